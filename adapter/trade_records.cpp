@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adapter/trade_wire.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace kobaltrader {
@@ -85,7 +86,7 @@ CZentrikOrderField OrderFromAnswer(std::string_view line) {
   o.VolumeTotal = FieldInt(line, 10 + 4);
   o.VolumeTraded = traded;
   o.VolumeLeft = o.VolumeTotal - traded;
-  PutText(o.InsertTime, ClockText(std::atol(D(line, 15).c_str())));
+  PutText(o.InsertTime, ClockText(plat::LeadingInteger<long>(D(line, 15))));
   return o;
 }
 
@@ -119,7 +120,7 @@ CZentrikTradeField TradeFromAnswer(std::string_view line) {
   t.HedgeFlag = HedgeChar(D(line, 6));  // the host reads '1' and '3', as in the order record
   t.TradePrice = FieldDouble(line, 8 + 4);
   t.TradeVolume = FieldInt(line, 7 + 4);
-  PutText(t.TradeTime, ClockText(std::atol(D(line, 10).c_str())));
+  PutText(t.TradeTime, ClockText(plat::LeadingInteger<long>(D(line, 10))));
   return t;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "adapter/trade_wire.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace kobaltrader {
@@ -105,7 +106,7 @@ std::string TradeReportHeader() {
 std::string TradeReportLine(std::string_view line) {
   const std::string contract = D(line, 3);
   if (contract.empty()) return {};
-  const long hhmmss = std::atol(D(line, 2).c_str());
+  const long hhmmss = plat::LeadingInteger<long>(D(line, 2));
   const std::string offset = D(line, 5);
   std::string s = Format(" %8s  ", D(line, 1).c_str());
   s += Format("%02u:%02u:%02u  ", unsigned(hhmmss / 10000 % 100), unsigned(hhmmss / 100 % 100), unsigned(hhmmss % 100));
@@ -114,7 +115,7 @@ std::string TradeReportLine(std::string_view line) {
   s += Format(offset == "0" ? "开      " : offset == "1" ? "  平    " : "  平今  ");
   s += Format(D(line, 6) == "0" ? "投    " : "  保  ");
   s += Format("%9.2f  ", Num(line, 7));
-  s += Format("%4i  ", std::atoi(D(line, 8).c_str()));
+  s += Format("%4i  ", plat::LeadingInteger<int>(D(line, 8)));
   s += offset == "0" ? std::string(14, ' ') : Format("%12.2f  ", Num(line, 9));
   s += Format("%9.2f\r\n", Num(line, 10));
   return s;
@@ -139,7 +140,7 @@ std::string TransferReportHeader() {
 std::string TransferReportLine(std::string_view line) {
   const std::string time = D(line, 1);
   if (time.empty()) return {};
-  const int hhmmss = std::atoi(time.c_str());
+  const int hhmmss = plat::LeadingInteger<int>(time);
   return Format(" %02i:%02i:%02i | % 6s | % 22s | % 12s | % 12.2f | % 6s | % 4s | %s\r\n", hhmmss / 10000,
                 hhmmss / 100 % 100, hhmmss % 100, D(line, 2).c_str(), D(line, 3).c_str(), D(line, 4).c_str(),
                 Num(line, 5), D(line, 6).c_str(), D(line, 7).c_str(), D(line, 8).c_str());

@@ -9,6 +9,7 @@
 #include "adapter/trade_reports.h"
 #include "adapter/trade_transfers.h"
 #include "adapter/trade_wire.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace kobaltrader {
@@ -516,7 +517,7 @@ void TradeSession::ParseLine(int function, std::string_view line, bool final) {
         transferSerial_ = -1;
         refusal(function == 6041 ? kEventBankBalance : kEventBankToFutures);
       } else if (final) {
-        transferSerial_ = std::atoll(MessageField(line, 1 + 4, 32).c_str());
+        transferSerial_ = plat::LeadingInteger<long long>(MessageField(line, 1 + 4, 32));
       }
       return;
     case 4003: ParseTransferPoll(line); return;
@@ -643,7 +644,7 @@ void TradeSession::ParseTransferPoll(std::string_view line) {
     SignalReady();
     return;
   }
-  if (std::atoll(MessageField(line, 1 + 4, 32).c_str()) != transferSerial_) {
+  if (plat::LeadingInteger<long long>(MessageField(line, 1 + 4, 32)) != transferSerial_) {
     transferSerial_ = -1;  // another serial number's answer: the poll goes on
     return;
   }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/checked_number.h"
+
 namespace kobaltrader {
 namespace {
 
@@ -145,7 +147,7 @@ std::string MessageField(std::string_view message, int n, std::size_t size, bool
   return std::string(field);
 }
 
-int FieldInt(std::string_view message, int n) { return std::atoi(MessageField(message, n, 64).c_str()); }
+int FieldInt(std::string_view message, int n) { return plat::LeadingInteger<int>(MessageField(message, n, 64)); }
 double FieldDouble(std::string_view message, int n) { return std::atof(MessageField(message, n, 64).c_str()); }
 
 bool IsSafeRequestField(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/checked_number.h"
 #include "platform/proxy_handshake.h"
 #include "platform/socket.h"
 
@@ -41,7 +42,7 @@ HttpResponse ParseAnswer(const std::string& raw) {
     r.error = "malformed status line";
     return r;
   }
-  r.status = std::atoi(raw.c_str() + sp + 1);
+  r.status = LeadingInteger<int>(std::string_view(raw).substr(sp + 1, end - sp - 1));
   r.body = raw.substr(end + 4);
   return r;
 }
@@ -130,7 +131,7 @@ std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
     std::string_view port = authority.substr(colon + 1);
     if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
       return std::nullopt;
-    u.port = std::atoi(std::string(port).c_str());
+    u.port = LeadingInteger<int>(port);
     if (u.port <= 0 || u.port > 65535) return std::nullopt;
     authority = authority.substr(0, colon);
   }

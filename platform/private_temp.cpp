@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/checked_number.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -82,7 +83,7 @@ int RemoveStalePrivateTempDirs() {
     if (name.rfind(kPrefix, 0) != 0 || name.size() == sizeof kPrefix - 1 || name.size() > sizeof kPrefix + 9) continue;
     const std::string digits = name.substr(sizeof kPrefix - 1);
     if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const int pid = std::atoi(digits.c_str());
+    const int pid = LeadingInteger<int>(digits);
     if (pid > 0 && pid != ::getpid() && !ProcessExists(pid)) gone.push_back(pid);
   }
   ::closedir(d);

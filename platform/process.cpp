@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/checked_number.h"
 #include "platform/files.h"
 #include "platform/responder.h"
 #include "platform/text.h"
@@ -340,7 +341,7 @@ std::vector<int> ListProcessesOfProgram(std::string_view programPath) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    int pid = std::atoi(name.c_str());
+    const int pid = LeadingInteger<int>(name);
     if (pid == self || pid <= 0) continue;
     struct stat st;
     if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != me) continue;

@@ -3,6 +3,7 @@
 // function the host hands over with SetTradeHostPost before TradeInitialize.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "adapter/trade_session.h"
 #include "adapter/trade_wire.h"
 #include "analysis/core/des_enc.h"
+#include "platform/checked_number.h"
 #include "platform/files.h"
 #include "platform/netinfo.h"
 #include "platform/profile.h"
@@ -32,6 +34,8 @@ constexpr char kServerFile[] = "..\\CFG\\Consign.ini";
 constexpr char kSection[] = "qx";
 constexpr char kLogKeyName[] = "TradeLogKey";
 constexpr std::size_t kNoteSize = 256;
+// The session keeps the login password whole up to this length.
+constexpr std::size_t kPasswordMaxBytes = 40;
 
 struct Adapter {
   std::mutex mu;  // TradeInitialize and TradeFinalize against each other
@@ -168,7 +172,7 @@ int Submit(const TradeRequest& r, bool blocking, char busyLetter) {
 }
 
 std::string MonthBefore(const std::string& tradeDate) {
-  const int date = std::atoi(tradeDate.c_str());
+  const int date = plat::LeadingInteger<int>(tradeDate);
   unsigned year = unsigned(date / 10000), month = unsigned(date / 100 % 100);
   if (month <= 1) {
     month = 12;
@@ -263,9 +267,14 @@ KOBALT_EXPORT int TradeInitialize(std::uintptr_t window, std::uint32_t message, 
   return Guarded(0x7FFFFFFC, [&]() -> int {
     Adapter& a = A();
     if (!window || !message || !investor || !*investor || !password || !*password) return 0x7FFFFFFD;
+    // A password the session cannot hold whole, or an investor past an integer, is refused, never
+    // sent cut or wrapped into another login.
+    const long long investorNumber = plat::LeadingInteger<long long>(investor);
+    if (std::strlen(password) > kPasswordMaxBytes || investorNumber < INT_MIN || investorNumber > INT_MAX)
+      return 0x7FFFFFFD;
     std::lock_guard lock(a.mu);
     a.mac = MacText();
-    const std::string investorText = std::to_string(std::atoi(investor));
+    const std::string investorText = std::to_string(investorNumber);
     const std::string settings = Text(settingsPath);
     plat::IniWriteString(settings, kSection, "server", std::to_string(serverIndex));
     const std::string folder = SettingsFolder(settings);
@@ -280,7 +289,7 @@ KOBALT_EXPORT int TradeInitialize(std::uintptr_t window, std::uint32_t message, 
     LoadServerKeys(&config.server);
     config.server.proxy = LoadProxy(folder);
     config.investor = investorText;
-    config.password = std::string(password).substr(0, 40);
+    config.password = password;
     config.accountFolder = account;
     config.logKey = plat::IniGetString(kServerFile, kSection, kLogKeyName, zenterm::kTradeLogKeyText);
     a.password = config.password;
@@ -313,7 +322,7 @@ KOBALT_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
     if (!BankGate(event)) return 0;
     TradeSession& s = A().session;
     if (Busy(event, 'B', false)) return 0;
-    const long first = std::atol(Text(from).c_str()), last = std::atol(Text(to).c_str());
+    const long long first = plat::LeadingInteger<long long>(Text(from)), last = plat::LeadingInteger<long long>(Text(to));
     if (first == 0 || last == 0 || last < first) {
       PostText(event | kEventError, "请正确填写日期范围，起始日期应不晚于结束日期。");
       return 0;

@@ -179,6 +179,15 @@ TEST_F(KobaltraderLibrary, LoadsByNameAndLogsInQueriesOrdersAndTransfers) {
   EXPECT_EQ(gHost.boxes, 0);
   EXPECT_EQ(init(kWindow, kMessage, 3, "123", "pw123", settings.c_str()), 0x7FFFFFFD);  // no such server
   EXPECT_EQ(gHost.boxes, 0);
+  // A password the session cannot keep whole, or an investor past an integer, never reaches the
+  // server cut or wrapped into another login.
+  const std::string over(41, '7');
+  for (const auto& [investor, password] : {std::pair<const char*, const char*>{"123", over.c_str()},
+                                           {"99999999999999999999", "pw123"}, {"4294967419", "pw123"}}) {
+    EXPECT_EQ(init(kWindow, kMessage, 0, investor, password, settings.c_str()), 0x7FFFFFFD) << investor;
+  }
+  EXPECT_EQ(gHost.boxes, 0);
+  EXPECT_EQ(Count(), 0u) << "no login was started";
   ASSERT_EQ(init(kWindow, kMessage, 0, "00123", "pw123", settings.c_str()), 0);
 
   // Blocks are reused once handed back, so each posted event's record is freed once by its index.

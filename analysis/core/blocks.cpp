@@ -9,6 +9,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/name_rules.h"
 #include "analysis/core/user_settings.h"
+#include "platform/checked_number.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -271,7 +272,7 @@ void TBlockGroup::ReadOldBlockFile(BlockList& list, std::uint8_t blockKind) {
       int index = ResolveItem(line, store);
       if (index < 0 && !store && line.size() > 4) {
         // No market folder: a two-digit market index, the code from the fifth character.
-        auto market = static_cast<std::uint16_t>(std::atoi(std::string(line.substr(0, 2)).c_str()));
+        auto market = static_cast<std::uint16_t>(plat::LeadingInteger<int>(line.substr(0, 2)));
         std::string code = Trimmed(line.substr(4));
         if (const NameTableEntry* e = FindStockByCode(code, market, false)) {
           store = GetMarket(market);

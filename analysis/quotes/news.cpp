@@ -22,6 +22,7 @@
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
+#include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -91,7 +92,8 @@ std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery&
     }
     // The day as the row shows it ("  m/dd").
     const std::string prefix = StampLinePrefix(e.time);
-    const int month = std::atoi(prefix.c_str()), day = std::atoi(prefix.c_str() + prefix.find('/') + 1);
+    const int month = plat::LeadingInteger<int>(prefix);
+    const int day = plat::LeadingInteger<int>(std::string_view(prefix).substr(prefix.find('/') + 1));
     if (!rows.empty() && (month != lastMonth || day != lastDay)) {
       char separator[48];
       std::snprintf(separator, sizeof separator, "               --- %d/%d ---", month, day);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/shell/trading_keys.h"
+#include "platform/checked_number.h"
 #include "platform/msgwindow.h"
 #include "platform/vkeys.h"
 
@@ -62,8 +63,10 @@ class PanelKey {
   // Adds or subtracts the up-down's increment to the lots in the edit, within its range.
   int StepLots(C edit, C upDown, int direction) {
     const ITradingKeys::Range range = panel_.UpDownRange(upDown);
-    int lots = std::atoi(panel_.Text(edit).c_str()) + direction * range.increment;
-    lots = std::clamp(lots, range.minimum, std::max(range.minimum, range.maximum));
+    const long long typed = plat::LeadingInteger<int>(panel_.Text(edit));
+    const long long stepped = typed + static_cast<long long>(direction) * range.increment;
+    const int top = std::max(range.minimum, range.maximum);
+    const int lots = static_cast<int>(std::clamp<long long>(stepped, range.minimum, top));
     panel_.SetText(edit, std::to_string(lots));
     panel_.SetUpDownPosition(upDown, lots);
     Consume();

@@ -17,6 +17,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/server_list.h"
+#include "platform/checked_number.h"
 #include "platform/modal_form.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -254,7 +255,7 @@ void TQuoteOptionDlg::LoadDefaults() {
   bool listed[32] = {};
   const std::string detail = plat::IniGetString(ui, "UI", "DetailItem", kDefaultDetailText);
   for (const std::string& piece : SplitNames(detail)) {
-    const int n = std::atoi(piece.c_str());
+    const int n = plat::LeadingInteger<int>(piece);
     if (IsDetailNumber(n) && !listed[n]) {
       listed[n] = true;
       items.emplace_back(n, true);

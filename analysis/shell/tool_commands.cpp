@@ -23,6 +23,7 @@
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_attr.h"
+#include "platform/checked_number.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 
@@ -64,7 +65,7 @@ void TFrameMenus::N55Click() {
   dialog.Edit->SetText(std::to_string(frame_.pageTime));
   if (RunModal(dialog) == plat::mrOk) {
     const std::string text = dialog.Text();
-    if (!text.empty()) frame_.pageTime = static_cast<std::uint32_t>(std::atol(text.c_str()));
+    if (!text.empty()) frame_.pageTime = plat::LeadingInteger<std::uint32_t>(text);
     plat::IniWriteString(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "PageTime", std::to_string(frame_.pageTime));
     frame_.quoteCycling = frame_.pageTime != 0;
   } else {

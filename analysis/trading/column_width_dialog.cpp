@@ -14,6 +14,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/shell/form_helpers.h"
+#include "platform/checked_number.h"
 #include "platform/modal_form.h"
 
 namespace zenterm {
@@ -104,7 +105,7 @@ void TSetPositionColDlg::XPListView1MouseDown(int row, int column) {
   XPEdit1->SetBounds(left, cell.top(), std::max(8, cell.right() + 1 - kUpDownWidth - left), cell.height());
   XPUpDown1->SetBounds(cell.right() + 1 - kUpDownWidth, cell.top(), kUpDownWidth, cell.height());
   XPEdit1->SetText(XPListView1->Item(row)->SubItem(0));
-  XPUpDown1->SetPosition(std::atoi(XPEdit1->Text().c_str()));
+  XPUpDown1->SetPosition(plat::LeadingInteger<int>(XPEdit1->Text()));
   editedRow_ = row;
   XPEdit1->show();
   XPUpDown1->show();
@@ -120,7 +121,7 @@ void TSetPositionColDlg::XPEdit1Exit() {
   XPUpDown1->hide();
   const int row = std::exchange(editedRow_, -1);
   if (row < 0 || row >= XPListView1->ItemCount()) return;
-  const int width = std::clamp(std::atoi(XPEdit1->Text().c_str()), 0, kMaxWidth);
+  const int width = std::clamp(plat::LeadingInteger<int>(XPEdit1->Text()), 0, kMaxWidth);
   XPListView1->Item(row)->SetSubItem(0, std::to_string(width));
   widths[std::size_t(TradeColumnIndex(ListOfTab(tab_), row))] = width;
 }

@@ -19,6 +19,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -387,6 +388,12 @@ void TConditionEditor::XPButton28Click() {
   if (!contract) {
     Box("请选择合约。  ", kInformation);
     XPComboBox6->SetFocus();
+    return;
+  }
+  // An emptied lots box is no order of one lot.
+  if (!plat::TextToInteger<int>(Edit13->Text())) {
+    Box("下单数量应为 1 到 32767 手。  ", kWarning);
+    Edit13->SetFocus();
     return;
   }
   ConditionOrder order = ReadEditor();

@@ -8,6 +8,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -114,16 +115,15 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
 
   // 3-4. The message line and the volume.
   host.ClearMessageLine();
-  char* end = nullptr;
-  const long typed = std::strtol(e.volume.c_str(), &end, 10);
-  if ((!e.volume.empty() && *end != '\0') || typed > e.volumeMax) {
-    // Never send a volume the trader did not type.
+  // Never send a volume the trader did not type: an emptied box is no order of the minimum.
+  const std::optional<int> typed = plat::TextToInteger<int>(e.volume);
+  if (!typed || *typed > e.volumeMax) {
     plat::MessageBox(host.BoxOwner(), TradeFormat("下单数量应为 %i 到 %i 手。  ", e.volumeMin, e.volumeMax), "下单出错",
                      plat::MB_TOPMOST | plat::MB_ICONWARNING);
     host.ReturnFocus(ManualOrderFocus::kOrderPanel);
     return false;
   }
-  const int volume = int(std::max<long>(typed, e.volumeMin));
+  const int volume = std::max(*typed, e.volumeMin);
   host.SetVolume(volume);
 
   // 5. What the user asked for, before the close-today substitution.

@@ -20,6 +20,7 @@
 #include "analysis/shell/shell_globals.h"
 #include "analysis/trading/trade_help.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "platform/checked_number.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -286,7 +287,7 @@ void TSetStopOrderDlg::XPButton3Click() {
     Box("请正确设置止损或止盈价。  ", "警告", kRefusal);
     return;
   }
-  const std::int32_t volume = std::atoi(XPEdit1->Text().c_str());
+  const std::int32_t volume = plat::TextToInteger<std::int32_t>(XPEdit1->Text()).value_or(0);
   if (volume < 1) {
     Box("数量应大于或等于 1。  ", "警告", kRefusal);
     return;

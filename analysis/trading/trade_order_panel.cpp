@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "analysis/trading/contract_table.h"
+#include "platform/checked_number.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -183,7 +184,7 @@ void OrderPanel::CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool pr
   }
   if (volumeFlag) {
     quick.volume = from.volume;
-    quick.upDown = std::atoi(from.volume.c_str());
+    quick.upDown = plat::LeadingInteger<int>(from.volume);
   }
   if (priceFlag) {
     quick.priceEnabled = from.priceEnabled;

@@ -2,6 +2,7 @@
 // the frame's copy of the panels' contract, manual orders from the six buttons, cancellation,
 // modify and close from the lists, the quick operations and the trading queries.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include <QApplication>
@@ -20,12 +21,23 @@
 #include "analysis/trading/trade_quick_deal.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_panel.h"
+#include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
 namespace zenterm {
+
+namespace {
+
+// The lots of a box stepped by the arrows, held inside an int whatever the box holds.
+int SteppedLots(const std::string& lots, int step) {
+  const long long v = static_cast<long long>(plat::LeadingInteger<int>(lots)) + step;
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
 
 // The hosts of the order panel, the list actions and manual orders, over the panel.
 class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHost, public ManualOrderHost {
@@ -67,7 +79,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
         return;
       }
       const OrderEntryValues& e = c == TradeCtl::UpDown1 ? orders.main : orders.simple;
-      p.SetUpDownPosition(c, std::atoi(e.volume.c_str()) + step);
+      p.SetUpDownPosition(c, SteppedLots(e.volume, step));
     };
     // The frame looks where the focus went once it has settled.
     v.onButtonAreaLeft = [this] {
@@ -116,7 +128,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     q.onPriceLeft = [this] { QuickDealPriceLeft(orders), Refresh(); };
     q.onPriceStep = [this](int direction) { QuickDealStepPrice(orders, direction), Refresh(); };
     q.onVolumeStep = [this](int step) {
-      p.SetUpDownPosition(TradeCtl::XPUpDown1, std::atoi(orders.quick.volume.c_str()) + step);
+      p.SetUpDownPosition(TradeCtl::XPUpDown1, SteppedLots(orders.quick.volume, step));
       orders.CopyQuickBarToOrder(false, true, false);
       Refresh();
     };
@@ -411,7 +423,7 @@ void TTradePanel::XPButton32Click(TradeCtl orderButton) {
         ShowBox("需要修改的委托已全部成交，没有可以重新下单的数量。  ", "提示", plat::MB_ICONWARNING);
         return;
       }
-      if (std::atoi(entries.volume.c_str()) > left) entries.volume = std::to_string(left);
+      if (plat::LeadingInteger<int>(entries.volume) > left) entries.volume = std::to_string(left);
     }
   }
   if (PlaceManualOrder(entries, buy, offset, tables, wiring)) {

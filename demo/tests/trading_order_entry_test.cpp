@@ -81,15 +81,19 @@ class TradingOrderEntry : public EndToEndWithTrade {
     });
   }
 
-  // The main panel's fields as typed, then the buy button.
-  void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
+  // The main panel's fields as typed.
+  void Fill(TTradePanel& panel, const std::string& volume, const std::string& price) {
     ITradingKeys& keys = panel;
     keys.SetText(TradeCtl::ComboBox1, code_);
     panel.ComboBox1Change();
     panel.ComboBox1Exit(true);
     keys.SetText(TradeCtl::XPEdit1, volume);
     keys.SetText(TradeCtl::XPEdit2, price);
-    keys.XPButton32Click(TradeCtl::XPButton32);
+  }
+  // Then the buy button.
+  void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
+    Fill(panel, volume, price);
+    static_cast<ITradingKeys&>(panel).XPButton32Click(TradeCtl::XPButton32);
   }
 
   std::vector<std::string> Orders() const {
@@ -203,6 +207,41 @@ TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
   EXPECT_EQ(price, "6600");
   EXPECT_EQ(garbled, "66x");
   EXPECT_EQ(refusal, "请填入正确的价格。  ");
+}
+
+// The lots box emptied with Backspace, as the keyboard does it, then the buy button: a box names
+// the range and no order goes out, with and without 一键下单; never an order of the minimum lot.
+TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
+  std::vector<std::string> refusals, left;
+  int turn = 0;
+  const std::string failure = RunTrading([&](TTradePanel& panel) {
+    if (turn == 2) return true;
+    panel.OrderPanels().express = turn++ == 1;
+    Fill(panel, "3", PanelPriceText(ask_, decimals_));
+    auto* lotsEdit = panel.Widget()->findChild<QWidget*>("XPEdit1");
+    QLineEdit* lots = lotsEdit ? lotsEdit->findChild<QLineEdit*>() : nullptr;
+    if (!lots) return true;
+    ClickInto(*lots);
+    lots->setCursorPosition(int(lots->text().size()));
+    for (int i = 0; i < 2; ++i) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+      QApplication::sendEvent(lots, &press);
+    }
+    left.push_back(lots->text().toStdString());
+    boxes_.clear();
+    static_cast<ITradingKeys&>(panel).XPButton32Click(TradeCtl::XPButton32);
+    plat::testing::PumpFor(50);
+    refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
+    return false;
+  });
+  EXPECT_EQ(failure, "");
+  ASSERT_EQ(refusals.size(), 2u);
+  for (std::size_t i = 0; i < refusals.size(); ++i) {
+    SCOPED_TRACE(i == 1 ? "一键下单" : "with the question");
+    EXPECT_EQ(left[i], "");
+    EXPECT_NE(refusals[i].find("下单数量应为"), std::string::npos) << refusals[i];
+  }
+  EXPECT_TRUE(Orders().empty()) << Orders().front();
 }
 
 // 查期货资金 on the bank page: the back end's answer shows as 期货资金 in place of "待查".

@@ -724,5 +724,39 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
   EXPECT_NE(cancels[0].find("|" + orderNo + "|"), std::string::npos) << cancels[0];
 }
 
+// A password longer than the session keeps, typed on the keypad, is refused on the login page:
+// nothing reaches the back end, neither cut to the 40 bytes the session holds nor whole.
+TEST_F(TradingSession, AnOverlongPasswordIsRefusedBeforeAnythingReachesTheBackEnd) {
+  struct Case {
+    int digits;
+    std::string label;
+  } const cases[] = {{41, "登录失败，内部错误。"}, {48, "登录失败。交易密码过长，请重新填写。"}};
+  std::vector<std::string> labels;
+  std::vector<bool> enabled;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
+    auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
+    if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    if (labels.size() == std::size(cases)) return true;
+    panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+    panel->SetText(TradeCtl::XPEdit5, "");
+    for (int i = 0; i < cases[labels.size()].digits; ++i) {
+      panel->XPEdit5Enter();
+      panel->XPButton7Click(i % 10);
+    }
+    panel->XPButton5Click();
+    labels.push_back(panel->Label10());
+    enabled.push_back(panel->LoginFieldsEnabled());
+    return false;
+  });
+  EXPECT_EQ(failure, "");
+  ASSERT_EQ(labels.size(), std::size(cases));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i], cases[i].label) << cases[i].digits << " digits";
+    EXPECT_TRUE(enabled[i]) << cases[i].digits << " digits";
+  }
+  EXPECT_TRUE(trade_->LastHello().empty()) << "no connection was opened";
+  EXPECT_TRUE(trade_->Requests().empty());
+}
+
 }  // namespace
 }  // namespace zenterm

@@ -332,7 +332,13 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
       side.ItemIndex >= 0 && side.ItemIndex < static_cast<int>(side.Items.size()) ? side.Items[side.ItemIndex] : "";
   if (ZeroPriceToLimit && *ZeroPriceToLimit && a_.chkTransSHDLPrice.Visible && price == "0")
     price = sideItem.find(G("买")) != std::string::npos ? up : down;
-  const double value = TextToFloat(TrimText(price), 0);
+  double value = 0;
+  if (!TrimText(price).empty() && !TryTypedNumber(price, value)) {
+    Box("委托价输入非法！", BoxType::Warning);
+    Refuse(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+    ok = false;
+    return;
+  }
   if (value != 0 && !up.empty()) {
     std::string complaint;
     if (TextToFloat(down, 0) > value) complaint = "委托价小于跌停价:" + U(down);

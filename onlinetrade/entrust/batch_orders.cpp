@@ -1,12 +1,14 @@
 #include "onlinetrade/entrust/batch_orders.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -22,8 +24,14 @@ constexpr ControlState TicketModel::*kFields[] = {
     &TicketModel::SpinEdtBatchPriceStep, &TicketModel::SpinEdtBatchInternal};
 
 
+// An empty field reads as 0, as before; anything but a plainly typed number is refused.
+bool TypedOrEmpty(std::string_view text, double& value) {
+  value = 0;
+  return TrimText(text).empty() || TryTypedNumber(text, value);
+}
+
 // Four-decimal fixed point, as prices and limits are compared.
-long long Fixed4(double x) { return std::llround(x * 10000); }
+long long Fixed4(double x) { return plat::RoundToIntegerClamped<long long>(x * 10000); }
 
 }  // namespace
 
@@ -46,10 +54,10 @@ std::vector<long long> SplitBatchHands(long long hands, int count, int minimum) 
 
 bool StepFitsTick(std::string_view step, double tick) {
   double s = 0;
-  if (!TryTextToFloat(step, s) || !std::isfinite(s) || !std::isfinite(tick) || std::fabs(s) > 1e9) return false;
-  long long t = std::llround(tick * 1e6);
-  if (t <= 0) return false;
-  return std::llround(s * 1e6) % t == 0;
+  if (!TryTextToFloat(step, s) || std::fabs(s) > 1e9) return false;
+  const auto t = plat::RoundToInteger<long long>(tick * 1e6);
+  if (!t || *t <= 0) return false;
+  return *plat::RoundToInteger<long long>(s * 1e6) % *t == 0;
 }
 
 std::string SteppedPrice(double price, double step, int i) { return ShortFloatText(price + step * i); }
@@ -121,6 +129,11 @@ int BatchTicket::Minimum() {
   return static_cast<int>(IntOr(T().frmMain.BatchMinAmount.Text, 0));
 }
 
+long long BatchTicket::Hands() {
+  double typed = 0;
+  return TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typed) ? plat::FloatToIntegerClamped<long long>(typed) : 0;
+}
+
 double BatchTicket::Tick() { return TextToFloat(T().frmMain.BatchPriceStep.Text, 0); }
 
 bool BatchTicket::PriceWithinLimits(double price, const TicketField& control, std::string_view prefixDown,
@@ -158,7 +171,12 @@ bool BatchTicket::CheckBatchContract() {
 
 bool BatchTicket::CheckBatchPrice() {
   const std::string text = TrimText(T().EdtBatchEntrustPrice.Text);
-  double price = TextToFloat(text, 0);
+  double price = 0;
+  if (!TypedOrEmpty(text, price)) {
+    Warn("委托价输入非法！", true);
+    Refuse(batch_ticket::Price);
+    return false;
+  }
   if (price < 0) {
     Warn("委托价不能小于0！", true);
     Refuse(batch_ticket::Price);
@@ -179,10 +197,14 @@ bool BatchTicket::CheckBatchPrice() {
 }
 
 bool BatchTicket::CheckBatchAmount() {
-  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
+  double typed = 0;
+  const bool number = TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typed);
+  const long long hands = plat::FloatToIntegerClamped<long long>(typed);
   int minimum = Minimum();
   std::string complaint;
-  if (hands < minimum) {
+  if (!number) {
+    complaint = "委托手数输入非法！";
+  } else if (hands < minimum) {
     complaint = "委托手数小于最小开仓量[" + std::to_string(minimum) + "]！";
   } else {
     const std::string max = TrimText(T().lblBatchMaxAmount.Text);
@@ -195,8 +217,8 @@ bool BatchTicket::CheckBatchAmount() {
 }
 
 bool BatchTicket::CheckBatchSplit() {
-  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
-  int count = static_cast<int>(IntOr(T().SpinEdtBatchCount.Text, 1));
+  const long long hands = Hands();
+  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().SpinEdtBatchCount.Text, 1), INT_MIN, INT_MAX));
   std::string complaint = BatchSplitComplaint(hands, count, Minimum());
   if (complaint.empty()) return true;
   Warn(complaint, true);
@@ -205,14 +227,14 @@ bool BatchTicket::CheckBatchSplit() {
 }
 
 bool BatchTicket::CheckBatchStepPrice() {
-  double price = TextToFloat(T().EdtBatchEntrustPrice.Text, 0);
-  if (price == 0) return true;
+  double price = 0;
+  if (!TypedOrEmpty(T().EdtBatchEntrustPrice.Text, price) || price == 0) return true;
   return PriceWithinLimits(price, batch_ticket::Price, "委托价小于跌停价:", "委托价高于涨停价:");
 }
 
 void BatchTicket::UpDownStopLossClick(bool up) {
   double step = 0;
-  if (!TryTextToFloat(T().SpinEdtBatchPriceStep.Text, step)) {
+  if (!TryTypedNumber(T().SpinEdtBatchPriceStep.Text, step)) {
     Warn("每笔价差输入不合法！", true);
     c_.model.FocusIfEnabled(batch_ticket::PriceStep);
     return;
@@ -262,24 +284,34 @@ void BatchTicket::BtnBatchOkClick() {
   if (Sending()) return;
   const std::string stepText = TrimText(T().SpinEdtBatchPriceStep.Text);
   double step = 0;
-  if (!TryTextToFloat(stepText, step)) {
+  if (!TryTypedNumber(stepText, step)) {
     Warn("每笔价差输入不合法！", true);
     Refuse(batch_ticket::PriceStep);
+    return;
+  }
+  double price = 0, typedHands = 0;
+  if (!TypedOrEmpty(T().EdtBatchEntrustPrice.Text, price)) {
+    Warn("委托价输入非法！", true);
+    Refuse(batch_ticket::Price);
+    return;
+  }
+  if (!TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typedHands)) {
+    Warn("委托手数输入非法！", true);
+    Refuse(batch_ticket::Amount);
     return;
   }
   if (!StepFitsTick(stepText, Tick())) {
     Warn("每笔价差输入不合法！", false);
     return;
   }
-  long long hands = static_cast<long long>(TextToFloat(T().EdtBatchEntrustAmount.Text, 0));
-  int count = static_cast<int>(IntOr(T().SpinEdtBatchCount.Text, 1));
-  count = std::clamp(count, 1, kMaxBatchCount);   // the spin edit's range
+  const long long hands = plat::FloatToIntegerClamped<long long>(typedHands);
+  // The spin edit's range.
+  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().SpinEdtBatchCount.Text, 1), 1, kMaxBatchCount));
   if (std::string why = BatchSplitComplaint(hands, count, Minimum()); !why.empty()) {
     Warn(why, true);
     Refuse(batch_ticket::Count);
     return;
   }
-  double price = TextToFloat(T().EdtBatchEntrustPrice.Text, 0);
   BatchPlan plan = PlanBatch(price, step, hands, count, Minimum());
   orders_ = plan.Orders;
   count_ = count;

@@ -82,6 +82,8 @@ class BatchTicket {
   void AskFromTicket();
   std::string Word(const SessionModel::Control& combo, int word);
   int Minimum();
+  // The amount field's whole hands; 0 for an empty field or one that is no number.
+  long long Hands();
   double Tick();
   bool PriceWithinLimits(double price, const TicketField& control, std::string_view prefixDown,
                          std::string_view prefixUp);

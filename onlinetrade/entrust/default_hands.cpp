@@ -30,7 +30,7 @@ std::string ToGbk(const QString& s) { return plat::Utf8ToGbk(s.toStdString()); }
 
 std::optional<long long> ToPriceUnits(std::string_view text) {
   double v = 0;
-  if (!TryTextToFloat(text, v) || !std::isfinite(v) || std::fabs(v) > 9e14) return std::nullopt;
+  if (!TryTypedNumber(text, v) || std::fabs(v) > 9e14) return std::nullopt;
   return std::llround(v * 10000);
 }
 

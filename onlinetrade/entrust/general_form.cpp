@@ -309,7 +309,7 @@ void GeneralForm::edtnewCombineEntrustPriceExit() {
   const std::string price = TrimText(edtnewCombineEntrustPrice.Text);
   if (price.empty()) return;
   double v = 0;
-  if (!TryTextToFloat(price, v) || !std::isfinite(v)) {
+  if (!TryTypedNumber(price, v)) {
     Refuse("价格输入非法，必须是实数", "edtnewCombineEntrustPrice");
     return;
   }

@@ -7,6 +7,7 @@
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/profile.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -27,7 +28,7 @@ bool ParseInt(std::string_view text, long long& value) {
   return true;
 }
 bool ParseNumber(std::string_view text, double& value) {
-  return TryTextToFloat(TrimText(text), value) && std::isfinite(value);
+  return TryTypedNumber(text, value);
 }
 // A price as the ticket writes it back: no trailing zeros.
 std::string PriceText(double v) {
@@ -220,7 +221,9 @@ bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
     }
   long long amount = 0;
   ParseInt(w.amount, amount);
-  auto number = [&](int column) { return static_cast<long long>(TextToFloat(RemoveCommas(GetField(*row, column)), 0)); };
+  auto number = [&](int column) {
+    return plat::FloatToIntegerClamped<long long>(TextToFloat(RemoveCommas(GetField(*row, column)), 0));
+  };
   if (!row || number(Columns.TotalEnableAmount) < amount) {
     c_.host.CenteredMessageBox("可用持仓不足！", BoxType::Warning, kButtonsOk);
     c_.state.BtnNormalEntrustEnabled = true;

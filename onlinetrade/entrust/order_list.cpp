@@ -9,6 +9,7 @@
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -330,9 +331,9 @@ void OrderList::ModiPrice(std::string row, bool ticketPage) {
 bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& dialog) {
   double minOpen = 0, step = 0;
   if (host.ContractSteps(dialog.Code, minOpen, step)) {
-    dialog.AmountStep = static_cast<int>(std::llround(minOpen));
+    dialog.AmountStep = plat::RoundToIntegerClamped<int>(minOpen);
     // A tick like 0.2 is 0.19999... in binary: round before truncating so it keeps its 20.
-    dialog.PriceTickX100 = static_cast<int>(std::trunc(step * 100 + 1e-6));
+    dialog.PriceTickX100 = plat::FloatToIntegerClamped<int>(step * 100 + 1e-6);
   }
   // The 5200 answer fills the dialog's limits while it is open.
   SessionModel& m = c.model;

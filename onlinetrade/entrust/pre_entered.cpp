@@ -8,6 +8,7 @@
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -201,7 +202,7 @@ bool PreEnteredOrders::CheckPreEntrustCode() {
 bool PreEnteredOrders::CheckPreEntrustPrice() {
   const std::string text = TrimText(c_.model.ticket.EdtPreEntrustPrice.Text);
   double price = 0;
-  if (!TryTextToFloat(text, price)) {
+  if (!TryTypedNumber(text, price)) {
     c_.host.PlaySoundEvent(6);
     Box("委托价输入非法!");
     Refuse(pre_ticket::Price, false);
@@ -521,7 +522,7 @@ void PreEntrustModifyDialog::PriceExit() {
 void PreEntrustModifyDialog::PriceButton(bool up) {
   if (Model().PriceStep.Text.empty()) PriceExit();
   double price = 0;
-  if (!TryTextToFloat(TrimText(Price), price)) {
+  if (!TryTypedNumber(Price, price)) {
     c_.host.PlaySoundEvent(6);
     return Box("委托价输入非法！", BoxType::Warning);
   }
@@ -556,9 +557,10 @@ bool PreEntrustModifyDialog::Confirm() {
   if (tick.empty()) tick = "0.0001";
   double p = 0;
   if (!price.empty() && price != "0") {
-    if (!TryTextToFloat(price, p) || std::fabs(p) > 1e12) return Box("价格输入非法！", BoxType::Warning, "edtPrice"), false;
+    if (!TryTypedNumber(price, p) || std::fabs(p) > 1e12) return Box("价格输入非法！", BoxType::Warning, "edtPrice"), false;
     // Compared in ten-thousandths, so that a price of 3000.2 is a whole number of 0.2 ticks.
-    const long long p4 = std::llround(p * 10000), t4 = std::llround(TextToFloat(tick, 0) * 10000);
+    const long long p4 = plat::RoundToIntegerClamped<long long>(p * 10000),
+                    t4 = plat::RoundToIntegerClamped<long long>(TextToFloat(tick, 0) * 10000);
     if (t4 > 0 && p4 < t4)
       return Box("委托价格小于该合约最小价差！\r\n合约" + U(code) + "最小价差：" + U(tick), BoxType::Warning, "edtPrice"),
              false;

@@ -45,8 +45,10 @@ void PriceSpringEntrustDialog::Refused(Field field, bool& ok) {
 
 void PriceSpringEntrustDialog::CheckTriggerPrice(bool& ok) {
   double v = 0;
-  const bool number = TryTextToFloat(TrimText(Text(d::ComparePrice)), v);
-  if (number && !(std::isfinite(v) && std::fabs(v) < 9e18)) return Fail("触发价输入非法！", d::ComparePrice, ok);
+  const std::string typed = TrimText(Text(d::ComparePrice));
+  const bool number = TryTypedNumber(typed, v);
+  if ((!number && TryTextToFloat(typed, v)) || (number && std::fabs(v) >= 9e18))
+    return Fail("触发价输入非法！", d::ComparePrice, ok);
   // Only the whole part counts: a trigger below 1 is refused.
   if ((number ? std::trunc(v) : 0) <= 0) return Fail("触发价必须大于0", d::ComparePrice, ok);
   std::int64_t p = 0;
@@ -57,7 +59,7 @@ void PriceSpringEntrustDialog::CheckValidDate(bool& ok) { CheckDate(d::ValidDate
 
 void PriceSpringEntrustDialog::CheckLimitPrice(bool& ok) {
   double v = 0;
-  if (!TryTextToFloat(TrimText(Text(d::LimitPrice)), v) || !(v > 0)) return Fail("触发价必须大于0！", d::LimitPrice, ok);
+  if (!TryTypedNumber(Text(d::LimitPrice), v) || !(v > 0)) return Fail("触发价必须大于0！", d::LimitPrice, ok);
   std::int64_t p = 0;
   if (TriggerPriceUnits(Text(d::LimitPrice), p) && !AcceptOutsideLimits(p)) return Refused(d::LimitPrice, ok);
   std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, Text(d::Code), Code(d::OpenClose),

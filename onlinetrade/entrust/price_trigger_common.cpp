@@ -14,7 +14,7 @@ namespace deltrex {
 bool TriggerPriceUnits(std::string_view text, std::int64_t& units) {
   if (ParseFixedPrice(text, units)) return true;
   double v = 0;
-  if (!TryTextToFloat(TrimText(text), v) || !std::isfinite(v) || std::fabs(v) >= 9e14) return false;
+  if (!TryTypedNumber(text, v) || std::fabs(v) >= 9e14) return false;
   units = std::llround(v * 10000);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "onlinetrade/protocol/main_timer.h"
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/new_function.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -241,7 +242,8 @@ void RegisterReturnsApplyAnswers(AnswerReception& reception, AnswerContext& cont
     bool ticket = fn == 5301 && !AnswerFailed(context.op) && m.RequestPage == "TabsEntrust" &&
                   m.RequestSubPage == "TabsNormalEntrust";
     StringList rows = ticket ? AnswerRows(context.op.AnswerBody) : StringList{};
-    int sequence = static_cast<int>(TextToFloat(HeaderField(context.op.AnswerHeader, hdr::SequenceNo, 4), -1));
+    int sequence =
+        plat::FloatToIntegerClamped<int>(TextToFloat(HeaderField(context.op.AnswerHeader, hdr::SequenceNo, 4), -1));
     HandleAccountAnswer(context, fn);
     if (ticket) apply.OrderListAnswered(rows);
     if (timer && fn == 5301) timer->ReplaceQueryAnswered(sequence);

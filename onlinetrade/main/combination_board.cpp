@@ -5,6 +5,7 @@
 
 #include "onlinetrade/main/client_settings.h"
 #include "onlinetrade/protocol/new_function.h"
+#include "platform/checked_number.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -117,9 +118,8 @@ void CombinationBoard::Flash(int row, int column, std::string_view oldText, std:
     cell.Color = cells_.FontColor;
   } else {
     double v = 0;
-    const long long value = TryTextToFloat(TrimText(newText), v) && std::isfinite(v) && std::fabs(v) < 9e15
-                                ? static_cast<long long>(std::trunc(v))
-                                : 0;
+    const long long value =
+        TryTextToFloat(TrimText(newText), v) && std::fabs(v) < 9e15 ? plat::FloatToIntegerClamped<long long>(v) : 0;
     cell.Color = PriceMoveColor(OldWhole(oldText), value);
   }
   cell.FontSize = cells_.FontSize;

@@ -10,6 +10,7 @@
 
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -190,7 +191,7 @@ LoginAnswerResult ApplyLoginAnswer(TROperator& op, std::string_view body, std::s
   const std::size_t lineEnd = body.find("\r\n");
   const std::string_view line = body.substr(0, lineEnd);
   const LoginLine l{line, line.empty() ? line : line.substr(0, line.size() - 1)};
-  r.clientNo = static_cast<int>(TextToFloat(l.f(1), 0));
+  r.clientNo = plat::FloatToIntegerClamped<int>(TextToFloat(l.f(1), 0));
   const bool newer = l.f(18) == "2006";
   CheckVersion(op, l, newer, programVersion, r);
   ReadLayoutFields(op, l, newer);

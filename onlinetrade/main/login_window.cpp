@@ -25,6 +25,7 @@
 #include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/centered_box.h"
+#include "platform/checked_number.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -283,7 +284,7 @@ void TfrmLogin::ConnectToSite() {
   if (AutoChooseSite && env_.hooks.ChooseBestSite && !env_.hooks.ChooseBestSite(*this)) return;
 
   plat::IniWriteInt(file, "Address", "Index", CboServerIp->currentIndex() + 1);
-  const int index = static_cast<int>(TextToFloat(plat::IniGetString(file, "Address", "Index", "1"), 1));
+  const int index = plat::FloatToIntegerClamped<int>(TextToFloat(plat::IniGetString(file, "Address", "Index", "1"), 1));
   ReadConnectParameters(file, index, op_);
   op_.ServerIpText = Gbk(CboServerIp->currentText());
   op_.EntryModeFlag = false;

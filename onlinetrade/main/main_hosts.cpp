@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/shell_open.h"
 #include "platform/sound.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -107,7 +108,8 @@ std::string TfrmMain::Hosts::CalcAmountByMoney(std::string_view code, std::strin
     if (TrimText(GetField(line, 1)) != wanted) continue;
     const double perHand = TextToFloat(TrimText(GetField(line, 3)), 0);
     if (hands == 0 || perHand == 0) return {};
-    return std::to_string(static_cast<long long>(std::trunc(TextToFloat(Ungrouped(profit), 0) / (hands * perHand))));
+    const auto lots = plat::FloatToInteger<long long>(TextToFloat(Ungrouped(profit), 0) / (hands * perHand));
+    return lots ? std::to_string(*lots) : std::string();
   }
   return {};
 }

@@ -56,6 +56,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 #include "platform/date_picker.h"
 
@@ -65,7 +66,7 @@ void TfrmMain::OpenUdpListeners() {
   auto relay = [this](std::unique_ptr<TqxUDPSocket>& socket, std::function<void(TqxUDPSocket&)> onData) {
     socket = std::make_unique<TqxUDPSocket>();
     socket->Broadcast = false;
-    socket->Proxy = {true, op_.ProxyHost, std::atoi(op_.ProxyPort.c_str()), op_.ProxyAuth ? op_.ProxyUser : "",
+    socket->Proxy = {true, op_.ProxyHost, plat::LeadingInteger<int>(op_.ProxyPort), op_.ProxyAuth ? op_.ProxyUser : "",
                      op_.ProxyAuth ? op_.ProxyPassword : ""};
     socket->OnDataAvailable = std::move(onData);
     socket->OnMessage = [this](const std::string& text) { hosts_->Log(text); };

@@ -17,6 +17,7 @@
 #include "platform/fixed_font.h"
 #include "platform/printer.h"
 #include "platform/shell_open.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -63,7 +64,7 @@ std::string StatementDateError(std::string_view date) {
   const std::string text = "日期输入非法，请按正确格式输入[YYYYMMDD]";
   if (date.size() != 8 || !AllDigits(date)) return text;
   try {
-    CheckedIntToDate(std::atoi(std::string(date).c_str()));
+    CheckedIntToDate(plat::LeadingInteger<int>(date));
   } catch (const std::exception&) {
     return text;
   }
@@ -73,7 +74,7 @@ std::string StatementDateError(std::string_view date) {
 std::string StatementMonthError(std::string_view month) {
   const std::string text = "日期输入非法，请按正确格式输入[YYYYMM]";
   if (month.size() != 6 || !AllDigits(month)) return text;
-  const int m = std::atoi(std::string(month.substr(4)).c_str());
+  const int m = plat::LeadingInteger<int>(month.substr(4));
   if (m < 1 || m > 12) return text;
   return {};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -37,7 +38,7 @@ std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 double Num(std::string_view text) { return TextToFloat(text, 0); }
 std::string Money(std::string_view text) { return FormatMoney(Num(text), false); }
 std::string Grouped(double x) { return FormatGroupedInt(x); }
-std::string Plain(double x) { return std::to_string(std::llround(std::trunc(x))); }
+std::string Plain(double x) { return std::to_string(plat::FloatToIntegerClamped<long long>(x)); }
 std::string Fixed2(double x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", x);
@@ -118,11 +119,11 @@ class AccountAnswers {
       double r = margin / equity * 100;
       ratio.Text = Fixed2(r) + "%";
       // The colour follows the ratio as shown.
-      ratio.Color = std::llround(r * 100) < 9000 ? TextColor::Blue : TextColor::Red;
+      ratio.Color = plat::RoundToIntegerClamped<long long>(r * 100) < 9000 ? TextColor::Blue : TextColor::Red;
       double risk = 0;
       bool hasRisk = TryTextToFloat(TrimText(f(12)), risk);
       exch.Text = hasRisk ? Fixed2(risk) + "%" : "0.00%";
-      exch.Color = hasRisk && std::llround(risk * 100) >= 10000 ? TextColor::Red : TextColor::Blue;
+      exch.Color = hasRisk && plat::RoundToIntegerClamped<long long>(risk * 100) >= 10000 ? TextColor::Red : TextColor::Blue;
     }
     const std::pair<ControlState*, int> labels[] = {
         {&bank.StxtCurrBala, 0}, {&bank.StxtTotalBala, 1},         {&bank.StxtEnableBala, 2},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "onlinetrade/protocol/packet_header.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -28,9 +29,9 @@ std::string Cased(std::string_view text, bool upper) {
 // An integer as the tickets read one; `ok` false when the text is no number.
 long long AsInt(std::string_view text, bool* ok = nullptr) {
   double v = 0;
-  bool good = TryTextToFloat(TrimText(text), v) && std::isfinite(v) && std::fabs(v) < 9e18;
-  if (ok) *ok = good;
-  return good ? static_cast<long long>(std::trunc(v)) : 0;
+  const auto n = TryTextToFloat(TrimText(text), v) ? plat::FloatToInteger<long long>(v) : std::nullopt;
+  if (ok) *ok = n.has_value();
+  return n.value_or(0);
 }
 
 struct ContractRow {
@@ -147,8 +148,8 @@ class CodeAnswers {
     if (NormalAsked()) {
       if (Open("frmModiPrice")) {
         if (ok) {
-          m_.ticket.frmModiPrice.UpLimited.Text = std::to_string(std::llround(TextToFloat(r.up, 0) * 10000));
-          m_.ticket.frmModiPrice.DownLimited.Text = std::to_string(std::llround(TextToFloat(r.down, 0) * 10000));
+          m_.ticket.frmModiPrice.UpLimited.Text = std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.up, 0) * 10000));
+          m_.ticket.frmModiPrice.DownLimited.Text = std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.down, 0) * 10000));
         }
         return;
       }

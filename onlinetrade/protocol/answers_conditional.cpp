@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "onlinetrade/protocol/main_timer.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -21,6 +22,13 @@ std::string Pick(std::string_view code, std::initializer_list<const char*> texts
   if (code.size() == 1 && n >= 1 && n <= static_cast<long long>(texts.size()) && texts.begin()[n - 1][0])
     return GbkText(texts.begin()[n - 1]);
   return GbkText(other);
+}
+
+// A number too big for any integer shows as it came: its integer part is itself.
+std::string IntegerPartText(std::string_view field) {
+  const double v = TextToFloat(field, 0);
+  if (const auto n = plat::FloatToInteger<long long>(v)) return std::to_string(*n);
+  return TrimText(field);
 }
 
 std::string CodeText(Code code, std::string_view v) {
@@ -168,7 +176,7 @@ void ConditionalAnswers::Handle(TFunctionNumber fn) {
       const std::string status = AmountStatusText(f(8), f(9), f(10));
       if (m.CheckBoxBathHideWithdrw && status != GbkText("未报") && status != GbkText("部撤") && status != GbkText("部成")) continue;
       list->Lines.push_back(FieldsRow({f(1), f(3), CodeText(Code::BuySell, f(5)), CodeText(Code::OpenClose, f(4)),
-                                 std::to_string(static_cast<long long>(std::trunc(TextToFloat(f(7), 0)))), f(8),
+                                 IntegerPartText(f(7)), f(8),
                                  GbkText(f(6) == "1" ? "投机" : "套保"), status}));
       continue;
     }

@@ -11,6 +11,7 @@
 
 #include "onlinetrade/protocol/packet_header.h"
 #include "onlinetrade/protocol/stored_text.h"
+#include "platform/checked_number.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -262,7 +263,8 @@ bool MainTimer::ReplaceJob(std::size_t row) {
                      "2|123456789ABCEF|0.00|" + Fields({client, password});
   const int count = 1;
   if (Send(5301, body, &count)) {
-    outstanding_[key] = static_cast<int>(TextToFloat(HeaderField(op_.RequestHeader, hdr::SequenceNo, 4), 0));
+    outstanding_[key] =
+        plat::FloatToIntegerClamped<int>(TextToFloat(HeaderField(op_.RequestHeader, hdr::SequenceNo, 4), 0));
     host_.ClearRequestPage();
   }
   return true;
@@ -306,7 +308,7 @@ void MainTimer::StartupRequests() {
   s_.StartupRequestsDone = true;
   if (op_.ShowQuotes) Send(5308, Prefix());
   if (op_.SystemInfoFlag) Send(5998, Prefix() + "0|");
-  auto number = [](const std::string& t) { return static_cast<int>(TextToFloat(t, 0)); };
+  auto number = [](const std::string& t) { return plat::FloatToIntegerClamped<int>(TextToFloat(t, 0)); };
   s_.StxtLastTradeDate = plat::GbkToUtf8(IntToDateText(number(op_.LastTradeDate)));
   s_.StxtCurrentTradeDate = plat::GbkToUtf8(IntToDateText(number(op_.CurrentTradeDate)));
   s_.StxtLastLoginDate = plat::GbkToUtf8(IntToDateText(number(op_.LastLoginDate)));
@@ -360,7 +362,7 @@ void MainTimer::KeepConnect() {
     for (const std::string& item : host_.QueryClients()) {
       std::string client = GetField(item, 0, ' ');
       if (client == "全部" || client.empty() || client == std::to_string(op_.ClientNo)) continue;
-      int number = static_cast<int>(TextToFloat(client, 0));
+      int number = plat::FloatToIntegerClamped<int>(TextToFloat(client, 0));
       if (number > 0) udp_.SendToBackEnd(RegistrationDatagram(number, "KeepConnect"));
     }
   }

@@ -279,6 +279,18 @@ bool TryTextToFloat(std::string_view text, double& value) {
   return true;
 }
 
+bool TryTypedNumber(std::string_view text, double& value) {
+  std::string_view s = plat::Trim(text);
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  int digits = 0, points = 0;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c == '.' && ++points == 1) continue;
+    else return false;
+  }
+  return digits > 0 && TryTextToFloat(text, value);
+}
+
 double TextToFloat(std::string_view text, double def) {
   double v = def;
   return TryTextToFloat(text, v) ? v : def;

@@ -69,6 +69,9 @@ std::string RemoveCommas(std::string_view text);
 double TextToFloat(std::string_view text, double def);
 // A number the whole text spells, or nothing.
 bool TryTextToFloat(std::string_view text, double& value);
+// A number as a trader types one into a price or volume field: blanks around it, a sign, digits
+// and at most one point. "7e4", "inf" and "0x10" are refused there, never read as another number.
+bool TryTypedNumber(std::string_view text, double& value);
 
 // YYYYMMDD; throws EConvertError for an impossible date.
 std::chrono::year_month_day IntToDate(int yyyymmdd);

@@ -2,6 +2,7 @@
 
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "platform/checked_number.h"
 
 #include <utility>
 
@@ -223,7 +224,7 @@ TradeConnectSettings ConnectSettingsOf(const TROperator& op) {
   s.useProxy = op.UseProxy;
   s.socksLevel = op.SocksLevel;
   s.proxyHost = op.ProxyHost;
-  s.proxyPort = static_cast<int>(TextToFloat(op.ProxyPort, 0));
+  s.proxyPort = plat::FloatToIntegerClamped<int>(TextToFloat(op.ProxyPort, 0));
   s.proxyAuth = op.ProxyAuth;
   s.proxyUser = op.ProxyUser;
   s.proxyPassword = op.ProxyPassword;

@@ -128,7 +128,11 @@ void TsCustomEdit::dropEvent(QDropEvent* e) {
 
 // ---- TsEdit ----------------------------------------------------------------------------------
 
-TsEdit::TsEdit(QWidget* parent) : TsCustomEdit(parent) {}
+TsEdit::TsEdit(QWidget* parent) : TsCustomEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t != refusedText_) typedPastLength_ = false;
+  });
+}
 
 void TsEdit::SetIntLength(int value) { intLength_ = value; }
 
@@ -145,6 +149,12 @@ bool TsEdit::Fits(const QString& inserted) const {
 void TsEdit::Refuse() {
   plat::MessageBeep();
   if (OnRefused) OnRefused();
+}
+
+void TsEdit::RefuseForLength() {
+  typedPastLength_ = true;
+  refusedText_ = text();
+  Refuse();
 }
 
 void TsEdit::PasteWhole(QClipboard::Mode mode) {
@@ -209,7 +219,7 @@ void TsEdit::keyPressEvent(QKeyEvent* e) {
               hasSelectedText() ? static_cast<int>(selectedText().size()) : 0};
   if (vk == plat::VK_BACK || vk == plat::VK_DELETE || IsDigitKey(vk)) {
     if (!TsEditKeyDown(s, vk, intLength_, maxLength())) {
-      Refuse();
+      RefuseForLength();
       e->accept();
       return;
     }
@@ -224,7 +234,7 @@ void TsEdit::keyPressEvent(QKeyEvent* e) {
   const bool full = !typed.isEmpty() && typed.front() >= QLatin1Char(' ') && !hasSelectedText() &&
                     maxLength() > 0 && text().size() >= maxLength();
   if ((typed.size() == 1 && !TsEditAcceptsChar(s, typed.front(), intLength_, maxLength())) || full) {
-    Refuse();
+    RefuseForLength();
     e->accept();
     return;
   }

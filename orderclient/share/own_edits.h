@@ -72,6 +72,10 @@ class TsEdit : public TsCustomEdit {
   void SetFormat(int maxLength, int intLength);
   // Pastes the clipboard whole, or nothing (and OnRefused) when it would not fit.
   void PasteWhole(QClipboard::Mode mode = QClipboard::Clipboard);
+  // True while the field holds the text it had when a typed character was refused for the
+  // length: what was typed did not fit whole, so the text is not the number the trader meant.
+  // Any change of the text ends it.
+  bool TypedPastLength() const { return typedPastLength_; }
 
   // A key or a paste the field could not take: the field is full. Without it the refusal is
   // only a beep.
@@ -91,7 +95,10 @@ class TsEdit : public TsCustomEdit {
  private:
   bool Fits(const QString& inserted) const;
   void Refuse();
+  void RefuseForLength();
   int intLength_ = 0;
+  bool typedPastLength_ = false;
+  QString refusedText_;
   int maxLength_ = 32767;
 };
 

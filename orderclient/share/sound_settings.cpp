@@ -15,6 +15,7 @@
 #include "orderclient/comm/thread_pool.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/shared_ui.h"
+#include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -336,7 +337,7 @@ void TfrmSoundSet::ShowNodeEdits() {
   SelectSoundFile(r->FileNameText());
   scbPlayType->setCurrentIndex(r->PlayType == kPlaySpeaker ? 1 : 0);
   if (r->Time != 0)
-    dtpWaringTime->setTime(QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::lround(r->Time * 86400000.0)) % 86400000));
+    dtpWaringTime->setTime(QTime::fromMSecsSinceStartOfDay(static_cast<int>(plat::RoundToIntegerClamped<long long>(r->Time * 86400000.0) % 86400000)));
 }
 
 void TfrmSoundSet::StoreNodeEdits() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "orderclient/share/global.h"
+#include "platform/checked_number.h"
 
 namespace corvord {
 
@@ -28,7 +29,7 @@ bool QueryOrderBefore(const TOrderRec* a, const TOrderRec* b) {
   const std::string na = TrimText(a->OrderNO.view()), nb = TrimText(b->OrderNO.view());
   if (!na.empty() && !nb.empty()) return KeyAfter(na, nb);
   if (na.empty() != nb.empty()) return !na.empty();
-  return std::atoll(a->StreamNO.str().c_str()) > std::atoll(b->StreamNO.str().c_str());
+  return plat::LeadingInteger<long long>(a->StreamNO.str()) > plat::LeadingInteger<long long>(b->StreamNO.str());
 }
 
 }  // namespace

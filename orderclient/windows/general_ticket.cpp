@@ -440,6 +440,8 @@ GeneralOrderInput TCmbDownOrder_Form::Input() const {
   in.StopEnabled = EStopLosePrice->isEnabled();
   in.PriceText = S(EPrice->text());
   in.PriceEnabled = EPrice->isEnabled();
+  in.PriceCut = EPrice->TypedPastLength();
+  in.StopCut = EStopLosePrice->TypedPastLength();
   const std::string match = TrimText(S(EMatchCondition->currentText()));
   in.MatchCondition = match.substr(0, match.find('-'));
   in.ValidDate = S(EValidTime->date().toString("yyyy-MM-dd"));

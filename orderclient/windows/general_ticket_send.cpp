@@ -114,7 +114,9 @@ std::vector<GeneralCheckFailure> CheckGeneralOrder(const GeneralOrderInput& in, 
   // Text that is no number would otherwise go out as price 0.
   double number = 0;
   const std::string priceText = Trim(in.PriceText);
-  if (in.PriceEnabled && priceText.empty())
+  if (in.PriceEnabled && in.PriceCut)
+    fail("委托价格位数已满，输入未被接受", GeneralField::Price);
+  else if (in.PriceEnabled && priceText.empty())
     fail("委托价格不能为空", GeneralField::Price);
   else if (in.PriceEnabled && (!IsPlainNumberText(priceText, true) || !ParseNumber(priceText, number)))
     fail("委托价格" + priceText + "不是有效的数字", GeneralField::Price);
@@ -128,7 +130,9 @@ std::vector<GeneralCheckFailure> CheckGeneralOrder(const GeneralOrderInput& in, 
   const char t = in.TypeCode;
   if (!((t >= '1' && t <= '9') || t == 'A')) fail("定单类型错误", GeneralField::OrderType);
   const std::string stopText = Trim(in.StopText);
-  if (in.StopEnabled && !stopText.empty() && !IsPlainNumberText(stopText, true))
+  if (in.StopEnabled && in.StopCut)
+    fail("止损价格位数已满，输入未被接受", GeneralField::StopPrice);
+  else if (in.StopEnabled && !stopText.empty() && !IsPlainNumberText(stopText, true))
     fail("止损价格" + stopText + "不是有效的数字", GeneralField::StopPrice);
   else if (t == '3' && (!ParseNumber(stopText, number) || number == 0))
     fail("止损价格错误", GeneralField::StopPrice);

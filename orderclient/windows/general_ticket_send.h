@@ -57,6 +57,8 @@ struct GeneralOrderInput {
   bool StopEnabled = false;
   std::string PriceText = "0";
   bool PriceEnabled = true;
+  // A key was refused for the field's length: the text is what fitted, not what was typed.
+  bool PriceCut = false, StopCut = false;
   std::string MatchCondition = "3";
   std::string ValidDate;             // "yyyy-mm-dd"
   bool Hit = false;                  // flagged for automatic re-pricing

@@ -5,6 +5,7 @@
 
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/trading_records.h"
+#include "platform/checked_number.h"
 #include "platform/profile.h"
 #include "platform/tree_list.h"
 
@@ -121,7 +122,7 @@ std::string SumFooterText(const plat::TreeListModel& g) {
 
 bool IsHiddenRow(bool doubleList, bool notOrders, bool dockedInForm, std::string_view status) {
   if (!doubleList || notOrders || !dockedInForm) return false;
-  switch (std::atoi(std::string(status).c_str())) {
+  switch (plat::LeadingInteger<int>(status)) {
     case 2: case 4: case 6: case 8: case 9: case 10: case 15: case 17: case 19: case 22: case 24: case 25:
       return !TrimText(status).empty();
     default:
@@ -131,7 +132,7 @@ bool IsHiddenRow(bool doubleList, bool notOrders, bool dockedInForm, std::string
 
 bool DoubleClickCancels(std::string_view status, bool doubleClickCancel, bool locked) {
   if (!doubleClickCancel || locked) return false;
-  switch (std::atoi(std::string(status).c_str())) {
+  switch (plat::LeadingInteger<int>(status)) {
     case 2: case 6: case 9: case 10: case 17: case 19: case 22: case 24: case 25:
       return true;
     default:

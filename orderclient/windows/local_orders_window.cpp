@@ -4,12 +4,13 @@
 
 #include "orderclient/share/global.h"
 #include "orderclient/windows/list_grids.h"
+#include "platform/checked_number.h"
 
 namespace corvord {
 
 namespace {
 
-int StatusNo(const TOrderRec& r) { return std::atoi(TrimText(r.OrderStatus.view()).c_str()); }
+int StatusNo(const TOrderRec& r) { return plat::LeadingInteger<int>(TrimText(r.OrderStatus.view())); }
 bool IsLocalStatus(int s) { return s == 6 || s == 17 || s == 22; }
 
 

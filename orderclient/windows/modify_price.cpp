@@ -213,7 +213,9 @@ void TfrmChangeOrder::btnEnterClick() {
   // Every re-sent order takes this price: a text that is no plain number, or no price the
   // orders can go out at, is refused, never read as 0 or as some other number.
   const std::string text = TrimText(ledPrice->text().toStdString());
-  if (const std::string refusal = work_.PriceRefusal(text); !refusal.empty()) {
+  const std::string refusal =
+      ledPrice->TypedPastLength() ? std::string("委托价格位数已满，输入未被接受") : work_.PriceRefusal(text);
+  if (!refusal.empty()) {
     MsgBox(refusal, 0, kMsgWarning);
     ledPrice->setFocus();
     return;

@@ -350,6 +350,9 @@ TicketInput TDownOrder_Form::ReadInput() const {
   in.priceText = S(EPrice->text());
   in.triggerPriceText = S(ledTriggerPrice->text());
   in.volText = S(EVol->text());
+  in.priceCut = EPrice->TypedPastLength();
+  in.triggerPriceCut = ledTriggerPrice->TypedPastLength();
+  in.volCut = EVol->TypedPastLength();
   in.conditional = cbxIf->isChecked();
   in.triggerMode = triggerMode_;
   in.triggerCondition = triggerCondition_;

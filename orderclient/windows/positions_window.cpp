@@ -5,6 +5,7 @@
 #include "orderclient/share/dictionaries.h"
 #include "orderclient/share/global.h"
 #include "orderclient/windows/list_grids.h"
+#include "platform/checked_number.h"
 #include "platform/profile.h"
 
 namespace corvord {
@@ -245,7 +246,7 @@ void TAllHoldFind_Form::RefreshProfit() {
     const std::optional<PositionProfit> p =
         CalcProfit(engine_.SingleQuote(code), work.GetCommodityOf(code) != nullptr,
                    IsExchangeClosed(trade.empty() ? work.GetExchangeOf(code) : trade[0]), work.GetContractUnit(code),
-                   dir.empty() ? '\0' : dir[0], m.Cell(r, cStyle) == "0", std::atoi(m.Cell(r, cVol).c_str()),
+                   dir.empty() ? '\0' : dir[0], m.Cell(r, cStyle) == "0", plat::LeadingInteger<int>(m.Cell(r, cVol)),
                    std::atof(m.Cell(r, cPrice).c_str()));
     const PositionProfit v = p.value_or(PositionProfit{});
     m.SetCell(r, cTbt, Fixed2(v.byTrade));

@@ -172,7 +172,9 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
     fail(Format("合约%s没注册", in.contract.c_str()), "ECode");
   else if (!ContractCodeFits(in.contract))
     fail(ContractTooLongText(in.contract), "ECode");
-  if (!in.batch && (in.volText.empty() || in.volText == "0")) {
+  if (in.volCut) {
+    fail("委托数量位数已满，输入未被接受", "EVol");
+  } else if (!in.batch && (in.volText.empty() || in.volText == "0")) {
     fail("数量不能为空或零", "EVol");
   } else if (!in.volText.empty()) {
     // What is not a whole number is refused, never read as another one.
@@ -184,7 +186,9 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
       fail(Format("委托数量%s超出单笔最大下单量%d，不能下单", in.volText.c_str(), ceiling), "EVol");
   }
   double price = 0;
-  if (in.priceText.empty())
+  if (in.priceCut)
+    fail("委托价格位数已满，输入未被接受", "EPrice");
+  else if (in.priceText.empty())
     fail("价格不能为空", "EPrice");
   else if (!IsPlainNumberText(in.priceText, false) || !ParseNumber(in.priceText, price))
     fail(Format("委托价格%s不是有效的数字", in.priceText.c_str()), "EPrice");
@@ -194,7 +198,9 @@ std::vector<TicketCheck> TicketSubmit::CheckEntry(const TicketInput& in, bool cu
   if (in.conditional) {
     if (in.triggerMode == '\0') fail("没有选择条件单触发方式", "ledTriggerMode");
     if (in.triggerCondition == '\0') fail("没有选择条件单触发条件", "ledTriggerCondition");
-    if (!in.triggerPriceText.empty() && !IsPlainNumberText(in.triggerPriceText, false))
+    if (in.triggerPriceCut)
+      fail("触发价格位数已满，输入未被接受", "ledTriggerPrice");
+    else if (!in.triggerPriceText.empty() && !IsPlainNumberText(in.triggerPriceText, false))
       fail(Format("触发价格%s不是有效的数字", in.triggerPriceText.c_str()), "ledTriggerPrice");
     else if (!(in.triggerPrice > 0))
       fail("触发价格必须大于零", "ledTriggerPrice");

@@ -91,6 +91,8 @@ struct TicketInput {
   std::string countText, dxVolText, dxPriceText;   // sedCount, sedDxVol, sedDxPrice
   std::string customerText;         // trimmed ledCustomer
   std::string volText;              // trimmed EVol
+  // A key was refused for the field's length: the text is what fitted, not what was typed.
+  bool priceCut = false, triggerPriceCut = false, volCut = false;
 };
 
 // One failed entry check: its message and the control it points at.

@@ -59,6 +59,7 @@ struct Entry {
   const char* stop = "";
   const char* trailing = "";
   const char* take = "";
+  const char* lots = nullptr;
 };
 
 class ConditionPagesTest : public testing::EnginesFixture {
@@ -91,6 +92,7 @@ class ConditionPagesTest : public testing::EnginesFixture {
     editor->XPPriceEdit3->SetText(e.stop);
     editor->XPPriceEdit5->SetText(e.trailing);
     editor->XPPriceEdit6->SetText(e.take);
+    if (e.lots) editor->Edit13->SetText(e.lots);
   }
   bool Shown(const std::string& text) const {
     return std::any_of(boxes.begin(), boxes.end(), [&](const testing::ShownBox& b) { return b.text == text; });
@@ -193,6 +195,8 @@ TEST_F(ConditionPagesTest, PlacementIsRefusedWithTheFirstFaultsMessage) {
       {"sell take above the trigger", {.direction = 1, .take = "3010"}, "止盈价应小于触发价格。  "},
       {"buy stop at the specified price", {.priceMode = 1, .specified = "2990", .stop = "2995"}, "止损价应小于下单价格。  "},
       {"trailing without a stop", {.trailing = "5"}, "浮动止损必须与止损同时指定，单独使用时浮动止损无效。  "},
+      {"emptied lots box", {.lots = ""}, "下单数量应为 1 到 32767 手。  "},
+      {"lots box of blanks", {.lots = "  "}, "下单数量应为 1 到 32767 手。  "},
   };
   for (const Case& c : cases) {
     boxes.clear();

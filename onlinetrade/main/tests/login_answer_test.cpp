@@ -62,6 +62,22 @@ TEST(LoginFraming, SplitAnswersForeignPacketsAndStrayBytes) {
   EXPECT_EQ(p.body.substr(0, 4), "a|b|");
 }
 
+// A client number past every integer (sixty nines) is held at the integer's end, never
+// converted with undefined behaviour; the sanitizer build aborts on such a conversion.
+TEST(LoginAnswer, AClientNumberPastEveryIntegerIsHeldAtTheEnd) {
+  struct Case {
+    std::string field;
+    int clientNo;
+  } cases[] = {{std::string(60, '9'), 2147483647}, {"-" + std::string(60, '9'), -2147483647 - 1},
+               {"1e300", 2147483647}, {"10001.7", 10001}};
+  for (const Case& c : cases) {
+    TROperator op;
+    const LoginAnswerResult r = ApplyLoginAnswer(op, Line(33, {{0, "6.1.3.0042"}, {1, c.field}, {18, "2006"}}),
+                                                 "6.1.3.0042", "20070516");
+    EXPECT_EQ(r.clientNo, c.clientNo) << c.field;
+  }
+}
+
 TEST(LoginAnswer, NewerLayoutFillsTheSessionAndExchangeCodes) {
   const std::string body = Line(33, {{0, "6.1.3.0042"}, {1, "10001"}, {2, "张三"}, {3, "123456"}, {4, "1"}, {5, "0"},
                                      {7, "1"}, {9, "46374"}, {10, "1"}, {11, "20261217"}, {12, "20261218"},

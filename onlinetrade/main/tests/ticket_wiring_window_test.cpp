@@ -49,6 +49,13 @@ class TicketWiringWindow : public ::testing::Test, protected testing::WindowBack
     for (const std::string& p : link.sent) fns.push_back(testing::FakeLink::FunctionOf(p));
     return fns;
   }
+  // A Dalian contract that has traded.
+  const sim::deltrex::Contract* Dalian() {
+    const sim::deltrex::Contract* dalian = nullptr;
+    for (const sim::deltrex::Contract& c : book.Contracts())
+      if (c.exchange == '2' && c.last > 0) dalian = &c;
+    return dalian;
+  }
   QString Label(std::string_view name) {
     auto* l = window->findChild<QLabel*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     return l ? l->text() : QString("<none>");
@@ -57,9 +64,7 @@ class TicketWiringWindow : public ::testing::Test, protected testing::WindowBack
 
 TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   plat::testing::MessageBoxRecorder boxes;
-  const sim::deltrex::Contract* dalian = nullptr;
-  for (const sim::deltrex::Contract& c : book.Contracts())
-    if (c.exchange == '2' && c.last > 0) dalian = &c;
+  const sim::deltrex::Contract* dalian = Dalian();
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
   NormalTicketView& view = w.NormalTicketPage().TicketView();
@@ -133,6 +138,52 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   EXPECT_EQ(SentFunctions().size(), beforeDelete + (working ? 1u : 0u));
   if (working) EXPECT_EQ(SentFunctions().back(), 5203);
   else EXPECT_NE(boxes.last().text.find("时不可撤单"), std::string::npos) << boxes.last().text;
+}
+
+// A price or an amount in an exponent form ("7e4" would be 70,000) is refused with a box and
+// nothing goes to the back end; the plain price then places the one order the book sees.
+TEST_F(TicketWiringWindow, ExponentFormsInThePriceOrAmountAreRefused) {
+  plat::testing::MessageBoxRecorder boxes;
+  const sim::deltrex::Contract* dalian = Dalian();
+  ASSERT_NE(dalian, nullptr);
+  TfrmMain& w = Open();
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(dalian->code));
+  ASSERT_TRUE(w.InputFields().CheckInputField(ticket::FormKey, view.ComboBoxNormalEntrustCode));
+  Pump();
+  const QString plain = view.EdtNormalEntrustPrice->text();
+  ASSERT_FALSE(plain.isEmpty());
+  auto type = [](QLineEdit* e, const QString& text) {
+    e->setText(text);
+    emit e->textEdited(text);
+  };
+  const std::size_t placed = book.Orders().size();
+  struct Case {
+    const char *price, *amount, *refusal;   // refusal: the box's text, or the status line's
+  } cases[] = {{"7e4", "2", "价格输入非法"},         {"7E4", "2", "价格输入非法"},
+               {"3.5e3", "2", "价格输入非法"},       {"1e308", "2", "价格输入非法"},
+               {"inf", "2", "价格输入非法"},         {nullptr, "2e1", "委托手数输入非法！"},
+               {nullptr, "1E1", "委托手数输入非法！"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal + std::string(" ") + (c.price ? c.price : c.amount));
+    view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
+    view.ComboBoxNormalEntrustHd->setCurrentIndex(0);
+    type(view.EdtNormalEntrustAmount, c.amount);
+    type(view.EdtNormalEntrustPrice, c.price ? QString(c.price) : plain);
+    const std::size_t sent = link.sent.size(), shown = boxes.count();
+    view.BtnNormalEntrust->click();
+    Pump();
+    for (std::size_t i = sent; i < link.sent.size(); ++i) EXPECT_NE(testing::FakeLink::FunctionOf(link.sent[i]), 5202);
+    const std::string said = boxes.count() > shown ? boxes.last().text : w.StatusText();
+    EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+  }
+  EXPECT_EQ(book.Orders().size(), placed);
+  type(view.EdtNormalEntrustAmount, "2");
+  type(view.EdtNormalEntrustPrice, plain);
+  view.BtnNormalEntrust->click();
+  Pump();
+  ASSERT_EQ(book.Orders().size(), placed + 1) << w.StatusText();
+  EXPECT_EQ(book.Orders().back().amount, 2);
 }
 
 TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {

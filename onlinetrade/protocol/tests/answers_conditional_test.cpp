@@ -95,6 +95,21 @@ TEST_F(ConditionalAnswersTest, PagesReplaceOrAppendAndNoListRowsAreRepeated) {
   EXPECT_EQ(model.dxTreeListBatchEntrusts.Lines.size(), 2u);
 }
 
+// A price no integer can hold (sixty nines, past the 64-bit range) is shown as it came; one
+// that fits shows its integer part, the sign kept.
+TEST_F(ConditionalAnswersTest, TheBatchListShowsAPricePastEveryIntegerAsItCame) {
+  const std::string nines(60, '9');
+  struct Case {
+    std::string price, shown;
+  } cases[] = {{nines, nines}, {nines + ".5", nines + ".5"}, {"-" + nines, "-" + nines},
+               {"1e300", "1e300"}, {"-72140.9", "-72140"}, {"9223372036854775807", "9223372036854775807"}};
+  for (const Case& c : cases) {
+    Answer(5458, "0|77||cu2701|1|2|1|" + c.price + "|10|4|6|\r\n");
+    ASSERT_EQ(model.dxTreeListBatchEntrusts.Lines.size(), 1u) << c.price;
+    EXPECT_EQ(GetField(model.dxTreeListBatchEntrusts.Lines[0], 4), c.shown);
+  }
+}
+
 TEST_F(ConditionalAnswersTest, StopLossDefaults) {
   model.CboStopEntrustDefaultConfig.Items = {G("1 是"), G("0 否")};
   model.CboStopEntrustDefaultConfig.ItemIndex = 1;

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,40 +125,90 @@ class TicketEntrySim : public MainWindowSim {
     EXPECT_EQ(DeskVolumes(*server), std::vector<int>{1});
     EXPECT_EQ(OrdersSent(), 1u);
   }
+  // Twenty-five nines typed into the price: the keys past the contract's price length are refused
+  // at the key, and the order is refused at the send, since what is left (99999...) is no price the
+  // trader typed; the price typed again plainly is the one order the desk sees.
+  void ExpectATypedPricePastItsLengthIsRefused(TsEdit* vol, TsEdit* at, QPushButton* send,
+                                               const std::function<void()>& setUp,
+                                               const std::function<std::string()>& hint) {
+    setUp();
+    vol->clear();
+    Type(vol, "1");
+    at->clear();
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(at, &focus);   // the contract's price format applies
+    ASSERT_GT(at->maxLength(), 0);
+    ASSERT_LT(at->maxLength(), 25);
+    Type(at, QString(25, '9'));
+    EXPECT_EQ(at->text().size(), at->maxLength());
+    EXPECT_NE(hint().find("委托价格位数已满，输入未被接受"), std::string::npos) << hint();
+    const std::size_t before = boxes.count();
+    send->click();
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_NE(boxes.last().text.find("委托价格位数已满，输入未被接受"), std::string::npos) << boxes.last().text;
+    plat::ProcessMessages();
+    EXPECT_EQ(OrdersSent(), 0u);
+    at->clear();
+    Type(at, QString::number(static_cast<int>(std::stod(price))));   // a whole price fits the format
+    EXPECT_FALSE(at->TypedPastLength());
+    setUp();
+    send->click();
+    ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000))
+        << (boxes.count() ? boxes.last().text : "");
+    EXPECT_EQ(DeskVolumes(*server), std::vector<int>{1});
+  }
+  enum class Check { RefusalsThenOneOrder, PricePastItsLength };
+  void Expect(Check check, TsEdit* vol, TsEdit* at, QPushButton* send, const std::function<void()>& setUp,
+              const std::function<std::string()>& hint) {
+    if (check == Check::RefusalsThenOneOrder) ExpectRefusalsThenOneOrder(vol, at, send, setUp, hint);
+    else ExpectATypedPricePastItsLengthIsRefused(vol, at, send, setUp, hint);
+  }
+  // The order ticket on the fixture's contract.
+  void OnOrderTicket(Check check) {
+    TDownOrder_Form* t = kit->Ticket();
+    ASSERT_NE(t, nullptr);
+    t->ECode->setText(QString::fromStdString(code));
+    t->CodeExit();
+    Expect(
+        check, t->EVol, t->EPrice, t->btnEnter,
+        [&] {
+          t->SetDirect("1");
+          t->SetOffset("1");
+        },
+        [&] { return t->EHint->text().toStdString(); });
+  }
+  // The general ticket with a limit order of one contract.
+  void OnGeneralTicket(Check check) {
+    ASSERT_TRUE(main->Execute("actGroupDown"));
+    TCmbDownOrder_Form* g = kit->GeneralTicket();
+    ASSERT_NE(g, nullptr);
+    GeneralTicketPort* port = kit->ShowGeneralTicket();
+    ASSERT_NE(port, nullptr);
+    port->SetOrderType(0, 0);
+    port->OrderTypeChanged();
+    Expect(
+        check, g->EVol, g->EPrice, g->btnEnter,
+        [&] {
+          port->SetDirect('1');
+          port->SetOffset('1');
+          port->SetLeg1(code);
+        },
+        [&] { return g->EHint->toPlainText().toStdString(); });
+    g->close();
+  }
 };
 
 TEST_F(TicketEntrySim, TheOrderTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
-  TDownOrder_Form* t = kit->Ticket();
-  ASSERT_NE(t, nullptr);
-  t->ECode->setText(QString::fromStdString(code));
-  t->CodeExit();
-  ExpectRefusalsThenOneOrder(
-      t->EVol, t->EPrice, t->btnEnter,
-      [&] {
-        t->SetDirect("1");
-        t->SetOffset("1");
-      },
-      [&] { return t->EHint->text().toStdString(); });
+  OnOrderTicket(Check::RefusalsThenOneOrder);
 }
 
 TEST_F(TicketEntrySim, TheGeneralTicketRefusesWhatIsNoVolumeOrPriceAndSendsNothing) {
-  ASSERT_TRUE(main->Execute("actGroupDown"));
-  TCmbDownOrder_Form* g = kit->GeneralTicket();
-  ASSERT_NE(g, nullptr);
-  GeneralTicketPort* port = kit->ShowGeneralTicket();
-  ASSERT_NE(port, nullptr);
-  port->SetOrderType(0, 0);   // a limit order of one contract
-  port->OrderTypeChanged();
-  ExpectRefusalsThenOneOrder(
-      g->EVol, g->EPrice, g->btnEnter,
-      [&] {
-        port->SetDirect('1');
-        port->SetOffset('1');
-        port->SetLeg1(code);
-      },
-      [&] { return g->EHint->toPlainText().toStdString(); });
-  g->close();
+  OnGeneralTicket(Check::RefusalsThenOneOrder);
 }
+
+TEST_F(TicketEntrySim, TheOrderTicketRefusesAPriceTypedPastItsLength) { OnOrderTicket(Check::PricePastItsLength); }
+
+TEST_F(TicketEntrySim, TheGeneralTicketRefusesAPriceTypedPastItsLength) { OnGeneralTicket(Check::PricePastItsLength); }
 
 // Each field of an account or a contract, in both tickets, with its length and the ticket's hint.
 struct LengthField {
@@ -223,8 +273,8 @@ std::vector<double> DeskPrices(sim::corvord::CorvordServer& server) {
   return prices;
 }
 
-// The orders list's "批量改单" over a batch of two: the window's price is typed as "0" and as
-// less than a tick, each refused with a box and nothing re-sent; the price it showed goes out
+// The orders list's "批量改单" over a batch of two: the window's price is typed as "0", as
+// less than a tick and past the field's length, each refused with a box and nothing re-sent; the price it showed goes out
 // on both cancelled orders.
 TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
   TDownOrder_Form* t = kit->Ticket();
@@ -260,18 +310,23 @@ TEST_F(MainWindowSim, TheModifyPriceWindowRefusesAPriceNoOrderCanTake) {
     EXPECT_EQ(w->ledOrderType->text().toStdString(), "限价");
     EXPECT_TRUE(PumpUntil(allCancelled, 15000));
     original = w->ledPrice->text().toStdString();
-    for (const char* typed : {"0", "0.00", "0.5"}) {
+    // Twenty-five nines: the keys past the field's length are refused, and so is what is left.
+    const std::string nines(25, '9');
+    const std::pair<std::string, std::string> cases[] = {{"0", "价格不能为零"},
+                                                         {"0.00", "价格不能为零"},
+                                                         {"0.5", "委托价格0.5小于最小变动价位1"},
+                                                         {nines, "委托价格位数已满，输入未被接受"}};
+    for (const auto& [typed, refusal] : cases) {
       SCOPED_TRACE(typed);
       w->ledPrice->setFocus();
       w->ledPrice->clear();
-      Type(w->ledPrice, typed);
-      EXPECT_EQ(w->ledPrice->text().toStdString(), typed);
+      Type(w->ledPrice, QString::fromStdString(typed));
+      if (typed == nines) EXPECT_LT(w->ledPrice->text().size(), 25);
+      else EXPECT_EQ(w->ledPrice->text().toStdString(), typed);
       const std::size_t before = boxes.count();
       w->btnEnter->click();
       EXPECT_EQ(boxes.count(), before + 1);
-      if (boxes.count() > before) {
-        EXPECT_EQ(boxes.last().text, std::strcmp(typed, "0.5") == 0 ? "委托价格0.5小于最小变动价位1" : "价格不能为零");
-      }
+      if (boxes.count() > before) EXPECT_EQ(boxes.last().text, refusal);
       EXPECT_TRUE(w->isVisible()) << "the orders wait for a price";
     }
     w->ledPrice->setText(QString::fromStdString(original));
