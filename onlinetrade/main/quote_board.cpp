@@ -288,9 +288,14 @@ bool QuoteListState::ApplyRecord(const std::vector<std::string>& record, bool fl
   return true;
 }
 
-void QuoteListState::AgeFlashes(double now) {
+bool QuoteListState::AgeFlashes(double now) {
+  bool settled = false;
   for (FlashCell& c : cells_)
-    if (c.State == '0' && (now - c.Stamp >= 1.0 || now < c.Stamp)) c.State = '1';
+    if (c.State == '0' && (now - c.Stamp >= 1.0 || now < c.Stamp)) {
+      c.State = '1';
+      settled = true;
+    }
+  return settled;
 }
 
 CellStyle QuoteListState::StyleOf(int row, int column) const {
