@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 #include <string>
@@ -215,8 +216,14 @@ TEST_F(QuoteBoardWindow, IdleTicksRepaintNothingAndAQuotePaintsItsList) {
   auto w = Open();
   w->show();
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
-  // The marquee runs on a timer of its own.
+  // The marquee and a focused field's cursor blink on timers of their own.
   w->findChild<TMoveLabel*>("MoveLabel")->StopScroll();
+  const int flash = qApp->styleHints()->cursorFlashTime();
+  qApp->styleHints()->setCursorFlashTime(0);
+  struct Restore {
+    int flash;
+    ~Restore() { qApp->styleHints()->setCursorFlashTime(flash); }
+  } restore{flash};
   w->QuoteBoard().chkFlashPriceClick(true);
   w->QuoteBoard().PriceIntake().Feed(QuoteDatagram("al0901", "3010"));
   w->TmrSystemTimer();
