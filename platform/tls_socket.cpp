@@ -146,6 +146,7 @@ class TlsClientSocket final : public SecureClientSocket {
       return false;
     }
     Close();
+    pinRefused_ = false;
     SOCKET fd = SocketOpen(SocketKind::Stream);
     if (fd == INVALID_SOCKET) return false;
     if (SocketConnectHost(fd, host, port, timeoutMs_) != 0) {
@@ -267,6 +268,8 @@ class TlsClientSocket final : public SecureClientSocket {
     return FormatAddress(address);
   }
 
+  bool PinRefused() const override { return pinRefused_; }
+
   void SetKey(int, std::string_view) override {}
   bool Transform(const std::uint8_t* in, std::uint8_t* out, int& length, int outSize) override {
     return Copy(in, out, length, outSize);
@@ -310,7 +313,10 @@ class TlsClientSocket final : public SecureClientSocket {
     if (X509_STORE_CTX_get_error_depth(store) != 0) return 1;
     auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
     auto* self = ssl ? static_cast<TlsClientSocket*>(SSL_get_ex_data(ssl, g_sslIndex)) : nullptr;
-    return self && SameDigest(CertificateDigest(X509_STORE_CTX_get_current_cert(store)), self->PinCopy()) ? 1 : 0;
+    if (!self) return 0;
+    if (SameDigest(CertificateDigest(X509_STORE_CTX_get_current_cert(store)), self->PinCopy())) return 1;
+    self->pinRefused_ = true;
+    return 0;
   }
 
   std::string PinCopy() const {
@@ -320,6 +326,7 @@ class TlsClientSocket final : public SecureClientSocket {
 
   // The TLS handshake on a non-blocking socket; nullptr when it failed or took too long.
   SSL* Handshake(int fd, Clock::time_point deadline) {
+    pinRefused_ = false;
     if (!ctx_) return nullptr;
     if (PinCopy().empty()) {
       Log("TLS refused: no server certificate fingerprint is configured");
@@ -352,6 +359,7 @@ class TlsClientSocket final : public SecureClientSocket {
     }
     X509* peer = SSL_get0_peer_certificate(ssl);
     if (!SameDigest(CertificateDigest(peer), PinCopy())) {
+      pinRefused_ = true;
       Log("TLS refused: the server certificate does not match the pinned fingerprint");
       SSL_free(ssl);
       return nullptr;
@@ -495,6 +503,7 @@ class TlsClientSocket final : public SecureClientSocket {
   std::atomic<SecureSocketNotify*> notify_{nullptr};
   std::atomic<int> timeoutMs_{10000};
   std::atomic<bool> secureOnConnect_{true};
+  std::atomic<bool> pinRefused_{false};
 
   // stateMu_ guards the connection's handles and flags; ioMu_ is held for each call into the
   // TLS session (reads and writes come from different threads); writeMu_ keeps sends whole.

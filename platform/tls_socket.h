@@ -57,6 +57,9 @@ class SecureClientSocket {
   virtual void SetTimer(int ms) = 0;
   // The local IPv4 address of the connection ("" when none).
   virtual std::string AddressText() const = 0;
+  // True when the last Connect or StartSecure failed because the server showed a certificate
+  // other than the pinned one (not for a missing pin, a lost line or a time-out).
+  virtual bool PinRefused() const = 0;
 
   // Key indexes 0 and 1; the ciphers behind them, and the transform, copy the bytes unchanged.
   // length is the input's length on the way in and the output's on the way out; false when the

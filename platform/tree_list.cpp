@@ -242,9 +242,11 @@ class CellDelegate final : public QStyledItemDelegate {
     qreal width;
     int height;
   };
-  // Bounds of the caches: a few fonts per grid, and enough texts for a full board's frame.
+  // Bounds of the caches: a few fonts per grid, and two generations of texts, each enough for
+  // a full board's frame. A live feed paints ever-new prices: a text not painted for a whole
+  // generation goes, so the cache keeps what is on screen and stays small.
   static constexpr std::size_t kMaxFonts = 16;
-  static constexpr std::size_t kMaxTexts = 16384;
+  static constexpr std::size_t kMaxTexts = 2048;
 
   // The grid has just filled its viewport with the viewport's colour where it repaints, so a
   // cell of that colour needs no fill of its own.
@@ -279,7 +281,13 @@ class CellDelegate final : public QStyledItemDelegate {
     key_ += text;
     auto it = shaped_.find(key_);
     if (it != shaped_.end()) return it->second;
-    if (shaped_.size() >= kMaxTexts) shaped_.clear();
+    // Nodes move between the generations whole: a text handed out stays where it is.
+    if (auto old = older_.find(key_); old != older_.end()) {
+      auto node = older_.extract(old);
+      if (shaped_.size() >= kMaxTexts) NewGeneration();
+      return shaped_.insert(std::move(node)).position->second;
+    }
+    if (shaped_.size() >= kMaxTexts) NewGeneration();
     const QString qtext = QString::fromStdString(text);
     QTextLayout layout(qtext, font.font);
     QTextOption wrap;
@@ -296,14 +304,20 @@ class CellDelegate final : public QStyledItemDelegate {
     return shaped_.emplace(key_, std::move(shaped)).first->second;
   }
 
+  void NewGeneration() const {
+    older_ = std::move(shaped_);
+    shaped_.clear();
+  }
+
   void Forget() const {
     fonts_.clear();
     shaped_.clear();
+    older_.clear();
   }
 
   TreeList* grid_;
   mutable std::deque<Font> fonts_;
-  mutable std::unordered_map<std::string, Shaped> shaped_;
+  mutable std::unordered_map<std::string, Shaped> shaped_, older_;
   mutable std::string key_;
 };
 

@@ -47,6 +47,7 @@
 #include "onlinetrade/widgets/list_export.h"
 #include "onlinetrade/widgets/move_label.h"
 #include "onlinetrade/widgets/new_list.h"
+#include "onlinetrade/widgets/quiet_updates.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/end_session.h"
@@ -421,7 +422,7 @@ void TfrmMain::SetPageVisible(const char* page, ControlState& state, bool visibl
   QWidget* w = Page(page);
   if (!w) return;
   auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
-  if (tabs) tabs->setTabVisible(tabs->indexOf(w), visible);
+  if (tabs) SetTabVisibleQuietly(*tabs, tabs->indexOf(w), visible);
 }
 
 void TfrmMain::ApplyRights() {
@@ -506,17 +507,17 @@ void TfrmMain::SyncFromModel() {
   if (f_->quoteBoard_) f_->quoteBoard_->ShowQuoteLists();
   if (f_->loginInfo_) f_->loginInfo_->Sync();   // login information page
   pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
-  pnlHint->setStyleSheet(StatusColor(model_.pnlHint.Color));
+  SetStyleSheetQuietly(*pnlHint, StatusColor(model_.pnlHint.Color));
   pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
                                                                                         : model_.pnlSocketStatus.Text));
-  pnlSocketStatus->setStyleSheet(StatusColor(model_.pnlSocketStatus.Color));
+  SetStyleSheetQuietly(*pnlSocketStatus, StatusColor(model_.pnlSocketStatus.Color));
   PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
   model_.agent.TabsCombineEntrust.Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
     auto bound = pageStates_.find(page);
     const ControlState* state = bound != pageStates_.end() ? bound->second : nullptr;
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
-    if (state && tabs) tabs->setTabVisible(tabs->indexOf(page), state->Visible);
+    if (state && tabs) SetTabVisibleQuietly(*tabs, tabs->indexOf(page), state->Visible);
   }
   // The agent pages keep their visibility in the agent model.
   for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},

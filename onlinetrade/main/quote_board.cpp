@@ -296,16 +296,22 @@ void QuoteListState::Store(std::size_t at, const FlashCell& cell) {
   cells_[at] = cell;
 }
 
-void QuoteListState::AgeFlashes(double now) {
+bool QuoteListState::AgeFlashes(double now) {
   // Only the flashing cells are visited: the list may hold thousands of settled ones.
+  bool settled = false;
   std::size_t kept = 0;
   for (std::size_t at : flashing_) {
     FlashCell& c = cells_[at];
     if (c.State != '0') continue;
-    if (now - c.Stamp >= 1.0 || now < c.Stamp) c.State = '1';
-    else flashing_[kept++] = at;
+    if (now - c.Stamp >= 1.0 || now < c.Stamp) {
+      c.State = '1';
+      settled = true;
+    } else {
+      flashing_[kept++] = at;
+    }
   }
   flashing_.resize(kept);
+  return settled;
 }
 
 CellStyle QuoteListState::StyleOf(int row, int column) const {

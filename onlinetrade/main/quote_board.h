@@ -114,8 +114,8 @@ class QuoteListState {
   // Rewrites the row of the record's contract; false when the list has no such row or a field
   // does not convert (then the row is left as it was).
   bool ApplyRecord(const std::vector<std::string>& f, bool flash, double now);
-  // Flashing cells at least one second old settle.
-  void AgeFlashes(double now);
+  // Flashing cells at least one second old settle; true when one did.
+  bool AgeFlashes(double now);
   CellStyle StyleOf(int row, int column) const;
 
  private:

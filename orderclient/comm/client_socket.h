@@ -73,6 +73,8 @@ class TCommTCPClient : public TClientNotifyProxy {
   bool Connect();
   void Close();
   bool IsConnected() const;
+  // The last Connect or StartSecure met a server certificate other than the pinned one.
+  bool PinRefused() const { return socket_->PinRefused(); }
   // Not connected -> false; a short send closes the connection and gives false.
   bool Send(const std::uint8_t* bytes, int length);
   void SetTimerInterval(int ms);

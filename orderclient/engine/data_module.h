@@ -134,6 +134,8 @@ class TDM {
   void SetQuotesWanted(bool wanted, bool byUdp) { quotesWanted_ = wanted; quotesByUdp_ = byUdp; }
   bool TradeUp() const { return tradeUp_; }
   bool QuoteUp() const { return quoteUp_; }
+  // A connect task of that StartConnect kind is under way.
+  bool Connecting(int connectKind) const { return connecting_[connectKind]; }
   bool DepthUp() const { return depthUp_; }
   bool Initialised() const { return initialised_; }
   // The receive path's flag follows: it stops posting the initialisation's steps.
@@ -165,6 +167,9 @@ class TDM {
   // The links' connect and disconnect handling, main thread (the socket threads hand them over).
   void OnLinkConnected(const TCommCorvane* link);
   void OnLinkDisconnected(const TCommCorvane* link);
+  // A connect refused because the server's certificate is not the pinned one: said once until
+  // that link is up again; the reconnect timer keeps trying (and refusing) without saying more.
+  void OnPinRefused(int connectKind, const std::string& pinFile);
   // The reconnect timer.
   void Timer1Timer();
   bool Timer1Enabled() const { return timer1On_; }
@@ -247,6 +252,7 @@ class TDM {
   PasswordDigest passwordDigest_;
   std::atomic<bool> tradeUp_{false}, quoteUp_{false}, depthUp_{false};
   std::atomic<bool> connecting_[3] = {false, false, false};   // by StartConnect kind
+  bool pinRefused_[3] = {false, false, false};                 // by StartConnect kind, main thread
   std::atomic<bool> quotesWanted_{true}, quotesByUdp_{false};
   std::atomic<bool> closing_{false}, initialised_{false};
   std::atomic<std::int32_t> linkID_{-1};

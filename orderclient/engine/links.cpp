@@ -299,8 +299,13 @@ bool TDM::Connect(int createKind, bool startedByWindow) {
       }
     });
     SendLogin(createKind == kLinkTrade ? kLoginTrade : createKind == kLinkQuote ? kLoginQuote : kLoginDepth);
-  } else if (startedByWindow && relay_) {
-    relay_->Hand([link](TDM& dm) { dm.OnLinkDisconnected(link); });
+  } else {
+    TCommTCPClient* client = link ? link->Client() : nullptr;
+    if (client && client->PinRefused() && relay_) {
+      std::string pinFile = client->IniFile();
+      relay_->Hand([running, pinFile](TDM& dm) { dm.OnPinRefused(running, pinFile); });
+    }
+    if (startedByWindow && relay_) relay_->Hand([link](TDM& dm) { dm.OnLinkDisconnected(link); });
   }
   connecting_[running] = false;
   return opened;
@@ -500,6 +505,8 @@ void TDM::OnDepthLoginReply(const TISO8583Package& pkg) {
 void TDM::OnLinkConnected(const TCommCorvane* link) {
   if (!link) return;
   int which = kLinkStateNone;
+  const int connectKind = link == trade_.get() ? kConnectTrade : link == quote_.get() ? kConnectQuote : kConnectDepth;
+  pinRefused_[connectKind] = false;
   if (link == trade_.get()) {
     tradeUp_ = true;
     SetTimer1(false);
@@ -519,6 +526,14 @@ void TDM::OnLinkConnected(const TCommCorvane* link) {
   }
   PostLinkState(1, which);
   if (initialised_) host_.PlayEventSound(which == kLoginTrade ? kSoundTradeUp : kSoundQuoteUp, false);
+}
+
+void TDM::OnPinRefused(int connectKind, const std::string& pinFile) {
+  if (connectKind < 0 || connectKind > 2 || pinRefused_[connectKind]) return;
+  pinRefused_[connectKind] = true;
+  static const char* const kHost[3] = {"行情主机", "交易主机", "深度行情主机"};
+  events_->ShowStateInfo(std::string(kHost[connectKind]) + "的证书与保存的证书不符，已拒绝连接（保存的证书指纹在" +
+                         (pinFile.empty() ? std::string("Comm.ini") : pinFile) + "的[ClientSocket] ServerCertSHA256）");
 }
 
 void TDM::OnLinkDisconnected(const TCommCorvane* link) {
@@ -554,7 +569,8 @@ void TDM::Timer1Timer() {
   if (closing_ || (tradeUp_ && quoteFine && depthFine)) SetTimer1(false);
   auto start = [this](int kind, const char* text, void (TDM::*task)(bool)) {
     connecting_[kind] = true;
-    events_->ShowStateInfo(text);
+    // While the server shows a certificate other than the pinned one, the refusal stays on screen.
+    if (!pinRefused_[kind]) events_->ShowStateInfo(text);
     ++tasksRunning_;
     if (!AddTask([this, task] { (this->*task)(false); --tasksRunning_; }, 3)) {
       --tasksRunning_;

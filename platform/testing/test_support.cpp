@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -13,7 +14,21 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' own count of the bytes allocated now (their runtime has it; GCC ships no header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace plat::testing {
+
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
 
 TempDir::TempDir() {
   std::string tmpl = plat::TempDir() + "zentest-XXXXXX";

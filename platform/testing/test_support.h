@@ -1,6 +1,7 @@
 // Helpers shared by every test program: temporary folders and pumping the loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,5 +31,8 @@ class TempDir {
 bool PumpUntil(const std::function<bool()>& pred, std::uint32_t timeoutMs = 5000);
 // Handles messages for the given time.
 void PumpFor(std::uint32_t ms);
+
+// The heap bytes allocated now (the sanitizers' count in their builds, else malloc's).
+std::size_t AllocatedBytes();
 
 }  // namespace plat::testing

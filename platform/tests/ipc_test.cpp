@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
-#include <malloc.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,14 +18,10 @@
 #include "platform/process.h"
 #include "platform/testing/test_support.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' own count of the bytes allocated now (their runtime has it; GCC ships no header).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 namespace {
 
 using namespace plat;
+using plat::testing::AllocatedBytes;
 using plat::testing::PumpUntil;
 
 // The peer program's messages (tests/helpers/ipc_peer.cpp).
@@ -64,15 +59,6 @@ std::size_t ThreadCount() {
     ::closedir(d);
   }
   return n;
-}
-
-std::size_t AllocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 m = ::mallinfo2();
-  return m.uordblks + m.hblkhd;
-#endif
 }
 
 // Another program of the user that shares a window.

@@ -106,12 +106,15 @@ TEST_F(TlsSocketTest, RefusesServersWhoseCertificateIsNotThePinned) {
   struct Case {
     const char* name;
     std::string pin;
-  } cases[] = {{"another server's", other.fingerprint()}, {"none", ""}, {"malformed", "12:34"}};
+    bool pinRefused;   // a certificate other than the pinned one, as against no usable pin
+  } cases[] = {{"another server's", other.fingerprint(), true}, {"none", "", false}, {"malformed", "12:34", false},
+               {"another server's again", other.fingerprint(), true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     socket->SetServerFingerprint(c.pin);
     EXPECT_FALSE(socket->Connect("127.0.0.1", server.port()));
     EXPECT_FALSE(socket->Connected());
+    EXPECT_EQ(socket->PinRefused(), c.pinRefused);
     EXPECT_EQ(socket->Send(Bytes("x"), 1), 0);
   }
   EXPECT_EQ(server.handshakes(), 0);
@@ -136,7 +139,9 @@ TEST_F(TlsSocketTest, FailedLateHandshakeClosesTheLink) {
   socket->SetServerFingerprint(TlsTestServer().fingerprint());
   socket->SetSecureOnConnect(false);
   ASSERT_TRUE(socket->Connect("127.0.0.1", server.port()));
+  EXPECT_FALSE(socket->PinRefused());
   EXPECT_FALSE(socket->StartSecure());
+  EXPECT_TRUE(socket->PinRefused());
   ASSERT_TRUE(rec.WaitFor([&] { return rec.disconnected == 1; }));
   EXPECT_FALSE(socket->Connected());
   EXPECT_EQ(server.received(), "");
@@ -172,6 +177,7 @@ TEST_F(TlsSocketTest, ConnectToNobodyFailsAndTimerTicksWithoutALink) {
   socket->SetServerFingerprint(server.fingerprint());
   EXPECT_FALSE(socket->Connect("127.0.0.1", port));
   EXPECT_FALSE(socket->Connected());
+  EXPECT_FALSE(socket->PinRefused()) << "nobody listening is no certificate of another";
 
   socket->SetTimer(10);
   EXPECT_TRUE(rec.WaitFor([&] { return rec.timers >= 2; }));

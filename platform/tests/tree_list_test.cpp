@@ -340,6 +340,32 @@ TEST_F(TreeListTest, CellTextKeepsAlignmentColourAndBounds) {
   EXPECT_EQ(inked(1, vol0, volMid), 0);
 }
 
+// A board under a live feed paints new prices all day: the texts the grid keeps shaped for its
+// cells stay a bounded set, whatever number of different texts it has shown.
+TEST_F(TreeListTest, EverNewCellTextsKeepTheGridsMemoryBounded) {
+  grid.resize(400, 600);
+  for (int r = 0; r < 20; ++r) grid.Model().AddRow({"", "", ""});
+  grid.show();
+  int next = 0;
+  auto paintNewTexts = [&](int frames) {
+    for (int f = 0; f < frames; ++f) {
+      for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 3; ++c) grid.Model().SetCell(r, c, std::to_string(100000 + next++));
+      grid.viewport()->grab();
+    }
+  };
+  paintNewTexts(80);   // 4,800 texts: the cache has grown to its bound
+  const std::size_t settled = testing::AllocatedBytes();
+  paintNewTexts(150);   // 9,000 more
+  EXPECT_LT(testing::AllocatedBytes(), settled + (1u << 20));
+  // What is shown is painted all the same.
+  const QImage img = grid.viewport()->grab().toImage();
+  int inked = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) inked += img.pixelColor(x, y).lightness() < 100;
+  EXPECT_GT(inked, 0);
+}
+
 // A number column is edited in a spin box over its range, through the view as the user does;
 // the other columns stay read-only and a text or a number out of range never reaches a cell.
 TEST_F(TreeListTest, NumberColumnEditsInItsRangeAndOthersStayReadOnly) {

@@ -36,7 +36,7 @@ void Usage() {
                "usage: zen_quote_sim --port N [--seed S] [--data DIR] [--user NAME] [--password TEXT | --password-stdin]\n"
                "                     [--proxy-user NAME] [--proxy-password TEXT] [--proxy-auth] [--split] [--demo-clock]\n"
                "                     [--quiet] [--trade-investor ID --trade-password-stdin [--trade-fund-password-stdin]]\n"
-               "                     [--transfer-delay MS]\n"
+               "                     [--transfer-delay MS] [--step-ms MS]\n"
                "                     [--any-hours]\n");
 }
 
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   // The trading adapter logs in with a numeric investor; without one the quote account trades.
   std::string tradeInvestor, tradePassword, tradeFundPassword;
   int transferDelayMs = 0;  // how long a bank transfer takes to complete
+  int stepMs = 0;           // the live feed's step; 0 keeps the server's own
   bool split = false, quiet = false, demo_clock = false, any_hours = false;
   sim::ProxyOptions proxy;
   for (int i = 1; i < argc; ++i) {
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
       tradeInvestor = v;
     else if (a == "--transfer-delay" && (v = value()))
       transferDelayMs = std::atoi(v);
+    else if (a == "--step-ms" && (v = value()) && std::atoi(v) > 0)
+      stepMs = std::atoi(v);
     else if (a == "--trade-password-stdin") {
       // The trade account's password: the next line, after the quote account's.
       if (!std::getline(std::cin, tradePassword)) {
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
   opt.realtime.writes.seed = seed + 1;
   opt.realtime.random_walk = true;
   opt.realtime.demo_clock = demo_clock;
+  if (stepMs > 0) opt.realtime.step_ms = stepMs;
   sim::QuoteServer server(opt);
   server.Log().SetEcho(!quiet);
   const sim::CivilTime now = sim::CivilFromUnix(int64_t(std::time(nullptr)));

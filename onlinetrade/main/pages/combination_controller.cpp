@@ -241,7 +241,7 @@ void CombinationController::ApplyArbiPriceRecord(const std::string& record) {
 }
 
 void CombinationController::AgeCombinationFlashes(double timeOfDay) {
-  combinationBoard_->Cells().AgeFlashes(timeOfDay * 86400);
+  if (!combinationBoard_->Cells().AgeFlashes(timeOfDay * 86400)) return;
   if (TCustomNewList* list = frame_.List("lst_Arbit")) list->viewport()->update();
 }
 

@@ -21,6 +21,7 @@
 #include "onlinetrade/main/settings_pages.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/new_list.h"
+#include "onlinetrade/widgets/quiet_updates.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 
@@ -201,7 +202,7 @@ void NavigationController::HighlightTicketPage() {
   QTabWidget* tickets = host_.TicketPages();
   QWidget* active = tickets->currentWidget();
   for (int i = 0; i < tickets->count(); ++i)
-    tickets->tabBar()->setTabTextColor(i, tickets->widget(i) == active ? Qt::blue : Qt::black);
+    SetTabTextColorQuietly(*tickets->tabBar(), i, tickets->widget(i) == active ? Qt::blue : Qt::black);
   frame_.Model().ActiveEntrustPage = PageName(tickets);
 }
 

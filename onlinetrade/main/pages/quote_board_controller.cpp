@@ -200,7 +200,8 @@ void QuoteBoardController::AgeQuoteFlashes(double timeOfDay) {
   if (host_.CombinationListShown()) return host_.AgeCombinationFlashes(timeOfDay);
   const int page = ActiveQuotePage();
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
-  quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400);
+  // Only a cell that settled is painted again: an idle board repaints nothing.
+  if (!quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400)) return;
   if (TCustomNewList* list = f_.List(kQuoteListNames[page])) list->viewport()->update();
 }
 

@@ -21,6 +21,7 @@
 #include "onlinetrade/main/pages/ticket_controller.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/new_list.h"
+#include "onlinetrade/widgets/quiet_updates.h"
 
 namespace deltrex {
 namespace {
@@ -115,7 +116,8 @@ void TicketController::ShowEntrustHoldPage() {
     PageControlEntrustHold->setCurrentWidget(tab);
   }
   for (int i = 0; i < PageControlEntrustHold->count(); ++i)
-    PageControlEntrustHold->tabBar()->setTabTextColor(i, PageControlEntrustHold->widget(i) == tab ? Qt::blue : Qt::black);
+    SetTabTextColorQuietly(*PageControlEntrustHold->tabBar(), i,
+                           PageControlEntrustHold->widget(i) == tab ? Qt::blue : Qt::black);
 }
 
 void TicketController::SyncTicketSubPages() {

@@ -180,6 +180,32 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
   EXPECT_EQ(GetField(Last(), 7), "0");
 }
 
+// 确认 proves a typed fund password and the transfer follows a passed proof; a proof asked with
+// Enter, even after an unanswered 确认, never sends money.
+TEST_F(BankPagesTest, OnlyConfirmLetsATransferFollowTheProof) {
+  Answer(5401, kBanks);
+  model.bank.EdtZzBalance.Text = model.bank.EdtZzBalance2.Text = "50";
+  model.bank.EdtClientMovePass.Text = "888888";
+  bank.btnBankReqClick();
+  EXPECT_EQ(LastFn(), 5102);
+  model.bank.EdtClientMovePass.Text = "888888";
+  ASSERT_TRUE(bank.ProveFundPassword());
+  Answer(5102, "");
+  EXPECT_EQ(LastFn(), 5102);
+
+  model.bank.EdtClientMovePass.Text = "777777";
+  bank.btnBankReqClick();
+  EXPECT_EQ(LastFn(), 5102);
+  Answer(5102, "", '1', "bad");
+  EXPECT_EQ(LastFn(), 5102);
+  model.bank.EdtClientMovePass.Text = "888888";
+  bank.btnBankReqClick();
+  Answer(5102, "");
+  EXPECT_EQ(LastFn(), 5402);
+  EXPECT_EQ(GetField(Last(), 4), "888888");
+  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
+}
+
 TEST_F(BankPagesTest, UnknownBankIsRefused) {
   Answer(5401, kBanks);
   model.bank.ComboBoxBankId.Items.push_back("9 X");

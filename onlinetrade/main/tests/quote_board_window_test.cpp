@@ -5,14 +5,20 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <cstdio>
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
+#include "onlinetrade/widgets/move_label.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -196,6 +202,64 @@ TEST_F(QuoteBoardWindow, FlashingFollowsTheOption) {
   EXPECT_FALSE(w->QuoteBoard().QuoteBoardList(0).StyleOf(1, 2).Bold);
   EXPECT_EQ(w->QuoteBoard().QuoteBoardList(0).StyleOf(1, 2).Color, kQuoteRed);
   EXPECT_NE(plat::ReadFileBytes(dir / "10001/HalvixNormal.ini").value_or("").find("FlashPriceFlag=0"), std::string::npos);
+}
+
+// Records the widgets that get a paint event while it lives.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter() { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  std::vector<const QObject*> painted;
+  // The first painted widget's name, or its nearest named parent's.
+  std::string FirstName() const {
+    const QObject* named = painted.empty() ? nullptr : painted.front();
+    while (named && (named->objectName().isEmpty() || named->objectName().startsWith("qt_"))) named = named->parent();
+    return named ? named->objectName().toStdString() : "?";
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted.push_back(o);
+    return false;
+  }
+};
+
+// The main timer ticks five times a second: with nothing new, a shown window repaints nothing
+// (the status line, the pages' tabs, the flashing cells), and a new quote repaints its list.
+TEST_F(QuoteBoardWindow, IdleTicksRepaintNothingAndAQuotePaintsItsList) {
+  auto w = Open();
+  w->show();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+  // The marquee and a focused field's cursor blink on timers of their own.
+  w->findChild<TMoveLabel*>("MoveLabel")->StopScroll();
+  const int flash = qApp->styleHints()->cursorFlashTime();
+  qApp->styleHints()->setCursorFlashTime(0);
+  struct Restore {
+    int flash;
+    ~Restore() { qApp->styleHints()->setCursorFlashTime(flash); }
+  } restore{flash};
+  w->QuoteBoard().chkFlashPriceClick(true);
+  w->QuoteBoard().PriceIntake().Feed(QuoteDatagram("al0901", "3010"));
+  w->TmrSystemTimer();
+  plat::testing::PumpFor(1100);   // the flash settles after a second
+  for (int i = 0; i < 3; ++i) {
+    w->TmrSystemTimer();
+    plat::testing::PumpFor(20);
+  }
+  ASSERT_FALSE(w->QuoteBoard().QuoteBoardList(0).StyleOf(1, 2).Bold);
+
+  PaintCounter paints;
+  for (int i = 0; i < 10; ++i) {
+    w->TmrSystemTimer();
+    plat::testing::PumpFor(20);
+  }
+  EXPECT_TRUE(paints.painted.empty()) << paints.painted.size() << " paints, the first of " << paints.FirstName();
+
+  w->QuoteBoard().PriceIntake().Feed(QuoteDatagram("al0901", "3020"));
+  w->TmrSystemTimer();
+  plat::testing::PumpFor(50);
+  const QObject* board = w->List("dxTreeListPriceSelected")->viewport();
+  EXPECT_NE(std::find(paints.painted.begin(), paints.painted.end(), board), paints.painted.end());
 }
 
 TEST_F(QuoteBoardWindow, SavedCodesShowDashesUntilTheirQuotesCome) {

@@ -24,6 +24,7 @@ class FakeSocket : public plat::SecureClientSocket {
     std::string pin;
     int sendLimit = -1;         // bytes a send gets out; -1 all
     bool connectResult = true;
+    bool pinRefused = false;
     std::atomic<int> connects{0}, closes{0};
     std::atomic<bool> holdConnect{false};
     plat::Event connectEntered{true, false};
@@ -49,6 +50,7 @@ class FakeSocket : public plat::SecureClientSocket {
     return connected_;
   }
   bool StartSecure() override { return connected_; }
+  bool PinRefused() const override { return s_.pinRefused; }
   int Send(const std::uint8_t* data, int length) override {
     if (!connected_) return 0;
     int n = s_.sendLimit < 0 ? length : std::min(length, s_.sendLimit);

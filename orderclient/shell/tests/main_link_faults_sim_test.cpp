@@ -1,8 +1,8 @@
 // The main window over the simulated server while its links misbehave, each fault scripted at the
 // server: the quote host restarting alone, an answer in a frame of the wrong length, a late push
 // of an order's earlier state, an answer that never comes, a conditional market order from the
-// ticket, the server's Chinese feedback texts on their way to the screen, and an answer whose
-// frame never ends.
+// ticket, the server's Chinese feedback texts on their way to the screen, an answer whose
+// frame never ends, and a server that comes back with another certificate.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "orderclient/shell/tests/main_window_sim.h"
+#include "orderclient/windows/message_window.h"
 #include "orderclient/windows/order_ticket.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -95,6 +96,23 @@ class LinkFaultsSim : public testing::MainWindowSim {
       return q && std::fabs(q->LastPrice - last) < 1e-6;
     }, 5000);
   }
+  // Rows of 系统提示 that hold the text.
+  int ReturnMessagesWith(const std::string& text) {
+    if (!main->Execute("actShowInfor")) return -1;
+    auto* notes = static_cast<TReturnMsgHint_Form*>(kit->ListWindow(ListKind::ReturnMessages));
+    if (!notes) return -1;
+    plat::TreeList& rows = notes->dxTreeList();
+    const int c = rows.ColumnByName("dxEcho");
+    int n = 0;
+    for (int r = 0; r < rows.RowCount(); ++r) n += rows.Cell(r, c).find(text) != std::string::npos;
+    return n;
+  }
+  // One tick of the reconnect timer, waited out.
+  void ReconnectTick() {
+    dm->Timer1Timer();
+    ASSERT_TRUE(PumpUntil([&] { return !dm->Connecting(kConnectTrade); }, 15000));
+    plat::testing::PumpFor(200);   // what the connect handed to the main thread
+  }
   double Tick() {
     for (const sim::corvord::Contract& c : server->GetMarket().Contracts())
       if (c.code == code) return c.tick;
@@ -170,6 +188,32 @@ TEST_F(StuckFrameSim, AnswerCutShortDropsTheTradeLinkAndItComesBackWithTheTradin
   EXPECT_TRUE(PumpUntil([&] { return StateLine().rfind("交易断开", 0) != 0; }, 5000)) << StateLine();
   // Further answers arrive as usual.
   EXPECT_EQ(OrderCell(PlaceAndSee(), "dxOrderStatus"), "2");
+}
+
+// The trade server comes back with a certificate other than the pinned one: the state line and
+// 系统提示 say so once per outage, naming where the pin is kept, however often the reconnect
+// timer tries again; nothing logs in until the pinned certificate is back.
+TEST_F(LinkFaultsSim, ServerWithAnotherCertificateIsRefusedAndSaidOnce) {
+  const std::string refused = "交易主机的证书与保存的证书不符，已拒绝连接";
+  for (int outage = 1; outage <= 2; ++outage) {
+    SCOPED_TRACE(outage);
+    const int logins = server->LoginsAccepted();
+    server->UseOtherCertificate(true);
+    server->DropLinks(LinkKind::Trade);
+    ASSERT_TRUE(PumpUntil([&] { return !dm->TradeUp(); }, 10000));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ReconnectTick();
+      ASSERT_FALSE(HasFatalFailure());
+      EXPECT_EQ(StateLine().rfind(refused, 0), 0u) << attempt << ": " << StateLine();
+      EXPECT_NE(StateLine().find("Comm.ini的[ClientSocket] ServerCertSHA256"), std::string::npos) << StateLine();
+    }
+    EXPECT_EQ(ReturnMessagesWith(refused), outage) << "said once per outage, not at every retry";
+    EXPECT_FALSE(dm->TradeUp());
+    EXPECT_EQ(server->LoginsAccepted(), logins);
+    server->UseOtherCertificate(false);
+    ReconnectTick();
+    ASSERT_TRUE(PumpUntil([&] { return dm->TradeUp() && server->LoginsAccepted() > logins; }, 10000));
+  }
 }
 
 // A late push of the order's earlier state (older stream number, 已排队) after its cancel.
