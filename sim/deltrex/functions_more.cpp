@@ -139,7 +139,8 @@ Answer AgentList(ServeContext& ctx, const Fields& f, Account& a) {
     Totals(b, *k, amount, filled, cancelled, avg);
     const auto& v = k->fields;
     body += Row({std::to_string(k->serial), "", v[0], v[1], v[2], v[3], v[4], v[5], std::to_string(amount), v[7], v[8],
-                 std::to_string(filled), std::to_string(cancelled), "", "", std::to_string(k->serial)});
+                 std::to_string(filled), std::to_string(cancelled), "", std::to_string(k->serial),
+                 std::to_string(k->serial)});
   }
   return Ok(body);
 }
