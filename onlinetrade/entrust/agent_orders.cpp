@@ -150,7 +150,7 @@ std::string AgentTicket::GroupMode(std::string_view group) const {
 }
 
 void AgentTicket::WriteLog(const std::string& record) {
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& why) { c_.host.Log("order log: " + why); });
 }
 

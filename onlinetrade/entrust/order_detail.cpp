@@ -127,7 +127,7 @@ void OrderDetailWindow::Cancel() {
       Box("您选的一笔委托状态为[" + U(status) + "]时不可撤单！");
       continue;
     }
-    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(),
+    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()),
                   OrderLogTime(c_.host.Today(), c_.host.TimeOfDay()) + '|' +
                       FieldsRow({std::to_string(c_.op.ClientNo), f(detail_row::ClientId), f(detail_row::ExchType),
                                  f(detail_row::Code), G("撤单(") + f(detail_row::Hd) + ")", f(detail_row::Bs),

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
 
@@ -287,6 +289,56 @@ TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
   QTest::keyClick(price, Qt::Key_Tab);
   Pump();
   for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// The login answer's trading day, not the machine's date, is the day the journal and the order
+// log pickers start at, the day the journal asks for and the day the order log is named by; the
+// order log picker goes no later than it.
+TEST_F(TraderKeysWindow, DatesAreTheServersTradingDay) {
+  op.CurrentTradeDate = "20261219";   // the machine says 20261218
+  const QDate tradeDay(2026, 12, 19);
+  TfrmMain& w = LoggedIn();
+  for (const char* name : {"DateTimeQueryCurrentStart", "DateTimeQueryCurrentEnd", "DateTimePickerOrderLog"}) {
+    auto* picker = w.findChild<QDateEdit*>(name);
+    ASSERT_NE(picker, nullptr) << name;
+    EXPECT_EQ(picker->date(), tradeDay) << name;
+  }
+  Pump();
+  PressAfterAPause(Qt::Key_F8);
+  Pump();
+  ticks += 3000;
+  QTest::mouseClick(Find<QPushButton>("TabsCurrent", "BtnQueryCurrent"), Qt::LeftButton);
+  std::string journal;
+  for (const std::string& p : link.sent)
+    if (testing::FakeLink::FunctionOf(p) == 5304) journal = testing::FakeLink::BodyOf(p);
+  ASSERT_FALSE(journal.empty()) << w.StatusText();
+  EXPECT_NE(journal.find("20261219|20261219|"), std::string::npos) << journal;
+  Pump();
+
+  auto* log = w.findChild<QDateEdit*>("DateTimePickerOrderLog");
+  ASSERT_TRUE(testing::BringToFront(log));
+  log->setFocus();
+  log->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClicks(log, "6543");
+  QTest::keyClick(log, Qt::Key_Tab);
+  EXPECT_LE(log->date(), tradeDay) << log->date().toString().toStdString();
+
+  PressAfterAPause(Qt::Key_F3);
+  Pump();
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Pump();
+  TypeInto(view.EdtNormalEntrustPrice, QString::number(dalian.last, 'f', 0).toLatin1().constData());
+  TypeInto(view.EdtNormalEntrustAmount, "1");
+  Pump();
+  const std::size_t orders = book.Orders().size();
+  QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+  Pump();
+  ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
+  EXPECT_TRUE(plat::FileExists(dir / "10001/Log/20261219.log"));
+  EXPECT_FALSE(plat::FileExists(dir / "10001/Log/20261218.log"));
 }
 
 }  // namespace
