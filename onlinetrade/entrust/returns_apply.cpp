@@ -144,7 +144,8 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
                           f(entrust_row::Code), f(entrust_row::Bs), f(entrust_row::Hd), f(entrust_row::Price),
                           f(entrust_row::EntrustAmount), filledText, f(entrust_row::Hedge), f(entrust_row::ExchType),
                           f(entrust_row::Account), f(entrust_row::ClientNo), f(entrust_row::ErrorMessage),
-                          f(entrust_row::Position), "", "", ""});
+                          f(entrust_row::Position), f(entrust_row::PriceType), f(entrust_row::ArbiCode),
+                          f(entrust_row::WeaveType)});
     if (number == lastEntrustNo_ && !lastFillKey_.empty()) countedFills_.insert(lastFillKey_);
     return true;
   }

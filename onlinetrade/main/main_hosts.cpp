@@ -87,8 +87,10 @@ bool TfrmMain::Hosts::OrderPageActive() { return w_.OrderPageActive(); }
 
 bool TfrmMain::Hosts::BankPageActive() { return w_.PageControlHalvix->currentWidget() == w_.Page("TabsBankZz"); }
 
+// A notice pushed by the back end replaces the memo's text and brings its page forward.
 void TfrmMain::Hosts::ShowSystemNotice(const std::string& text) {
-  w_.model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text);
+  w_.model_.system.MemoSystemInfo.Text = plat::Utf8ToGbk(text);
+  ShowFirstPage(true);
 }
 
 void TfrmMain::Hosts::OpenMarginCentre(const std::string& url) {

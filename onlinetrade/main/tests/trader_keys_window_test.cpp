@@ -9,19 +9,23 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
 
+#include "onlinetrade/entrust/order_list.h"
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/socket.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
+#include "sim/deltrex/returns_server.h"
 
 namespace deltrex {
 namespace {
@@ -339,6 +343,62 @@ TEST_F(TraderKeysWindow, DatesAreTheServersTradingDay) {
   ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
   EXPECT_TRUE(plat::FileExists(dir / "10001/Log/20261219.log"));
   EXPECT_FALSE(plat::FileExists(dir / "10001/Log/20261218.log"));
+}
+
+// Enter walks the ticket to the order button, not to the hedge box, and Enter on the button
+// places the order. The back end's return for that order keeps the row's order kind and
+// combination kind; its notice replaces the system page's text and brings the page forward.
+TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
+  op.ServerAddress = "127.0.0.1";
+  op.UdpServerPort = 7000;
+  TfrmMain& w = LoggedIn();
+  PressAfterAPause(Qt::Key_F3);
+  Pump();
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  NormalTicketView& view = w.NormalTicketPage().TicketView();
+  TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Pump();
+  // Below the market: the buy waits.
+  TypeInto(view.EdtNormalEntrustPrice, QString::number(dalian.LimitDown(), 'f', 0).toLatin1().constData());
+  TypeInto(view.EdtNormalEntrustAmount, "1");
+  Pump();
+  QTest::keyClick(view.EdtNormalEntrustAmount, Qt::Key_Return);
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), view.BtnNormalEntrust)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+  const std::size_t orders = book.Orders().size();
+  QTest::keyClick(view.BtnNormalEntrust, Qt::Key_Return);
+  Pump();
+  ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
+  for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+
+  const StringList& rows = w.Model().ticket.dxTreeListEntrust.Rows;
+  const std::string number = std::to_string(book.Orders().back().no);
+  auto row = [&]() -> std::string {
+    for (const std::string& r : rows)
+      if (TrimText(GetField(r, entrust_row::EntrustNo)) == number) return r;
+    return {};
+  };
+  const std::string listed = row();
+  ASSERT_FALSE(listed.empty()) << w.StatusText();
+  EXPECT_FALSE(TrimText(GetField(listed, entrust_row::PriceType)).empty()) << listed;
+  std::vector<std::string> f(22, "");
+  f[0] = number, f[8] = "0", f[10] = "10001", f[20] = "2";
+  std::string record;
+  for (std::size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
+  w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('3', record), plat::kLoopbackAddress, 7000);
+  const std::string updated = row();
+  for (int field : {entrust_row::PriceType, entrust_row::ArbiCode, entrust_row::WeaveType})
+    EXPECT_EQ(GetField(updated, field), GetField(listed, field)) << field;
+
+  w.Model().system.MemoSystemInfo.Text = "earlier";
+  const std::string notice = plat::Utf8ToGbk("今日休市提前") + "|x|";
+  w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('8', notice), plat::kLoopbackAddress, 7000);
+  w.SyncFromModel();
+  EXPECT_EQ(w.findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "今日休市提前");
+  EXPECT_EQ(ShownPage(), w.Page("TabSConfig"));
+  EXPECT_EQ(Shown(w.Page("TabSLogin")), w.Page("TabSLogin"));
 }
 
 }  // namespace
