@@ -25,13 +25,7 @@ namespace {
 
 class AgentTicketWindow : public ::testing::Test, protected testing::WindowBackEnd {
  protected:
-  AgentTicketWindow() {
-    op.ClientNo = 20001;
-    op.ClientName = plat::Utf8ToGbk("王代理");
-    op.TradePassword = "200001";
-    simSession = {};
-    EXPECT_EQ(Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|").error, '0');
-  }
+  AgentTicketWindow() { AsAgent(); }
   // The window on a screen of this size, logged in, the agent page in front.
   TfrmMain& OnAgentPage(int width, int height) {
     options.Screen = {width, height};
@@ -142,7 +136,12 @@ TEST_F(AgentTicketWindow, TheCheckAndTheTicketFitTheUprightPage) {
 
 // An order for a client typed into the ticket reaches the back end and comes back in the order
 // list with its batch number; the list's 委托明细 shows the order's detail and 撤消委托 cancels it.
+// The machine's clock is a day behind the back end's: the list and the detail ask for the
+// login's trading day.
 TEST_F(AgentTicketWindow, AnAgentOrderIsListedWithItsDetailAndCancel) {
+  book.Settings().filter_by_date = true;
+  options.Today = 20261217;
+  op.CurrentTradeDate = book.Settings().trade_date;   // as the login gave it
   const sim::deltrex::Contract* dalian = nullptr;
   for (const sim::deltrex::Contract& c : book.Contracts())
     if (c.exchange == '2' && c.last > 0 && !dalian) dalian = &c;
