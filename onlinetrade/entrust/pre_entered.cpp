@@ -196,6 +196,7 @@ bool PreEnteredOrders::CheckPreEntrustCode() {
     Refuse(pre_ticket::Code, true);
     return false;
   }
+  c_.model.PreCodeCheckSequence = TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4));
   return true;
 }
 

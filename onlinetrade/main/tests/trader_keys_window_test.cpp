@@ -90,6 +90,28 @@ class TraderKeysWindow : public ::testing::Test, protected testing::WindowBackEn
     QTest::mouseClick(Find<QPushButton>(page, "BtnPreEntrust"), Qt::LeftButton);
     Pump();
   }
+  // A buy of one hand of the first Dalian contract typed into the normal ticket (F3), not sent.
+  NormalTicketView& TypeNormalOrder(double price) {
+    PressAfterAPause(Qt::Key_F3);
+    Pump();
+    NormalTicketView& view = window->NormalTicketPage().TicketView();
+    // Over what the last order left: its code stays in the box.
+    auto retype = [&](QWidget* field, QLineEdit* edit, const QString& keys) {
+      field->setFocus();
+      QApplication::processEvents();
+      edit->selectAll();
+      QTest::keyClicks(field, keys);
+      QApplication::processEvents();
+    };
+    retype(view.ComboBoxNormalEntrustCode, view.ComboBoxNormalEntrustCode->lineEdit(),
+           QString::fromStdString(ContractOn('2').code));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Pump();
+    retype(view.EdtNormalEntrustPrice, view.EdtNormalEntrustPrice, QString::number(price, 'f', 0));
+    retype(view.EdtNormalEntrustAmount, view.EdtNormalEntrustAmount, "1");
+    Pump();
+    return view;
+  }
   // Every stored order chosen and sent, the answers pumped.
   void SendEveryPreEnteredOrder() {
     auto* all = Find<QPushButton>("TabsPreEntrust", "btnSelectAll");
@@ -327,16 +349,7 @@ TEST_F(TraderKeysWindow, DatesAreTheServersTradingDay) {
   QTest::keyClick(log, Qt::Key_Tab);
   EXPECT_LE(log->date(), tradeDay) << log->date().toString().toStdString();
 
-  PressAfterAPause(Qt::Key_F3);
-  Pump();
-  const sim::deltrex::Contract& dalian = ContractOn('2');
-  NormalTicketView& view = w.NormalTicketPage().TicketView();
-  TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Pump();
-  TypeInto(view.EdtNormalEntrustPrice, QString::number(dalian.last, 'f', 0).toLatin1().constData());
-  TypeInto(view.EdtNormalEntrustAmount, "1");
-  Pump();
+  NormalTicketView& view = TypeNormalOrder(ContractOn('2').last);
   const std::size_t orders = book.Orders().size();
   QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
   Pump();
@@ -352,17 +365,7 @@ TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
   op.ServerAddress = "127.0.0.1";
   op.UdpServerPort = 7000;
   TfrmMain& w = LoggedIn();
-  PressAfterAPause(Qt::Key_F3);
-  Pump();
-  const sim::deltrex::Contract& dalian = ContractOn('2');
-  NormalTicketView& view = w.NormalTicketPage().TicketView();
-  TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Pump();
-  // Below the market: the buy waits.
-  TypeInto(view.EdtNormalEntrustPrice, QString::number(dalian.LimitDown(), 'f', 0).toLatin1().constData());
-  TypeInto(view.EdtNormalEntrustAmount, "1");
-  Pump();
+  NormalTicketView& view = TypeNormalOrder(ContractOn('2').LimitDown());   // below the market: the buy waits
   QTest::keyClick(view.EdtNormalEntrustAmount, Qt::Key_Return);
   Pump();
   ASSERT_EQ(QApplication::focusWidget(), view.BtnNormalEntrust)
@@ -399,6 +402,55 @@ TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
   EXPECT_EQ(w.findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "今日休市提前");
   EXPECT_EQ(ShownPage(), w.Page("TabSConfig"));
   EXPECT_EQ(Shown(w.Page("TabSLogin")), w.Page("TabSLogin"));
+}
+
+// A code typed anew while the last code's check is still out: that late answer fills none of the
+// last contract's limits in beside the new code, on the normal and the pre-entered ticket, also
+// when the new code's own check has gone out behind it.
+TEST_F(TraderKeysWindow, ACodeRetypedBeforeItsCheckIsAnsweredGetsNoOldLimits) {
+  struct Ticket {
+    Qt::Key key;
+    const char *page, *code, *down, *up;
+    bool leave;   // the new code's field left at once
+  };
+  const sim::deltrex::Contract& first = ContractOn('1');
+  const sim::deltrex::Contract& second = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  const char *normal = "TabsNormalEntrust", *pre = "TabsPreEntrust";
+  for (const Ticket& t : {Ticket{Qt::Key_F3, normal, "ComboBoxNormalEntrustCode", "lblDownLimited", "lblUpLimited", false},
+                          Ticket{Qt::Key_F3, normal, "ComboBoxNormalEntrustCode", "lblDownLimited", "lblUpLimited", true},
+                          Ticket{Qt::Key_F9, pre, "EdtPreEntrustCode", "lblDownLimitedPre", "lblUpLimitedPre", false},
+                          Ticket{Qt::Key_F9, pre, "EdtPreEntrustCode", "lblDownLimitedPre", "lblUpLimitedPre", true}}) {
+    SCOPED_TRACE(std::string(t.page) + (t.leave ? " left" : ""));
+    PressAfterAPause(t.key);
+    Pump();
+    auto* code = Find<QWidget>(t.page, t.code);
+    auto* combo = qobject_cast<QComboBox*>(code);
+    QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(code);
+    ASSERT_NE(edit, nullptr);
+    code->setFocus();
+    edit->selectAll();
+    TypeInto(code, first.code.c_str());
+    const std::size_t sent = link.sent.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // the first code's check goes out
+    ASSERT_GT(link.sent.size(), sent);
+    ASSERT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 5200);
+    code->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(code, QString::fromStdString(second.code));
+    if (t.leave) {   // its check goes out behind the first one's
+      const std::size_t before = link.sent.size();
+      QTest::keyClick(code, Qt::Key_Tab);
+      ASSERT_GT(link.sent.size(), before);
+    }
+    while (served < link.sent.size())
+      if (AnswerNext() == 5200) break;   // the first code's answer, late
+    w.SyncFromModel();
+    for (const char* label : {t.down, t.up})
+      EXPECT_TRUE(Find<QLabel>(t.page, label)->text().isEmpty()) << label;
+    EXPECT_EQ(edit->text().toStdString(), second.code);
+    Pump();
+  }
 }
 
 }  // namespace
