@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/socket.h"
@@ -315,6 +317,47 @@ TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
   QTest::keyClick(price, Qt::Key_Tab);
   Pump();
   for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// A header click sorts the order query's rows, and the window's next refresh keeps that order.
+TEST_F(TraderKeysWindow, AHeaderClickSortsTheRowsAndTheyStaySorted) {
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  for (double price : {dalian.LimitDown() + 2 * dalian.tick, dalian.LimitDown(), dalian.LimitDown() + dalian.tick}) {
+    NormalTicketView& view = TypeNormalOrder(price);
+    QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+    Pump();
+    ticks += 200;
+    w.TmrSystemTimer();
+    Pump();
+  }
+  PressAfterAPause(Qt::Key_F4);
+  Pump();
+  w.SyncFromModel();
+  TCustomNewList* list = w.List("dxTreeListQueryEntrust");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->RowCount(), 3) << w.StatusText();
+  int field = -1;
+  for (int f = 0; f < static_cast<int>(list->Fields.size()); ++f)
+    if (list->GetFieldName(f) == "Price") field = f;
+  ASSERT_GE(field, 0);
+  int column = -1;
+  for (int c = 0; c < list->ColumnCount(); ++c)
+    if (list->Column(c).tag - 1 == field) column = c;
+  ASSERT_GE(column, 0);
+  auto prices = [&] {
+    std::vector<double> p;
+    for (const std::string& row : list->Lines()) p.push_back(TextToFloat(RemoveCommas(GetField(row, field)), 0));
+    return p;
+  };
+  const std::vector<double> before = prices();
+  ASSERT_FALSE(std::is_sorted(before.begin(), before.end()));
+  QHeaderView* header = list->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+  w.SyncFromModel();
+  const std::vector<double> sorted = prices();
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
 }
 
 // The login answer's trading day, not the machine's date, is the day the journal and the order
