@@ -185,6 +185,10 @@ void TfrmMain::Hosts::BankComboChanged() {
 std::string TfrmMain::Hosts::ProcessRealBackRecord(std::string_view r) {
   return w_.f_->orderLists_ ? w_.f_->orderLists_->ProcessRealBackRecord(r) : std::string(r);
 }
+
+bool TfrmMain::Hosts::OrderKnown(std::string_view entrustNo) {
+  return w_.f_->orderLists_ && w_.f_->orderLists_->OrderListOfTicket().Returns.KnowsOrder(entrustNo);
+}
 void TfrmMain::Hosts::ClosePrefillCandidate(const ClosePrefill& p) {
   if (w_.f_->orderLists_) w_.f_->orderLists_->OrderListOfTicket().Returns.KeepClosePrefill(p);
 }

@@ -447,6 +447,53 @@ TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
   EXPECT_EQ(Shown(w.Page("TabSLogin")), w.Page("TabSLogin"));
 }
 
+// A fill pushed for an order the back end never listed is not shown as a fill; the fill of an
+// order placed here is, also when it comes before the order list has shown the order.
+TEST_F(TraderKeysWindow, AFillIsListedOnlyForAnOrderTheBackEndHasListed) {
+  op.ServerAddress = "127.0.0.1";
+  op.UdpServerPort = 7000;
+  TfrmMain& w = LoggedIn();
+  auto push = [&](const std::string& number, const char* fillNo) {
+    std::vector<std::string> f(22, "");
+    f[0] = number, f[3] = fillNo, f[4] = ContractOn('2').code, f[8] = "1", f[10] = "10001", f[20] = "8";
+    std::string record;
+    for (std::size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
+    w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('3', record), plat::kLoopbackAddress, 7000);
+  };
+  auto listed = [&](const std::string& number) {
+    w.SyncFromModel();
+    const std::string head = "委托号：[" + number + "] 回报";
+    for (const std::string& line : w.List("dxTreeListRealBack")->Lines())
+      if (plat::GbkToUtf8(line).find(head) != std::string::npos) return true;
+    return false;
+  };
+  // Below the market: the buys wait, their fills are the test's.
+  NormalTicketView& view = TypeNormalOrder(ContractOn('2').LimitDown());
+  QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+  Pump();
+  const std::string placed = std::to_string(book.Orders().back().no);
+
+  push("999999", "1");
+  EXPECT_FALSE(listed("999999"));
+  Pump();
+  EXPECT_FALSE(listed("999999")) << "the back end's order list does not name it";
+  push(placed, "2");
+  EXPECT_TRUE(listed(placed));
+
+  ticks += 200;
+  w.TmrSystemTimer();
+  NormalTicketView& again = TypeNormalOrder(ContractOn('2').LimitDown());
+  QTest::mouseClick(again.BtnNormalEntrust, Qt::LeftButton);
+  ASSERT_EQ(AnswerNext(), 5202);   // the order list it asks for is not answered yet
+  const std::string next = std::to_string(book.Orders().back().no);
+  ASSERT_NE(next, placed);
+  push(next, "3");
+  EXPECT_FALSE(listed(next));
+  Pump();
+  EXPECT_TRUE(listed(next)) << w.StatusText();
+  EXPECT_FALSE(listed("999999"));
+}
+
 // A code typed anew while the last code's check is still out: that late answer fills none of the
 // last contract's limits in beside the new code, on the normal and the pre-entered ticket, also
 // when the new code's own check has gone out behind it.
