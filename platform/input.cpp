@@ -100,6 +100,10 @@ class InputFilter : public QObject {
       case QEvent::Wheel:
         return OnMouse(o, static_cast<QInputEvent*>(e));
       case QEvent::ApplicationDeactivate:
+      // A key let go while a modal window had the keyboard, or over a window it blocked, is
+      // never seen here: the window system is asked again when one opens and when it closes.
+      case QEvent::WindowBlocked:
+      case QEvent::WindowUnblocked:
         ForgetKeysDown();
         break;
       default:

@@ -16,7 +16,7 @@ bool IsCapsLockOn();
 void SetNumLockState(bool on);
 // The GUI layer reports every key it sees go down or up (real or synthesised); what
 // it saw answers first, for any key. ForgetKeysDown when the application loses the
-// keyboard (then the window system is asked again).
+// keyboard and when a modal window opens or closes (then the window system is asked again).
 void SetKeySeenDown(int vk, bool down);
 void ForgetKeysDown();
 // The GUI layer answers for keys it has not seen (the window system's own state; VK_CAPITAL

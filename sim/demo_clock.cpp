@@ -47,4 +47,15 @@ std::vector<CivilTime> StepsToTradingTime(const ModelData& d, const CivilTime& u
   return steps;
 }
 
+std::vector<int> LoginClockMinutes(const CivilTime& utc, const CivilTime& client_utc) {
+  const CivilTime server_day = {utc.year, utc.month, utc.day, 0, 0, 0};
+  const CivilTime client_day = {client_utc.year, client_utc.month, client_utc.day, 0, 0, 0};
+  const int64_t days = (UnixFromCivil(server_day) - UnixFromCivil(client_day)) / 86400;
+  std::vector<int> minutes;
+  // Two minutes before midnight: a client that already shows one of them takes the other.
+  for (int64_t k = 0; k < days && k < 31; ++k) minutes.insert(minutes.end(), {1438, 1439, 0});
+  minutes.push_back(utc.hour * 60 + utc.minute);
+  return minutes;
+}
+
 }  // namespace sim

@@ -22,4 +22,12 @@ bool InTradingTime(const ModelData& d, const CivilTime& utc);
 // is in trading time or none comes within eight days.
 std::vector<CivilTime> StepsToTradingTime(const ModelData& d, const CivilTime& utc);
 
+// The clock records (minutes after midnight) a login gets when the server's
+// clock is at utc and the client took its date from its machine's clock at
+// client_utc: 23:58, 23:59 and 00:00 for each midnight the demo clock has passed
+// beyond the machine's date, then the time itself, so that a client started,
+// or connected anew, after the demo clock ran ahead counts its way to the
+// server's date.
+std::vector<int> LoginClockMinutes(const CivilTime& utc, const CivilTime& client_utc);
+
 }  // namespace sim

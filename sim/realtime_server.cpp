@@ -1,6 +1,7 @@
 #include "sim/realtime_server.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "sim/demo_clock.h"
 #include "sim/gbk.h"
@@ -58,8 +59,15 @@ class RealtimeServer::Handler : public LinkHandler {
       Log("login user=" + s_->user);
       Bytes clock;
       ByteWriter w(clock);
-      CivilTime now = server_.model_.Now();
-      PutClockRecord(w, now.hour * 60 + now.minute);
+      const CivilTime now = server_.model_.Now();
+      const RealtimeOptions o = server_.Options();
+      if (o.demo_clock) {
+        // The client's date is its machine's; the demo clock may be days ahead of it.
+        const int64_t client = o.client_clock ? o.client_clock() : int64_t(std::time(nullptr));
+        for (int m : LoginClockMinutes(now, CivilFromUnix(client))) PutClockRecord(w, m);
+      } else {
+        PutClockRecord(w, now.hour * 60 + now.minute);
+      }
       server_.SendRecords(*s_, std::move(clock));
       return true;
     }

@@ -35,6 +35,9 @@ struct RealtimeOptions {
   // Once a client is logged in, the model's clock passes over the time no
   // group trades (demo_clock.h); the model's clock should be a running one.
   bool demo_clock = false;
+  // With demo_clock: the Unix time of the clients' machine, whose date a client
+  // takes when it starts or connects anew (null: this machine's clock).
+  std::function<int64_t()> client_clock;
   size_t slow_threshold = 65536;  // bytes waiting to go out above which pushes are tagged '#'
   bool force_slow = false;        // tag every push '#'
   bool silent = false;            // accept and read, never send

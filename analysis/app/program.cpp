@@ -21,6 +21,7 @@
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/startup.h"
 #include "analysis/trading/trade_panel.h"
+#include "platform/end_session.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 
@@ -70,15 +71,22 @@ int RunZenterm() {
     FrameConnectDialog connect(frame);
     frame.SetConnectDialog(&connect);
     if (!frame.CreateFrameWindow(true)) return 0;
-    // Typing in the frame opens the keyboard wizard; it goes before the frame does.
-    TSmartKB wizard(nullptr, &indexes);
+    // Typing in the frame opens the keyboard wizard, a window of the frame's; it goes before the
+    // frame does.
+    TSmartKB wizard(frame.Widget(), &indexes);
     SetSmartKB(&wizard);
     struct WizardGone {
       ~WizardGone() { SetSmartKB(nullptr); }
     } wizardGone;
     TFrameParts parts(frame);
+    // The desktop ending the session closes the frame as 退出 does, without the question.
+    plat::SetEndSessionHandler([&frame](int) {
+      frame.closing = true;
+      plat::PostMessage(frame.Handle(), plat::WM_CLOSE, 0, 0);
+    });
     if (frame.FormCreate()) frame.FormShow();
     plat::RunMessageLoop();
+    plat::SetEndSessionHandler([](int) {});
   } catch (const std::exception& e) {
     plat::MessageBox(0, e.what(), kProgramTitle, plat::MB_ICONERROR | plat::MB_TOPMOST);
   }

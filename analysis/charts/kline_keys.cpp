@@ -219,7 +219,9 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
         }
         if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
       }
+      // The repaint puts another bar under the cross-hair.
       Repaint();
+      UpdateValuePanel();
       return;
     case plat::VK_DELETE:
       DeleteSelected();

@@ -60,6 +60,8 @@ void TTechForm::R1Click(int tag) {
 
 void TTechForm::V1Click(int tag) {
   ScaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
+  static constexpr const char* kFrameItems[] = {"V1", "P1", "L2"};
+  if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[ScaleKind]);
   Repaint();
 }
 
@@ -71,7 +73,6 @@ void TTechForm::N37Click() {
 void TTechForm::N39Click() {
   ChartSettings& cs = KLineChartSettings();
   cs.ReverseSub = !cs.ReverseSub;
-  ReverseSubCharts = cs.ReverseSub;
   plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
   if (!ReversalOn && cs.ReverseSub) {
     if (plat::MessageBox(Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",
@@ -186,6 +187,7 @@ void TTechForm::N29Click() {
   }
   pickerOpen = true;
   PickOptions options;
+  options.market = attributes.stock.market;
   options.relative = OverlayRelative;
   const std::optional<STKPTR> stock = picker->PickWithOptions(this, 1, options);
   pickerOpen = false;
@@ -205,6 +207,7 @@ void TTechForm::N20Click() {
   }
   pickerOpen = true;
   PickOptions options;   // a picker without the option panels: the closes' difference (D1 - D2)
+  options.market = attributes.stock.market;
   const std::optional<STKPTR> stock = picker->PickWithOptions(this, 2, options);
   pickerOpen = false;
   if (stock) StartArbitrage(*stock, options.dataItem, options.spreadType, true);

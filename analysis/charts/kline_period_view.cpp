@@ -50,9 +50,10 @@ void TTechForm::SetCycle(int code) {
 
 void TTechForm::CheckCycleMenus() {
   // The chart's own items are checked from Cycle() when its menu opens; the main window's period
-  // item and button follow the active pane.
-  if (!FindCycleControls(Cycle())) return;
-  if (PageFrame* frame = GetPageFrame(); frame && active) frame->ShowToolsForPane(*this);
+  // item and button show the active pane's.
+  const CycleControls* controls = FindCycleControls(Cycle());
+  if (!controls) return;
+  if (PageFrame* frame = GetPageFrame(); frame && active) frame->MarkChartPeriod(controls->frameItem, controls->frameButton);
 }
 
 void TTechForm::UpdateHotkeyCaptions() {
@@ -79,6 +80,7 @@ void TTechForm::N25Click(ExRightsItem item) {
   RecalcIndexes(nullptr, false);
   PaintChart();
   Present();
+  UpdateValuePanel();
 }
 
 }  // namespace zenterm

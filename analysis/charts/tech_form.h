@@ -101,7 +101,7 @@ class TTechForm : public TechFormBase,
 
   // ---- Periods (kline_period*.cpp)
   void SetCycle(int code) override;
-  void CheckCycleMenus();
+  void CheckCycleMenus() override;
   std::uint8_t Cycle() const { return attributes.cycle; }
   // Minutes of 任意分 or days of 任意天.
   std::uint32_t CycleCount() const;
@@ -348,7 +348,6 @@ class TTechForm : public TechFormBase,
   std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
   bool OverlayRelative = true;                     // R1 relative, R2 absolute
   bool ReversalOn = false;                         // N37
-  bool ReverseSubCharts = true;                    // N39
   bool BarTableShown = false;                      // DrawGrid1 instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
   bool PaintAttached = false;

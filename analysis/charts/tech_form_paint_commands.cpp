@@ -62,10 +62,12 @@ void TTechForm::SetZoomLevel(int level) {
 }
 
 void TTechForm::RecalcAll() {
-  LoadBars(false, false, 2);
+  AttachSeries(1, true);
+  LoadBars(false, true, 2);
   RecalcIndexes(nullptr, false);
   PaintChart();
   PresentChart(true);
+  UpdateValuePanel();
 }
 
 

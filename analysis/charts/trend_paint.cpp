@@ -419,7 +419,8 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
   if (points > 1 && tick.PricePoints && tick.Ticks) {
     plat::SelectObject(dc, timeFont.get());
     plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
-    const int labelWidth = TextWidth(dc, "00:00");
+    // A space's width more than a label: labels a pixel or two apart read as one ("14:2014:30").
+    const int labelWidth = TextWidth(dc, "00:00 ");
     std::vector<int> xs, hours, minutes;
     for (int k = 0; k < points; ++k) {
       const int index = k + tick.FirstIndex;

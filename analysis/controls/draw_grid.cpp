@@ -84,7 +84,11 @@ void TCustomGrid::SetRowCount(int n) {
 }
 
 void TCustomGrid::SetFixedCols(int n) {
-  fixedCols_ = std::clamp(n, 0, ColCount() - 1);
+  n = std::clamp(n, 0, ColCount() - 1);
+  // A changed count shows the first scrolling column again: fewer fixed columns must not leave
+  // the column they freed scrolled out of view.
+  if (n != fixedCols_) topLeft_.X = n;
+  fixedCols_ = n;
   current_.X = std::max(current_.X, fixedCols_);
   anchor_.X = std::max(anchor_.X, fixedCols_);
   topLeft_.X = std::max(topLeft_.X, fixedCols_);
@@ -92,7 +96,9 @@ void TCustomGrid::SetFixedCols(int n) {
 }
 
 void TCustomGrid::SetFixedRows(int n) {
-  fixedRows_ = std::clamp(n, 0, RowCount() - 1);
+  n = std::clamp(n, 0, RowCount() - 1);
+  if (n != fixedRows_) topLeft_.Y = n;
+  fixedRows_ = n;
   current_.Y = std::max(current_.Y, fixedRows_);
   anchor_.Y = std::max(anchor_.Y, fixedRows_);
   topLeft_.Y = std::max(topLeft_.Y, fixedRows_);

@@ -43,6 +43,20 @@ bool DrawMarkCaption(HDC dc, TButtonControl& c, bool pressed, bool checkBox) {
 
 }  // namespace
 
+int MarkCaptionWidth(TButtonControl& c) {
+  HDC dc = GetDC(c.Handle());
+  if (!dc) return kCaptionX;
+  SIZE extent{};
+  {
+    const auto font = reinterpret_cast<HFONT>(c.Perform(WM_GETFONT, 0, 0));
+    DcSaver saved(dc, font);
+    GetTextExtentPoint32(dc, c.Caption(), extent);
+  }
+  ReleaseDC(c.Handle(), dc);
+  // The focus frame reaches 3 pixels past the caption and needs its own last column.
+  return kCaptionX + extent.cx + 4;
+}
+
 // ---- TXPRadioButton ----
 
 TXPRadioButton::TXPRadioButton(QWidget* parent) : TXPOwnerDraw<TRadioButton>(parent, "TXPRadioButton") {}

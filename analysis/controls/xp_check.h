@@ -29,6 +29,10 @@ class TXPRadioButton : public TXPOwnerDraw<TRadioButton> {
   void DrawState(plat::HDC dc, std::optional<XPMarkState> mark);
 };
 
+// The width a mark and its caption take with the control's font, the focus frame around the
+// caption included.
+int MarkCaptionWidth(TButtonControl& control);
+
 class TXPCheckBox : public TXPOwnerDraw<TCheckBox> {
  public:
   explicit TXPCheckBox(QWidget* parent = nullptr);

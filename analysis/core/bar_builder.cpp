@@ -164,6 +164,30 @@ class WeekEnds {
   Days first_ = kNone, second_ = kNone;
 };
 
+// The calendar date the day's one-minute bars are counted from: the group's trading day, a
+// weekend moved back to the Friday.
+PackedTime MinuteBarsDate(const TMarketData& store, int g) {
+  PackedTime date = PackedDateOf(store.marketClock);
+  if (date != PackedDateOf(store.groupTradingDate[g])) PackedTimePrevDay(&date);
+  while (!IsTradingWeekday(date)) PackedTimePrevDay(&date);
+  return date;
+}
+
+// Minutes per bar of an intraday period.
+std::uint32_t MinutesPerBar(int period, std::uint32_t n) {
+  switch (period) {
+    case 2: return 3;
+    case 3: return std::max<std::uint32_t>(n, 1);
+    case 4: return 5;
+    case 5: return 15;
+    case 6: return 30;
+    case 7: return 60;
+    case 13: return 120;
+    case 14: return 240;
+    default: return 1;
+  }
+}
+
 // End time of the one-minute bar that starts at minute m of date's trading day: the next
 // minute, on the next calendar day from midnight on (sessions past midnight count m from 1440).
 PackedTime MinuteBarEnd(PackedTime date, int m) {
@@ -174,6 +198,28 @@ PackedTime MinuteBarEnd(PackedTime date, int m) {
     end -= kMinutesPerDay;
   }
   return WithPackedHour(date, static_cast<unsigned>(end / 60)) | static_cast<unsigned>(end % 60);
+}
+
+// The bar still forming on the trading day carries the time its period ends at, as it will once
+// complete, whether it was grouped from the day's minutes or from a bar file: the series of one
+// period then meet on one time whatever minute each last traded in.
+void StampFormingBar(const TMarketData& store, int g, std::uint32_t size, BarRecord& bar) {
+  const MarketGroupRecord* group = &store.info.groups[g];
+  const PackedTime date = MinuteBarsDate(store, g);
+  if (size <= 1) return;
+  // Past midnight a session's minutes count on from 1440 (the bar ends on the next calendar day).
+  int minute = static_cast<int>(PackedHour(bar.time) * 60 + PackedMinute(bar.time)) - 1;   // its last minute
+  if (PackedDateOf(bar.time) == PackedDateOf(NextDay(date))) {
+    minute += 24 * 60;
+  } else if (PackedDateOf(bar.time) != date) {
+    return;
+  }
+  if (minute < 0) return;
+  const int offset = MinuteToOffset(*group, static_cast<std::uint16_t>(minute));
+  const int day = DayMinutes(*group);
+  const int end = std::min((offset / static_cast<int>(size) + 1) * static_cast<int>(size), day) - 1;
+  if (end <= offset) return;
+  bar.time = MinuteBarEnd(date, OffsetToMinute(*group, static_cast<std::uint16_t>(end)));
 }
 
 // Bars whose time does not move past the bar before them are dropped in favour of the
@@ -403,9 +449,7 @@ int BuildMinuteBars(const STKPTR& stock, const MinuteRecord* records, int n, Bar
     const BarRecord& prev = out[k - 1];
     out[k] = BarRecord{0, prev.close, prev.close, prev.close, prev.close, prev.volume, prev.amount, 0};
   }
-  PackedTime date = PackedDateOf(store->marketClock);
-  if (date != PackedDateOf(store->groupTradingDate[g])) PackedTimePrevDay(&date);
-  while (!IsTradingWeekday(date)) PackedTimePrevDay(&date);
+  const PackedTime date = MinuteBarsDate(*store, g);
   for (int k = 0; k < c; ++k) {
     out[k].time = MinuteBarEnd(date, store->OffsetToMinute(static_cast<std::uint16_t>(k), g));
   }
@@ -426,19 +470,7 @@ void AggregateMinuteBars(int period, std::uint32_t n, const BarRecord* minutes, 
     std::memcpy(out, minutes, static_cast<std::size_t>(outCount) * sizeof(BarRecord));
     return;
   }
-  std::uint32_t size = 1;
-  switch (period) {
-    case 2: size = 3; break;
-    case 3: size = n; break;
-    case 4: size = 5; break;
-    case 5: size = 15; break;
-    case 6: size = 30; break;
-    case 7: size = 60; break;
-    case 13: size = 120; break;
-    case 14: size = 240; break;
-    default: break;
-  }
-  const int s = static_cast<int>(std::clamp<std::uint32_t>(size, 1, static_cast<std::uint32_t>(count)));
+  const int s = static_cast<int>(std::clamp<std::uint32_t>(MinutesPerBar(period, n), 1, static_cast<std::uint32_t>(count)));
   outCount = GroupBars(minutes, count, out, outCapacity, s, marketType, [group](auto& a, auto& b) {
     return TradingDateOfBar(group, a.time) == TradingDateOfBar(group, b.time);
   });
@@ -544,6 +576,8 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
       }
     }
   }
+  if (intraday && h + count > 0 && store->IsCurrentTradingDay(g))
+    StampFormingBar(*store, g, MinutesPerBar(period, n), bars[h + count - 1]);
   if (unit != 1) DivideByUnit(bars + h, count, unit, divideAmount);
   // A build without the files re-read keeps the history bars the last build normalised
   // (moved down at most), save the last one, which a day-based series updates in place: a

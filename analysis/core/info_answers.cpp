@@ -212,8 +212,10 @@ void TNormalClnt::OnTicks(const std::uint8_t* body, int length, bool recent) {
     MakeDirs((t->store->MarketDir() + "tick").c_str());
     if (recent && Header().IsFirstPart()) plat::RemoveFile(path);
     if (records > 0) {
+      // Stamped with the program's clock as every day file: the freshness check reads the stamp,
+      // and a date of the machine's own would have it deleted at the next read.
       if (AppendToFile(path, body + echo, static_cast<std::size_t>(records) * kRecord)) {
-        if (!recent) StampFile(path);
+        StampFile(path);
       } else {
         plat::RemoveFile(path);
       }

@@ -1,8 +1,11 @@
 #include "analysis/core/info_files.h"
 
+#include <algorithm>
+
 #include "analysis/core/date_util.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_data.h"
+#include "analysis/core/realtime_client.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -34,7 +37,9 @@ std::optional<PackedTime> FileWriteTime(const std::string& path) {
   return PackedOfUnix(*modified);
 }
 
-void StampFile(const std::string& path) { plat::SetFileModifiedTime(path, UnixOfPacked(CurrentClock)); }
+void StampFile(const std::string& path) {
+  plat::SetFileModifiedTime(path, UnixOfPacked(std::max(CurrentClock, QuoteServerClock())));
+}
 
 std::uint32_t FileDateNumber(const std::string& path) {
   std::optional<std::int64_t> modified = plat::FileModifiedTime(path);

@@ -74,6 +74,9 @@ int QuoteEventWriteIndex();
 // (0 before the first) and the flag set after a clock record past 23:00.
 std::uint32_t& QuoteClockTick();
 bool& QuoteMidnightFlag();
+// The latest reference clock a clock record gave (0 before the first). A new link starts again
+// from the machine's clock; until its first records come, files are stamped no earlier than this.
+PackedTime& QuoteServerClock();
 
 class TRealDataClnt : public ESock, private FrameSink {
  public:

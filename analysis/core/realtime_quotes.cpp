@@ -1,5 +1,6 @@
 // The records of the real-time push: the server clock, news flashes and instant-message
 // notices, advice, and quotes applied to the store's live quotes and quote history.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +27,7 @@ QuoteEvent eventRing[kQuoteEventRingSize];
 int eventWriteIndex = 0;
 std::uint32_t clockTick = 0;
 bool midnightFlag = false;
+PackedTime serverClock = 0;
 
 std::uint32_t Now() { return plat::TickCount(); }
 
@@ -49,6 +51,7 @@ void ApplyClock(std::uint16_t minutes) {
     midnightFlag = false;
   }
   CurrentClock = (WithPackedHour(CurrentClock, hour) & ~PackedTime{0x3F}) | minute;
+  serverClock = std::max(serverClock, CurrentClock);
   for (int m = 0; m < MarketCount(); ++m) {
     if (TMarketData* store = GetMarket(m)) store->SetMarketClock(ToMarketTime(CurrentClock, store->info.hourOffset));
   }
@@ -175,6 +178,7 @@ QuoteEvent* QuoteEventRing() { return eventRing; }
 int QuoteEventWriteIndex() { return eventWriteIndex; }
 std::uint32_t& QuoteClockTick() { return clockTick; }
 bool& QuoteMidnightFlag() { return midnightFlag; }
+PackedTime& QuoteServerClock() { return serverClock; }
 
 void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
   const std::uint16_t market = static_cast<std::uint16_t>(raw[0] | raw[1] << 8);

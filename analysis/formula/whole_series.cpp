@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -17,30 +16,10 @@
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/operators.h"
 #include "analysis/formula/token_eval.h"
+#include "analysis/formula/window_arrays.h"
 
 namespace zenterm {
 namespace {
-
-// The square roots of variances (none negative), four or two to an instruction where the
-// processor has them: each root is the one std::sqrt gives.
-#if defined(__SSE2__) && defined(__GNUC__)
-[[gnu::target("avx")]] void WideRoots(double* v, std::uint32_t n) {
-  std::uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(v + i, _mm256_sqrt_pd(_mm256_loadu_pd(v + i)));
-  for (; i < n; ++i) v[i] = std::sqrt(v[i]);
-}
-#endif
-
-void Roots(double* v, std::uint32_t n) {
-  std::uint32_t i = 0;
-#if defined(__SSE2__)
-#if defined(__GNUC__)
-  if (__builtin_cpu_supports("avx")) return WideRoots(v, n);
-#endif
-  for (; i + 2 <= n; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
-#endif
-  for (; i < n; ++i) v[i] = std::sqrt(v[i]);
-}
 
 // One price field of every bar (slot 0 CLOSE, 1 OPEN, 2 HIGH, 3 LOW) in the instrument's
 // units, in one pass; where the processor has them, four divisions to an instruction (a
@@ -55,9 +34,44 @@ void Roots(double* v, std::uint32_t n) {
   }
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// The longest window the bar-by-bar sums slide along (their ring); longer ones are re-added.
+// The longest windows the bar-by-bar calls keep in their rings; longer ones are taken afresh.
 constexpr std::int64_t kBarRing = kRingSize;
+constexpr std::int64_t kStatRing = kStatRingSize;
+
+// While one lives (when on), the expressions evaluated are ones the bar-by-bar evaluation
+// evaluates on some bars only, or out of bar order.
+class Sometimes {
+ public:
+  Sometimes(int& depth, bool on) : depth_(depth), on_(on) { depth_ += on_; }
+  ~Sometimes() { depth_ -= on_; }
+  Sometimes(const Sometimes&) = delete;
+  Sometimes& operator=(const Sometimes&) = delete;
+
+ private:
+  int& depth_;
+  const int on_;
+};
+
+// The calls of a program that its bar-by-bar reduction leaves out on some bars: a call that
+// stands alone as the right operand of AND or OR, or as the dividend of a division.
+void MarkSometimes(const CZkIndexExpression& e, std::vector<char>& sometimes) {
+  sometimes.assign(e.TokenCount, 0);
+  std::vector<std::int64_t> stack;   // per operand: the call's token, or -1
+  for (std::uint32_t i = 0; i < e.TokenCount; ++i) {
+    const IndexToken& t = e.Tokens[i];
+    if (t.Kind != IndexTokenOperator) {
+      stack.push_back(t.Kind == IndexTokenFunction ? static_cast<std::int64_t>(i) : -1);
+      continue;
+    }
+    if (stack.size() < 2) return;
+    const std::int64_t right = stack.back();
+    stack.pop_back();
+    const std::int64_t left = stack.back();
+    if ((t.Operator == IndexOpAnd || t.Operator == IndexOpOr) && right >= 0) sometimes[right] = 1;
+    if (t.Operator == IndexOpDivide && left >= 0) sometimes[left] = 1;
+    stack.back() = -1;
+  }
+}
 
 bool wholeSeriesOn = true;
 
@@ -228,66 +242,6 @@ void DivideSeries(const Operand& l, const double* r, double* o, std::uint32_t n)
   for (; i < n; ++i) o[i] = OnValues(IndexOpDivide, l.p ? l.p[i] : l.k, r[i]);
 }
 
-// Whether any value is a NaN, two to an instruction where the processor has them.
-bool HasNaN(const double* x, std::uint32_t n) {
-  std::uint32_t i = 0;
-#if defined(__SSE2__)
-  __m128d any = _mm_setzero_pd();
-  for (; i + 2 <= n; i += 2) {
-    const __m128d v = _mm_loadu_pd(x + i);
-    any = _mm_or_pd(any, _mm_cmpunord_pd(v, v));
-  }
-  if (_mm_movemask_pd(any) != 0) return true;
-#endif
-  for (; i < n; ++i) {
-    if (x[i] != x[i]) return true;
-  }
-  return false;
-}
-
-// HHV/LLV over windows of at most this many bars take each window whole.
-constexpr std::int64_t kShortWindow = 24;
-
-// The extreme of each short window of a series without NaNs, eight bars at a time where the
-// processor has the instructions: the maximum (minimum) of the values, as the block method
-// finds it. Bars before the first whole window take every bar from the first.
-template <bool kHighest>
-void ShortWindowExtremes(const double* x, std::uint32_t n, std::uint32_t len, double* o) {
-  auto beyond = [](double a, double b) {
-    if constexpr (kHighest) return b > a ? b : a;
-    return b < a ? b : a;
-  };
-  double e = x[0];
-  o[0] = e;
-  for (std::uint32_t t = 1; t + 1 < len; ++t) o[t] = e = beyond(e, x[t]);
-  std::uint32_t t = len - 1;
-#if defined(__SSE2__)
-  auto pick = [](__m128d a, __m128d b) {
-    if constexpr (kHighest) return _mm_max_pd(a, b);
-    return _mm_min_pd(a, b);
-  };
-  for (; t + 8 <= n; t += 8) {
-    const double* w = x + t - len + 1;
-    __m128d m0 = _mm_loadu_pd(w), m1 = _mm_loadu_pd(w + 2), m2 = _mm_loadu_pd(w + 4), m3 = _mm_loadu_pd(w + 6);
-    for (std::uint32_t k = 1; k < len; ++k) {
-      m0 = pick(m0, _mm_loadu_pd(w + k));
-      m1 = pick(m1, _mm_loadu_pd(w + k + 2));
-      m2 = pick(m2, _mm_loadu_pd(w + k + 4));
-      m3 = pick(m3, _mm_loadu_pd(w + k + 6));
-    }
-    _mm_storeu_pd(o + t, m0);
-    _mm_storeu_pd(o + t + 2, m1);
-    _mm_storeu_pd(o + t + 4, m2);
-    _mm_storeu_pd(o + t + 6, m3);
-  }
-#endif
-  for (; t < n; ++t) {
-    e = x[t - len + 1];
-    for (std::uint32_t k = t - len + 2; k <= t; ++k) e = beyond(e, x[k]);
-    o[t] = e;
-  }
-}
-
 class Whole {
  public:
   Whole(const IndexCalcContext& c, std::uint32_t count, double* dest) : c_(c), n_(count), dest_(dest), out_(dest) {}
@@ -315,6 +269,9 @@ class Whole {
       return true;
     }
     PairRecursions(e);
+    // A program of fewer than three tokens has no operator.
+    std::vector<char> sometimes;
+    if (tokens >= 3) MarkSometimes(e, sometimes);
     std::vector<Operand> stack;
     stack.reserve(tokens);
     for (std::uint32_t i = 0; i < tokens; ++i) {
@@ -329,6 +286,7 @@ class Whole {
         continue;
       }
       Operand o;
+      const Sometimes left(unsteady_, i < sometimes.size() && sometimes[i] != 0);
       if (!Token(e, t, o)) return false;
       stack.push_back(o);
     }
@@ -550,7 +508,7 @@ class Whole {
   // kept for the pass, where the statement's calls then find them.
   void PairRecursions(const CZkIndexExpression& e) {
     PassMemo& memo = TheMemo();
-    if (!memo.Open()) return;
+    if (!memo.Open() || unsteady_ > 0) return;
     Recursion first;
     std::string firstKey, firstInput;
     for (std::uint32_t i = 0; i < e.TokenCount; ++i) {
@@ -579,7 +537,9 @@ class Whole {
   bool Call(CZkIndexExpressionFunction& f, Operand& out) {
     PassMemo& memo = TheMemo();
     std::string key;
-    if (!memo.Open() || !KeyOf(f, key)) return Compute(f, out);
+    // What a call gives where the bar-by-bar evaluation leaves it out on some bars is not shared
+    // with calls it evaluates at every bar.
+    if (!memo.Open() || unsteady_ > 0 || !KeyOf(f, key)) return Compute(f, out);
     if (const double* kept = memo.Find(key, n_)) {
       out = Operand{kept};
       return true;
@@ -630,17 +590,22 @@ class Whole {
   }
 
   // MA, SUM, HHV, LLV, VAR and STD: X over every bar and N truncated. Fallback when an argument
-  // is not for this evaluation; Done (out = 0) for a negative N or one that is no number.
+  // is not for this evaluation; Done (out = 0) for a negative N or one that is no number. ring:
+  // the longest window the bar-by-bar call keeps; a longer one takes X over each window afresh.
   enum class WindowCall { Compute, Done, Fallback };
-  WindowCall WindowArgs(CZkIndexFunctionParam* a, const double*& x, std::int64_t& length, Operand& out) {
-    Operand xo;
+  WindowCall WindowArgs(CZkIndexFunctionParam* a, std::int64_t ring, const double*& x, std::int64_t& length,
+                        Operand& out) {
     double n = 0;
-    if (!Constant(NextArg(a), n) || !Arg(a, xo)) return WindowCall::Fallback;
+    if (!Constant(NextArg(a), n)) return WindowCall::Fallback;
     if (!(n >= 0)) {
       out = Operand{};
       return WindowCall::Done;
     }
     length = TruncateNonNegativeCount(n);
+    // Windows that start past bar 0, taken afresh at every bar, evaluate X out of order.
+    const Sometimes sometimes(unsteady_, length > ring && length < n_);
+    Operand xo;
+    if (!Arg(a, xo)) return WindowCall::Fallback;
     x = Materialise(xo);
     return WindowCall::Compute;
   }
@@ -650,7 +615,13 @@ class Whole {
   bool Windowed(Window kind, CZkIndexFunctionParam* a, Operand& out) {
     const double* x = nullptr;
     std::int64_t length = 0;
-    if (const WindowCall w = WindowArgs(a, x, length, out); w != WindowCall::Compute) return w == WindowCall::Done;
+    if (const WindowCall w = WindowArgs(a, kBarRing, x, length, out); w != WindowCall::Compute) {
+      return w == WindowCall::Done;
+    }
+    // A sliding sum that the bar-by-bar evaluation serves on some bars only starts afresh after
+    // each gap; its last bits then depend on the gaps: left to that evaluation.
+    const bool slides = length > 0 && length <= kBarRing && length < n_;
+    if (unsteady_ > 0 && slides && (kind == Window::Mean || kind == Window::Sum)) return false;
     double* o = TakeOut();
     auto firstOf = [length](std::uint32_t t) {
       return length == 0 || length > t ? 0u : t - static_cast<std::uint32_t>(length) + 1;
@@ -704,176 +675,25 @@ class Whole {
         o[t] = kind == Window::Mean ? sum / static_cast<double>(count) : sum;
       }
     } else {
-      if (kind == Window::Highest) {
-        Extremes<true>(x, length, o);
-      } else {
-        Extremes<false>(x, length, o);
-      }
+      WindowExtremes(kind == Window::Highest, x, n_, length, Prices(x), extremes_, o);
     }
     out = Operand{o};
     return true;
   }
 
-  // HHV/LLV: a NaN takes no part; a window of NaNs only gives NaN. The candidates wait in a
-  // queue, oldest first, each beyond every later one, so a bar costs O(1) on average.
-  template <bool kHighest>
-  // The earlier value a unless b lies beyond it; written so that it compiles to maxsd/minsd.
-  static double Beyond(double a, double b) {
-    if constexpr (kHighest) return b > a ? b : a;
-    return b < a ? b : a;
-  }
-
-  template <bool kHighest>
-  void Extremes(const double* x, std::int64_t length, double* o) {
-    if (length > 1 && length <= kShortWindow && length <= n_ && (Prices(x) || !HasNaN(x, n_))) {
-      ShortWindowExtremes<kHighest>(x, n_, static_cast<std::uint32_t>(length), o);
-      return;
-    }
-    // Without NaNs, a window of length L is the extreme of a block's suffix and the next
-    // block's prefix (blocks of L bars): three comparisons a bar whatever L is. A NaN found on
-    // the way sends the series to the queue below.
-    if (length > 1 && length <= n_) {
-      const auto len = static_cast<std::uint32_t>(length);
-      if (suffix_.size() < len) suffix_.resize(len);
-      double* suffix = suffix_.data();   // the block before's suffixes, by their place in it
-      bool nan = false;
-      for (std::uint32_t b = 0; b < n_; b += len) {
-        const std::uint32_t end = std::min(n_, b + len);
-        double e = x[b];
-        nan |= e != e;
-        o[b] = e;
-        for (std::uint32_t i = b + 1; i < end; ++i) {
-          nan |= x[i] != x[i];
-          o[i] = e = Beyond<kHighest>(e, x[i]);
-        }
-        // A window ending at the block's last bar is the block itself; bars of the first block
-        // keep their prefixes (their windows start at bar 0).
-        if (b > 0) {
-          for (std::uint32_t t = b; t < end && t - b + 1 < len; ++t) o[t] = Beyond<kHighest>(suffix[t - b + 1], o[t]);
-        }
-        if (end == b + len) {
-          e = x[end - 1];
-          suffix[len - 1] = e;
-          for (std::uint32_t i = end - 1; i-- > b;) suffix[i - b] = e = Beyond<kHighest>(e, x[i]);
-        }
-      }
-      if (!nan) return;
-    }
-    if (queue_.size() < n_) queue_.resize(n_);
-    std::uint32_t* q = queue_.data();
-    std::uint32_t head = 0, tail = 0;
-    for (std::uint32_t t = 0; t < n_; ++t) {
-      const double v = x[t];
-      if (v == v) {
-        if constexpr (kHighest) {
-          while (tail > head && x[q[tail - 1]] <= v) --tail;
-        } else {
-          while (tail > head && x[q[tail - 1]] >= v) --tail;
-        }
-        q[tail++] = t;
-      }
-      if (length != 0 && t >= length) {
-        const std::uint32_t first = t - static_cast<std::uint32_t>(length) + 1;
-        while (tail > head && q[head] < first) ++head;
-      }
-      o[t] = tail > head ? x[q[head]] : kNaN;
-    }
-  }
-
-  // VAR and STD (sample) over the last N bars. Sums of deviations from a reference within the
-  // window slide along, and are added up afresh from a new reference every window length, so
-  // prices far from zero with a small spread keep their digits.
+  // VAR and STD (sample) over the last N bars (every bar so far for N = 0): each window as the
+  // bar-by-bar evaluation takes it, so that the two agree bit for bit.
   bool Variance(CZkIndexFunctionParam* a, bool root, Operand& out) {
     const double* x = nullptr;
     std::int64_t length = 0;
-    if (const WindowCall w = WindowArgs(a, x, length, out); w != WindowCall::Compute) return w == WindowCall::Done;
+    if (const WindowCall w = WindowArgs(a, kStatRing, x, length, out); w != WindowCall::Compute) {
+      return w == WindowCall::Done;
+    }
     double* o = TakeOut();
-    auto finish = [root](double spread, std::uint32_t m) {
-      const double var = m == 1 ? 0 : spread / (m - 1);
-      if (!root) return var;
-      return var > 0 ? std::sqrt(var) : 0;
-    };
-    // The bar-by-bar statistic of bars first .. t: mean first, then the deviations from it.
-    auto exact = [x](std::uint32_t first, std::uint32_t t) {
-      const std::uint32_t m = t - first + 1;
-      double sum = 0;
-      for (std::uint32_t b = first; b <= t; ++b) sum += x[b];
-      const double mean = sum / m;
-      double spread = 0;
-      for (std::uint32_t b = first; b <= t; ++b) spread += (x[b] - mean) * (x[b] - mean);
-      return spread;
-    };
-    // A spread within the running sums' rounding (a flat window) is worked out as the bar-by-bar
-    // evaluation does, so that a comparison with 0 comes out the same.
-    auto small = [](double spread, double squares) { return !(spread > 1e-9 * squares); };
-    const bool finite = std::all_of(x, x + n_, [](double v) { return std::isfinite(v); });
-    if (finite && (length == 0 || length >= n_)) {
-      // Every bar so far: the running mean and sum of squared deviations.
-      double mean = 0, m2 = 0;
-      for (std::uint32_t t = 0; t < n_; ++t) {
-        const double d = x[t] - mean;
-        mean += d / (t + 1);
-        m2 += d * (x[t] - mean);
-        const double spread = small(m2, m2) ? exact(0, t) : m2;
-        o[t] = finish(spread > 0 ? spread : 0, t + 1);
-      }
-      out = Operand{o};
-      return true;
+    WindowVariances(x, n_, length, o);
+    if (root) {
+      for (std::uint32_t t = 0; t < n_; ++t) o[t] = o[t] > 0 ? std::sqrt(o[t]) : 0;
     }
-    if (!finite) {
-      // The bar-by-bar statistic: mean first, then the deviations from it.
-      for (std::uint32_t t = 0; t < n_; ++t) {
-        const std::uint32_t first = length == 0 || length > t ? 0 : t - static_cast<std::uint32_t>(length) + 1;
-        o[t] = finish(exact(first, t), t - first + 1);
-      }
-      out = Operand{o};
-      return true;
-    }
-    const auto len = static_cast<std::uint32_t>(length);
-    const double invLen = 1.0 / len;
-    const double invLen1 = len > 1 ? 1.0 / (len - 1) : 0;
-    double ref = x[0], s1 = 0, s2 = 0, peak = 0;
-    std::uint32_t sinceResum = 0;
-    for (std::uint32_t t = 0; t < n_; ++t) {
-      const std::uint32_t first = len > t ? 0 : t - len + 1;
-      const std::uint32_t m = t - first + 1;
-      if (++sinceResum >= len) {
-        // Afresh around the bar's own value: any value within the window keeps the deviations
-        // as small as the window's spread, and this one costs no sum.
-        ref = x[t];
-        s1 = s2 = 0;
-        for (std::uint32_t b = first; b <= t; ++b) {
-          const double d = x[b] - ref;
-          s1 += d;
-          s2 += d * d;
-        }
-        sinceResum = 0;
-        peak = 0;
-      } else {
-        const double d = x[t] - ref;
-        s1 += d;
-        s2 += d * d;
-        if (t >= len) {
-          const double g = x[t - len] - ref;
-          s1 -= g;
-          s2 -= g * g;
-        }
-      }
-      // The largest sum of squares since the last adding up bounds what rounding left in s2.
-      peak = std::max(peak, s2);
-      const double squares = peak;
-      if (m == len) {
-        // The window at its full length: one division less per bar; the roots come after.
-        double spread = s2 - s1 * s1 * invLen;
-        if (small(spread, squares)) spread = exact(first, t);
-        o[t] = spread > 0 ? spread * invLen1 : 0;
-      } else {
-        double spread = s2 - s1 * (s1 / m);
-        if (small(spread, squares)) spread = exact(first, t);
-        o[t] = finish(spread > 0 ? spread : 0, m);
-      }
-    }
-    if (root && len <= n_) Roots(o + len - 1, n_ - len + 1);
     out = Operand{o};
     return true;
   }
@@ -963,7 +783,10 @@ class Whole {
   bool If(CZkIndexFunctionParam* a, Operand& out) {
     CZkIndexFunctionParam* yes = NextArg(a);
     Operand cond, y, n;
-    if (!Arg(a, cond) || !Arg(yes, y) || !Arg(NextArg(yes), n)) return false;
+    if (!Arg(a, cond)) return false;
+    // The bar-by-bar evaluation evaluates one branch a bar.
+    const Sometimes branches(unsteady_, true);
+    if (!Arg(yes, y) || !Arg(NextArg(yes), n)) return false;
     if (!cond.p) {
       out = IsTrueValue(cond.k) ? y : n;
       return true;
@@ -979,10 +802,10 @@ class Whole {
   double* dest_;             // until the last step takes it
   const double* const out_;  // the variable's series
   int depth_ = 0;
+  int unsteady_ = 0;         // above 0 within a Sometimes
   bool finalStep_ = false;
   const double* fields_[6] = {};
-  std::vector<std::uint32_t> queue_;
-  std::vector<double> suffix_;
+  ExtremeScratch extremes_;
 };
 
 // The variable's statement when it is one such average with numbers for its lengths (an SMA

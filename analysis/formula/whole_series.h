@@ -1,9 +1,11 @@
 // A full pass of a variable evaluated a statement at a time over every bar at once: each operator
-// and each built-in of the set below works on whole arrays, the moving windows slide in O(1) per
-// bar. Expressions with anything else (other built-ins, references to other instruments, the
-// variable's own series, a window length that changes from bar to bar) are left to the bar-by-bar
-// evaluation, which also serves every incremental pass. Both give the same values up to the last
-// bits of a running sum.
+// and each built-in of the set below works on whole arrays, in the order the bar-by-bar
+// evaluation works, so that both give the same values bit for bit. The sums and extremes slide
+// as the bar-by-bar calls slide them; a variance takes each window whole, as they do.
+// Expressions with anything else (other built-ins, references to other instruments, the
+// variable's own series, a window length that changes from bar to bar, a sliding sum that the
+// bar-by-bar evaluation serves on some bars only) are left to that evaluation, which also serves
+// every incremental pass.
 // GUI thread only: the scratch arrays are process-wide.
 #pragma once
 

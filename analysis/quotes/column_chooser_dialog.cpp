@@ -2,6 +2,10 @@
 
 #include <QLabel>
 
+#include <cstdlib>
+
+#include "analysis/controls/xp_combo.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_tabs.h"
 #include "analysis/quotes/dialog_parts.h"
 #include "analysis/shell/shell_globals.h"
@@ -14,6 +18,26 @@ namespace {
 void Label(QDialog* owner, const char* text, int left, int top) {
   auto* label = new QLabel(QString::fromUtf8(text), owner);
   label->move(left, top);
+}
+
+// The arrows at the box's right edge keep to low..high; a number typed in the box (which may lie
+// outside) is where they go on from.
+TXPUpDown* Arrows(QDialog* owner, TXPEdit* box, const char* name, int low, int high) {
+  auto* arrows = new TXPUpDown(owner);
+  arrows->setObjectName(name);
+  const QRect r = box->geometry();
+  arrows->SetBounds(r.right() + 1, r.top(), 16, r.height());
+  arrows->SetMin(low);
+  arrows->SetMax(high);
+  arrows->SetThousands(false);
+  arrows->SetAssociate(box);
+  arrows->OnChangingEx = [arrows, box](TObject*, bool&, short, TUpDownDirection) {
+    const std::string text = box->Text();
+    char* end = nullptr;
+    const long typed = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && typed != arrows->Position()) arrows->SetPosition(int(typed));
+  };
+  return arrows;
 }
 
 }  // namespace
@@ -46,9 +70,11 @@ TAdjTitle::TAdjTitle(QWidget* owner, ColumnTableSet& tables) : QDialog(owner), t
   Edit1 = new TXPEdit(this);
   Edit1->SetBounds(160, 316, 40, 22);
   Edit1->SetMaxLength(2);
+  UpDown1 = Arrows(this, Edit1, "UpDown1", 1, 20);
   Label(this, "固定栏目的数量:", 220, 318);
   Edit2 = new TXPEdit(this);
   Edit2->SetBounds(330, 316, 40, 22);
+  UpDown2 = Arrows(this, Edit2, "UpDown2", 0, 5);
   auto* note = new QLabel(QStringLiteral("注：修改栏目请同时修改对应栏目宽度。"), this);
   note->setStyleSheet(QStringLiteral("color: red"));
   note->move(16, 346);
@@ -92,7 +118,9 @@ void TAdjTitle::ShowScheme() {
   showing_ = true;
   const ColumnScheme& s = chooser_.Scheme(current_);
   Edit4->SetText(s.name);
+  UpDown2->SetPosition(s.fixed);
   Edit2->SetText(std::to_string(s.fixed));
+  if (!s.widths.empty()) UpDown1->SetPosition(s.widths[0]);
   Edit1->SetText(s.widths.empty() ? std::string() : std::to_string(s.widths[0]));
   ListBox1->Clear();
   for (int id : s.ids) ListBox1->AddItem(QuoteColumnLongTitle(id));
@@ -131,6 +159,7 @@ void TAdjTitle::ListBox1Click() {
   const ColumnScheme& s = chooser_.Scheme(current_);
   if (row >= 0 && row < static_cast<int>(s.widths.size())) {
     showing_ = true;
+    UpDown1->SetPosition(s.widths[row]);
     Edit1->SetText(std::to_string(s.widths[row]));
     showing_ = false;
   }

@@ -12,6 +12,7 @@ class TXPButton;
 class TXPEdit;
 class TXPListBox;
 class TXPTabControl;
+class TXPUpDown;
 
 class TAdjTitle final : public QDialog {
  public:
@@ -36,7 +37,9 @@ class TAdjTitle final : public QDialog {
   TXPListBox* ListBox1;
   TXPListBox* ListBox2;
   TXPEdit* Edit1;
+  TXPUpDown* UpDown1;   // the selected column's width, 1..20
   TXPEdit* Edit2;
+  TXPUpDown* UpDown2;   // fixed columns, 0..5
   TXPButton *Button3, *Button4, *Button7, *Button8, *Button5, *Button2;
 
  private:

@@ -162,7 +162,11 @@ std::optional<STKPTR> BlockInstrumentPicker::PickInstrument(QWidget* owner) {
 }
 
 std::optional<STKPTR> BlockInstrumentPicker::PickWithOptions(QWidget* owner, int layout, PickOptions& options) {
-  TSelStockDlg dialog(owner, layout, 0);
+  // The markets' blocks head the list, one row for each market that has one.
+  int row = 0;
+  if (TBlockGroup* table = BlockTable())
+    for (int p = 0; p < options.market && p < MarketCount(); ++p) row += table->FindGroupByKind(kBlockMarket, p) != nullptr;
+  TSelStockDlg dialog(owner, layout, row);
   // Registered while shown, so the keyboard wizard's choice lands here.
   TSelStockDlg* previous = g_openPicker;
   g_openPicker = &dialog;

@@ -20,7 +20,7 @@ constexpr char kPrintFailedText[] = "资源不足，无法打印。  ";
 
 std::string ReportNoticeLine(int year) {
   char line[128];
-  std::snprintf(line, sizeof line, "Copyright (C) %d %s", year, kMakerCompany);
+  std::snprintf(line, sizeof line, "(C) %d %s", year, kMakerCompany);
   return line;
 }
 

@@ -16,6 +16,7 @@
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -87,10 +88,7 @@ TTextForm::TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   NTXTS1 = PopupMenu1->addAction(QString::fromUtf8("联动(&S)"));
   NTXTS1->setCheckable(true);
   NTXTS1->setVisible(false);
-  QObject::connect(NTXTS1, &QAction::triggered, [this] {
-    linked = linked ? 0 : 1;
-    if (this->data) this->data->linked = linked;
-  });
+  QObject::connect(NTXTS1, &QAction::triggered, [this] { NTXTS1Click(); });
   QObject::connect(PopupMenu1->addAction(QString::fromUtf8("后退        ESC")), &QAction::triggered, [this] {
     if (ownerPage) plat::PostMessage(ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(this));
   });
@@ -379,6 +377,14 @@ plat::LRESULT TTextForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
 void TTextForm::OpenPopup(const QPoint& global) {
   NTXTS1->setChecked(linked != 0);
   PopupMenu1->exec(global);
+}
+
+void TTextForm::NTXTS1Click() {
+  const bool wasLinked = linked != 0;
+  linked = wasLinked ? 0 : 1;
+  if (data) data->linked = linked;
+  if (wasLinked)
+    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
 void TTextForm::N1Click() { RichEdit1->CopyText(); }

@@ -52,6 +52,7 @@ class TTextForm : public TChildView, public F10FrameOps, public RowListOps {
 
   void N1Click();   // 复制
   void N2Click();   // 另存为
+  void NTXTS1Click();   // 联动 (a hidden item): unlinking also unticks the main window's 联动
   // Writes the text's lines with CR LF to the file (GBK); false when it cannot be written.
   bool SaveText(const std::string& path) const;
 

@@ -7,7 +7,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/time_zones.h"
-#include "analysis/shell/maker_name.h"
+#include "analysis/quotes/report_print.h"
 #include "platform/clock.h"
 #include "platform/filehandle.h"
 #include "platform/gdi.h"
@@ -184,7 +184,7 @@ void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& line
     previous = ruleExtent ? *ruleExtent : extent;
     return true;
   };
-  const std::string copyright = "(C) " + std::to_string(plat::LocalNow().year) + kMakerCompany;
+  const std::string copyright = ReportNoticeLine(plat::LocalNow().year);
   print(copyright, nullptr);
   const plat::SIZE copyrightExtent = previous;
   y += advance(previous);

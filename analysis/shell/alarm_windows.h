@@ -26,6 +26,7 @@ struct PickOptions {
   bool relative = true;
   int dataItem = 3;
   int spreadType = 1;
+  int market = 0;   // the picker opens on this market's block
 };
 
 class InstrumentPicker {

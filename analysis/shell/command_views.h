@@ -41,6 +41,8 @@ class TechViewOps {
   virtual ~TechViewOps() = default;
   // Period code 0-14; 3 and 12 ask the number of minutes or days first.
   virtual void SetCycle(int code) = 0;
+  // Marks the chart's period in its own menu and in the main window's period item and button.
+  virtual void CheckCycleMenus() = 0;
   virtual bool ExRightsChecked(ExRightsItem item) const = 0;
   // The ex-rights handler with the view's own item as sender.
   virtual void N25Click(ExRightsItem item) = 0;

@@ -228,10 +228,15 @@ void TMFrame::InstallAttempt(LinkAttempt attempt) {
     installed = true;
   }
   // The real-time link counts once the information client works, as in the worker.
-  if (attempt.realtime && attempt.realtimeLoggedIn && infoClient_ && !realtimeClient_ &&
-      attempt.realtime->StartNotices()) {
-    SetRealtimeClient(std::move(attempt.realtime));
-    installed = true;
+  if (attempt.realtime && attempt.realtimeLoggedIn && infoClient_ && !realtimeClient_) {
+    // Every new real-time link starts from the machine's date, as 连接主站 does: the server's
+    // first clock records count on from there, so a date held from the old link is never
+    // counted on twice.
+    ReadSystemClock();
+    if (attempt.realtime->StartNotices()) {
+      SetRealtimeClient(std::move(attempt.realtime));
+      installed = true;
+    }
   }
   if (installed && infoClient_ && realtimeClient_) FreshConnection(true);
 }

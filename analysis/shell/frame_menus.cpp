@@ -8,6 +8,7 @@
 
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/command_views.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/multi_view_child.h"
@@ -496,9 +497,22 @@ void TFrameMenus::ShowToolsForPane(TMultiViewChild& pane) {
     const TToolButton* button = toolBar_ ? toolBar_->Find("LineBtn") : nullptr;
     palette_->SetVisible(kind == kViewKLine && button && button->Down);
   }
+  if (kind == kViewKLine)
+    if (auto* chart = dynamic_cast<TechViewOps*>(&pane)) chart->CheckCycleMenus();
   if (kind == kViewTrend || kind == kViewKLine || kind == kViewReport) {
     frame_.SetTradeContract(pane.attributes.stock.Get());
   }
+}
+
+void TFrameMenus::MarkPeriod(std::string_view menuItem, std::string_view button) {
+  for (const PeriodItem& p : kPeriodItems)
+    if (TMenuItem* item = Item(p.name)) item->Checked = menuItem == p.name;
+  if (!toolBar_) return;
+  for (const PeriodButton& p : kPeriodButtons) toolBar_->SetButtonDown(toolBar_->Find(p.name), button == p.name);
+}
+
+void TFrameMenus::MarkAxis(std::string_view menuItem) {
+  if (TMenuItem* item = Item(menuItem)) item->CheckRadio();
 }
 
 void TFrameMenus::LineBtnClick() {

@@ -111,6 +111,10 @@ class TFrameMenus : public IShellCommands {
   void ShowToolGroup(bool visible, int group);
   // The drawing palette shows only over a K-line pane, and only while LineBtn is down.
   void ShowToolsForPane(TMultiViewChild& pane);
+  // The period item and button of the active chart marked, the other periods' released.
+  void MarkPeriod(std::string_view menuItem, std::string_view button);
+  // The main-axis item of the active chart checked.
+  void MarkAxis(std::string_view menuItem);
 
   // ---- The drawing palette (made on first use by the environment's factory)
   LinePalette* Palette() const { return palette_.get(); }

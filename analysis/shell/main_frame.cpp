@@ -252,6 +252,14 @@ void TMFrame::ShowToolsForPane(TMultiViewChild& pane) {
   if (menus_) menus_->ShowToolsForPane(pane);
 }
 
+void TMFrame::MarkChartPeriod(std::string_view menuItem, std::string_view button) {
+  if (menus_) menus_->MarkPeriod(menuItem, button);
+}
+
+void TMFrame::MarkChartAxis(std::string_view menuItem) {
+  if (menus_) menus_->MarkAxis(menuItem);
+}
+
 LinePalette* TMFrame::DrawingPalette() { return menus_ ? menus_->Palette() : nullptr; }
 
 void TMFrame::ToggleDrawingPalette() {
@@ -304,6 +312,13 @@ void TMFrame::FormCreateSettings() {
   menu.quoteBoard = IniFlag(user, "QuoteBoard", 0);
   const int columns = plat::IniGetInt(user, "Parameter", "QuoteCol", 2);
   menu.quoteColumns = columns > kLargestQuoteColumns ? 2 : std::max(1, columns);
+  if (columns > kLargestQuoteColumns) {
+    // A hand-edited count the row cannot hold: the default is taken, and the user is told why.
+    char text[160];
+    std::snprintf(text, sizeof text, "报价排的列数 QuoteCol=%d 超出 1 - %d，改用 2 列。  ", columns,
+                  kLargestQuoteColumns);
+    plat::MessageBox(hwnd_, text, "提示", plat::MB_TOPMOST | plat::MB_ICONWARNING);
+  }
   if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[ColorIndex(colour::kRowBackground)]);
   LoadQuoteRowBlock(plat::IniGetString(user, "Parameter", "QuoteBlock", ""));
   if (env_.quoteRow) {

@@ -274,6 +274,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   // ---- What the page model asks of the frame
   plat::HWND FrameHandle() const override { return hwnd_; }
   void ShowToolsForPane(TMultiViewChild& pane) override;
+  void MarkChartPeriod(std::string_view menuItem, std::string_view button) override;
+  void MarkChartAxis(std::string_view menuItem) override;
   LinePalette* DrawingPalette() override;
   void ToggleDrawingPalette() override;
   bool SetTradeContract(const STKPTR& stock) override;

@@ -23,6 +23,11 @@ class PageFrame {
   virtual plat::HWND FrameHandle() const = 0;
   // Shows the tool buttons, menu groups and drawing palette that suit the newly active pane.
   virtual void ShowToolsForPane(TMultiViewChild& pane) = 0;
+  // The active K-line chart's period: the main menu's period item of that name checked and the
+  // period button of that name pressed, every other period item and button released.
+  virtual void MarkChartPeriod(std::string_view menuItem, std::string_view button) = 0;
+  // The active K-line chart's main axis: the main menu's axis item of that name (V1, P1, L2) checked.
+  virtual void MarkChartAxis(std::string_view menuItem) = 0;
   // Selects the instrument as the order panels' contract when it is tradable.
   virtual bool SetTradeContract(const STKPTR& stock) = 0;
   // A chart's depth row double-clicked: its price goes to the order panel (buy: an ask row).

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/private_temp.h"
@@ -334,7 +335,13 @@ void TCaptureDlg::Save() {
 }
 
 void RunScreenCapture(QWidget* frame) {
-  plat::SleepMs(500);
+  // The wait runs the event loop: the menu that chose the command leaves the screen and what it
+  // covered is drawn again before the grab.
+  const std::uint32_t start = plat::TickCount();
+  for (int i = 0; i < 50 && plat::TickCount() - start < 500; ++i) {
+    plat::ProcessMessages();
+    plat::SleepMs(10);
+  }
   if (frame) frame->repaint();
   TCaptureDlg dialog(frame);
   ModalInputActive = 1;

@@ -69,6 +69,22 @@ TXPUpDown* MakeStepper(QWidget* parent, TXPEdit* buddy, int low, int high) {
   return stepper;
 }
 
+// The time-out row "如 [seconds] 秒内未成交则撤单 并重新委托" follows its texts: in a wider font
+// than the form's the seconds box would stand on the label.
+void FitTimeOutRow(TXPCheckBox& ask, TXPEdit& seconds, TXPUpDown& stepper, QLabel& label, TXPCheckBox& again) {
+  constexpr int kMarkWidth = 21;   // the check mark and its gap before the caption
+  const auto wide = [](const QWidget& w, const std::string& text) {
+    return w.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+  };
+  ask.resize(std::max(ask.width(), kMarkWidth + wide(ask, ask.Caption())), ask.height());
+  seconds.move(ask.geometry().right() + 1, seconds.y());
+  stepper.move(seconds.geometry().right() + 1, stepper.y());
+  label.setGeometry(stepper.geometry().right() + 5, label.y(), std::max(label.width(), label.sizeHint().width()),
+                    label.height());
+  again.setGeometry(label.geometry().right() + 3, again.y(), std::max(again.width(), kMarkWidth + wide(again, again.Caption())),
+                    again.height());
+}
+
 TXPPriceEdit* MakePrice(QWidget* parent, int x, int y) {
   auto* edit = new TXPPriceEdit(parent);
   edit->SetBounds(x, y, 72, 21);
@@ -141,6 +157,7 @@ TConditionEditor::TConditionEditor(QWidget* parent, TradingTables& tables, Condi
   XPUpDown6 = MakeStepper(this, XPEdit14, 1, 32767);
   Label40 = MakeLabel(this, "秒内未成交则撤单", 102, 84, 110, 18);
   XPCheckBox3 = MakeCheckBox(this, "并重新委托", 214, 84, 90, 18);
+  FitTimeOutRow(*XPCheckBox8, *XPEdit14, *XPUpDown6, *Label40, *XPCheckBox3);
 
   Label41 = MakeLabel(this, "止损:", 4, 110, 34, 18);
   XPPriceEdit3 = MakePrice(this, 38, 108);

@@ -42,6 +42,9 @@ class Engine {
   void Track();
   void OrderUpdate(const CZentrikOrderField* order);
   bool CancelFailed(std::string_view orderNo, std::string_view text);
+  // The tasks' orders still working at the exchange are cancelled: a chasing order left behind
+  // after 中止 would still fill, at a price of before.
+  void CancelTaskOrders();
 
  private:
   OrderScript& At(int i) { return scripts_.GetData()[i]; }
@@ -435,11 +438,37 @@ void OrderScriptOrderUpdate(TradingTables& tables, OrderScriptHost& host, const 
   Engine(tables, host).OrderUpdate(order);
 }
 
+void Engine::CancelTaskOrders() {
+  for (int i = 0; i < scripts_.GetCount(); ++i) {
+    const OrderScript& t = scripts_.GetData()[i];
+    const int at = t.OrderNo[0] && !t.cancelRequested ? FindOrder(t) : -1;
+    if (at < 0) continue;
+    const CZentrikOrderField& order = tables_.orders.GetData()[at];
+    if (!IsOrderActive(order)) continue;
+    const std::string no = plat::FieldToString(t.OrderNo, sizeof t.OrderNo);
+    std::string failure;
+    if (order.SysOrderNo[0] == 0) {
+      failure = "错误: 委托号为空，无法撤单，委托 " + no + " 仍可成交。";
+    } else {
+      const auto cancel = TradeAdapter().OrderAction;
+      const int result = cancel ? cancel(&order, plat::Utf8ToGbk("自动撤单").c_str()) : -1;
+      if (result == 0) {
+        TradeLogWrite('c', "自动撤单: 委托号-" + no, true);
+        continue;
+      }
+      failure = TradeFormat("错误: 撤单出错 (%i)，委托 %s 仍可成交。", result, no.c_str());
+    }
+    TradeLogWrite('c', failure, true);
+    plat::MessageBox(host_.BoxOwner(), failure + "  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
+  }
+}
+
 bool AbortOrderScripts(TradingTables& tables, OrderScriptHost& host) {
   if (tables.scripts.GetCount() == 0) return true;
   const int answer = plat::MessageBox(host.BoxOwner(), "中止所有的任务吗？  ", "确认",
                                       plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
   if (answer != plat::IDYES) return false;
+  Engine(tables, host).CancelTaskOrders();
   tables.scripts.RemoveAll();
   TradeLogWrite('c', "用户中止了所有的任务。", true);
   return true;

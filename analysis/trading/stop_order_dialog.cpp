@@ -29,6 +29,26 @@ namespace zenterm {
 
 namespace {
 
+// The notice's runs of blanks broke its lines where a fixed-pitch label of the form's width would:
+// in our fonts a run before an item number starts that item on a line of its own, indented as
+// the third item below it, and a run inside a sentence goes.
+std::string NoticeLines(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (end - i < 3) {
+      out.append(text.substr(i, std::max<std::size_t>(end - i, 1)));
+      i = std::max(end, i + 1);
+      continue;
+    }
+    const bool item = end + 1 < text.size() && text[end] >= '1' && text[end] <= '9' && text[end + 1] == '.';
+    if (item) out.append("\n      ");
+    i = end;
+  }
+  return out;
+}
+
 constexpr unsigned kRefusal = plat::MB_TOPMOST | plat::MB_ICONWARNING;
 constexpr unsigned kNotice = plat::MB_TOPMOST | plat::MB_ICONINFORMATION;
 
@@ -111,16 +131,22 @@ TSetStopOrderDlg::TSetStopOrderDlg(QWidget* owner, StopDialogSession session)
   XPButton2 = MakeButton(this, "关闭", 448, 296, 60, 24, [this] { done(plat::mrCancel); });
 
   auto* notice = MakeLabel(this,
-                           "说明: 1. “止损止盈”由本软件在用户本机实现，如遇网络断线或软件被           关闭则失效；"
-                           "开盘前请确认止损设置，以免跳空开盘导致损失；        2. “止损止盈”不保证能以指定价成交；",
+                           NoticeLines("说明: 1. “止损止盈”由本软件在用户本机实现，如遇网络断线或软件被           关闭则失效；"
+                                       "开盘前请确认止损设置，以免跳空开盘导致损失；        2. “止损止盈”不保证能以指定价成交；"),
                            12, 330, 496, 54);
   notice->setObjectName("Label6");
   notice->setWordWrap(true);
   notice->setStyleSheet(QStringLiteral("color: red"));
-  MakeLabel(this, "使用此功能前，请先", 12, 392, 130, 18)->setObjectName("Label10");
-  Label9 = MakeLabel(this, "<a href=\"#\">查看帮助</a>", 142, 392, 60, 18);
+  // The notice takes the lines its font needs; the lines under it and the dialog follow.
+  const int more = std::max(0, notice->heightForWidth(notice->width()) - notice->height());
+  notice->resize(notice->width(), notice->height() + more);
+  QLabel* label10 = MakeLabel(this, "使用此功能前，请先", 12, 392 + more, 130, 18);
+  label10->setObjectName("Label10");
+  label10->resize(std::max(label10->width(), label10->sizeHint().width()), label10->height());
+  Label9 = MakeLabel(this, "<a href=\"#\">查看帮助</a>", label10->geometry().right() + 1, 392 + more, 60, 18);
   connect(Label9, &QLabel::linkActivated, this, [this] { Label9Click(); });
-  MakeLabel(this, "      3. 在“参数设置”界面中可设置该合约的“自动止损止盈”。", 12, 414, 496, 18)->setObjectName("Label5");
+  MakeLabel(this, "      3. 在“参数设置”界面中可设置该合约的“自动止损止盈”。", 12, 414 + more, 496, 18)->setObjectName("Label5");
+  setFixedSize(width(), height() + more);
 
   XPUpDown1->OnClick = [this](TObject*, TUDBtnType b) { PriceSpin(XPPriceEdit1, b == btNext); };
   XPUpDown2->OnClick = [this](TObject*, TUDBtnType b) { PriceSpin(XPPriceEdit2, b == btNext); };

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace zenterm {
 namespace {
 
@@ -63,6 +65,7 @@ BankTabWidgets::BankTabWidgets(QWidget* placeWidget, BankTab& tab, BankPage& pag
   }
   XPComboBoxBank = Named(new QComboBox(PanelBank), "XPComboBoxBank");
   XPComboBoxBank->setGeometry(76, row(0), 180, 22);
+  XPComboBoxBank->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   XPEditBank1 = Masked(PanelBank, "XPEditBank1", tab_.view.fundPassword, rendering_);
   XPEditBank1->setGeometry(76, row(1), 180, 22);
   XPEditBank2 = Masked(PanelBank, "XPEditBank2", tab_.view.bankPassword, rendering_);
@@ -144,6 +147,9 @@ void BankTabWidgets::Render() {
   if (!same) {
     XPComboBoxBank->clear();
     for (const std::string& item : page_.items) XPComboBoxBank->addItem(Q(item));
+    // The box shows a bank with its account whole; the record tab's 查询 stands after it.
+    XPComboBoxBank->resize(std::max(180, XPComboBoxBank->sizeHint().width()), XPComboBoxBank->height());
+    XPButtonBankQuery->move(XPComboBoxBank->geometry().right() + 9, XPButtonBankQuery->y());
   }
   XPComboBoxBank->setCurrentIndex(page_.selected < XPComboBoxBank->count() ? page_.selected : -1);
   LabelBankNotice->setText(Q(page_.notice));

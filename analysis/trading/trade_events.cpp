@@ -171,7 +171,11 @@ void TTradePanel::OnStatement(bool error, const char* payload) {
     ShowMessageFile(std::string(payload, strnlen(payload, 480)), true, 12, true);
     return;
   }
-  // The query page's statement belongs to the query handlers; other states leave the file alone.
+  if (state_ == kStateQueryTab) {
+    if (error || !payload) return ShowQueryStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
+    return ShowQueryStatement(std::string(payload, strnlen(payload, 480)), {});
+  }
+  // Other states leave the file alone.
 }
 
 void TTradePanel::OnStatementConfirmed(bool error, const char* text) {

@@ -221,13 +221,7 @@ void TTradePanel::XPButton19Click() {
     }
     case kStateScripts: {
       const int next = savedState_ == kStateTrading || savedState_ == kStatePositionTab ? savedState_ : kStateTrading;
-      if (tables.scripts.GetCount() > 0) {
-        if (plat::MessageBox(host_.FrameWindow(), "中止所有的任务吗？  ", "确认",
-                             plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
-          return;
-        tables.scripts.RemoveAll();
-        WriteTradeLog('c', "用户中止了所有的任务。");
-      }
+      if (!AbortOrderScripts(tables, *this)) return;
       w.XPRichEdit1->clear();
       w.XPButton19->setText(QString::fromUtf8("确认"));
       state_ = next;

@@ -172,6 +172,17 @@ void TTradePanel::OnOrderRadioClick() {
   TradeListViews::Show(l.XPListView1(), l.orderRows);
 }
 
+void TTradePanel::FollowOrderTag() {
+  if (state_ != kStateTrading && state_ != kStateOrderTab) return;
+  const bool cancellable = (state_ == kStateTrading ? orderTag / 10 : orderTag) % 10 != 0;
+  TradeListViews& l = Lists();
+  if (l.CancellableOnly() == cancellable) return;
+  (cancellable ? l.XPRadioButton2 : l.XPRadioButton1)->setChecked(true);
+  l.orderRows = BuildOrderRows(tables.orders, cancellable);
+  TradeListViews::Show(l.XPListView1(), l.orderRows);
+  l.Area().OwnerDrawPanel2->update();
+}
+
 void TTradePanel::OnTradeRadioClick() {
   TradeListViews& l = Lists();
   l.tradeRows = BuildTradeRows(tables.trades, l.TradeMode());

@@ -261,6 +261,7 @@ std::string QueryIntervalText(unsigned seconds);
 struct QueryPageResult {
   std::string text;
   bool error = false;
+  bool passed = false;   // the interval had passed: the last result text goes
 };
 // start is XPEdit3 (also the date of tab 0), end XPEdit11 (also the date of tab 1); the dates
 // may be rewritten (an end after the trading day becomes the trading day).

@@ -331,11 +331,10 @@ void OrderPanelView::Show(const OrderPanel& o) {
     for (TXPButton* b : {XPButton33, XPButton34, XPButton37, XPButton32, XPButton2, XPButton35, XPButton38, XPButton39})
       b->Invalidate();
   }
-  // The buttons carry the prices of their hints.
+  // The buttons carry the prices of their hints in their captions. A "^" hint is never a tooltip:
+  // one would stand under the pointer 改单 puts there, with the price of before.
   if (buyHint_ != o.simple.buyHint) buyHint_ = o.simple.buyHint, XPButton1032->Invalidate();
   if (sellHint_ != o.simple.sellHint) sellHint_ = o.simple.sellHint, XPButton1033->Invalidate();
-  XPButton1032->setToolTip(QString::fromUtf8(o.simple.buyHint.c_str()));
-  XPButton1033->setToolTip(QString::fromUtf8(o.simple.sellHint.c_str()));
   Label1005->setText(QString::fromUtf8(o.simpleInfo.c_str()));
   Label1005->setStyleSheet(o.simpleInfoRed ? "color: #FF0000" : "color: #0000FF");
   showing_ = false;

@@ -524,11 +524,13 @@ void TTradePanel::XPButton4Click(bool byUser) {
     label13.clear();
 }
 
-void TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime) {
+bool TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime) {
   OrderPanelWiring& w = Wiring();
   const QueryPageResult r = RunQueryPage(w.gate, plat::TickCount(), tab, queryStart, queryEnd, dailyStatement, tradingTime);
   label22 = r.text;
   label22Error = r.error;
+  if (r.passed) reportText.clear();
+  return r.passed;
 }
 
 void TTradePanel::RequeryAfterReconnect() {

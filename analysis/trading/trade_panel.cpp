@@ -264,6 +264,10 @@ void TTradePanel::InitTradePanel(int mode) {
   takenFills_.clear();
   ForgetFundsFigures(true);
   BankEvents().Reset();
+  // New orders of both panels start with the account's 保值 choice.
+  OrderPanel& panels = OrderPanels();
+  panels.main.hedge = panels.simple.hedge = settings.Venture == 0;
+  RefreshOrderPanels();
 }
 
 void TTradePanel::EnableLoginFields(bool enabled) {

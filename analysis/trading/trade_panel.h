@@ -416,8 +416,9 @@ class TTradePanel : public ITradingPanel,
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
   void XPButton4Click(bool byUser);
-  // 查询 of the query page; tradingTime: market 3 trades now.
-  void XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
+  // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
+  // (the last result text goes).
+  bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
   // The order behind a row of the order list (-1 none), and the selected orders and positions.
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
@@ -452,6 +453,8 @@ class TTradePanel : public ITradingPanel,
   // The order, fill and position lists, made inside the lists area and the trade page at first use.
   TradeListViews& Lists();
   void OnOrderRadioClick();   // rebuilds the order list for its filter
+  // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
+  void FollowOrderTag();
   void OnTradeRadioClick();   // rebuilds the fill list for its view
   void RebuildPositionList();
   // One position's row again from its record, and the list rebuilt with the subscription renewed.
@@ -606,6 +609,8 @@ class TTradePanel : public ITradingPanel,
   // Reads the account's stop settings and keeps its folder for the per-quote checks.
   void LoadStopWiring(const std::string& accountIni);
   const StopEngineSettings& StopSettings() const { return stopSettings_; }
+  // The stop engine and the script runner take the session's options (after the dialog's 确定).
+  void TakeEngineSettings();
   // The stop dialog while it shows, for its reload.
   std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 
@@ -647,6 +652,9 @@ class TTradePanel : public ITradingPanel,
   // After a query's answer: the page shows the result text and the hint.
   void RefreshQueryPage();
  private:
+  // The statement asked for on the page: its file shown and deleted, the date box emptied for the
+  // next query of the chosen kind; or the failure in red.
+  void ShowQueryStatement(const std::string& file, const std::string& failure);
   class QueryPageGlue;
   std::shared_ptr<QueryPageGlue> queryPage_;
 };

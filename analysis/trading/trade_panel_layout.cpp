@@ -145,6 +145,7 @@ void TTradePanel::Panel7Resize(bool byProgram) {
   const TradeLayout layout = CurrentLayout();
   if (!layout.changed) return;
   ApplyLayout(layout);
+  FollowOrderTag();
   const bool orderTab = state_ >= kStateTrading && state_ <= kStatePositionTab;
   if (byProgram && collapseTag_ == 0 && orderTab) {
     QWidget* panel = settings.SimpleUI ? w_->Panel1012 : w_->Panel12;

@@ -277,6 +277,9 @@ void TOptionDlg::BuildPage0() {
   };
   XPCheckBox15->OnClick = [this](TObject*) { XPCheckBox15Click(); };
   XPCheckBox10->OnClick = [this](TObject*) { XPCheckBox1Click(XPCheckBox10); };
+  for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->y() >= XPCheckBox14->y()) belowFloatBoxes_.emplace_back(w, w->y());
+  floatBoxesHeight_ = XPCheckBox14->y() - XPCheckBox16->y();
 }
 
 void TOptionDlg::BuildPage1() {
@@ -418,8 +421,12 @@ void TOptionDlg::LoadControls() {
 }
 
 void TOptionDlg::XPCheckBox15Click() {
-  XPCheckBox16->setVisible(XPCheckBox15->Checked());
-  XPCheckBox17->setVisible(XPCheckBox15->Checked());
+  const bool floating = XPCheckBox15->Checked();
+  XPCheckBox16->setVisible(floating);
+  XPCheckBox17->setVisible(floating);
+  // The rows below close up over the two boxes while they are hidden.
+  const int gap = floating ? 0 : floatBoxesHeight_;
+  for (auto& [w, top] : belowFloatBoxes_) w->move(w->x(), top - gap);
 }
 
 void TOptionDlg::XPCheckBox1Click(TXPCheckBox* box) {

@@ -121,6 +121,9 @@ class TOptionDlg final : public QDialog {
   TradeSessionSettings& settings_;
   TradeOptionEnv env_;
   bool loading_ = false;
+  // The first page's rows under the floating window's two boxes, with their tops as built.
+  std::vector<std::pair<QWidget*, int>> belowFloatBoxes_;
+  int floatBoxesHeight_ = 0;
 };
 
 // Runs the dialog on the tab; its modal result.

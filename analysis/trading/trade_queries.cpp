@@ -75,9 +75,9 @@ std::string CheckUserRefresh(QueryGate& gate, std::uint32_t now, bool refreshRun
   return {};
 }
 
-QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::string& start, std::string& end,
-                             bool dailyStatement, bool tradingTime) {
-  if (!gate.Accept(now)) return {QueryIntervalText(gate.Seconds()), true};
+namespace {
+
+QueryPageResult RunAcceptedQuery(int tab, std::string& start, std::string& end, bool dailyStatement, bool tradingTime) {
   if (start.size() > 15) start.resize(15);
   if (end.size() > 15) end.resize(15);
   TradeAdapterTable& a = TradeAdapter();
@@ -126,6 +126,16 @@ QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::s
     default:
       return {};
   }
+}
+
+}  // namespace
+
+QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::string& start, std::string& end,
+                             bool dailyStatement, bool tradingTime) {
+  if (!gate.Accept(now)) return {QueryIntervalText(gate.Seconds()), true};
+  QueryPageResult r = RunAcceptedQuery(tab, start, end, dailyStatement, tradingTime);
+  r.passed = true;
+  return r;
 }
 
 namespace {

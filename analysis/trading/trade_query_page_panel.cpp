@@ -7,8 +7,10 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_widgets.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
+#include "platform/text.h"
 
 namespace zenterm {
 
@@ -30,7 +32,7 @@ class TTradePanel::QueryPageGlue : public QueryPageWidgetsHost {
     p.queryEnd = page.endDate;
     // The history queries are refused while the futures market (slot 3) trades.
     const TMarketData* futures = GetMarket(3);
-    p.XPButton27Click(tab, !page.monthly, futures && futures->IsTradingTime());
+    if (p.XPButton27Click(tab, !page.monthly, futures && futures->IsTradingTime())) widgets.model.result.clear();
     widgets.model.startDate = p.queryStart;
     widgets.model.endDate = p.queryEnd;
     if (!p.label22.empty()) {
@@ -67,6 +69,23 @@ void TTradePanel::RefreshQueryPage() {
     w.model.hintColor = queryHintColor;
   }
   w.Render();
+}
+
+void TTradePanel::ShowQueryStatement(const std::string& file, const std::string& failure) {
+  QueryPageWidgets& w = QueryPage();
+  if (file.empty()) {
+    queryHint = failure;
+    queryHintColor = 0x0000FF;
+  } else {
+    reportText.clear();
+    if (const auto bytes = plat::ReadFileBytes(file, 16u << 20)) reportText = plat::GbkToUtf8(*bytes);
+    plat::RemoveFile(file);
+    // As the kind's radio button does: the date box is emptied, its caption and hint follow the kind.
+    ChooseStatementKind(w.model, w.model.monthly);
+    queryHint = w.model.hint;
+    queryHintColor = w.model.hintColor;
+  }
+  RefreshQueryPage();
 }
 
 }  // namespace zenterm

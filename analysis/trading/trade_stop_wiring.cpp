@@ -23,6 +23,22 @@ void TTradePanel::LoadStopWiring(const std::string& accountIni) {
   stopProblemsShown_ = 0;
 }
 
+void TTradePanel::TakeEngineSettings() {
+  const TradeSessionSettings& s = settings;
+  stopSettings_.triggerMethodL = s.StopTriggerMethodL;
+  stopSettings_.triggerMethodP = s.StopTriggerMethodP;
+  stopSettings_.trigger = s.StopTrigger;
+  stopSettings_.triggerP = s.StopTriggerP;
+  stopSettings_.lossAtPrice = s.StopLossPrice != 0;
+  stopSettings_.profitAtPrice = s.StopProfitPrice != 0;
+  OrderScriptSettings& o = scriptSettings_;
+  o.priceOffset[0] = s.PriceOffset, o.priceOffset[1] = s.PriceOffsetS;
+  o.timeOut[0] = s.TimeOut, o.timeOut[1] = s.TimeOutS;
+  o.reInputOrder[0] = s.ReInputOrder != 0, o.reInputOrder[1] = s.ReInputOrderS != 0;
+  o.actionOnLimit[0] = s.ActionOnLimit != 0, o.actionOnLimit[1] = s.ActionOnLimitS != 0;
+  o.autopending3 = s.Autopending3 != 0 && TradeSystemNumber() == 1;
+}
+
 void TTradePanel::StopOrderEngine(const STKPTR& stock, const RealQuote& quote) {
   if (stopSettings_.accountDir.empty()) return;   // no session
   zenterm::StopOrderEngine(tables, TradableContracts(), stopSettings_, *this, stock, quote);

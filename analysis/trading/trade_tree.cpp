@@ -1,6 +1,7 @@
 // The function tree (docked) and the tab strip (floating): both choose the trading pages, and
 // three nodes act instead of showing a page (parameters dialog, online help, closing the
 // session). Also where the keyboard goes back after a box.
+#include <QMetaObject>
 #include <QSignalBlocker>
 
 #include "analysis/core/user_settings.h"
@@ -60,6 +61,8 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     parametersDialog(fromOptionLink);
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
+  // What 确定 stored acts now in the automatic orders too.
+  TakeEngineSettings();
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderPanelsSwitched();
@@ -76,6 +79,8 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
     settings.FloatUI = before.FloatUI;
     OnTradeFloatClick(true);
   }
+  // The order panels and the quick-order bar show the options now (key hints, the bar's place).
+  RefreshOrderPanels();
   ReturnFocusToPanel();
 }
 
@@ -121,6 +126,10 @@ void TTradePanel::NodeChosen(int node) {
   CheckTradeTabChange(false, node, allow);
   if (allow) SwitchTradeTab(node);
   SelectTreeAndTab(tabIndex_);
+  // The mouse press that chose a refused node selects it once more when its handler returns
+  // (after the parameters dialog): the node shown is put back after it.
+  if (!allow)
+    QMetaObject::invokeMethod(w_->XPTreeView1, [this] { SelectTreeAndTab(tabIndex_); }, Qt::QueuedConnection);
 }
 
 int TTradePanel::SelectedTab() const { return w_->XPTabControl1->currentIndex(); }

@@ -57,17 +57,6 @@ int ColumnOf(const TReport& list, int id) {
   return -1;
 }
 
-STKPTR CopperContract() {
-  for (int m = 0; m < MarketCount(); ++m) {
-    const TMarketData* store = GetMarket(m);
-    for (int i = 0; store && i < store->instrumentCount; ++i) {
-      const NameTableEntry* e = store->Entry(i);
-      if (e && std::string(e->code, 2) == "cu") return STKPTR(static_cast<std::uint8_t>(m), 0, static_cast<std::uint16_t>(i));
-    }
-  }
-  return STKPTR();
-}
-
 // The chart's bars are those of its instrument: their series is the instrument's and the last
 // bar closes at its live price.
 bool BarsFollow(const TTechForm& chart) {
@@ -128,7 +117,7 @@ TEST_F(EndToEndAnalyst, TheF10TextShowsInTheTextArea) {
     if (!f10 || !f10->initialised) return false;
     if (!asked) {
       f10->resize(900, 400);
-      f10->ViewCommand(kCmdShowStock, CopperContract(), 0, 0);
+      f10->ViewCommand(kCmdShowStock, DemoCopperContract(), 0, 0);
       asked = true;
       return false;
     }
@@ -236,7 +225,7 @@ TEST_F(EndToEndAnalyst, TheQuotePanelsListTheLatestTrades) {
     }
     if (!chart || !chart->initialised) return false;
     if (waited < 2) {
-      chart->ViewCommand(kCmdShowStock, CopperContract(), 0, 0);
+      chart->ViewCommand(kCmdShowStock, DemoCopperContract(), 0, 0);
       chart->resize(800, 500);
       if (!chart->PanelVisible()) chart->N5Click();
       waited = 2;

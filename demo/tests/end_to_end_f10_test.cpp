@@ -19,7 +19,9 @@
 #include "analysis/quotes/text_form.h"
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/connect_dialog.h"
+#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/multi_view_main.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
@@ -31,18 +33,6 @@ namespace {
 
 using EndToEndF10 = EndToEndLoggedIn;
 
-// The first copper contract of the demo market.
-STKPTR CopperContract() {
-  for (int m = 0; m < MarketCount(); ++m) {
-    const TMarketData* store = GetMarket(m);
-    for (int i = 0; store && i < store->instrumentCount; ++i) {
-      const NameTableEntry* e = store->Entry(i);
-      if (e && std::string(e->code, 2) == "cu") return STKPTR(static_cast<std::uint8_t>(m), 0, static_cast<std::uint16_t>(i));
-    }
-  }
-  return STKPTR();
-}
-
 TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   enum class Step { Connected, Opening, Reading } step = Step::Connected;
   std::string name, title, text;
@@ -50,7 +40,7 @@ TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   STKPTR contract;
   const std::string failure = RunLoggedIn([&](TMFrame&, TMultiViewMain& page) {
     if (step == Step::Connected) {
-      contract = CopperContract();
+      contract = DemoCopperContract();
       if (contract.IsEmpty()) return true;
       plat::PostMessage(page.Handle(), WM_PANE_SHOW + 4, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
       step = Step::Opening;
@@ -76,6 +66,32 @@ TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   EXPECT_EQ(title, "公司概况");
   EXPECT_EQ(text, name + "：合约概况与交易规则。");
   EXPECT_EQ(tabs, 8) << "the copper contracts have the further demo sections";
+}
+
+// The F10 view's hidden 联动 item, on while the main window's 联动 links every pane: unlinking
+// the view unticks the main window's item.
+TEST_F(EndToEndF10, UnlinkingTheF10ViewUnticksTheMainMenusLink) {
+  bool opened = false, ticked = false, unticked = false;
+  int waits = 0;
+  const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
+    TMenuItem* item = frame.Menus()->Item("N11");
+    if (!item) return true;
+    TTextForm* f10 = OpenedView<TTextForm>(page, 4, opened);   // 背景资料
+    if (!f10) return false;
+    if (!ticked) {
+      if (item->Checked) frame.Menus()->N11Click();
+      frame.Menus()->N11Click();   // on: every pane follows
+      ticked = item->Checked && f10->linked;
+      if (!ticked) return true;
+      f10->NTXTS1Click();
+      return false;
+    }
+    unticked = !f10->linked && !item->Checked;
+    return unticked || ++waits > 100;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(unticked);
 }
 
 TEST_F(EndToEndF10, TheRankingOfAMarketGroupFillsItsPanels) {

@@ -19,6 +19,8 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/realtime_client.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
@@ -39,6 +41,18 @@ namespace zenterm {
 
 inline const sim::CivilTime kWednesday10 = {2026, 12, 16, 2, 0, 0};  // 10:00 in the markets
 inline constexpr auto kDeadline = std::chrono::seconds(90);
+
+// The first copper contract of the demo market, none before the name tables came.
+inline STKPTR DemoCopperContract() {
+  for (int m = 0; m < MarketCount(); ++m) {
+    const TMarketData* store = GetMarket(m);
+    for (int i = 0; store && i < store->instrumentCount; ++i) {
+      const NameTableEntry* e = store->Entry(i);
+      if (e && std::string(e->code, 2) == "cu") return STKPTR(static_cast<std::uint8_t>(m), 0, static_cast<std::uint16_t>(i));
+    }
+  }
+  return STKPTR();
+}
 
 // Stands in for a chart's window on a data series: counts the notices of new live data.
 class SeriesWatcher : public plat::MessageWindow {
@@ -118,6 +132,7 @@ class EndToEnd : public ::testing::Test {
 
     // What the program's entry point does: the program folder is the deployment's, then the settings.
     plat::SetProgramDirOverride(root_ + "bin");
+    FreshProcessClock();
     settings_ = std::make_unique<TUtilData>();
   }
 
@@ -134,6 +149,13 @@ class EndToEnd : public ::testing::Test {
     }
     if (server_) server_->Stop();
     plat::SetUnixTimeSource(nullptr);
+  }
+
+  // The real-time link's clock state as a new process has it.
+  static void FreshProcessClock() {
+    QuoteClockTick() = 0;
+    QuoteMidnightFlag() = false;
+    QuoteServerClock() = 0;
   }
 
   // The program's run, as its main does it, with the test's driver ticking meanwhile.
@@ -199,6 +221,19 @@ class EndToEndLoggedIn : public EndToEnd {
       if (auto* view = dynamic_cast<View*>(page.panes.GetAt(i))) return view;
     }
     return nullptr;
+  }
+
+  // The first pane's menu choice (WM_PANE_SHOW + choice) once, then the view it opened when it is
+  // ready, null before.
+  template <typename View>
+  static View* OpenedView(TMultiViewMain& page, int choice, bool& asked) {
+    if (!asked) {
+      plat::PostMessage(page.Handle(), WM_PANE_SHOW + choice, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
+      asked = true;
+      return nullptr;
+    }
+    View* view = FindView<View>(page);
+    return view && view->initialised ? view : nullptr;
   }
 };
 

@@ -4,25 +4,39 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "analysis/charts/draw_tool.h"
+#include "analysis/charts/kline_period.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/tech_form.h"
 #include "analysis/charts/tech_form_paint.h"
+#include "analysis/charts/trend_form.h"
 #include "analysis/controls/draw_grid.h"
+#include "analysis/core/data_agent.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_edits.h"
+#include "analysis/core/market_data.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/packed_time.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/core/zen_messages.h"
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_item.h"
+#include "analysis/shell/tool_bar.h"
+#include "analysis/shell/view_services.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_dialogs.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/keystate.h"
@@ -178,6 +192,8 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   bool stripBefore = false, tableShown = false, stripWithTable = true, stripAfterResize = true;
   bool tableGone = false, stripBack = false;
   std::uint32_t flagsAfter = 0xFF;
+  int leftColumn = -1;
+  plat::RECT timeHeader{};
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
               stripBefore = chart.stepBox && !chart.stepBox->isHidden();
@@ -186,6 +202,10 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
               frame.AppMessage(key, handled);
               TDrawGrid* grid = InfoGridOf(chart, false);
               tableShown = chart.BarTableShown && grid && !grid->isHidden();
+              if (grid) {
+                leftColumn = grid->LeftCol();
+                timeHeader = grid->CellRect(0, 0);
+              }
               stripWithTable = chart.stepBox && !chart.stepBox->isHidden();
               const int chartWidth = chart.ChartRect.right - chart.ChartRect.left;
               chart.resize(chart.width() - 30, chart.height() - 10);
@@ -201,10 +221,377 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_TRUE(stripBefore) << "the chart shows its step strip";
   EXPECT_TRUE(tableShown) << "F1 shows the bar table";
   EXPECT_FALSE(stripWithTable) << "the strip is hidden with the table";
+  EXPECT_EQ(leftColumn, 0) << "the table opens on its first column";
+  EXPECT_GT(timeHeader.right, timeHeader.left) << "时间 is in view";
   EXPECT_FALSE(stripAfterResize) << "a resize does not bring the strip back over the table";
   EXPECT_TRUE(tableGone) << "Esc in the table hides it";
   EXPECT_TRUE(stripBack) << "the strip is back with the chart";
   EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
+}
+
+// Watches the main window's page every 50 ms for a trend pane that is ready, then stops and acts on it.
+void OnTrendPane(QTimer& timer, std::function<bool(const TRendForm&)> ready, std::function<void(TRendForm&)> act) {
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&timer, ready = std::move(ready), act = std::move(act)] {
+    TMFrame* frame = MainFrame();
+    if (!frame || !frame->Page()) return;
+    for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
+      auto* trend = dynamic_cast<TRendForm*>(frame->Page()->panes.GetAt(i));
+      if (!trend || !ready(*trend)) continue;
+      timer.stop();
+      act(*trend);
+      return;
+    }
+  });
+}
+
+// After PageDown and PageUp, and after a switch to the trend and back, the trade-detail list
+// holds the instrument's latest trades of the day again, as the server has them, not only the
+// trades since the switch.
+TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
+  for (const bool viaTrend : {false, true}) {
+    const char* route = viaTrend ? "trend and back" : "PageDown and PageUp";
+    int step = 0, waits = 0, rowsBefore = 0, rowsAfter = 0;
+    STKPTR first, back;
+    const TTechForm* before = nullptr;
+    // The trend that replaces the chart is switched back as soon as it is in the pane.
+    QTimer backToChart;
+    OnTrendPane(backToChart, [](const TRendForm&) { return true; }, [](TRendForm& trend) { trend.NMVCDayClick(); });
+    ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+                const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
+                if (step == 0) {
+                  if (rows < kRecentTicksShown && ++waits < 250) return false;
+                  rowsBefore = rows;
+                  first = chart.attributes.stock.Get();
+                  before = &chart;
+                  if (viaTrend) {
+                    chart.NMVCMinClick();
+                    backToChart.start();
+                    step = 2;
+                  } else {
+                    chart.FormKeyDown(plat::VK_NEXT, 0);
+                    chart.FormKeyUp(plat::VK_NEXT);
+                    step = 1;
+                  }
+                  waits = 0;
+                  return false;
+                }
+                if (step == 1) {
+                  if (++waits < 10) return false;
+                  chart.FormKeyDown(plat::VK_PRIOR, 0);
+                  chart.FormKeyUp(plat::VK_PRIOR);
+                  step = 2;
+                  waits = 0;
+                  return false;
+                }
+                if (viaTrend && &chart == before && backToChart.isActive()) return false;
+                back = chart.attributes.stock.Get();
+                rowsAfter = rows;
+                return rows >= rowsBefore || ++waits > 250;
+              }),
+              "")
+        << route;
+    ASSERT_EQ(rowsBefore, kRecentTicksShown) << route << ": the list shows the day's latest trades";
+    ASSERT_EQ(back, first) << route;
+    EXPECT_EQ(rowsAfter, kRecentTicksShown) << route << ": and shows them again afterwards";
+  }
+}
+
+// A 30-minute chart's bar still forming carries the time its period ends at, so a second
+// contract over it, as an overlay or as a spread, shares its last slot instead of adding one.
+TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
+  for (const bool spread : {false, true}) {
+    int step = 0;
+    std::uint32_t bars = 0, slotCount = 0;
+    PackedTime own = 0, other = 0;
+    ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+                if (step == 0) {
+                  chart.SetCycle(kCycle30Min);
+                  STKPTR partner = chart.attributes.stock.Get();
+                  partner.index = static_cast<std::uint16_t>(partner.index + 1);
+                  if (spread) {
+                    chart.StartArbitrage(partner, 3, 1, true);
+                  } else {
+                    chart.AddOverlay(partner, true, true);
+                  }
+                  step = 1;
+                  return false;
+                }
+                if (chart.BarCount < 2 || !chart.Overlays || chart.Overlays->SeriesIndex < 0) return false;
+                const void* items = nullptr;
+                int count = 0;
+                CDataAgent::GetItems(chart.Overlays->SeriesIndex, items, count);
+                if (count < 2) return false;
+                own = chart.Bars[chart.BarCount - 1].time;
+                other = static_cast<const BarRecord*>(items)[count - 1].time;
+                bars = chart.BarCount;
+                slotCount = chart.SlotCount;
+                return true;
+              }),
+              "")
+        << (spread ? "spread" : "overlay");
+    EXPECT_EQ(own, other) << (spread ? "spread" : "overlay") << ": both forming bars end with their period";
+    EXPECT_EQ(slotCount, bars) << (spread ? "spread" : "overlay") << ": no extra slot after the last bar";
+  }
+}
+
+// The widths of the ink clusters in a strip of a picture: columns with other than the background,
+// clusters apart by at least minGap blank columns.
+std::vector<int> InkClusterWidths(plat::HDC dc, int left, int right, int top, int bottom, int minGap) {
+  const plat::COLORREF background = plat::GetPixel(dc, left, top);
+  std::vector<int> widths;
+  int start = -1, last = -1;
+  for (int x = left; x < right; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom && !ink; ++y) ink = plat::GetPixel(dc, x, y) != background;
+    if (!ink) continue;
+    if (start < 0 || x - last > minGap) {
+      if (start >= 0) widths.push_back(last - start + 1);
+      start = x;
+    }
+    last = x;
+  }
+  if (start >= 0) widths.push_back(last - start + 1);
+  return widths;
+}
+
+// The tick chart's time labels, read off its picture at every zoom level, each stand clear of the
+// next: no two of them run together into one wider run of text.
+TEST_F(EndToEndKLine, TheTickChartsTimeLabelsStandApart) {
+  int step = 0;
+  std::vector<std::pair<float, std::vector<int>>> strips;   // spacing, label widths
+  QTimer inspect;
+  const auto ticked = [](const TRendForm& trend) { return trend.BackBuffer() && trend.TickChart.TickCount >= 100; };
+  OnTrendPane(inspect, ticked, [&](TRendForm& trend) {
+    const int down = plat::VK_DOWN, up = plat::VK_UP;   // zoom out to 1 pixel a tick, then in to 5
+    for (const int key : {0, down, down, down, up, up, up, up}) {
+      if (key) trend.FormKeyDown(static_cast<std::uint16_t>(key), 0);
+      trend.RedrawChart(true);
+      const Tick& tick = trend.TickChart;
+      int top = 0, bottom = 0;
+      tick.VolumeSpan(top, bottom);
+      // Blank columns inside one label stay below 4 pixels: a label is a cluster 6 apart.
+      strips.push_back({tick.Spacing, InkClusterWidths(trend.BackBuffer(), tick.Area.left + tick.LeftMargin + 1,
+                                                       tick.Area.right - 2, bottom + 2, bottom + 16, 6)});
+    }
+    step = 2;
+    trend.NMVCDayClick();
+  });
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              if (step == 0) {
+                plat::MoveWindow(frame.Handle(), 0, 0, 1600, 1000, true);   // room for several labels
+                chart.NMVCTickClick();
+                inspect.start();
+                step = 1;
+              }
+              return step == 2;
+            }),
+            "");
+  ASSERT_EQ(strips.size(), 8u);
+  for (const auto& [spacing, widths] : strips) {
+    ASSERT_GE(widths.size(), 3u) << "spacing " << spacing << ": the morning's labels are drawn";
+    const auto [narrowest, widest] = std::minmax_element(widths.begin(), widths.end());
+    EXPECT_LT(*widest * 2, *narrowest * 3) << "spacing " << spacing << ": two labels ran together";
+  }
+}
+
+// The periods whose main-menu item is checked and whose tool button is down, as "item/button".
+std::vector<std::string> MarkedPeriods(TFrameMenus& menus) {
+  std::vector<std::string> marked;
+  for (int code = 1; code <= 14; ++code) {
+    const CycleControls* c = FindCycleControls(code);
+    const TMenuItem* item = menus.Item(c->frameItem);
+    const TToolButton* button = menus.ToolBar1() ? menus.ToolBar1()->Find(c->frameButton) : nullptr;
+    if (item && item->Checked) marked.push_back(std::string(c->frameItem) + "/");
+    if (button && button->Down) marked.push_back(std::string("/") + c->frameButton);
+  }
+  return marked;
+}
+
+std::vector<std::string> MarksOf(int code) {
+  const CycleControls* c = FindCycleControls(code);
+  return {std::string(c->frameItem) + "/", std::string("/") + c->frameButton};
+}
+
+// The main window shows the active chart's period (item and button) and main axis: when the chart
+// becomes active, when its own menu or the main menu changes them, and after a cancelled 任意分.
+TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
+  std::vector<std::string> onActivation, afterOwnMenu, afterCancel, afterMainMenu;
+  int activeCycle = 0, ownCode = 0;
+  std::vector<bool> axis;
+  std::uint8_t scaleAfterMainMenu = 0xFF;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              TFrameMenus& menus = *frame.Menus();
+              TMultiViewMain& page = *frame.Page();
+              for (int i = 0; i < page.panes.GetCount(); ++i)
+                if (page.panes.GetAt(i) != &chart) page.panes.GetAt(i)->Activate();
+              chart.Activate();
+              activeCycle = chart.Cycle();
+              onActivation = MarkedPeriods(menus);
+              ownCode = chart.Cycle() == kCycle30Min ? kCycle60Min : kCycle30Min;
+              chart.SetCycle(ownCode);
+              afterOwnMenu = MarkedPeriods(menus);
+              chart.SetCycle(kCycleAnyMin);   // the count prompt is cancelled
+              afterCancel = MarkedPeriods(menus);
+              menus.Item("MenuItem119")->Click();   // 日线
+              afterMainMenu = MarkedPeriods(menus);
+              menus.Item("P1")->Click();
+              scaleAfterMainMenu = chart.ScaleKind;
+              chart.V1Click(2);   // the chart's own 对数坐标
+              for (const char* name : {"V1", "P1", "L2"}) axis.push_back(menus.Item(name)->Checked);
+              return true;
+            }),
+            "");
+  EXPECT_EQ(onActivation, MarksOf(activeCycle)) << "activating the chart marks its period";
+  EXPECT_EQ(afterOwnMenu, MarksOf(ownCode));
+  EXPECT_EQ(afterCancel, MarksOf(ownCode)) << "a cancelled count keeps the period marked";
+  EXPECT_EQ(afterMainMenu, MarksOf(kCycleDay));
+  EXPECT_EQ(scaleAfterMainMenu, 1) << "百分比坐标 of the main menu reaches the chart";
+  EXPECT_EQ(axis, (std::vector<bool>{false, false, true})) << "the chart's own axis item checks the main menu's";
+}
+
+// Every period of the main window, chosen from its menu item and from its tool button, switches the
+// active chart and leaves just that item checked and that button down; 任意分 and 任意天 ask for
+// the count first.
+TEST_F(EndToEndKLine, EveryPeriodOfTheMainWindowSwitchesTheChart) {
+  struct Outcome {
+    int cycle;
+    std::vector<std::string> marks;
+  };
+  std::vector<Outcome> viaItem, viaButton;
+  std::vector<std::string> prompts;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              plat::testing::Scoped<plat::ModalFormResponder> count(plat::SetModalFormResponder, [&](QDialog& form) -> int {
+                auto* prompt = dynamic_cast<TInputTextDlg*>(&form);
+                if (!prompt) return plat::mrCancel;
+                prompts.push_back(prompt->PromptLabel->text().toStdString());
+                prompt->Edit->SetText("5");
+                return plat::mrOk;
+              });
+              TFrameMenus& menus = *frame.Menus();
+              chart.Activate();
+              for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+                TMenuItem* item = menus.Item(FindCycleControls(code)->frameItem);
+                if (!item) return true;
+                item->Click();
+                viaItem.push_back({chart.Cycle(), MarkedPeriods(menus)});
+              }
+              for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+                TToolButton* button = menus.ToolBar1()->Find(FindCycleControls(code)->frameButton);
+                if (!button) return true;
+                menus.ToolBar1()->Click(button);
+                viaButton.push_back({chart.Cycle(), MarkedPeriods(menus)});
+              }
+              return true;
+            }),
+            "");
+  ASSERT_EQ(viaItem.size(), 14u) << "every period has its main-menu item";
+  ASSERT_EQ(viaButton.size(), 14u) << "every period has its tool button";
+  for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
+    for (const auto& [route, outcome] : {std::pair{"item", viaItem[code - 1]}, std::pair{"button", viaButton[code - 1]}}) {
+      EXPECT_EQ(outcome.cycle, code) << route << " of " << FindCycleControls(code)->buttonHint;
+      EXPECT_EQ(outcome.marks, MarksOf(code)) << route << " of " << FindCycleControls(code)->buttonHint;
+    }
+  }
+  EXPECT_EQ(prompts, (std::vector<std::string>{"请输入分钟数:", "请输入天数:", "请输入分钟数:", "请输入天数:"}));
+}
+
+// 商品叠加 and 套利分析 open the instrument picker on the chart's own market.
+TEST_F(EndToEndKLine, ThePickersOpenOnTheChartsMarket) {
+  int chartMarket = -1;
+  std::vector<int> shown;
+  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+              chartMarket = chart.attributes.stock.market;
+              plat::testing::Scoped<plat::ModalFormResponder> pick(plat::SetModalFormResponder, [&](QDialog& form) -> int {
+                if (auto* dialog = dynamic_cast<TSelStockDlg*>(&form)) shown.push_back(dialog->Picked().market);
+                return plat::mrCancel;
+              });
+              chart.N29Click();
+              chart.N20Click();
+              return true;
+            }),
+            "");
+  ASSERT_NE(chartMarket, 0) << "the start page's chart must not be on the first market";
+  EXPECT_EQ(shown, (std::vector<int>{chartMarket, chartMarket}));
+}
+
+// The bar-info window shows the bar under the cross-hair after a zoom and after the chart
+// settings changed (the main window's default properties reset the view).
+TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
+  std::string beforeZoom, afterZoom, zoomedUnder, beforeRecalc, afterRecalc, recalcUnder;
+  int overrideBefore = -1, overrideAfter = 0;
+  ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
+              chart.Activate();
+              const auto date = [&] {
+                return chart.BarInfoLabel[11] ? chart.BarInfoLabel[11]->text().toStdString() : std::string();
+              };
+              // What the window shows once the pointer moved off the cross-hair and back.
+              const auto under = [&] {
+                const plat::POINT at = chart.CrossHairPos;
+                chart.FormMouseMove(at.x + 1, at.y);
+                chart.FormMouseMove(at.x, at.y);
+                return date();
+              };
+              chart.FormKeyDown(plat::VK_LEFT, 0);   // the cross-hair on the newest bar
+              chart.FormKeyDown(plat::VK_HOME, 0);   // then on the first one shown
+              beforeZoom = date();
+              for (int i = 0; i < 4; ++i) chart.FormKeyDown(plat::VK_UP, 0);
+              afterZoom = date();
+              zoomedUnder = under();
+              chart.FormKeyDown(plat::VK_LEFT, kCtrlKey);   // a page back
+              overrideBefore = chart.FirstVisibleOverride;
+              beforeRecalc = under();
+              plat::SendMessage(frame.Handle(), WM_DEFAULT_PROPS, 0, 0);
+              overrideAfter = chart.FirstVisibleOverride;
+              afterRecalc = date();
+              recalcUnder = under();
+              return true;
+            }),
+            "");
+  ASSERT_NE(beforeZoom, zoomedUnder) << "the zoom brings another bar under the cross-hair";
+  EXPECT_EQ(afterZoom, zoomedUnder);
+  ASSERT_GE(overrideBefore, 0) << "the page back scrolled the chart";
+  EXPECT_EQ(overrideAfter, -1) << "the view is reset";
+  ASSERT_NE(beforeRecalc, recalcUnder);
+  EXPECT_EQ(afterRecalc, recalcUnder);
+}
+
+// An ex-rights choice shows the adjusted bar in the bar-info window at once.
+TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
+  STKPTR stock;   // found in the run, once the markets are loaded
+  int step = 0;
+  std::string before, after, refreshed;
+  ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
+              if (step == 0) {
+                for (int m = 0; m < MarketCount() && stock.IsEmpty(); ++m) {
+                  TMarketData* market = GetMarket(m);
+                  if (!market || market->info.marketType != 1) continue;
+                  for (int i = 0; i < market->instrumentCount; ++i)
+                    if (plat::FieldToString(market->nameTable[i].code, sizeof market->nameTable[i].code) == "000016")
+                      stock = STKPTR(static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(market->GetGroupOf(i)),
+                                     static_cast<std::uint16_t>(i));
+                }
+                if (stock.IsEmpty()) return true;
+                chart.Activate();
+                chart.ViewCommand(1, stock, 0, 0);
+                chart.SetCycle(kCycleDay);
+                step = 1;
+                return false;
+              }
+              if (chart.Weights.empty() || chart.BarCount < 200) return false;
+              const auto close = [&] { return chart.BarInfoLabel[14] ? chart.BarInfoLabel[14]->text().toStdString() : std::string(); };
+              chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
+              before = close();
+              chart.N25Click(ExRightsItem::N28);       // 后复权
+              after = close();
+              chart.UpdateBarInfoPanel();
+              refreshed = close();
+              return true;
+            }),
+            "");
+  ASSERT_FALSE(stock.IsEmpty()) << "the demo market lists 000016";
+  ASSERT_NE(before, refreshed) << "the adjustment moves the newest bar";
+  EXPECT_EQ(after, refreshed);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   std::string orderContract, fillContract;
   bool positionSubscribed = false;
   bool closeLoaded = false, cancelSent = false;
+  int ordersListed = 0;
   std::string loadedContract, loadedVolume, buyHint, liveAsk;
   STKPTR tradeInstrument(255, 255, STKPTR::kNone);
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
@@ -134,26 +135,28 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         return false;
       case kStateTrading: {
         contracts = TradableContracts().Count();
-        // The demo book's position, its resting closing order and the subscription of its contract.
-        TXPListView& positions = panel->Lists().XPListView3();
-        TXPListView& orders = panel->Lists().XPListView1();
-        TXPListView& fills = panel->Lists().XPListView2();
-        if (positions.ItemCount() == 0 || orders.ItemCount() < 2 || fills.ItemCount() == 0 ||
-            panel->PositionCount() == 0)
-          return false;
-        fillContract = fills.Item(0)->SubItem(0);
-        positionRow = {positions.Item(0)->Caption()};
-        for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
-        orderContract = orders.Item(0)->SubItem(0);
-        const STKPTR stock = panel->PositionStock(0);
-        const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
-        for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
-          positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
-                                                      subscribed->GetAt(i).index == stock.index);
-        if (!positionSubscribed) return false;
+        // The demo book's position, its resting closing order and the subscription of its contract;
+        // F1 lists the cancellable orders only (the account's default filter), so not the filled one.
         // A double click on the position loads its close into the order panel; 全部撤单 then
-        // cancels the resting order.
+        // cancels the resting order, which leaves the list.
         if (!closeLoaded) {
+          TXPListView& positions = panel->Lists().XPListView3();
+          TXPListView& orders = panel->Lists().XPListView1();
+          TXPListView& fills = panel->Lists().XPListView2();
+          if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->tables.orders.GetCount() < 2 ||
+              fills.ItemCount() == 0 || panel->PositionCount() == 0)
+            return false;
+          ordersListed = orders.ItemCount();
+          fillContract = fills.Item(0)->SubItem(0);
+          positionRow = {positions.Item(0)->Caption()};
+          for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
+          orderContract = orders.Item(0)->SubItem(0);
+          const STKPTR stock = panel->PositionStock(0);
+          const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
+          for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
+            positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
+                                                        subscribed->GetAt(i).index == stock.index);
+          if (!positionSubscribed) return false;
           positions.SetItemIndex(0);
           positions.OnLButtonDblClk(1, 1);
           const OrderEntryValues& entry = panel->OrderPanels().Active();
@@ -193,6 +196,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   EXPECT_EQ(positionRow[1], "买");
   EXPECT_EQ(positionRow[3], "4");
   EXPECT_EQ(positionRow[4], "3");
+  EXPECT_EQ(ordersListed, 1) << "F1 lists the resting order alone";
   EXPECT_EQ(orderContract, positionRow[0]);
   EXPECT_EQ(fillContract, positionRow[0]);
   EXPECT_TRUE(positionSubscribed);

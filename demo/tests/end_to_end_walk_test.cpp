@@ -285,9 +285,6 @@ const std::vector<WalkException> kAllowed = {
 // Faults of windows the key pass opens in some runs only (what the keys reach depends on the demo
 // market's timing), each with the reason it stands; taken out of the report before the table.
 const std::vector<WalkException> kSometimes = {
-    {"智能键盘", "SmartKB", rule::kPlacement,
-     "the keyboard wizard belongs to the main window, which brings it up at its own lower right corner "
-     "from whichever window the typing began in"},
     {"选择商品", "SelStockDlg", rule::kPlacement,
      "centred on the alarm list that owns it, then moved inside the test display's 800-pixel-wide "
      "screen, which is smaller than the screens the walk pretends"},

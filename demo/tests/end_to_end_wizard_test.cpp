@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QtTest/qtestkeyboard.h>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/charts/trend_form.h"
+#include "analysis/formula/dialogs/index_manager_dialog.h"
 #include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/instrument_picker.h"
 #include "analysis/quotes/message_dialog.h"
@@ -234,6 +237,78 @@ TEST_F(EndToEndWizard, TheSystemMenuTakesEscLettersAndEnterItself) {
   EXPECT_EQ(wizards, 0) << "a letter typed in the menu is the menu's";
   EXPECT_TRUE(enterClosed);
   EXPECT_EQ(panesAfter, panesBefore + 1) << "Enter on 横切 splits the pane";
+}
+
+// Ctrl+F opens the indicator manager over the trend; Ctrl and F are let go before the manager
+// has the keyboard, so the window system gives them to the frame it blocks, where they are lost.
+// Cancelled, the chart takes the letters as letters again (the wizard gets "al27", Ctrl+A and
+// Ctrl+L run nothing) and F10 as F10.
+TEST_F(EndToEndWizard, LettersStayLettersAfterAModalDialogTookTheKeysRelease) {
+  std::optional<ConnectAndQuit> answers(std::in_place);
+  bool managerShown = false;
+  std::string typed;
+  const int keys[] = {'A', 'L', '2', '7'};
+  std::size_t next = 0;
+  auto press = [](plat::HWND target, int vk) {
+    plat::SendKeyInput(target, vk, true);
+    plat::SendKeyInput(target, vk, false);
+  };
+
+  plat::ModalFormResponder previous;
+  previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+    if (auto* manager = dynamic_cast<TIndexManagerDlg*>(&form)) {
+      managerShown = true;
+      QWindow* frameWindow = MainFrame()->Widget()->window()->windowHandle();
+      QTest::keyRelease(frameWindow, Qt::Key_F);
+      QTest::keyRelease(frameWindow, Qt::Key_Control);
+      manager->Button9->Perform(plat::BM_CLICK, 0, 0);   // 取消
+      return plat::mrCancel;
+    }
+    auto* wizard = dynamic_cast<TSmartKB*>(&form);
+    if (!wizard) return previous ? previous(form) : plat::mrCancel;
+    if (!plat::testing::PumpUntil([&] { return !wizard->Edit1->Text().empty(); }, 3000)) return plat::mrCancel;
+    while (next < std::size(keys)) press(wizard->EditBox(), keys[next++]);
+    plat::testing::PumpUntil([&] { return wizard->Edit1->Text().size() >= 4; }, 2000);
+    typed = wizard->Edit1->Text();
+    return plat::mrCancel;
+  });
+
+  bool infoBefore = false, infoAfter = false, f10Shown = false;
+  RunOnceLive([&](TMFrame& frame) {
+    TMultiViewMain& page = *frame.Page();
+    plat::PostMessage(page.Handle(), WM_PANE_SHOW + 2, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
+    TRendForm* trend = nullptr;
+    plat::testing::PumpUntil([&] {
+      for (int i = 0; i < page.panes.GetCount() && !trend; ++i) trend = dynamic_cast<TRendForm*>(page.panes.GetAt(i));
+      return trend && trend->initialised;
+    }, 10000);
+    if (!trend) {
+      failure = "no trend pane";
+      return;
+    }
+    trend->ViewCommand(kCmdShowStock, *contract, 0, 0);
+    infoBefore = trend->InfoChecked();
+    const plat::HWND chart = trend->Handle();
+    plat::SendKeyInput(chart, plat::VK_CONTROL, true);
+    plat::SendKeyInput(chart, 'F', true);
+    // The user clicks the chart and types.
+    plat::SendMouseInput(chart, plat::WM_LBUTTONDOWN, 60, 60, plat::MK_LBUTTON);
+    plat::SendMouseInput(chart, plat::WM_LBUTTONUP, 60, 60);
+    while (next < std::size(keys)) press(chart, keys[next++]);
+    infoAfter = trend->InfoChecked();
+    press(chart, plat::VK_F10);
+    f10Shown = plat::testing::PumpUntil([&] {
+      return page.ActivePane() && page.ActivePane()->ViewKind() == kViewF10;
+    }, 5000);
+  });
+  plat::SetModalFormResponder(std::move(previous));
+  answers.reset();
+
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(managerShown);
+  EXPECT_EQ(plat::AsciiLower(typed), "al27");
+  EXPECT_EQ(infoAfter, infoBefore) << "l is no Ctrl+L";
+  EXPECT_TRUE(f10Shown) << "F10 shows the contract's F10 text";
 }
 
 // 工具 → 板块设置 → 新建: a block of the copper contract, which the 板块 menu then lists.

@@ -7,22 +7,38 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/controls/draw_grid.h"
+#include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/quotes/report.h"
 #include "analysis/quotes/smart_kb.h"
 #include "analysis/shell/frame_menus.h"
@@ -30,39 +46,27 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/stop_order_dialog.h"
+#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
+#include "demo/tests/trading_session_fixture.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
-
-// The text a widget of the panel shows (a line edit, a combo box's edit, a label).
-std::string Shown(TTradePanel& panel, const char* name) {
-  QWidget* w = panel.Widget()->findChild<QWidget*>(name);
-  if (!w) return "<no " + std::string(name) + ">";
-  if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText().toStdString();
-  if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
-  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
-  if (auto* edit = w->findChild<QLineEdit*>()) return edit->text().toStdString();
-  return "<no text in " + std::string(name) + ">";
-}
-
-// A left click in the middle of the widget, as the mouse gives it.
-void Click(QWidget& w) {
-  const QPointF at(w.width() / 2.0, w.height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&w, &press);
-  QApplication::sendEvent(&w, &release);
-}
 
 // A back end's push of one fill, in the order push's fields.
 std::string FillPush(const Trade_Lite& t, const std::string& tradeNo) {
@@ -82,62 +86,6 @@ int FillsNumbered(const EArray<Trade_Lite>& trades, const char* no) {
   for (int i = 0; i < trades.GetCount(); ++i) n += std::strcmp(trades.GetData()[i].TradeNo, no) == 0;
   return n;
 }
-
-class TradingSession : public EndToEndWithTrade {
- protected:
-  // Logs the demo account in (again after Logout); once on the trading tab, calls look every
-  // 20 ms until it returns true.
-  std::string RunTrading(const std::function<bool(TMFrame&, TMultiViewMain&, TTradePanel&)>& look) {
-    return RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
-      auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-      if (!panel) return false;
-      if (!panel->Widget()->isVisible() && std::exchange(reopen_, false)) frame.Commands()->N37Click();
-      if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
-      if (!typed_) {
-        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
-        for (char digit : std::string(kDemoPassword)) {
-          panel->XPEdit5Enter();
-          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
-        }
-        panel->XPButton5Click();
-        typed_ = true;
-        return false;
-      }
-      switch (panel->State()) {
-        case kStateStatement: case kStateCustomerText: case kStateBrokerNote: case kStateNotice:
-          panel->XPButton19Click();
-          return false;
-        case kStateReview:
-          panel->XPButton50Click();
-          return false;
-        case kStateLoggedOut: return panel->LoginFieldsEnabled() && !loggingOut_;
-        default:
-          if (panel->State() < kStateTrading) return false;
-      }
-      loggingOut_ = false;
-      return look(frame, page, *panel);
-    });
-  }
-  // Closes the session as 退出 does; the next turn logs in again.
-  void Logout(TTradePanel& panel) {
-    loggingOut_ = reopen_ = true;
-    typed_ = false;
-    plat::MessageBoxResponder previous =
-        plat::SetMessageBoxResponder([](const plat::MessageBoxRequest&) { return int(plat::IDYES); });
-    panel.OnTradeCloseClick(true);
-    plat::SetMessageBoxResponder(std::move(previous));
-  }
-  std::vector<std::string> RequestsSince(std::size_t from) const {
-    const std::vector<std::string> all = trade_->Requests();
-    return {all.begin() + long(std::min(from, all.size())), all.end()};
-  }
-  static bool Asked(const std::vector<std::string>& requests, const char* function) {
-    for (const std::string& r : requests)
-      if (r.rfind(std::string(function) + "|", 0) == 0 || r == function) return true;
-    return false;
-  }
-  bool typed_ = false, loggingOut_ = false, reopen_ = false;
-};
 
 // The back end restarts with a book of its own: the line comes back and the panel asks for the
 // orders, the fills, the positions and the funds again without the user; the lists show the new
@@ -225,7 +173,7 @@ TEST_F(TradingSession, TheFundsAreAskedAtEachLoginAndForgottenAfterAFillAndAtLog
 // contract with the current price, and with 一键下单 its 买入 sends that contract at once.
 TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteList) {
   enum class Step { Pick, Second, Look, Sent } step = Step::Pick;
-  std::string codeA, codeB, contract, price, condition, buyHint, wantedHint;
+  std::string codeA, codeB, contract, price, condition, buyHint, buyTip, wantedHint;
   std::vector<std::string> boxes, orders;
   int rowA = -1, rowB = -1, tab = 0, waited = 0;
   TReport* list = nullptr;
@@ -281,7 +229,8 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         condition = panel.ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
-        buyHint = buy->toolTip().toStdString();
+        buyHint = panel.OrderPanels().simple.buyHint;
+        buyTip = buy->toolTip().toStdString();
         const CContractInfo* c = FindContractInfo(codeB);
         const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
         wantedHint = PanelHintText(q.ask, q.decimals);
@@ -306,6 +255,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
   EXPECT_EQ(price, "当前价");
   EXPECT_EQ(condition, codeB) << "the condition editor takes the contract too";
   EXPECT_EQ(buyHint, wantedHint) << "买入 carries the clicked contract's ask";
+  EXPECT_EQ(buyTip, "") << "in its caption, not as a tooltip";
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_NE(orders[0].find("|" + codeB + "|"), std::string::npos) << orders[0];
@@ -389,6 +339,389 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
   EXPECT_EQ(failure, "") << "at step " << int(step) << ": " << before;
   EXPECT_NE(notice.find("成功"), std::string::npos) << notice;
   EXPECT_EQ(after, "") << "no funds figure of before the transfer";
+}
+
+
+// Keys as the keyboard gives them to a widget with the focus.
+void Type(QWidget& to, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  for (QChar c : text) {
+    const int key = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+    const QString shown = modifiers == Qt::NoModifier ? QString(c) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, shown);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, shown);
+    QApplication::sendEvent(&to, &press);
+    QApplication::sendEvent(&to, &release);
+  }
+}
+
+// The library's statement files left anywhere in the program folder.
+int StatementFiles(const std::string& root) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    n += name.size() >= 10 && name.compare(name.size() - 10, 10, "settle.tmp") == 0;
+  }
+  return n;
+}
+
+// The query page's 结算单 tab, daily and then monthly: each statement the back end answers is
+// shown in the result text, the library's file is gone, and the date box is emptied for the next
+// query with the kind the user chose and its caption and hint.
+TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
+  ASSERT_TRUE(plat::IniWriteString(root_ + "cfg/Consign.ini", "UI", "QueryInterval", "0"));
+  enum class Step { Open, Daily, Monthly } step = Step::Open;
+  struct Seen {
+    std::string memo, date, caption, hint;
+    bool monthly = false;
+    int files = -1;
+  } daily, monthly;
+  std::vector<std::string> asked, left;
+  std::string month;
+  std::size_t from = 0;
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    QueryPageWidgets& page = panel.QueryPage();
+    const auto look = [&](Seen& seen) {
+      seen.memo = page.XPMemo3->toPlainText().toStdString();
+      seen.date = page.XPEdit11->text().toStdString();
+      seen.caption = page.Label16->text().toStdString();
+      seen.hint = page.Label22->text().toStdString();
+      seen.monthly = page.XPRadioButton7->isChecked();
+      seen.files = StatementFiles(root_);
+    };
+    const auto query = [&](QAbstractButton& kind, const char* date) {
+      Click(kind);
+      page.XPEdit11->setFocus();
+      Type(*page.XPEdit11, QString::fromUtf8(date));
+      from = trade_->Requests().size();
+      Click(*page.XPButton27);
+      left.push_back(page.XPMemo3->toPlainText().toStdString());
+    };
+    const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
+    switch (step) {
+      case Step::Open:
+        panel.XPTreeView1Change(5);   // F6 查询
+        if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
+        page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
+        query(*page.XPRadioButton6, "");
+        step = Step::Daily;
+        return false;
+      case Step::Daily:
+        look(daily);
+        if (!answered(daily)) return false;
+        for (const std::string& r : RequestsSince(from)) asked.push_back(r);
+        month = TradeDateText().substr(0, 6);
+        query(*page.XPRadioButton7, month.c_str());
+        step = Step::Monthly;
+        return false;
+      case Step::Monthly:
+        look(monthly);
+        return answered(monthly);
+    }
+    return true;
+  });
+  EXPECT_EQ(failure, "") << "at step " << int(step) << ", the hint reads \"" << daily.hint << "\"";
+  EXPECT_EQ(left, (std::vector<std::string>{"", ""})) << "查询 takes the last result away";
+  for (const Seen* seen : {&daily, &monthly}) {
+    EXPECT_NE(seen->memo.find("模拟结算单"), std::string::npos) << seen->memo;
+    EXPECT_EQ(seen->files, 0) << "the statement's file is deleted once shown";
+    EXPECT_EQ(seen->date, "") << "the date box is emptied for the next query";
+  }
+  EXPECT_FALSE(daily.monthly);
+  EXPECT_EQ(daily.caption, "查询日期:");
+  EXPECT_EQ(daily.hint, "日期格式为YYYYMMDD，如20070801。不填日期则查询当日。");
+  EXPECT_TRUE(monthly.monthly) << "the kind the user chose stays";
+  EXPECT_EQ(monthly.caption, "查询月份:");
+  EXPECT_EQ(monthly.hint, "月份格式为YYYYMM，如200708。不填月份则查询当月。");
+  std::vector<std::string> sent = RequestsSince(from);
+  sent.insert(sent.begin(), asked.begin(), asked.end());
+  std::vector<std::string> statements;
+  for (const std::string& r : sent)
+    if (r.rfind("6072|", 0) == 0) statements.push_back(r);
+  ASSERT_EQ(statements.size(), 2u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(month.size(), 6u);
+  EXPECT_EQ(statements[1], "6072|2|" + month + "|" + month);
+}
+
+// 改单 loads the resting order into the simple panel and puts the pointer on the button that
+// sends it: the button carries its price in its caption and never as a tooltip (which would
+// stand under the pointer with the old price), and a price typed over the old one moves it.
+TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip) {
+  enum class Step { Modify, Loaded, Typed } step = Step::Modify;
+  std::string code, loadedHint, loadedTip, typedHint, typedTip, wanted;
+  bool tipShown = true, repainted = false;
+  QWidget* button = nullptr;
+  QImage before;
+  const auto hintOf = [&](TTradePanel& panel) {
+    const OrderEntryValues& e = panel.OrderPanels().simple;
+    return button && button->objectName() == "XPButton1032" ? e.buyHint : e.sellHint;
+  };
+  const auto askForTip = [&] {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+    QApplication::sendEvent(button, &help);
+    return QToolTip::isVisible();
+  };
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    auto* price = panel.Widget()->findChild<QWidget*>("XPEdit1002");
+    QLineEdit* edit = price ? price->findChild<QLineEdit*>() : nullptr;
+    if (!edit) return true;
+    switch (step) {
+      case Step::Modify: {
+        TXPListView& list = panel.Lists().XPListView1();
+        int row = -1;
+        for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
+          const int index = panel.OrderIndexOfRow(i);
+          if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
+        }
+        if (row < 0) return false;
+        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.OrderIndexOfRow(row)];
+        code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
+        button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
+        panel.XPTreeView1Change(1);   // F2 当日委托
+        QPushButton* modify = nullptr;
+        for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
+          if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
+        if (!button || !modify) return true;
+        list.SetItemIndex(row);
+        list.Item(row)->SetSelected(true);
+        modify->click();
+        step = Step::Loaded;
+        return false;
+      }
+      case Step::Loaded: {
+        panel.XPTreeView1Change(0);   // back to the order panel, the pointer on the button
+        plat::testing::PumpFor(30);
+        loadedHint = hintOf(panel);
+        if (loadedHint.empty()) return false;
+        loadedTip = button->toolTip().toStdString();
+        tipShown = askForTip();
+        before = button->grab().toImage();
+        const CContractInfo* c = FindContractInfo(code);
+        const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
+        wanted = PanelHintText(1234, q.decimals);
+        Type(*edit, "a", Qt::ControlModifier);   // all of the old price
+        Type(*edit, "1234");
+        step = Step::Typed;
+        return false;
+      }
+      case Step::Typed:
+        plat::testing::PumpFor(30);
+        typedHint = hintOf(panel);
+        typedTip = button->toolTip().toStdString();
+        tipShown = tipShown || askForTip();
+        repainted = button->grab().toImage() != before;
+        return true;
+    }
+    return true;
+  });
+  QToolTip::hideText();
+  EXPECT_EQ(failure, "") << "at step " << int(step);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(loadedHint.rfind("^", 0), 0u) << loadedHint;
+  EXPECT_EQ(typedHint, wanted) << "the caption follows the price typed over the old one";
+  EXPECT_TRUE(repainted) << "and the button shows it";
+  EXPECT_EQ(loadedTip, "");
+  EXPECT_EQ(typedTip, "");
+  EXPECT_FALSE(tipShown) << "a \"^\" hint is never a tooltip";
+}
+
+// Where two widgets' rectangles in their common parent meet; empty when they do not.
+std::string Overlap(const QWidget& a, const QWidget& b) {
+  const QRect both = a.geometry() & b.geometry();
+  if (both.isEmpty()) return {};
+  return a.objectName().toStdString() + "/" + b.objectName().toStdString() + " share " +
+         std::to_string(both.width()) + "x" + std::to_string(both.height());
+}
+
+// What a label lacks to show its text: too narrow for one line, too low for its wrapped lines.
+std::string Short(const QLabel& label) {
+  const QFontMetrics m = label.fontMetrics();
+  std::string cut;
+  if (!label.wordWrap() && label.width() < m.horizontalAdvance(label.text())) cut += " narrower than its text";
+  if (label.wordWrap() && label.height() < label.heightForWidth(label.width())) cut += " lower than its lines";
+  return cut.empty() ? cut : label.text().toStdString() + ":" + cut;
+}
+
+// The texts of the trading pages and dialogs as the trader meets them: the 条件单 page's
+// time-out row, the stop dialog's notice without its blanks, the parameters dialog opened from
+// the tree with no empty band under its first box (and the tree showing the page it was on after
+// it), and the bank box showing its bank and account whole.
+TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
+  // In a font larger than this machine's: the layouts must hold with the fonts a desktop gives.
+  const QFont font = QApplication::font();
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() * 1.4);
+  QApplication::setFont(larger);
+  std::vector<std::string> faults;
+  std::string notice;
+  int optionDialogs = 0, stopDialogs = 0, nodeAfter = -1;
+  std::vector<int> selectedAfter;
+  enum class Step { Pages, Bank } step = Step::Pages;
+  plat::ModalFormResponder previous;
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    if (step == Step::Bank) {
+      BankTabWidgets& w = panel.BankWidgets();
+      if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
+      QComboBox& box = *w.XPComboBoxBank;
+      QStyleOptionComboBox option;
+      option.initFrom(&box);
+      option.editable = box.isEditable();
+      const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+      for (int i = 0; i < box.count(); ++i)
+        if (field.width() < box.fontMetrics().horizontalAdvance(box.itemText(i)))
+          faults.push_back("bank box cuts " + box.itemText(i).toStdString());
+      if (std::string o = Overlap(box, *w.XPButtonBankQuery); !o.empty() && w.XPButtonBankQuery->isVisible())
+        faults.push_back(o);
+      return true;
+    }
+    panel.Panel7Resize(false);
+    // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
+    panel.XPTreeView1Change(4);
+    plat::testing::PumpFor(30);
+    TConditionEditor& editor = *panel.ConditionPages()->Panel18;
+    const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
+                                       editor.XPCheckBox3};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (!row[i]->isVisible()) faults.push_back(row[i]->objectName().toStdString() + " hidden");
+      for (std::size_t j = i + 1; j < row.size(); ++j)
+        if (std::string o = Overlap(*row[i], *row[j]); !o.empty()) faults.push_back("time-out row: " + o);
+    }
+    if (std::string cut = Short(*editor.Label40); !cut.empty()) faults.push_back(cut);
+
+    previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
+      if (auto* stop = dynamic_cast<TSetStopOrderDlg*>(&form)) {
+        ++stopDialogs;
+        form.show();
+        plat::testing::PumpFor(30);
+        if (auto* label = stop->findChild<QLabel*>("Label6")) {
+          notice = label->text().toStdString();
+          if (std::string cut = Short(*label); !cut.empty()) faults.push_back(cut);
+        }
+      } else if (auto* options = dynamic_cast<TOptionDlg*>(&form)) {
+        ++optionDialogs;
+        form.show();
+        plat::testing::PumpFor(30);
+        for (bool floating : {false, true}) {
+          if (options->XPCheckBox15->Checked() != floating) options->XPCheckBox15->Perform(plat::BM_CLICK, 0, 0);
+          const int pitch = options->XPCheckBox9->y() - options->XPCheckBox14->y();
+          const QWidget* above = floating ? static_cast<QWidget*>(options->XPCheckBox17) : options->XPCheckBox15;
+          const std::string kind = floating ? "floating" : "docked";
+          if (options->XPCheckBox16->isVisible() != floating) faults.push_back(kind + ": 交易窗口自动隐藏 shown wrong");
+          if (options->XPCheckBox14->y() - above->y() != pitch)
+            faults.push_back(kind + ": 使用简洁的下单界面 at " + std::to_string(options->XPCheckBox14->y()) + ", " +
+                             std::to_string(above->y()) + " above");
+        }
+      }
+      return int(plat::mrCancel);
+    });
+    panel.XPTreeView1Change(3);   // F4 持仓
+    plat::testing::PumpFor(30);
+    panel.Lists().XPListView3().SetItemIndex(0);
+    panel.Lists().XPListView3().Item(0)->SetSelected(true);
+    panel.OpenStopDialogForSelection();
+    // 参数设置 pressed in the tree, as the mouse does.
+    auto* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
+    if (!tree || tree->count() <= 7) return true;
+    const QPoint at = tree->visualItemRect(tree->item(7)).center();
+    QWidget* port = tree->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &press);
+    QApplication::sendEvent(port, &release);
+    plat::testing::PumpFor(30);
+    nodeAfter = tree->currentRow();
+    for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
+    plat::SetModalFormResponder(std::move(previous));
+    panel.XPTreeView1Change(9);   // ￥ 银期转帐
+    step = Step::Bank;
+    return false;
+  });
+  QApplication::setFont(font);
+  EXPECT_EQ(failure, "") << "at step " << int(step);
+  EXPECT_EQ(stopDialogs, 1);
+  EXPECT_EQ(optionDialogs, 1);
+  EXPECT_EQ(notice.find("   关"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("软件被关闭则失效"), std::string::npos) << notice;
+  EXPECT_EQ(nodeAfter, 3) << "the tree keeps the page it showed";
+  EXPECT_EQ(selectedAfter, std::vector<int>{3}) << "参数设置 is not left highlighted";
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// 中止 on the message page while the order of a quick close rests at the exchange: the tasks go
+// and the order is cancelled with them, never left behind to fill at its old price.
+TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
+  const std::string account = UserFile(kDemoInvestor);
+  ASSERT_TRUE(plat::MakeDirs(account));
+  // The closing order is priced far from the market and waits long before its own cancel.
+  ASSERT_TRUE(plat::IniWriteString(account + "/Consign.ini", "Script", "PriceOffset", "-100"));
+  ASSERT_TRUE(plat::IniWriteString(account + "/Consign.ini", "Script", "TimeOut", "600"));
+  enum class Step { Close, Resting, Aborted } step = Step::Close;
+  std::string orderNo;
+  std::vector<std::string> cancels, asked;
+  int tasksAfter = -1, turnsAfter = 0;
+  const auto working = [](TTradePanel& panel) -> std::string {
+    for (int i = 0; i < panel.tables.scripts.GetCount(); ++i) {
+      const OrderScript& t = panel.tables.scripts.GetData()[i];
+      for (int j = 0; t.OrderNo[0] && j < panel.tables.orders.GetCount(); ++j) {
+        const CZentrikOrderField& o = panel.tables.orders.GetData()[j];
+        if (std::strncmp(o.OrderNo, t.OrderNo, sizeof t.OrderNo) == 0 && o.SysOrderNo[0] && IsOrderActive(o))
+          return std::string(t.OrderNo, strnlen(t.OrderNo, sizeof t.OrderNo));
+      }
+    }
+    return {};
+  };
+  const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
+    switch (step) {
+      case Step::Close: {
+        if (panel.tables.positions.GetCount() == 0) return false;
+        panel.XPTreeView1Change(3);   // F4 持仓
+        plat::testing::PumpFor(30);
+        panel.Lists().XPListView3().SetItemIndex(0);
+        panel.Lists().XPListView3().Item(0)->SetSelected(true);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
+          if (b->isVisible() && b->text() == QString::fromUtf8("快捷平仓")) close = b;
+        if (!close) return true;
+        close->click();
+        step = Step::Resting;
+        return false;
+      }
+      case Step::Resting: {
+        if (panel.tables.scripts.GetCount() == 0) return true;   // nothing left to abort
+        orderNo = working(panel);
+        if (orderNo.empty()) return false;
+        auto* abort = panel.Widget()->findChild<QPushButton*>("XPButton19");
+        if (!abort || abort->text() != QString::fromUtf8("中止")) return true;
+        plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
+          asked.push_back(r.text);
+          return r.text.rfind("中止所有的任务吗", 0) == 0 || r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES
+                                                                                                 : plat::IDNO;
+        });
+        abort->click();
+        tasksAfter = panel.tables.scripts.GetCount();
+        step = Step::Aborted;
+        return false;
+      }
+      case Step::Aborted:
+        cancels.clear();
+        for (const std::string& r : trade_->Requests())
+          if (r.rfind("6022|", 0) == 0) cancels.push_back(r);
+        // A refusal would come as a box: a few turns after the cancel went out.
+        return !cancels.empty() && ++turnsAfter > 10;
+    }
+    return true;
+  });
+  EXPECT_EQ(failure, "") << "at step " << int(step) << ", order " << orderNo;
+  ASSERT_FALSE(orderNo.empty()) << "the quick close's order rested";
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "中止所有的任务吗？  ");
+  EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const std::string& t) { return t.find("撤单") != std::string::npos; }))
+      << "the back end took the cancel: " << ::testing::PrintToString(asked);
+  EXPECT_EQ(tasksAfter, 0);
+  ASSERT_EQ(cancels.size(), 1u) << "the order is cancelled with its task";
+  EXPECT_NE(cancels[0].find("|" + orderNo + "|"), std::string::npos) << cancels[0];
 }
 
 }  // namespace

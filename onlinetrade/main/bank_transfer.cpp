@@ -1,6 +1,7 @@
 #include "onlinetrade/main/bank_transfer.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/protocol/new_function.h"
@@ -142,7 +143,9 @@ std::string BankTransfer::TransferBody() const {
   std::string id = BankId();
   const std::string* row = BankRow(id);
   std::string account = row ? GetField(*row, 2) : std::string(), personal = row ? GetField(*row, 3) : std::string();
-  return RequestPrefix(c_.op) + b.EdtClientMovePass.Text + '|' + b.edtClientBankPass.Text + '|' + Direction() + '|' +
+  // The fund password goes as proven; the field that took it is empty by now.
+  const std::string fund = FundPasswordAsked() ? c_.op.FundPassword : std::string();
+  return RequestPrefix(c_.op) + fund + '|' + b.edtClientBankPass.Text + '|' + Direction() + '|' +
          amount + '|' + id + '|' + account + '|' + personal + '|' + (c_.op.CertificateRequired ? "True" : "False") + '|';
 }
 
@@ -181,11 +184,7 @@ void BankTransfer::Lock() {
   WipeControl(b.edtClientBankPass);
 }
 
-void BankTransfer::WipeControl(SessionModel::Control& control) {
-  std::string& text = control.Text;
-  for (char& ch : text) ch = '\0';
-  text.clear();
-}
+void BankTransfer::WipeControl(SessionModel::Control& control) { WipeText(control.Text); }
 
 void BankTransfer::Open(const std::function<bool()>& queryFund) {
   if (queryFund) queryFund();
@@ -194,6 +193,8 @@ void BankTransfer::Open(const std::function<bool()>& queryFund) {
 }
 
 bool BankTransfer::ProveFundPassword() {
+  // Only 确认 lets a transfer follow the proof: an Enter's proof never sends money.
+  s_.TransferAfterProof = false;
   if (m_.bank.NewListBankAccounts.Rows.empty()) {
     StatusError("没有开通转帐！");
     return false;
@@ -205,6 +206,13 @@ bool BankTransfer::ProveFundPassword() {
   }
   return Send(5102, FundPasswordBody());
 }
+
+void BankTransfer::FundPasswordChecked(bool ok) {
+  const bool waiting = std::exchange(s_.TransferAfterProof, false);
+  if (ok && waiting) btnBankReqClick();
+}
+
+bool BankTransfer::FundPasswordAsked() const { return !UsesNewerBankLayout(c_.op) || Direction() == "02"; }
 
 bool BankTransfer::FundPasswordKey(int key) {
   if (!UsesNewerBankLayout(c_.op)) return false;
@@ -273,12 +281,17 @@ void BankTransfer::ComboBoxZzTypeChange() {
     Input(b.EdtZzBalance2, true);
     return;
   }
+  if (dir == "01") ComboBoxBankIdExit();
+  NewerDirectionLayout(dir);
+}
+
+void BankTransfer::NewerDirectionLayout(const std::string& dir) {
+  BankModel& b = m_.bank;
   auto show = [&](SessionModel::Control& ctl, bool on) {
     ctl.Visible = on;
     ctl.Enabled = on;
   };
   if (dir == "04" || dir == "01") {
-    if (dir == "01") ComboBoxBankIdExit();
     WipeControl(b.EdtClientMovePass);
     WipeControl(b.edtClientBankPass);
     show(b.edtClientBankPass, true);
@@ -326,6 +339,7 @@ bool BankTransfer::DirectionComboCheck() {
 bool BankTransfer::AmountExit() {
   std::optional<std::int64_t> v = ParseAmount(m_.bank.EdtZzBalance.Text);
   if (!v) {
+    m_.bank.EdtTotalLimitedChN.Text.clear();
     Refuse("金额输入非法！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance");
     return false;
@@ -356,6 +370,26 @@ void BankTransfer::btnBankReqClick() {
     m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
     return;
   }
+  std::string typed = TrimText(m_.bank.EdtZzBalance2.Text);
+  std::optional<std::int64_t> amount = typed.empty() ? std::optional<std::int64_t>(0) : ParseAmount(typed);
+  bool enquiry = Direction() == "04";
+  if (!amount || (!enquiry && *amount < 50)) {
+    Refuse("转账金额不能小于等于0");
+    m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
+    return;
+  }
+  if (FundPasswordAsked()) {
+    // A fund password typed and not yet proven is proven first; the transfer follows its answer.
+    if (!m_.bank.EdtClientMovePass.Text.empty()) {
+      s_.TransferAfterProof = ProveFundPassword();
+      return;
+    }
+    if (c_.op.FundPassword.empty()) {
+      StatusError("输入非法不能为空！");
+      m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
+      return;
+    }
+  }
   if (c_.op.CertificateRequired) {
     if (!recheck_) return;
     CertificateRecheck r = recheck_();
@@ -365,15 +399,9 @@ void BankTransfer::btnBankReqClick() {
       return;
     }
   }
-  std::string typed = TrimText(m_.bank.EdtZzBalance2.Text);
-  std::optional<std::int64_t> amount = typed.empty() ? std::optional<std::int64_t>(0) : ParseAmount(typed);
-  bool enquiry = Direction() == "04";
-  if (amount && (enquiry || *amount >= 50)) {
-    Send(5402, TransferBody());
-    return;
-  }
-  Refuse("转账金额不能小于等于0");
-  m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
+  Send(5402, TransferBody());
+  // The bank password has done its work: it does not stay in its field.
+  WipeControl(m_.bank.edtClientBankPass);
 }
 
 void BankTransfer::btnBankCancelClick() {
@@ -381,6 +409,7 @@ void BankTransfer::btnBankCancelClick() {
   if (!first.Text.empty() || !second.Text.empty()) {
     first.Text.clear();
     second.Text.clear();
+    m_.bank.EdtTotalLimitedChN.Text.clear();
     return;
   }
   if (Newer()) return;
@@ -436,6 +465,8 @@ void BankTransfer::ResetTabsBankInput() {
   for (SessionModel::Control* button : {&b.btnBankReq, &b.btnBankCancel, &b.btnQueryBankCurrents}) button->Enabled = true;
   Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance, &b.EdtZzBalance2,
           &b.btnBankReq});
+  // The chosen direction's password row from the start: 银转期 asks for the bank's only.
+  NewerDirectionLayout(Direction());
 }
 
 }  // namespace deltrex

@@ -51,6 +51,8 @@ struct BankPageState {
   std::string KeyboardTarget;               // "1" fund password, "2" bank password
   bool LeaveToAmount = false;               // Enter in the fund password on the "2006" layout
   bool TransferDone = false;
+  bool TransferAfterProof = false;          // 确认 proves a typed fund password first
+
 };
 
 class BankTransfer {
@@ -83,6 +85,8 @@ class BankTransfer {
   void Open(const std::function<bool()>& queryFund);
   // Enter in the fund password (and a click on the input panel on older back ends).
   bool ProveFundPassword();
+  // The proof's answer: a transfer waiting for it goes out once it passed.
+  void FundPasswordChecked(bool ok);
   // Up/Down/Enter in the fund password on the "2006" layout; true when handled here.
   bool FundPasswordKey(int key);
   // Leaving the bank combo: false (focus back at the fund password) when the bank is unknown.
@@ -118,6 +122,11 @@ class BankTransfer {
   void Input(SessionModel::Control& input, bool enabled);
   void Layout(std::initializer_list<SessionModel::Control*> order);
   void BankPasswordCheck();
+  // The "2006" layout's password rows and amounts for a direction.
+  void NewerDirectionLayout(const std::string& dir);
+  // The transfer carries the fund password: every direction of the older layout, 期转银 on the
+  // "2006" one.
+  bool FundPasswordAsked() const;
   // Overwrites a password field's bytes before emptying it.
   void WipeControl(SessionModel::Control& control);
   bool Throttle();

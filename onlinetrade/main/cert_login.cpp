@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "onlinetrade/protocol/answers_client.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/centered_box.h"
 #include "platform/clock.h"
@@ -97,12 +98,6 @@ std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, 
 
 std::string CertificateRenewalReminder() {
   return "请尽快到" + std::string(kAuthorityName) + "办理数字证书更新，网址：\r\n" + std::string(kAuthorityAddress);
-}
-
-void WipeText(std::string& secret) {
-  volatile char* p = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
-  secret.clear();
 }
 
 // --- the software token as the library ---

@@ -64,8 +64,6 @@ std::string ReplaceAllOccurrences(std::string_view text, std::string_view find, 
 std::string ResultCodeText(std::uint32_t code);
 // The renewal reminder that follows the expiry messages (two lines).
 std::string CertificateRenewalReminder();
-// Overwrites a secret's bytes before it is let go.
-void WipeText(std::string& secret);
 
 struct TDoneForCAItem {
   std::string PIN;

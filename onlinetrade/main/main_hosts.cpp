@@ -182,6 +182,10 @@ void TfrmMain::Hosts::BankComboChanged() {
   if (w_.f_->bank_) w_.f_->bank_->BankComboChanged();
 }
 
+void TfrmMain::Hosts::FundPasswordChecked(bool ok) {
+  if (w_.f_->bank_) w_.f_->bank_->Transfer().FundPasswordChecked(ok);
+}
+
 std::string TfrmMain::Hosts::ProcessRealBackRecord(std::string_view r) {
   return w_.f_->orderLists_ ? w_.f_->orderLists_->ProcessRealBackRecord(r) : std::string(r);
 }

@@ -31,6 +31,7 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   void QueryGuaranteeFund() override;
   void BtnQueryBaspeakFundClick() override;
   void BankComboChanged() override;
+  void FundPasswordChecked(bool ok) override;
   void QueryHold() override;
   void QueryTodayEntrust() override;
   void ClearRequestPage() override;

@@ -49,6 +49,7 @@
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/end_session.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -295,6 +296,8 @@ void TfrmMain::BuildWidgets() {
   pnlPriceList = new QWidget(SplitterPrice);
   pnlPriceList->setObjectName("pnlPriceList");
   PageControlPrice = PageTabs(pnlPriceList);
+  // The board's tabs sit under its lists, out of the way of the column headers.
+  PageControlPrice->setTabPosition(QTabWidget::South);
   for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Name, p.Caption);
 
   pnlTrade = new QWidget(SplitterPrice);
@@ -682,7 +685,10 @@ int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& 
     }
   } quit;
   w.installEventFilter(&quit);
+  // The desktop ending the session closes the window as a close does, which saves what it keeps.
+  plat::SetEndSessionHandler([&w](int) { w.close(); });
   plat::RunMessageLoop();
+  plat::SetEndSessionHandler([](int) {});
   socket.OnDataAvailable = nullptr;
   socket.OnSessionClosed = nullptr;
   return 0;

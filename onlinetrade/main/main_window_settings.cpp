@@ -204,6 +204,9 @@ void TfrmMain::ApplyProgramSettings() {
     PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
     Page("tsQueryHold")->setLayout(new QVBoxLayout);
     Page("tsQueryHold")->layout()->addWidget(pnlHold);
+    // Alone on its page, the funds panel takes the whole page.
+    pnlFund->setMinimumHeight(0);
+    pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
   }
 }
 

@@ -23,10 +23,16 @@ bool PlatformSoundDevice::PlayMedia(const std::string& path) {
   if (!plat::FileExists(path)) return false;
   // Only PCM waves can be played here; other media stay silent.
   plat::PlaySoundFile(path, true);
+  mediaOpen_ = true;
   return true;
 }
 
-void PlatformSoundDevice::StopMedia() { plat::StopSound(); }
+std::string PlatformSoundDevice::StopMedia() {
+  if (!mediaOpen_) return "no media file is open";
+  plat::StopSound();
+  mediaOpen_ = false;
+  return {};
+}
 void PlatformSoundDevice::PlayDefault() { plat::Beep(kDefaultBeepHz, kDefaultBeepMs); }
 
 bool IsWavePlayerFile(std::string_view path) {
@@ -70,11 +76,12 @@ std::string SoundEvents::PlayFile(const std::string& path) {
 }
 
 std::string SoundEvents::StopFile(const std::string& path) {
-  if (IsWavePlayerFile(path))
+  if (IsWavePlayerFile(path)) {
     device_->StopWave();
-  else
-    device_->StopMedia();
-  return {};
+    return {};
+  }
+  std::string why = device_->StopMedia();
+  return why.empty() ? why : "停止播放媒体文件出错：" + why;
 }
 
 bool SaveSoundSettings(const std::string& clientIni, const SoundSettingsState& s) {

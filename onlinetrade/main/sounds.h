@@ -31,7 +31,8 @@ class SoundDevice {
   virtual void StopWave() = 0;
   // The media player: false when the file cannot be opened.
   virtual bool PlayMedia(const std::string& path) = 0;
-  virtual void StopMedia() = 0;
+  // Stops and closes the media player; empty, or why it could not (nothing was open).
+  virtual std::string StopMedia() = 0;
   // The system's default sound.
   virtual void PlayDefault() = 0;
 };
@@ -43,8 +44,11 @@ class PlatformSoundDevice : public SoundDevice {
   bool PlayWave(const std::string& path) override;
   void StopWave() override;
   bool PlayMedia(const std::string& path) override;
-  void StopMedia() override;
+  std::string StopMedia() override;
   void PlayDefault() override;
+
+ private:
+  bool mediaOpen_ = false;
 };
 
 // True when the file goes to the wave player: its extension is exactly ".WAV".

@@ -115,7 +115,7 @@ class BankAnswers {
       return;
     }
     std::string serial = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
-    SendNow(c_, 5404, RequestPrefix(c_.op) + b_.EdtClientMovePass.Text);
+    SendNow(c_, 5404, RequestPrefix(c_.op) + c_.op.FundPassword);
     m_.MarkChanged("frmMainBank", "ComboBoxBankId");
     TRDisplay status{'2', "转帐请求发送成功！"};
     if (SelectedWord(b_.ComboBoxBusinFlag) == "04") {
@@ -125,8 +125,11 @@ class BankAnswers {
       c_.state.PendingList.push_back(Row({"4", time, sequence, serial}));
     }
     ShowStatus(m_, status);
+    // The re-reads that follow leave the outcome readable.
+    m_.OrderOutcomeAt = c_.host.TimeOfDay();
     b_.EdtZzBalance.Text.clear();
     b_.EdtZzBalance2.Text.clear();
+    b_.EdtTotalLimitedChN.Text.clear();
     c_.host.BankComboChanged();
     if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.ComboBoxBankId, "ComboBoxBankId");
     c_.host.PlaySoundEvent(5);

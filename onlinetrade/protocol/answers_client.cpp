@@ -35,6 +35,12 @@ bool AskedFrom(const SessionModel& m, std::string_view page, std::string_view su
 
 void ShowStatusText(SessionModel& m, char kind, std::string text) { ShowStatus(m, TRDisplay{kind, std::move(text)}); }
 
+void WipeText(std::string& secret) {
+  volatile char* p = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
+  secret.clear();
+}
+
 namespace {
 
 constexpr ControlState BankModel::* kBankInputs[] = {&BankModel::ComboBoxBankId, &BankModel::ComboBoxBusinFlag,
@@ -130,7 +136,9 @@ void FundPasswordChecked(AnswerContext& c) {
   bool reservation = AskedFrom(m, "TabsServers", "TabBespeakFund");
   bool ok = AnswerOk(c.op);
   if (ok) c.op.FundPassword = m.bank.EdtClientMovePass.Text;
-  else c.host.CenteredMessageBox(m.LastStatusText, BoxType::Error, kButtonsOk);
+  // Proven or not, the typed password does not stay in its field.
+  WipeText(m.bank.EdtClientMovePass.Text);
+  if (!ok) c.host.CenteredMessageBox(m.LastStatusText, BoxType::Error, kButtonsOk);
   if (reservation) {
     for (ControlState* e : {&m.bank.EdtBaspeakFundBalance, &m.bank.DtpBaspeakFundPreDate, &m.bank.EdtBaspeakFundRemark}) {
       e->Enabled = ok;
@@ -145,6 +153,7 @@ void FundPasswordChecked(AnswerContext& c) {
   m.bank.sbtnModiDrawPass.Enabled = true;
   if (ok) m.FocusIfEnabled(m.bank.ComboBoxBankId, "ComboBoxBankId");
   else m.FocusIfEnabled(m.bank.EdtClientMovePass, "EdtClientMovePass");
+  c.host.FundPasswordChecked(ok);
 }
 
 void FundPasswordChanged(AnswerContext& c) {
@@ -154,7 +163,7 @@ void FundPasswordChanged(AnswerContext& c) {
     return;
   }
   c.op.FundPassword = m.PendingFundPassword;
-  m.bank.EdtClientMovePass.Text = m.PendingFundPassword;
+  WipeText(m.PendingFundPassword);
   for (ControlState* e : {&m.bank.EdtOldPass, &m.bank.EdtNewPass, &m.bank.EdtNewPass2}) e->Text.clear();
   c.host.CenteredMessageBox("资金密码修改成功！", BoxType::Information, kButtonsOk);
 }

@@ -27,6 +27,8 @@ bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body);
 bool AskedFrom(const SessionModel& m, std::string_view page, std::string_view sub);
 // A status line text (UTF-8) through ShowStatus.
 void ShowStatusText(SessionModel& m, char kind, std::string text);
+// Overwrites a secret's bytes before it is let go.
+void WipeText(std::string& secret);
 
 // 5100-5103.
 void HandleClientCheckAnswer(AnswerContext& c, TFunctionNumber fn);

@@ -29,8 +29,9 @@ struct SessionModel {
   std::string LastStatusText;
   bool KeepFailureOnce = false;
   // An order or cancel sent and not answered yet (its function, 0 none): the status line names
-  // it while other requests go out meanwhile. OrderOutcomeAt is the time of day its outcome was
-  // shown; the automatic queries after it do not overwrite it for kOrderOutcomeSeconds.
+  // it while other requests go out meanwhile. OrderOutcomeAt is the time of day its outcome (or a
+  // transfer's) was shown; the automatic queries after it do not overwrite it for
+  // kOrderOutcomeSeconds.
   int AwaitedOrder = 0;
   double OrderOutcomeAt = -1;
   std::string LastDisconnectText;
@@ -234,6 +235,8 @@ class SessionHost {
   virtual void UpdateEntrustRow(std::string_view /*page*/) = 0;
   // The transfer page's change handler for the bank combo.
   virtual void BankComboChanged() = 0;
+  // The transfer page's fund password proof came back (true: it passed).
+  virtual void FundPasswordChecked(bool ok) = 0;
   // The order query list's click handler (shows the selected order).
   virtual void QueryEntrustListClick() = 0;
   // Profit points of a holding (GBK): contract, grouped total holding, formatted floating profit.

@@ -23,6 +23,11 @@ int HexValue(char c) {
   return -1;
 }
 
+// The keystream is 16-bit unsigned arithmetic: promoted to int, the product passes INT_MAX.
+std::uint16_t NextState(std::uint16_t state, std::uint8_t c, std::uint16_t mult, std::uint16_t addend) {
+  return static_cast<std::uint16_t>((static_cast<unsigned>(state) + c) * mult + addend);
+}
+
 }  // namespace
 
 std::string ScrambleStoredText(std::string_view text, std::optional<int> seed, const StoredTextConstants& k) {
@@ -41,7 +46,7 @@ std::string ScrambleStoredText(std::string_view text, std::optional<int> seed, c
   char group[4];
   for (unsigned char b : text) {
     std::uint8_t c = b ^ static_cast<std::uint8_t>(state >> 8);
-    state = static_cast<std::uint16_t>((state + c) * mult + k.addend);
+    state = NextState(state, c, mult, k.addend);
     std::snprintf(group, sizeof group, "%03u", static_cast<unsigned>(c));
     out += group;
   }
@@ -63,7 +68,7 @@ std::optional<std::string> UnscrambleStoredText(std::string_view stored, const S
   for (std::size_t i = 0; i < rest.size(); i += 3) {
     std::uint8_t c = static_cast<std::uint8_t>(std::stoi(std::string(rest.substr(i, 3))) % 256);
     out += static_cast<char>(c ^ static_cast<std::uint8_t>(state >> 8));
-    state = static_cast<std::uint16_t>((state + c) * mult + k.addend);
+    state = NextState(state, c, mult, k.addend);
   }
   return out;
 }

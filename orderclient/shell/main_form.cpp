@@ -226,6 +226,9 @@ void TfrmMain::BuildWidgets() {
   new QStackedLayout(listArea);
   listArea->setObjectName("listArea");
   lv->addWidget(listArea, 1);
+  // The quote panel keeps its height as the window grows or shrinks; the list area takes the rest.
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
   v->addWidget(Splitter, 1);
 
   TradeStateBar = new QWidget(central);
@@ -475,6 +478,8 @@ void TfrmMain::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!shownOnce_) {
     shownOnce_ = true;
+    // Before the first layout the splitter had no height to give the stored quote panel height.
+    ApplyMarketVisible(false);
     FormShow();
   }
 }
@@ -922,6 +927,10 @@ bool TfrmMain::FormCloseQuery() {
   }
   RunClose();
   return true;
+}
+
+void TfrmMain::EndSession() {
+  if (!closeConfirmed_) EndForRestart();
 }
 
 void TfrmMain::EndForRestart() {

@@ -141,6 +141,8 @@ class TfrmMain : public QMainWindow, public TradingDataViews {
 
   // The close question and the closing steps; true when the window may close.
   bool FormCloseQuery();
+  // The desktop ends the session: the closing steps without the question, once.
+  void EndSession();
 
   TMainTabBar *TabMarket, *TabList;
   QWidget *panMenu, *panMarket, *panList, *panDown, *TradeStateBar, *MoneyBar;

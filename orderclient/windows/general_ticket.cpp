@@ -23,6 +23,7 @@
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/shared_ui.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
 
 namespace corvord {
 
@@ -744,9 +745,9 @@ bool TCmbDownOrder_Form::PriceKey(TsEdit* edit, QKeyEvent* k) {
   if (c.isDigit() || c == '.') return false;
   if (c == '-' && edit->cursorPosition() == 0 && (!edit->text().startsWith('-') || edit->hasSelectedText()))
     return false;
-  // Still typed in, so the send refuses the text rather than take a different price.
+  plat::MessageBeep();
   SetHintText(edit == EPrice ? "委托价格只能输入数字" : "止损价格只能输入数字");
-  return false;
+  return true;
 }
 
 void TCmbDownOrder_Form::keyPressEvent(QKeyEvent* event) {
@@ -883,11 +884,11 @@ bool TCmbDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == EVol) {
-    // A key the volume has no use for goes in as typed: dropped, "1.5" would be 15 lots.
     const QString t = k->text();
-    if (!(k->key() == Qt::Key_Backspace || t.isEmpty() || t[0].isDigit() || t[0] < QChar(' ')))
-      SetHintText("委托数量只能输入整数");
-    return false;
+    if (k->key() == Qt::Key_Backspace || t.isEmpty() || t[0].isDigit() || t[0] < QChar(' ')) return false;
+    plat::MessageBeep();
+    SetHintText("委托数量只能输入整数");
+    return true;
   }
   if (watched == EPrice || watched == EStopLosePrice) return PriceKey(static_cast<TsEdit*>(watched), k);
   if (watched == ECode1 || watched == ECode2 || watched == ledUserNo) {

@@ -17,6 +17,7 @@
 #include "orderclient/share/shared_ui.h"
 #include "orderclient/windows/ticket_submit.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
 
 namespace corvord {
 
@@ -258,9 +259,10 @@ bool TfrmChangeOrder::eventFilter(QObject* watched, QEvent* event) {
       k->key() == Qt::Key_Right || k->key() == Qt::Key_Home || k->key() == Qt::Key_End)
     return false;
   if (k->text().isEmpty() || k->text().at(0) < QChar(' ')) return false;
-  // Still typed in: the press of 修改 refuses the text rather than take a different price.
-  if (!TakesPriceChar(k->key())) SetInfo("委托价格只能输入数字");
-  return false;
+  if (TakesPriceChar(k->key())) return false;
+  plat::MessageBeep();
+  SetInfo("委托价格只能输入数字");
+  return true;
 }
 
 void ShowChangeOrders(GeneralEngine& engine, const std::string& configFile, const std::vector<TOrderRec*>& orders,

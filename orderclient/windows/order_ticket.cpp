@@ -26,6 +26,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
+#include "platform/sound.h"
 
 namespace corvord {
 
@@ -855,9 +856,13 @@ bool TDownOrder_Form::eventFilter(QObject* watched, QEvent* event) {
         SetTriggerMode(TriggerModeFromKey(key, options_));
         return true;
       }
-      // A character a number field has no use for still goes in as typed: dropped, it would
-      // silently turn "1.5" into 15 lots. The hint says so and the send refuses the text.
-      if (const char* name = NumberFieldRefusing(watched, key)) SetHintText(name, true);
+      // A character a number field has no use for never reaches it; the beep and the hint say
+      // why the field did not change.
+      if (const char* name = NumberFieldRefusing(watched, key)) {
+        plat::MessageBeep();
+        SetHintText(name, true);
+        return true;
+      }
       return false;
     }
     case QEvent::Resize:

@@ -169,8 +169,9 @@ void Book::FillOrder(Order& o, double price, const std::string& now_time) {
       a->cash += per * lots;
       a->closed_profit += per * lots;
       it->total -= lots;
+      // A close-today takes today's lots; a plain close yesterday's first.
+      if (o.open_close == '4') it->today = std::max(0, it->today - lots);
       it->today = std::min(it->today, it->total);
-      if (o.open_close == '4') it->today = std::max(0, it->today);
       if (it->total <= 0) a->holdings.erase(it);
       break;
     }

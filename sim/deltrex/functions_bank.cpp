@@ -80,10 +80,13 @@ Answer ServeBankAndMore(ServeContext& ctx, int function, const Fields& f, Accoun
       return Ok(body);
     }
     case 5402: {
-      if (Field(f, 4) != a.fund_password) return Fail("资金密码错误");
+      const std::string dir = Field(f, 6);
+      // The newer back end's bank-password mode leaves bank to futures and the balance to the
+      // bank's own password (the simulated bank takes any); futures to bank needs the fund one.
+      const bool by_bank = b.Newer() && dir != "02" && !Field(f, 5).empty();
+      if (!by_bank && Field(f, 4) != a.fund_password) return Fail("资金密码错误");
       BankAccount* bank = FindBank(a, Field(f, 8));
       if (!bank) return Fail("银行不存在");
-      const std::string dir = Field(f, 6);
       const double amount = ToDouble(Field(f, 7));
       if (dir != "04" && amount <= 0) return Fail("转帐金额非法");
       if (dir == "01") {

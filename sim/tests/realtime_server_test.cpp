@@ -245,7 +245,9 @@ TEST_F(RealtimeServerTest, DemoClockStepsOverTheWeekendOnceAClientIsIn) {
   opt_.random_walk = true;
   opt_.demo_clock = true;
   opt_.step_ms = 20;
-  model_.RunClockFrom({2012, 3, 10, 10, 0, 0});  // Saturday 18:00 in the markets
+  const sim::CivilTime saturday = {2012, 3, 10, 10, 0, 0};  // 18:00 in the markets
+  opt_.client_clock = [saturday] { return sim::UnixFromCivil(saturday); };
+  model_.RunClockFrom(saturday);
   Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(model_.Now().day, 10) << "no client, no steps";
@@ -269,6 +271,17 @@ TEST_F(RealtimeServerTest, DemoClockStepsOverTheWeekendOnceAClientIsIn) {
   const sim::CivilTime now = model_.Now();
   EXPECT_EQ(now.day, 12);
   EXPECT_EQ(now.hour, 1);
+
+  // A client started now takes Saturday from its machine: its login walks it over both midnights.
+  RawClient later(server_->Port());
+  ASSERT_TRUE(later.Send(kLogin));
+  auto f = later.ReadFrameWithCode(8);
+  ASSERT_TRUE(f);
+  std::vector<int> told;
+  for (auto& r : Records(*f)) told.push_back(r.index);
+  ASSERT_EQ(told.size(), 7u);
+  EXPECT_EQ(std::vector<int>(told.begin(), told.begin() + 6), (std::vector<int>{1438, 1439, 0, 1438, 1439, 0}));
+  EXPECT_GE(told[6], 60) << "then Monday's time";
 }
 
 TEST_F(RealtimeServerTest, BadSubscriptionsClose) {

@@ -372,6 +372,8 @@ TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpe
 
   model_.AdvanceClock(60);
   EXPECT_EQ(Next(c), std::string("S|1|1|SHFE|") + '\0');
+  EXPECT_TRUE(log_.WaitFor("trade: exchange SHFE opens", 5000));
+  for (const std::string& line : log_.Lines()) EXPECT_EQ(line.find("is open"), std::string::npos) << line;
   struct Case {
     const char* price;
     const char* answer;
@@ -384,6 +386,16 @@ TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpe
   }
   EXPECT_EQ(Ask(c, order + "3500.00|8001|||"),
             "A|||N|-10|" + sim::ToGbk("报单价格超出涨跌停板范围(涨停板:3465.00,跌停板:3135.00)") + "|");
+}
+
+// Started inside a session there is no opening to announce; the log says the market trades, which
+// is what a demo's watcher waits for before it looks at moving prices.
+TEST_F(TradeBackEnd, AMarketFoundOpenAtTheStartIsLoggedSo) {
+  model_.SetClock({2026, 12, 18, 2, 0, 0});  // Friday 10:00 at the exchange
+  sim::TradeServerOptions opt{{{"8001", "secret"}}, {}};
+  opt.announce_openings = true;
+  ASSERT_TRUE(Restart(opt));
+  EXPECT_TRUE(log_.WaitFor("trade: exchange SHFE is open", 5000));
 }
 
 namespace sim_strict {

@@ -514,6 +514,8 @@ class OrderEntryFrame : public PageFrame {
   ~OrderEntryFrame() override { SetPageFrame(nullptr); }
   plat::HWND FrameHandle() const override { return 0; }
   void ShowToolsForPane(TMultiViewChild&) override {}
+  void MarkChartPeriod(std::string_view, std::string_view) override {}
+  void MarkChartAxis(std::string_view) override {}
   bool SetTradeContract(const STKPTR&) override { return false; }
   bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override {
     orders.push_back({stock.index, price, buy});

@@ -11,6 +11,8 @@ class NullPageFrame : public PageFrame {
   NullPageFrame() { SetPageFrame(this); }
   ~NullPageFrame() override { SetPageFrame(nullptr); }
   void ShowToolsForPane(TMultiViewChild&) override {}
+  void MarkChartPeriod(std::string_view, std::string_view) override {}
+  void MarkChartAxis(std::string_view) override {}
   bool SetTradeContract(const STKPTR&) override { return false; }
   bool AutoSavePage() const override { return false; }
   void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}

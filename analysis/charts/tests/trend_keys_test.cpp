@@ -234,6 +234,8 @@ class RecordingFrame : public PageFrame {
  public:
   plat::HWND FrameHandle() const override { return window.Handle(); }
   void ShowToolsForPane(TMultiViewChild&) override {}
+  void MarkChartPeriod(std::string_view, std::string_view) override {}
+  void MarkChartAxis(std::string_view) override {}
   bool SetTradeContract(const STKPTR&) override { return true; }
   bool AutoSavePage() const override { return false; }
   void BroadcastViewCommand(int, const STKPTR&, int, std::intptr_t) override {}

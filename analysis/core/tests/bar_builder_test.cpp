@@ -405,7 +405,8 @@ TEST_F(BarSeries, TheDaysBarsFollowAHistoryThatEndsWithANightAfterMidnight) {
   ASSERT_EQ(times.size(), 32u + 13u);
   EXPECT_EQ(times[31], MakePackedTime(2012, 3, 6, 2, 30));
   EXPECT_EQ(times[32], MakePackedTime(2012, 3, 6, 9, 5));
-  EXPECT_EQ(times.back(), MakePackedTime(2012, 3, 6, 10, 1));
+  // The bar still forming carries its period's end.
+  EXPECT_EQ(times.back(), MakePackedTime(2012, 3, 6, 10, 5));
 }
 
 }  // namespace

@@ -190,11 +190,12 @@ TEST_F(DataAgents, LiveQuotesFeedTicksAndMinutesOnlyInsideTheTradingDay) {
   EXPECT_EQ(minute[61].high, 5030u);
   EXPECT_EQ(minute[61].low, 5010u);
   EXPECT_EQ(mins.sellVolume, 2.0f);
-  // The 5-minute series follows: its last bar is the minute 10:00-10:01 so far.
+  // The 5-minute series follows: its last bar is the minute 10:00-10:01 so far, stamped with
+  // its period's end.
   int barCount = 0;
   const BarRecord* bar = Items<BarRecord>(bars, barCount);
   ASSERT_EQ(barCount, 13);
-  EXPECT_EQ(bar[12].time, MakePackedTime(2012, 3, 5, 10, 1));
+  EXPECT_EQ(bar[12].time, MakePackedTime(2012, 3, 5, 10, 5));
   EXPECT_EQ(bar[12].volume, 5.0f);
   EXPECT_EQ(bar[12].close, 5030u);
 

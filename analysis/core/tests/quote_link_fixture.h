@@ -64,6 +64,7 @@ class QuoteLinkFixture : public DataRootFixture {
     PacketCodec = 0;
     QuoteClockTick() = 0;
     QuoteMidnightFlag() = false;
+    QuoteServerClock() = 0;
     QuoteUser() = QuoteUserInfo{};
     SetMainFrameWindow(frame.Handle());
   }

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,7 +48,10 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   MakeLabel(this, "名称:", 8, 10, 34, 14);
   Edit1 = MakeEdit(this, 44, 6, 120, 20, 15);
   CheckBox1 = MakeCheckBox(this, "密码:", 178, 8, 52, 17);
-  Edit3 = MakeEdit(this, 232, 6, 120, 20, 31, true);
+  // The caption and its focus frame whole with this system's font; the edit gives the room.
+  const int passwordBox = std::max(52, MarkCaptionWidth(*CheckBox1));
+  CheckBox1->SetBounds(178, 8, passwordBox, 17);
+  Edit3 = MakeEdit(this, 180 + passwordBox, 6, 172 - passwordBox, 20, 31, true);
   MakeLabel(this, "描述:", 8, 36, 34, 14);
   Edit2 = MakeEdit(this, 44, 32, 308, 20, 511);
   RadioButton1 = MakeRadioButton(this, "副图", 366, 8, 52, 17);

@@ -1,17 +1,29 @@
 // A full pass evaluated a statement at a time over every bar gives what the bar-by-bar
-// evaluation gives: random formulas over random bars, both ways.
+// evaluation gives, bit for bit: random formulas over random bars, and the built-ins, their
+// comparisons and the system indicators over the demo market's bars, both ways.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/formula/function_table.h"
+#include "analysis/formula/index_manager.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/formula/system_index_source.h"
 #include "analysis/formula/whole_series.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "sim/demo_market.h"
+#include "sim/market_model.h"
 
 namespace zenterm {
 namespace {
@@ -65,9 +77,10 @@ class Formulas {
   }
 
   std::string Leaf() {
-    static const char* const leaves[] = {"C", "O", "H", "L", "VOL", "AMOUNT", "CLOSE", "3", "0", "0.5", "N1"};
+    // (L-H)*0 is -0 on most bars and 0 on the rest.
+    static const char* const leaves[] = {"C", "O", "H", "L", "VOL", "AMOUNT", "CLOSE", "3", "0", "0.5", "N1", "(L-H)*0"};
     if (names_ > 0 && Pick(4) == 0) return "V" + std::to_string(Pick(names_));
-    return leaves[Pick(11)];
+    return leaves[Pick(12)];
   }
 
   std::string Expr(int depth) {
@@ -98,7 +111,24 @@ class Formulas {
   int names_ = 0;
 };
 
-std::vector<std::vector<double>> PassOf(const std::string& text, const Bars& b, bool whole) {
+using Passes = std::vector<std::vector<double>>;
+
+// The series of every variable that holds values, after a full pass one way or the other.
+Passes Calculated(CZkIndex& index, const NameTableEntry& entry, const std::vector<BarRecord>& bars, bool whole) {
+  EnableWholeSeries(whole);
+  const auto count = static_cast<std::uint32_t>(bars.size());
+  index.Calculate(0, entry.code, 7, 1, &entry, bars.data(), count, false, false);
+  EnableWholeSeries(true);
+  Passes out;
+  for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
+    if (!v->HoldsValues()) continue;
+    const auto* s = static_cast<const double*>(v->Series);
+    out.emplace_back(s, s + count);
+  }
+  return out;
+}
+
+Passes PassOf(const std::string& text, const Bars& b, bool whole) {
   EnableWholeSeries(whole);
   CZkIndex index;
   for (const char* name : {"N1", "N2"}) {
@@ -109,27 +139,31 @@ std::vector<std::vector<double>> PassOf(const std::string& text, const Bars& b, 
     param.DefaultValue = param.Value = name[1] == '1' ? 12 : 26;
     index.AddParam(param);
   }
-  std::vector<std::vector<double>> out;
   if (!index.Compile(text.c_str(), true)) {
-    EnableWholeSeries(true);
     ADD_FAILURE() << text << ": " << index.ErrorText;
-    return out;
+    return {};
   }
-  const auto count = static_cast<std::uint32_t>(b.bars.size());
-  index.Calculate(0, b.entry.code, 7, 1, &b.entry, b.bars.data(), count, false, false);
-  EnableWholeSeries(true);
-  for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
-    const auto* s = static_cast<const double*>(v->Series);
-    out.emplace_back(s, s + count);
-  }
-  return out;
+  return Calculated(index, b.entry, b.bars, whole);
 }
 
-// Equal, NaN for NaN, or apart by no more than the last bits of a running sum.
-bool Near(double a, double e, double scale) {
+// The same bits (the sign of a zero included), or NaN for NaN.
+bool Same(double a, double e) {
   if (std::isnan(a) || std::isnan(e)) return std::isnan(a) && std::isnan(e);
-  if (std::isinf(a) || std::isinf(e)) return a == e;
-  return std::abs(a - e) <= 1e-9 * std::max({1.0, std::abs(e), scale});
+  return std::memcmp(&a, &e, sizeof a) == 0;
+}
+
+// The first bar where two passes differ, as a failure message; empty when none does.
+std::string FirstDifference(const std::string& text, const Passes& whole, const Passes& single) {
+  if (whole.size() != single.size()) return text + ": statement counts differ";
+  for (std::size_t v = 0; v < whole.size(); ++v) {
+    for (std::size_t i = 0; i < whole[v].size(); ++i) {
+      if (Same(whole[v][i], single[v][i])) continue;
+      char values[96];
+      std::snprintf(values, sizeof values, "%.17g vs %.17g", whole[v][i], single[v][i]);
+      return text + "\nstatement " + std::to_string(v) + " bar " + std::to_string(i) + ": " + values;
+    }
+  }
+  return {};
 }
 
 TEST(WholeSeries, RandomFormulasGiveWhatTheBarByBarEvaluationGives) {
@@ -140,18 +174,8 @@ TEST(WholeSeries, RandomFormulasGiveWhatTheBarByBarEvaluationGives) {
     const std::string text = formulas.Text(3);
     const auto whole = PassOf(text, bars, true);
     const auto single = PassOf(text, bars, false);
-    ASSERT_EQ(whole.size(), single.size()) << text;
-    for (std::size_t v = 0; v < whole.size(); ++v) {
-      double scale = 0;
-      for (double x : single[v]) {
-        if (std::isfinite(x)) scale = std::max(scale, std::abs(x));
-      }
-      for (std::size_t i = 0; i < whole[v].size(); ++i) {
-        ASSERT_TRUE(Near(whole[v][i], single[v][i], scale))
-            << text << "\nstatement " << v << " bar " << i << ": " << whole[v][i] << " vs " << single[v][i];
-        ++compared;
-      }
-    }
+    ASSERT_EQ(FirstDifference(text, whole, single), "");
+    for (const auto& series : whole) compared += static_cast<int>(series.size());
   }
   EXPECT_GT(compared, 300 * 600);
 }
@@ -170,18 +194,164 @@ TEST(WholeSeries, TheSystemDefaultsAndEdgeLengthsMatchBarByBar) {
       "R:EMA(LLV(C/(H-H),3),5)-EMA(LLV(C/(H-H),3),9);S:SMA(Q,N2,2)+SMA(Q,N1,3);",
       // A division by zero gives 0; comparisons with the NaN of an empty extreme.
       "X:C/(C-C)+REF(C,0)+REF(C,99999);Y:LLV(C/(H-H),3)>1;",
+      // Windows past the ring over sliding sums: the bar-by-bar calls take each window afresh, so
+      // the inner sums start again at each window's first bar.
+      "L1:MA(MA(C,3),1100)+SUM(EMA(C,4),1030);L2:HHV(SUM(C,2),1100)>REF(MA(SUM(C,2),1100),1);",
   };
   for (const char* text : texts) {
-    const auto whole = PassOf(text, bars, true);
-    const auto single = PassOf(text, bars, false);
-    ASSERT_EQ(whole.size(), single.size()) << text;
-    for (std::size_t v = 0; v < whole.size(); ++v) {
-      for (std::size_t i = 0; i < whole[v].size(); ++i) {
-        ASSERT_TRUE(Near(whole[v][i], single[v][i], 0)) << text << " statement " << v << " bar " << i << ": "
-                                                          << whole[v][i] << " vs " << single[v][i];
+    EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "");
+  }
+}
+
+// The call with each # replaced by x.
+std::string Filled(const std::string& call, const std::string& x) {
+  std::string out;
+  for (const char c : call) out += c == '#' ? x : std::string(1, c);
+  return out;
+}
+
+// The demo market's bars as a chart gets them: of each market the instrument with the longest
+// day series, its day bars and its minute bars.
+class WholeSeriesOverDemoBars : public ::testing::Test {
+ protected:
+  struct BarSet {
+    std::string name;
+    std::vector<BarRecord> bars;
+    NameTableEntry entry{};
+  };
+
+  static void SetUpTestSuite() {
+    sim::MarketModel model;
+    sim::BuildDemoMarket(model, 7, {2024, 6, 12, 2, 0, 0});
+    model.Read([](const sim::ModelData& d) {
+      for (const sim::Market& market : d.markets) {
+        const sim::Instrument* longest = nullptr;
+        for (const sim::Instrument& instrument : market.instruments) {
+          const auto days = instrument.bars.find(8);
+          if (days == instrument.bars.end()) continue;
+          if (!longest || days->second.size() > longest->bars.at(8).size()) longest = &instrument;
+        }
+        if (!longest) continue;
+        for (const int kind : {8, 1}) {
+          const auto it = longest->bars.find(kind);
+          if (it == longest->bars.end() || it->second.empty()) continue;
+          BarSet set;
+          set.name = longest->def.code + (kind == 8 ? " days" : " minutes");
+          for (const sim::Bar& b : it->second) {
+            set.bars.push_back(BarRecord{b.time, b.close, b.open, b.high, b.low, b.volume, b.amount, b.settlement});
+          }
+          set.entry.priceDivisor = longest->def.divisor;
+          std::snprintf(set.entry.code, sizeof set.entry.code, "%s", longest->def.code.c_str());
+          sets_.push_back(std::move(set));
+        }
+      }
+      return 0;
+    });
+  }
+
+  // Both passes of a formula over every bar set; the first difference, or empty.
+  static std::string Compare(const std::string& text) {
+    for (const BarSet& set : sets_) {
+      CZkIndex index;
+      if (!index.Compile(text.c_str(), true)) return text + ": " + index.ErrorText;
+      const Passes whole = Calculated(index, set.entry, set.bars, true);
+      const Passes single = Calculated(index, set.entry, set.bars, false);
+      if (std::string d = FirstDifference(text + " over " + set.name, whole, single); !d.empty()) return d;
+    }
+    return {};
+  }
+
+  static inline std::vector<BarSet> sets_;
+};
+
+TEST_F(WholeSeriesOverDemoBars, EveryBuiltInTheFastPathTakesAndItsComparisonsAgreeBitForBit) {
+  ASSERT_GE(sets_.size(), 4u);
+  for (const BarSet& set : sets_) ASSERT_GE(set.bars.size(), 200u) << set.name;
+  // Each call of # (the close), then compared with itself a bar later: > and = flip on a last bit.
+  const char* const calls[] = {
+      "STD(#,10)", "VAR(#,10)", "STD(#,26)", "VAR(#,0)", "STD(#,1)", "MA(#,5)", "MA(#,0)", "SUM(#,20)",
+      "SUM(#,1)", "HHV(#,9)", "LLV(#,30)", "HHV(#,0)", "EMA(#,12)", "SMA(#,3,1)", "REF(#,3)", "ABS(#-MA(#,5))",
+      "MAX(#,MA(#,10))", "MIN(#,EMA(#,5))", "IF(#>REF(#,1),#,MA(#,3))", "#/MA(#,7)", "#",
+  };
+  for (const char* call : calls) {
+    const std::string now = Filled(call, "C"), before = Filled(call, "REF(C,1)"), range = Filled(call, "(H-L)");
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Compare("A:" + now + ";B:" + before + ";G:A>B;E:A=B;D:" + now + ">" + before + ";W:" + range + ";"), "");
+  }
+  const char* const texts[] = {
+      "S:STD(C,10);V1:VAR(C,10);",
+      "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);",
+      "X:STD(C,26)>STD(REF(C,1),26);",
+      "O1:OPEN;H1:HIGH;L1:LOW;V1:VOL;A1:AMOUNT;S1:STD(VOL,5)+VAR(AMOUNT,9);",
+      // Calls the bar-by-bar evaluation makes on some bars only: the branch not taken, the
+      // dividend of a zero divisor, the right operand of AND and OR (a running sum of one bar
+      // drifts off the bar's own 0).
+      "A:IF(C>O,MA(C,5),SUM(H,3));", "B:MA(C,3)/(C-O);", "D:C>=REF(C,1) AND SUM((C-O)/7,1);",
+      "E:C<REF(C,1) OR SUM((C-O)/7,1);",
+      "F:IF(C>O,HHV(MA(C,3),5),STD(SUM(C,2),4));G:EMA(IF(C>O,MA(C,4),0),3);",
+      // Zeros of both signs: of equal extremes the oldest is the one kept.
+      "Z:HHV((L-H)*0,3);Y:LLV((H-L)*(0-1)*0,5);W:HHV((L-H)*0,0)+LLV(0*(C-O),40);U:HHV((L-H)*0,30)<0;",
+  };
+  for (const char* text : texts) EXPECT_EQ(Compare(text), "");
+}
+
+// A call of a built-in: of its name and generic arguments, or of the arguments it needs. The
+// clock's two are taken times 0, as the clock moves on between the two passes.
+std::string CallOf(const BuiltinFunctionRecord& f) {
+  static const std::pair<const char*, const char*> special[] = {
+      {"ACOS", "ACOS((C-O)/(H-L+1))"}, {"ASIN", "ASIN((C-O)/(H-L+1))"}, {"BACKSET", "BACKSET(C>O,3)"},
+      {"BARSLAST", "BARSLAST(C>O)"}, {"BARSSINCE", "BARSSINCE(C>O)"}, {"COUNT", "COUNT(C>O,5)"},
+      {"CROSS", "CROSS(C,MA(C,5))"}, {"CURRENTDATE", "C+CURRENTDATE*0"}, {"CURRENTTIME", "C+CURRENTTIME*0"},
+      {"DMA", "DMA(C,0.2)"}, {"FILTER", "FILTER(C>O,3)"}, {"IF", "IF(C>O,H,L)"}, {"IFELSE", "IFELSE(C>O,H,L)"},
+      {"ISCONTRACT", "ISCONTRACT('CU')"}, {"ISSTOCK", "ISSTOCK('CU')"}, {"LONGCROSS", "LONGCROSS(C,MA(C,5),3)"},
+      {"MOD", "MOD(C,7)"}, {"NOT", "NOT(C>O)"}, {"POW", "POW(C,0.5)"}, {"SAR", "SAR(10,2,20)"},
+      {"SAR_ZENTRIK", "SAR_ZENTRIK(10,2,20)"}, {"SMA", "SMA(C,5,1)"}, {"TIMETOT0", "TIMETOT0(TIME)"},
+      {"VALUEWHEN", "VALUEWHEN(C>O,C)"}, {"ZIG", "ZIG(3,5)"},
+  };
+  const std::string name = plat::FieldToString(f.Name, sizeof f.Name);
+  for (const auto& [n, call] : special) {
+    if (name == n) return call;
+  }
+  if (f.MinArgs == 0) return name;
+  std::string call = name + "(C";
+  for (int i = 1; i < f.MinArgs; ++i) call += i == 1 ? ",5" : ",O";
+  return call + ")";
+}
+
+TEST_F(WholeSeriesOverDemoBars, TheFastPathOverEveryBuiltInsValuesAgreesBitForBit) {
+  // Each built-in's values, evaluated bar by bar, then as the input of the fast path's windows
+  // and compared with themselves a bar later.
+  ASSERT_EQ(BuiltinFunctionCount(), 93);
+  for (int i = 0; i < BuiltinFunctionCount(); ++i) {
+    BuiltinFunctionRecord f{};
+    ASSERT_TRUE(BuiltinFunctionAt(i, f));
+    const std::string call = CallOf(f);
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Compare("A:" + call + ";B:STD(A,10);G:B>REF(B,1);E:B=REF(B,1);M:MA(A,5)+HHV(A,9)-LLV(A,9)+SUM(A,3);"
+                      "V2:VAR(A,26)<VAR(REF(A,1),26);"),
+              "");
+  }
+}
+
+TEST_F(WholeSeriesOverDemoBars, EverySystemIndicatorAgreesBitForBit) {
+  const std::optional<std::string> source = plat::ReadFileBytes(ZEN_SYSTEM_INDEX_SOURCE);
+  ASSERT_TRUE(source);
+  std::string error;
+  std::unique_ptr<CZkIndexGroup> groups = ParseSystemIndexSource(*source, &error);
+  ASSERT_NE(groups, nullptr) << error;
+  ASSERT_TRUE(CompileIndexGroups(groups.get(), &error)) << error;
+  int indicators = 0;
+  for (CZkIndexGroup* g = groups.get(); g; g = g->Next.get()) {
+    for (CZkIndex* index = g->Indexes.get(); index; index = index->Next.get(), ++indicators) {
+      const std::string name = plat::FieldToString(index->Name, sizeof index->Name);
+      for (const BarSet& set : sets_) {
+        const Passes whole = Calculated(*index, set.entry, set.bars, true);
+        const Passes single = Calculated(*index, set.entry, set.bars, false);
+        EXPECT_EQ(FirstDifference(name + " over " + set.name, whole, single), "");
       }
     }
   }
+  EXPECT_GE(indicators, 10);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 
 #include "analysis/controls/tests/list_rows.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/settings_fixture.h"
 #include "analysis/quotes/column_chooser_dialog.h"
+#include "platform/messages.h"
+#include "platform/msgwindow.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
 
@@ -193,6 +196,50 @@ TEST_F(ColumnChooserDialog, ColumnListsDrawTheirTitlesInSixteenPixelRows) {
     EXPECT_EQ(testing::ListRowColour(*list, 0), testing::PictureRgb(plat::RGB(255, 255, 255)));
     EXPECT_EQ(testing::ListRowColour(*list, 1), testing::PictureRgb(clBtnFace));
   }
+}
+
+// The arrows beside the width and the fixed-column boxes, clicked as the mouse does: they step
+// the selected column's width within 1..20 and the fixed columns within 0..5, on from a number
+// typed in the box, and 确定 keeps what they set.
+TEST_F(ColumnChooserDialog, TheArrowsStepTheWidthAndTheFixedColumnsWithinTheirRanges) {
+  ColumnTableSet tables;
+  tables.Table(2).count = 2;
+  tables.Table(2).ids[0] = 0;
+  tables.Table(2).ids[1] = 6;
+  tables.Table(2).widths[0] = 19;
+  tables.Table(2).widths[1] = 2;
+  tables.Table(2).fixedColumns = 4;
+  std::vector<std::string> shown;
+  {
+    TAdjTitle dialog(nullptr, tables);
+    dialog.show();
+    dialog.SelectScheme(2);
+    ASSERT_NE(dialog.findChild<TXPUpDown*>("UpDown1"), nullptr);
+    ASSERT_NE(dialog.findChild<TXPUpDown*>("UpDown2"), nullptr);
+    const auto click = [](TXPUpDown* arrows, bool up, int times) {
+      const plat::LPARAM at = plat::MAKELPARAM(arrows->width() / 2, up ? 2 : arrows->height() - 3);
+      for (int i = 0; i < times; ++i) {
+        plat::SendMessage(plat::HandleOf(arrows), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+        plat::SendMessage(plat::HandleOf(arrows), plat::WM_LBUTTONUP, 0, at);
+      }
+    };
+    click(dialog.UpDown1, true, 3);   // 19 -> 20, and no further
+    shown.push_back(dialog.Edit1->Text());
+    dialog.ListBox1->SetItemIndex(1);
+    dialog.ListBox1Click();
+    click(dialog.UpDown1, false, 3);   // 2 -> 1, and no further
+    shown.push_back(dialog.Edit1->Text());
+    click(dialog.UpDown2, true, 3);   // 4 -> 5, and no further
+    shown.push_back(dialog.Edit2->Text());
+    dialog.Edit2->SetText("3");   // typed
+    click(dialog.UpDown2, false, 5);   // 3 -> 0, and no further
+    shown.push_back(dialog.Edit2->Text());
+    dialog.Button5Click();
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"20", "1", "5", "0"}));
+  EXPECT_EQ(tables.Table(2).widths[0], 20);
+  EXPECT_EQ(tables.Table(2).widths[1], 1);
+  EXPECT_EQ(tables.Table(2).fixedColumns, 0);
 }
 
 }  // namespace

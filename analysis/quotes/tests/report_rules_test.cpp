@@ -102,9 +102,7 @@ TEST(ReportRules, AListOpensAtMostSixtyFourTabsOfExistingBlocks) {
 }
 
 TEST(ReportPrint, NoticeLineCarriesTheYearAndTheMaker) {
-  const std::string line = ReportNoticeLine(2026);
-  EXPECT_NE(line.find("2026"), std::string::npos);
-  EXPECT_NE(line.find(kMakerCompany), std::string::npos);
+  EXPECT_EQ(ReportNoticeLine(2026), std::string("(C) 2026 ") + kMakerCompany);
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ class CommandView : public FakeView,
     attributes.cycle = static_cast<std::uint8_t>(code);
     Log("cycle " + std::to_string(code));
   }
+  void CheckCycleMenus() override {}
   bool ExRightsChecked(ExRightsItem item) const override { return exRights == item; }
   void N25Click(ExRightsItem item) override {
     exRights = item;

@@ -115,8 +115,12 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
     const char* panelHeight;
     int quoteColumns;
     int tradePanelHeight;
+    const char* notice;
   };
-  for (const Case& c : {Case{"64", "16384", 64, 16384}, Case{"65", "16385", 2, 214}, Case{"2147483647", "2147483647", 2, 214}}) {
+  for (const Case& c : {Case{"64", "16384", 64, 16384, nullptr},
+                        Case{"65", "16385", 2, 214, "报价排的列数 QuoteCol=65 超出 1 - 64，改用 2 列。  "},
+                        Case{"2147483647", "2147483647", 2, 214, "报价排的列数 QuoteCol=2147483647 超出 1 - 64，改用 2 列。  "}}) {
+    plat::testing::MessageBoxRecorder boxes;
     User("QuoteCol", c.columns);
     plat::IniWriteString(UserFile("Consign.ini"), "UI", "WndHeight", c.panelHeight);
     frame.reset();
@@ -125,6 +129,12 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
     dialog.frame = frame.get();
     ASSERT_TRUE(frame->FormCreate());
     EXPECT_EQ(frame->menu.quoteColumns, c.quoteColumns) << c.columns;
+    if (c.notice) {
+      ASSERT_EQ(boxes.count(), 1u) << c.columns;
+      EXPECT_EQ(boxes.last().text, c.notice);
+    } else {
+      EXPECT_EQ(boxes.count(), 0u) << c.columns;
+    }
     EXPECT_EQ(frame->tradePanelHeight, c.tradePanelHeight) << c.panelHeight;
   }
 }

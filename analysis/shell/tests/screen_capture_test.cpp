@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -265,6 +267,36 @@ TEST_F(ScreenCaptureTest, EscapeOrTheRightButtonGivesUp) {
   plat::SendMessage(other.CanvasHandle(), plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
   EXPECT_EQ(other.result(), plat::mrCancel);
   EXPECT_FALSE(other.isVisible());
+}
+
+// The command waits with the event loop running: a menu whose removal is still pending when the
+// command starts is off the screen before the grab.
+TEST_F(ScreenCaptureTest, TheMenuThatChoseTheCommandIsNotInTheGrab) {
+  dialog->hide();
+  QWidget menu;
+  menu.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  menu.setAutoFillBackground(true);
+  QPalette palette = menu.palette();
+  palette.setColor(QPalette::Window, QColor(255, 0, 0));
+  menu.setPalette(palette);
+  menu.setGeometry(100, 100, 80, 80);
+  menu.show();
+  QTimer::singleShot(0, &menu, &QWidget::hide);   // the menu goes as its loop hands back the command
+  plat::COLORREF grabbed = 0xFFFFFFFFu;
+  {
+    Scoped<plat::ModalFormResponder> look(plat::SetModalFormResponder, [&](QDialog& form) -> int {
+      auto* capture = dynamic_cast<TCaptureDlg*>(&form);
+      if (!capture) return plat::mrCancel;
+      capture->show();
+      plat::InvalidateRect(capture->CanvasHandle(), nullptr, true);
+      plat::UpdateWindow(capture->CanvasHandle());
+      grabbed = PixelOf(capture->CanvasImage(), 140, 140);
+      return plat::mrCancel;
+    });
+    RunScreenCapture(nullptr);
+  }
+  EXPECT_NE(grabbed, 0x0000FFu) << "the menu's red is in the grab";
+  EXPECT_NE(grabbed, 0xFFFFFFFFu) << "the capture ran";
 }
 
 TEST(CaptureBitmap, DepthFollowsTheDisplayAndRowsArePadded) {

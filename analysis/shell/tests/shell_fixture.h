@@ -38,6 +38,10 @@ class FakeFrame : public PageFrame {
  public:
   plat::HWND FrameHandle() const override { return window.Handle(); }
   void ShowToolsForPane(TMultiViewChild& pane) override { Calls().push_back("tools " + std::to_string(pane.ViewKind())); }
+  void MarkChartPeriod(std::string_view item, std::string_view button) override {
+    Calls().push_back("period " + std::string(item) + " " + std::string(button));
+  }
+  void MarkChartAxis(std::string_view item) override { Calls().push_back("axis " + std::string(item)); }
   bool SetTradeContract(const STKPTR& stock) override {
     Calls().push_back("contract " + std::to_string(stock.market) + ":" + std::to_string(stock.index));
     return true;

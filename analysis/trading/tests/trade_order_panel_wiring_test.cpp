@@ -221,9 +221,11 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "7");
   type("XPEdit1002", "3502");
   EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), "3502");
-  EXPECT_EQ(buy->toolTip().toStdString().rfind("^3502", 0), 0u) << buy->toolTip().toStdString();
+  const std::string& hint = panel->OrderPanels().simple.buyHint;
+  EXPECT_EQ(hint.rfind("^3502", 0), 0u) << hint;
+  EXPECT_EQ(buy->toolTip().toStdString(), "") << "a \"^\" hint is the caption's, never a tooltip";
   type("XPEdit1002", "abc");
-  EXPECT_EQ(buy->toolTip().toStdString(), "");
+  EXPECT_EQ(hint, "");
 
   panel->Widget()->findChild<TCheckBox*>("CheckBox1004")->Perform(plat::BM_CLICK, 0, 0);
   EXPECT_TRUE(panel->Widget()->findChild<TCheckBox*>("CheckBox4")->Checked()) << "the hedge boxes show one choice";

@@ -922,6 +922,51 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
   EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
 }
 
+// A library of the first kind turns stopped orders outside trading hours into pending ones;
+// clearing that choice in the dialog holds for the automatic orders of the session at once.
+TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOnce) {
+  TradeAdapter().GetShortNameOfTradeSystem = [](std::uint32_t* cell) {
+    if (cell) std::memcpy(cell, "QX\0\0", 4);
+    return 1;
+  };
+  lib.loginFlags = "00";
+  WalkToTrading();
+  ASSERT_TRUE(panel->ScriptSettings().autopending3);
+  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto& dialog = static_cast<TOptionDlg&>(form);
+    dialog.XPCheckBoxAutopending3->SetChecked(false);
+    dialog.XPButton1Click();
+    return plat::mrOk;
+  });
+  bool allow = true;
+  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  plat::SetModalFormResponder(previous);
+  EXPECT_FALSE(panel->ScriptSettings().autopending3);
+}
+
+// 启用下单工具栏 cleared in the dialog while the panel floats on the query tab: the bar goes at once.
+TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
+  lib.loginFlags = "00";
+  WalkToTrading();
+  panel->settings.QuickDeal = 1;
+  panel->OnTradeFloatClick(true);
+  panel->SwitchTradeTab(5);   // F6 查询
+  panel->OrderPanels();       // as the next quote does
+  auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_FALSE(bar->isHidden());
+  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto& dialog = static_cast<TOptionDlg&>(form);
+    dialog.XPCheckBox17->SetChecked(false);
+    dialog.XPButton1Click();
+    return plat::mrOk;
+  });
+  bool allow = true;
+  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  plat::SetModalFormResponder(previous);
+  EXPECT_TRUE(bar->isHidden());
+}
+
 // Closing the parameters dialog with 键盘下单 newly on for the main panel while 一键下单 is ticked
 // warns that one key now sends an order; otherwise nothing is said.
 TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {

@@ -13,6 +13,7 @@
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/program_exceptions.h"
 #include "platform/app_exceptions.h"
+#include "platform/end_session.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   deltrex::CertificateLogin certificate;
   deltrex::LoginEnv env = deltrex::DefaultLoginEnv();
   env.hooks = deltrex::MakeLoginHooks(env.settingsFile, certificate);
+  // Until the main window is up, a session's end cancels the login.
+  plat::SetEndSessionHandler([](int) { QApplication::closeAllWindows(); });
   deltrex::MainWindowOptions options;
   options.FileVersion = env.fileVersion;
   if (!deltrex::RunLogin(op, socket, outcome, std::move(env))) return 0;

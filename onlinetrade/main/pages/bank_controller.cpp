@@ -227,6 +227,11 @@ BankController::TransferFields BankController::BuildTransferFields(QWidget* page
   f.amount2 = edit("EdtZzBalance2", b.EdtZzBalance2, 12, false);
   QLineEdit* capital = edit("EdtTotalLimitedChN", b.EdtTotalLimitedChN, 200, false);
   capital->setReadOnly(true);
+  // The capital form belongs to the amount it was checked from: a new amount empties it.
+  QObject::connect(f.amount, &QLineEdit::textEdited, signals_.get(), [capital, field = &b.EdtTotalLimitedChN] {
+    field->Text.clear();
+    capital->clear();
+  });
   line("资金密码：", f.fund, fundKey, "LabelMovePass", &b.LabelMovePass);
   line("银行：", f.bank);
   line("转帐类型：", f.direction);

@@ -1,6 +1,7 @@
 #include "onlinetrade/main/pages/combination_controller.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -151,13 +152,22 @@ void CombinationController::BuildCodePage() {
   column->addWidget(CboCombineFutuExchType);
   auto* row = new QHBoxLayout;
   column->addLayout(row);
-  TCustomNewList* from = AddCodeList(page, "dxTreeListUnSelectPriceCodeCombine");
-  TCustomNewList* to = AddCodeList(page, "dxTreeListSelectPriceCodeCombine");
+  // Each list in its group, captioned as the user knows them.
+  auto grouped = [&](const char* name, const char* caption) {
+    auto* group = new QGroupBox(QString::fromUtf8(caption), page);
+    group->setObjectName(QString::fromUtf8(name) + "Group");
+    auto* inside = new QVBoxLayout(group);
+    TCustomNewList* list = AddCodeList(group, name);
+    inside->addWidget(list);
+    return std::pair{group, list};
+  };
+  auto [fromGroup, from] = grouped("dxTreeListUnSelectPriceCodeCombine", "可选组合行情代码");
+  auto [toGroup, to] = grouped("dxTreeListSelectPriceCodeCombine", "已选组合行情代码");
   to->AddLines(frame_.Model().system.dxTreeListSelectPriceCodeCombine.Rows);
-  row->addWidget(from);
+  row->addWidget(fromGroup);
   auto* buttons = new QVBoxLayout;
   row->addLayout(buttons);
-  row->addWidget(to);
+  row->addWidget(toGroup);
   AddCodeButtons(page, buttons);
   QObject::connect(CboCombineFutuExchType, qOverload<int>(&QComboBox::activated), signals_.get(),
                    [this] { CboCombineFutuExchTypeChange(); });

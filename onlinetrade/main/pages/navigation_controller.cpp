@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -223,10 +224,14 @@ void NavigationController::BuildTicketLayoutPage() {
   btnSaveEntrustOrder = new QPushButton(U("保存[&O]"), buttons);
   btnSaveEntrustOrder->setObjectName("btnSaveEntrustOrder");
   btnSaveEntrustOrder->setEnabled(false);
-  rbStyleVertical = new QRadioButton(U("纵向排列"), buttons);
-  rbStyleHorizontal = new QRadioButton(U("横向排列"), buttons);
-  for (QWidget* w : std::initializer_list<QWidget*>{up, down, btnSaveEntrustOrder, rbStyleVertical, rbStyleHorizontal})
-    column->addWidget(w);
+  auto* style = new QGroupBox(U("委托界面风格"), buttons);
+  style->setObjectName("RadioGroupShowStyle");
+  auto* styles = new QVBoxLayout(style);
+  rbStyleVertical = new QRadioButton(U("纵向排列"), style);
+  rbStyleHorizontal = new QRadioButton(U("横向排列"), style);
+  styles->addWidget(rbStyleVertical);
+  styles->addWidget(rbStyleHorizontal);
+  for (QWidget* w : std::initializer_list<QWidget*>{up, down, btnSaveEntrustOrder, style}) column->addWidget(w);
   (settings.EntrustStyle ? rbStyleHorizontal : rbStyleVertical)->setChecked(true);
   QObject* context = signals_.get();
   QObject::connect(up, &QPushButton::clicked, context, [this] { BtnUpClick(); });

@@ -314,11 +314,19 @@ void QueryController::BuildHoldingsBar() {
   if (!hold) return;
   auto* bar = new QHBoxLayout;
   hold->insertLayout(0, bar);
-  const bool split = pages_->State().SplitMode;
-  bar->addWidget(Button(panel, "btnRefreshFundHold", split ? "刷新资金" : "刷新资金/持仓", [this] {
-    if (pages_->State().SplitMode && f_.Model().ActivePage == "tsQueryHold") pages_->btnQueryHoldClick();
-    else pages_->btnRefreshFundHoldClick();
-  }));
+  if (pages_->State().SplitMode) {
+    // Split, the funds keep their refresh on their page and the holdings get their own.
+    QWidget* funds = host_.FundPanel();
+    if (auto* column = qobject_cast<QBoxLayout*>(funds->layout())) {
+      auto* fundBar = new QHBoxLayout;
+      column->insertLayout(0, fundBar);
+      fundBar->addWidget(Button(funds, "btnRefreshFundHold", "刷新资金", [this] { pages_->btnRefreshFundHoldClick(); }));
+      fundBar->addStretch(1);
+    }
+    bar->addWidget(Button(panel, "btnQueryHold", "刷新持仓", [this] { pages_->btnQueryHoldClick(); }));
+  } else {
+    bar->addWidget(Button(panel, "btnRefreshFundHold", "刷新资金/持仓", [this] { pages_->btnRefreshFundHoldClick(); }));
+  }
   auto* combine = new QCheckBox(Text("持仓合并"), panel);
   combine->setObjectName("chkCombinehold");
   combine->setChecked(f_.Model().CombinedHoldingsOption);
@@ -332,6 +340,10 @@ void QueryController::BuildHoldingsBar() {
   bar->addWidget(combine);
   bar->addStretch(1);
   bar->addWidget(ExportLabel(panel, "lblExportQryHold", "导出持仓查询数据"));
+  auto* note = new QLabel(Text("四交易所均可双击『今开可用』或『历史开仓可用』进行平仓，郑州、大连还可双击『总可用』平仓。"), panel);
+  note->setObjectName("lblHoldCloseHint");
+  note->setWordWrap(true);
+  hold->addWidget(note);
 }
 
 // The order detail: captions and texts below the order query list; a click or a new current

@@ -100,6 +100,7 @@ class SettingsController {
   SoundSettingsState SoundState() const;
   void SetSoundState(const SoundSettingsState& s);   // as the user would set the controls
   std::string BtnSoundPlayClick(int row);              // rows 1-7; empty or the error shown
+  void SpeedButtonOpenSoundFileClick(int row);          // rows 1-7: the file chosen into the row
   SoundEvents& Sounds() { return soundEvents_; }
   void SetSoundDevice(SoundDevice& device);          // tests record what plays
   void PlaySoundEvent(int event);

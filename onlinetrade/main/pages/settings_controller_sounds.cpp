@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include "onlinetrade/main/pages/settings_controller.h"
 #include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/protocol/session_model.h"
+#include "platform/dialogs.h"
+#include "platform/msgwindow.h"
 #include "platform/text.h"
 
 namespace deltrex {
@@ -43,10 +46,11 @@ void SettingsController::BuildSoundPage() {
                                                        "EditSoundOperatorError"};
   QWidget* page = frame_.Page("TabSSoundConfig");
   auto* layout = new QVBoxLayout(page);
-  auto group = [&](const char* title, const char* a, const char* b, QRadioButton*& ra, QRadioButton*& rb) {
-    auto* box = new QWidget(page);
+  auto group = [&](const char* name, const char* title, const char* a, const char* b, QRadioButton*& ra,
+                   QRadioButton*& rb) {
+    auto* box = new QGroupBox(U(title), page);
+    box->setObjectName(name);
     auto* row = new QHBoxLayout(box);
-    row->addWidget(new QLabel(U(title), box));
     ra = new QRadioButton(U(a), box);
     rb = new QRadioButton(U(b), box);
     auto* buttons = new QButtonGroup(box);
@@ -54,22 +58,30 @@ void SettingsController::BuildSoundPage() {
     buttons->addButton(rb);
     row->addWidget(ra);
     row->addWidget(rb);
+    row->addStretch(1);
     layout->addWidget(box);
   };
-  group("声音来源", "多媒体音响", "PC喇叭", rbSoundFiles, rbSoundSpeaker);
-  group("声音开关", "打开", "关闭", rbSoundOn, rbSoundOff);
-  GroupBoxSoundFile = new QWidget(page);
+  group("RadioGroupSoundType", "声音来源", "多媒体音响", "PC喇叭", rbSoundFiles, rbSoundSpeaker);
+  group("RadioGroupSoundStatus", "声音开关", "打开", "关闭", rbSoundOn, rbSoundOff);
+  GroupBoxSoundFile = new QGroupBox(U("声音配置"), page);
   GroupBoxSoundFile->setObjectName("GroupBoxSoundFile");
   auto* grid = new QGridLayout(GroupBoxSoundFile);
   for (int i = 0; i < kSoundEventCount; ++i) {
+    const QString n = QString::number(i + 1);
     grid->addWidget(new QLabel(U(kLabels[i]), GroupBoxSoundFile), i, 0);
     soundEdits_[i] = new QLineEdit(GroupBoxSoundFile);
     soundEdits_[i]->setObjectName(kEdits[i]);
     grid->addWidget(soundEdits_[i], i, 1);
+    auto* browse = new QPushButton(U("..."), GroupBoxSoundFile);
+    browse->setObjectName("SpeedButtonOpenSoundFile" + n);
     auto* play = new QPushButton(U("播放"), GroupBoxSoundFile);
+    play->setObjectName("BtnSoundPlay" + n);
     auto* stop = new QPushButton(U("停止"), GroupBoxSoundFile);
-    grid->addWidget(play, i, 2);
-    grid->addWidget(stop, i, 3);
+    stop->setObjectName("BtnSoundStop" + n);
+    grid->addWidget(browse, i, 2);
+    grid->addWidget(play, i, 3);
+    grid->addWidget(stop, i, 4);
+    QObject::connect(browse, &QPushButton::clicked, signals_.get(), [this, i] { SpeedButtonOpenSoundFileClick(i + 1); });
     QObject::connect(play, &QPushButton::clicked, signals_.get(), [this, i] { BtnSoundPlayClick(i + 1); });
     QObject::connect(stop, &QPushButton::clicked, signals_.get(), [this, i] {
       std::string error = soundEvents_.StopFile(S(soundEdits_[i]->text()));
@@ -123,6 +135,19 @@ void SettingsController::SaveSoundSettingsNow() {
 void SettingsController::SetSoundDevice(SoundDevice& device) { soundEvents_.SetDevice(device); }
 
 void SettingsController::PlaySoundEvent(int event) { soundEvents_.PlayEvent(event, SoundState()); }
+
+void SettingsController::SpeedButtonOpenSoundFileClick(int row) {
+  if (row < 1 || row > kSoundEventCount) return;
+  QLineEdit* edit = soundEdits_[row - 1];
+  plat::OPENFILENAME ofn;
+  ofn.hwndOwner = plat::HandleOf(frame_.Window());
+  ofn.filters = {{"声音文件(*.wav,*.mp3,*.mid)", "*.wav;*.mp3;*.mid"}, {"所有文件", "*.*"}};
+  ofn.file = S(edit->text());
+  ofn.initialDir = frame_.ProgramDir() + "sound";
+  ofn.flags = plat::OFN_FILEMUSTEXIST | plat::OFN_HIDEREADONLY;
+  // The chosen path stores itself through the edit's change.
+  if (plat::GetOpenFileName(ofn)) edit->setText(U(ofn.file));
+}
 
 std::string SettingsController::BtnSoundPlayClick(int row) {
   if (row < 1 || row > kSoundEventCount) return {};

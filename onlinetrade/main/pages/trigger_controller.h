@@ -67,9 +67,17 @@ class TriggerController {
   bool ShowPriceSpringDialog(PriceSpringEntrustDialog& dialog);
   bool ShowBusinSpringDialog(BusinSpringEntrustDialog& dialog);
   bool ShowArbitrageDialog(ArbitrageEntrustDialog& dialog);
+  // A group box holding the rows of one column of a dialog from `row` on: its name and caption.
+  struct FieldGroup {
+    int column;
+    int row;
+    int rows;
+    const char* name;
+    const char* caption;
+  };
   // Runs the dialog `key` whose widgets follow the model controls of its fields.
   bool RunTriggerDialog(const std::string& key, const char* title, const std::vector<TriggerField>& fields,
-                        std::function<bool()> confirm);
+                        std::function<bool()> confirm, const std::vector<FieldGroup>& groups = {});
   void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
   // The order page with its sub-page `sub` in front, in the model too.
   void ShowEntrustPage(const char* sub);

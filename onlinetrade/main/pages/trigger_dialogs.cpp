@@ -5,10 +5,14 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <map>
+#include <utility>
 
 #include "onlinetrade/main/dialog_model_sync.h"
 #include "onlinetrade/main/pages/page_frame.h"
@@ -45,6 +49,7 @@ struct TriggerController::TriggerField {
 class TriggerController::TriggerDialog {
  public:
   TriggerDialog(TriggerController& c, const std::string& key, const char* title);
+  void AddGroup(const FieldGroup& g);
   void AddField(const TriggerField& f);
   void AddButtons(std::function<bool()> confirm);
   bool Run();
@@ -61,6 +66,8 @@ class TriggerController::TriggerDialog {
   InputFieldRegistry& registry_;
   QDialog form_;
   QGridLayout* grid_;
+  // The grouped rows of a column: the first row and its grid.
+  std::map<int, std::pair<int, QGridLayout*>> groups_;
   DialogModelSync sync_;
   EnterMovesFocus* spinKeys_;
   std::vector<QWidget*> order_;
@@ -122,12 +129,26 @@ QWidget* TriggerController::TriggerDialog::MakeWidget(const TriggerField& f) {
   return nullptr;
 }
 
+void TriggerController::TriggerDialog::AddGroup(const FieldGroup& g) {
+  auto* box = new QGroupBox(T(g.caption), &form_);
+  box->setObjectName(g.name);
+  grid_->addWidget(box, g.row, g.column * 2, g.rows, 2);
+  groups_[g.column] = {g.row, new QGridLayout(box)};
+}
+
 void TriggerController::TriggerDialog::AddField(const TriggerField& f) {
   const std::string name = key_ + '.' + f.control.name;
-  if (f.caption && *f.caption) grid_->addWidget(new QLabel(T(f.caption), &form_), f.row, f.column * 2);
+  QGridLayout* grid = grid_;
+  int row = f.row, column = f.column * 2;
+  if (auto group = groups_.find(f.column); group != groups_.end() && f.row >= group->second.first) {
+    grid = group->second.second;
+    row -= group->second.first;
+    column = 0;
+  }
+  if (f.caption && *f.caption) grid->addWidget(new QLabel(T(f.caption), &form_), row, column);
   QWidget* w = MakeWidget(f);
   w->setObjectName(f.control.name);
-  grid_->addWidget(w, f.row, f.column * 2 + 1);
+  grid->addWidget(w, row, column + 1);
   if (f.kind == Kind::Label) {
     sync_.AddLabel(name, *f.control.field, static_cast<QLabel*>(w));
     return;
@@ -177,8 +198,10 @@ bool TriggerController::TriggerDialog::Run() {
 }
 
 bool TriggerController::RunTriggerDialog(const std::string& key, const char* title,
-                                         const std::vector<TriggerField>& fields, std::function<bool()> confirm) {
+                                         const std::vector<TriggerField>& fields, std::function<bool()> confirm,
+                                         const std::vector<FieldGroup>& groups) {
   TriggerDialog dialog(*this, key, title);
+  for (const FieldGroup& g : groups) dialog.AddGroup(g);
   for (const TriggerField& f : fields) dialog.AddField(f);
   dialog.AddButtons(std::move(confirm));
   return dialog.Run();
@@ -235,7 +258,8 @@ bool TriggerController::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
       {at(&M::lblUpLimited2), Kind::Label, "涨停价:", 7, 2},
       {at(&M::lblMaxAmount2), Kind::Label, "最大量:", 8, 2},
   };
-  return RunTriggerDialog(d.Name(), "成交触发委托", fields, nullptr);
+  return RunTriggerDialog(d.Name(), "成交触发委托", fields, nullptr,
+                          {{0, 5, 4, "GroupBox1", "原始委托"}, {2, 5, 4, "GroupBox2", "成交触发单"}});
 }
 
 bool TriggerController::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {

@@ -36,6 +36,7 @@ class BankPagesTest : public testing::AnswersTest {
     model.bank.ComboBoxBusinFlag.ItemIndex = 0;
     bank.State().CurrentsStart = bank.State().CurrentsEnd = 20261218;
     bank.Lock();
+    host.onFundChecked = [this](bool ok) { bank.FundPasswordChecked(ok); };
   }
   std::string Last() const { return link.sent.empty() ? std::string() : Sent().back().second; }
   int LastFn() const { return link.sent.empty() ? 0 : Sent().back().first; }
@@ -504,7 +505,7 @@ TEST_F(PasswordPagesTest, FundPasswordFromThePageAndTheDialog) {
   EXPECT_EQ(Last(), "0||10001|123456|888888|abc|");
   Answer(5103, "");
   EXPECT_EQ(op.FundPassword, "abc");
-  EXPECT_EQ(model.bank.EdtClientMovePass.Text, "abc");
+  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
   EXPECT_EQ(host.boxes.back(), "资金密码修改成功！");
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -154,6 +155,14 @@ TEST_F(CombinationWindow, TheCodePageAsksForTheFirstExchangeAndTheBoardKeepsItsL
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentWidget(page);
     EXPECT_EQ(w.findChild<QComboBox*>("CboCombineFutuExchType")->currentIndex(), 0);
+    // Each code list in its captioned group.
+    for (auto [list, caption] : {std::pair{"dxTreeListUnSelectPriceCodeCombine", "可选组合行情代码"},
+                                 std::pair{"dxTreeListSelectPriceCodeCombine", "已选组合行情代码"}}) {
+      auto* group = qobject_cast<QGroupBox*>(w.List(list)->parentWidget());
+      ASSERT_NE(group, nullptr) << list;
+      EXPECT_EQ(group->title().toStdString(), caption);
+      EXPECT_TRUE(page->isAncestorOf(group));
+    }
     std::vector<std::string> asked;
     for (const std::string& p : link.sent)
       if (testing::FakeLink::FunctionOf(p) == 5510) asked.push_back(testing::FakeLink::BodyOf(p));

@@ -6,9 +6,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "onlinetrade/main/list_layouts.h"
@@ -17,6 +20,7 @@
 #include "onlinetrade/widgets/new_list.h"
 #include "onlinetrade/widgets/tree_list_style.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
@@ -38,7 +42,8 @@ struct RecordingSound : SoundDevice {
     played.push_back(p);
     return true;
   }
-  void StopMedia() override {}
+  std::string StopMedia() override { return stopError; }
+  std::string stopError;
   void PlayDefault() override { played.push_back("default"); }
 };
 
@@ -290,6 +295,53 @@ TEST_F(WindowNavigation, EventSoundsKeepTheGapAndTheSwitchSparesThePlayButtons) 
   w->AsSessionHost().PlaySoundEvent(4);
   EXPECT_EQ(w->SettingsPages().BtnSoundPlayClick(5), "");
   EXPECT_EQ(sound.played, (std::vector<std::string>{"/s/fill.WAV", "/s/fill.WAV"}));
+}
+
+// The sound page in its groups: "..." picks a row's file from the program's sound folder and
+// stores it, 停止 tells when the media player could not stop.
+TEST_F(WindowNavigation, TheSoundRowsBrowseForTheirFileAndTellAFailedStop) {
+  auto w = Open();
+  QWidget* page = w->Page("TabSSoundConfig");
+  ASSERT_NE(page, nullptr);
+  for (auto [name, title] : {std::pair{"RadioGroupSoundType", "声音来源"}, std::pair{"RadioGroupSoundStatus", "声音开关"},
+                             std::pair{"GroupBoxSoundFile", "声音配置"}}) {
+    auto* group = page->findChild<QGroupBox*>(name);
+    ASSERT_NE(group, nullptr) << name;
+    EXPECT_EQ(group->title().toStdString(), title);
+  }
+  auto* style = w->Page("TabsEntrustOrder")->findChild<QGroupBox*>("RadioGroupShowStyle");
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->title().toStdString(), "委托界面风格");
+  EXPECT_EQ(style->findChildren<QRadioButton*>().size(), 2);
+
+  auto* edit = page->findChild<QLineEdit*>("EditSoundWitdrwOk");
+  edit->setText("/old/ok.WAV");
+  plat::OPENFILENAME asked;
+  std::string chosen = dir / "sound/cancel.mp3";
+  auto previous = plat::SetCommonDialogResponder([&](plat::CommonDialogRequest& r) {
+    if (r.kind != plat::CommonDialogRequest::Kind::OpenFile || !r.file) return false;
+    asked = *r.file;
+    r.file->file = chosen;
+    return true;
+  });
+  page->findChild<QPushButton*>("SpeedButtonOpenSoundFile3")->click();
+  plat::SetCommonDialogResponder(previous);
+  EXPECT_EQ(asked.file, "/old/ok.WAV");
+  EXPECT_EQ(std::filesystem::path(asked.initialDir).lexically_normal(),
+            std::filesystem::path(dir / "sound").lexically_normal());
+  EXPECT_EQ(asked.filters, (std::vector<std::pair<std::string, std::string>>{
+                               {"声音文件(*.wav,*.mp3,*.mid)", "*.wav;*.mp3;*.mid"}, {"所有文件", "*.*"}}));
+  EXPECT_EQ(edit->text().toStdString(), chosen);
+  EXPECT_EQ(plat::IniGetString(clientIni, "Sound", "撤单成功", ""), chosen);
+
+  plat::testing::MessageBoxRecorder boxes;
+  sound.stopError = "not open";
+  page->findChild<QPushButton*>("BtnSoundStop3")->click();
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "停止播放媒体文件出错：not open");
+  sound.stopError.clear();
+  page->findChild<QPushButton*>("BtnSoundStop3")->click();
+  EXPECT_EQ(boxes.count(), 1u);
 }
 
 TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {

@@ -16,9 +16,11 @@
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "onlinetrade/protocol/trade_defs.h"
 #include "onlinetrade/widgets/new_list.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
@@ -54,12 +56,19 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
   book.FindAccount(10001)->fund_password = "";
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
+  std::int64_t now = plat::UnixNow();
+  plat::SetUnixTimeSource([&now] { return now; });
+  struct Restore {
+    ~Restore() { plat::SetUnixTimeSource(nullptr); }
+  } restore;
   w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
   qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {
   }
   ASSERT_EQ(fn, 5402) << w.StatusText();
+  // The outcome stays readable for a while; later answers then have the line.
+  now += static_cast<std::int64_t>(kOrderOutcomeSeconds) + 1;
   ASSERT_EQ(AnswerNext(), 5404) << "the transfer's funds come first";
   w.SyncFromModel();
   ASSERT_NE(w.StatusText(), "转帐请求发送成功！");

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <cstdio>
 
@@ -96,6 +98,18 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   std::vector<std::string> got = Registrations();
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back(), "\x02" "10001|Login|cu0901,al0901,|");
+
+  // The exchange tabs sit under the lists.
+  w->show();
+  QApplication::processEvents();
+  QWidget* list = w->List("dxTreeListPriceSelected");
+  QWidget* up = list;
+  while (up && !qobject_cast<QTabWidget*>(up)) up = up->parentWidget();
+  auto* board = qobject_cast<QTabWidget*>(up);
+  ASSERT_NE(board, nullptr);
+  QTabBar* tabs = board->tabBar();
+  EXPECT_EQ(board->tabPosition(), QTabWidget::South);
+  EXPECT_GE(tabs->mapTo(board, QPoint(0, 0)).y(), list->mapTo(board, QPoint(0, list->height())).y());
 }
 
 // The no-quote warning counts from the first registration: quotes cannot come before the price

@@ -103,7 +103,10 @@ struct RecordingDevice : SoundDevice {
     played.push_back("media " + p);
     return !fail;
   }
-  void StopMedia() override { played.push_back("stop media"); }
+  std::string StopMedia() override {
+    played.push_back("stop media");
+    return fail ? "not open" : "";
+  }
   void PlayDefault() override { played.push_back("default"); }
 };
 
@@ -170,8 +173,8 @@ TEST_F(Sounds, AFileThatCannotPlayFallsBackToTheDefaultOrReportsOnTheButton) {
   EXPECT_EQ(device.played, (std::vector<std::string>{"wave /s/5.WAV", "default"}));
   EXPECT_EQ(events.PlayFile("/s/x.mp3").rfind("播放媒体文件出错：", 0), 0u);
   device.played.clear();
-  events.StopFile("/s/a.WAV");
-  events.StopFile("/s/a.wav");
+  EXPECT_EQ(events.StopFile("/s/a.WAV"), "");
+  EXPECT_EQ(events.StopFile("/s/a.wav"), "停止播放媒体文件出错：not open");
   EXPECT_EQ(device.played, (std::vector<std::string>{"stop wave", "stop media"}));
 }
 

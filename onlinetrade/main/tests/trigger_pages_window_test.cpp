@@ -5,9 +5,15 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/offline_window.h"
@@ -98,8 +104,16 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   TfrmMain& w = Open();
   std::vector<std::string> shown;
   std::string hands;
+  // The fill-triggered dialog's contract panels each sit in their captioned group.
+  std::map<std::string, std::vector<std::string>> grouped;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
     shown.push_back(form.objectName().toStdString());
+    for (const char* name : {"GroupBox1", "GroupBox2"})
+      if (auto* group = form.findChild<QGroupBox*>(name)) {
+        grouped[name].push_back(group->title().toStdString());
+        for (auto* e : group->findChildren<QLabel*>())
+          if (!e->objectName().isEmpty()) grouped[name].push_back(e->objectName().toStdString());
+      }
     if (auto* amount = form.findChild<QLineEdit*>("EdtPriceSpringEntrustAmount"))
       hands = amount->text().toStdString();
     return plat::mrCancel;
@@ -115,6 +129,10 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(shown, (std::vector<std::string>{"frmBusinSpringEntrust", "frmArbitrageEntrust", "frmPriceSpringEntrust"}));
   EXPECT_EQ(hands, "2");   // the hands opened today, closed as such on Shanghai
+  EXPECT_EQ(grouped["GroupBox1"], (std::vector<std::string>{"原始委托", "lblEnableBala", "lblDownLimited", "lblUpLimited",
+                                                             "lblMaxAmount"}));
+  EXPECT_EQ(grouped["GroupBox2"], (std::vector<std::string>{"成交触发单", "lblEnableBala2", "lblDownLimited2",
+                                                             "lblUpLimited2", "lblMaxAmount2"}));
   EXPECT_TRUE(Bodies(5442).empty());
   EXPECT_TRUE(w.Model().OpenDialogs.empty());
 }

@@ -1,4 +1,5 @@
 #include "onlinetrade/protocol/tests/answers_fixture.h"
+#include "onlinetrade/protocol/session.h"
 
 namespace deltrex {
 namespace {
@@ -15,8 +16,9 @@ std::string JournalRow(std::string serial, std::string code, std::string state) 
 TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   Pages("TabsBankZz", "");
   model.bank.ComboBoxBusinFlag.Text = "04 " + G("查询银行余额");
-  model.bank.EdtClientMovePass.Text = "654321";
+  op.FundPassword = "654321";
   model.bank.EdtZzBalance.Text = "100";
+  model.bank.EdtTotalLimitedChN.Text = "x";
   Answer(5402, "B0000007|\r\n");
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5404, "0||10001|123456|654321"}));
@@ -26,6 +28,7 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   EXPECT_EQ(GetField(state.PendingList[0], 3), "B0000007");
   EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{"frmMainBank", "ComboBoxBankId"}));
   EXPECT_TRUE(model.bank.EdtZzBalance.Text.empty());
+  EXPECT_TRUE(model.bank.EdtTotalLimitedChN.Text.empty());
   EXPECT_EQ(host.sounds.back(), 5);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"bankChanged", "queryBankCurrents", "queryFund"}));
   EXPECT_TRUE(model.RecvRequeryFlag);
@@ -41,6 +44,8 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], "20261218|09:30:05|B0000007|" + G("查询银行余额") + "|" + G("成功") + "|100.00||B1|10001|B0000007|");
   EXPECT_EQ(GetField(rows[1], 3), "07");
+  // Once the outcome has been readable for a while, the line is the re-reads' again.
+  host.now += (kOrderOutcomeSeconds + 1) / 86400.0;
   Answer(5403, JournalRow("B0000007", "04", "3"));
   EXPECT_TRUE(state.PendingList.empty());
   EXPECT_EQ(model.pnlHint.Text, "『查询转帐请求』返回成功！");

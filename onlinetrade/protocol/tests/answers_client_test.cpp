@@ -112,9 +112,12 @@ TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
   EXPECT_TRUE(model.bank.sbtnModiDrawPass.Enabled);
   EXPECT_EQ(model.Focused, "EdtClientMovePass");
   EXPECT_TRUE(op.FundPassword.empty());
+  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
 
+  model.bank.EdtClientMovePass.Text = "654321";
   Answer(5102, "");
   EXPECT_EQ(op.FundPassword, "654321");
+  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());   // kept as proven, not in the field
   for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_TRUE(inputs[i]->Enabled && !inputs[i]->ButtonFace) << i;
   for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_TRUE(buttons[i]->Enabled) << i;
   EXPECT_EQ(model.Focused, "ComboBoxBankId");
@@ -139,7 +142,8 @@ TEST_F(ClientCheckAnswers, FundPasswordChangeBoxes) {
   Answer(5103, "");
   EXPECT_EQ(host.boxes.back(), "资金密码修改成功！");
   EXPECT_EQ(op.FundPassword, "111111");
-  EXPECT_EQ(model.bank.EdtClientMovePass.Text, "111111");
+  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
+  EXPECT_TRUE(model.PendingFundPassword.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "onlinetrade/protocol/answers_account.h"
@@ -39,6 +40,11 @@ struct AnswersHost : FakeHost {
   void LoadPreEntrustList() override { Call("loadPre"); }
   void Wait(int ms) override { Call("wait " + std::to_string(ms)); }
   void BankComboChanged() override { Call("bankChanged"); }
+  void FundPasswordChecked(bool ok) override {
+    Call("fundChecked");
+    if (onFundChecked) onFundChecked(ok);
+  }
+  std::function<void(bool)> onFundChecked;
   void QueryEntrustListClick() override { Call("queryListClick"); }
   void Call(std::string name) {
     calls.push_back(name);

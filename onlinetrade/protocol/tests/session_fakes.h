@@ -50,6 +50,7 @@ struct FakeHost : SessionHost {
   void Wait(int) override {}
   void UpdateEntrustRow(std::string_view) override {}
   void BankComboChanged() override {}
+  void FundPasswordChecked(bool) override {}
   void QueryEntrustListClick() override {}
   std::string CalcAmountByMoney(std::string_view, std::string_view, std::string_view) override { return {}; }
 

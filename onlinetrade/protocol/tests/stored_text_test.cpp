@@ -43,6 +43,10 @@ TEST(StoredText, KeepsTheSharedConstants) {
   std::string s = ScrambleStoredText("ab", 100000);
   // seed 100000: state 34464, first byte 'a' ^ (34464 >> 8 = 134) = 231.
   EXPECT_EQ(s.substr(0, 9), "100000231");
+  // A seed whose multiplier is 32768 or more: the keystream wraps at 16 bits, never overflows.
+  const std::string stored = "200000060187155144013096223113163";
+  EXPECT_EQ(ScrambleStoredText("127.0.0.1", 200000), stored);
+  EXPECT_EQ(UnscrambleStoredText(stored), "127.0.0.1");
 }
 
 TEST(XorHex, ScrambleAndHexRules) {

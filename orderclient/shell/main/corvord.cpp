@@ -22,6 +22,7 @@
 #include "orderclient/shell/program_host.h"
 #include "orderclient/shell/shell_ui.h"
 #include "platform/app_exceptions.h"
+#include "platform/end_session.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     dm.Upgrader().Run(dm.Upgrader().ReadUrl(1));
   }
 
+  // Until the main window is up, a session's end cancels the login or the initialisation.
+  plat::SetEndSessionHandler([](int) { QApplication::closeAllWindows(); });
   {
     TUserLogin_Form login(engine, args);
     auto shown = wiring.Show(login);
@@ -106,7 +109,10 @@ int main(int argc, char** argv) {
     session.Window().show();
     session.AnnounceVersion();
     QApplication::setQuitOnLastWindowClosed(true);
+    // The desktop ending the session closes the window as 退出 does, without the question.
+    plat::SetEndSessionHandler([&session](int) { session.Window().EndSession(); });
     app.exec();
+    plat::SetEndSessionHandler([](int) {});
   }
   return exitCode;
 }

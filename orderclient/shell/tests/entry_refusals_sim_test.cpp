@@ -1,6 +1,6 @@
 // What the trader types is what goes out or nothing does: both tickets of the main window, typed
-// into key by key over the real data module and the simulated trade server, refuse a volume or a
-// price that is not one, and a volume above the ceiling, with a message box and no order on the
+// into key by key over the real data module and the simulated trade server, refuse at the key
+// what is no part of a volume or a price, and at the send a pasted volume or price that is not one, and a volume above the ceiling, with a message box and no order on the
 // wire; their account and contract fields take a paste whole or not at all; the modify-price
 // window re-sends nothing at a price no order can take; the login window refuses an empty or
 // over-long account or password before connecting.
@@ -68,46 +68,57 @@ const std::vector<Refusal>& Refusals() {
   return cases;
 }
 
+// A text pasted whole, as Ctrl+V gives it: the keys' filter never sees it.
+void Paste(QWidget* field, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::sendEvent(field, &paste);
+}
+
 class TicketEntrySim : public MainWindowSim {
  protected:
-  // Each refused case typed into a ticket's fields and sent: one box naming the fault each, then
-  // the hint for a key the volume has no use for; then one order typed right, the only one the
-  // desk ever sees.
+  // Keys a field has no use for never reach it, with the hint saying why; each refused case
+  // pasted into a ticket's fields and sent gives one box naming the fault (read as a number it
+  // would have been 0 lots, or a price the trader never typed); then one order typed right, the
+  // only one the desk ever sees.
   void ExpectRefusalsThenOneOrder(TsEdit* vol, TsEdit* at, QPushButton* send, const std::function<void()>& setUp,
                                   const std::function<std::string()>& hint) {
-    auto fill = [&](const char* volume, const char* typedPrice) {
-      setUp();
-      vol->clear();
-      Type(vol, volume);
-      at->clear();
-      Type(at, typedPrice ? QString(typedPrice) : QString::fromStdString(price));
-    };
+    setUp();
+    vol->clear();
+    Type(vol, "1.5");
+    EXPECT_EQ(vol->text().toStdString(), "15");
+    EXPECT_NE(hint().find("委托数量只能输入整数"), std::string::npos) << hint();
+    vol->clear();
+    Type(vol, "-2w");
+    EXPECT_EQ(vol->text().toStdString(), "2");
+    at->clear();
+    Type(at, "7x7");
+    EXPECT_EQ(at->text().toStdString(), "77");
+    EXPECT_NE(hint().find("委托价格只能输入数字"), std::string::npos) << hint();
+
     for (const Refusal& r : Refusals()) {
       SCOPED_TRACE(r.message);
-      fill(r.volume, r.price);
-      EXPECT_EQ(vol->text().toStdString(), r.volume) << "the field holds what was typed";
+      setUp();
+      vol->clear();
+      Paste(vol, r.volume);
+      at->clear();
+      Paste(at, r.price ? QString(r.price) : QString::fromStdString(price));
+      EXPECT_EQ(vol->text().toStdString(), r.volume) << "the field holds what was pasted";
       const std::size_t before = boxes.count();
       send->click();
       ASSERT_EQ(boxes.count(), before + 1);
       EXPECT_NE(boxes.last().text.find(r.message), std::string::npos) << boxes.last().text;
     }
-    vol->clear();
-    Type(vol, "1.");
-    EXPECT_NE(hint().find("委托数量只能输入整数"), std::string::npos) << hint();
-    // A pasted text is held to the same rule: read as an integer it would have been 0 lots and
-    // the send would have ended without a word.
-    setUp();
-    vol->clear();
-    QGuiApplication::clipboard()->setText("3.5");
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-    QCoreApplication::sendEvent(vol, &paste);
-    EXPECT_EQ(vol->text().toStdString(), "3.5");
-    const std::size_t before = boxes.count();
-    send->click();
-    ASSERT_EQ(boxes.count(), before + 1);
-    EXPECT_NE(boxes.last().text.find("委托数量3.5不是有效的整数"), std::string::npos) << boxes.last().text;
+    EXPECT_EQ(OrdersSent(), 0u);
 
-    fill("1", nullptr);
+    auto fill = [&](const char* volume) {
+      setUp();
+      vol->clear();
+      Type(vol, volume);
+      at->clear();
+      Type(at, QString::fromStdString(price));
+    };
+    fill("1");
     send->click();
     ASSERT_TRUE(PumpUntil([&] { return !DeskVolumes(*server).empty(); }, 15000))
         << (boxes.count() ? boxes.last().text : "");

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include "orderclient/windows/depth_window.h"
 #include "orderclient/windows/order_ticket.h"
 #include "orderclient/windows/quote_board_window.h"
+#include "platform/tree_list.h"
 
 namespace corvord {
 namespace {
@@ -140,6 +142,46 @@ TEST_F(MainLayoutSim, DepthPanelShowsWholePricesFromTheFirstQuote) {
       ASSERT_FALSE(price.isEmpty());
       EXPECT_GE(grid.columnWidth(depth->colPrice), metrics.horizontalAdvance(price) + 4) << price.toStdString() << " after the " << way;
     }
+  }
+}
+
+// A trader's login shows the filter bar over the lists. The quote panel keeps the height stored for
+// it on every screen and the list area takes the rest, so the list under the bar holds a working
+// day's rows, not one and a half.
+class TraderLayoutSim : public testing::MainSessionSim {
+ protected:
+  void PrepareServer() override {
+    sim::corvord::Account trader;
+    trader.id = "20001";
+    trader.password = "222222";
+    trader.type = '2';
+    server->AddAccount(trader);
+  }
+  void SetUp() override {
+    MainSessionSim::SetUp();
+    if (HasFatalFailure()) return;
+    LogIn("20001", "222222", 1);
+    if (HasFatalFailure()) return;
+    OpenMainWindow();
+  }
+};
+
+TEST_F(TraderLayoutSim, TheListUnderTheFilterBarTakesWhatTheQuotePanelLeaves) {
+  TfrmMain& main = session->Window();
+  for (QSize screen : kScreens) {
+    main.setGeometry(QRect(QPoint(0, 0), screen));
+    plat::ProcessMessages();
+    EXPECT_EQ(main.panMarket->height(), 300) << "the stored quote panel height at " << screen.width();
+    QWidget* list = main.CurrentListForm();
+    ASSERT_NE(list, &main);
+    QWidget* bar = list->findChild<QWidget*>("FilterBar");
+    ASSERT_TRUE(bar && bar->isVisible()) << "a trader's lists show the filter bar";
+    plat::TreeList* grid = nullptr;
+    for (plat::TreeList* g : list->findChildren<plat::TreeList*>())
+      if (g->isVisible()) grid = g;
+    ASSERT_NE(grid, nullptr);
+    const int rows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(rows, 10) << "rows in view at " << screen.width();
   }
 }
 

@@ -21,13 +21,19 @@ class MainSessionSim : public DemoFolderSim {
     mainEngine.reset();
     DemoFolderSim::TearDown();
   }
-  // The login window with what the folder remembers, then the initialisation.
-  void LogIn() {
+  // The login window with what the folder remembers (or the account given typed over it), then
+  // the initialisation.
+  void LogIn(const char* account = nullptr, const char* password = nullptr, int userType = 0) {
     StartSession();
     {
       TUserLogin_Form login(*engine);
       auto shown = wiring->Show(login);
       ASSERT_EQ(login.edUser->text().toStdString(), kAccount);
+      if (account) {
+        login.edUser->setText(account);
+        login.edPsw->setText(password);
+        login.scbUserType->setCurrentIndex(userType);
+      }
       login.btnLoginClick();
       ASSERT_TRUE(plat::testing::PumpUntil([&] { return login.result() == QDialog::Accepted; }, 15000))
           << login.StatusText();

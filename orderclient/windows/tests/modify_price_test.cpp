@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <string>
+#include <utility>
+
 #include "orderclient/share/global.h"
 #include "orderclient/share/own_edits.h"
 #include "orderclient/share/tests/msg_box_answers.h"
@@ -125,8 +128,9 @@ TEST_F(ModifyPrice, EscapeInThePriceClosesWithoutSending) {
   EXPECT_TRUE(engine_.resent.empty());
 }
 
-// Every listed order is re-sent at the typed price: a text that is no number is refused with a
-// message, never read as 0 (atof) or as the digits left after a dropped key.
+// Every listed order is re-sent at the typed price: a key that is no part of a price never
+// reaches the field, and a text that is no number (pasted) is refused with a message, never
+// read as 0 (atof).
 TEST_F(ModifyPrice, APriceThatIsNoNumberIsRefusedAndNothingIsResent) {
   plat::testing::TempDir dir;
   testing::MsgBoxAnswers boxes;
@@ -134,21 +138,26 @@ TEST_F(ModifyPrice, APriceThatIsNoNumberIsRefusedAndNothingIsResent) {
   TfrmChangeOrder w(engine_, dir / "Config.ini");
   w.SetOrders(orders);
   w.show();
-  for (const char* typed : {"1e308", "69x00", "-69000", "."}) {
+  for (auto [typed, kept] : {std::pair{"69x00", "6900"}, {"-69000", "69000"}, {"1e3", "13"}}) {
     SCOPED_TRACE(typed);
     w.ledPrice->clear();
+    w.lbInfo->clear();
     for (QChar c : QString(typed)) {
       QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
       QApplication::sendEvent(w.ledPrice, &press);
     }
-    EXPECT_EQ(w.ledPrice->text().toStdString(), typed) << "the field holds what was typed";
+    EXPECT_EQ(w.ledPrice->text().toStdString(), kept);
+    EXPECT_EQ(w.lbInfo->text().toStdString(), "委托价格只能输入数字");
+  }
+  for (const char* pasted : {"1e308", "69x00", "-69000", "."}) {
+    SCOPED_TRACE(pasted);
+    w.ledPrice->setText(pasted);
     const std::size_t before = boxes.count();
     w.btnEnterClick();
     ASSERT_EQ(boxes.count(), before + 1);
-    EXPECT_EQ(boxes.last().text, std::string("委托价格") + typed + "不是有效的数字");
+    EXPECT_EQ(boxes.last().text, std::string("委托价格") + pasted + "不是有效的数字");
     EXPECT_TRUE(w.isVisible());
   }
-  EXPECT_EQ(w.lbInfo->text().toStdString(), "委托价格只能输入数字");
   EXPECT_TRUE(engine_.resent.empty());
   w.ledPrice->setText("69500");
   w.btnEnterClick();

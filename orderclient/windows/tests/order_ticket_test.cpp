@@ -156,13 +156,12 @@ TEST_F(OrderTicketTest, FieldsBehaveAsTyped) {
   type(t.EBs, Qt::Key_X, "x");
   type(t.EBs, Qt::Key_Backspace, "\b");
   EXPECT_EQ(t.EBs->text(), "买入");
-  // What the volume has no use for still goes in, so the send refuses it instead of sending
-  // the digits left; the hint says so at once.
-  for (const char* c : {"1", "a", "2", ".", "中"}) type(t.EVol, 0, c);
-  EXPECT_EQ(t.EVol->text(), "1a2.中");
+  // What the volume has no use for never reaches it; the hint says why at once.
+  for (const char* c : {"1", "a", "2", ".", "中", "-"}) type(t.EVol, 0, c);
+  EXPECT_EQ(t.EVol->text(), "12");
   EXPECT_NE(t.EHint->text().indexOf("委托数量只能输入整数"), -1) << t.EHint->text().toStdString();
   type(t.EVol, Qt::Key_Backspace, "\b");
-  EXPECT_EQ(t.EVol->text(), "1a2.");
+  EXPECT_EQ(t.EVol->text(), "1");
   t.EVol->setText("1");
   t.SetArrowKeys(true);
   type(t.EVol, Qt::Key_Up, {});

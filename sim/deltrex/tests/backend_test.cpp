@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "sim/deltrex/demo_run.h"
 #include "sim/deltrex/deltrex_sim.h"
 #include "sim/deltrex/tests/client.h"
 #include "sim/gbk.h"
@@ -678,6 +679,42 @@ TEST_F(DeltrexBackEnd, HoldingsPageOnTheNewerAndMergeOnTheOlderBackEnd) {
   EXPECT_EQ(m[0], "m2701");
   EXPECT_EQ((std::vector<std::string>{m[1], m[2], m[3], m[4]}), (std::vector<std::string>{"1", "3", "1", "3"}));
   EXPECT_EQ(m[8], "2");
+}
+
+// Over yesterday's two lots of the demo run: a close-today of the one lot bought today leaves
+// nothing open today, and yesterday's bill lists the two lots.
+TEST_F(DeltrexBackEnd, CloseTodayTakesTodaysLotsAndTheBillListsYesterdays) {
+  std::string code, ask, bid;
+  {
+    std::lock_guard lock(sim_->GetBook().Mutex());
+    AddDemoRunHoldings(sim_->GetBook(), 10001);
+    const Contract* cu = FirstCopper(sim_->GetBook());
+    ASSERT_NE(cu, nullptr);
+    code = cu->code;
+    ask = std::to_string(cu->LimitUp());
+    bid = std::to_string(cu->LimitDown());
+    const std::string& bill = sim_->GetBook().FindAccount(10001)->bill;
+    EXPECT_EQ(bill.find("持仓汇总：无"), std::string::npos);
+    EXPECT_NE(bill.find("持仓汇总：\r\n  " + code + "  买  2手"), std::string::npos) << bill;
+  }
+  auto c = LoggedIn();
+  const std::string query = c->Prefix() + "|||||1|10001|123456|";
+  auto held = [&] {
+    auto r = c->Call(5303, query);
+    EXPECT_TRUE(r && r->error == '0');
+    for (size_t i = 0; r && i < r->Rows().size(); ++i) {
+      const auto f = r->Fields(i);
+      if (f.size() > 10 && f[2] == code) return std::pair{f[10], f[5]};
+    }
+    return std::pair<std::string, std::string>{};
+  };
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, code, '1', '1', ask, 1))->error, '0');
+  EXPECT_EQ(held(), (std::pair<std::string, std::string>{"1", "3"}));
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, code, '4', '2', bid, 1))->error, '0');
+  EXPECT_EQ(held(), (std::pair<std::string, std::string>{"0", "2"}));
+  EXPECT_EQ(c->Call(5202, OrderBody(*c, code, '4', '2', bid, 1))->error, '1');
+  ASSERT_EQ(c->Call(5202, OrderBody(*c, code, '2', '2', bid, 1))->error, '0');
+  EXPECT_EQ(held(), (std::pair<std::string, std::string>{"0", "1"}));
 }
 
 TEST_F(DeltrexBackEnd, OlderBackEndPushesTypeOneReturns) {

@@ -19,7 +19,9 @@
 #include "analysis/controls/std_lists.h"
 #include "analysis/formula/dialogs/tests/test_library.h"
 #include "platform/dialogs.h"
+#include "platform/gdi_handles.h"
 #include "platform/modal_form.h"
+#include "platform/msgwindow.h"
 #include "platform/shell_open.h"
 #include "platform/testing/gui_support.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -304,6 +306,25 @@ TEST_F(FormulaEditorTest, ThePasswordEditFollowsItsBoxAndOnlyACheckedBoxKeepsAPa
   ASSERT_EQ(dlg->result(), plat::mrOk);
   EXPECT_STREQ(dlg->Index().Password, "Secret");
   EXPECT_TRUE(dlg->Index().Flags & IndexHasPassword);
+}
+
+// The box paints its caption from x 19 and its focus frame from x 17 to 3 pixels past the caption:
+// both lie inside the box with this system's font, and the password edit starts after it.
+TEST_F(FormulaEditorTest, ThePasswordBoxHoldsItsCaptionAndFocusFrame) {
+  auto dlg = Open();
+  dlg->show();
+  TXPCheckBox& box = *dlg->CheckBox1;
+  plat::HDC dc = plat::GetDC(box.Handle());
+  ASSERT_TRUE(dc);
+  plat::SIZE caption{};
+  {
+    plat::DcSaver saved(dc, reinterpret_cast<plat::HFONT>(box.Perform(plat::WM_GETFONT, 0, 0)));
+    plat::GetTextExtentPoint32(dc, box.Caption(), caption);
+  }
+  plat::ReleaseDC(box.Handle(), dc);
+  EXPECT_GT(box.Width(), 17 + caption.cx + 3);
+  EXPECT_LE(box.Left() + box.Width(), dlg->Edit3->Left());
+  EXPECT_EQ(dlg->Edit3->Left() + dlg->Edit3->Width(), dlg->Edit2->Left() + dlg->Edit2->Width()) << "the edits end together";
 }
 
 TEST_F(FormulaEditorTest, InsertedFunctionsAndColoursGoInAtTheCaretOfTheFormulaOnly) {
