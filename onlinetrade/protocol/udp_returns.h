@@ -130,8 +130,6 @@ class ReturnsReceiver {
   void AddLine(std::string line);
   // The back end has listed orders: the held fill lines of the orders it now knows are shown.
   void OrdersListed();
-  std::size_t HeldFills() const { return held_.size(); }
-  static constexpr std::size_t kMaxHeldFills = 32;
 
  private:
   void Process(std::string text, bool direct);
@@ -141,6 +139,7 @@ class ReturnsReceiver {
   struct HeldFill {
     std::string entrustNo, display, client;
   };
+  static constexpr std::size_t kMaxHeldFills = 32;
 
   TROperator& op_;
   ReturnsList& list_;
