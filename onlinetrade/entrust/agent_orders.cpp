@@ -150,7 +150,7 @@ std::string AgentTicket::GroupMode(std::string_view group) const {
 }
 
 void AgentTicket::WriteLog(const std::string& record) {
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& why) { c_.host.Log("order log: " + why); });
 }
 
@@ -518,7 +518,7 @@ void AgentTicket::BrnCombineEntrustCancelClick() {
 // --- the agent order list ------------------------------------------------------------------
 
 void AgentTicket::QueryCombineEntrust() {
-  const std::string today = std::to_string(c_.host.Today());
+  const std::string today = std::to_string(TradingDay(c_.op, c_.host.Today()));
   c_.model.dxTreeListCombineEntrust.Tag = 0;
   AskFromTicket();
   Send(5428, AgentPrefix(c_.op) + FieldsRow({today, today, "99999999", "2", c_.op.PasswordChangeTail}));
@@ -538,7 +538,7 @@ void AgentTicket::dxTreeListCombineEntrustKeyDown(Key key, bool lastRowFocused, 
     std::string position = list.Lines.empty()              ? std::string("99999999")
                            : c_.op.ServerVersion == "2006" ? c_.model.AgentEntrustPosition
                                                            : GetField(list.Lines.back(), agent_row::Serial);
-    const std::string today = std::to_string(c_.host.Today());
+    const std::string today = std::to_string(TradingDay(c_.op, c_.host.Today()));
     list.Tag = 10;
     AskFromTicket();
     Send(5428, AgentPrefix(c_.op) + FieldsRow({today, today, position, "2"}));
@@ -614,7 +614,8 @@ bool AgentTicket::mnuCombineEntrustDetailClick() {
     if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size()))
       return Box("没有选择记录！", BoxType::Information), false;
     const std::string& row = list.Lines[list.ItemIndex];
-    std::string date = std::to_string(c_.host.Today()), serial = TrimText(GetField(row, agent_row::Batch));
+    std::string date = std::to_string(TradingDay(c_.op, c_.host.Today()));
+    std::string serial = TrimText(GetField(row, agent_row::Batch));
     if (p.kind[0] != '1' && !(DetailKeyOf && DetailKeyOf(p.page, row, date, serial))) return false;
     c_.state.EntrustDetailKind = p.kind[0] - '0';
     AskFromTicket();

@@ -7,6 +7,7 @@
 
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/checked_number.h"
 #include "platform/text.h"
@@ -276,7 +277,7 @@ bool BatchTicket::Sending() const {
 }
 
 void BatchTicket::WriteLog(const std::string& record) {
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& why) { c_.host.Log("order log: " + why); });
 }
 

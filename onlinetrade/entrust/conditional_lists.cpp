@@ -77,7 +77,8 @@ bool ConditionalLists::KeyDown(ConditionalKind kind, int key) {
   if (key == kDown || key == kPageDown) {
     if (list.ItemIndex != static_cast<int>(list.Lines.size()) - 1) return false;
     list.Tag = 10;
-    Send(KindInfo(kind).query, ConditionalNextPageBody(c_.op, kind, c_.host.Today(), list.Lines.back()));
+    const int day = TradingDay(c_.op, c_.host.Today());
+    Send(KindInfo(kind).query, ConditionalNextPageBody(c_.op, kind, day, list.Lines.back()));
     return true;
   }
   if (key == kDelete) {

@@ -10,6 +10,7 @@
 #include "onlinetrade/protocol/answers_code.h"
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -431,7 +432,7 @@ void GeneralForm::LogOrder(const GeneralOrder& o) {
         HedgeText(o.Hedge), o.StopPrice, TimeConditionText(FirstChar(o.TimeCondition)), o.ValidDate,
         VolumeConditionText(FirstChar(o.VolumeCondition)), OrderKindText(o.WeaveType), PriceTypeText(o.OrderKind)})
     record += f + '|';
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& why) { c_.host.Log(why); });
 }
 

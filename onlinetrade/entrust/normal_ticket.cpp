@@ -5,6 +5,7 @@
 
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/profile.h"
 #include "platform/checked_number.h"
@@ -198,7 +199,7 @@ void NormalTicket::LogOrder(const Waiting& w, const Order& o) {
                                o.logOpenClose, w.sideWord, w.hedgeWord, w.price, o.amount})
     record += f + '|';
   if (o.logEndsTwice) record += '|';
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& why) { c_.host.Log(why); });
 }
 

@@ -83,7 +83,8 @@ void OrderDetailWindow::btnRefreshClick() {
   int at = SelectedRow();
   if (at < 0) return;
   const std::string& row = Rows[at];
-  Send(5430, OrderDetailBody(c_.op, std::to_string(c_.host.Today()), TrimText(GetField(row, detail_row::CombineSerial)),
+  Send(5430, OrderDetailBody(c_.op, std::to_string(TradingDay(c_.op, c_.host.Today())),
+                             TrimText(GetField(row, detail_row::CombineSerial)),
                              TrimText(GetField(row, detail_row::CombineType))));
 }
 
@@ -97,7 +98,8 @@ void OrderDetailWindow::dxTreeListQueryEntrustKeyDown(Key key, bool lastRowFocus
   int at = SelectedRow();
   const std::string& row = Rows[at >= 0 ? at : Rows.size() - 1];
   Tag = 10;
-  Send(5430, OrderDetailBody(c_.op, std::to_string(c_.host.Today()), TrimText(GetField(row, detail_row::CombineSerial)),
+  Send(5430, OrderDetailBody(c_.op, std::to_string(TradingDay(c_.op, c_.host.Today())),
+                             TrimText(GetField(row, detail_row::CombineSerial)),
                              TrimText(GetField(row, detail_row::CombineType))) +
                  Hint + '|');
 }
@@ -127,7 +129,7 @@ void OrderDetailWindow::Cancel() {
       Box("您选的一笔委托状态为[" + U(status) + "]时不可撤单！");
       continue;
     }
-    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(),
+    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()),
                   OrderLogTime(c_.host.Today(), c_.host.TimeOfDay()) + '|' +
                       FieldsRow({std::to_string(c_.op.ClientNo), f(detail_row::ClientId), f(detail_row::ExchType),
                                  f(detail_row::Code), G("撤单(") + f(detail_row::Hd) + ")", f(detail_row::Bs),

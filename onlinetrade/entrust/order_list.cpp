@@ -184,7 +184,7 @@ void OrderList::LogCancel(const std::string& row, bool doubleClick) {
                                   f(entrust_row::Code), G("撤单(") + f(entrust_row::Hd) + G(")"), f(entrust_row::Bs),
                                   G(speculation ? "投机" : "套保"), f(entrust_row::Price),
                                   f(entrust_row::EntrustAmount)});
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& why) { c_.host.Log(why); });
 }
 

@@ -6,6 +6,7 @@
 #include "onlinetrade/entrust/normal_ticket.h"
 #include "onlinetrade/protocol/answers_order.h"
 #include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
 #include "platform/checked_number.h"
@@ -196,6 +197,7 @@ bool PreEnteredOrders::CheckPreEntrustCode() {
     Refuse(pre_ticket::Code, true);
     return false;
   }
+  c_.model.PreCodeCheckSequence = TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4));
   return true;
 }
 
@@ -341,7 +343,7 @@ bool PreEnteredOrders::SendRow(const std::string& row) {
         RemoveCommas(f(pre_field::Price)), RemoveCommas(f(pre_field::Amount))})
     (record += x) += '|';
   // Written before the request goes out, so it is there even when the send fails.
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& w) { c_.host.Log("order log: " + w); });
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();

@@ -145,7 +145,8 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
                           f(entrust_row::Code), f(entrust_row::Bs), f(entrust_row::Hd), f(entrust_row::Price),
                           f(entrust_row::EntrustAmount), filledText, f(entrust_row::Hedge), f(entrust_row::ExchType),
                           f(entrust_row::Account), f(entrust_row::ClientNo), f(entrust_row::ErrorMessage),
-                          f(entrust_row::Position), "", "", ""});
+                          f(entrust_row::Position), f(entrust_row::PriceType), f(entrust_row::ArbiCode),
+                          f(entrust_row::WeaveType)});
     if (number == lastEntrustNo_ && !lastFillKey_.empty()) countedFills_.insert(lastFillKey_);
     return true;
   }
@@ -174,6 +175,23 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
     return true;
   }
   return false;
+}
+
+void ReturnsApply::OrdersListed(const StringList& answerRows) {
+  for (const std::string& r : answerRows)
+    if (std::string number = TrimText(GetField(r, 1)); !number.empty()) listedOrders_.insert(std::move(number));
+  if (OnOrdersListed) OnOrdersListed();
+}
+
+bool ReturnsApply::KnowsOrder(std::string_view entrustNo) const {
+  const std::string number = TrimText(entrustNo);
+  if (number.empty()) return false;
+  if (listedOrders_.count(number)) return true;
+  auto listed = [&](const StringList& rows, int field) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return TrimText(GetField(r, field)) == number; });
+  };
+  return listed(c_.model.ticket.dxTreeListEntrust.Rows, entrust_row::EntrustNo) ||
+         listed(c_.model.bank.dxTreeListQueryEntrust.Rows, 2);
 }
 
 void ReturnsApply::KeepClosePrefill(const ClosePrefill& p) {
@@ -239,13 +257,14 @@ void RegisterReturnsApplyAnswers(AnswerReception& reception, AnswerContext& cont
                                  MainTimer* timer) {
   reception.SetHandler(AnswerFamily::AccountQuery, [&context, &apply, timer](TFunctionNumber fn) {
     const SessionModel& m = context.model;
-    bool ticket = fn == 5301 && !AnswerFailed(context.op) && m.RequestPage == "TabsEntrust" &&
-                  m.RequestSubPage == "TabsNormalEntrust";
-    StringList rows = ticket ? AnswerRows(context.op.AnswerBody) : StringList{};
+    const bool orders = fn == 5301 && !AnswerFailed(context.op);
+    bool ticket = orders && m.RequestPage == "TabsEntrust" && m.RequestSubPage == "TabsNormalEntrust";
+    StringList rows = orders ? AnswerRows(context.op.AnswerBody) : StringList{};
     int sequence =
         plat::FloatToIntegerClamped<int>(TextToFloat(HeaderField(context.op.AnswerHeader, hdr::SequenceNo, 4), -1));
     HandleAccountAnswer(context, fn);
     if (ticket) apply.OrderListAnswered(rows);
+    if (orders) apply.OrdersListed(rows);
     if (timer && fn == 5301) timer->ReplaceQueryAnswered(sequence);
   });
 }

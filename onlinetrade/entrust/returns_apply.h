@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,6 +47,14 @@ class ReturnsApply {
   // The back end's rows (GBK, order answer layout) of a ticket order query: confirms the waiting
   // closing prefills whose fill the rows show.
   void OrderListAnswered(const StringList& answerRows);
+  // The rows of any order query the back end answered: their orders are known from now on.
+  void OrdersListed(const StringList& answerRows);
+
+  // Whether an order list on screen holds the order, or a back end's order list of this session
+  // named it.
+  bool KnowsOrder(std::string_view entrustNo) const;
+  // Run after each order list the back end sends.
+  std::function<void()> OnOrdersListed;
 
   char LastStatus() const { return lastStatus_; }
   const std::string& LastEntrustNo() const { return lastEntrustNo_; }
@@ -64,6 +73,7 @@ class ReturnsApply {
   std::string lastEntrustNo_, lastHands_, lastFillKey_;
   std::set<std::string> countedFills_;
   FieldRowIndex entrustRows_{0, '|', TrimText};   // the ticket's order list by order number
+  std::set<std::string, std::less<>> listedOrders_;
   std::deque<Prefill> prefills_;
 };
 

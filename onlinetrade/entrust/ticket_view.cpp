@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 
 #include <tuple>
 
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/widgets/input_fields.h"
 #include "platform/text.h"
 #include "platform/date_picker.h"
@@ -223,6 +225,7 @@ void NormalTicketView::ConnectFields() {
                      static_cast<QWidget*>(ComboBoxNormalEntrustHd), static_cast<QWidget*>(EdtNormalEntrustAmount),
                      static_cast<QWidget*>(EdtNormalEntrustPrice)})
     w->installEventFilter(this);
+  BtnNormalEntrust->installEventFilter(this);
 
 }
 
@@ -345,6 +348,15 @@ void NormalTicketView::Refresh() {
 }
 
 bool NormalTicketView::eventFilter(QObject* watched, QEvent* event) {
+  // Enter on the focused order button places the order, as a click does.
+  if (watched == BtnNormalEntrust && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !(key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
+      if (BtnNormalEntrust->isEnabled()) BtnNormalEntrust->click();
+      return true;
+    }
+  }
   if (watched == EdtNormalEntrustPrice && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     c_.state.NormalPriceInField = event->type() == QEvent::FocusIn;
   if (event->type() == QEvent::FocusIn && !refreshing_) Entered(watched);
@@ -366,7 +378,11 @@ OrderLogPage::OrderLogPage(AnswerContext& context, QWidget* parent) : QWidget(pa
   auto* v = new QVBoxLayout(this);
   auto* h = new QHBoxLayout;
   h->addWidget(new QLabel(QString::fromUtf8("查询日期："), this));
-  DateTimePickerOrderLog = plat::NewDatePicker(QDate::currentDate(), this);
+  // Logs are named by the server's trading day; none is written for a later one.
+  const int day = TradingDay(c_.op, c_.host.Today());
+  const QDate tradeDay(day / 10000, day / 100 % 100, day % 100);
+  DateTimePickerOrderLog = plat::NewDatePicker(tradeDay, this);
+  DateTimePickerOrderLog->setMaximumDate(tradeDay);
   DateTimePickerOrderLog->setObjectName("DateTimePickerOrderLog");
   h->addWidget(DateTimePickerOrderLog);
   BitBtnQueryOrderLog = new QPushButton(QString::fromUtf8("查询"), this);

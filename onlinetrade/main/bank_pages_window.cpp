@@ -14,7 +14,7 @@ class TfrmMain::Families::BankLinks : public BankHost {
     return w_.AddPage(control, name, caption);
   }
   QTabWidget* MainPageControl() override { return w_.PageControlHalvix; }
-  void BindListModel(TCustomNewList* list, ListState* state) override { w_.listStates_[list] = state; }
+  void BindListModel(TCustomNewList* list, ListState* state) override { w_.BindListState(list, state); }
 
  private:
   TfrmMain& w_;

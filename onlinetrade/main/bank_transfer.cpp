@@ -5,6 +5,7 @@
 
 #include "onlinetrade/main/query_pages.h"
 #include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/session.h"
 #include "platform/text.h"
 #include "platform/vkeys.h"
 
@@ -430,7 +431,7 @@ bool BankTransfer::Throttle() {
 }
 
 void BankTransfer::btnQueryBankCurrentsClick() {
-  std::string why = HistoryRangeError(s_.CurrentsStart, s_.CurrentsEnd, c_.host.Today(), false);
+  std::string why = HistoryRangeError(s_.CurrentsStart, s_.CurrentsEnd, TradingDay(c_.op, c_.host.Today()), false);
   if (!why.empty()) {
     c_.host.CenteredMessageBox(why, BoxType::Warning, kButtonsOk);
     return;

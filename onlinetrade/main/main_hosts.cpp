@@ -88,8 +88,10 @@ bool TfrmMain::Hosts::OrderPageActive() { return w_.OrderPageActive(); }
 
 bool TfrmMain::Hosts::BankPageActive() { return w_.PageControlHalvix->currentWidget() == w_.Page("TabsBankZz"); }
 
+// A notice pushed by the back end replaces the memo's text and brings its page forward.
 void TfrmMain::Hosts::ShowSystemNotice(const std::string& text) {
-  w_.model_.system.MemoSystemInfo.Text += plat::Utf8ToGbk(text);
+  w_.model_.system.MemoSystemInfo.Text = plat::Utf8ToGbk(text);
+  ShowFirstPage(true);
 }
 
 void TfrmMain::Hosts::OpenMarginCentre(const std::string& url) {
@@ -188,6 +190,10 @@ void TfrmMain::Hosts::FundPasswordChecked(bool ok) {
 
 std::string TfrmMain::Hosts::ProcessRealBackRecord(std::string_view r) {
   return w_.f_->orderLists_ ? w_.f_->orderLists_->ProcessRealBackRecord(r) : std::string(r);
+}
+
+bool TfrmMain::Hosts::OrderKnown(std::string_view entrustNo) {
+  return w_.f_->orderLists_ && w_.f_->orderLists_->OrderListOfTicket().Returns.KnowsOrder(entrustNo);
 }
 void TfrmMain::Hosts::ClosePrefillCandidate(const ClosePrefill& p) {
   if (w_.f_->orderLists_) w_.f_->orderLists_->OrderListOfTicket().Returns.KeepClosePrefill(p);

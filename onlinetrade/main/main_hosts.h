@@ -70,6 +70,7 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
 
   // ReturnsHost
   std::string ProcessRealBackRecord(std::string_view recordGbk) override;
+  bool OrderKnown(std::string_view entrustNo) override;
   void UpdateEntrustRow(std::string_view page) override;
   void RefreshOrderList() override { RefreshOrderListOnScreen(); }
   bool NormalTicketShown() override;

@@ -390,7 +390,14 @@ void TfrmMain::CreateLists() {
                              {"dxTreeListPreEntrust", &t.dxTreeListPreEntrust},
                              {"dxTreeListBatchEntrusts", &t.dxTreeListBatchEntrusts},
                              {"NewListDefaultAmount", &t.NewListDefaultAmount}})
-    if (TCustomNewList* list = List(name)) listStates_[list] = state;
+    if (TCustomNewList* list = List(name)) BindListState(list, state);
+}
+
+// A list shows the model's rows; the order a header click sorts them into becomes the model's, so
+// the next refresh keeps it.
+void TfrmMain::BindListState(TCustomNewList* list, ListState* state) {
+  listStates_[list] = state;
+  list->OnHeaderClick = [list, state](int) { state->Rows = list->Lines(); };
 }
 
 ListState* TfrmMain::ListModel(TCustomNewList* list) {
@@ -407,7 +414,7 @@ void TfrmMain::BindBankPageModels() {
                              std::pair{"lstCombinehold", &b.lstCombinehold},
                              std::pair{"lstCombineNewListHoldInfo", &b.lstCombineNewListHoldInfo},
                              std::pair{"dxTreeListQueryCurrent", &b.dxTreeListQueryCurrent}})
-    if (TCustomNewList* list = List(name)) listStates_[list] = state;
+    if (TCustomNewList* list = List(name)) BindListState(list, state);
 }
 
 // A page no page model holds keeps its state here, under its name.

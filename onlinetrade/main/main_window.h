@@ -125,6 +125,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   void CreateLists();
   // The query pages' lists and the holdings page take their state from their fields.
   void BindBankPageModels();
+  void BindListState(TCustomNewList* list, ListState* state);
   void ApplyRights();
   void LoadSettings();
   void ApplyGeometry();

@@ -22,6 +22,7 @@ class TfrmMain::Families::OrderListLinks : public OrderListControllerHost {
 
 void TfrmMain::Families::ConnectOrderList(TfrmMain& w) {
   orderLists_ = std::make_unique<OrderListController>(w, Keep(std::make_shared<Families::OrderListLinks>(w)));
+  orderLists_->OrderListOfTicket().Returns.OnOrdersListed = [&w] { w.receiver_.OrdersListed(); };
   navigation_->OnClearNormalTicket = [this] {
     ticket_->Ticket().BrnNormalEntrustCancelClick();
     ticket_->RefreshNormalTicket();

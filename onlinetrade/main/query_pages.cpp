@@ -104,11 +104,12 @@ QueryPages::QueryPages(AnswerContext& c, std::function<double()> now) : c_(c), m
 }
 
 void QueryPages::StartAtToday() {
-  int today = Today();
+  int today = TradeDay();
   s_.EntrustStart = s_.EntrustEnd = s_.BusinStart = s_.BusinEnd = s_.CurrentStart = s_.CurrentEnd = today;
 }
 
 int QueryPages::Today() const { return c_.host.Today(); }
+int QueryPages::TradeDay() const { return TradingDay(c_.op, Today()); }
 bool QueryPages::AgentSession() const { return m_.TabsCombineEntrustVisible; }
 std::string QueryPages::Prefix() const { return RequestPrefix(c_.op); }
 
@@ -144,7 +145,7 @@ std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.bank
 
 std::string QueryPages::OrdersBody(bool nextPage) const {
   const SessionModel::List& list = m_.bank.*kOrderList;
-  int today = TradingDay(c_.op, Today());
+  int today = TradeDay();
   std::string start = std::to_string(s_.EntrustHistory ? s_.EntrustStart : today);
   std::string end = std::to_string(s_.EntrustHistory ? s_.EntrustEnd : today);
   std::string position = "99999999";
@@ -161,7 +162,7 @@ std::string QueryPages::OrdersBody(bool nextPage) const {
 
 std::string QueryPages::FillsBody(bool nextPage) const {
   const SessionModel::List& list = m_.bank.*kFillList;
-  int today = TradingDay(c_.op, Today());
+  int today = TradeDay();
   std::string start = std::to_string(s_.BusinHistory ? s_.BusinStart : today);
   std::string end = std::to_string(s_.BusinHistory ? s_.BusinEnd : today);
   std::string position = "99999999";
@@ -245,7 +246,7 @@ bool QueryPages::Throttle(double interval) {
 }
 
 bool QueryPages::RangeAccepted(int start, int end, bool orderPage) {
-  std::string why = HistoryRangeError(start, end, Today(), orderPage);
+  std::string why = HistoryRangeError(start, end, TradeDay(), orderPage);
   if (why.empty()) return true;
   c_.host.CenteredMessageBox(why, BoxType::Warning, kButtonsOk);
   return false;
@@ -272,7 +273,7 @@ void QueryPages::chkboxEntrustHisClick(bool checked) {
   s_.EntrustHistory = checked;
   s_.FilterPanelHeight = checked ? 50 : 30;
   if (checked) {
-    s_.EntrustStart = s_.EntrustEnd = ShiftDays(Today(), -1);
+    s_.EntrustStart = s_.EntrustEnd = ShiftDays(TradeDay(), -1);
     m_.Focused = "DateTimeQueryEntrustStart";
     return;
   }
@@ -284,7 +285,7 @@ void QueryPages::chkboxRealHisClick(bool checked) {
   s_.BusinFilterPanelHeight = checked ? 50 : 30;
   if (checked) {
     s_.Mode = FillMode::Detail;
-    s_.BusinStart = s_.BusinEnd = ShiftDays(Today(), -1);
+    s_.BusinStart = s_.BusinEnd = ShiftDays(TradeDay(), -1);
     m_.Focused = "DateTimeQueryBusinStart";
     return;
   }
@@ -396,7 +397,7 @@ void QueryPages::DeleteOnOrderList() {
   std::string record = FieldsRow({OrderLogTime(Today(), c_.host.TimeOfDay()), std::to_string(c_.op.ClientNo), f(16),
                                   ExchangeName(f(20)), f(3), G("撤单(") + f(5) + ")", f(4),
                                   hedge == "1" || hedge == G("投机") ? G("投机") : G("套保"), f(6), f(7)});
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradeDay(), record,
                 [&](const std::string& why) { c_.host.Log(why); });
   Send(5203, Prefix() + f(2) + '|');
 }

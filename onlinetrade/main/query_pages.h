@@ -71,7 +71,7 @@ class QueryPages {
   QueryPages(AnswerContext& c, std::function<double()> now);
 
   QueryPageState& State() { return s_; }
-  void StartAtToday();   // every date picker at today
+  void StartAtToday();   // every date picker at the server's trading day
 
   // Request bodies.
   std::string ClientPart(const ComboItems& combo) const;
@@ -140,6 +140,7 @@ class QueryPages {
   std::string PasswordField(const ComboItems& combo) const;
   bool NextPage(QueryList list);
   int Today() const;
+  int TradeDay() const;   // the login's trading day, the machine's date without one
 
   AnswerContext& c_;
   SessionModel& m_;

@@ -14,7 +14,7 @@ class TfrmMain::Families::QueryLinks : public QueryHost {
   QRadioButton* FundJournalButton() override { return w_.rbFundJour; }
   void AddList(const std::string& name, TCustomNewList* list, ListState* state) override {
     w_.lists_[name] = list;
-    w_.listStates_[list] = state;
+    w_.BindListState(list, state);
   }
   void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
   void WithdrawAllOrders() override { w_.OrderLists().OrderListOfTicket().List.btnWidthdrwAllClick(); }

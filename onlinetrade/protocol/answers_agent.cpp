@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "onlinetrade/protocol/main_timer.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/text.h"
 
@@ -224,7 +225,7 @@ void AgentAnswers::UpdateMember(const StringList& rows) {
 }
 
 void AgentAnswers::WriteLog(const std::string& record) {
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, pages_.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, pages_.Today()), record,
                 [this](const std::string& why) { c_.host.Log("order log: " + why); });
 }
 

@@ -139,6 +139,11 @@ class CodeAnswers {
     return second;
   }
 
+  // The code box no longer holds the code the check was sent for.
+  bool Replaced(const ControlState& code) const {
+    return !m_.CheckedCode.empty() && plat::AsciiLower(m_.CheckedCode) != plat::AsciiLower(TrimText(code.Text));
+  }
+
   void ContractChecked() {
     if (TicketsAnswer()) m_.NormalCodeCheckSequence.clear();
     bool ok = AnswerOk(c_.op);
@@ -153,6 +158,9 @@ class CodeAnswers {
         }
         return;
       }
+      // The answer for a code the trader has replaced since (by typing, a board click or a
+      // holding) would judge the new contract by the old one's limits.
+      if (ok && Replaced(m_.ticket.ComboBoxNormalEntrustCode)) return;
       if (ok) return NormalTicket(r);
       if (NormalActive()) {
         MarkAndFocus(Key("NormalEntrust"), m_.ticket.ComboBoxNormalEntrustCode, "ComboBoxNormalEntrustCode");
@@ -211,6 +219,9 @@ class CodeAnswers {
         }
         return;
       }
+      const std::string sequence = TrimText(HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4));
+      const bool earlier = !m_.PreCodeCheckSequence.empty() && sequence != m_.PreCodeCheckSequence;
+      if (ok && (earlier || Replaced(m_.ticket.EdtPreEntrustCode))) return;
       if (ok) return PreTicket(r);
       return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustCode, "EdtPreEntrustCode");
     }

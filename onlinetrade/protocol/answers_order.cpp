@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "onlinetrade/protocol/packet_header.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/text.h"
 
@@ -56,7 +57,7 @@ class OrderAnswers {
   void WriteLine() {
     if (written_) return;
     written_ = true;
-    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, c_.host.Today(), line_,
+    WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), line_,
                   [this](const std::string& why) { c_.host.Log(why); });
   }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "onlinetrade/protocol/main_timer.h"
+#include "onlinetrade/protocol/session.h"
 #include "onlinetrade/protocol/stored_text.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
@@ -230,7 +231,7 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
     if (d && d->ExchtypeCanFocus) d->Focused = "ComboBoxExchtype";
     if (m.ActivePage == "TabsEntrust" && pages_.HoldTabShown()) pages_.QueryHold();
   }
-  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, pages_.Today(), record,
+  WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, pages_.Today()), record,
                 [this](const std::string& why) { c_.host.Log("order log: " + why); });
 }
 

@@ -294,7 +294,7 @@ void MainTimer::SendReplacement(const std::vector<std::string>& f) {
     std::string record = std::string(stamp) + "|" +
                          Fields({std::to_string(op_.ClientNo), f[12], QuoteExchangeName(f[11]), f[4], f[6], f[5],
                                  hedge, f[7], f[8]});
-    WriteOrderLog(s_.ProgramDir, op_.ClientNo, today, record);
+    WriteOrderLog(s_.ProgramDir, op_.ClientNo, TradingDay(op_, today), record);
   } else {
     int row = FindRowByField(model_.AgentClients, 0, '|', f[13]);
     std::string password = row >= 0 ? GetField(model_.AgentClients[row], 2) : std::string();

@@ -172,6 +172,9 @@ struct SessionModel {
   // The code check's sequence number while its answer is awaited: a price check sent then would
   // take the ticket's answer from under the code check, whose limits and prices it needs.
   std::string NormalCodeCheckSequence;
+  // --- pre-entered ticket ---
+  // Sequence number of its last code check: an earlier check's answer is for a code since replaced.
+  std::string PreCodeCheckSequence;
 
   // --- default hands ---
   // Sequence number of the default-hands dialog's contract check; only that answer fills its tick.

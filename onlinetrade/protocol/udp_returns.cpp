@@ -229,12 +229,32 @@ bool ReturnsReceiver::Segment(char type, std::string_view payload, bool direct) 
     if (host_.NormalTicketShown() && Contains(plat::GbkToUtf8(OrderStatusText(status, op_.ServerVersion)), "撤"))
       host_.CheckNormalEntrustCode();
     ReturnArrived = true;
-    AddReturnLine(host_.ProcessRealBackRecord(record), client);
+    std::string display = host_.ProcessRealBackRecord(record);
+    std::string entrustNo(plat::Trim(GetField(record, 0, ','), " \t\r\n"));
+    if ((status == '7' || status == '8') && plat::Trim(client, " \t\r\n") == std::to_string(op_.ClientNo) &&
+        !host_.OrderKnown(entrustNo)) {
+      if (held_.size() >= kMaxHeldFills) held_.pop_front();
+      held_.push_back({std::move(entrustNo), std::move(display), std::move(client)});
+    } else {
+      AddReturnLine(display, client);
+    }
   } else if (type == '8') {
     if (plat::Trim(record, " \t\r\n").empty()) return false;
     host_.ShowSystemNotice(plat::GbkToUtf8(GetField(record, 0)));
   }
   return true;
+}
+
+void ReturnsReceiver::OrdersListed() {
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (!host_.OrderKnown(it->entrustNo)) {
+      ++it;
+      continue;
+    }
+    HeldFill fill = std::move(*it);
+    it = held_.erase(it);
+    AddReturnLine(fill.display, fill.client);
+  }
 }
 
 void ReturnsReceiver::AddReturnLine(const std::string& displayGbk, const std::string& client) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,8 @@ class ReturnsHost {
   virtual std::string ProcessRealBackRecord(std::string_view recordGbk) = 0;
   // First blank-separated words of the query client box's items.
   virtual std::vector<std::string> QueryClients() = 0;
+  // Whether the order of this number (trimmed, GBK) was listed by the back end in this session.
+  virtual bool OrderKnown(std::string_view entrustNo) = 0;
   // A type '8' notice (UTF-8) for the system page.
   virtual void ShowSystemNotice(const std::string& text) = 0;
   virtual void PlaySoundEvent(int event) = 0;
@@ -125,15 +128,25 @@ class ReturnsReceiver {
   void WSocketPriceError();
   // The no-quote warning of the main timer.
   void AddLine(std::string line);
+  // The back end has listed orders: the held fill lines of the orders it now knows are shown.
+  void OrdersListed();
 
  private:
   void Process(std::string text, bool direct);
   bool Segment(char type, std::string_view payload, bool direct);
   void AddReturnLine(const std::string& displayGbk, const std::string& client);
 
+  struct HeldFill {
+    std::string entrustNo, display, client;
+  };
+  static constexpr std::size_t kMaxHeldFills = 32;
+
   TROperator& op_;
   ReturnsList& list_;
   ReturnsHost& host_;
+  // Fills of the own client's orders that no order list has shown yet: anyone can send a
+  // datagram, so a fill is told only once the back end lists its order.
+  std::deque<HeldFill> held_;
 };
 
 // Sends registration and subscription datagrams: through the relay socket when a proxy is

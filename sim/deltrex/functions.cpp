@@ -11,11 +11,17 @@ namespace sim::deltrex {
 
 using detail::Fail;
 using detail::Fields;
+using detail::DatedWithin;
 using detail::Ok;
 using detail::Row;
 using detail::StatusFilterPasses;
 
 namespace detail {
+
+bool DatedWithin(Book& b, const Fields& f, const std::string& date) {
+  if (!b.Settings().filter_by_date) return true;
+  return date >= Field(f, 5) && date <= Field(f, 6);
+}
 
 Answer Ok(std::string body) { return Answer{'0', {}, std::move(body), false}; }
 Answer Fail(std::string message) { return Answer{'1', std::move(message), {}, false}; }
@@ -300,13 +306,6 @@ std::string OrderRow(Book& b, const Order& o, const Contract* c, const Account& 
   r[25] = o.price == 0 ? "1" : "0";
   r[27] = "0";
   return Row(r);
-}
-
-// The asked days: start and end YYYYMMDD at fields 5 and 6; a row outside them is not listed
-// when the book files by trading day.
-bool DatedWithin(Book& b, const Fields& f, const std::string& date) {
-  if (!b.Settings().filter_by_date) return true;
-  return date >= Field(f, 5) && date <= Field(f, 6);
 }
 
 Answer QueryOrders(ServeContext& ctx, const Fields& f, Account& a) {

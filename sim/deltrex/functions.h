@@ -76,6 +76,9 @@ int ToInt(const std::string& s);
 // always in the older back end's letters; a newer book's status is read through the older letter
 // of the same state. An empty filter returns every order.
 bool StatusFilterPasses(const std::string& filter, char status, bool newer);
+// The asked days: start and end YYYYMMDD at fields 5 and 6; a row outside them is not listed
+// when the book files by trading day.
+bool DatedWithin(Book& b, const Fields& f, const std::string& date);
 }  // namespace detail
 
 }  // namespace sim::deltrex

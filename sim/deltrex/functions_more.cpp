@@ -129,7 +129,8 @@ Answer AgentList(ServeContext& ctx, const Fields& f, Account& a) {
   const long position = Field(f, 7).empty() ? 99999999 : ToInt(Field(f, 7));
   std::vector<const KeptOrder*> rows;
   for (const auto& k : b.Kept())
-    if (k.function == 5426 && k.client == a.client_no && k.serial < position) rows.push_back(&k);
+    if (k.function == 5426 && k.client == a.client_no && k.serial < position && DatedWithin(b, f, k.date))
+      rows.push_back(&k);
   std::sort(rows.begin(), rows.end(), [](auto* x, auto* y) { return x->serial > y->serial; });
   if (rows.size() > size_t(b.Settings().page_size)) rows.resize(size_t(b.Settings().page_size));
   std::string body;
@@ -139,7 +140,8 @@ Answer AgentList(ServeContext& ctx, const Fields& f, Account& a) {
     Totals(b, *k, amount, filled, cancelled, avg);
     const auto& v = k->fields;
     body += Row({std::to_string(k->serial), "", v[0], v[1], v[2], v[3], v[4], v[5], std::to_string(amount), v[7], v[8],
-                 std::to_string(filled), std::to_string(cancelled), "", "", std::to_string(k->serial)});
+                 std::to_string(filled), std::to_string(cancelled), "", std::to_string(k->serial),
+                 std::to_string(k->serial)});
   }
   return Ok(body);
 }
@@ -147,7 +149,7 @@ Answer AgentList(ServeContext& ctx, const Fields& f, Account& a) {
 Answer Detail(ServeContext& ctx, const Fields& f, Account& a) {
   Book& b = ctx.book;
   KeptOrder* k = FindKept(b, a.client_no, ToInt(Field(f, 5)));
-  if (!k) return Fail("没有委托明细");
+  if (!k || (b.Settings().filter_by_date && k->date != Field(f, 4))) return Fail("没有委托明细");
   std::string body;
   for (Order* o : OrdersOf(b, *k))
     body += Row({std::to_string(k->serial), std::to_string(o->no), std::to_string(o->client), o->code,

@@ -195,33 +195,47 @@ std::vector<int> AgentPagesView::Selection(QTableWidget* list) {
   return rows;
 }
 
+// The page is as low as the other tickets (upright, a fixed height): the check, or the ticket
+// once every client is checked, sits beside the order list, each laid out across in six rows.
 void AgentPagesView::BuildTicket(QWidget* page) {
-  QVBoxLayout* column = Column(page);
-  BuildCheckGroup(page, column);
+  ClearPageLayout(page);
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(4);
+  BuildCheckGroup(page, row);
 
   hint_ = new QWidget(page);
   hint_->setObjectName("PnlCombineEntrustHint");
   auto* grid = new QGridLayout(hint_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setVerticalSpacing(1);
+  grid->setHorizontalSpacing(4);
   const HintFields fields = BuildHintFields(grid);
-  int row = BuildHintLabels(grid, 6);
+  BuildHintLabels(grid, 0);
   hedge_ = new QCheckBox(QString::fromUtf8("套期保值"), hint_);
   hedge_->setObjectName("chkCombineEntrustHedge");
   detail_ = new QCheckBox(QString::fromUtf8("确认显示明细"), hint_);
   detail_->setObjectName("ChkbShowDetail");
-  grid->addWidget(hedge_, row, 0);
-  grid->addWidget(detail_, row++, 1);
-  BuildHintButtons(grid, row);
-  column->addWidget(hint_);
+  grid->addWidget(hedge_, 5, 2);
+  grid->addWidget(detail_, 5, 3);
+  BuildHintButtons(grid, 0);
+  grid->setRowStretch(6, 1);
+  row->addWidget(hint_, 0, Qt::AlignTop);
   ConnectHintFields(page, fields);
 
-  BuildOrderList(page, column);
+  BuildOrderList(page, row);
 }
 
 // "代理客户身份验证": each agent client's password is checked before the ticket is shown.
-void AgentPagesView::BuildCheckGroup(QWidget* page, QVBoxLayout* column) {
+// The fields on the left, the checked clients' list beside them over the group's height.
+void AgentPagesView::BuildCheckGroup(QWidget* page, QBoxLayout* row) {
   checkBox_ = new QGroupBox(QString::fromUtf8("代理客户身份验证"), page);
   checkBox_->setObjectName("GroupBoxCombineEntrustCheck");
-  auto* check = new QGridLayout(checkBox_);
+  auto* across = new QHBoxLayout(checkBox_);
+  across->setContentsMargins(4, 2, 4, 2);
+  auto* check = new QGridLayout;
+  check->setVerticalSpacing(2);
+  across->addLayout(check);
   checkClient_ = new QComboBox(checkBox_);
   checkClient_->setObjectName("CboCombineEntrustCheckClientId");
   auto* pass = new QLineEdit(checkBox_);
@@ -229,6 +243,8 @@ void AgentPagesView::BuildCheckGroup(QWidget* page, QVBoxLayout* column) {
   pass->setEchoMode(QLineEdit::Password);
   pass->setMaxLength(12);
   edits_.emplace_back(pass, &a_.EdtCombineEntrustCheckPass);
+  QObject::connect(pass, &QLineEdit::textEdited, this,
+                   [this](const QString& text) { a_.EdtCombineEntrustCheckPass.Text = Gbk(text); });
   check->addWidget(new QLabel(QString::fromUtf8("客户编码：")), 0, 0);
   check->addWidget(checkClient_, 0, 1);
   check->addWidget(new QLabel(QString::fromUtf8("交易密码：")), 1, 0);
@@ -237,10 +253,14 @@ void AgentPagesView::BuildCheckGroup(QWidget* page, QVBoxLayout* column) {
   checkButton_ = Button(checkBox_, checkButtons, "btnCombineClientCheck", "验证", [this] { t_.btnCombineClientCheckClick(); });
   Button(checkBox_, checkButtons, "btnCombineClientCheckSkip", "跳过未通过", [this] { t_.btnCombineClientCheckSkipClick(); });
   check->addLayout(checkButtons, 2, 1);
+  check->setRowStretch(3, 1);
+  auto* list = new QVBoxLayout;
+  list->setSpacing(1);
   checked_ = Table(checkBox_, "dxTreeListCombineEntrustCheckedClients", {"客户编码", "客户简称"});
-  check->addWidget(new QLabel(QString::fromUtf8("已验证通过客户")), 3, 0);
-  check->addWidget(checked_, 4, 0, 1, 2);
-  column->addWidget(checkBox_);
+  list->addWidget(new QLabel(QString::fromUtf8("已验证通过客户")));
+  list->addWidget(checked_, 1);
+  across->addLayout(list, 1);
+  row->addWidget(checkBox_, 1);
   QObject::connect(checkClient_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (syncing_) return;
     a_.CboCombineEntrustCheckClientId.ItemIndex = i;
@@ -295,7 +315,8 @@ AgentPagesView::HintFields AgentPagesView::BuildHintFields(QGridLayout* grid) {
   return f;
 }
 
-// The limits, the money, the largest amount and the group's unit; the next free row.
+// The limits, the money, the largest amount and the group's unit, beside the fields from the
+// given row down; the next free row.
 int AgentPagesView::BuildHintLabels(QGridLayout* grid, int row) {
   for (auto [name, caption, state] : {std::tuple{"lblDownLimitedCombine", "跌停价:", &a_.lblDownLimitedCombine},
                                       std::tuple{"lblUpLimitedCombine", "涨停价:", &a_.lblUpLimitedCombine},
@@ -305,16 +326,19 @@ int AgentPagesView::BuildHintLabels(QGridLayout* grid, int row) {
     auto* l = new QLabel(hint_);
     l->setObjectName(name);
     auto* c = new QLabel(QString::fromUtf8(caption), hint_);
-    grid->addWidget(c, row, 0);
-    grid->addWidget(l, row++, 1);
+    l->setMinimumWidth(60);
+    grid->addWidget(c, row, 2);
+    grid->addWidget(l, row++, 3);
     labels_.emplace_back(l, state);
     if (state == &a_.lblCombineEntrustUnit) unit_ = c;
   }
   return row;
 }
 
+// The buttons in a column at the right of the figures.
 void AgentPagesView::BuildHintButtons(QGridLayout* grid, int row) {
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(1);
   Button(hint_, buttons, "BtnCombineEntrust", "确认", [this] {
     bool ok = true;
     if (t_.GroupMode()) t_.CheckAgentGroup(ok);
@@ -331,7 +355,8 @@ void AgentPagesView::BuildHintButtons(QGridLayout* grid, int row) {
   lock->setChecked(a_.spdbtnLock.Checked);
   buttons->addWidget(lock);
   QObject::connect(lock, &QPushButton::toggled, this, [this](bool down) { a_.spdbtnLock.Checked = down; });
-  grid->addLayout(buttons, row, 0, 1, 2);
+  buttons->addStretch(1);
+  grid->addLayout(buttons, row, 4, 6, 1);
 }
 
 void AgentPagesView::ConnectHintFields(QWidget* page, const HintFields& f) {
@@ -381,10 +406,12 @@ void AgentPagesView::ConnectHintFields(QWidget* page, const HintFields& f) {
   });
 }
 
-void AgentPagesView::BuildOrderList(QWidget* page, QVBoxLayout* column) {
+void AgentPagesView::BuildOrderList(QWidget* page, QBoxLayout* row) {
   listPanel_ = new QWidget(page);
   listPanel_->setObjectName("pnlCombineEntrust");
   auto* list = new QVBoxLayout(listPanel_);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(1);
   orders_ = Table(listPanel_, "dxTreeListCombineEntrust",
                   {"序号", "组号", "资产帐号", "下单方式", "合约", "买卖", "开平", "价格", "委托手数", "成交手数",
                    "撤单手数", "投保", "批号", "状态"});
@@ -415,7 +442,7 @@ void AgentPagesView::BuildOrderList(QWidget* page, QVBoxLayout* column) {
     frame_.SyncFromModel();
   });
   BuildOrderListButtons(list);
-  column->addWidget(listPanel_, 1);
+  row->addWidget(listPanel_, 1);
 }
 
 void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {

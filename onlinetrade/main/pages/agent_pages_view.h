@@ -12,6 +12,7 @@
 #include "onlinetrade/entrust/agent_orders.h"
 #include "onlinetrade/protocol/session_model.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -57,14 +58,14 @@ class AgentPagesView : public QObject {
   std::vector<int> Selection(QTableWidget* list);
 
   void BuildTicket(QWidget* page);
-  void BuildCheckGroup(QWidget* page, QVBoxLayout* column);
+  void BuildCheckGroup(QWidget* page, QBoxLayout* row);
   HintFields BuildHintFields(QGridLayout* grid);
   QLineEdit* HintEdit(QGridLayout* grid, const char* name, ControlState& state, const char* caption, int row);
   QComboBox* HintCombo(QGridLayout* grid, const char* name, const ControlState& state, const char* caption, int row);
   int BuildHintLabels(QGridLayout* grid, int row);
   void BuildHintButtons(QGridLayout* grid, int row);
   void ConnectHintFields(QWidget* page, const HintFields& f);
-  void BuildOrderList(QWidget* page, QVBoxLayout* column);
+  void BuildOrderList(QWidget* page, QBoxLayout* row);
   void BuildOrderListButtons(QVBoxLayout* list);
   void RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWidget* amount, QWidget* price);
   void PassMarks();

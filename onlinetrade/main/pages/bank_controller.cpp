@@ -100,7 +100,7 @@ BankController::BankController(PageFrame& frame, BankHost& host)
   });
   passwordPages_ = std::make_unique<PasswordPages>(context);
   int today = frame_.Today();
-  bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = today;
+  bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = TradingDay(frame_.Operator(), today);
   withdrawal_->State().QueryStart = withdrawal_->State().QueryEnd = withdrawal_->State().PreDate = today;
   BankModel& b = frame_.Model().bank;
   for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},

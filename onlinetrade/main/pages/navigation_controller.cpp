@@ -279,6 +279,9 @@ void NavigationController::ArrangeTicketPanels() {
       if (widget) previous[t] = widget;
     }
   }
+  // Enter on the last field goes on to the order button, not to the hedge box.
+  if (QWidget* order = window->findChild<QWidget*>("BtnNormalEntrust"); order && previous[0])
+    QWidget::setTabOrder(previous[0], order);
   RowPreEnteredFields();
   PlaceTicketPages(in.Horizontal);
   // The pre-entered page's vertical hint panel belongs to the horizontal style, the one beside

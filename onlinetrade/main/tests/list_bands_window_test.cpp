@@ -106,14 +106,7 @@ TEST_F(ListBandsWindow, CloseKeepsEachBandOfAListInTheStore) {
 // The agent 20001 of the simulated back end, with its group of two clients.
 class AgentListBandsWindow : public ListBandsWindow {
  protected:
-  AgentListBandsWindow() {
-    op.ClientNo = 20001;
-    op.ClientName = plat::Utf8ToGbk("王代理");
-    op.TradePassword = "200001";
-    simSession = {};
-    sim::deltrex::Answer login = Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|");
-    EXPECT_EQ(login.error, '0') << login.message;
-  }
+  AgentListBandsWindow() { AsAgent(); }
 };
 
 TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) {

@@ -58,7 +58,8 @@ TEST_F(StatementWindow, TheOwnVersionStaysWhileTheOfferedOneFollowsTheAnswers) {
   EXPECT_EQ(own->text().toStdString(), "6.1.3.42");
 }
 
-TEST_F(StatementWindow, TheSystemPageShowsTheBackEndsSystemInformationAndTheNoticesAfterIt) {
+// A notice the back end pushes takes the memo's place and brings the system page forward.
+TEST_F(StatementWindow, TheSystemPageShowsTheBackEndsSystemInformationAndANoticeInItsPlace) {
   TfrmMain w(op, link, options);
   auto* memo = Find<QPlainTextEdit>(w, "MemoSystemInfo");
   ASSERT_TRUE(memo);
@@ -66,7 +67,9 @@ TEST_F(StatementWindow, TheSystemPageShowsTheBackEndsSystemInformationAndTheNoti
   EXPECT_EQ(memo->toPlainText().toStdString(), "周六系统维护");
   w.AsReturnsHost().ShowSystemNotice("，请勿下单");
   w.SyncFromModel();
-  EXPECT_EQ(memo->toPlainText().toStdString(), "周六系统维护，请勿下单");
+  EXPECT_EQ(memo->toPlainText().toStdString(), "，请勿下单");
+  EXPECT_EQ(w.Model().ActivePage, "TabSConfig");
+  EXPECT_EQ(w.Model().ActiveConfigPage, "TabSLogin");
 }
 
 TEST_F(StatementWindow, ThePageShowsTheSavedStatementFiltered) {

@@ -6,20 +6,28 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
 
+#include "onlinetrade/entrust/order_list.h"
 #include "onlinetrade/entrust/ticket_view.h"
 #include "onlinetrade/main/main_window.h"
 #include "onlinetrade/main/tests/window_back_end.h"
+#include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/socket.h"
 #include "platform/testing/msgbox_recorder.h"
 #include "platform/text.h"
+#include "sim/deltrex/returns_server.h"
 
 namespace deltrex {
 namespace {
@@ -83,6 +91,28 @@ class TraderKeysWindow : public ::testing::Test, protected testing::WindowBackEn
     Pump();
     QTest::mouseClick(Find<QPushButton>(page, "BtnPreEntrust"), Qt::LeftButton);
     Pump();
+  }
+  // A buy of one hand of the first Dalian contract typed into the normal ticket (F3), not sent.
+  NormalTicketView& TypeNormalOrder(double price) {
+    PressAfterAPause(Qt::Key_F3);
+    Pump();
+    NormalTicketView& view = window->NormalTicketPage().TicketView();
+    // Over what the last order left: its code stays in the box.
+    auto retype = [&](QWidget* field, QLineEdit* edit, const QString& keys) {
+      field->setFocus();
+      QApplication::processEvents();
+      edit->selectAll();
+      QTest::keyClicks(field, keys);
+      QApplication::processEvents();
+    };
+    retype(view.ComboBoxNormalEntrustCode, view.ComboBoxNormalEntrustCode->lineEdit(),
+           QString::fromStdString(ContractOn('2').code));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Pump();
+    retype(view.EdtNormalEntrustPrice, view.EdtNormalEntrustPrice, QString::number(price, 'f', 0));
+    retype(view.EdtNormalEntrustAmount, view.EdtNormalEntrustAmount, "1");
+    Pump();
+    return view;
   }
   // Every stored order chosen and sent, the answers pumped.
   void SendEveryPreEnteredOrder() {
@@ -287,6 +317,230 @@ TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
   QTest::keyClick(price, Qt::Key_Tab);
   Pump();
   for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// A header click sorts the order query's rows, and the window's next refresh keeps that order.
+TEST_F(TraderKeysWindow, AHeaderClickSortsTheRowsAndTheyStaySorted) {
+  const sim::deltrex::Contract& dalian = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  for (double price : {dalian.LimitDown() + 2 * dalian.tick, dalian.LimitDown(), dalian.LimitDown() + dalian.tick}) {
+    NormalTicketView& view = TypeNormalOrder(price);
+    QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+    Pump();
+    ticks += 200;
+    w.TmrSystemTimer();
+    Pump();
+  }
+  PressAfterAPause(Qt::Key_F4);
+  Pump();
+  w.SyncFromModel();
+  TCustomNewList* list = w.List("dxTreeListQueryEntrust");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->RowCount(), 3) << w.StatusText();
+  int field = -1;
+  for (int f = 0; f < static_cast<int>(list->Fields.size()); ++f)
+    if (list->GetFieldName(f) == "Price") field = f;
+  ASSERT_GE(field, 0);
+  int column = -1;
+  for (int c = 0; c < list->ColumnCount(); ++c)
+    if (list->Column(c).tag - 1 == field) column = c;
+  ASSERT_GE(column, 0);
+  auto prices = [&] {
+    std::vector<double> p;
+    for (const std::string& row : list->Lines()) p.push_back(TextToFloat(RemoveCommas(GetField(row, field)), 0));
+    return p;
+  };
+  const std::vector<double> before = prices();
+  ASSERT_FALSE(std::is_sorted(before.begin(), before.end()));
+  QHeaderView* header = list->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+  w.SyncFromModel();
+  const std::vector<double> sorted = prices();
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+}
+
+// The login answer's trading day, not the machine's date, is the day the journal and the order
+// log pickers start at, the day the journal asks for and the day the order log is named by; the
+// order log picker goes no later than it.
+TEST_F(TraderKeysWindow, DatesAreTheServersTradingDay) {
+  op.CurrentTradeDate = "20261219";   // the machine says 20261218
+  const QDate tradeDay(2026, 12, 19);
+  TfrmMain& w = LoggedIn();
+  for (const char* name : {"DateTimeQueryCurrentStart", "DateTimeQueryCurrentEnd", "DateTimePickerOrderLog"}) {
+    auto* picker = w.findChild<QDateEdit*>(name);
+    ASSERT_NE(picker, nullptr) << name;
+    EXPECT_EQ(picker->date(), tradeDay) << name;
+  }
+  Pump();
+  PressAfterAPause(Qt::Key_F8);
+  Pump();
+  ticks += 3000;
+  QTest::mouseClick(Find<QPushButton>("TabsCurrent", "BtnQueryCurrent"), Qt::LeftButton);
+  std::string journal;
+  for (const std::string& p : link.sent)
+    if (testing::FakeLink::FunctionOf(p) == 5304) journal = testing::FakeLink::BodyOf(p);
+  ASSERT_FALSE(journal.empty()) << w.StatusText();
+  EXPECT_NE(journal.find("20261219|20261219|"), std::string::npos) << journal;
+  Pump();
+
+  auto* log = w.findChild<QDateEdit*>("DateTimePickerOrderLog");
+  ASSERT_TRUE(testing::BringToFront(log));
+  log->setFocus();
+  log->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClicks(log, "6543");
+  QTest::keyClick(log, Qt::Key_Tab);
+  EXPECT_LE(log->date(), tradeDay) << log->date().toString().toStdString();
+
+  NormalTicketView& view = TypeNormalOrder(ContractOn('2').last);
+  const std::size_t orders = book.Orders().size();
+  QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+  Pump();
+  ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
+  EXPECT_TRUE(plat::FileExists(dir / "10001/Log/20261219.log"));
+  EXPECT_FALSE(plat::FileExists(dir / "10001/Log/20261218.log"));
+}
+
+// Enter walks the ticket to the order button, not to the hedge box, and Enter on the button
+// places the order. The back end's return for that order keeps the row's order kind and
+// combination kind; its notice replaces the system page's text and brings the page forward.
+TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
+  op.ServerAddress = "127.0.0.1";
+  op.UdpServerPort = 7000;
+  TfrmMain& w = LoggedIn();
+  NormalTicketView& view = TypeNormalOrder(ContractOn('2').LimitDown());   // below the market: the buy waits
+  QTest::keyClick(view.EdtNormalEntrustAmount, Qt::Key_Return);
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), view.BtnNormalEntrust)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+  const std::size_t orders = book.Orders().size();
+  QTest::keyClick(view.BtnNormalEntrust, Qt::Key_Return);
+  Pump();
+  ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
+  for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+
+  const StringList& rows = w.Model().ticket.dxTreeListEntrust.Rows;
+  const std::string number = std::to_string(book.Orders().back().no);
+  auto row = [&]() -> std::string {
+    for (const std::string& r : rows)
+      if (TrimText(GetField(r, entrust_row::EntrustNo)) == number) return r;
+    return {};
+  };
+  const std::string listed = row();
+  ASSERT_FALSE(listed.empty()) << w.StatusText();
+  EXPECT_FALSE(TrimText(GetField(listed, entrust_row::PriceType)).empty()) << listed;
+  std::vector<std::string> f(22, "");
+  f[0] = number, f[8] = "0", f[10] = "10001", f[20] = "2";
+  std::string record;
+  for (std::size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
+  w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('3', record), plat::kLoopbackAddress, 7000);
+  const std::string updated = row();
+  for (int field : {entrust_row::PriceType, entrust_row::ArbiCode, entrust_row::WeaveType})
+    EXPECT_EQ(GetField(updated, field), GetField(listed, field)) << field;
+
+  w.Model().system.MemoSystemInfo.Text = "earlier";
+  const std::string notice = plat::Utf8ToGbk("今日休市提前") + "|x|";
+  w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('8', notice), plat::kLoopbackAddress, 7000);
+  w.SyncFromModel();
+  EXPECT_EQ(w.findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "今日休市提前");
+  EXPECT_EQ(ShownPage(), w.Page("TabSConfig"));
+  EXPECT_EQ(Shown(w.Page("TabSLogin")), w.Page("TabSLogin"));
+}
+
+// A fill pushed for an order the back end never listed is not shown as a fill; the fill of an
+// order placed here is, also when it comes before the order list has shown the order.
+TEST_F(TraderKeysWindow, AFillIsListedOnlyForAnOrderTheBackEndHasListed) {
+  op.ServerAddress = "127.0.0.1";
+  op.UdpServerPort = 7000;
+  TfrmMain& w = LoggedIn();
+  auto push = [&](const std::string& number, const char* fillNo) {
+    std::vector<std::string> f(22, "");
+    f[0] = number, f[3] = fillNo, f[4] = ContractOn('2').code, f[8] = "1", f[10] = "10001", f[20] = "8";
+    std::string record;
+    for (std::size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
+    w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('3', record), plat::kLoopbackAddress, 7000);
+  };
+  auto listed = [&](const std::string& number) {
+    w.SyncFromModel();
+    const std::string head = "委托号：[" + number + "] 回报";
+    for (const std::string& line : w.List("dxTreeListRealBack")->Lines())
+      if (plat::GbkToUtf8(line).find(head) != std::string::npos) return true;
+    return false;
+  };
+  // Below the market: the buys wait, their fills are the test's.
+  NormalTicketView& view = TypeNormalOrder(ContractOn('2').LimitDown());
+  QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
+  Pump();
+  const std::string placed = std::to_string(book.Orders().back().no);
+
+  push("999999", "1");
+  EXPECT_FALSE(listed("999999"));
+  Pump();
+  EXPECT_FALSE(listed("999999")) << "the back end's order list does not name it";
+  push(placed, "2");
+  EXPECT_TRUE(listed(placed));
+
+  ticks += 200;
+  w.TmrSystemTimer();
+  NormalTicketView& again = TypeNormalOrder(ContractOn('2').LimitDown());
+  QTest::mouseClick(again.BtnNormalEntrust, Qt::LeftButton);
+  ASSERT_EQ(AnswerNext(), 5202);   // the order list it asks for is not answered yet
+  const std::string next = std::to_string(book.Orders().back().no);
+  ASSERT_NE(next, placed);
+  push(next, "3");
+  EXPECT_FALSE(listed(next));
+  Pump();
+  EXPECT_TRUE(listed(next)) << w.StatusText();
+  EXPECT_FALSE(listed("999999"));
+}
+
+// A code typed anew while the last code's check is still out: that late answer fills none of the
+// last contract's limits in beside the new code, on the normal and the pre-entered ticket, also
+// when the new code's own check has gone out behind it.
+TEST_F(TraderKeysWindow, ACodeRetypedBeforeItsCheckIsAnsweredGetsNoOldLimits) {
+  struct Ticket {
+    Qt::Key key;
+    const char *page, *code, *down, *up;
+    bool leave;   // the new code's field left at once
+  };
+  const sim::deltrex::Contract& first = ContractOn('1');
+  const sim::deltrex::Contract& second = ContractOn('2');
+  TfrmMain& w = LoggedIn();
+  const char *normal = "TabsNormalEntrust", *pre = "TabsPreEntrust";
+  for (const Ticket& t : {Ticket{Qt::Key_F3, normal, "ComboBoxNormalEntrustCode", "lblDownLimited", "lblUpLimited", false},
+                          Ticket{Qt::Key_F3, normal, "ComboBoxNormalEntrustCode", "lblDownLimited", "lblUpLimited", true},
+                          Ticket{Qt::Key_F9, pre, "EdtPreEntrustCode", "lblDownLimitedPre", "lblUpLimitedPre", false},
+                          Ticket{Qt::Key_F9, pre, "EdtPreEntrustCode", "lblDownLimitedPre", "lblUpLimitedPre", true}}) {
+    SCOPED_TRACE(std::string(t.page) + (t.leave ? " left" : ""));
+    PressAfterAPause(t.key);
+    Pump();
+    auto* code = Find<QWidget>(t.page, t.code);
+    auto* combo = qobject_cast<QComboBox*>(code);
+    QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(code);
+    ASSERT_NE(edit, nullptr);
+    code->setFocus();
+    edit->selectAll();
+    TypeInto(code, first.code.c_str());
+    const std::size_t sent = link.sent.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // the first code's check goes out
+    ASSERT_GT(link.sent.size(), sent);
+    ASSERT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 5200);
+    code->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(code, QString::fromStdString(second.code));
+    if (t.leave) {   // its check goes out behind the first one's
+      const std::size_t before = link.sent.size();
+      QTest::keyClick(code, Qt::Key_Tab);
+      ASSERT_GT(link.sent.size(), before);
+    }
+    while (served < link.sent.size())
+      if (AnswerNext() == 5200) break;   // the first code's answer, late
+    w.SyncFromModel();
+    for (const char* label : {t.down, t.up})
+      EXPECT_TRUE(Find<QLabel>(t.page, label)->text().isEmpty()) << label;
+    EXPECT_EQ(edit->text().toStdString(), second.code);
+    Pump();
+  }
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ struct WindowBackEnd {
   ~WindowBackEnd() {
     if (window) window->FormClose();
   }
+  // Logged in as the back end's agent 20001 (王代理) in place of client 10001.
+  void AsAgent() {
+    op.ClientNo = 20001;
+    op.ClientName = plat::Utf8ToGbk("王代理");
+    op.TradePassword = "200001";
+    simSession = {};
+    sim::deltrex::Answer login = Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|");
+    EXPECT_EQ(login.error, '0') << login.message;
+  }
   // A window on a live link (closing the last one closed it), its order page in front.
   TfrmMain& Open() {
     link.connected = true;

@@ -41,6 +41,7 @@ struct FakeReturnsHost : ReturnsHost {
     return Gbk("成交回报:") + std::string(record.substr(0, record.find(',')));
   }
   std::vector<std::string> QueryClients() override { return {"10001", "10002"}; }
+  bool OrderKnown(std::string_view) override { return true; }
   void ShowSystemNotice(const std::string& text) override { notices.push_back(text); }
   void PlaySoundEvent(int e) override { sounds.push_back(e); }
   double TimeOfDay() override { return now; }

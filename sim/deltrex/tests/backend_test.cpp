@@ -400,6 +400,10 @@ TEST_F(DeltrexBackEnd, AgentTradesForAGroup) {
   EXPECT_EQ(row[0], placed->Fields()[0]);
   EXPECT_EQ(row[8], "3") << "base ratios 1 and 2";
   EXPECT_EQ(row[11], "3") << "market orders fill";
+  EXPECT_EQ(row[14], row[0]) << "the batch number the detail and the cancel ask by";
+  auto detail = agent->Call(5430, agent->Prefix() + "20261218|" + row[14] + "|1|");
+  ASSERT_EQ(detail->error, '0') << detail->message;
+  EXPECT_EQ(detail->Rows().size(), 2u);
   auto client = LoggedIn(10002, "222222");
   auto holdings = client->Call(5303, client->Prefix() + "|||||1|10002|222222||");
   EXPECT_EQ(holdings->Fields()[5], "2");
