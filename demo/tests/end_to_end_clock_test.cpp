@@ -56,13 +56,7 @@ class EndToEndClock : public EndToEnd {
       const bool yes = r.text.rfind("退出金融投资分析系统", 0) == 0 || r.text.rfind("断开与服务器的连接", 0) == 0;
       return yes ? plat::IDYES : plat::IDNO;
     });
-    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([](QDialog& form) -> int {
-      auto* dialog = dynamic_cast<TClientRight*>(&form);
-      if (!dialog) return plat::mrCancel;
-      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
-      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
-      return plat::mrCancel;
-    });
+    plat::ModalFormResponder previousForm = plat::SetModalFormResponder(ConnectThroughTheLoginDialog);
     std::string failure;
     bool closing = false, busy = false;
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;

@@ -65,6 +65,15 @@ class SeriesWatcher : public plat::MessageWindow {
   int liveNotices = 0;
 };
 
+// The login dialog's answer for a run: 连接 pressed, then wait for the dialog to go.
+inline int ConnectThroughTheLoginDialog(QDialog& form) {
+  auto* dialog = dynamic_cast<TClientRight*>(&form);
+  if (!dialog) return plat::mrCancel;
+  dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
+  plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
+  return plat::mrCancel;
+}
+
 // For one run: the login dialog connects, the closing question is answered yes and every other
 // box no.
 class ConnectAndQuit {
@@ -73,13 +82,7 @@ class ConnectAndQuit {
     previous_ = plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
       return r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES : plat::IDNO;
     });
-    previousForm_ = plat::SetModalFormResponder([](QDialog& form) -> int {
-      auto* dialog = dynamic_cast<TClientRight*>(&form);
-      if (!dialog) return plat::mrCancel;
-      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
-      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
-      return plat::mrCancel;
-    });
+    previousForm_ = plat::SetModalFormResponder(ConnectThroughTheLoginDialog);
   }
   ~ConnectAndQuit() {
     plat::SetMessageBoxResponder(std::move(previous_));
@@ -185,13 +188,7 @@ class EndToEndLoggedIn : public EndToEnd {
     plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest& r) -> int {
       return r.text.rfind("退出金融投资分析系统", 0) == 0 ? plat::IDYES : plat::IDNO;
     });
-    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([&](QDialog& form) -> int {
-      auto* dialog = dynamic_cast<TClientRight*>(&form);
-      if (!dialog) return plat::mrCancel;
-      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
-      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
-      return plat::mrCancel;
-    });
+    plat::ModalFormResponder previousForm = plat::SetModalFormResponder(ConnectThroughTheLoginDialog);
     std::string failure;
     bool closing = false;
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;

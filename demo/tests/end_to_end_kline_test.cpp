@@ -58,13 +58,7 @@ class EndToEndKLine : public EndToEnd {
       if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
       return plat::IDNO;
     });
-    plat::ModalFormResponder previousForm = plat::SetModalFormResponder([](QDialog& form) -> int {
-      auto* dialog = dynamic_cast<TClientRight*>(&form);
-      if (!dialog) return plat::mrCancel;
-      dialog->ConnectButton->Perform(plat::BM_CLICK, 0, 0);
-      plat::testing::PumpUntil([&] { return !form.isVisible(); }, 60000);
-      return plat::mrCancel;
-    });
+    plat::ModalFormResponder previousForm = plat::SetModalFormResponder(ConnectThroughTheLoginDialog);
     std::string failure = "timed out";
     bool closing = false;
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
