@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace fuzz {
 
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +30,8 @@ inline const std::string& PrivateFolder() {
         if (std::filesystem::create_directory(p)) path = p.string() + "/";
       }
       if (path.empty()) std::abort();
+      // Files of a run are thrown away: no replacement waits for the disk.
+      plat::SetFlushWritesLater(true);
     }
     ~Folder() {
       std::error_code ignored;
