@@ -425,7 +425,7 @@ TEST_F(TradeSessionTest, EmptyListsPostOnlyTheirEndAndFillsMapTheHedgeFlagAsOrde
     ASSERT_TRUE(session_.WaitUntilIdle(5000));
     const std::size_t mark = Posts();
     session_.Submit(Query(type, function, event), true, "");
-    const auto end = WaitFor([&](const Posted& p) { return p.code == event && p.lParam == 0; }, mark);
+    const auto end = WaitFor([&, event = event](const Posted& p) { return p.code == event && p.lParam == 0; }, mark);
     ASSERT_TRUE(end) << function;
     EXPECT_EQ(Posts(), mark + 1) << function;  // the end marker alone: no empty record
   }
@@ -439,7 +439,8 @@ TEST_F(TradeSessionTest, EmptyListsPostOnlyTheirEndAndFillsMapTheHedgeFlagAsOrde
     ASSERT_TRUE(session_.WaitUntilIdle(5000));
     const std::size_t mark = Posts();
     session_.Submit(Query(type, function, event), true, "");
-    const auto item = WaitFor([&](const Posted& p) { return p.code == event && !p.error && p.lParam != 0; }, mark);
+    const auto item =
+        WaitFor([&, event = event](const Posted& p) { return p.code == event && !p.error && p.lParam != 0; }, mark);
     ASSERT_TRUE(item) << function;
     if (function == 6019)
       orderHedge = reinterpret_cast<const CZentrikOrderField*>(item->lParam)->HedgeFlag;

@@ -184,7 +184,7 @@ TConditionEditor::TConditionEditor(QWidget* parent, TradingTables& tables, Condi
       {XPUpDown4, XPPriceEdit1}, {XPUpDown11, XPPriceEdit4}, {XPUpDown8, XPPriceEdit3},
       {XPUpDown9, XPPriceEdit5}, {XPUpDown10, XPPriceEdit6}};
   for (auto [stepper, box] : steppers) {
-    stepper->OnChangingEx = [this, box](TObject*, bool& allow, short, TUpDownDirection direction) {
+    stepper->OnChangingEx = [this, box = box](TObject*, bool& allow, short, TUpDownDirection direction) {
       allow = false;
       if (direction != updNone) StepPrice(box, direction == updUp);
     };

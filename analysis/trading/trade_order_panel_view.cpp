@@ -231,12 +231,12 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   edited(TradeCtl::XPEdit1002, XPEdit1002);
   for (auto [u, c] : {std::pair<TUpDown*, TradeCtl>{UpDown1, TradeCtl::UpDown1}, {XPUpDown3, TradeCtl::XPUpDown3},
                       {UpDown1001, TradeCtl::UpDown1001}, {XPUpDown1003, TradeCtl::XPUpDown1003}})
-    u->OnChangingEx = [this, c](TObject*, bool& allow, short, TUpDownDirection direction) {
+    u->OnChangingEx = [this, c = c](TObject*, bool& allow, short, TUpDownDirection direction) {
       allow = false;
       if (direction != updNone && onStep) onStep(c, direction == updUp ? 1 : -1);
     };
   for (auto [box, c] : {std::pair{ComboBox1, TradeCtl::ComboBox1}, std::pair{ComboBox1001, TradeCtl::ComboBox1001}}) {
-    QObject::connect(box, &QComboBox::editTextChanged, &alive_, [this, c](const QString& t) {
+    QObject::connect(box, &QComboBox::editTextChanged, &alive_, [this, c = c](const QString& t) {
       if (showing_) return;
       // The box completes a code inline: a text the trader did not type is not yet theirs.
       contractCompleted_ = t != typedContract_;
@@ -250,7 +250,7 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   }
   for (auto [box, c] : {std::pair{ComboBox5, TradeCtl::ComboBox5}, std::pair{ComboBox1005, TradeCtl::ComboBox1005},
                         std::pair{ComboBox1002, TradeCtl::ComboBox1002}}) {
-    QObject::connect(box, &QComboBox::currentIndexChanged, &alive_, [this, box, c](int) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, &alive_, [this, box = box, c = c](int) {
       if (showing_) return;
       if (onEdited) onEdited(c, box->currentText().toStdString());
       if (onBoxChanged) onBoxChanged(c);
@@ -260,7 +260,7 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
                       std::pair{XPButton34, TradeCtl::XPButton34}, std::pair{XPButton2, TradeCtl::XPButton2},
                       std::pair{XPButton37, TradeCtl::XPButton37}, std::pair{XPButton35, TradeCtl::XPButton35},
                       std::pair{XPButton1032, TradeCtl::XPButton1032}, std::pair{XPButton1033, TradeCtl::XPButton1033}})
-    b->OnClick = [this, c](TObject*) {
+    b->OnClick = [this, c = c](TObject*) {
       if (onOrderButton) onOrderButton(c);
     };
   XPButton38->OnClick = [this](TObject*) {

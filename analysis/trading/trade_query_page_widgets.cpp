@@ -127,7 +127,7 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   QObject::connect(XPEdit3, &QLineEdit::textEdited, [this](const QString& t) { model.startDate = t.toStdString(); });
   QObject::connect(XPEdit11, &QLineEdit::textEdited, [this](const QString& t) { model.endDate = t.toStdString(); });
   for (auto [radio, monthly] : {std::pair{XPRadioButton6, false}, std::pair{XPRadioButton7, true}})
-    QObject::connect(radio, &QRadioButton::clicked, [this, monthly] {
+    QObject::connect(radio, &QRadioButton::clicked, [this, monthly = monthly] {
       if (showing_) return;
       ChooseStatementKind(model, monthly);
       Render();

@@ -127,7 +127,7 @@ QuickDealStrip::QuickDealStrip(QWidget* parent) {
   PanelQuickDeal->adjustSize();
 
   for (auto [edit, c] : {std::pair<TEdit*, TradeCtl>{XPEdit12, TradeCtl::XPEdit12}, {XPPriceEdit2, TradeCtl::XPPriceEdit2}})
-    QObject::connect(edit->Editor(), &QLineEdit::textEdited, [this, c](const QString& t) {
+    QObject::connect(edit->Editor(), &QLineEdit::textEdited, [this, c = c](const QString& t) {
       if (!showing_ && onEdited) onEdited(c, t.toStdString());
     });
   QObject::connect(XPPriceEdit2->Editor(), &QLineEdit::editingFinished, [this] {

@@ -150,7 +150,7 @@ TEST_F(LineObjectTest, GrabbingAndDroppingTheBodyMovesTheWholeLine) {
 
 TEST_F(LineObjectTest, ATextNoteLivesOnlyWhenItsDialogEndsWithText) {
   for (auto [typed, kept] : {std::pair{"", false}, {"支撑位", true}}) {
-    plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog& form) {
+    plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&, typed = typed](QDialog& form) {
       auto& dialog = dynamic_cast<TTextLineDlg&>(form);
       dialog.Edit1->SetText(typed);
       dialog.Button1Click();

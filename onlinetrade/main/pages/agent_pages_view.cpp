@@ -454,7 +454,7 @@ void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
     box->setObjectName(name);
     box->setChecked(*flag);
     listButtons->addWidget(box);
-    QObject::connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
+    QObject::connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) {
       *flag = on;
       t_.QueryCombineEntrust();
       frame_.SyncFromModel();

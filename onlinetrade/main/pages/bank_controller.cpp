@@ -160,7 +160,7 @@ std::pair<QDateEdit*, QDateEdit*> BankController::DateRange(QWidget* page, DateF
   for (auto [name, date] : {from, to}) {
     QDateEdit* picker = plat::NewDatePicker(ToDate(*date), page);
     picker->setObjectName(name);
-    QObject::connect(picker, &QDateEdit::dateChanged, signals_.get(), [date](const QDate& d) { *date = FromDate(d); });
+    QObject::connect(picker, &QDateEdit::dateChanged, signals_.get(), [date = date](const QDate& d) { *date = FromDate(d); });
     pickers[i++] = picker;
   }
   return {pickers[0], pickers[1]};
@@ -368,7 +368,7 @@ void BankController::BuildReservationForm(QWidget* page, QVBoxLayout* v) {
     grid->addWidget(w, row++, 1);
   }
   for (auto [e, state] : {std::pair{amount, &b.EdtBaspeakFundBalance}, std::pair{remark, &b.EdtBaspeakFundRemark}})
-    QObject::connect(e, &QLineEdit::textEdited, context, [e, state] { state->Text = ToGbk(e->text()); });
+    QObject::connect(e, &QLineEdit::textEdited, context, [e = e, state = state] { state->Text = ToGbk(e->text()); });
   ConnectReservationEnter(group, {bank, kind, date}, {amount, remark});
   QObject::connect(date, &QDateEdit::dateChanged, context,
                    [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
@@ -447,7 +447,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
                                       Box{"chkShowHint", &b.chkShowHint, "显示提示信息"}}) {
     auto* box = static_cast<QCheckBox*>(Reg(new QCheckBox(Q(caption), page), name, state));
     bar->addWidget(box);
-    QObject::connect(box, &QCheckBox::clicked, context, [this, help, state](bool on) {
+    QObject::connect(box, &QCheckBox::clicked, context, [this, help, state = state](bool on) {
       state->Checked = on;
       if (state == &frame_.Model().bank.chkShowHint) help->setVisible(on);
       else withdrawal_->BtnQueryBaspeakFundClick();
@@ -487,7 +487,7 @@ void BankController::BuildPasswordPage() {
     auto* e = static_cast<QLineEdit*>(Reg(new QLineEdit(group), name, state));
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(8);
-    QObject::connect(e, &QLineEdit::textEdited, context, [e, state] { state->Text = ToGbk(e->text()); });
+    QObject::connect(e, &QLineEdit::textEdited, context, [e, state = state] { state->Text = ToGbk(e->text()); });
     grid->addWidget(new QLabel(Q(caption), group), row, 0);
     grid->addWidget(e, row++, 1);
   }

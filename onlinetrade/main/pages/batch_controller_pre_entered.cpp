@@ -161,7 +161,7 @@ void BatchController::KeepPreEnteredFilters(QWidget* page) {
     if (auto* b = page->findChild<QCheckBox*>(box)) {
       b->setChecked(state->Checked);
       QObject::connect(b, &QCheckBox::toggled, signals_.get(),
-              [this, box](bool on) { plat::IniWriteString(frame_.ClientIni(), "FormSize", box, on ? "1" : "0"); });
+              [this, box = box](bool on) { plat::IniWriteString(frame_.ClientIni(), "FormSize", box, on ? "1" : "0"); });
     }
   }
 }

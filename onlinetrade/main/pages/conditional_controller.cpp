@@ -299,7 +299,7 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   for (auto [spin, value] : {std::pair{SpinEdtStopEntrustAmountConfig, &SessionModel::SpinEdtStopEntrustAmountConfig},
                              std::pair{SpinEdtStopLossCountConfig, &SessionModel::SpinEdtStopLossCountConfig},
                              std::pair{SpinEdtStopProfitCountConfig, &SessionModel::SpinEdtStopProfitCountConfig}})
-    QObject::connect(spin, &QSpinBox::valueChanged, signals_.get(), [this, &m, value](int v) {
+    QObject::connect(spin, &QSpinBox::valueChanged, signals_.get(), [this, &m, value = value](int v) {
       if (!syncing_) m.*value = v;
     });
   auto show = [this, list] {

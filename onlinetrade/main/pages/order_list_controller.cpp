@@ -50,7 +50,7 @@ void OrderListController::ConnectDoubleClicks() {
   for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &m.ticket.dxTreeListEntrust},
                              {std::string_view("dxTreeListQueryEntrust"), &m.bank.dxTreeListQueryEntrust}})
     if (TCustomNewList* orders = frame_.List(name))
-      QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, name, state] {
+      QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, name = name, state = state] {
         TakeOrderListSelection(name, *state);
         if (state == &m.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
         else orderList_->List.QueryEntrustDblClick(host_.QueryEntrustHistory());
