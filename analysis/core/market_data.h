@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "analysis/core/core_notices.h"
 #include "analysis/core/market_records.h"
@@ -224,6 +225,11 @@ class TMarketData {
 
   bool safeNames_ = false;
   bool loaded_ = false;
+  // Codes folded as GbkEqualNoCase folds them, to the first entry of each. A hint only: a hit
+  // is checked against the entry, and a miss or a wrong hit falls back to the scan, which
+  // makes it again when it finds the code.
+  mutable std::unordered_map<std::string, int> codeIndex_;
+  void IndexCodes() const;
 };
 
 #pragma pack(push, 1)

@@ -168,11 +168,29 @@ int TMarketData::GetGroupOf(int index) const {
   return e ? e->group : GroupCount() - 1;
 }
 
+// Every real-time quote looks its code up: the scan over the whole table made a quote's cost
+// grow with the market.
 int TMarketData::FindCodeIndex(std::string_view code) const {
-  for (int i = 0; i < instrumentCount && nameTable; ++i) {
-    if (GbkEqualNoCase(FieldText(nameTable[i].code, sizeof nameTable[i].code), code)) return i;
+  const auto codeOf = [this](int i) { return FieldText(nameTable[i].code, sizeof nameTable[i].code); };
+  if (!nameTable) return -1;
+  if (const auto hit = codeIndex_.find(GbkFoldCase(code)); hit != codeIndex_.end()) {
+    const int i = hit->second;
+    if (i < instrumentCount && GbkEqualNoCase(codeOf(i), code)) return i;
+  }
+  for (int i = 0; i < instrumentCount; ++i) {
+    if (GbkEqualNoCase(codeOf(i), code)) {
+      IndexCodes();
+      return i;
+    }
   }
   return -1;
+}
+
+void TMarketData::IndexCodes() const {
+  codeIndex_.clear();
+  codeIndex_.reserve(static_cast<std::size_t>(std::max(instrumentCount, 0)));
+  for (int i = 0; i < instrumentCount; ++i)
+    codeIndex_.emplace(GbkFoldCase(FieldText(nameTable[i].code, sizeof nameTable[i].code)), i);
 }
 
 // Only a loaded store writes: one that never loaded holds no quotes, and writing it would
