@@ -29,7 +29,10 @@ TEST_F(Registry, CodeLookupsFollowANameTableRewrittenInPlace) {
   rename(0, "zz0601");
   rename(2, "cu0601");
   expect({{"cu0601", 2}, {"ZZ0601", 0}, {"ru0601", -1}, {"al0601", 1}});
-  shfe.instrumentCount = 2;
+  rename(1, "CU0601");
+  shfe.NameTableWritten();
+  expect({{"cu0601", 1}, {"Cu0601", 1}, {"al0601", -1}, {"zz0601", 0}});
+  shfe.instrumentCount = 1;
   expect({{"cu0601", -1}, {"zz0601", 0}});
 }
 
