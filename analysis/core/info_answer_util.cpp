@@ -34,6 +34,7 @@ void EchoTarget::UpdateQuote(const std::uint8_t* record, int priceAt, int volume
 
 void StoreNameTable(TMarketData& store) {
   for (int i = 0; i < store.instrumentCount; ++i) store.nameTable[i].TrimFields();
+  store.NameTableWritten();
   const std::string file = store.MarketFile("nametbl");
   if (file.empty()) return;
   MakeDirs(store.MarketDir().c_str());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "analysis/core/core_notices.h"
 #include "analysis/core/market_records.h"
@@ -98,6 +99,8 @@ class TMarketData {
   int GetGroupOf(int index) const;
   // First entry whose code equals the GBK text without regard to case; -1 when none.
   int FindCodeIndex(std::string_view code) const;
+  // Told by whoever fills or rewrites the name table, so that the lookups index it anew.
+  void NameTableWritten() const { codeIndex_.clear(); }
   const NameTableEntry* Entry(int index) const;
   // Zeroes quotes (futures keep their open interest) and history of the group's instruments
   // and rewrites the quote file; 0 when it could not be written.
@@ -224,6 +227,13 @@ class TMarketData {
 
   bool safeNames_ = false;
   bool loaded_ = false;
+  // Codes folded as GbkEqualNoCase folds them, to the first entry of each, or kCodeTwice for a
+  // code the table holds more than once, which the scan looks for. A hit is checked against the
+  // entry, and a miss or a wrong hit falls back to the scan, which indexes anew when it finds
+  // the code.
+  static constexpr int kCodeTwice = -1;
+  mutable std::unordered_map<std::string, int> codeIndex_;
+  void IndexCodes() const;
 };
 
 #pragma pack(push, 1)

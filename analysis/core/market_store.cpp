@@ -142,6 +142,7 @@ void TMarketData::LoadNameTable() {
     std::string_view code = FieldText(e.code, sizeof e.code);
     if (!IsSafePathName(code)) ReportBadName("market " + std::to_string(marketIndex) + " code \"" + PathText(code) + "\"");
   }
+  NameTableWritten();
   if (shortNames) {
     int s = FileOpen(MarketFile("nametble").c_str(), "rb");
     if (s > 0) {
@@ -168,11 +169,34 @@ int TMarketData::GetGroupOf(int index) const {
   return e ? e->group : GroupCount() - 1;
 }
 
+// Every real-time quote looks its code up: the scan over the whole table made a quote's cost
+// grow with the market.
 int TMarketData::FindCodeIndex(std::string_view code) const {
-  for (int i = 0; i < instrumentCount && nameTable; ++i) {
-    if (GbkEqualNoCase(FieldText(nameTable[i].code, sizeof nameTable[i].code), code)) return i;
+  if (!nameTable) return -1;
+  const auto scan = [&] {
+    for (int i = 0; i < instrumentCount; ++i) {
+      if (GbkEqualNoCase(FieldText(nameTable[i].code, sizeof nameTable[i].code), code)) return i;
+    }
+    return -1;
+  };
+  if (codeIndex_.empty() && instrumentCount > 0) IndexCodes();
+  if (const auto hit = codeIndex_.find(GbkFoldCase(code)); hit != codeIndex_.end()) {
+    const int i = hit->second;
+    if (i == kCodeTwice) return scan();
+    if (i < instrumentCount && GbkEqualNoCase(FieldText(nameTable[i].code, sizeof nameTable[i].code), code)) return i;
   }
-  return -1;
+  const int found = scan();
+  if (found >= 0) IndexCodes();   // written since without a word
+  return found;
+}
+
+void TMarketData::IndexCodes() const {
+  codeIndex_.clear();
+  codeIndex_.reserve(static_cast<std::size_t>(std::max(instrumentCount, 0)));
+  for (int i = 0; i < instrumentCount; ++i) {
+    const auto [at, added] = codeIndex_.emplace(GbkFoldCase(FieldText(nameTable[i].code, sizeof nameTable[i].code)), i);
+    if (!added) at->second = kCodeTwice;
+  }
 }
 
 // Only a loaded store writes: one that never loaded holds no quotes, and writing it would

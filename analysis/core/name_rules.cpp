@@ -41,6 +41,18 @@ bool GbkEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string GbkFoldCase(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (plat::IsGbkLeadByte(static_cast<std::uint8_t>(out[i])) && i + 1 < out.size()) {
+      ++i;
+    } else {
+      out[i] = FoldAscii(out[i]);
+    }
+  }
+  return out;
+}
+
 std::string_view FieldText(const char* field, std::size_t size) {
   const void* zero = std::memchr(field, 0, size);
   return std::string_view(field, zero ? static_cast<const char*>(zero) - field : size);

@@ -15,6 +15,8 @@ bool IsSafeNoteKey(std::string_view key);
 // GBK texts equal when ASCII letters are folded; both bytes of a double-byte character must
 // match exactly (a trail byte may look like a letter).
 bool GbkEqualNoCase(std::string_view a, std::string_view b);
+// The text as GbkEqualNoCase compares it: two texts are equal there when these are equal.
+std::string GbkFoldCase(std::string_view text);
 
 // The text of a fixed field: up to the first zero byte or the field's end.
 std::string_view FieldText(const char* field, std::size_t size);

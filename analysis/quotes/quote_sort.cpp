@@ -87,6 +87,7 @@ void ReportSortModel::LoadRows(const BlockGroupEntry* block) {
     rows[i].sequence = item.position;
   }
   sortKeys.assign(rows.size(), 0.0);
+  IndexRows();
 }
 
 SortAction ReportSortModel::RefreshSort(const BlockGroupEntry* block, ISortRequests* client) {
@@ -203,11 +204,39 @@ ReportSortModel::Answer ReportSortModel::OnSortedListReady(const BlockGroupEntry
   return Answer::Sorted;
 }
 
-int ReportSortModel::FindRow(const STKPTR& stock) const {
+namespace {
+
+std::uint32_t RowKey(std::uint32_t market, std::uint32_t index) { return market << 16 | (index & 0xFFFF); }
+
+}  // namespace
+
+void ReportSortModel::IndexRows() const {
+  rowIndex_.clear();
+  rowIndex_.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].stock.market == stock.market && rows[i].stock.index == stock.index) return static_cast<int>(i);
+    const auto [at, added] = rowIndex_.emplace(RowKey(rows[i].stock.market, rows[i].stock.index), static_cast<int>(i));
+    if (!added) at->second = kListedTwice;
   }
-  return -1;
+  indexedRows_ = rows.size();
+}
+
+int ReportSortModel::FindRow(const STKPTR& stock) const {
+  const auto scan = [&] {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].stock.market == stock.market && rows[i].stock.index == stock.index) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  if (rows.size() != indexedRows_) IndexRows();
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto hit = rowIndex_.find(RowKey(stock.market, stock.index));
+    if (hit == rowIndex_.end()) return -1;
+    if (hit->second == kListedTwice) return scan();
+    const auto i = static_cast<std::size_t>(hit->second);
+    if (i < rows.size() && rows[i].stock.market == stock.market && rows[i].stock.index == stock.index) return hit->second;
+    IndexRows();   // re-ordered or erased since
+  }
+  return scan();
 }
 
 std::string ReportSortModel::AnswerFile(int number) { return plat::PrivateTempDir() + std::to_string(number) + ".tmp"; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/core/blocks.h"
@@ -68,11 +69,21 @@ class ReportSortModel {
   // WM_SORTED_LIST_READY: number names the file in the private temporary folder; the file is
   // read only when requestId is the current one.
   Answer OnSortedListReady(const BlockGroupEntry* block, int number, std::uint32_t requestId);
-  // Index of the row of the instrument (same market and index), -1 when none.
+  // Index of the first row of the instrument (same market and index), -1 when none. Outside
+  // LoadRows the rows are only re-ordered or erased.
   int FindRow(const STKPTR& stock) const;
 
   // The answer file of a number.
   static std::string AnswerFile(int number);
+
+ private:
+  // Every quote looks for its row: a scan of the rows made a quote's cost grow with the list.
+  // Market and index to the row, or kListedTwice for an instrument listed more than once,
+  // whose first row is looked for by the scan. Made again when a hit names another row.
+  static constexpr int kListedTwice = -1;
+  void IndexRows() const;
+  mutable std::unordered_map<std::uint32_t, int> rowIndex_;
+  mutable std::size_t indexedRows_ = 0;
 };
 
 // The speed request of the visible rows: up to 256 of rows[top..top+visible) whose market and

@@ -17,6 +17,25 @@ class Registry : public testing::DataRootFixture {};
 
 std::string Code(const NameTableEntry* e) { return e ? std::string(e->code) : "(none)"; }
 
+// A quote finds its instrument by code; the name table may be rewritten under the lookups.
+TEST_F(Registry, CodeLookupsFollowANameTableRewrittenInPlace) {
+  StartWithMarkets();
+  TMarketData& shfe = *GetMarket(1);
+  const auto rename = [&](int i, const char* code) { plat::CopyToField(shfe.nameTable[i].code, sizeof shfe.nameTable[i].code, code); };
+  const auto expect = [&](std::initializer_list<std::pair<const char*, int>> cases) {
+    for (const auto& [code, index] : cases) EXPECT_EQ(shfe.FindCodeIndex(code), index) << code;
+  };
+  expect({{"CU0601", 0}, {"al0601", 1}, {"Ru0601", 2}, {"zz0601", -1}, {"", -1}});
+  rename(0, "zz0601");
+  rename(2, "cu0601");
+  expect({{"cu0601", 2}, {"ZZ0601", 0}, {"ru0601", -1}, {"al0601", 1}});
+  rename(1, "CU0601");
+  shfe.NameTableWritten();
+  expect({{"cu0601", 1}, {"Cu0601", 1}, {"al0601", -1}, {"zz0601", 0}});
+  shfe.instrumentCount = 1;
+  expect({{"cu0601", -1}, {"zz0601", 0}});
+}
+
 TEST_F(Registry, LoadsTheDataRootWithCountsTrimsAndProgress) {
   BuildMarkets();
   testing::MessageLog window;

@@ -222,6 +222,30 @@ TEST_F(QuoteSortTest, LocalSortsFollowTheDirection) {
   EXPECT_EQ(model.FindRow(STKPTR(2, 0, 2)), -1);
 }
 
+// Each quote finds its row: the first of an instrument listed twice, and the right one after
+// the rows were sorted or erased from.
+TEST_F(QuoteSortTest, FindRowFollowsTheRowsThroughSortsErasesAndAppends) {
+  Block(kBlockUser, {BlockItem{1, 1, 1, 0, {}}, BlockItem{1, 0, 2, 0, {}}, BlockItem{1, 0, 0, 0, {}},
+                     BlockItem{1, 0, 2, 0, {}}});
+  model.LoadRows(&block);
+  const auto expect = [&](const char* when, std::initializer_list<std::pair<STKPTR, int>> cases) {
+    for (const auto& [stock, row] : cases) EXPECT_EQ(model.FindRow(stock), row) << when << ", index " << stock.index;
+  };
+  expect("loaded", {{STKPTR(1, 1, 1), 0}, {STKPTR(1, 0, 2), 1}, {STKPTR(1, 0, 0), 2}, {STKPTR(2, 0, 2), -1}});
+  model.sortColumn = kColSequence;
+  model.descending = false;
+  model.RefreshSort(&block, &client);
+  ASSERT_EQ(Sequence(), (std::vector<int>{3, 2, 1, 0}));
+  expect("reversed", {{STKPTR(1, 1, 1), 3}, {STKPTR(1, 0, 2), 0}, {STKPTR(1, 0, 0), 1}});
+  model.rows.erase(model.rows.begin());
+  expect("first row erased", {{STKPTR(1, 1, 1), 2}, {STKPTR(1, 0, 2), 1}, {STKPTR(1, 0, 0), 0}});
+  model.rows.erase(model.rows.begin() + 1);
+  expect("the middle row erased", {{STKPTR(1, 1, 1), 1}, {STKPTR(1, 0, 2), -1}, {STKPTR(1, 0, 0), 0}});
+  Block(kBlockUser, {BlockItem{1, 0, 0, 0, {}}});
+  model.LoadRows(&block);
+  expect("another block", {{STKPTR(1, 0, 0), 0}, {STKPTR(1, 1, 1), -1}, {STKPTR(2, 0, 2), -1}});
+}
+
 TEST_F(QuoteSortTest, OnlyTheAnswerOfTheCurrentRequestIsRead) {
   Block(kBlockUser, {BlockItem{1, 0, 0, 0, {}}, BlockItem{1, 1, 1, 0, {}}});
   model.LoadRows(&block);
