@@ -63,6 +63,9 @@ struct QuoteList {
     io = std::make_unique<TDataIO>(0);
     std::memset(QuoteUser().marketRights, 0xFF, sizeof QuoteUser().marketRights);
 
+    // The block file and the page the frame saves go to the bench's folder, not the caller's.
+    plat::MakeDirs(root.Root() + "user");
+    Settings().userFolder = root.Root() + "user/";
     std::string block = "[FileInfo]\r\nVersion=1\r\n\r\n[自选一]\r\n";
     for (int i = 0; i < rows; ++i) block += "I" + std::to_string(i + 1) + "=SHFE " + Code(i) + "\r\n";
     plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(block));
