@@ -343,6 +343,72 @@ struct Step {
   double a, b, c;
 };
 
+// A step whose weight on the last value, b, is a power of two can carry z = b*y instead of y:
+// (a*in + z)/(c/b) is one multiplication fewer on the chain of waits, and z/b is the same double
+// as the plain step's y while y stays out of the subnormals, where a power of two scales exactly.
+// b < c, so z overflows only where the plain step's b*y does.
+struct ScaledStep {
+  explicit ScaledStep(const Step& s) : a(s.a), b(s.b), q(s.c / s.b), inv(1 / s.b) {
+    int e = 0;
+    powerOfTwo = std::frexp(s.b, &e) == 0.5 && e >= -7 && e <= 9;
+  }
+  double a, b, q, inv;
+  bool powerOfTwo = false;
+};
+
+// Below this (zero aside) the scaled values may round differently.
+constexpr double kLeastScaled = 0x1p-1000;
+
+#if defined(__SSE2__)
+// Whether any of the first n/4*4 values is below it, four to an instruction.
+[[gnu::target("avx2")]] bool AnyTooSmallWide(const double* v, std::uint32_t n) {
+  const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd(), least = _mm256_set1_pd(kLeastScaled);
+  __m256d any = zero;
+  for (std::uint32_t i = 0; i + 4 <= n; i += 4) {
+    const __m256d m = _mm256_andnot_pd(sign, _mm256_loadu_pd(v + i));
+    any = _mm256_or_pd(any, _mm256_and_pd(_mm256_cmp_pd(m, least, _CMP_LT_OQ), _mm256_cmp_pd(m, zero, _CMP_NEQ_OQ)));
+  }
+  return _mm256_movemask_pd(any) != 0;
+}
+#endif
+
+bool AnyTooSmallToScale(const double* v, std::uint32_t n) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  if (Wide()) {
+    if (AnyTooSmallWide(v, n)) return true;
+    i = n / 4 * 4;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (std::fabs(v[i]) < kLeastScaled && v[i] != 0) return true;
+  }
+  return false;
+}
+
+// RunRecursionPair with both steps scaled; false when a value came too near zero, and the
+// caller then runs the plain loop over the same series. The loop keeps the least magnitude
+// beside its waits; only when that is below the bound (a zero) are the values looked at one by one.
+bool RunScaledPair(const ScaledStep& a, const ScaledStep& b, bool chained, const double* x, std::uint32_t count,
+                   double* y1, double* y2) {
+  double p = x[0], zp = a.b * p, zq = b.b * p;
+  y1[0] = p;
+  y2[0] = p;
+  double least = std::fabs(p);
+  for (std::uint32_t i = 1; i < count; ++i) {
+    zp = (a.a * x[i] + zp) / a.q;
+    p = zp * a.inv;
+    zq = (b.a * (chained ? p : x[i]) + zq) / b.q;
+    const double q = zq * b.inv;
+    y1[i] = p;
+    y2[i] = q;
+    const double mp = std::fabs(p), mq = std::fabs(q);
+    least = mp < least ? mp : least;
+    least = mq < least ? mq : least;
+  }
+  return least >= kLeastScaled || (!AnyTooSmallToScale(y1, count) && !AnyTooSmallToScale(y2, count));
+}
+
 // Three averages in one loop (MACD's two EMAs of CLOSE, their difference and its EMA): the third
 // averages f(first, second), and each waits on its own divisions so that the three overlap.
 template <typename F>
@@ -1066,7 +1132,10 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   auto* y1 = static_cast<double*>(first.Series);
   auto* y2 = static_cast<double*>(second.Series);
   if (single) {
-    RunRecursionPair<true>(a, b, x, count, y1, y2);
+    const ScaledStep sa{Step(a)}, sb{Step(b)};
+    if (!sa.powerOfTwo || !sb.powerOfTwo || !RunScaledPair(sa, sb, true, x, count, y1, y2)) {
+      RunRecursionPair<true>(a, b, x, count, y1, y2);
+    }
   } else if (op == IndexOpAdd) {
     RunRecursionTriple(a, joined, [](double l, double r) { return l + r; }, b, x, count, y1, y2);
   } else if (op == IndexOpSubtract) {

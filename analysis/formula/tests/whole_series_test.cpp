@@ -222,6 +222,38 @@ TEST(WholeSeries, PricesPastTheSignedRangeMatchBarByBar) {
   EXPECT_GT(whole[0].back(), 2.0 * 0x80000000u / 100);
 }
 
+// Two chained averages whose weight on the last value is a power of two run scaled by it; the
+// others, and values too near zero for the scaling to keep their bits, do not. Each
+// input X, then each pair of averages over it.
+TEST(WholeSeries, ChainedAveragesScaledOrNotMatchBarByBar) {
+  const Bars bars(17, 900);
+  const char* const inputs[] = {
+      "(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100",
+      "C-3500",                                      // both signs
+      "POW(C,-88)",                                  // subnormal from the first bar
+      "IF(SUM(1,0)<=3,POW(C,-78),0)",            // decays through the subnormals to 0
+      "IF(SUM(1,0)<=3,0,C)",                     // zeros first
+      "-POW(C,86.9)",                                // twice it overflows, some bars are infinite
+      "LLV(C/(H-H),3)",                              // NaN
+  };
+  const char* const pairs[] = {
+      "K:SMA(X,3,1);D:SMA(K,3,1);",   // 2 and 2
+      "K:SMA(X,5,1);D:SMA(K,2,1);",   // 4 and 1
+      "K:SMA(X,2,1.5);D:SMA(K,3,2);", // 0.5 and 1
+      "K:EMA(X,3);D:EMA(K,5);",       // 2 and 4
+      "K:SMA(X,4,1);D:SMA(K,3,1);",   // 3: not scaled
+      "K:SMA(X,3,1);D:SMA(K,3,0.5);", // 2.5: not scaled
+      "K:SMA(X,3,1);D:EMA(K,12);",    // 11: not scaled
+      "K:SMA(X,3,1);D:SMA(X,3,1);",   // not chained
+  };
+  for (const char* x : inputs) {
+    for (const char* pair : pairs) {
+      const std::string text = std::string("X:=") + x + ";" + pair + "J:3*K-2*D;";
+      EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "");
+    }
+  }
+}
+
 // The call with each # replaced by x.
 std::string Filled(const std::string& call, const std::string& x) {
   std::string out;
