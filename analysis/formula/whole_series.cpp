@@ -409,6 +409,70 @@ bool RunScaledPair(const ScaledStep& a, const ScaledStep& b, bool chained, const
   return least >= kLeastScaled || (!AnyTooSmallToScale(y1, count) && !AnyTooSmallToScale(y2, count));
 }
 
+#if defined(__SSE2__)
+// KDJ's statements: RSV = (A - LLV(B,len)) / (HHV(H,len) - LLV(B,len)) * scale of price fields,
+// then two chained scaled averages of it, in one loop, where the processor has the wide
+// registers: four bars' extremes and RSV a step, which wait on nothing, go beside the averages'
+// chains of divisions. The prices are never NaN, so each window's extreme is its plain minimum
+// or maximum, as the extremes' passes give it. false when a value of the averages came too near
+// zero to scale (rsv is written then, y1 and y2 are not).
+struct StochasticShape {
+  int a = -1, b = -1, h = -1;   // price slots
+  std::uint32_t len = 0;
+  double scale = 0;
+};
+
+[[gnu::target("avx2")]] bool RunStochasticWide(const double* a, const double* lows, const double* highs,
+                                               std::uint32_t n, std::uint32_t len, double scale, const ScaledStep& ka,
+                                               const ScaledStep& kb, double* rsv, double* y1, double* y2) {
+  // One bar's RSV; the first bars' windows start at bar 0, and the first four go before the
+  // averages start from bar 0.
+  auto rsvAt = [&](std::uint32_t t) {
+    double l = lows[t], h = highs[t];
+    for (std::uint32_t k = 1; k < len && k <= t; ++k) {
+      l = std::min(l, lows[t - k]);
+      h = std::max(h, highs[t - k]);
+    }
+    rsv[t] = OnValues(IndexOpMultiply, OnValues(IndexOpDivide, a[t] - l, h - l), scale);
+  };
+  std::uint32_t t = 0;
+  const std::uint32_t head = std::min(n, std::max(4u, (len + 2) / 4 * 4));
+  for (; t < head; ++t) rsvAt(t);
+  const ScaledStep sa = ka, sb = kb;
+  double p = rsv[0], zp = sa.b * p, zq = sb.b * p;
+  y1[0] = p;
+  y2[0] = p;
+  double least = std::fabs(p);
+  auto averages = [&](std::uint32_t i) {
+    zp = (sa.a * rsv[i] + zp) / sa.q;
+    p = zp * sa.inv;
+    zq = (sb.a * p + zq) / sb.q;
+    const double q = zq * sb.inv;
+    y1[i] = p;
+    y2[i] = q;
+    const double mp = std::fabs(p), mq = std::fabs(q);
+    least = mp < least ? mp : least;
+    least = mq < least ? mq : least;
+  };
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), scale4 = _mm256_set1_pd(scale);
+  std::uint32_t done = 1;
+  for (; t + 4 <= n; t += 4) {
+    __m256d l4 = _mm256_loadu_pd(lows + t), h4 = _mm256_loadu_pd(highs + t);
+    for (std::uint32_t k = 1; k < len; ++k) {
+      l4 = _mm256_min_pd(l4, _mm256_loadu_pd(lows + t - k));
+      h4 = _mm256_max_pd(h4, _mm256_loadu_pd(highs + t - k));
+    }
+    const __m256d range = _mm256_sub_pd(h4, l4), none = _mm256_cmp_pd(range, zero, _CMP_EQ_OQ);
+    const __m256d q = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(a + t), l4), _mm256_blendv_pd(range, one, none));
+    _mm256_storeu_pd(rsv + t, _mm256_mul_pd(_mm256_andnot_pd(none, q), scale4));
+    for (; done < t; ++done) averages(done);
+  }
+  for (; t < n; ++t) rsvAt(t);
+  for (; done < n; ++done) averages(done);
+  return least >= kLeastScaled || (!AnyTooSmallToScale(y1, n) && !AnyTooSmallToScale(y2, n));
+}
+#endif
+
 // Three averages in one loop (MACD's two EMAs of CLOSE, their difference and its EMA): the third
 // averages f(first, second), and each waits on its own divisions so that the three overlap.
 template <typename F>
@@ -482,6 +546,7 @@ class Whole {
   // An argument over every bar, for a caller outside the statements' own evaluation.
   bool Input(CZkIndexFunctionParam* p, Operand& out) { return Arg(p, out); }
   bool NumberOf(CZkIndexFunctionParam* p, double& v) { return Constant(p, v); }
+  const double* Field(int slot) { return BarField(slot); }
 
   // The call when it is one such average with numbers for its lengths (an SMA whose lengths give
   // 0 is not, as nothing is to be gained).
@@ -1098,7 +1163,113 @@ bool RecursionsJoinedOf(const CZkIndexVariable& v, Whole& whole, Recursion& a, R
          whole.RecursionOfCall(e.FunctionAt(e.Tokens[1].Index), b) && whole.SameInput(a.x, b.x);
 }
 
+// Whether the average r takes the variable v's series and nothing else.
+bool Averages(const CZkIndex& index, const Recursion& r, const CZkIndexVariable& v) {
+  return r.x && r.x->TokenCount == 1 && r.x->Tokens[0].Kind == IndexTokenVariable &&
+         index.VariableAt(r.x->Tokens[0].Index) == &v;
+}
+
+#if defined(__SSE2__)
+// The price slot of a call of CLOSE, OPEN, HIGH or LOW with no arguments (0 to 3), else -1.
+int PriceSlotOf(const CZkIndexExpression& e, const IndexToken& t) {
+  if (t.Kind != IndexTokenFunction) return -1;
+  const CZkIndexExpressionFunction* f = e.FunctionAt(t.Index);
+  if (!f || f->FirstParam) return -1;
+  const BuiltinImpl prices[] = {BuiltinClose, BuiltinOpen, BuiltinHigh, BuiltinLow};
+  for (int i = 0; i < 4; ++i) {
+    if (f->Impl == prices[i]) return i;
+  }
+  return -1;
+}
+
+// HHV or LLV (as asked) of a price field over a number of bars from 1 to 24: the slot and the
+// length.
+bool PriceExtremeOf(const CZkIndexExpression& e, const IndexToken& t, BuiltinImpl impl, Whole& whole, int& slot,
+                    std::uint32_t& len) {
+  if (t.Kind != IndexTokenFunction) return false;
+  const CZkIndexExpressionFunction* f = e.FunctionAt(t.Index);
+  if (!f || f->Impl != impl || !f->FirstParam || f->FirstParam->TokenCount != 1) return false;
+  CZkIndexFunctionParam* n = NextArg(f->FirstParam.get());
+  double v = 0;
+  if (!n || NextArg(n) || !whole.NumberOf(n, v) || !(v >= 1)) return false;
+  const std::int64_t length = TruncateNonNegativeCount(v);
+  if (length < 1 || length > 24) return false;
+  len = static_cast<std::uint32_t>(length);
+  slot = PriceSlotOf(*f->FirstParam, f->FirstParam->Tokens[0]);
+  return slot >= 0;
+}
+
+// The statement (A-LLV(B,N))/(HHV(H,N)-LLV(B,N))*K of price fields A, B, H, a number N of 1 to
+// 24 bars and a number K.
+bool StochasticOf(const CZkIndexVariable& v, const IndexCalcContext& c, Whole& whole, StochasticShape& s) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 9) return false;
+  const CZkIndexExpression& e = *v.Expression;
+  const IndexToken* t = e.Tokens;
+  const auto op = [t](int i, std::uint8_t o) { return t[i].Kind == IndexTokenOperator && t[i].Operator == o; };
+  if (!op(2, IndexOpSubtract) || !op(5, IndexOpSubtract) || !op(6, IndexOpDivide) || !op(8, IndexOpMultiply)) {
+    return false;
+  }
+  if (t[7].Kind == IndexTokenNumber) {
+    s.scale = t[7].Number;
+  } else if (t[7].Kind == IndexTokenParameter) {
+    s.scale = ParameterValue(c, t[7].Index);
+  } else {
+    return false;
+  }
+  int low2 = -1;
+  std::uint32_t len2 = 0, len3 = 0;
+  s.a = PriceSlotOf(e, t[0]);
+  return s.a >= 0 && PriceExtremeOf(e, t[1], BuiltinLlv, whole, s.b, s.len) &&
+         PriceExtremeOf(e, t[3], BuiltinHhv, whole, s.h, len2) && PriceExtremeOf(e, t[4], BuiltinLlv, whole, low2, len3) &&
+         low2 == s.b && len2 == s.len && len3 == s.len;
+}
+#endif
+
 }  // namespace
+
+bool CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* code, std::uint8_t dataType,
+                         std::int32_t multiplier, const NameTableEntry* nameEntry, const BarRecord* bars,
+                         std::uint32_t count, std::uint32_t priceDivisor) {
+#if defined(__SSE2__)
+  if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index || !Wide()) return false;
+  CZkIndexVariable* k = rsv.Next.get();
+  CZkIndexVariable* d = k ? k->Next.get() : nullptr;
+  if (!d) return false;
+  const std::size_t bytes = std::size_t{count} * sizeof(double);
+  for (const CZkIndexVariable* v : {&rsv, k, d}) {
+    if (!v->Series || MemSize(v->Series) < bytes) return false;
+  }
+  struct Returned {
+    ~Returned() { TheScratch().ReturnAll(); }
+  } returned;
+  IndexCalcContext context =
+      MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
+  context.PassSerial = TakePassSerial();
+  Whole whole(context, count, nullptr);
+  StochasticShape shape{};
+  Recursion a, b;
+  if (!StochasticOf(rsv, context, whole, shape) || !RecursionOf(*k, whole, a) || !RecursionOf(*d, whole, b) ||
+      !Averages(*index, a, rsv) || !Averages(*index, b, *k)) {
+    return false;
+  }
+  const ScaledStep sa{Step(a)}, sb{Step(b)};
+  if (!sa.powerOfTwo || !sb.powerOfTwo) return false;
+  auto* x = static_cast<double*>(rsv.Series);
+  auto* y1 = static_cast<double*>(k->Series);
+  auto* y2 = static_cast<double*>(d->Series);
+  const double* a4 = whole.Field(shape.a);
+  const double* lows = whole.Field(shape.b);
+  const double* highs = whole.Field(shape.h);
+  if (!RunStochasticWide(a4, lows, highs, count, shape.len, shape.scale, sa, sb, x, y1, y2)) {
+    RunRecursionPair<true>(a, b, x, count, y1, y2);
+  }
+  return true;
+#else
+  (void)index, (void)rsv, (void)code, (void)dataType, (void)multiplier, (void)nameEntry, (void)bars, (void)count,
+      (void)priceDivisor;
+  return false;
+#endif
+}
 
 bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
                             std::uint8_t dataType, std::int32_t multiplier, const NameTableEntry* nameEntry,
@@ -1119,10 +1290,7 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   if (!single && !RecursionsJoinedOf(first, whole, a, joined, op)) return false;
   if (!RecursionOf(second, whole, b)) return false;
   // The second averages the first's series and nothing else.
-  if (!b.x || b.x->TokenCount != 1 || b.x->Tokens[0].Kind != IndexTokenVariable ||
-      index->VariableAt(b.x->Tokens[0].Index) != &first) {
-    return false;
-  }
+  if (!Averages(*index, b, first)) return false;
   index->CurrentVariable = &first;
   Operand in;
   const bool ok = whole.Input(a.x, in);

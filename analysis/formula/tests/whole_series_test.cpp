@@ -254,6 +254,50 @@ TEST(WholeSeries, ChainedAveragesScaledOrNotMatchBarByBar) {
   }
 }
 
+// KDJ's RSV of price fields and two averages of it go in one loop; its near misses go statement
+// by statement. Over bars fewer than a window and more, flat windows (a range of 0) included.
+TEST(WholeSeries, RsvAndItsAveragesInOneLoopOrNotMatchBarByBar) {
+  const std::string rsvs[] = {
+      "(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100",
+      "(C-LLV(C,4))/(HHV(C,4)-LLV(C,4))*100",              // flat windows
+      "(H-LLV(C,1))/(HHV(O,1)-LLV(C,1))*N1",
+      "(O-LLV(L,2))/(HHV(H,2)-LLV(L,2))*0.5",
+      "(C-LLV(L,24))/(HHV(H,24)-LLV(L,24))*100",
+      "(C-LLV(L,N2))/(HHV(H,N2)-LLV(L,N2))*100",            // past the short windows
+      "(C-LLV(L,9))/(HHV(H,8)-LLV(L,9))*100",              // lengths differ
+      "(C-LLV(L,9))/(HHV(H,9)-LLV(O,9))*100",              // fields differ
+      "(VOL-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100",
+  };
+  const char* const averages[] = {
+      "K:SMA(RSV,3,1);D:SMA(K,3,1);",
+      "K:EMA(RSV,3);D:SMA(K,2,1.5);",
+      "K:SMA(RSV,4,1);D:SMA(K,3,1);",   // not a power of two
+      "K:SMA(RSV,3,1);D:SMA(RSV,3,1);", // not chained
+  };
+  for (const int count : {1, 3, 6, 9, 30, 700}) {
+    const Bars bars(23, count);
+    for (const std::string& rsv : rsvs) {
+      for (const char* kd : averages) {
+        const std::string text = "RSV:=" + rsv + ";" + kd + "J:3*K-2*D;";
+        EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "") << count << " bars";
+      }
+    }
+  }
+  // A market closing at its low bar after bar: RSV 0, K and D fall through the subnormals to 0.
+  Bars falling(1, 2500);
+  for (std::size_t i = 0; i < falling.bars.size(); ++i) {
+    BarRecord& b = falling.bars[i];
+    b.low = b.close = static_cast<std::uint32_t>(400000 - 10 * i);
+    b.open = b.high = b.low + 50;
+  }
+  falling.bars[0].close = falling.bars[0].high;
+  const std::string text = "RSV:=" + rsvs[0] + ";" + averages[0] + "J:3*K-2*D;";
+  const Passes whole = PassOf(text, falling, true);
+  EXPECT_EQ(FirstDifference(text, whole, PassOf(text, falling, false)), "");
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_TRUE(std::any_of(whole[1].begin(), whole[1].end(), [](double k) { return k != 0 && !std::isnormal(k); }));
+}
+
 // The call with each # replaced by x.
 std::string Filled(const std::string& call, const std::string& x) {
   std::string out;
