@@ -422,9 +422,19 @@ struct StochasticShape {
   double scale = 0;
 };
 
+// J = u*K - v*D, a statement that may follow them.
+struct Difference {
+  double u = 0, v = 0;
+  double operator()(double k, double d) const {
+    return OnValues(IndexOpSubtract, OnValues(IndexOpMultiply, u, k), OnValues(IndexOpMultiply, v, d));
+  }
+};
+
+template <bool kJ>
 [[gnu::target("avx2")]] bool RunStochasticWide(const double* a, const double* lows, const double* highs,
                                                std::uint32_t n, std::uint32_t len, double scale, const ScaledStep& ka,
-                                               const ScaledStep& kb, double* rsv, double* y1, double* y2) {
+                                               const ScaledStep& kb, Difference j, double* rsv, double* y1,
+                                               double* y2, double* y3) {
   // One bar's RSV; the first bars' windows start at bar 0, and the first four go before the
   // averages start from bar 0.
   auto rsvAt = [&](std::uint32_t t) {
@@ -442,6 +452,7 @@ struct StochasticShape {
   double p = rsv[0], zp = sa.b * p, zq = sb.b * p;
   y1[0] = p;
   y2[0] = p;
+  if constexpr (kJ) y3[0] = j(p, p);
   double least = std::fabs(p);
   auto averages = [&](std::uint32_t i) {
     zp = (sa.a * rsv[i] + zp) / sa.q;
@@ -450,6 +461,7 @@ struct StochasticShape {
     const double q = zq * sb.inv;
     y1[i] = p;
     y2[i] = q;
+    if constexpr (kJ) y3[i] = j(p, q);
     const double mp = std::fabs(p), mq = std::fabs(q);
     least = mp < least ? mp : least;
     least = mq < least ? mq : least;
@@ -1223,21 +1235,40 @@ bool StochasticOf(const CZkIndexVariable& v, const IndexCalcContext& c, Whole& w
          PriceExtremeOf(e, t[3], BuiltinHhv, whole, s.h, len2) && PriceExtremeOf(e, t[4], BuiltinLlv, whole, low2, len3) &&
          low2 == s.b && len2 == s.len && len3 == s.len;
 }
+
+// The statement u*K-v*D of numbers u and v.
+bool DifferenceOf(const CZkIndex& index, const CZkIndexVariable& v, const CZkIndexVariable& k,
+                  const CZkIndexVariable& d, const IndexCalcContext& c, Difference& j) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 7) return false;
+  const IndexToken* t = v.Expression->Tokens;
+  const auto number = [&c](const IndexToken& x, double& out) {
+    if (x.Kind == IndexTokenNumber) out = x.Number;
+    else if (x.Kind == IndexTokenParameter) out = ParameterValue(c, x.Index);
+    else return false;
+    return true;
+  };
+  const auto variable = [&index](const IndexToken& x, const CZkIndexVariable& of) {
+    return x.Kind == IndexTokenVariable && x.Index >= 0 && index.VariableAt(x.Index) == &of;
+  };
+  const auto op = [t](int i, std::uint8_t o) { return t[i].Kind == IndexTokenOperator && t[i].Operator == o; };
+  return number(t[0], j.u) && variable(t[1], k) && op(2, IndexOpMultiply) && number(t[3], j.v) && variable(t[4], d) &&
+         op(5, IndexOpMultiply) && op(6, IndexOpSubtract);
+}
 #endif
 
 }  // namespace
 
-bool CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* code, std::uint8_t dataType,
-                         std::int32_t multiplier, const NameTableEntry* nameEntry, const BarRecord* bars,
-                         std::uint32_t count, std::uint32_t priceDivisor) {
+int CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* code, std::uint8_t dataType,
+                        std::int32_t multiplier, const NameTableEntry* nameEntry, const BarRecord* bars,
+                        std::uint32_t count, std::uint32_t priceDivisor) {
 #if defined(__SSE2__)
-  if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index || !Wide()) return false;
+  if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index || !Wide()) return 0;
   CZkIndexVariable* k = rsv.Next.get();
   CZkIndexVariable* d = k ? k->Next.get() : nullptr;
-  if (!d) return false;
+  if (!d) return 0;
   const std::size_t bytes = std::size_t{count} * sizeof(double);
   for (const CZkIndexVariable* v : {&rsv, k, d}) {
-    if (!v->Series || MemSize(v->Series) < bytes) return false;
+    if (!v->Series || MemSize(v->Series) < bytes) return 0;
   }
   struct Returned {
     ~Returned() { TheScratch().ReturnAll(); }
@@ -1250,24 +1281,33 @@ bool CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* cod
   Recursion a, b;
   if (!StochasticOf(rsv, context, whole, shape) || !RecursionOf(*k, whole, a) || !RecursionOf(*d, whole, b) ||
       !Averages(*index, a, rsv) || !Averages(*index, b, *k)) {
-    return false;
+    return 0;
   }
   const ScaledStep sa{Step(a)}, sb{Step(b)};
-  if (!sa.powerOfTwo || !sb.powerOfTwo) return false;
+  if (!sa.powerOfTwo || !sb.powerOfTwo) return 0;
+  CZkIndexVariable* jv = d->Next.get();
+  Difference j;
+  const bool withJ = jv && jv->Series && MemSize(jv->Series) >= bytes && DifferenceOf(*index, *jv, *k, *d, context, j);
   auto* x = static_cast<double*>(rsv.Series);
   auto* y1 = static_cast<double*>(k->Series);
   auto* y2 = static_cast<double*>(d->Series);
+  auto* y3 = withJ ? static_cast<double*>(jv->Series) : nullptr;
   const double* a4 = whole.Field(shape.a);
   const double* lows = whole.Field(shape.b);
   const double* highs = whole.Field(shape.h);
-  if (!RunStochasticWide(a4, lows, highs, count, shape.len, shape.scale, sa, sb, x, y1, y2)) {
+  const bool scaled = withJ ? RunStochasticWide<true>(a4, lows, highs, count, shape.len, shape.scale, sa, sb, j, x, y1, y2, y3)
+                            : RunStochasticWide<false>(a4, lows, highs, count, shape.len, shape.scale, sa, sb, j, x, y1, y2, y3);
+  if (!scaled) {
     RunRecursionPair<true>(a, b, x, count, y1, y2);
+    if (withJ) {
+      for (std::uint32_t i = 0; i < count; ++i) y3[i] = j(y1[i], y2[i]);
+    }
   }
-  return true;
+  return withJ ? 4 : 3;
 #else
   (void)index, (void)rsv, (void)code, (void)dataType, (void)multiplier, (void)nameEntry, (void)bars, (void)count,
       (void)priceDivisor;
-  return false;
+  return 0;
 #endif
 }
 

@@ -254,8 +254,8 @@ TEST(WholeSeries, ChainedAveragesScaledOrNotMatchBarByBar) {
   }
 }
 
-// KDJ's RSV of price fields and two averages of it go in one loop; its near misses go statement
-// by statement. Over bars fewer than a window and more, flat windows (a range of 0) included.
+// KDJ's RSV of price fields, two averages of it and J go in one loop; their near misses go
+// statement by statement. Over bars fewer than a window and more, flat windows (a range of 0) included.
 TEST(WholeSeries, RsvAndItsAveragesInOneLoopOrNotMatchBarByBar) {
   const std::string rsvs[] = {
       "(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100",
@@ -274,14 +274,17 @@ TEST(WholeSeries, RsvAndItsAveragesInOneLoopOrNotMatchBarByBar) {
       "K:SMA(RSV,4,1);D:SMA(K,3,1);",   // not a power of two
       "K:SMA(RSV,3,1);D:SMA(RSV,3,1);", // not chained
   };
+  // J in the same loop, or after it.
+  const char* const js[] = {"J:3*K-2*D;", "J:N1*K-0.5*D;", "J:3*K+2*D;", "J:3*D-2*K;", "J:3*K-2*K;", "J:3*K-2*D+1;", ""};
+  const auto compare = [](const std::string& text, const Bars& bars) {
+    EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "") << bars.bars.size();
+  };
   for (const int count : {1, 3, 6, 9, 30, 700}) {
     const Bars bars(23, count);
     for (const std::string& rsv : rsvs) {
-      for (const char* kd : averages) {
-        const std::string text = "RSV:=" + rsv + ";" + kd + "J:3*K-2*D;";
-        EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "") << count << " bars";
-      }
+      for (const char* kd : averages) compare("RSV:=" + rsv + ";" + kd + js[0], bars);
     }
+    for (const char* j : js) compare("RSV:=" + rsvs[0] + ";" + averages[0] + j, bars);
   }
   // A market closing at its low bar after bar: RSV 0, K and D fall through the subnormals to 0.
   Bars falling(1, 2500);
