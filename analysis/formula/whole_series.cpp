@@ -415,7 +415,7 @@ bool RunScaledPair(const ScaledStep& a, const ScaledStep& b, bool chained, const
 // registers: four bars' extremes and RSV a step, which wait on nothing, go beside the averages'
 // chains of divisions. The prices are never NaN, so each window's extreme is its plain minimum
 // or maximum, as the extremes' passes give it. false when a value of the averages came too near
-// zero to scale (rsv is written then, y1 and y2 are not).
+// zero to scale (rsv is right then; y1, y2 and y3 are to be redone).
 struct StochasticShape {
   int a = -1, b = -1, h = -1;   // price slots
   std::uint32_t len = 0;
@@ -1175,6 +1175,20 @@ bool RecursionsJoinedOf(const CZkIndexVariable& v, Whole& whole, Recursion& a, R
          whole.RecursionOfCall(e.FunctionAt(e.Tokens[1].Index), b) && whole.SameInput(a.x, b.x);
 }
 
+// The scratch arrays go back when a pass of statements ends.
+struct ScratchReturned {
+  ~ScratchReturned() { TheScratch().ReturnAll(); }
+};
+
+// The context of statements calculated together, outside the bar-by-bar pass.
+IndexCalcContext StatementsContext(CZkIndex* index, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+                                   const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t count,
+                                   std::uint32_t priceDivisor) {
+  IndexCalcContext context = MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
+  context.PassSerial = TakePassSerial();
+  return context;
+}
+
 // Whether the average r takes the variable v's series and nothing else.
 bool Averages(const CZkIndex& index, const Recursion& r, const CZkIndexVariable& v) {
   return r.x && r.x->TokenCount == 1 && r.x->Tokens[0].Kind == IndexTokenVariable &&
@@ -1270,12 +1284,9 @@ int CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* code
   for (const CZkIndexVariable* v : {&rsv, k, d}) {
     if (!v->Series || MemSize(v->Series) < bytes) return 0;
   }
-  struct Returned {
-    ~Returned() { TheScratch().ReturnAll(); }
-  } returned;
-  IndexCalcContext context =
-      MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
-  context.PassSerial = TakePassSerial();
+  const ScratchReturned returned;
+  const IndexCalcContext context =
+      StatementsContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
   Whole whole(context, count, nullptr);
   StochasticShape shape{};
   Recursion a, b;
@@ -1317,12 +1328,9 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index) return false;
   const std::size_t bytes = std::size_t{count} * sizeof(double);
   if (!first.Series || !second.Series || MemSize(first.Series) < bytes || MemSize(second.Series) < bytes) return false;
-  struct Returned {
-    ~Returned() { TheScratch().ReturnAll(); }
-  } returned;
-  IndexCalcContext context =
-      MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
-  context.PassSerial = TakePassSerial();
+  const ScratchReturned returned;
+  const IndexCalcContext context =
+      StatementsContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
   Whole whole(context, count, nullptr);
   Recursion a, b, joined;
   std::uint8_t op = 0;
