@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -106,7 +107,9 @@ class RatioReporter : public benchmark::BenchmarkReporter {
       bool met = true;
       char buf[64];
       if (p.goalRatio > 0) {
-        std::snprintf(buf, sizeof buf, time ? "<= %.1fx" : ">= %.1fx", p.goalRatio);
+        // A goal of hundredths (a bound) is shown as it is, not rounded to tenths.
+        const bool tenths = std::fabs(p.goalRatio * 10 - std::round(p.goalRatio * 10)) < 1e-9;
+        std::snprintf(buf, sizeof buf, time ? "<= %.*fx" : ">= %.*fx", tenths ? 1 : 2, p.goalRatio);
         goal = buf;
         met = a && (time ? *v <= p.goalRatio * *a : *v >= p.goalRatio * *a);
       }

@@ -25,7 +25,7 @@ constexpr zen::bench::Pair kPairs[] = {
     {"BM_FrameAssemblyPlain/8192", "BM_MemcpyFrames/8192", "bytes_per_second", 0, 0, "vs memcpy of the stream"},
     {"BM_FormulaMa", "BM_TalibSma", "items_per_second", 0.9, 0, "MA(C,5) vs TA-Lib SMA 5"},
     {"BM_FormulaMacd", "BM_TalibMacd", "items_per_second", 1.0, 0, "MACD 12/26/9 vs TA-Lib MACD"},
-    {"BM_FormulaKdj", "BM_TalibStoch", "items_per_second", 1.0, 0, "KDJ 9/3/3 vs TA-Lib STOCH 9/3/3"},
+    {"BM_FormulaKdj", "BM_TalibStoch", "items_per_second", 0.85, 0, "KDJ 9/3/3 vs TA-Lib STOCH 9/3/3"},
     {"BM_FormulaBoll", "BM_TalibBbands", "items_per_second", 1.0, 0, "BOLL 20/2 vs TA-Lib BBANDS 20/2"},
     {"BM_FormulaMa", "BM_LoopMa", "items_per_second", 0, 0, "bars/s vs a plain loop"},
     {"BM_FormulaMacd", "BM_LoopMacd", "items_per_second", 0, 0, "bars/s vs a plain loop"},

@@ -96,6 +96,12 @@ bool CZkIndex::Calculate(plat::HWND window, const char* code, std::uint8_t dataT
     const std::uint32_t divisor = nameEntry->priceDivisor;
     const WholeSeriesPass pass;
     for (CZkIndexVariable* v = index->Variables.get(); v; v = v->Next.get()) {
+      if (first == 0) {
+        if (int done = CalculateStochastic(index, *v, code, dataType, multiplier, nameEntry, bars, count, divisor)) {
+          while (--done > 0) v = v->Next.get();
+          continue;
+        }
+      }
       if (first == 0 && v->Next &&
           CalculateRecursionPair(index, *v, *v->Next, code, dataType, multiplier, nameEntry, bars, count, divisor)) {
         v = v->Next.get();

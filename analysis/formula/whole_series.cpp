@@ -343,6 +343,148 @@ struct Step {
   double a, b, c;
 };
 
+// A step whose weight on the last value, b, is a power of two can carry z = b*y instead of y:
+// (a*in + z)/(c/b) is one multiplication fewer on the chain of waits, and z/b is the same double
+// as the plain step's y while y stays out of the subnormals, where a power of two scales exactly.
+// b < c, so z overflows only where the plain step's b*y does.
+struct ScaledStep {
+  explicit ScaledStep(const Step& s) : a(s.a), b(s.b), q(s.c / s.b), inv(1 / s.b) {
+    int e = 0;
+    powerOfTwo = std::frexp(s.b, &e) == 0.5 && e >= -7 && e <= 9;
+  }
+  double a, b, q, inv;
+  bool powerOfTwo = false;
+};
+
+// Below this (zero aside) the scaled values may round differently.
+constexpr double kLeastScaled = 0x1p-1000;
+
+#if defined(__SSE2__)
+// Whether any of the first n/4*4 values is below it, four to an instruction.
+[[gnu::target("avx2")]] bool AnyTooSmallWide(const double* v, std::uint32_t n) {
+  const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd(), least = _mm256_set1_pd(kLeastScaled);
+  __m256d any = zero;
+  for (std::uint32_t i = 0; i + 4 <= n; i += 4) {
+    const __m256d m = _mm256_andnot_pd(sign, _mm256_loadu_pd(v + i));
+    any = _mm256_or_pd(any, _mm256_and_pd(_mm256_cmp_pd(m, least, _CMP_LT_OQ), _mm256_cmp_pd(m, zero, _CMP_NEQ_OQ)));
+  }
+  return _mm256_movemask_pd(any) != 0;
+}
+#endif
+
+bool AnyTooSmallToScale(const double* v, std::uint32_t n) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  if (Wide()) {
+    if (AnyTooSmallWide(v, n)) return true;
+    i = n / 4 * 4;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (std::fabs(v[i]) < kLeastScaled && v[i] != 0) return true;
+  }
+  return false;
+}
+
+// RunRecursionPair with both steps scaled; false when a value came too near zero, and the
+// caller then runs the plain loop over the same series. The loop keeps the least magnitude
+// beside its waits; only when that is below the bound (a zero) are the values looked at one by one.
+bool RunScaledPair(const ScaledStep& a, const ScaledStep& b, bool chained, const double* x, std::uint32_t count,
+                   double* y1, double* y2) {
+  double p = x[0], zp = a.b * p, zq = b.b * p;
+  y1[0] = p;
+  y2[0] = p;
+  double least = std::fabs(p);
+  for (std::uint32_t i = 1; i < count; ++i) {
+    zp = (a.a * x[i] + zp) / a.q;
+    p = zp * a.inv;
+    zq = (b.a * (chained ? p : x[i]) + zq) / b.q;
+    const double q = zq * b.inv;
+    y1[i] = p;
+    y2[i] = q;
+    const double mp = std::fabs(p), mq = std::fabs(q);
+    least = mp < least ? mp : least;
+    least = mq < least ? mq : least;
+  }
+  return least >= kLeastScaled || (!AnyTooSmallToScale(y1, count) && !AnyTooSmallToScale(y2, count));
+}
+
+#if defined(__SSE2__)
+// KDJ's statements: RSV = (A - LLV(B,len)) / (HHV(H,len) - LLV(B,len)) * scale of price fields,
+// then two chained scaled averages of it, in one loop, where the processor has the wide
+// registers: four bars' extremes and RSV a step, which wait on nothing, go beside the averages'
+// chains of divisions. The prices are never NaN, so each window's extreme is its plain minimum
+// or maximum, as the extremes' passes give it. false when a value of the averages came too near
+// zero to scale (rsv is right then; y1, y2 and y3 are to be redone).
+struct StochasticShape {
+  int a = -1, b = -1, h = -1;   // price slots
+  std::uint32_t len = 0;
+  double scale = 0;
+};
+
+// J = u*K - v*D, a statement that may follow them.
+struct Difference {
+  double u = 0, v = 0;
+  double operator()(double k, double d) const {
+    return OnValues(IndexOpSubtract, OnValues(IndexOpMultiply, u, k), OnValues(IndexOpMultiply, v, d));
+  }
+};
+
+template <bool kJ>
+[[gnu::target("avx2")]] bool RunStochasticWide(const double* a, const double* lows, const double* highs,
+                                               std::uint32_t n, std::uint32_t len, double scale, const ScaledStep& ka,
+                                               const ScaledStep& kb, Difference j, double* rsv, double* y1,
+                                               double* y2, double* y3) {
+  // One bar's RSV; the first bars' windows start at bar 0, and the first four go before the
+  // averages start from bar 0.
+  auto rsvAt = [&](std::uint32_t t) {
+    double l = lows[t], h = highs[t];
+    for (std::uint32_t k = 1; k < len && k <= t; ++k) {
+      l = std::min(l, lows[t - k]);
+      h = std::max(h, highs[t - k]);
+    }
+    rsv[t] = OnValues(IndexOpMultiply, OnValues(IndexOpDivide, a[t] - l, h - l), scale);
+  };
+  std::uint32_t t = 0;
+  const std::uint32_t head = std::min(n, std::max(4u, (len + 2) / 4 * 4));
+  for (; t < head; ++t) rsvAt(t);
+  const ScaledStep sa = ka, sb = kb;
+  double p = rsv[0], zp = sa.b * p, zq = sb.b * p;
+  y1[0] = p;
+  y2[0] = p;
+  if constexpr (kJ) y3[0] = j(p, p);
+  double least = std::fabs(p);
+  auto averages = [&](std::uint32_t i) {
+    zp = (sa.a * rsv[i] + zp) / sa.q;
+    p = zp * sa.inv;
+    zq = (sb.a * p + zq) / sb.q;
+    const double q = zq * sb.inv;
+    y1[i] = p;
+    y2[i] = q;
+    if constexpr (kJ) y3[i] = j(p, q);
+    const double mp = std::fabs(p), mq = std::fabs(q);
+    least = mp < least ? mp : least;
+    least = mq < least ? mq : least;
+  };
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), scale4 = _mm256_set1_pd(scale);
+  std::uint32_t done = 1;
+  for (; t + 4 <= n; t += 4) {
+    __m256d l4 = _mm256_loadu_pd(lows + t), h4 = _mm256_loadu_pd(highs + t);
+    for (std::uint32_t k = 1; k < len; ++k) {
+      l4 = _mm256_min_pd(l4, _mm256_loadu_pd(lows + t - k));
+      h4 = _mm256_max_pd(h4, _mm256_loadu_pd(highs + t - k));
+    }
+    const __m256d range = _mm256_sub_pd(h4, l4), none = _mm256_cmp_pd(range, zero, _CMP_EQ_OQ);
+    const __m256d q = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(a + t), l4), _mm256_blendv_pd(range, one, none));
+    _mm256_storeu_pd(rsv + t, _mm256_mul_pd(_mm256_andnot_pd(none, q), scale4));
+    for (; done < t; ++done) averages(done);
+  }
+  for (; t < n; ++t) rsvAt(t);
+  for (; done < n; ++done) averages(done);
+  return least >= kLeastScaled || (!AnyTooSmallToScale(y1, n) && !AnyTooSmallToScale(y2, n));
+}
+#endif
+
 // Three averages in one loop (MACD's two EMAs of CLOSE, their difference and its EMA): the third
 // averages f(first, second), and each waits on its own divisions so that the three overlap.
 template <typename F>
@@ -416,6 +558,7 @@ class Whole {
   // An argument over every bar, for a caller outside the statements' own evaluation.
   bool Input(CZkIndexFunctionParam* p, Operand& out) { return Arg(p, out); }
   bool NumberOf(CZkIndexFunctionParam* p, double& v) { return Constant(p, v); }
+  const double* Field(int slot) { return BarField(slot); }
 
   // The call when it is one such average with numbers for its lengths (an SMA whose lengths give
   // 0 is not, as nothing is to be gained).
@@ -1032,7 +1175,152 @@ bool RecursionsJoinedOf(const CZkIndexVariable& v, Whole& whole, Recursion& a, R
          whole.RecursionOfCall(e.FunctionAt(e.Tokens[1].Index), b) && whole.SameInput(a.x, b.x);
 }
 
+// The scratch arrays go back when a pass of statements ends.
+struct ScratchReturned {
+  ~ScratchReturned() { TheScratch().ReturnAll(); }
+};
+
+// The context of statements calculated together, outside the bar-by-bar pass.
+IndexCalcContext StatementsContext(CZkIndex* index, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+                                   const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t count,
+                                   std::uint32_t priceDivisor) {
+  IndexCalcContext context = MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
+  context.PassSerial = TakePassSerial();
+  return context;
+}
+
+// Whether the average r takes the variable v's series and nothing else.
+bool Averages(const CZkIndex& index, const Recursion& r, const CZkIndexVariable& v) {
+  return r.x && r.x->TokenCount == 1 && r.x->Tokens[0].Kind == IndexTokenVariable &&
+         index.VariableAt(r.x->Tokens[0].Index) == &v;
+}
+
+#if defined(__SSE2__)
+// The price slot of a call of CLOSE, OPEN, HIGH or LOW with no arguments (0 to 3), else -1.
+int PriceSlotOf(const CZkIndexExpression& e, const IndexToken& t) {
+  if (t.Kind != IndexTokenFunction) return -1;
+  const CZkIndexExpressionFunction* f = e.FunctionAt(t.Index);
+  if (!f || f->FirstParam) return -1;
+  const BuiltinImpl prices[] = {BuiltinClose, BuiltinOpen, BuiltinHigh, BuiltinLow};
+  for (int i = 0; i < 4; ++i) {
+    if (f->Impl == prices[i]) return i;
+  }
+  return -1;
+}
+
+// HHV or LLV (as asked) of a price field over a number of bars from 1 to 24: the slot and the
+// length.
+bool PriceExtremeOf(const CZkIndexExpression& e, const IndexToken& t, BuiltinImpl impl, Whole& whole, int& slot,
+                    std::uint32_t& len) {
+  if (t.Kind != IndexTokenFunction) return false;
+  const CZkIndexExpressionFunction* f = e.FunctionAt(t.Index);
+  if (!f || f->Impl != impl || !f->FirstParam || f->FirstParam->TokenCount != 1) return false;
+  CZkIndexFunctionParam* n = NextArg(f->FirstParam.get());
+  double v = 0;
+  if (!n || NextArg(n) || !whole.NumberOf(n, v) || !(v >= 1)) return false;
+  const std::int64_t length = TruncateNonNegativeCount(v);
+  if (length < 1 || length > 24) return false;
+  len = static_cast<std::uint32_t>(length);
+  slot = PriceSlotOf(*f->FirstParam, f->FirstParam->Tokens[0]);
+  return slot >= 0;
+}
+
+// The statement (A-LLV(B,N))/(HHV(H,N)-LLV(B,N))*K of price fields A, B, H, a number N of 1 to
+// 24 bars and a number K.
+bool StochasticOf(const CZkIndexVariable& v, const IndexCalcContext& c, Whole& whole, StochasticShape& s) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 9) return false;
+  const CZkIndexExpression& e = *v.Expression;
+  const IndexToken* t = e.Tokens;
+  const auto op = [t](int i, std::uint8_t o) { return t[i].Kind == IndexTokenOperator && t[i].Operator == o; };
+  if (!op(2, IndexOpSubtract) || !op(5, IndexOpSubtract) || !op(6, IndexOpDivide) || !op(8, IndexOpMultiply)) {
+    return false;
+  }
+  if (t[7].Kind == IndexTokenNumber) {
+    s.scale = t[7].Number;
+  } else if (t[7].Kind == IndexTokenParameter) {
+    s.scale = ParameterValue(c, t[7].Index);
+  } else {
+    return false;
+  }
+  int low2 = -1;
+  std::uint32_t len2 = 0, len3 = 0;
+  s.a = PriceSlotOf(e, t[0]);
+  return s.a >= 0 && PriceExtremeOf(e, t[1], BuiltinLlv, whole, s.b, s.len) &&
+         PriceExtremeOf(e, t[3], BuiltinHhv, whole, s.h, len2) && PriceExtremeOf(e, t[4], BuiltinLlv, whole, low2, len3) &&
+         low2 == s.b && len2 == s.len && len3 == s.len;
+}
+
+// The statement u*K-v*D of numbers u and v.
+bool DifferenceOf(const CZkIndex& index, const CZkIndexVariable& v, const CZkIndexVariable& k,
+                  const CZkIndexVariable& d, const IndexCalcContext& c, Difference& j) {
+  if (!v.HoldsValues() || !v.Expression || v.Expression->TokenCount != 7) return false;
+  const IndexToken* t = v.Expression->Tokens;
+  const auto number = [&c](const IndexToken& x, double& out) {
+    if (x.Kind == IndexTokenNumber) out = x.Number;
+    else if (x.Kind == IndexTokenParameter) out = ParameterValue(c, x.Index);
+    else return false;
+    return true;
+  };
+  const auto variable = [&index](const IndexToken& x, const CZkIndexVariable& of) {
+    return x.Kind == IndexTokenVariable && x.Index >= 0 && index.VariableAt(x.Index) == &of;
+  };
+  const auto op = [t](int i, std::uint8_t o) { return t[i].Kind == IndexTokenOperator && t[i].Operator == o; };
+  return number(t[0], j.u) && variable(t[1], k) && op(2, IndexOpMultiply) && number(t[3], j.v) && variable(t[4], d) &&
+         op(5, IndexOpMultiply) && op(6, IndexOpSubtract);
+}
+#endif
+
 }  // namespace
+
+int CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* code, std::uint8_t dataType,
+                        std::int32_t multiplier, const NameTableEntry* nameEntry, const BarRecord* bars,
+                        std::uint32_t count, std::uint32_t priceDivisor) {
+#if defined(__SSE2__)
+  if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index || !Wide()) return 0;
+  CZkIndexVariable* k = rsv.Next.get();
+  CZkIndexVariable* d = k ? k->Next.get() : nullptr;
+  if (!d) return 0;
+  const std::size_t bytes = std::size_t{count} * sizeof(double);
+  for (const CZkIndexVariable* v : {&rsv, k, d}) {
+    if (!v->Series || MemSize(v->Series) < bytes) return 0;
+  }
+  const ScratchReturned returned;
+  const IndexCalcContext context =
+      StatementsContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
+  Whole whole(context, count, nullptr);
+  StochasticShape shape{};
+  Recursion a, b;
+  if (!StochasticOf(rsv, context, whole, shape) || !RecursionOf(*k, whole, a) || !RecursionOf(*d, whole, b) ||
+      !Averages(*index, a, rsv) || !Averages(*index, b, *k)) {
+    return 0;
+  }
+  const ScaledStep sa{Step(a)}, sb{Step(b)};
+  if (!sa.powerOfTwo || !sb.powerOfTwo) return 0;
+  CZkIndexVariable* jv = d->Next.get();
+  Difference j;
+  const bool withJ = jv && jv->Series && MemSize(jv->Series) >= bytes && DifferenceOf(*index, *jv, *k, *d, context, j);
+  auto* x = static_cast<double*>(rsv.Series);
+  auto* y1 = static_cast<double*>(k->Series);
+  auto* y2 = static_cast<double*>(d->Series);
+  auto* y3 = withJ ? static_cast<double*>(jv->Series) : nullptr;
+  const double* a4 = whole.Field(shape.a);
+  const double* lows = whole.Field(shape.b);
+  const double* highs = whole.Field(shape.h);
+  const bool scaled = withJ ? RunStochasticWide<true>(a4, lows, highs, count, shape.len, shape.scale, sa, sb, j, x, y1, y2, y3)
+                            : RunStochasticWide<false>(a4, lows, highs, count, shape.len, shape.scale, sa, sb, j, x, y1, y2, y3);
+  if (!scaled) {
+    RunRecursionPair<true>(a, b, x, count, y1, y2);
+    if (withJ) {
+      for (std::uint32_t i = 0; i < count; ++i) y3[i] = j(y1[i], y2[i]);
+    }
+  }
+  return withJ ? 4 : 3;
+#else
+  (void)index, (void)rsv, (void)code, (void)dataType, (void)multiplier, (void)nameEntry, (void)bars, (void)count,
+      (void)priceDivisor;
+  return 0;
+#endif
+}
 
 bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVariable& second, const char* code,
                             std::uint8_t dataType, std::int32_t multiplier, const NameTableEntry* nameEntry,
@@ -1040,12 +1328,9 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   if (!wholeSeriesOn || count == 0 || !bars || priceDivisor == 0 || !index) return false;
   const std::size_t bytes = std::size_t{count} * sizeof(double);
   if (!first.Series || !second.Series || MemSize(first.Series) < bytes || MemSize(second.Series) < bytes) return false;
-  struct Returned {
-    ~Returned() { TheScratch().ReturnAll(); }
-  } returned;
-  IndexCalcContext context =
-      MakeCalcContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
-  context.PassSerial = TakePassSerial();
+  const ScratchReturned returned;
+  const IndexCalcContext context =
+      StatementsContext(index, code, dataType, multiplier, nameEntry, bars, count, priceDivisor);
   Whole whole(context, count, nullptr);
   Recursion a, b, joined;
   std::uint8_t op = 0;
@@ -1053,10 +1338,7 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   if (!single && !RecursionsJoinedOf(first, whole, a, joined, op)) return false;
   if (!RecursionOf(second, whole, b)) return false;
   // The second averages the first's series and nothing else.
-  if (!b.x || b.x->TokenCount != 1 || b.x->Tokens[0].Kind != IndexTokenVariable ||
-      index->VariableAt(b.x->Tokens[0].Index) != &first) {
-    return false;
-  }
+  if (!Averages(*index, b, first)) return false;
   index->CurrentVariable = &first;
   Operand in;
   const bool ok = whole.Input(a.x, in);
@@ -1066,7 +1348,10 @@ bool CalculateRecursionPair(CZkIndex* index, CZkIndexVariable& first, CZkIndexVa
   auto* y1 = static_cast<double*>(first.Series);
   auto* y2 = static_cast<double*>(second.Series);
   if (single) {
-    RunRecursionPair<true>(a, b, x, count, y1, y2);
+    const ScaledStep sa{Step(a)}, sb{Step(b)};
+    if (!sa.powerOfTwo || !sb.powerOfTwo || !RunScaledPair(sa, sb, true, x, count, y1, y2)) {
+      RunRecursionPair<true>(a, b, x, count, y1, y2);
+    }
   } else if (op == IndexOpAdd) {
     RunRecursionTriple(a, joined, [](double l, double r) { return l + r; }, b, x, count, y1, y2);
   } else if (op == IndexOpSubtract) {

@@ -24,6 +24,14 @@ class CZkIndexVariable;
 bool EvaluateWholeSeries(const CZkIndexExpression& expression, const IndexCalcContext& context, std::uint32_t count,
                          double* out);
 
+// A full pass of three or four statements at once where the first is KDJ's RSV of price fields,
+// the next two are averages whose weights on the last value are powers of two, the second of the
+// first's series (K and D), and a fourth may be u*K-v*D (J): how many series were written, or 0
+// with nothing written.
+int CalculateStochastic(CZkIndex* index, CZkIndexVariable& rsv, const char* code, std::uint8_t dataType,
+                        std::int32_t multiplier, const NameTableEntry* nameEntry, const BarRecord* bars,
+                        std::uint32_t count, std::uint32_t priceDivisor);
+
 // A full pass of two statements at once where the second is EMA or SMA of the first and the
 // first is itself EMA or SMA (K and D of KDJ), or two of them of one series joined by +, - or *
 // (DIF and DEA of MACD): both series written, true; false, with nothing written, otherwise.

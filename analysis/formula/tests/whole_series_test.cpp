@@ -222,6 +222,85 @@ TEST(WholeSeries, PricesPastTheSignedRangeMatchBarByBar) {
   EXPECT_GT(whole[0].back(), 2.0 * 0x80000000u / 100);
 }
 
+// Two chained averages whose weight on the last value is a power of two run scaled by it; the
+// others, and values too near zero for the scaling to keep their bits, do not. Each
+// input X, then each pair of averages over it.
+TEST(WholeSeries, ChainedAveragesScaledOrNotMatchBarByBar) {
+  const Bars bars(17, 900);
+  const char* const inputs[] = {
+      "(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100",
+      "C-3500",                                      // both signs
+      "POW(C,-88)",                                  // subnormal from the first bar
+      "IF(SUM(1,0)<=3,POW(C,-78),0)",            // decays through the subnormals to 0
+      "IF(SUM(1,0)<=3,0,C)",                     // zeros first
+      "-POW(C,86.9)",                                // twice it overflows, some bars are infinite
+      "LLV(C/(H-H),3)",                              // NaN
+  };
+  const char* const pairs[] = {
+      "K:SMA(X,3,1);D:SMA(K,3,1);",   // 2 and 2
+      "K:SMA(X,5,1);D:SMA(K,2,1);",   // 4 and 1
+      "K:SMA(X,2,1.5);D:SMA(K,3,2);", // 0.5 and 1
+      "K:EMA(X,3);D:EMA(K,5);",       // 2 and 4
+      "K:SMA(X,4,1);D:SMA(K,3,1);",   // 3: not scaled
+      "K:SMA(X,3,1);D:SMA(K,3,0.5);", // 2.5: not scaled
+      "K:SMA(X,3,1);D:EMA(K,12);",    // 11: not scaled
+      "K:SMA(X,3,1);D:SMA(X,3,1);",   // not chained
+  };
+  for (const char* x : inputs) {
+    for (const char* pair : pairs) {
+      const std::string text = std::string("X:=") + x + ";" + pair + "J:3*K-2*D;";
+      EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "");
+    }
+  }
+}
+
+// KDJ's RSV of price fields, two averages of it and J go in one loop; their near misses go
+// statement by statement. Over bars fewer than a window and more, flat windows (a range of 0) included.
+TEST(WholeSeries, RsvAndItsAveragesInOneLoopOrNotMatchBarByBar) {
+  const std::string rsvs[] = {
+      "(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100",
+      "(C-LLV(C,4))/(HHV(C,4)-LLV(C,4))*100",              // flat windows
+      "(H-LLV(C,1))/(HHV(O,1)-LLV(C,1))*N1",
+      "(O-LLV(L,2))/(HHV(H,2)-LLV(L,2))*0.5",
+      "(C-LLV(L,24))/(HHV(H,24)-LLV(L,24))*100",
+      "(C-LLV(L,N2))/(HHV(H,N2)-LLV(L,N2))*100",            // past the short windows
+      "(C-LLV(L,9))/(HHV(H,8)-LLV(L,9))*100",              // lengths differ
+      "(C-LLV(L,9))/(HHV(H,9)-LLV(O,9))*100",              // fields differ
+      "(VOL-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100",
+  };
+  const char* const averages[] = {
+      "K:SMA(RSV,3,1);D:SMA(K,3,1);",
+      "K:EMA(RSV,3);D:SMA(K,2,1.5);",
+      "K:SMA(RSV,4,1);D:SMA(K,3,1);",   // not a power of two
+      "K:SMA(RSV,3,1);D:SMA(RSV,3,1);", // not chained
+  };
+  // J in the same loop, or after it.
+  const char* const js[] = {"J:3*K-2*D;", "J:N1*K-0.5*D;", "J:3*K+2*D;", "J:3*D-2*K;", "J:3*K-2*K;", "J:3*K-2*D+1;", ""};
+  const auto compare = [](const std::string& text, const Bars& bars) {
+    EXPECT_EQ(FirstDifference(text, PassOf(text, bars, true), PassOf(text, bars, false)), "") << bars.bars.size();
+  };
+  for (const int count : {1, 3, 6, 9, 30, 700}) {
+    const Bars bars(23, count);
+    for (const std::string& rsv : rsvs) {
+      for (const char* kd : averages) compare("RSV:=" + rsv + ";" + kd + js[0], bars);
+    }
+    for (const char* j : js) compare("RSV:=" + rsvs[0] + ";" + averages[0] + j, bars);
+  }
+  // A market closing at its low bar after bar: RSV 0, K and D fall through the subnormals to 0.
+  Bars falling(1, 2500);
+  for (std::size_t i = 0; i < falling.bars.size(); ++i) {
+    BarRecord& b = falling.bars[i];
+    b.low = b.close = static_cast<std::uint32_t>(400000 - 10 * i);
+    b.open = b.high = b.low + 50;
+  }
+  falling.bars[0].close = falling.bars[0].high;
+  const std::string text = "RSV:=" + rsvs[0] + ";" + averages[0] + "J:3*K-2*D;";
+  const Passes whole = PassOf(text, falling, true);
+  EXPECT_EQ(FirstDifference(text, whole, PassOf(text, falling, false)), "");
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_TRUE(std::any_of(whole[1].begin(), whole[1].end(), [](double k) { return k != 0 && !std::isnormal(k); }));
+}
+
 // The call with each # replaced by x.
 std::string Filled(const std::string& call, const std::string& x) {
   std::string out;
