@@ -137,8 +137,8 @@ struct QuoteList {
         price.lastVolume = 1;
         std::memcpy(q.prices, &price, sizeof q.prices);
         for (int l = 0; l < 5; ++l) {
-          price.bids[l] = {price.last - 100u * (l + 1), 5u + l};
-          price.asks[l] = {price.last + 100u * (l + 1), 6u + l};
+          price.bids[l] = {price.last - 100u * (l + 1), static_cast<float>(5 + l)};
+          price.asks[l] = {price.last + 100u * (l + 1), static_cast<float>(6 + l)};
         }
         std::memcpy(q.depth, reinterpret_cast<const std::uint8_t*>(&price) + 40, sizeof q.depth);
         const std::string code = Code(index);
