@@ -100,11 +100,14 @@ class InputFilter : public QObject {
       case QEvent::Wheel:
         return OnMouse(o, static_cast<QInputEvent*>(e));
       case QEvent::ApplicationDeactivate:
+        ForgetKeysDown();
+        break;
       // A key let go while a modal window had the keyboard, or over a window it blocked, is
-      // never seen here: the window system is asked again when one opens and when it closes.
+      // never seen here. Qt's own idea of the modifiers lags behind synthesised input, so the
+      // keys seen down are taken as let go rather than asked of it again.
       case QEvent::WindowBlocked:
       case QEvent::WindowUnblocked:
-        ForgetKeysDown();
+        LetGoKeysSeenDown();
         break;
       default:
         break;

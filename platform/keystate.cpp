@@ -76,6 +76,12 @@ void ForgetKeysDown() {
   for (auto& k : seen) k = -1;
 }
 
+void LetGoKeysSeenDown() {
+  if (!anySeen.load()) return;
+  for (auto& k : seen)
+    if (k.load() == 1) k = 0;
+}
+
 void SetLiveKeyQuery(KeyQuery query) { liveQuery = query; }
 
 void SetKeyStateOverride(std::function<bool(int)> isDown) {

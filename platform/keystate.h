@@ -16,9 +16,11 @@ bool IsCapsLockOn();
 void SetNumLockState(bool on);
 // The GUI layer reports every key it sees go down or up (real or synthesised); what
 // it saw answers first, for any key. ForgetKeysDown when the application loses the
-// keyboard and when a modal window opens or closes (then the window system is asked again).
+// keyboard (then the window system is asked again); LetGoKeysSeenDown when a modal window
+// opens or closes: a key let go over a window it blocked was never seen going up.
 void SetKeySeenDown(int vk, bool down);
 void ForgetKeysDown();
+void LetGoKeysSeenDown();
 // The GUI layer answers for keys it has not seen (the window system's own state; VK_CAPITAL
 // answers the Caps Lock state); without a GUI, such keys are up.
 using KeyQuery = bool (*)(int vk);
