@@ -103,7 +103,7 @@ struct Window {
     window->show();
     window->ShowPage("TabsEntrust");
     window->ShowPage("TabsNormalEntrust");
-    auto& orders = window->Model().ticket.dxTreeListEntrust.Rows;
+    auto& orders = window->Model().ticket.orders.rows.Rows;
     for (int i = 0; i < rows; ++i)
       orders.push_back(FieldsRow({std::to_string(i + 1), G("正报"), "cu2701", G("买入"), G("开仓"), "72,000", "5", "0",
                                   "1", "3", "A001", "10001", "", "0000" + std::to_string(i + 1), "", "", ""}));

@@ -73,25 +73,25 @@ void AgentGroups::RequestAgentInfo() {
 }
 
 void AgentGroups::SelectGroup(int row) {
-  c_.model.dxTreeListGroup.ItemIndex = row;
+  c_.model.groupRows.ItemIndex = row;
   ShowGroupClients();
 }
 
 void AgentGroups::ShowGroupClients() {
   SessionModel& m = c_.model;
-  ListRows& groups = m.dxTreeListGroup;
-  m.dxTreeListGroupClients.clear();
+  ListRows& groups = m.groupRows;
+  m.groupClientRows.clear();
   const int n = static_cast<int>(groups.Lines.size());
   if ((groups.ItemIndex < 0 || groups.ItemIndex >= n) && n > 0) groups.ItemIndex = 0;
   if (groups.ItemIndex >= 0 && groups.ItemIndex < n) {
     const std::string& g = groups.Lines[groups.ItemIndex];
     for (const std::string& r : m.GroupMembers)
-      if (GetField(r, 0) == GetField(g, 0)) m.dxTreeListGroupClients.push_back(FieldsRow({GetField(r, 1), GetField(r, 2)}));
+      if (GetField(r, 0) == GetField(g, 0)) m.groupClientRows.push_back(FieldsRow({GetField(r, 1), GetField(r, 2)}));
     RatioCaption = GetField(g, 3) == "1" ? "倍    数" : "最小手数";
   } else {
     groups.ItemIndex = -1;
   }
-  const int rows = static_cast<int>(m.dxTreeListGroupClients.size());
+  const int rows = static_cast<int>(m.groupClientRows.size());
   std::erase_if(MemberSelection, [&](int r) { return r < 0 || r >= rows; });
   if (MemberFocus >= rows) MemberFocus = rows - 1;
 }
@@ -101,7 +101,7 @@ void AgentGroups::ConfigPageShown() {
 }
 
 std::string AgentGroups::SelectedGroup(bool complain) {
-  const ListRows& groups = c_.model.dxTreeListGroup;
+  const ListRows& groups = c_.model.groupRows;
   if (groups.Lines.empty()) {
     if (complain) Info("没有代理小组记录！");
     return {};
@@ -114,7 +114,7 @@ std::string AgentGroups::SelectedGroup(bool complain) {
 }
 
 int AgentGroups::SelectedMember(bool complain) {
-  const StringList& members = c_.model.dxTreeListGroupClients;
+  const StringList& members = c_.model.groupClientRows;
   if (members.empty()) {
     if (complain) Info("没有小组客户记录！");
     return -1;
@@ -130,7 +130,7 @@ int AgentGroups::SelectedMember(bool complain) {
 
 void AgentGroups::btnAddGroupClick() {
   GroupDialog d;
-  d.Id = NextGroupId(c_.model.dxTreeListGroup.Lines);
+  d.Id = NextGroupId(c_.model.groupRows.Lines);
   d.IdEnabled = false;
   if (!host_.ShowGroupDialog(d)) return;
   Send(5421, AgentPrefix(c_.op) + FieldsRow({d.Id, d.Name, d.ModeCode()}));
@@ -151,7 +151,7 @@ void AgentGroups::btnModiGroupClick() {
 }
 
 void AgentGroups::BtnDeleGroupClick() {
-  const ListRows& groups = c_.model.dxTreeListGroup;
+  const ListRows& groups = c_.model.groupRows;
   if (groups.Lines.empty()) return Info("没有记录！");
   if (groups.ItemIndex < 0 || groups.ItemIndex >= static_cast<int>(groups.Lines.size())) return Info("没有选择记录！");
   std::string id = GetField(groups.Lines[groups.ItemIndex], 0);
@@ -164,9 +164,9 @@ void AgentGroups::BtnAddClientClick() {
   if (group.empty()) return;
   const SessionModel& m = c_.model;
   MemberDialog d;
-  for (const std::string& client : m.dxTreeListClients) {
+  for (const std::string& client : m.agentClientRows) {
     std::string no = GetField(client, 0);
-    if (FindRowByField(m.dxTreeListGroupClients, 0, '|', no) >= 0) continue;
+    if (FindRowByField(m.groupClientRows, 0, '|', no) >= 0) continue;
     d.Clients.push_back(no + ' ' + GetField(client, 1));
   }
   if (d.Clients.empty()) return Info("没有可增加的客户，已经全部添加！");
@@ -176,7 +176,7 @@ void AgentGroups::BtnAddClientClick() {
                            ? FirstWord(d.Clients[d.ClientIndex])
                            : std::string();
   Send(5423, AgentPrefix(c_.op) + FieldsRow({GetField(group, 0), client, TrimText(d.Number),
-                                             std::to_string(m.dxTreeListGroupClients.size() + 1)}));
+                                             std::to_string(m.groupClientRows.size() + 1)}));
   MarkGroupBox();
 }
 
@@ -185,11 +185,11 @@ void AgentGroups::BtnModiClientClick() {
   if (group.empty()) return;
   int at = SelectedMember(true);
   if (at < 0) return;
-  const std::string member = c_.model.dxTreeListGroupClients[at];
+  const std::string member = c_.model.groupClientRows[at];
   std::string client = GetField(member, 0);
   MemberDialog d;
-  int r = FindRowByField(c_.model.dxTreeListClients, 0, '|', client);
-  d.Clients = {client + ' ' + (r >= 0 ? GetField(c_.model.dxTreeListClients[r], 1) : std::string())};
+  int r = FindRowByField(c_.model.agentClientRows, 0, '|', client);
+  d.Clients = {client + ' ' + (r >= 0 ? GetField(c_.model.agentClientRows[r], 1) : std::string())};
   d.ClientEnabled = false;
   d.Number = GetField(member, 1);
   if (!host_.ShowMemberDialog(d)) return;
@@ -204,14 +204,14 @@ void AgentGroups::BtnDeleClientClick() {
   if (group.empty()) return;
   int at = SelectedMember(true);
   if (at < 0) return;
-  std::string client = GetField(c_.model.dxTreeListGroupClients[at], 0);
+  std::string client = GetField(c_.model.groupClientRows[at], 0);
   if (!Yes("是否真的要删除？")) return;
   Send(5425, AgentPrefix(c_.op) + FieldsRow({GetField(group, 0), client}));
   MarkGroupBox();
 }
 
 void AgentGroups::MoveMembers(bool up) {
-  StringList& rows = c_.model.dxTreeListGroupClients;
+  StringList& rows = c_.model.groupClientRows;
   const int n = static_cast<int>(rows.size());
   std::vector<bool> selected(static_cast<std::size_t>(n), false);
   for (int r : MemberSelection)
@@ -237,7 +237,7 @@ void AgentGroups::btnSaveOrderClick() {
   std::string group = SelectedGroup(false);
   if (group.empty()) return;
   std::vector<std::pair<std::string, std::string>> members;
-  for (const std::string& r : c_.model.dxTreeListGroupClients) members.emplace_back(GetField(r, 0), GetField(r, 1));
+  for (const std::string& r : c_.model.groupClientRows) members.emplace_back(GetField(r, 0), GetField(r, 1));
   c_.model.MemberOrderSaving = true;
   c_.model.agent.btnSaveOrder.Enabled = false;
   const std::string id = GetField(group, 0);

@@ -118,7 +118,7 @@ std::string AgentTicket::SelectedWord(const ControlState& c) {
 std::string AgentTicket::GroupWord() {
   const std::string& typed = a_.CboGroupId.Text;
   if (!TrimText(typed).empty()) return FirstWord(typed);
-  const ComboItems& box = c_.model.CboGroupId;
+  const ComboItems& box = c_.model.groupIds;
   return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
                                                                                   : std::string();
 }
@@ -126,7 +126,7 @@ std::string AgentTicket::GroupWord() {
 std::string AgentTicket::ClientWord() {
   const std::string& typed = a_.CboCombineEntrustClientId.Text;
   if (!TrimText(typed).empty()) return FirstWord(typed);
-  const ComboItems& box = c_.model.CboCombineEntrustClientId;
+  const ComboItems& box = c_.model.orderClientIds;
   return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
                                                                                   : std::string();
 }
@@ -199,20 +199,20 @@ void AgentTicket::DropClient(const std::string& item) {
   const std::string client = FirstWord(item);
   std::erase_if(m.AgentClients, [&](const std::string& r) { return TrimText(GetField(r, 0)) == client; });
   std::erase_if(m.GroupMembers, [&](const std::string& r) { return GetField(r, 1) == client; });
-  for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId,
+  for (ComboItems* cb : {&m.orderClientIds, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId,
                          &m.bank.CboQueryHoldClientId}) {
     std::erase(cb->Items, item);
     if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
   }
-  std::erase_if(m.dxTreeListGroupClients, [&](const std::string& r) { return GetField(r, 0) == client; });
-  std::erase_if(m.dxTreeListClients, [&](const std::string& r) { return GetField(r, 0) == client; });
-  if (m.dxTreeListClients.size() == 1) {
+  std::erase_if(m.groupClientRows, [&](const std::string& r) { return GetField(r, 0) == client; });
+  std::erase_if(m.agentClientRows, [&](const std::string& r) { return GetField(r, 0) == client; });
+  if (m.agentClientRows.size() == 1) {
     auto unchecked = [&](const std::string& i) {
       return std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), FirstWord(i)) ==
              m.CheckedAgentClients.end();
     };
     for (ComboItems* cb :
-         {&m.CboCombineEntrustClientId, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId}) {
+         {&m.orderClientIds, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId}) {
       std::erase_if(cb->Items, unchecked);
       if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
     }
@@ -266,7 +266,7 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
   SessionModel& m = c_.model;
   const std::string group = GroupWord();
   bool listed = false;
-  for (const std::string& item : m.CboGroupId.Items) listed = listed || (!group.empty() && FirstWord(item) == group);
+  for (const std::string& item : m.groupIds.Items) listed = listed || (!group.empty() && FirstWord(item) == group);
   if (!listed) {
     Box("分组编码输入非法！", BoxType::Information);
     a_.CboGroupId.TextSelected = true;
@@ -285,7 +285,7 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
 
 void AgentTicket::CheckAgentClient(bool& ok) {
   const std::string client = ClientWord();
-  for (const std::string& item : c_.model.CboCombineEntrustClientId.Items)
+  for (const std::string& item : c_.model.orderClientIds.Items)
     if (!client.empty() && FirstWord(item) == client) return;
   Box("资产帐号输入非法！", BoxType::Information);
   Refuse(a_.CboCombineEntrustClientId, "CboCombineEntrustClientId");
@@ -358,7 +358,7 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
     body = AgentPrefix(c_.op) + FieldsRow({GroupWord(), c_.op.CurrentExchType, code,
                                            SelectedWord(a_.ComboBoxCombineEntrustHd), SelectedWord(a_.ComboBoxCombineEntrustBs),
                                            TrimText(price), HedgeFlag()});
-    c_.model.btnCombineMaxAmountDetailVisible = false;
+    c_.model.maxAmountDetailVisible = false;
   } else {
     const std::string client = ClientWord();
     if (client.empty()) return;
@@ -390,7 +390,7 @@ void AgentTicket::ComboBoxCombineEntrustHdChange() {
 
 void AgentTicket::EdtCombineEntrustPriceChange() {
   c_.model.MarkChanged(kAgentTicketKey, "EdtCombineEntrustPrice");
-  c_.model.btnCombineMaxAmountDetailVisible = false;
+  c_.model.maxAmountDetailVisible = false;
 }
 
 // --- group detail and the order button --------------------------------------------------------
@@ -519,7 +519,7 @@ void AgentTicket::BrnCombineEntrustCancelClick() {
 
 void AgentTicket::QueryCombineEntrust() {
   const std::string today = std::to_string(TradingDay(c_.op, c_.host.Today()));
-  c_.model.dxTreeListCombineEntrust.Tag = 0;
+  c_.model.agentOrderRows.Tag = 0;
   AskFromTicket();
   Send(5428, AgentPrefix(c_.op) + FieldsRow({today, today, "99999999", "2", c_.op.PasswordChangeTail}));
 }
@@ -534,7 +534,7 @@ void AgentTicket::dxTreeListCombineEntrustKeyDown(Key key, bool lastRowFocused, 
       return;
     }
     last = now;
-    ListRows& list = c_.model.dxTreeListCombineEntrust;
+    ListRows& list = c_.model.agentOrderRows;
     std::string position = list.Lines.empty()              ? std::string("99999999")
                            : c_.op.ServerVersion == "2006" ? c_.model.AgentEntrustPosition
                                                            : GetField(list.Lines.back(), agent_row::Serial);
@@ -562,7 +562,7 @@ void AgentTicket::CancelSelected(const std::vector<int>& selected) {
   if (selected.empty() || c_.op.PasswordKind != 1) return;
   if (c_.host.CenteredMessageBox("真的要撤消所选的代理委托单吗？", BoxType::Information, kButtonsYesNo) != kAnswerYes)
     return;
-  const StringList rows = c_.model.dxTreeListCombineEntrust.Lines;
+  const StringList rows = c_.model.agentOrderRows.Lines;
   for (int at : selected) {
     if (at < 0 || at >= static_cast<int>(rows.size())) continue;
     const std::string& row = rows[at];
@@ -583,7 +583,7 @@ void AgentTicket::CancelSelected(const std::vector<int>& selected) {
 void AgentTicket::CancelAll() {
   if (c_.host.CenteredMessageBox("真的要撤消全部代理委托单吗？", BoxType::Information, kButtonsYesNo) != kAnswerYes)
     return;
-  const StringList rows = c_.model.dxTreeListCombineEntrust.Lines;
+  const StringList rows = c_.model.agentOrderRows.Lines;
   for (const std::string& row : rows) {
     auto n = [&](int col) { return Ungrouped(GetField(row, col)); };
     if (n(agent_row::Amount) == n(agent_row::Filled) || n(agent_row::Amount) == n(agent_row::Cancelled)) continue;
@@ -604,12 +604,12 @@ bool AgentTicket::mnuCombineEntrustDetailClick() {
   SessionModel& m = c_.model;
   for (const Page& p : kPages) {
     if (m.ActiveEntrustPage != p.page) continue;
-    const ListRows& list = p.kind[0] == '1'   ? m.dxTreeListCombineEntrust
-                           : p.kind[0] == '2' ? m.dxTreeListStopEntrust
-                           : p.kind[0] == '3' ? m.dxTreeListPriceSpringEntrust
-                           : p.kind[0] == '4' ? m.dxTreeListBusinSpringEntrust
-                           : p.kind[0] == '5' ? m.dxTreeListArbitrage
-                                              : m.dxTreeListBatchEntrusts;
+    const ListRows& list = p.kind[0] == '1'   ? m.agentOrderRows
+                           : p.kind[0] == '2' ? m.stopOrderRows
+                           : p.kind[0] == '3' ? m.priceTriggerRows
+                           : p.kind[0] == '4' ? m.fillTriggerRows
+                           : p.kind[0] == '5' ? m.arbitrageRows
+                                              : m.batchOrderRows;
     if (list.Lines.empty()) return Box("没有委托记录！", BoxType::Information), false;
     if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size()))
       return Box("没有选择记录！", BoxType::Information), false;
@@ -636,7 +636,7 @@ AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext
     // The clients to check are the loaded clients.
     if (fn == 5420 && !AnswerFailed(context.op)) {
       ControlState& box = m.agent.CboCombineEntrustCheckClientId;
-      box.Items = m.CboCombineEntrustCheckClientId.Items;
+      box.Items = m.checkClientIds.Items;
       box.ItemIndex = box.Items.empty() ? -1 : 0;
     }
     // Any answer to the member-order save ends it, so the next member change is applied.

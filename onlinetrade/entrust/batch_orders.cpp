@@ -19,10 +19,10 @@ std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 
 // The ticket's inputs, locked while a batch sends.
-constexpr ControlState TicketModel::*kFields[] = {
-    &TicketModel::EdtBatchEntrustCode,   &TicketModel::ComboBoxBatchEntrustBs, &TicketModel::ComboBoxBatchEntrustHd,
-    &TicketModel::EdtBatchEntrustAmount, &TicketModel::EdtBatchEntrustPrice,   &TicketModel::SpinEdtBatchCount,
-    &TicketModel::SpinEdtBatchPriceStep, &TicketModel::SpinEdtBatchInternal};
+constexpr ControlState TicketModel::Batch::*kFields[] = {
+    &TicketModel::Batch::code,   &TicketModel::Batch::side,  &TicketModel::Batch::openClose,
+    &TicketModel::Batch::amount, &TicketModel::Batch::price, &TicketModel::Batch::count,
+    &TicketModel::Batch::priceStep, &TicketModel::Batch::interval};
 
 
 // An empty field reads as 0, as before; anything but a plainly typed number is refused.
@@ -89,16 +89,16 @@ std::string BatchOrderBody(const TROperator& op, std::string_view code, std::str
 // --- the ticket ----------------------------------------------------------------------------
 
 BatchTicket::BatchTicket(AnswerContext& context) : c_(context) {
-  SessionModel::Control& bs = c_.model.ticket.ComboBoxBatchEntrustBs;
+  SessionModel::Control& bs = c_.model.ticket.batch.side;
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
-  SessionModel::Control& hd = c_.model.ticket.ComboBoxBatchEntrustHd;
+  SessionModel::Control& hd = c_.model.ticket.batch.openClose;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  if (T().SpinEdtBatchCount.Text.empty()) T().SpinEdtBatchCount.Text = "1";
-  if (T().SpinEdtBatchInternal.Text.empty()) T().SpinEdtBatchInternal.Text = "0";
-  if (T().SpinEdtBatchPriceStep.Text.empty()) T().SpinEdtBatchPriceStep.Text = "0";
-  c_.model.ticket.TmrBatch.Enabled = false;
-  T().BtnBatchOk.Text = G("确认");
-  T().BtnBatchCancel.Text = G("取消");
+  if (T().batch.count.Text.empty()) T().batch.count.Text = "1";
+  if (T().batch.interval.Text.empty()) T().batch.interval.Text = "0";
+  if (T().batch.priceStep.Text.empty()) T().batch.priceStep.Text = "0";
+  c_.model.ticket.batch.timer.Enabled = false;
+  T().batch.send.Text = G("确认");
+  T().batch.stop.Text = G("取消");
 }
 
 bool BatchTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
@@ -126,21 +126,21 @@ std::string BatchTicket::Word(const SessionModel::Control& c, int word) {
 // The minimum hands of an order. The contract check gives the opening minimum; its next field
 // is the largest opening order, so closing orders need one hand at least.
 int BatchTicket::Minimum() {
-  if (Word(T().ComboBoxBatchEntrustHd, 0) != "1") return 1;
-  return static_cast<int>(IntOr(T().frmMain.BatchMinAmount.Text, 0));
+  if (Word(T().batch.openClose, 0) != "1") return 1;
+  return static_cast<int>(IntOr(T().batch.lots.minAmount.Text, 0));
 }
 
 long long BatchTicket::Hands() {
   double typed = 0;
-  return TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typed) ? plat::FloatToIntegerClamped<long long>(typed) : 0;
+  return TypedOrEmpty(T().batch.amount.Text, typed) ? plat::FloatToIntegerClamped<long long>(typed) : 0;
 }
 
-double BatchTicket::Tick() { return TextToFloat(T().frmMain.BatchPriceStep.Text, 0); }
+double BatchTicket::Tick() { return TextToFloat(T().batch.lots.tick.Text, 0); }
 
 bool BatchTicket::PriceWithinLimits(double price, const TicketField& control, std::string_view prefixDown,
                                     std::string_view prefixUp) {
-  const std::string& down = T().lblDownLimitedBatch.Text;
-  const std::string& up = T().lblUpLimitedBatch.Text;
+  const std::string& down = T().batch.downLimit.Text;
+  const std::string& up = T().batch.upLimit.Text;
   if (down.empty()) return true;
   std::string complaint;
   if (Fixed4(price) < Fixed4(TextToFloat(down, 0))) complaint = std::string(prefixDown) + U(down);
@@ -154,7 +154,7 @@ bool BatchTicket::PriceWithinLimits(double price, const TicketField& control, st
 // --- field checks --------------------------------------------------------------------------
 
 bool BatchTicket::CheckBatchContract() {
-  const std::string code = TrimText(T().EdtBatchEntrustCode.Text);
+  const std::string code = TrimText(T().batch.code.Text);
   if (code.empty()) {
     Warn("输入非法不能为空！", true);
     Refuse(batch_ticket::Code);
@@ -162,7 +162,7 @@ bool BatchTicket::CheckBatchContract() {
   }
   c_.model.CheckedCode = code;
   AskFromTicket();
-  if (!Send(5200, RequestPrefix(c_.op) + T().EdtBatchEntrustCode.Text + '|')) {
+  if (!Send(5200, RequestPrefix(c_.op) + T().batch.code.Text + '|')) {
     c_.host.PlaySoundEvent(6);
     Refuse(batch_ticket::Code);
     return false;
@@ -171,7 +171,7 @@ bool BatchTicket::CheckBatchContract() {
 }
 
 bool BatchTicket::CheckBatchPrice() {
-  const std::string text = TrimText(T().EdtBatchEntrustPrice.Text);
+  const std::string text = TrimText(T().batch.price.Text);
   double price = 0;
   if (!TypedOrEmpty(text, price)) {
     Warn("委托价输入非法！", true);
@@ -186,9 +186,9 @@ bool BatchTicket::CheckBatchPrice() {
   if (price != 0 && !PriceWithinLimits(price, batch_ticket::Price, "委托价小于跌停价:", "委托价高于涨停价:"))
     return false;
   AskFromTicket();
-  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(T().EdtBatchEntrustCode.Text),
-                                                       Word(T().ComboBoxBatchEntrustHd, 0),
-                                                       Word(T().ComboBoxBatchEntrustBs, 0), text, "1"});
+  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(T().batch.code.Text),
+                                                       Word(T().batch.openClose, 0),
+                                                       Word(T().batch.side, 0), text, "1"});
   if (!Send(5201, std::move(body))) {
     c_.host.PlaySoundEvent(6);
     Refuse(batch_ticket::Price);
@@ -199,7 +199,7 @@ bool BatchTicket::CheckBatchPrice() {
 
 bool BatchTicket::CheckBatchAmount() {
   double typed = 0;
-  const bool number = TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typed);
+  const bool number = TypedOrEmpty(T().batch.amount.Text, typed);
   const long long hands = plat::FloatToIntegerClamped<long long>(typed);
   int minimum = Minimum();
   std::string complaint;
@@ -208,7 +208,7 @@ bool BatchTicket::CheckBatchAmount() {
   } else if (hands < minimum) {
     complaint = "委托手数小于最小开仓量[" + std::to_string(minimum) + "]！";
   } else {
-    const std::string max = TrimText(T().lblBatchMaxAmount.Text);
+    const std::string max = TrimText(T().batch.maxAmount.Text);
     if (!max.empty() && hands > TextToFloat(max, 0)) complaint = "委托手数大于最大开仓量[" + U(max) + "]！";
   }
   if (complaint.empty()) return true;
@@ -219,7 +219,7 @@ bool BatchTicket::CheckBatchAmount() {
 
 bool BatchTicket::CheckBatchSplit() {
   const long long hands = Hands();
-  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().SpinEdtBatchCount.Text, 1), INT_MIN, INT_MAX));
+  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().batch.count.Text, 1), INT_MIN, INT_MAX));
   std::string complaint = BatchSplitComplaint(hands, count, Minimum());
   if (complaint.empty()) return true;
   Warn(complaint, true);
@@ -229,39 +229,39 @@ bool BatchTicket::CheckBatchSplit() {
 
 bool BatchTicket::CheckBatchStepPrice() {
   double price = 0;
-  if (!TypedOrEmpty(T().EdtBatchEntrustPrice.Text, price) || price == 0) return true;
+  if (!TypedOrEmpty(T().batch.price.Text, price) || price == 0) return true;
   return PriceWithinLimits(price, batch_ticket::Price, "委托价小于跌停价:", "委托价高于涨停价:");
 }
 
 void BatchTicket::UpDownStopLossClick(bool up) {
   double step = 0;
-  if (!TryTypedNumber(T().SpinEdtBatchPriceStep.Text, step)) {
+  if (!TryTypedNumber(T().batch.priceStep.Text, step)) {
     Warn("每笔价差输入不合法！", true);
     c_.model.FocusIfEnabled(batch_ticket::PriceStep);
     return;
   }
   step += up ? Tick() : -Tick();
   if (step != 0 && std::fabs(step) < 0.0001) step = 0;
-  T().SpinEdtBatchPriceStep.Text = ShortFloatText(step);
+  T().batch.priceStep.Text = ShortFloatText(step);
   c_.model.FocusIfEnabled(batch_ticket::PriceStep);
 }
 
 // --- sending -------------------------------------------------------------------------------
 
 void BatchTicket::Lock(bool sending) {
-  for (ControlState TicketModel::*f : kFields) (T().*f).Enabled = !sending;
-  c_.model.ticket.BtnBatchOk.Enabled = !sending;
-  T().BtnBatchOk.Text = G(sending ? "委托中..." : "确认");
-  T().BtnBatchCancel.Text = G(sending ? "停止" : "取消");
-  c_.model.ticket.TmrBatch.Enabled = sending;
+  for (ControlState TicketModel::Batch::*f : kFields) (T().batch.*f).Enabled = !sending;
+  c_.model.ticket.batch.send.Enabled = !sending;
+  T().batch.send.Text = G(sending ? "委托中..." : "确认");
+  T().batch.stop.Text = G(sending ? "停止" : "取消");
+  c_.model.ticket.batch.timer.Enabled = sending;
 }
 
 void BatchTicket::ClearTicket() {
-  for (ControlState* f : {&T().EdtBatchEntrustCode, &T().EdtBatchEntrustAmount, &T().EdtBatchEntrustPrice})
+  for (ControlState* f : {&T().batch.code, &T().batch.amount, &T().batch.price})
     f->Text.clear();
-  T().SpinEdtBatchCount.Text = "1";
-  T().SpinEdtBatchPriceStep.Text = "0";
-  T().SpinEdtBatchInternal.Text = "0";
+  T().batch.count.Text = "1";
+  T().batch.priceStep.Text = "0";
+  T().batch.interval.Text = "0";
 }
 
 void BatchTicket::Stop(bool keepOption) {
@@ -273,7 +273,7 @@ void BatchTicket::Stop(bool keepOption) {
 }
 
 bool BatchTicket::Sending() const {
-  return c_.model.ticket.TmrBatch.Enabled;
+  return c_.model.ticket.batch.timer.Enabled;
 }
 
 void BatchTicket::WriteLog(const std::string& record) {
@@ -283,7 +283,7 @@ void BatchTicket::WriteLog(const std::string& record) {
 
 void BatchTicket::BtnBatchOkClick() {
   if (Sending()) return;
-  const std::string stepText = TrimText(T().SpinEdtBatchPriceStep.Text);
+  const std::string stepText = TrimText(T().batch.priceStep.Text);
   double step = 0;
   if (!TryTypedNumber(stepText, step)) {
     Warn("每笔价差输入不合法！", true);
@@ -291,12 +291,12 @@ void BatchTicket::BtnBatchOkClick() {
     return;
   }
   double price = 0, typedHands = 0;
-  if (!TypedOrEmpty(T().EdtBatchEntrustPrice.Text, price)) {
+  if (!TypedOrEmpty(T().batch.price.Text, price)) {
     Warn("委托价输入非法！", true);
     Refuse(batch_ticket::Price);
     return;
   }
-  if (!TypedOrEmpty(T().EdtBatchEntrustAmount.Text, typedHands)) {
+  if (!TypedOrEmpty(T().batch.amount.Text, typedHands)) {
     Warn("委托手数输入非法！", true);
     Refuse(batch_ticket::Amount);
     return;
@@ -307,7 +307,7 @@ void BatchTicket::BtnBatchOkClick() {
   }
   const long long hands = plat::FloatToIntegerClamped<long long>(typedHands);
   // The spin edit's range.
-  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().SpinEdtBatchCount.Text, 1), 1, kMaxBatchCount));
+  const int count = static_cast<int>(std::clamp<long long>(IntOr(T().batch.count.Text, 1), 1, kMaxBatchCount));
   if (std::string why = BatchSplitComplaint(hands, count, Minimum()); !why.empty()) {
     Warn(why, true);
     Refuse(batch_ticket::Count);
@@ -318,7 +318,7 @@ void BatchTicket::BtnBatchOkClick() {
   count_ = count;
   c_.model.BatchNo = 0;
   awaiting_ = false;
-  if (T().lblDownLimitedBatch.Text.empty()) return;
+  if (T().batch.downLimit.Text.empty()) return;
   const std::string last = "最后一笔委托价『" + plan.LastPrice + "』";
   if (!PriceWithinLimits(TextToFloat(plan.LastPrice, 0), batch_ticket::PriceStep, last + "小于跌停价:",
                          last + "高于涨停价:"))
@@ -331,11 +331,11 @@ void BatchTicket::BtnBatchOkClick() {
                                 std::to_string(c_.op.ClientNo),
                                 G("批量委托"),
                                 QuoteExchangeName(c_.op.CurrentExchType),
-                                TrimText(T().EdtBatchEntrustCode.Text),
-                                Word(T().ComboBoxBatchEntrustHd, 1),
-                                Word(T().ComboBoxBatchEntrustBs, 1),
+                                TrimText(T().batch.code.Text),
+                                Word(T().batch.openClose, 1),
+                                Word(T().batch.side, 1),
                                 G("投机"),
-                                TrimText(T().EdtBatchEntrustPrice.Text),
+                                TrimText(T().batch.price.Text),
                                 std::to_string(hands),
                                 G("拆分笔数：") + std::to_string(count),
                                 G("每笔价差：") + stepText};
@@ -344,8 +344,8 @@ void BatchTicket::BtnBatchOkClick() {
   WriteLog(record);
 
   Lock(true);
-  int seconds = static_cast<int>(IntOr(T().SpinEdtBatchInternal.Text, 0));
-  c_.model.ticket.TmrBatch.Tag = seconds < 1 ? 100 : seconds * 1000;
+  int seconds = static_cast<int>(IntOr(T().batch.interval.Text, 0));
+  c_.model.ticket.batch.timer.Tag = seconds < 1 ? 100 : seconds * 1000;
   TmrBatchTimer();
 }
 
@@ -356,9 +356,8 @@ void BatchTicket::TmrBatchTimer() {
   if (c_.model.BatchNo < 0 || awaiting_) return;
   if (!orders_.empty()) {
     const std::string& line = orders_.front();
-    std::string body = BatchOrderBody(c_.op, TrimText(T().EdtBatchEntrustCode.Text),
-                                      Word(T().ComboBoxBatchEntrustHd, 0), Word(T().ComboBoxBatchEntrustBs, 0), GetField(line, 1), GetField(line, 0),
-                                      c_.model.BatchNo);
+    std::string body = BatchOrderBody(c_.op, TrimText(T().batch.code.Text), Word(T().batch.openClose, 0),
+                                      Word(T().batch.side, 0), GetField(line, 1), GetField(line, 0), c_.model.BatchNo);
     AskFromTicket();
     // A refused send keeps its order for the next tick: no order of the batch is lost.
     if (Send(5457, std::move(body))) {
@@ -368,12 +367,12 @@ void BatchTicket::TmrBatchTimer() {
     }
   }
   if (!orders_.empty()) {
-    T().lblBatchStatus.Text =
+    T().batch.status.Text =
         G("发送状态：已经发送") + std::to_string(count_ - static_cast<int>(orders_.size()));
     return;
   }
   Stop(true);
-  T().lblBatchStatus.Text = G("发送状态：发送完成");
+  T().batch.status.Text = G("发送状态：发送完成");
 }
 
 void BatchTicket::OrderAnswered(TFunctionNumber fn) {
@@ -382,9 +381,9 @@ void BatchTicket::OrderAnswered(TFunctionNumber fn) {
   if (AnswerOk(c_.op)) {
     // The list answer that follows shows the batch's result.
     // Handed over once: an answer without a row sets no new status to show.
-    if (c_.model.ticket.BtnBatchOk.Tag == 1) {
-      c_.model.ticket.BtnBatchOk.Tag = 0;
-      c_.model.BtnBatchOkTag = 1;
+    if (c_.model.ticket.batch.send.Tag == 1) {
+      c_.model.ticket.batch.send.Tag = 0;
+      c_.model.batchSendAwaited = 1;
       c_.model.SecondStatus = c_.model.BatchStatus;
     }
   } else if (c_.model.BatchNo < 0) {
@@ -393,7 +392,7 @@ void BatchTicket::OrderAnswered(TFunctionNumber fn) {
 }
 
 void BatchTicket::BtnBatchCancelClick() {
-  if (T().BtnBatchCancel.Text == G("停止")) {
+  if (T().batch.stop.Text == G("停止")) {
     orders_.clear();
     c_.model.BatchNo = 0;
     Stop(true);
@@ -418,14 +417,14 @@ bool BatchTicket::MayLeave(bool entrustPages) {
 // --- the batch list ------------------------------------------------------------------------
 
 void BatchTicket::QueryBatchEntrust() {
-  c_.model.dxTreeListBatchEntrusts.Tag = 0;
-  c_.model.CheckBoxBathHideWithdrw = c_.model.ticket.CheckBoxBathHideWithdrw.Checked;
+  c_.model.batchOrderRows.Tag = 0;
+  c_.model.batchCancellableOnly = c_.model.ticket.batch.cancellableOnly.Checked;
   AskFromTicket();
   Send(5458, RequestPrefix(c_.op) + "0|");
 }
 
 void BatchTicket::btnBatchEntrustWitdrwClick() {
-  const ListRows& list = c_.model.dxTreeListBatchEntrusts;
+  const ListRows& list = c_.model.batchOrderRows;
   if (list.Lines.empty()) {
     Warn("没有委托记录！", false);
     return;

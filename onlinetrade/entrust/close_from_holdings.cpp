@@ -58,7 +58,7 @@ HoldingClose ChooseHoldingClose(std::string_view row, const HoldingFields& f, in
 
 void CloseFromHoldings::FocusPriceOrAmount() {
   SessionModel& m = c_.model;
-  const bool priceFirst = m.ticket.EdtNormalEntrustPrice.TabOrder < m.ticket.EdtNormalEntrustAmount.TabOrder;
+  const bool priceFirst = m.ticket.normal.price.TabOrder < m.ticket.normal.amount.TabOrder;
   const TicketField& field = priceFirst ? ticket::Price : ticket::Amount;
   m.Focused = field.Name;
   m.ticket[field].TextSelected = true;
@@ -69,12 +69,12 @@ void CloseFromHoldings::FillNormalTicket(std::string_view code, std::string_view
   SessionModel& m = c_.model;
   host_.ShowNormalTicket();
   ticket_.ComboBoxNormalEntrustCodeEnter(ticket::Code);
-  m.ticket.ComboBoxNormalEntrustCode.Text = std::string(code);
-  SelectBy(m.ticket.ComboBoxNormalEntrustBs, side, false);
+  m.ticket.normal.code.Text = std::string(code);
+  SelectBy(m.ticket.normal.side, side, false);
   ticket_.ComboBoxNormalEntrustCodeChange(ticket::Side);
-  SelectBy(m.ticket.ComboBoxNormalEntrustHd, openCloseItem, byFirstWord);
+  SelectBy(m.ticket.normal.openClose, openCloseItem, byFirstWord);
   ticket_.ComboBoxNormalEntrustCodeChange(ticket::Code);
-  m.ticket.EdtNormalEntrustAmount.Text = Capped(hands);
+  m.ticket.normal.amount.Text = Capped(hands);
   FocusPriceOrAmount();
 }
 
@@ -128,7 +128,7 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
   SessionModel::Control &group = m.agent.CboGroupId, &client = m.agent.CboCombineEntrustClientId;
   group.Visible = group.Enabled = false;
   client.Visible = client.Enabled = true;
-  m.CboCombineEntrustClientId.ItemIndex = m.bank.CboQueryHoldClientId.ItemIndex;
+  m.orderClientIds.ItemIndex = m.bank.CboQueryHoldClientId.ItemIndex;
   host_.ShowAgentTicket();
   m.agent.EdtCombineEntrustCode.Text = code;
   SelectBy(m.agent.ComboBoxCombineEntrustBs, side, false);

@@ -175,7 +175,7 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
 
   SessionModel& m = c_.model;
   m.OpenDialogs.push_back(std::string(kDefaultAmountDialog));
-  m.ticket.frmDefaultAmount.PriceStep.Text.clear();
+  m.ticket.defaultHands.dialog.tick.Text.clear();
   m.DefaultAmountSequence.clear();
   edtCode->setFocus();
 }
@@ -192,11 +192,11 @@ void TfrmDefaultAmount::ForModify(const DefaultHandsRow& row) {
   edtAmountBuy->setText(FromGbk(row.AmountBuy));
   edtAmountSell->setText(FromGbk(row.AmountSell));
   edtBSPrice->setText(FromGbk(row.OverPrice));
-  c_.model.ticket.frmDefaultAmount.PriceStep.Text = row.PriceTick;
+  c_.model.ticket.defaultHands.dialog.tick.Text = row.PriceTick;
   edtAmountBuy->setFocus();
 }
 
-std::string TfrmDefaultAmount::PriceTick() const { return c_.model.ticket.frmDefaultAmount.PriceStep.Text; }
+std::string TfrmDefaultAmount::PriceTick() const { return c_.model.ticket.defaultHands.dialog.tick.Text; }
 
 DefaultHandsRow TfrmDefaultAmount::Values() const {
   return {ToGbk(edtCode->text()), ToGbk(edtAmountBuy->text()), ToGbk(edtAmountSell->text()), ToGbk(edtBSPrice->text()),

@@ -489,8 +489,8 @@ void GeneralForm::ContractChecked(bool ok, const std::string& row) {
   if (!HedgeEnabled) HedgeChecked = false;
   if (known) c_.model.agent.lblAccount.Text = c_.op.ExchangeAccount[static_cast<std::size_t>(exch[0] - '1')];
   c_.model.agent.lblEnableBala.Text = FormatMoney(TextToFloat(GetField(row, 0), 0), false);
-  c_.model.ticket.lblDownLimited.Text = GetField(row, 25);
-  c_.model.ticket.lblUpLimited.Text = GetField(row, 24);
+  c_.model.ticket.normal.downLimit.Text = GetField(row, 25);
+  c_.model.ticket.normal.upLimit.Text = GetField(row, 24);
   LimitUp = U(TrimText(GetField(row, 24)));
   LimitDown = U(TrimText(GetField(row, 25)));
   PriceTick = FormatMoney(TextToFloat(GetField(row, 5), 0), false);

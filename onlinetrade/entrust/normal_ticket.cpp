@@ -64,7 +64,7 @@ std::string EntrustConfirmBody(const TROperator& op, std::string_view code, std:
 }
 
 NormalTicket::NormalTicket(AnswerContext& context) : c_(context), m_(context.model) {
-  SessionModel::Control& side = m_.ticket.ComboBoxNormalEntrustBs;
+  SessionModel::Control& side = m_.ticket.normal.side;
   if (side.Items.empty()) side.Items = {G("1 买入"), G("2 卖出")};
   RebuildOpenCloseList();
 }
@@ -98,7 +98,7 @@ void NormalTicket::ErrorStatus(const TicketField& focus, std::string utf8) {
 }
 
 void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
-  const std::string code = m_.ticket.ComboBoxNormalEntrustCode.Text;
+  const std::string code = m_.ticket.normal.code.Text;
   if (TrimText(code).empty()) {
     Refuse("合约代码输入非法不能为空！", ticket::Code);
     ok = false;
@@ -116,23 +116,23 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
   }
   MarkTicket();
   m_.agent.lblMaxAmountCombine.Text.clear();
-  m_.ticket.StatMaxAmount.Text.clear();
+  m_.ticket.normal.bar.maxAmount.Text.clear();
 }
 
 void NormalTicket::CheckNormalEntrustCode() {
-  if (TrimText(m_.ticket.ComboBoxNormalEntrustCode.Text).empty()) return;
+  if (TrimText(m_.ticket.normal.code.Text).empty()) return;
   bool ok = true;
   ValidateNormalEntrustCode(ok);
 }
 
 void NormalTicket::ValidateNormalEntrustSide(bool& ok) {
-  if (m_.ticket.ComboBoxNormalEntrustBs.ItemIndex >= 0) return;
+  if (m_.ticket.normal.side.ItemIndex >= 0) return;
   ok = false;
   ErrorStatus(ticket::Side, "请选择买卖方向！");
 }
 
 void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
-  std::string& price = m_.ticket.EdtNormalEntrustPrice.Text;
+  std::string& price = m_.ticket.normal.price.Text;
   double value = 0;
   if (!ParseNumber(price, value)) {
     if (sender == PriceSender::None) {
@@ -147,25 +147,25 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
     }
     value = 0;
   }
-  if (m_.ticket.EdtNormalEntrustPrice.TabOrder < m_.ticket.ComboBoxNormalEntrustCode.TabOrder) return;
+  if (m_.ticket.normal.price.TabOrder < m_.ticket.normal.code.TabOrder) return;
   if (sender != PriceSender::PriceEdit && sender != PriceSender::QuoteList && value != 0) {
-    const std::string up = TrimText(m_.ticket.lblUpLimited.Text), down = TrimText(m_.ticket.lblDownLimited.Text);
+    const std::string up = TrimText(m_.ticket.normal.upLimit.Text), down = TrimText(m_.ticket.normal.downLimit.Text);
     double upValue = 0, downValue = 0;
     if (!up.empty() && up != "0") {
       bool refused = false;
       std::string box;
       if (ParseNumber(down, downValue) && value < downValue && downValue > 0.0001) {
         refused = true;
-        box = "委托价小于跌停价:" + plat::GbkToUtf8(m_.ticket.lblDownLimited.Text);
+        box = "委托价小于跌停价:" + plat::GbkToUtf8(m_.ticket.normal.downLimit.Text);
       } else if (ParseNumber(up, upValue) && value > upValue && upValue > 0.0001) {
         refused = true;
-        box = "委托价高于涨停价:" + plat::GbkToUtf8(m_.ticket.lblUpLimited.Text);
+        box = "委托价高于涨停价:" + plat::GbkToUtf8(m_.ticket.normal.upLimit.Text);
       }
       if (refused) {
         c_.host.PlaySoundEvent(6);
         c_.host.CenteredMessageBox(box, BoxType::Warning, kButtonsOk);
         price.clear();
-        m_.ticket.EdtNormalEntrustAmount.Text.clear();
+        m_.ticket.normal.amount.Text.clear();
         ok = false;
         m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
         return;
@@ -182,8 +182,8 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
     return;
   }
   const std::string side = FirstWord(SelectedItem(ticket::Side));
-  const std::string hedge = m_.ticket.chkEntrustHedge.Checked ? "0" : "1";
-  if (!Send(5201, CheckPriceBody(c_.op, m_.ticket.ComboBoxNormalEntrustCode.Text, openClose, side, price, hedge))) {
+  const std::string hedge = m_.ticket.normal.hedge.Checked ? "0" : "1";
+  if (!Send(5201, CheckPriceBody(c_.op, m_.ticket.normal.code.Text, openClose, side, price, hedge))) {
     ok = false;
     m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
     c_.host.PlaySoundEvent(6);
@@ -213,7 +213,7 @@ bool NormalTicket::SendOrder(const Waiting& w, const Order& o) {
 
 bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
   const std::string opposite = G(w.side == "1" ? "卖" : "买");
-  const SessionModel::List& holds = m_.ticket.NewListHoldInfo;
+  const SessionModel::List& holds = m_.ticket.orders.holdings;
   const std::string* row = nullptr;
   for (const std::string& r : holds.Rows)
     if (GetField(r, Columns.Code) == w.code && GetField(r, Columns.Bs).find(opposite) != std::string::npos) {
@@ -267,14 +267,14 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
     return;
   }
-  const std::string amountText = TrimText(m_.ticket.EdtNormalEntrustAmount.Text);
+  const std::string amountText = TrimText(m_.ticket.normal.amount.Text);
   if (amountText.empty()) return ErrorStatus(ticket::Amount, "请输入委托手数！");
   const std::string sideItem = SelectedItem(ticket::Side);
   if (sideItem.empty()) return ErrorStatus(ticket::Side, "请选择买卖方向！");
   long long amount = 0;
   if (!ParseInt(amountText, amount)) return ErrorStatus(ticket::Amount, "委托手数输入非法！");
   if (amount <= 0) return ErrorStatus(ticket::Amount, "委托手数不能小于等于零！");
-  std::string price = TrimText(m_.ticket.EdtNormalEntrustPrice.Text);
+  std::string price = TrimText(m_.ticket.normal.price.Text);
   double value = 0;
   if (!price.empty() && !ParseNumber(price, value)) {
     m_.FocusIfEnabled(ticket::Price);
@@ -284,8 +284,8 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   if (value < 0) return ErrorStatus(ticket::Price, "委托价格不能小于零！");
   const std::string& exch = c_.op.CurrentExchType;
   if (value == 0) {
-    if (m_.ticket.chkShdlshijia.Visible && Options.ShdlShijiaOn && (exch == "2" || exch == "3")) {
-      price = TrimText(Contains(sideItem, "买") ? m_.ticket.lblUpLimited.Text : m_.ticket.lblDownLimited.Text);
+    if (m_.ticket.normal.zeroForLimitPrice.Visible && Options.ShdlShijiaOn && (exch == "2" || exch == "3")) {
+      price = TrimText(Contains(sideItem, "买") ? m_.ticket.normal.upLimit.Text : m_.ticket.normal.downLimit.Text);
       if (!ParseNumber(price, value)) value = 0;
     }
     if ((price.empty() || value == 0) && exch == "3") {
@@ -307,12 +307,12 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   c_.state.BtnNormalEntrustEnabled = false;
   m_.ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
   Waiting w;
-  w.code = m_.ticket.ComboBoxNormalEntrustCode.Text;
+  w.code = m_.ticket.normal.code.Text;
   w.side = FirstWord(sideItem);
   w.sideWord = GetField(sideItem, 1, ' ');
   w.price = price;
   w.amount = std::to_string(amount);
-  bool hedge = m_.ticket.chkEntrustHedge.Checked;
+  bool hedge = m_.ticket.normal.hedge.Checked;
   w.hedgeFlag = hedge ? "0" : "1";
   w.hedgeWord = G(hedge ? "套保" : "投机");
   w.account = m_.agent.lblAccount.Text;
@@ -330,8 +330,8 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     return;
   }
   MarkTicket();
-  m_.ticket.tmrRecvMessage.Enabled = true;
-  m_.ticket.tmrRecvMessage.Tag = 0;
+  m_.ticket.orders.returnWait.Enabled = true;
+  m_.ticket.orders.returnWait.Tag = 0;
   m_.OrderJustSent = true;
 }
 
@@ -339,7 +339,7 @@ std::string NormalTicket::ConfirmText(std::string_view sideItem, long long amoun
   const std::string openClose = SelectedItem(ticket::OpenClose);
   double value = 0;
   const bool market = !ParseNumber(price, value) || value == 0;
-  return "确认下单？\n" + plat::GbkToUtf8(TrimText(m_.ticket.ComboBoxNormalEntrustCode.Text)) + " " +
+  return "确认下单？\n" + plat::GbkToUtf8(TrimText(m_.ticket.normal.code.Text)) + " " +
          plat::GbkToUtf8(GetField(sideItem, 1, ' ')) + " " + plat::GbkToUtf8(GetField(openClose, 1, ' ')) + " " +
          std::to_string(amount) + "手 价格：" + (market ? std::string("市价") : std::string(price));
 }
@@ -390,14 +390,14 @@ void NormalTicket::ComboBoxNormalEntrustCodeChange(const TicketField& control) {
 // What a code change leaves of the last contract: no price, no limits, no best prices. With no
 // code at all the hint panel's figures of that contract go as well, as no answer will replace them.
 void NormalTicket::ClearContractFigures() {
-  m_.ticket.EdtNormalEntrustPrice.Text.clear();
+  m_.ticket.normal.price.Text.clear();
   TicketModel& t = m_.ticket;
-  for (ControlState* l : {&t.lblDownLimited, &t.lblUpLimited, &t.lblNormalBuyPrice, &t.lblNormalSalePrice,
-                          &t.lblNormalBuyAmounmt, &t.lblNormalSaleAmount, &t.lblLastPrice, &t.lblenableMaxAmount})
+  for (ControlState* l : {&t.normal.downLimit, &t.normal.upLimit, &t.normal.bidPrice, &t.normal.askPrice,
+                          &t.normal.bidVolume, &t.normal.askVolume, &t.normal.lastPrice, &t.normal.maxOrderAmount})
     l->Text.clear();
-  m_.ticket.lblMaxAmount.Text.clear();
-  if (TrimText(t.ComboBoxNormalEntrustCode.Text).empty())
-    for (ControlState* l : {&t.StatLastPrice, &t.StatUpDownLimited, &t.StatMaxAmount}) l->Text.clear();
+  m_.ticket.normal.maxAmount.Text.clear();
+  if (TrimText(t.normal.code.Text).empty())
+    for (ControlState* l : {&t.normal.bar.lastPrice, &t.normal.bar.limits, &t.normal.bar.maxAmount}) l->Text.clear();
 }
 
 void NormalTicket::RebuildOpenCloseList() {
@@ -413,7 +413,7 @@ void NormalTicket::RebuildOpenCloseList() {
   } else {
     return;
   }
-  SessionModel::Control& box = m_.ticket.ComboBoxNormalEntrustHd;
+  SessionModel::Control& box = m_.ticket.normal.openClose;
   int previous = box.ItemIndex;
   box.Items = std::move(items);
   if (previous >= static_cast<int>(box.Items.size())) box.ItemIndex = 0;
@@ -426,7 +426,7 @@ void NormalTicket::ComboBoxNormalEntrustCodeEnter(const TicketField& control) {
 
 void NormalTicket::ComboBoxNormalEntrustBsKeyPress(char key) {
   if (key != '1' && key != '2') return;
-  m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = key - '1';
+  m_.ticket.normal.side.ItemIndex = key - '1';
   ComboBoxNormalEntrustCodeChange(ticket::Side);
 }
 
@@ -444,8 +444,8 @@ void NormalTicket::ComboBoxNormalEntrustHdExit() {
 }
 
 void NormalTicket::UpDownPriceClick(bool up) {
-  std::string& text = m_.ticket.EdtNormalEntrustPrice.Text;
-  const double tick = m_.ticket.UpDownPrice.Tag / 100.0;
+  std::string& text = m_.ticket.normal.price.Text;
+  const double tick = m_.ticket.normal.priceSpin.Tag / 100.0;
   if (TrimText(text).empty()) text = PriceText(tick);
   double v = 0;
   if (!ParseNumber(text, v)) {
@@ -463,7 +463,7 @@ void NormalTicket::UpDownPriceClick(bool up) {
 }
 
 void NormalTicket::UpDownAmountClick(bool up) {
-  std::string& text = m_.ticket.EdtNormalEntrustAmount.Text;
+  std::string& text = m_.ticket.normal.amount.Text;
   if (TrimText(text).empty()) text = "0";
   long long v = 0;
   if (!ParseInt(text, v)) {
@@ -471,7 +471,7 @@ void NormalTicket::UpDownAmountClick(bool up) {
     m_.FocusIfEnabled(ticket::Amount);
     return;
   }
-  const long long step = m_.ticket.UpDownAmount.Tag;
+  const long long step = m_.ticket.normal.amountSpin.Tag;
   if (v >= 0) {
     if (up) {
       text = std::to_string(v + step);
@@ -483,8 +483,8 @@ void NormalTicket::UpDownAmountClick(bool up) {
 }
 
 void NormalTicket::CheckBoxSHowHedgeClick(bool shown) {
-  m_.ticket.chkEntrustHedge.Visible = shown;
-  m_.ticket.chkEntrustHedgePre.Visible = shown;
+  m_.ticket.normal.hedge.Visible = shown;
+  m_.ticket.pre.hedge.Visible = shown;
 }
 
 void NormalTicket::CheckBoxShowDropOpenClick(bool on) {
@@ -498,7 +498,7 @@ void NormalTicket::CheckBoxShowDropTodayDropClick(bool on) {
 }
 
 void NormalTicket::ComposedOpenCloseList() {
-  SessionModel::Control& box = m_.ticket.ComboBoxNormalEntrustHd;
+  SessionModel::Control& box = m_.ticket.normal.openClose;
   box.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   if (Options.ShowDropOpen) box.Items.push_back(G("5 反向开仓"));
   if (Options.ShowDropTodayDrop) box.Items.push_back(G("6 平仓+平今"));

@@ -156,7 +156,7 @@ void OrderDetailWindow::btnModiPriceClick() {
   dialog.Price = f(row, detail_row::Price);
   dialog.Amount = std::to_string(open);
 
-  c_.model.ticket.frmModiPrice.EdtAmount.ButtonFace = true;
+  c_.model.ticket.orders.modifyPrice.amount.ButtonFace = true;
   if (!RunModiPriceDialog(c_, host_, dialog)) return;
 
   const std::string price = TrimText(dialog.Price);

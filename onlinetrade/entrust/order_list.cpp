@@ -133,8 +133,8 @@ std::string ModiPriceDialog::PriceArrow(bool up) {
 
 void ModiPriceDialog::ReadLimits(SessionModel& model) {
   std::int64_t v = 0;
-  if (ParseCount(model.ticket.frmModiPrice.UpLimited.Text, v)) UpLimited = v;
-  if (ParseCount(model.ticket.frmModiPrice.DownLimited.Text, v)) DownLimited = v;
+  if (ParseCount(model.ticket.orders.modifyPrice.upLimit.Text, v)) UpLimited = v;
+  if (ParseCount(model.ticket.orders.modifyPrice.downLimit.Text, v)) DownLimited = v;
 }
 
 // --- The list ------------------------------------------------------------------------------
@@ -153,7 +153,8 @@ void OrderList::QueryTodayEntrust() {
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = "TabsNormalEntrust";
   List().Tag = 0;
-  Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.CheckBoxEntrustEnter.Checked, "", false));
+  Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.orders.cancellableOnly.Checked,
+                              "", false));
 }
 
 void OrderList::Page() {
@@ -170,7 +171,8 @@ void OrderList::Page() {
   c_.model.RequestPage = "TabsEntrust";
   c_.model.RequestSubPage = "TabsNormalEntrust";
   List().Tag = 10;
-  Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.CheckBoxEntrustEnter.Checked, position, true));
+  Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.orders.cancellableOnly.Checked,
+                              position, true));
 }
 
 void OrderList::LogCancel(const std::string& row, bool doubleClick) {
@@ -246,14 +248,14 @@ void OrderList::DblClickCancel(std::string row) {
   LogCancel(row, true);
   if (!FillTicketAfterCancel) return;
   SessionModel& m = c_.model;
-  m.ticket.ComboBoxNormalEntrustCode.Text = f(entrust_row::Code);
+  m.ticket.normal.code.Text = f(entrust_row::Code);
   auto pick = [&](SessionModel::Control& box, const std::string& word) {
     for (std::size_t i = 0; i < box.Items.size(); ++i)
       if (GetField(TrimText(box.Items[i]), 1, ' ') == word) box.ItemIndex = static_cast<int>(i);
   };
-  pick(m.ticket.ComboBoxNormalEntrustBs, f(entrust_row::Bs));
-  pick(m.ticket.ComboBoxNormalEntrustHd, f(entrust_row::Hd));
-  m.ticket.EdtNormalEntrustAmount.Text = Ungrouped(f(entrust_row::EntrustAmount));
+  pick(m.ticket.normal.side, f(entrust_row::Bs));
+  pick(m.ticket.normal.openClose, f(entrust_row::Hd));
+  m.ticket.normal.amount.Text = Ungrouped(f(entrust_row::EntrustAmount));
 }
 
 std::string OrderList::dxTreeListEntrustClick() {
@@ -337,8 +339,8 @@ bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& 
   }
   // The 5200 answer fills the dialog's limits while it is open.
   SessionModel& m = c.model;
-  m.ticket.frmModiPrice.UpLimited.Text = "-10000";
-  m.ticket.frmModiPrice.DownLimited.Text = "-10000";
+  m.ticket.orders.modifyPrice.upLimit.Text = "-10000";
+  m.ticket.orders.modifyPrice.downLimit.Text = "-10000";
   m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
   m.RequestPage = "TabsEntrust";
   m.RequestSubPage = "TabsNormalEntrust";

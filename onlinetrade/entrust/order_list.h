@@ -124,7 +124,7 @@ class OrderList {
   const ReplaceOrder& CurrentReplaceOrder() const { return replace_; }
 
  private:
-  SessionModel::List& List() { return c_.model.ticket.dxTreeListEntrust; }
+  SessionModel::List& List() { return c_.model.ticket.orders.rows; }
   bool AgentPage() { return c_.model.agent.TabsCombineEntrust.Visible; }
   bool Send(TFunctionNumber fn, std::string body);
   bool Yes(std::string_view utf8);

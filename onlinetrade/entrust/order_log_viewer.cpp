@@ -49,7 +49,7 @@ OrderLogReading ReadOrderLog(std::string_view programDir, int clientNo, int yyyy
 
 void BitBtnQueryOrderLogClick(SessionModel& model, SessionHost& host, std::string_view programDir, int clientNo,
                               int yyyymmdd, const OrderLogKey& key) {
-  SessionModel::Control& memo = model.ticket.mmoOrder;
+  SessionModel::Control& memo = model.ticket.orders.log;
   memo.Items.clear();
   memo.Text.clear();
   OrderLogReading r = ReadOrderLog(programDir, clientNo, yyyymmdd, key);

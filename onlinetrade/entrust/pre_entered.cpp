@@ -148,11 +148,11 @@ std::optional<unsigned> PreEntrustCellColor(std::string_view line, std::string_v
 
 PreEnteredOrders::PreEnteredOrders(AnswerContext& context, std::string filePath)
     : c_(context), path_(std::move(filePath)) {
-  SessionModel::Control& bs = c_.model.ticket.ComboBoxPreEntrustBs;
+  SessionModel::Control& bs = c_.model.ticket.pre.side;
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
-  SessionModel::Control& hd = c_.model.ticket.ComboBoxPreEntrustHd;
+  SessionModel::Control& hd = c_.model.ticket.pre.openClose;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  std::string& selectAll = c_.model.ticket.btnSelectAll.Text;
+  std::string& selectAll = c_.model.ticket.pre.selectAll.Text;
   if (selectAll.empty()) selectAll = G("全部选中");
 }
 
@@ -183,7 +183,7 @@ void PreEnteredOrders::FocusFirstField() {
 // --- the ticket ----------------------------------------------------------------------------
 
 bool PreEnteredOrders::CheckPreEntrustCode() {
-  const std::string code = TrimText(c_.model.ticket.EdtPreEntrustCode.Text);
+  const std::string code = TrimText(c_.model.ticket.pre.code.Text);
   if (code.empty()) {
     c_.host.PlaySoundEvent(6);
     Box("输入非法不能为空！");
@@ -193,7 +193,7 @@ bool PreEnteredOrders::CheckPreEntrustCode() {
   c_.model.CheckedCode = code;
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();
-  if (!Send(5200, RequestPrefix(c_.op) + c_.model.ticket.EdtPreEntrustCode.Text + '|')) {
+  if (!Send(5200, RequestPrefix(c_.op) + c_.model.ticket.pre.code.Text + '|')) {
     Refuse(pre_ticket::Code, true);
     return false;
   }
@@ -202,7 +202,7 @@ bool PreEnteredOrders::CheckPreEntrustCode() {
 }
 
 bool PreEnteredOrders::CheckPreEntrustPrice() {
-  const std::string text = TrimText(c_.model.ticket.EdtPreEntrustPrice.Text);
+  const std::string text = TrimText(c_.model.ticket.pre.price.Text);
   double price = 0;
   if (!TryTypedNumber(text, price)) {
     c_.host.PlaySoundEvent(6);
@@ -210,9 +210,9 @@ bool PreEnteredOrders::CheckPreEntrustPrice() {
     Refuse(pre_ticket::Price, false);
     return false;
   }
-  if (c_.model.ticket.EdtPreEntrustPrice.TabOrder < c_.model.ticket.EdtPreEntrustCode.TabOrder) return true;
+  if (c_.model.ticket.pre.price.TabOrder < c_.model.ticket.pre.code.TabOrder) return true;
   const TicketModel& t = c_.model.ticket;
-  const std::string up = TrimText(t.lblUpLimitedPre.Text), down = TrimText(t.lblDownLimitedPre.Text);
+  const std::string up = TrimText(t.pre.upLimit.Text), down = TrimText(t.pre.downLimit.Text);
   if (price != 0 && !up.empty() && up != "0") {
     std::string complaint;
     if (price < TextToFloat(down, 0)) complaint = "委托价小于跌停价:" + U(down);
@@ -226,9 +226,9 @@ bool PreEnteredOrders::CheckPreEntrustPrice() {
   }
   c_.model.RequestPage = "TabsPreEntrust";
   c_.model.RequestSubPage.clear();
-  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(t.EdtPreEntrustCode.Text),
-                                                       Word(t.ComboBoxPreEntrustHd), Word(t.ComboBoxPreEntrustBs),
-                                                       text, t.chkEntrustHedgePre.Checked ? "0" : "1"});
+  std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(t.pre.code.Text),
+                                                       Word(t.pre.openClose), Word(t.pre.side),
+                                                       text, t.pre.hedge.Checked ? "0" : "1"});
   if (!Send(5201, std::move(body))) {
     Refuse(pre_ticket::Price, true);
     return false;
@@ -237,12 +237,12 @@ bool PreEnteredOrders::CheckPreEntrustPrice() {
 }
 
 void PreEnteredOrders::BtnPreEntrustClick() {
-  const std::string openClose = Word(c_.model.ticket.ComboBoxPreEntrustHd);
+  const std::string openClose = Word(c_.model.ticket.pre.openClose);
   if (c_.op.BillConfirmFlag == "1" && openClose == "1") {
     Box("您的最后一次帐单没有确认，只能平仓，不能开仓！");
     return;
   }
-  const std::string amount = TrimText(c_.model.ticket.EdtPreEntrustAmount.Text);
+  const std::string amount = TrimText(c_.model.ticket.pre.amount.Text);
   const char* complaint = nullptr;
   long long hands = IntOr(amount, -1);
   if (amount.empty()) complaint = "请输入委托手数！";
@@ -255,24 +255,24 @@ void PreEnteredOrders::BtnPreEntrustClick() {
   }
   std::vector<std::string> lines = ReadPreEntrustLines(path_);
   TicketModel& t = c_.model.ticket;
-  lines.push_back(Join({G("☆"), std::to_string(lines.size() + 1), t.EdtPreEntrustCode.Text, Word(t.ComboBoxPreEntrustBs),
-                        openClose, t.EdtPreEntrustPrice.Text, FormatGroupedInt(static_cast<double>(hands)), "1",
-                        t.chkEntrustHedgePre.Checked ? "0" : "1", TimeOfDayText(c_.host.TimeOfDay()),
-                        c_.op.CurrentExchType, t.lblAccountPre.Text, "0"}));
+  lines.push_back(Join({G("☆"), std::to_string(lines.size() + 1), t.pre.code.Text, Word(t.pre.side),
+                        openClose, t.pre.price.Text, FormatGroupedInt(static_cast<double>(hands)), "1",
+                        t.pre.hedge.Checked ? "0" : "1", TimeOfDayText(c_.host.TimeOfDay()),
+                        c_.op.CurrentExchType, t.pre.account.Text, "0"}));
   if (!WritePreEntrustLines(path_, lines)) {
     c_.host.Log("pre-entered orders: the file could not be written");
     return;
   }
   LoadPreEntrustList();
-  for (ControlState* f : {&t.lblMaxAmountPre, &t.StatMaxAmountPre, &t.EdtPreEntrustCode, &t.EdtPreEntrustAmount,
-                          &t.EdtPreEntrustPrice})
+  for (ControlState* f : {&t.pre.maxAmount, &t.pre.bar.maxAmount, &t.pre.code, &t.pre.amount,
+                          &t.pre.price})
     f->Text.clear();
   FocusFirstField();
 }
 
 void PreEnteredOrders::BrnPreEntrustCancelClick() {
   TicketModel& t = c_.model.ticket;
-  for (ControlState* f : {&t.EdtPreEntrustCode, &t.EdtPreEntrustAmount, &t.EdtPreEntrustPrice}) f->Text.clear();
+  for (ControlState* f : {&t.pre.code, &t.pre.amount, &t.pre.price}) f->Text.clear();
   FocusFirstField();
 }
 
@@ -284,7 +284,7 @@ void PreEnteredOrders::LoadPreEntrustList() {
   int top = list.TopRow;
   list.Rows.clear();
   const TicketModel& t = c_.model.ticket;
-  const bool showSent = t.CheckBoxAlreadySend.Checked, showRevoked = t.CheckBoxRevoke.Checked;
+  const bool showSent = t.pre.showSent.Checked, showRevoked = t.pre.showCancelled.Checked;
   for (const std::string& line : ReadPreEntrustLines(path_)) {
     const std::string status = GetField(line, pre_field::Status);
     if (status == "2" && !showSent) continue;
@@ -309,7 +309,7 @@ bool PreEnteredOrders::SetPreEntrustStatus(char status, int lineIndex) {
 bool PreEnteredOrders::Sendable(const std::string& row) const {
   const std::string status = TrimText(GetField(row, pre_field::Status));
   if (status == G("未发送")) return true;
-  return status == G("已发送") && c_.model.ticket.ChkAllowReSend.Checked;
+  return status == G("已发送") && c_.model.ticket.pre.allowResend.Checked;
 }
 
 std::string PreEnteredOrders::AnswerSequence() const {
@@ -364,8 +364,8 @@ bool PreEnteredOrders::SendRun(const std::vector<int>& rows, std::string_view re
     }
     if (!SendRow(row)) return false;
     ++c_.model.PreEntrustSendTotal;
-    c_.model.ticket.tmrRecvMessage.Enabled = true;
-    c_.model.ticket.tmrRecvMessage.Tag = 0;
+    c_.model.ticket.orders.returnWait.Enabled = true;
+    c_.model.ticket.orders.returnWait.Tag = 0;
     SetPreEntrustStatus('3', static_cast<int>(IntOr(GetField(row, pre_field::No), 0)) - 1);
   }
   return true;
@@ -446,7 +446,7 @@ void PreEnteredOrders::dxTreeListPreEntrustClick(bool inChooseColumn) {
 }
 
 void PreEnteredOrders::btnSelectAllClick() {
-  std::string& selectAll = c_.model.ticket.btnSelectAll.Text;
+  std::string& selectAll = c_.model.ticket.pre.selectAll.Text;
   const bool choose = selectAll == G("全部选中");
   selectAll = G(choose ? "全部清除" : "全部选中");
   const std::string value = choose ? "1" : "0";
@@ -495,7 +495,7 @@ PreEntrustModifyDialog::PreEntrustModifyDialog(AnswerContext& context, std::stri
   Price = f(pre_field::Price);
   Amount = f(pre_field::Amount);
   Hedge = f(pre_field::Hedge) != G("投机");
-  for (ControlState* c : {&Model().PriceStep, &Model().UpLimited, &Model().DownLimited}) c->Text.clear();
+  for (ControlState* c : {&Model().tick, &Model().upLimit, &Model().downLimit}) c->Text.clear();
   c_.model.OpenDialogs.push_back("frmModiPreEntrust");
 }
 
@@ -522,13 +522,13 @@ void PreEntrustModifyDialog::PriceExit() {
 }
 
 void PreEntrustModifyDialog::PriceButton(bool up) {
-  if (Model().PriceStep.Text.empty()) PriceExit();
+  if (Model().tick.Text.empty()) PriceExit();
   double price = 0;
   if (!TryTypedNumber(Price, price)) {
     c_.host.PlaySoundEvent(6);
     return Box("委托价输入非法！", BoxType::Warning);
   }
-  double tick = TextToFloat(Model().PriceStep.Text, 0);
+  double tick = TextToFloat(Model().tick.Text, 0);
   Price = ShortFloatText(up ? price + tick : price - tick);
 }
 
@@ -555,7 +555,7 @@ bool PreEntrustModifyDialog::Confirm() {
   if (amount.empty() || amount.size() > 12 || IntOr(amount, -1) < 0)
     return Box("手数输入非法！", BoxType::Information, "edtAmount"), false;
   if (IntOr(amount, -1) == 0) return Box("手数不能为零！", BoxType::Information, "edtAmount"), false;
-  std::string& tick = Model().PriceStep.Text;
+  std::string& tick = Model().tick.Text;
   if (tick.empty()) tick = "0.0001";
   double p = 0;
   if (!price.empty() && price != "0") {
@@ -569,7 +569,7 @@ bool PreEntrustModifyDialog::Confirm() {
     if (t4 <= 0 || p4 % t4 != 0)
       return Box("委托价格应为该合约最小价差:" + U(tick) + "的整倍数！", BoxType::Warning, "edtPrice"), false;
   }
-  const std::string up = TrimText(Model().UpLimited.Text), down = TrimText(Model().DownLimited.Text);
+  const std::string up = TrimText(Model().upLimit.Text), down = TrimText(Model().downLimit.Text);
   // Without a price there is nothing to hold against the limits.
   if (!up.empty() && !down.empty() && !price.empty()) {
     if (p > TextToFloat(up, 0)) return Box("价格超过涨停价:" + U(up), BoxType::Warning, "edtPrice"), false;

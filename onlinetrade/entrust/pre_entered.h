@@ -67,7 +67,7 @@ class PreEntrustModifyDialog {
   std::string ModifiedRow(double timeOfDay) const;
 
  private:
-  ModiPreEntrustDialogModel& Model() const { return c_.model.ticket.frmModiPreEntrust; }
+  ModiPreEntrustDialogModel& Model() const { return c_.model.ticket.pre.modifyDialog; }
   void Box(std::string_view utf8, BoxType type, std::string_view focus = {});
 
   AnswerContext& c_;
@@ -88,7 +88,7 @@ class PreEnteredOrders {
   void BtnPreEntrustClick();
   void BrnPreEntrustCancelClick();
   // Entering "确认" paints its caption blue.
-  void BtnPreEntrustEnter() { c_.model.ticket.BtnPreEntrust.Color = TextColor::Blue; }
+  void BtnPreEntrustEnter() { c_.model.ticket.pre.enter.Color = TextColor::Blue; }
 
   // The list.
   void LoadPreEntrustList();
@@ -113,7 +113,7 @@ class PreEnteredOrders {
   void OrderAnswered(TFunctionNumber fn);
 
  private:
-  SessionModel::List& Rows() { return c_.model.ticket.dxTreeListPreEntrust; }
+  SessionModel::List& Rows() { return c_.model.ticket.pre.rows; }
   bool Send(TFunctionNumber fn, std::string body);
   void Box(std::string_view utf8, BoxType type = BoxType::Warning);
   void Refuse(const TicketField& control, bool sound);

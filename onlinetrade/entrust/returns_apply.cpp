@@ -124,7 +124,7 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
   std::string number = TrimText(entrustNo);
   std::string given = TrimText(handsText);
   if (page == kNormalPage) {
-    auto& rows = c_.model.ticket.dxTreeListEntrust.Rows;
+    auto& rows = c_.model.ticket.orders.rows.Rows;
     const int found = entrustRows_.Find(rows, number);
     const std::size_t at = found < 0 ? rows.size() : static_cast<std::size_t>(found);
     if (at == rows.size()) {
@@ -190,7 +190,7 @@ bool ReturnsApply::KnowsOrder(std::string_view entrustNo) const {
   auto listed = [&](const StringList& rows, int field) {
     return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return TrimText(GetField(r, field)) == number; });
   };
-  return listed(c_.model.ticket.dxTreeListEntrust.Rows, entrust_row::EntrustNo) ||
+  return listed(c_.model.ticket.orders.rows.Rows, entrust_row::EntrustNo) ||
          listed(c_.model.bank.dxTreeListQueryEntrust.Rows, 2);
 }
 
@@ -230,7 +230,7 @@ void ReturnsApply::OrderListAnswered(const StringList& answerRows) {
 void ReturnsApply::ApplyPrefill(const Prefill& p, std::int64_t confirmedHands) {
   SessionModel& m = c_.model;
   bool sell = p.sideWord != G("卖出");   // a buy was filled: close it with a sell
-  m.ticket.ComboBoxNormalEntrustCode.Text = p.code;
+  m.ticket.normal.code.Text = p.code;
   if (p.shanghai && ticket_) {
     // Close-today exists on Shanghai contracts only: the list must offer it.
     c_.op.CurrentExchType = "3";
@@ -241,15 +241,15 @@ void ReturnsApply::ApplyPrefill(const Prefill& p, std::int64_t confirmedHands) {
     for (std::size_t i = 0; i < box.Items.size(); ++i)
       if (FirstWord(box.Items[i]) == firstWord) box.ItemIndex = static_cast<int>(i);
   };
-  pick(m.ticket.ComboBoxNormalEntrustBs, sell ? "2" : "1", sell ? 1 : 0);
-  pick(m.ticket.ComboBoxNormalEntrustHd, p.shanghai ? "4" : "2", p.shanghai ? 2 : 1);
+  pick(m.ticket.normal.side, sell ? "2" : "1", sell ? 1 : 0);
+  pick(m.ticket.normal.openClose, p.shanghai ? "4" : "2", p.shanghai ? 2 : 1);
   std::int64_t hands = 0;
   if (!WholeHands(p.amount, hands)) hands = confirmedHands;
-  m.ticket.EdtNormalEntrustAmount.Text = std::to_string(std::min(hands, confirmedHands));
-  m.ticket.EdtNormalEntrustPrice.Text = p.price;
+  m.ticket.normal.amount.Text = std::to_string(std::min(hands, confirmedHands));
+  m.ticket.normal.price.Text = p.price;
   TextColor colour = sell ? TextColor::Green : TextColor::Red;
   for (const TicketField& f : kNormalTicketFields) m.ticket[f].Color = colour;
-  m.ticket.EdtNormalEntrustPrice.TextSelected = true;
+  m.ticket.normal.price.TextSelected = true;
   m.FocusIfEnabled(ticket::Price);
 }
 

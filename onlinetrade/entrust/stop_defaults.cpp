@@ -37,7 +37,7 @@ std::optional<StopDefault> ActiveStopDefault(const ListRows& defaults, std::stri
 std::string StopDefaultQueryBody(const TROperator& op) { return RequestPrefix(op) + "\r\n"; }
 
 StopDefaults::StopDefaults(AnswerContext& context) : c_(context) {
-  ComboItems& active = c_.model.CboStopEntrustDefaultConfig;
+  ComboItems& active = c_.model.stopDefaults.codes;
   if (active.Items.empty()) active.Items = {plat::Utf8ToGbk("1 启用"), plat::Utf8ToGbk("2 不启用")};
   active.ItemIndex = 0;
   SetMode(false, false);
@@ -47,22 +47,22 @@ bool StopDefaults::Send(TFunctionNumber fn, std::string body) { return SendFollo
 
 void StopDefaults::SetMode(bool editing, bool codeOpen) {
   SessionModel& m = c_.model;
-  m.StopEntrustConfigEditorsEnabled = editing;
+  m.stopDefaults.editable = editing;
   m.dialogs.EdtStopEntrustCodeConfig.Enabled = codeOpen;
-  m.btnStopEntrustConfigAddCaption = editing ? "确认" : "增加";
-  m.btnStopEntrustConfigModiCaption = editing ? "取消" : "修改";
+  m.stopDefaults.addCaption = editing ? "确认" : "增加";
+  m.stopDefaults.modifyCaption = editing ? "取消" : "修改";
 }
 
 void StopDefaults::ResetEditors() {
   SessionModel& m = c_.model;
   m.dialogs.EdtStopEntrustCodeConfig.Text.clear();
-  m.SpinEdtStopEntrustAmountConfig = m.SpinEdtStopLossCountConfig = m.SpinEdtStopProfitCountConfig = 1;
-  m.CboStopEntrustDefaultConfig.ItemIndex = m.CboStopEntrustDefaultConfig.Items.empty() ? -1 : 0;
+  m.stopDefaults.amount = m.stopDefaults.lossTicks = m.stopDefaults.profitTicks = 1;
+  m.stopDefaults.codes.ItemIndex = m.stopDefaults.codes.Items.empty() ? -1 : 0;
 }
 
 void StopDefaults::btnStopEntrustConfigAddClick() {
   SessionModel& m = c_.model;
-  if (m.btnStopEntrustConfigAddCaption != "确认") {
+  if (m.stopDefaults.addCaption != "确认") {
     SetMode(true, true);
     ResetEditors();
     m.Focused = "EdtStopEntrustCodeConfig";
@@ -72,7 +72,7 @@ void StopDefaults::btnStopEntrustConfigAddClick() {
     c_.host.CenteredMessageBox("该代码设置已经存在！", BoxType::Information, kButtonsOk);
     return;
   }
-  const ComboItems& active = m.CboStopEntrustDefaultConfig;
+  const ComboItems& active = m.stopDefaults.codes;
   const std::string activeCode =
       active.ItemIndex >= 0 && active.ItemIndex < static_cast<int>(active.Items.size())
           ? FirstWord(active.Items[active.ItemIndex])
@@ -80,15 +80,15 @@ void StopDefaults::btnStopEntrustConfigAddClick() {
   // The fixed fields are the back end's (price kinds and differences this page has no editor for).
   Send(5435, RequestPrefix(c_.op) +
                  FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, activeCode,
-                            std::to_string(m.SpinEdtStopEntrustAmountConfig), "1",
-                            std::to_string(m.SpinEdtStopLossCountConfig), "1", "0", "0",
-                            std::to_string(m.SpinEdtStopProfitCountConfig), "1", "0"}) +
+                            std::to_string(m.stopDefaults.amount), "1",
+                            std::to_string(m.stopDefaults.lossTicks), "1", "0", "0",
+                            std::to_string(m.stopDefaults.profitTicks), "1", "0"}) +
                  "\r\n");
 }
 
 void StopDefaults::btnStopEntrustConfigModiClick() {
   SessionModel& m = c_.model;
-  if (m.btnStopEntrustConfigModiCaption != "取消") {
+  if (m.stopDefaults.modifyCaption != "取消") {
     SetMode(true, false);
     m.Focused = "CboStopEntrustDefaultConfig";
     return;
@@ -121,13 +121,13 @@ void StopDefaults::ShowStopEntrustConfig() {
   if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())) return;
   const std::string& row = list.Lines[list.ItemIndex];
   m.dialogs.EdtStopEntrustCodeConfig.Text = GetField(row, 0);
-  ComboItems& active = m.CboStopEntrustDefaultConfig;
+  ComboItems& active = m.stopDefaults.codes;
   for (std::size_t i = 0; i < active.Items.size(); ++i)
     if (FirstWord(active.Items[i]) == GetField(row, 1)) active.ItemIndex = static_cast<int>(i);
   auto count = [&](int field, int& into) { into = static_cast<int>(IntOr(GetField(row, field), into)); };
-  count(2, m.SpinEdtStopEntrustAmountConfig);
-  count(3, m.SpinEdtStopLossCountConfig);
-  count(4, m.SpinEdtStopProfitCountConfig);
+  count(2, m.stopDefaults.amount);
+  count(3, m.stopDefaults.lossTicks);
+  count(4, m.stopDefaults.profitTicks);
 }
 
 bool StopDefaults::Query() { return Send(5437, StopDefaultQueryBody(c_.op)); }

@@ -26,10 +26,10 @@ class StopDefaults {
  public:
   explicit StopDefaults(AnswerContext& context);
 
-  ListRows& List() { return c_.model.dxTreeListStopEntrustCodes; }
+  ListRows& List() { return c_.model.stopCodeRows; }
   // The code editor takes input only while adding.
   bool CodeEnabled() const {
-    return c_.model.StopEntrustConfigEditorsEnabled && c_.model.dialogs.EdtStopEntrustCodeConfig.Enabled;
+    return c_.model.stopDefaults.editable && c_.model.dialogs.EdtStopEntrustCodeConfig.Enabled;
   }
 
   void btnStopEntrustConfigAddClick();

@@ -116,7 +116,7 @@ void StopEntrustDialog::CheckCode(bool& ok) {
   SessionModel& m = c_.model;
   const std::string code = Text(&M::EdtStopEntrustCode);
   if (TrimText(code).empty()) return Fail("输入非法不能为空！", &M::EdtStopEntrustCode, ok);
-  if (auto def = ActiveStopDefault(m.dxTreeListStopEntrustCodes, code)) {
+  if (auto def = ActiveStopDefault(m.stopCodeRows, code)) {
     Text(&M::EdtStopEntrustAmount) = def->Hands;
     Text(&M::SpinEdtStopLossCount) = def->LossCount;
     Text(&M::SpinEdtStopProfitCount) = def->ProfitCount;
@@ -366,7 +366,7 @@ bool StopOrders::btnStopEntrustModiClick() {
 }
 
 void StopOrders::ShowStopEntrustDetail() {
-  const ListRows& list = c_.model.dxTreeListStopEntrust;
+  const ListRows& list = c_.model.stopOrderRows;
   if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())) return;
   const std::string& row = list.Lines[list.ItemIndex];
   SessionModel& m = c_.model;

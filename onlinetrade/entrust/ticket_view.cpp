@@ -147,16 +147,16 @@ void NormalTicketView::BuildHintPanel(QGridLayout* grid) {
   TicketModel& t = m.ticket;
   // Each best price shares its row with its amount.
   for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.agent.lblAccount, 0, 0},
-                                                       {"lblDownLimited", "跌停价", t.lblDownLimited, 1, 0},
-                                                       {"lblUpLimited", "涨停价", t.lblUpLimited, 2, 0},
+                                                       {"lblDownLimited", "跌停价", t.normal.downLimit, 1, 0},
+                                                       {"lblUpLimited", "涨停价", t.normal.upLimit, 2, 0},
                                                        {"lblEnableBala", "可用金", m.agent.lblEnableBala, 3, 0},
-                                                       {"lblMaxAmount", "实际可下单量", t.lblMaxAmount, 4, 0},
-                                                       {"lblenableMaxAmount", "最大可下单量", t.lblenableMaxAmount, 5, 0},
-                                                       {"lblNormalBuyPrice", "买价", t.lblNormalBuyPrice, 6, 0},
-                                                       {"lblNormalBuyAmounmt", "买量", t.lblNormalBuyAmounmt, 6, 2},
-                                                       {"lblNormalSalePrice", "卖价", t.lblNormalSalePrice, 7, 0},
-                                                       {"lblNormalSaleAmount", "卖量", t.lblNormalSaleAmount, 7, 2},
-                                                       {"lblLastPrice", "最新价", t.lblLastPrice, 8, 0}}) {
+                                                       {"lblMaxAmount", "实际可下单量", t.normal.maxAmount, 4, 0},
+                                                       {"lblenableMaxAmount", "最大可下单量", t.normal.maxOrderAmount, 5, 0},
+                                                       {"lblNormalBuyPrice", "买价", t.normal.bidPrice, 6, 0},
+                                                       {"lblNormalBuyAmounmt", "买量", t.normal.bidVolume, 6, 2},
+                                                       {"lblNormalSalePrice", "卖价", t.normal.askPrice, 7, 0},
+                                                       {"lblNormalSaleAmount", "卖量", t.normal.askVolume, 7, 2},
+                                                       {"lblLastPrice", "最新价", t.normal.lastPrice, 8, 0}}) {
     hintGrid->addWidget(new QLabel(QString::fromUtf8(f.caption), hint), f.row, f.column);
     hintGrid->addWidget(AddLabel(f.name, f.state), f.row, f.column + 1, 1,
                         f.column == 0 && f.row != 6 && f.row != 7 ? 3 : 1);
@@ -172,11 +172,11 @@ void NormalTicketView::BuildAcrossPanel(QGridLayout* grid) {
   auto* figures = new QHBoxLayout(across);
   figures->setContentsMargins(0, 0, 0, 0);
   for (auto [name, caption, state] : std::initializer_list<std::tuple<const char*, const char*, ControlState*>>{
-           {"StatAccount", "交易码", &t.StatAccount},
-           {"StatEnableBala", "可用金", &t.StatEnableBala},
-           {"StatLastPrice", "最新价", &t.StatLastPrice},
-           {"StatUpDownLimited", "停板价", &t.StatUpDownLimited},
-           {"StatMaxAmount", "最大量", &t.StatMaxAmount}}) {
+           {"StatAccount", "交易码", &t.normal.bar.account},
+           {"StatEnableBala", "可用金", &t.normal.bar.available},
+           {"StatLastPrice", "最新价", &t.normal.bar.lastPrice},
+           {"StatUpDownLimited", "停板价", &t.normal.bar.limits},
+           {"StatMaxAmount", "最大量", &t.normal.bar.maxAmount}}) {
     figures->addWidget(new QLabel(QString::fromUtf8(caption), across));
     QLabel* value = AddLabel(name, *state);
     value->setMinimumWidth(60);
@@ -195,7 +195,7 @@ void NormalTicketView::ConnectFields() {
   connect(EdtNormalEntrustAmount, &QLineEdit::textEdited, this, [this](const QString& t) { Edited(ticket::Amount, t); });
   connect(EdtNormalEntrustPrice, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (refreshing_) return;
-    c_.model.ticket.EdtNormalEntrustPrice.Text = G(t);
+    c_.model.ticket.normal.price.Text = G(t);
     c_.state.NormalPriceTyped = true;
   });
   for (auto [box, field] :
@@ -207,7 +207,7 @@ void NormalTicketView::ConnectFields() {
       Refresh();
     });
   connect(chkEntrustHedge, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) c_.model.ticket.chkEntrustHedge.Checked = on;
+    if (!refreshing_) c_.model.ticket.normal.hedge.Checked = on;
   });
   connect(BtnNormalEntrust, &QPushButton::clicked, this, [this] {
     ticket_.BtnNormalEntrustClick(true);
@@ -290,7 +290,7 @@ void NormalTicketView::Refresh() {
     c.TextSelected = false;
     if (edit) edit->selectAll();
   };
-  SessionModel::Control& code = m.ticket.ComboBoxNormalEntrustCode;
+  SessionModel::Control& code = m.ticket.normal.code;
   if (ComboBoxNormalEntrustCode->currentText() != Q(code.Text)) {
     if (code.Text.empty()) {
       // A ticket emptied by the program is no typed code to judge at once (that would only
@@ -304,9 +304,9 @@ void NormalTicketView::Refresh() {
   }
   selectOnce(ComboBoxNormalEntrustCode->lineEdit(), code);
   text(ComboBoxNormalEntrustCode, ticket::Code);
-  SetCombo(ComboBoxNormalEntrustBs, m.ticket.ComboBoxNormalEntrustBs);
+  SetCombo(ComboBoxNormalEntrustBs, m.ticket.normal.side);
   text(ComboBoxNormalEntrustBs, ticket::Side);
-  SetCombo(ComboBoxNormalEntrustHd, m.ticket.ComboBoxNormalEntrustHd);
+  SetCombo(ComboBoxNormalEntrustHd, m.ticket.normal.openClose);
   text(ComboBoxNormalEntrustHd, ticket::OpenClose);
   for (auto [edit, field] :
        {std::pair{EdtNormalEntrustAmount, ticket::Amount}, {EdtNormalEntrustPrice, ticket::Price}}) {
@@ -315,11 +315,11 @@ void NormalTicketView::Refresh() {
     selectOnce(edit, c);
     text(edit, field);
   }
-  const SessionModel::Control& price = m.ticket.EdtNormalEntrustPrice;
+  const SessionModel::Control& price = m.ticket.normal.price;
   EdtNormalEntrustPrice->setToolTip(price.ShowHint ? Q(price.Hint) : QString());
-  if (const std::string& mode = m.ticket.StaticTextPrice.Text; !mode.empty())
+  if (const std::string& mode = m.ticket.normal.priceMode.Text; !mode.empty())
     FieldLabel(ticket::Price)->setText(Q(mode));
-  const SessionModel::Control& hedge = m.ticket.chkEntrustHedge;
+  const SessionModel::Control& hedge = m.ticket.normal.hedge;
   chkEntrustHedge->setChecked(hedge.Checked);
   chkEntrustHedge->setEnabled(hedge.Enabled);
   chkEntrustHedge->setVisible(hedge.Visible);
@@ -402,7 +402,7 @@ void OrderLogPage::BitBtnQueryOrderLogClick() {
   int day = d.year() * 10000 + d.month() * 100 + d.day();
   deltrex::BitBtnQueryOrderLogClick(c_.model, c_.host, c_.state.ProgramDir, c_.op.ClientNo, day);
   mmoOrder->clear();
-  for (const std::string& line : c_.model.ticket.mmoOrder.Items) mmoOrder->appendPlainText(Q(line));
+  for (const std::string& line : c_.model.ticket.orders.log.Items) mmoOrder->appendPlainText(Q(line));
 }
 
 }  // namespace deltrex

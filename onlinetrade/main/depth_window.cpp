@@ -23,17 +23,17 @@ std::string ActiveEntrustCode(SessionModel& m) {
   auto dialog = [&](std::string_view form, const ControlState& code) {
     return m.IsDialogOpen(form) ? code.Text : std::string();
   };
-  if (m.ActivePage == "TabsPreEntrust") return m.ticket.EdtPreEntrustCode.Text;
+  if (m.ActivePage == "TabsPreEntrust") return m.ticket.pre.code.Text;
   if (m.ActivePage != "TabsEntrust") return {};
   const std::string& sub = m.ActiveEntrustPage;
-  if (sub == "TabsNormalEntrust") return m.ticket.ComboBoxNormalEntrustCode.Text;
+  if (sub == "TabsNormalEntrust") return m.ticket.normal.code.Text;
   if (sub == "TabsCombineEntrust") return m.agent.EdtCombineEntrustCode.Text;
   if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", m.dialogs.frmStopEntrust.EdtStopEntrustCode);
   if (sub == "TabsPriceSpringEntrust")
     return dialog("frmPriceSpringEntrust", m.dialogs.frmPriceSpringEntrust.EdtPriceSpringEntrustCode);
   if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", m.dialogs.frmBusinSpringEntrust.EdtCode);
   if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", m.dialogs.frmArbitrageEntrust.EdtCode);
-  if (sub == "TabsBatchEntrust") return m.ticket.EdtBatchEntrustCode.Text;
+  if (sub == "TabsBatchEntrust") return m.ticket.batch.code.Text;
   return {};
 }
 

@@ -106,7 +106,7 @@ std::string TfrmMain::Hosts::CalcAmountByMoney(std::string_view code, std::strin
                                                std::string_view profit) {
   const std::string wanted = TrimText(code);
   const double hands = TextToFloat(Ungrouped(amount), 0);
-  for (const std::string& line : w_.model_.NewListCodeBail.Lines) {
+  for (const std::string& line : w_.model_.marginRows.Lines) {
     if (TrimText(GetField(line, 1)) != wanted) continue;
     const double perHand = TextToFloat(TrimText(GetField(line, 3)), 0);
     if (hands == 0 || perHand == 0) return {};
@@ -159,7 +159,7 @@ void TfrmMain::Hosts::QueryHold() {
   if (w_.f_->ticket_) w_.f_->ticket_->QueryHold();
 }
 void TfrmMain::Hosts::SetNormalEntrustCode(const std::string& codeGbk) {
-  w_.model_.ticket.ComboBoxNormalEntrustCode.Text = TrimText(codeGbk);
+  w_.model_.ticket.normal.code.Text = TrimText(codeGbk);
   w_.f_->ticket_->RefreshNormalTicket();
 }
 

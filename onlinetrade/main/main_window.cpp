@@ -216,7 +216,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
 
   BuildWidgets();
   // The agent pages wait for the agent information answer.
-  model_.TabsCombineEntrustVisible = false;   // normal ticket
+  model_.agentOrderPageVisible = false;   // normal ticket
   SetPageVisible("TabsCombineEntrust", model_.agent.TabsCombineEntrust, false);
   SetPageVisible("TabSCombineEntrustConfig", model_.agent.TabSCombineEntrustConfig, false);
   op_.AgentInfoNo = 0;
@@ -248,7 +248,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   LoadSettings();
   ApplyProgramSettings();
   for (const std::string& line : ReadListFile(clientDir_ + "DefaultAmount.ini"))
-    model_.ticket.NewListDefaultAmount.Rows.push_back(line);
+    model_.ticket.defaultHands.rows.Rows.push_back(line);
   if (op_.PasswordKind == 3) ApplyFundPasswordLogin();
   model_.AgentClients.push_back(std::to_string(op_.ClientNo) + "|" + op_.ClientName + "|" + op_.TradePassword + "|");
   moveLabel_ = new TMoveLabel(Panel41);
@@ -384,12 +384,12 @@ void TfrmMain::CreateLists() {
     lists_[layout.List] = list;
   }
   TicketModel& t = model_.ticket;
-  for (auto [name, state] : {std::pair{"dxTreeListEntrust", &t.dxTreeListEntrust},
-                             {"dxTreeListEntrustOrder", &t.dxTreeListEntrustOrder},
-                             {"NewListHoldInfo", &t.NewListHoldInfo},
-                             {"dxTreeListPreEntrust", &t.dxTreeListPreEntrust},
-                             {"dxTreeListBatchEntrusts", &t.dxTreeListBatchEntrusts},
-                             {"NewListDefaultAmount", &t.NewListDefaultAmount}})
+  for (auto [name, state] : {std::pair{"dxTreeListEntrust", &t.orders.rows},
+                             {"dxTreeListEntrustOrder", &t.normal.inputOrder},
+                             {"NewListHoldInfo", &t.orders.holdings},
+                             {"dxTreeListPreEntrust", &t.pre.rows},
+                             {"dxTreeListBatchEntrusts", &t.batch.rows},
+                             {"NewListDefaultAmount", &t.defaultHands.rows}})
     if (TCustomNewList* list = List(name)) BindListState(list, state);
 }
 
@@ -435,7 +435,7 @@ void TfrmMain::SetPageVisible(const char* page, ControlState& state, bool visibl
 void TfrmMain::ApplyRights() {
   const std::string& rights = op_.ClientKindText;
   CheckBoxCombinePrice->setEnabled(op_.ShowQuotes);
-  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes;
+  model_.ticket.defaultHands.rows.Enabled = op_.ShowQuotes;
   SetPageVisible("TabSPriceConfig", op_.ShowQuotes);
   SetPageVisible("TabsBankZz", op_.LoginFlag5);
   SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
@@ -452,14 +452,14 @@ void TfrmMain::ApplyRights() {
 
 
 void TfrmMain::FillFixedCombos() {
-  SetItems(model_.ticket.ComboBoxNormalEntrustBs, {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
+  SetItems(model_.ticket.normal.side, {"1 买入", "2 卖出"}, settings_.showDefaultBS ? 0 : -1);
   std::vector<const char*> openClose = {"1 开仓", "2 平仓"};
   if (settings_.ShowDropOpen) openClose.push_back("5 反向开仓");
   if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
-  SetItems(model_.ticket.ComboBoxNormalEntrustHd, openClose, 0);
-  for (auto [bs, hd] : {std::pair{&model_.ticket.ComboBoxPreEntrustBs, &model_.ticket.ComboBoxPreEntrustHd},
+  SetItems(model_.ticket.normal.openClose, openClose, 0);
+  for (auto [bs, hd] : {std::pair{&model_.ticket.pre.side, &model_.ticket.pre.openClose},
                         std::pair{&model_.agent.ComboBoxCombineEntrustBs, &model_.agent.ComboBoxCombineEntrustHd},
-                        std::pair{&model_.ticket.ComboBoxBatchEntrustBs, &model_.ticket.ComboBoxBatchEntrustHd}}) {
+                        std::pair{&model_.ticket.batch.side, &model_.ticket.batch.openClose}}) {
     SetItems(*bs, {"1 买入", "2 卖出"}, 0);
     SetItems(*hd, {"1 开仓", "2 平仓", "4 平今仓"}, 0);
   }
@@ -513,13 +513,13 @@ bool TfrmMain::OptionBoxShown(std::string_view name) const {
 void TfrmMain::SyncFromModel() {
   if (f_->quoteBoard_) f_->quoteBoard_->ShowQuoteLists();
   if (f_->loginInfo_) f_->loginInfo_->Sync();   // login information page
-  pnlHint->setText(QString::fromStdString(model_.pnlHint.Text));
-  SetStyleSheetQuietly(*pnlHint, StatusColor(model_.pnlHint.Color));
-  pnlSocketStatus->setText(QString::fromStdString(model_.pnlSocketStatus.Text.empty() ? "通讯正常"
-                                                                                        : model_.pnlSocketStatus.Text));
-  SetStyleSheetQuietly(*pnlSocketStatus, StatusColor(model_.pnlSocketStatus.Color));
-  PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
-  model_.agent.TabsCombineEntrust.Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
+  pnlHint->setText(QString::fromStdString(model_.statusHint.Text));
+  SetStyleSheetQuietly(*pnlHint, StatusColor(model_.statusHint.Color));
+  pnlSocketStatus->setText(QString::fromStdString(model_.linkStatus.Text.empty() ? "通讯正常"
+                                                                                        : model_.linkStatus.Text));
+  SetStyleSheetQuietly(*pnlSocketStatus, StatusColor(model_.linkStatus.Color));
+  PageControlHalvix->setEnabled(model_.pagesEnabled);
+  model_.agent.TabsCombineEntrust.Visible = model_.agentOrderPageVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
     auto bound = pageStates_.find(page);
     const ControlState* state = bound != pageStates_.end() ? bound->second : nullptr;
@@ -551,9 +551,9 @@ void TfrmMain::SyncFromModel() {
       list->AddLines(state->Rows);
     }
   // The contract page's rows live beside the other lists in the model.
-  if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.NewListCodeBail.Lines) {
+  if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.marginRows.Lines) {
     contracts->ClearLines();
-    contracts->AddLines(model_.NewListCodeBail.Lines);
+    contracts->AddLines(model_.marginRows.Lines);
   }
   if (f_->queries_) f_->queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
   if (f_->statements_) f_->statements_->Sync();   // statements and online upgrade

@@ -75,11 +75,11 @@ bool HasDigit(const std::string& rights, char digit) { return rights.find(digit)
 
 void TfrmMain::LoadSettings() {
   settings_ = LoadClientSettings(clientIni_, {programDir_, op_.ServerVersion});
-  model_.ticket.dxTreeListEntrustOrder.Rows = {};
+  model_.ticket.normal.inputOrder.Rows = {};
   for (const std::string& name : settings_.EntrustOrder)
-    model_.ticket.dxTreeListEntrustOrder.Rows.push_back(plat::Utf8ToGbk(name));
+    model_.ticket.normal.inputOrder.Rows.push_back(plat::Utf8ToGbk(name));
   CheckBoxCombinePrice->setChecked(settings_.CombinePrice);
-  model_.ticket.NewListDefaultAmount.Enabled = op_.ShowQuotes && settings_.CombinePrice;
+  model_.ticket.defaultHands.rows.Enabled = op_.ShowQuotes && settings_.CombinePrice;
   timerState_.QuoteFlashOption = settings_.FlashPriceFlag;
   ShowQuoteBoard = op_.ShowQuotes && settings_.ShowQuoteBoard && op_.PasswordKind != 3;
   ShowReturnsPanel = settings_.ShowReturnsPanel && op_.PasswordKind != 3;
@@ -107,7 +107,7 @@ void TfrmMain::LoadSettings() {
   });
   connect(CheckBoxCombinePrice, &QCheckBox::toggled, this, [this](bool on) {
     settings_.CombinePrice = on;
-    model_.ticket.NewListDefaultAmount.Enabled = on;
+    model_.ticket.defaultHands.rows.Enabled = on;
     WriteClientIniBool(clientIni_, "FormSize", "CombinePrice", on);
   });
 
@@ -117,9 +117,9 @@ void TfrmMain::LoadSettings() {
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
   for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,
-                        &model_.bank.CboQueryHoldClientId, &model_.CboCombineEntrustClientId}) {
+                        &model_.bank.CboQueryHoldClientId, &model_.orderClientIds}) {
     c->Items = {clientItem};
-    c->ItemIndex = c == &model_.CboCombineEntrustClientId ? -1 : 0;
+    c->ItemIndex = c == &model_.orderClientIds ? -1 : 0;
   }
   pnlTradeIp->setText(Gbk(op_.ServerIpText));
 
@@ -193,7 +193,7 @@ void TfrmMain::ApplyProgramSettings() {
   model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
   model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
   model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
-  model_.ticket.chkShdlshijia.Visible = program_.ShowShDlZeroOption;
+  model_.ticket.normal.zeroForLimitPrice.Visible = program_.ShowShDlZeroOption;
   model_.agent.chkTransSHDLPrice.Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
   model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);

@@ -16,7 +16,7 @@ void TfrmMain::SetBoardBounds() {
 }
 
 void TfrmMain::ShowBoard(bool on) {
-  model_.ticket.pnlPriceList.Visible = on;   // normal ticket: without quotes the code check gives the price
+  model_.ticket.normal.quoteBoard.Visible = on;   // normal ticket: without quotes the code check gives the price
   pnlPriceList->setVisible(on);
   // Without the board the window's own height rules the trading panel.
   PageControlHalvix->setMinimumHeight(on ? kOrderPagesMinHeight : 0);

@@ -110,7 +110,7 @@ void QueryPages::StartAtToday() {
 
 int QueryPages::Today() const { return c_.host.Today(); }
 int QueryPages::TradeDay() const { return TradingDay(c_.op, Today()); }
-bool QueryPages::AgentSession() const { return m_.TabsCombineEntrustVisible; }
+bool QueryPages::AgentSession() const { return m_.agentOrderPageVisible; }
 std::string QueryPages::Prefix() const { return RequestPrefix(c_.op); }
 
 std::string QueryPages::ClientPart(const ComboItems& combo) const {
@@ -414,7 +414,7 @@ void QueryPages::PageChange() {
   if (!PageThrottle()) return;
   if (m_.ActivePage == "TabsEntrust") {
     (m_.bank.*kOrderList).Enabled = (m_.bank.*kFillList).Enabled = true;
-    if (!m_.DefaultSideOption) m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = -1;   // the side is chosen anew
+    if (!m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;   // the side is chosen anew
     if (c_.state.AgentInfoPending && c_.op.ClientKindText.find('1') != std::string::npos) {
       c_.state.AgentInfoPending = false;
       Send(5420, Prefix());
@@ -457,7 +457,7 @@ void QueryPages::StartRecvTimer() {
 void QueryPages::TmrRecvMessageTimer() {
   s_.RecvTimerEnabled = false;
   // An order answer may have moved the count on to shorten the cycle.
-  int& tag = m_.ticket.tmrRecvMessage.Tag;
+  int& tag = m_.ticket.orders.returnWait.Tag;
   if (tag > s_.RecvTimerTag) s_.RecvTimerTag = tag;
   if (++s_.RecvTimerTag >= kRequeryTicks) {
     if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust" &&

@@ -73,29 +73,29 @@ void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, 
     host.FillGeneralForm(ForGeneralForm(p));
     return;
   }
-  Control& code = m.ticket.ComboBoxNormalEntrustCode;
+  Control& code = m.ticket.normal.code;
   if (p.kind == PickKind::Code) {
     code.Text = p.row.Code;
     code.TextSelected = true;
     host.NormalEntrustCodeChange(ticket::Code);
-    Control& openClose = m.ticket.ComboBoxNormalEntrustHd;
+    Control& openClose = m.ticket.normal.openClose;
     if (openClose.ItemIndex == 2) SetIndex(openClose, 1);   // "4 平今仓" becomes "2 平仓"
     m.FocusIfEnabled(ticket::Side);
-    m.ticket.EdtNormalEntrustPrice.Text.clear();
-    m.ticket.EdtNormalEntrustAmount.Text.clear();
+    m.ticket.normal.price.Text.clear();
+    m.ticket.normal.amount.Text.clear();
     m.FocusIfEnabled(CodeOrFirst(m, ticket::Code, ticket::Price, ticket::Amount));
     return;
   }
   code.Text = p.row.Code;
   host.CheckNormalEntrustCode();
-  SetIndex(m.ticket.ComboBoxNormalEntrustHd, 0);
-  SetIndex(m.ticket.ComboBoxNormalEntrustBs, p.side());
+  SetIndex(m.ticket.normal.openClose, 0);
+  SetIndex(m.ticket.normal.side, p.side());
   host.NormalEntrustCodeChange(ticket::Side);
-  m.ticket.EdtNormalEntrustPrice.Text = p.price;
+  m.ticket.normal.price.Text = p.price;
 
   const int at = FindRowByField(defaults, 0, '|', p.row.Code);
   if (at < 0) {
-    m.ticket.EdtNormalEntrustPrice.TextSelected = true;
+    m.ticket.normal.price.TextSelected = true;
     m.FocusIfEnabled(FirstOf(m, ticket::Amount, ticket::Price));
     return;
   }
@@ -109,8 +109,8 @@ void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, 
     host.FillGeneralForm(g);
     return;
   }
-  m.ticket.EdtNormalEntrustAmount.Text = amount;
-  m.ticket.EdtNormalEntrustPrice.Text = price;
+  m.ticket.normal.amount.Text = amount;
+  m.ticket.normal.price.Text = price;
   SelectAndFocus(m, ticket::Price);
 }
 
@@ -130,16 +130,16 @@ void AgentTicketPick(SessionModel& m, const Pick& p) {
 }
 
 void BatchTicketPick(SessionModel& m, const Pick& p) {
-  Control& code = m.ticket.EdtBatchEntrustCode;
+  Control& code = m.ticket.batch.code;
   code.Text = p.row.Code;
   if (p.kind == PickKind::Code) {
     code.TextSelected = true;
     m.FocusIfEnabled(FirstOf(m, batch_ticket::Amount, batch_ticket::Price));
     return;
   }
-  SetIndex(m.ticket.ComboBoxBatchEntrustHd, 0);
-  SetIndex(m.ticket.ComboBoxBatchEntrustBs, p.side());
-  m.ticket.EdtBatchEntrustPrice.Text = p.price;
+  SetIndex(m.ticket.batch.openClose, 0);
+  SetIndex(m.ticket.batch.side, p.side());
+  m.ticket.batch.price.Text = p.price;
   m.FocusIfEnabled(batch_ticket::Code);
 }
 
@@ -153,8 +153,8 @@ void PreEnteredPick(SessionModel& m, const Pick& p, const StringList& defaults) 
     m.FocusIfEnabled(CodeOrFirst(m, code, price, amount));
     return;
   }
-  SetIndex(m.ticket.ComboBoxPreEntrustHd, 0);
-  SetIndex(m.ticket.ComboBoxPreEntrustBs, p.side());
+  SetIndex(m.ticket.pre.openClose, 0);
+  SetIndex(m.ticket.pre.side, p.side());
   m.ticket[price].Text = p.price;
   const int at = FindRowByField(defaults, 0, '|', p.row.Code);
   if (at >= 0) {

@@ -119,14 +119,14 @@ std::string StatementPages::ClientDir(std::string_view client) const {
 }
 
 std::string StatementPages::ChosenDayClient() const {
-  std::string chosen = FirstWord(c_.model.cbbClientNoForDaili);
+  std::string chosen = FirstWord(c_.model.reports.dailyClient);
   return chosen.empty() ? std::to_string(c_.op.ClientNo) : chosen;
 }
 
 std::string StatementPages::ClientPart(std::string_view chosenItem) const {
   const SessionModel& m = c_.model;
   std::string chosen = FirstWord(chosenItem);
-  if (m.TabsCombineEntrustVisible && !chosen.empty()) {
+  if (m.agentOrderPageVisible && !chosen.empty()) {
     const int row = FindRowByField(m.AgentClients, 0, '|', chosen);
     return chosen + '|' + (row >= 0 ? GetField(m.AgentClients[row], 2) : std::string()) + '|';
   }
@@ -139,19 +139,19 @@ bool StatementPages::QueryDay(std::string_view date) {
   if (const std::string error = StatementDateError(date); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
     if (m.system.edtClientReportDate.Enabled) m.Focused = "edtClientReportDate";
-    m.btnQueryClientReportEnabled = true;
-    m.btnClientReportConfirmEnabled = m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = false;
-    m.btnbatchconfirmEnabled = false;
+    m.reports.canQuery = true;
+    m.reports.canConfirm = m.reports.canPrint = m.reports.canSave = false;
+    m.reports.canBatchConfirm = false;
     return false;
   }
-  m.BillDailyPageShown = true;
-  m.MemoClientReport.clear();
+  m.reports.dailyShown = true;
+  m.reports.daily.clear();
   m.BillBuffer.clear();
-  m.btnQueryClientReportEnabled = false;
+  m.reports.canQuery = false;
   if (SendFollowUp(c_, 5306,
-                   RequestPrefix(c_.op) + "0|0|0|" + std::string(date) + '|' + ClientPart(m.cbbClientNoForDaili)))
+                   RequestPrefix(c_.op) + "0|0|0|" + std::string(date) + '|' + ClientPart(m.reports.dailyClient)))
     return true;
-  m.btnQueryClientReportEnabled = true;
+  m.reports.canQuery = true;
   return false;
 }
 
@@ -160,44 +160,44 @@ bool StatementPages::QueryMonth(std::string_view month) {
   if (const std::string error = StatementMonthError(month); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
     if (m.system.edtClientReportMomthDate.Enabled) m.Focused = "edtClientReportMomthDate";
-    m.BitBtn2Enabled = true;
-    m.btnClientReportMonthPrintEnabled = m.btnClientReportMonthSaveAsEnabled = false;
+    m.reports.canQueryMonthly = true;
+    m.reports.canPrintMonthly = m.reports.canSaveMonthly = false;
     return false;
   }
-  m.BillDailyPageShown = false;
+  m.reports.dailyShown = false;
   m.system.edtClientReportMomthDate.Text = std::string(month);
-  m.MemoClientReportMonth.clear();
+  m.reports.monthly.clear();
   m.BillBuffer.clear();
-  m.BitBtn2Enabled = false;
+  m.reports.canQueryMonthly = false;
   if (SendFollowUp(c_, 5306,
-                   RequestPrefix(c_.op) + "1|0|1|" + std::string(month) + '|' + ClientPart(m.cbbClientNoForDailiMonth)))
+                   RequestPrefix(c_.op) + "1|0|1|" + std::string(month) + '|' + ClientPart(m.reports.monthlyClient)))
     return true;
-  m.BitBtn2Enabled = true;
+  m.reports.canQueryMonthly = true;
   return false;
 }
 
 void StatementPages::ShowClientReport() {
   SessionModel& m = c_.model;
-  const StringList& agents = m.CboCombineEntrustClientId.Items;
+  const StringList& agents = m.orderClientIds.Items;
   if (!agents.empty()) {
-    if (m.cbbClientNoForDaili.empty()) m.cbbClientNoForDaili = agents.front();
-    if (m.cbbClientNoForDailiMonth.empty()) m.cbbClientNoForDailiMonth = agents.front();
+    if (m.reports.dailyClient.empty()) m.reports.dailyClient = agents.front();
+    if (m.reports.monthlyClient.empty()) m.reports.monthlyClient = agents.front();
   }
   const std::string dir = ClientDir(ChosenDayClient());
-  m.MemoClientReport = LoadStatementMemo(dir + '/' + kDailyStatementFile);
-  m.MemoClientReportMonth = LoadStatementMemo(dir + '/' + kMonthlyStatementFile);
-  const bool daily = !BlankMemo(m.MemoClientReport), monthly = !BlankMemo(m.MemoClientReportMonth);
-  m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = daily;
-  if (daily) m.btnClientReportConfirmEnabled = true;
-  const bool manyClients = m.TabsCombineEntrustVisible && agents.size() > 1;
-  m.btnbatchconfirmVisible = m.btnbatchconfirmEnabled = daily && manyClients;
-  m.btnClientReportMonthPrintEnabled = m.btnClientReportMonthSaveAsEnabled = monthly;
+  m.reports.daily = LoadStatementMemo(dir + '/' + kDailyStatementFile);
+  m.reports.monthly = LoadStatementMemo(dir + '/' + kMonthlyStatementFile);
+  const bool daily = !BlankMemo(m.reports.daily), monthly = !BlankMemo(m.reports.monthly);
+  m.reports.canPrint = m.reports.canSave = daily;
+  if (daily) m.reports.canConfirm = true;
+  const bool manyClients = m.agentOrderPageVisible && agents.size() > 1;
+  m.reports.batchConfirmShown = m.reports.canBatchConfirm = daily && manyClients;
+  m.reports.canPrintMonthly = m.reports.canSaveMonthly = monthly;
 }
 
 void StatementPages::ClientComboChanged() {
   SessionModel& m = c_.model;
-  m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = m.btnClientReportConfirmEnabled = true;
-  if (m.TabsCombineEntrustVisible && m.CboCombineEntrustClientId.Items.size() > 1) m.btnbatchconfirmEnabled = false;
+  m.reports.canPrint = m.reports.canSave = m.reports.canConfirm = true;
+  if (m.agentOrderPageVisible && m.orderClientIds.Items.size() > 1) m.reports.canBatchConfirm = false;
 }
 
 bool StatementPages::SendConfirm(std::string body, const CertRechecker& recheck) {
@@ -208,8 +208,9 @@ bool StatementPages::SendConfirm(std::string body, const CertRechecker& recheck)
 
 bool StatementPages::ConfirmFromPage(const CertRechecker& recheck) {
   const std::string cert = c_.op.CertificateRequired ? "True" : "False";
-  return SendConfirm(RequestPrefix(c_.op) + c_.op.LastTradeDate + '|' + cert + '|' + ClientPart(c_.model.cbbClientNoForDaili),
-                     recheck);
+  return SendConfirm(
+      RequestPrefix(c_.op) + c_.op.LastTradeDate + '|' + cert + '|' + ClientPart(c_.model.reports.dailyClient),
+      recheck);
 }
 
 std::string StatementPages::ProposedSaveName(std::string_view typedDate) {
@@ -222,7 +223,7 @@ std::string StatementPages::SaveAs(std::string path, bool daily) {
   const std::size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
   path += ".txt";
-  const StringList& memo = daily ? c_.model.MemoClientReport : c_.model.MemoClientReportMonth;
+  const StringList& memo = daily ? c_.model.reports.daily : c_.model.reports.monthly;
   if (!plat::WriteFileAtomic(path, Joined(memo))) return {};
   return path;
 }
@@ -247,16 +248,16 @@ bool StatementPages::OpenMonitorCentre() {
 
 void StatementPages::StartBatchConfirm(const CertRechecker& recheck) {
   batchRecheck_ = recheck;
-  batchNext_ = c_.model.CboCombineEntrustClientId.Items.empty() ? -1 : 0;
+  batchNext_ = c_.model.orderClientIds.Items.empty() ? -1 : 0;
 }
 
 bool StatementPages::BatchConfirmStep() {
-  const StringList& clients = c_.model.CboCombineEntrustClientId.Items;
+  const StringList& clients = c_.model.orderClientIds.Items;
   if (batchNext_ < 0 || batchNext_ >= static_cast<int>(clients.size())) {
     batchNext_ = -1;
     return false;
   }
-  c_.model.cbbClientNoForDaili = clients[batchNext_++];
+  c_.model.reports.dailyClient = clients[batchNext_++];
   ConfirmFromPage(batchRecheck_);
   return true;
 }

@@ -31,10 +31,10 @@ int UpgradePage::CompareOffered() const { return CompareVersions(TrimText(Offere
 bool UpgradePage::btnQueryVerClick() { return SendFollowUp(c_, 9001, RequestPrefix(c_.op)); }
 
 bool UpgradePage::btnDownloadClick() {
-  c_.model.PageControlHalvixEnabled = false;
+  c_.model.pagesEnabled = false;
   if (SendFollowUp(c_, 9002, RequestPrefix(c_.op))) return true;
   // Nothing went out: no answer would ever unlock the pages.
-  c_.model.PageControlHalvixEnabled = true;
+  c_.model.pagesEnabled = true;
   return false;
 }
 

@@ -201,7 +201,7 @@ bool AnswerReception::Unreadable(TFunctionNumber fn) {
     else if (fn == 5300) model_.RequeryFunds = true;
     else if (fn == 5303) model_.RequeryHoldings = true;
   }
-  model_.PageControlHalvixEnabled = true;
+  model_.pagesEnabled = true;
   return true;
 }
 
@@ -227,7 +227,7 @@ void AnswerReception::Report(TFunctionNumber fn) {
 void AnswerReception::Dispatch(TFunctionNumber fn) {
   AnswerFamily family = FamilyOf(fn);
   if (family == AnswerFamily::Unknown) {
-    model_.PageControlHalvixEnabled = true;
+    model_.pagesEnabled = true;
     return;
   }
   const Handler& handler = handlers_[static_cast<int>(family)];
@@ -235,22 +235,22 @@ void AnswerReception::Dispatch(TFunctionNumber fn) {
 }
 
 void AnswerReception::UpdateDownloadProgress() {
-  model_.ProgressBarDownLoad = static_cast<long long>(op_.AnswerBody.size());
-  double elapsed = (host_.TimeOfDay() - model_.DownloadStartTime) * 24 * 60 * 60;
+  model_.download.bytesDone = static_cast<long long>(op_.AnswerBody.size());
+  double elapsed = (host_.TimeOfDay() - model_.download.startTime) * 24 * 60 * 60;
   std::string number;
   if (elapsed > 0.000001) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", op_.AnswerBody.size() / 1024.0 / elapsed);
     number = buf;
   } else {
-    number = model_.lblDownLoadFileSpeed.substr(0, model_.lblDownLoadFileSpeed.find(' '));
+    number = model_.download.speedText.substr(0, model_.download.speedText.find(' '));
   }
   double value = 0;
   try {
     value = number.empty() ? 0 : std::stod(number);
   } catch (...) {
   }
-  model_.lblDownLoadFileSpeed = value > 200 ? "200 kb/s" : number + " kb/s";
+  model_.download.speedText = value > 200 ? "200 kb/s" : number + " kb/s";
 }
 
 }  // namespace deltrex

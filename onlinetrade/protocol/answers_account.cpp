@@ -156,7 +156,7 @@ class AccountAnswers {
     if (bank.tsQueryHold.Visible) return;
     std::string body = RequestPrefix(c_.op) + "|||||1|";
     // The agent answers keep the agent state: the page flag and the holdings page's client combo.
-    if (m_.TabsCombineEntrustVisible) {
+    if (m_.agentOrderPageVisible) {
       const ComboItems& holdClient = m_.bank.CboQueryHoldClientId;
       const bool chosen = holdClient.ItemIndex >= 0 && holdClient.ItemIndex < static_cast<int>(holdClient.Items.size());
       std::string client = chosen ? FirstWord(holdClient.Items[holdClient.ItemIndex]) : std::string();
@@ -205,7 +205,7 @@ class AccountAnswers {
   }
 
   void TicketOrders(const std::vector<std::string>& rows) {
-    SessionModel::List& list = m_.ticket.dxTreeListEntrust;
+    SessionModel::List& list = m_.ticket.orders.rows;
     PagedRefresh(list, [&] {
       for (const std::string& r : rows) {
         auto f = [&](int n) { return GetField(r, n); };
@@ -220,7 +220,7 @@ class AccountAnswers {
     bool reporting = TrimText(GetField(list.Rows[0], 1)) == G("正报");
     if (m_.OrderJustSent) {
       m_.OrderJustSent = false;
-      if (reporting && !m_.ReturnArrived) m_.ticket.tmrRecvMessage.Tag = 6;
+      if (reporting && !m_.ReturnArrived) m_.ticket.orders.returnWait.Tag = 6;
     }
     if (m_.PendingRowUpdate) {
       m_.PendingRowUpdate = false;
@@ -290,7 +290,7 @@ class AccountAnswers {
     const SessionModel::List* filled = nullptr;
     if (m_.ActivePage == "TabsEntrust") {
       if (!combined) {
-        SessionModel::List& list = m_.ticket.NewListHoldInfo;
+        SessionModel::List& list = m_.ticket.orders.holdings;
         list.Rows.clear();
         for (const std::string& r : rows) {
           list.Rows.push_back(HoldRow(r, false));
@@ -328,11 +328,11 @@ class AccountAnswers {
   void TicketMaximum(std::string_view r) {
     TicketModel& t = m_.ticket;
     std::string side = GetField(r, 3) == "1" ? "2" : "1";
-    std::string hd = SelectedWord(t.ComboBoxNormalEntrustHd);
-    if (TrimText(GetField(r, 2)) != TrimText(t.ComboBoxNormalEntrustCode.Text) ||
-        SelectedWord(t.ComboBoxNormalEntrustBs) != side || (hd != "5" && hd != "6"))
+    std::string hd = SelectedWord(t.normal.openClose);
+    if (TrimText(GetField(r, 2)) != TrimText(t.normal.code.Text) ||
+        SelectedWord(t.normal.side) != side || (hd != "5" && hd != "6"))
       return;
-    t.StatMaxAmount.Text = m_.ticket.lblMaxAmount.Text = Grouped(Num(GetField(r, 7)));
+    t.normal.bar.maxAmount.Text = m_.ticket.normal.maxAmount.Text = Grouped(Num(GetField(r, 7)));
   }
 
   void Journal() {

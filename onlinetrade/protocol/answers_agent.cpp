@@ -127,17 +127,17 @@ void AgentAnswers::AgentInfo(const StringList& rows) {
   m.AgentGroups.clear();
   m.GroupMembers.clear();
   m.GroupMaxAmounts.clear();
-  m.dxTreeListClients.clear();
-  m.dxTreeListGroup = {};
-  m.dxTreeListGroupClients.clear();
+  m.agentClientRows.clear();
+  m.groupRows = {};
+  m.groupClientRows.clear();
   // The group combo mirrors the group table, which is rebuilt here.
-  m.CboGroupId = {};
+  m.groupIds = {};
   for (const std::string& r : rows) {
     const std::string kind = GetField(r, 0);
     if (kind == "1") {
       op.AgentInfoNo = static_cast<int>(IntOr(GetField(r, 1), 0));
       op.AgentInfoText = GetField(r, 2);
-      m.TabsCombineEntrustVisible = op.ClientKindText.find('1') != std::string::npos;
+      m.agentOrderPageVisible = op.ClientKindText.find('1') != std::string::npos;
     } else if (kind == "2") {
       const std::string client = GetField(r, 2), name = GetField(r, 3);
       if (TrimText(client) != self) {
@@ -145,31 +145,31 @@ void AgentAnswers::AgentInfo(const StringList& rows) {
         std::string password = TrimText(UnscrambleStoredText(GetField(r, 4)).value_or(std::string()));
         m.AgentClients.push_back(FieldsRow({client, name, password}));
       }
-      if (std::find(m.dxTreeListClients.begin(), m.dxTreeListClients.end(), client + '|' + name) ==
-          m.dxTreeListClients.end())
-        m.dxTreeListClients.push_back(client + '|' + name);
+      if (std::find(m.agentClientRows.begin(), m.agentClientRows.end(), client + '|' + name) ==
+          m.agentClientRows.end())
+        m.agentClientRows.push_back(client + '|' + name);
       const std::string item = client + ' ' + name;
-      m.CboCombineEntrustCheckClientId.AddUnique(item);
-      m.CboCombineEntrustCheckClientId.ItemIndex = 0;
-      for (ComboItems* cb : {&m.CboCombineEntrustClientId, &m.bank.CboQueryHoldClientId, &m.bank.CboQueryBusinClientId,
+      m.checkClientIds.AddUnique(item);
+      m.checkClientIds.ItemIndex = 0;
+      for (ComboItems* cb : {&m.orderClientIds, &m.bank.CboQueryHoldClientId, &m.bank.CboQueryBusinClientId,
                              &m.bank.CboQueryEntrustClientId})
         cb->AddUnique(item);
-      m.bank.cbbQueryHoldClientId1.Items = m.CboCombineEntrustClientId.Items;
+      m.bank.cbbQueryHoldClientId1.Items = m.orderClientIds.Items;
       m.bank.cbbQueryHoldClientId1.ItemIndex = 0;
     } else if (kind == "3") {
       const std::string g = GetField(r, 2), name = GetField(r, 3), mode = GetField(r, 4);
       m.AgentGroups.push_back(FieldsRow({g, name, mode}));
-      m.dxTreeListGroup.Lines.push_back(FieldsRow({g, name, AgentModeText(mode), mode}));
-      m.CboGroupId.AddUnique(g + ' ' + name);
-      m.CboGroupId.ItemIndex = 0;
+      m.groupRows.Lines.push_back(FieldsRow({g, name, AgentModeText(mode), mode}));
+      m.groupIds.AddUnique(g + ' ' + name);
+      m.groupIds.ItemIndex = 0;
     } else if (kind == "4") {
       const std::string g = GetField(r, 2), client = GetField(r, 3);
       if (FindRowByField(m.AgentClients, 0, '|', client) < 0) continue;
       m.GroupMembers.push_back(FieldsRow({g, client, GetField(r, 4)}));
-      const ListRows& groups = m.dxTreeListGroup;
+      const ListRows& groups = m.groupRows;
       if (groups.ItemIndex >= 0 && groups.ItemIndex < static_cast<int>(groups.Lines.size()) &&
           GetField(groups.Lines[groups.ItemIndex], 0) == g)
-        m.dxTreeListGroupClients.push_back(FieldsRow({client, GetField(r, 4), GetField(r, 5)}));
+        m.groupClientRows.push_back(FieldsRow({client, GetField(r, 4), GetField(r, 5)}));
     }
   }
   if (c_.op.ServerVersion != "2006") {
@@ -186,10 +186,10 @@ void AgentAnswers::AddGroups(const StringList& rows) {
   SessionModel& m = c_.model;
   for (const std::string& r : rows) {
     const std::string g = GetField(r, 1), name = GetField(r, 2), mode = GetField(r, 3);
-    m.dxTreeListGroup.Lines.push_back(FieldsRow({g, name, AgentModeText(mode), mode}));
+    m.groupRows.Lines.push_back(FieldsRow({g, name, AgentModeText(mode), mode}));
     m.AgentGroups.push_back(FieldsRow({g, name, mode}));
-    m.CboGroupId.AddUnique(g + ' ' + name);
-    m.CboGroupId.ItemIndex = 0;
+    m.groupIds.AddUnique(g + ' ' + name);
+    m.groupIds.ItemIndex = 0;
   }
 }
 
@@ -198,12 +198,12 @@ void AgentAnswers::RemoveGroups(const StringList& rows) {
   for (const std::string& r : rows) {
     const std::string g = GetField(r, 1);
     auto ofGroup = [&](const std::string& x) { return GetField(x, 0) == g; };
-    EraseRows(m.dxTreeListGroup.Lines, ofGroup);
+    EraseRows(m.groupRows.Lines, ofGroup);
     EraseRows(m.AgentGroups, ofGroup);
     EraseRows(m.GroupMembers, ofGroup);
-    EraseRows(m.CboGroupId.Items, [&](const std::string& x) { return FirstWord(x) == g; });
-    if (m.CboGroupId.ItemIndex >= static_cast<int>(m.CboGroupId.Items.size()))
-      m.CboGroupId.ItemIndex = m.CboGroupId.Items.empty() ? -1 : 0;
+    EraseRows(m.groupIds.Items, [&](const std::string& x) { return FirstWord(x) == g; });
+    if (m.groupIds.ItemIndex >= static_cast<int>(m.groupIds.Items.size()))
+      m.groupIds.ItemIndex = m.groupIds.Items.empty() ? -1 : 0;
   }
 }
 
@@ -220,8 +220,8 @@ void AgentAnswers::UpdateMember(const StringList& rows) {
       if (GetField(x, 0) == g && GetField(x, 1) == client) x = FieldsRow({g, client, GetField(rows[0], 3)});
     pages_.ShowGroupClients();
   }
-  if (m.btnSaveOrderTag == 0) pages_.ShowGroupClients();
-  m.btnSaveOrderTag = 0;
+  if (m.groupRefreshHeld == 0) pages_.ShowGroupClients();
+  m.groupRefreshHeld = 0;
 }
 
 void AgentAnswers::WriteLog(const std::string& record) {
@@ -236,7 +236,7 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
   std::string record = MaskClientPasswords(LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' +
                                            GbkText(m.LastStatusText) + '|' + c_.op.AnswerBody);
   if (ok && !rows.empty()) {
-    m.pnlCombineEntrustTag = 1;
+    m.agentOrderStatusHeld = 1;
     m.SecondStatus = {'2', "委托发送成功！"};
     AgentModel& a = m.agent;
     if (!a.spdbtnLock.Checked) {
@@ -266,7 +266,7 @@ void AgentAnswers::AgentCancel(const StringList& rows) {
   const bool ok = !AnswerFailed(c_.op);
   std::string record = LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' + GbkText(m.LastStatusText) + '|';
   if (ok && !rows.empty()) {
-    m.pnlCombineEntrustTag = 1;
+    m.agentOrderStatusHeld = 1;
     const std::string serial = plat::GbkToUtf8(GetField(rows[0], 0)), count = plat::GbkToUtf8(GetField(rows[0], 1));
     if (m.RequestSubPage == "TabsBatchEntrust") {
       pages_.QueryBatchEntrust();
@@ -285,7 +285,7 @@ void AgentAnswers::AgentCancel(const StringList& rows) {
 void AgentAnswers::AgentOrderList(const StringList& rows) {
   SessionModel& m = c_.model;
   if (!AnswerFailed(c_.op)) {
-    ListRows& list = m.dxTreeListCombineEntrust;
+    ListRows& list = m.agentOrderRows;
     const bool first = BeginPagedRefresh(list);
     for (const std::string& r : rows) {
       auto f = [&](int n) { return GetField(r, n); };
@@ -302,8 +302,8 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
                                 f(14), AmountStatusText(f(8), f(11), f(12)), f(13), f(10), f(9)}));
     }
     EndPagedRefresh(list, first);
-    if (m.pnlCombineEntrustTag == 1) {
-      m.pnlCombineEntrustTag = 0;
+    if (m.agentOrderStatusHeld == 1) {
+      m.agentOrderStatusHeld = 0;
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == "TabsBankZz") {
@@ -322,7 +322,7 @@ void AgentAnswers::MaxAmounts(const StringList& rows) {
   m.GroupMaxAmounts.clear();
   long long total = 0;
   for (const std::string& r : rows) {
-    m.btnCombineMaxAmountDetailVisible = true;
+    m.maxAmountDetailVisible = true;
     m.GroupMaxAmounts.push_back(FieldsRow({GetField(r, 1), GetField(r, 2), GetField(r, 3)}));
     total += IntOr(GetField(r, 3), 0);
   }
@@ -352,11 +352,12 @@ void AgentAnswers::EntrustDetail(const StringList& rows) {
 
 void AgentAnswers::MemberOrder() {
   SessionModel& m = c_.model;
-  const ListRows& groups = m.dxTreeListGroup;
+  const ListRows& groups = m.groupRows;
   if (groups.ItemIndex < 0 || groups.ItemIndex >= static_cast<int>(groups.Lines.size())) return;
   const std::string g = GetField(groups.Lines[groups.ItemIndex], 0);
   EraseRows(m.GroupMembers, [&](const std::string& x) { return GetField(x, 0) == g; });
-  for (const std::string& r : m.dxTreeListGroupClients) m.GroupMembers.push_back(FieldsRow({g, GetField(r, 0), GetField(r, 1)}));
+  for (const std::string& r : m.groupClientRows)
+    m.GroupMembers.push_back(FieldsRow({g, GetField(r, 0), GetField(r, 1)}));
 }
 
 void AgentAnswers::UpdateGroups(const StringList& rows) {
@@ -365,7 +366,7 @@ void AgentAnswers::UpdateGroups(const StringList& rows) {
     const std::string g = GetField(r, 1), name = GetField(r, 2), mode = GetField(r, 3);
     for (std::string& x : m.AgentGroups)
       if (GetField(x, 0) == g) x = FieldsRow({g, name, mode});
-    for (std::string& x : m.dxTreeListGroup.Lines)
+    for (std::string& x : m.groupRows.Lines)
       if (GetField(x, 0) == g) x = FieldsRow({g, name, AgentModeText(mode), mode});
   }
 }

@@ -117,17 +117,17 @@ void BillAnswers::Bill(const StringList&) {
   SessionModel& m = c_.model;
   TROperator& op = c_.op;
   if (AnswerFailed(op)) {
-    m.btnQueryClientReportEnabled = m.BitBtn2Enabled = true;
+    m.reports.canQuery = m.reports.canQueryMonthly = true;
     return;
   }
   // A piece holds line ends of its own: the fields are read from the whole body.
   const std::string& body = op.AnswerBody;
   const std::string date = GetField(body, 2), page = GetField(body, 1);
   const std::string kind = date.size() == 8 ? "0" : "1";
-  std::string selected = FirstWord(m.BillDailyPageShown ? m.cbbClientNoForDaili : m.cbbClientNoForDailiMonth);
+  std::string selected = FirstWord(m.reports.dailyShown ? m.reports.dailyClient : m.reports.monthlyClient);
   if (selected.empty()) selected = std::to_string(op.ClientNo);
   std::string clientPart = std::to_string(op.ClientNo) + '|' + op.TradePassword + '|';
-  if (m.TabsCombineEntrustVisible) {
+  if (m.agentOrderPageVisible) {
     int row = FindRowByField(m.AgentClients, 0, '|', selected);
     clientPart = selected + '|' + (row >= 0 ? GetField(m.AgentClients[row], 2) : std::string()) + '|';
   }
@@ -137,7 +137,7 @@ void BillAnswers::Bill(const StringList&) {
     if (++restarts_ > kMaxBillRestarts) {
       restarts_ = 0;
       m.BillBuffer.clear();
-      m.btnQueryClientReportEnabled = m.BitBtn2Enabled = true;
+      m.reports.canQuery = m.reports.canQueryMonthly = true;
       ShowStatus(m, {'1', "帐单客户号与所选客户不符，查询已停止"});
       return;
     }
@@ -166,16 +166,16 @@ void BillAnswers::Bill(const StringList&) {
       c_.state.ShowBillFlag = true;
       c_.state.BillForConfirm = false;
     } else {
-      StringList& memo = kind == "0" ? m.MemoClientReport : m.MemoClientReportMonth;
+      StringList& memo = kind == "0" ? m.reports.daily : m.reports.monthly;
       memo = BillMemoFilter(c_.state.BillLines);
-      const bool monthly = !Blank(m.MemoClientReportMonth), daily = !Blank(m.MemoClientReport);
-      m.btnClientReportMonthPrintEnabled = m.btnClientReportMonthSaveAsEnabled = monthly;
-      m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = daily;
-      if (daily) m.btnClientReportConfirmEnabled = true;
-      if (!m.bank.CboQueryHoldClientId.Items.empty()) m.btnbatchconfirmVisible = m.btnbatchconfirmEnabled = daily;
+      const bool monthly = !Blank(m.reports.monthly), daily = !Blank(m.reports.daily);
+      m.reports.canPrintMonthly = m.reports.canSaveMonthly = monthly;
+      m.reports.canPrint = m.reports.canSave = daily;
+      if (daily) m.reports.canConfirm = true;
+      if (!m.bank.CboQueryHoldClientId.Items.empty()) m.reports.batchConfirmShown = m.reports.canBatchConfirm = daily;
     }
   }
-  m.btnQueryClientReportEnabled = m.BitBtn2Enabled = true;
+  m.reports.canQuery = m.reports.canQueryMonthly = true;
 }
 
 void BillAnswers::SaveBill(const std::string& kind) {
@@ -208,11 +208,11 @@ void BillAnswers::Confirm() {
 
 void BillAnswers::ContractCodes(const StringList& rows) {
   SessionModel& m = c_.model;
-  SessionModel::QuoteList* lists[] = {&m.dxTreeListPriceZz, &m.dxTreeListPriceDl, &m.dxTreeListPriceSh,
-                                      &m.dxTreeListPriceSj};
+  SessionModel::QuoteList* lists[] = {&m.quotesZhengzhou, &m.quotesDalian, &m.quotesShanghai,
+                                      &m.quotesCffex};
   // The code and quote lists are made afresh: a repeated answer lists each contract once.
   for (SessionModel::QuoteList* l : lists) l->rows.Lines.clear();
-  m.dxTreeListUnSelectPriceCode.Lines.clear();
+  m.unpickedQuoteCodes.Lines.clear();
   const int today = pages_.Today();
   const std::string dashes14 = "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|", dashes13 = "|-|-|-|-|-|-|-|-|-|-|-|-|-|";
   for (const std::string& r : rows) {
@@ -232,8 +232,8 @@ void BillAnswers::ContractCodes(const StringList& rows) {
       const std::string year = code.substr(0, code.size() - 2);
       const bool newYear = i > 0 && year != previousYear;
       previousYear = year;
-      const auto& chosen = m.dxTreeListSelectPriceCode.Lines;
-      if (std::find(chosen.begin(), chosen.end(), row) == chosen.end()) m.dxTreeListUnSelectPriceCode.Lines.push_back(row);
+      const auto& chosen = m.pickedQuoteCodes.Lines;
+      if (std::find(chosen.begin(), chosen.end(), row) == chosen.end()) m.unpickedQuoteCodes.Lines.push_back(row);
       if (target) target->rows.Lines.push_back(row + (wide && !newYear ? dashes14 : dashes13));
     }
   }
@@ -247,7 +247,7 @@ void BillAnswers::ContractCodes(const StringList& rows) {
 
 void BillAnswers::Margins(const StringList& rows) {
   SessionModel& m = c_.model;
-  ListRows& list = m.NewListCodeBail;
+  ListRows& list = m.marginRows;
   list.Tag = c_.state.NewListCodeBailTag;
   const bool first = BeginPagedRefresh(list);
   for (const std::string& r : rows) {

@@ -153,18 +153,20 @@ class CodeAnswers {
     if (NormalAsked()) {
       if (Open("frmModiPrice")) {
         if (ok) {
-          m_.ticket.frmModiPrice.UpLimited.Text = std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.up, 0) * 10000));
-          m_.ticket.frmModiPrice.DownLimited.Text = std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.down, 0) * 10000));
+          m_.ticket.orders.modifyPrice.upLimit.Text =
+              std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.up, 0) * 10000));
+          m_.ticket.orders.modifyPrice.downLimit.Text =
+              std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.down, 0) * 10000));
         }
         return;
       }
       // The answer for a code the trader has replaced since (by typing, a board click or a
       // holding) would judge the new contract by the old one's limits.
-      if (ok && Replaced(m_.ticket.ComboBoxNormalEntrustCode)) return;
+      if (ok && Replaced(m_.ticket.normal.code)) return;
       if (ok) return NormalTicket(r);
       if (NormalActive()) {
-        MarkAndFocus(Key("NormalEntrust"), m_.ticket.ComboBoxNormalEntrustCode, "ComboBoxNormalEntrustCode");
-        m_.ticket.EdtNormalEntrustPrice.ShowHint = false;
+        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.code, "ComboBoxNormalEntrustCode");
+        m_.ticket.normal.price.ShowHint = false;
         m_.CheckedCode.clear();
       }
       return;
@@ -200,34 +202,34 @@ class CodeAnswers {
     if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog))
       return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.frmArbitrageEntrust);
     if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
-      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustCode, "EdtBatchEntrustCode");
+      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.code, "EdtBatchEntrustCode");
       c_.op.CurrentExchType = r.exch;
-      m_.ticket.lblEnableBalaBatch.Text = r.Funds();
-      m_.ticket.lblDownLimitedBatch.Text = r.down;
-      m_.ticket.lblUpLimitedBatch.Text = r.up;
-      BatchLotsModel& lots = m_.ticket.frmMain;
-      KeepLots(r, lots.BatchPriceStep, lots.BatchMinAmount, lots.BatchMaxAmount);
+      m_.ticket.batch.available.Text = r.Funds();
+      m_.ticket.batch.downLimit.Text = r.down;
+      m_.ticket.batch.upLimit.Text = r.up;
+      BatchLotsModel& lots = m_.ticket.batch.lots;
+      KeepLots(r, lots.tick, lots.minAmount, lots.maxAmount);
       return;
     }
     if (PreAsked()) {
       if (Open("frmModiPreEntrust")) {
         if (ok) {
-          ModiPreEntrustDialogModel& d = m_.ticket.frmModiPreEntrust;
-          d.PriceStep.Text = TrimText(r.step);
-          d.UpLimited.Text = r.up;
-          d.DownLimited.Text = r.down;
+          ModiPreEntrustDialogModel& d = m_.ticket.pre.modifyDialog;
+          d.tick.Text = TrimText(r.step);
+          d.upLimit.Text = r.up;
+          d.downLimit.Text = r.down;
         }
         return;
       }
       const std::string sequence = TrimText(HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4));
       const bool earlier = !m_.PreCodeCheckSequence.empty() && sequence != m_.PreCodeCheckSequence;
-      if (ok && (earlier || Replaced(m_.ticket.EdtPreEntrustCode))) return;
+      if (ok && (earlier || Replaced(m_.ticket.pre.code))) return;
       if (ok) return PreTicket(r);
-      return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustCode, "EdtPreEntrustCode");
+      return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.code, "EdtPreEntrustCode");
     }
     if (DefaultLotsAsked()) {
-      if (ok) m_.ticket.frmDefaultAmount.PriceStep.Text = TrimText(r.step);
-      else MarkAndFocus("frmDefaultAmount", m_.ticket.frmDefaultAmount.edtCode, "frmDefaultAmount.edtCode");
+      if (ok) m_.ticket.defaultHands.dialog.tick.Text = TrimText(r.step);
+      else MarkAndFocus("frmDefaultAmount", m_.ticket.defaultHands.dialog.code, "frmDefaultAmount.edtCode");
     }
   }
 
@@ -278,8 +280,8 @@ class CodeAnswers {
     Hedge(r, d.chkHedge);
     ExchangeAccount(r, m_.agent.lblAccount);
     m_.agent.lblEnableBala.Text = r.Funds();
-    m_.ticket.lblDownLimited.Text = r.down;
-    m_.ticket.lblUpLimited.Text = r.up;
+    m_.ticket.normal.downLimit.Text = r.down;
+    m_.ticket.normal.upLimit.Text = r.up;
     d.UpLimited.Text = TrimText(r.up);
     d.DownLimited.Text = TrimText(r.down);
     d.PriceStep.Text = FormatMoney(TextToFloat(r.step, 0), false);
@@ -300,41 +302,41 @@ class CodeAnswers {
     bool v2006 = c_.op.ServerVersion == "2006";
     TicketModel& t = m_.ticket;
     m_.NormalQuoteCode = m_.CheckedCode;
-    m_.ticket.lblMaxAmount.Text.clear();
-    t.StatMaxAmount.Text.clear();
-    if (v2006) t.lblenableMaxAmount.Text.clear();
+    m_.ticket.normal.maxAmount.Text.clear();
+    t.normal.bar.maxAmount.Text.clear();
+    if (v2006) t.normal.maxOrderAmount.Text.clear();
     c_.op.CurrentExchType = r.exch;
-    Hedge(r, t.chkEntrustHedge);
-    Hedge(r, t.chkEntrustHedgePre);
-    SessionModel::Control& price = m_.ticket.EdtNormalEntrustPrice;
+    Hedge(r, t.normal.hedge);
+    Hedge(r, t.pre.hedge);
+    SessionModel::Control& price = m_.ticket.normal.price;
     price.ShowHint = r.UpperCase();
     if (price.ShowHint) price.Hint = plat::Utf8ToGbk("价格输入0表示按市价委托");
     ExchangeAccount(r, m_.agent.lblAccount);
     m_.agent.lblEnableBala.Text = r.Funds();
-    t.lblDownLimited.Text = r.down;
-    t.lblUpLimited.Text = r.up;
-    CodeCase(r, t.ComboBoxNormalEntrustCode);
+    t.normal.downLimit.Text = r.down;
+    t.normal.upLimit.Text = r.up;
+    CodeCase(r, t.normal.code);
     c_.state.QuoteCodesChanged = true;
-    t.StatAccount.Text = m_.agent.lblAccount.Text;
-    t.StatEnableBala.Text = r.Funds();
-    t.StatLastPrice.Text = TrimText(r.last);
-    t.StatUpDownLimited.Text = TrimText(r.down) + "~" + TrimText(r.up);
-    m_.ticket.UpDownPrice.Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
-    m_.ticket.UpDownAmount.Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
-    if (!m_.ticket.pnlPriceList.Visible) {
+    t.normal.bar.account.Text = m_.agent.lblAccount.Text;
+    t.normal.bar.available.Text = r.Funds();
+    t.normal.bar.lastPrice.Text = TrimText(r.last);
+    t.normal.bar.limits.Text = TrimText(r.down) + "~" + TrimText(r.up);
+    m_.ticket.normal.priceSpin.Tag = ClampToInt(TextToFloat(r.step, 0) * 100);
+    m_.ticket.normal.amountSpin.Tag = ClampToInt(static_cast<double>(AsInt(r.minLots)));
+    if (!m_.ticket.normal.quoteBoard.Visible) {
       // A price typed since the check went out, or being typed, is the trader's own.
       if (!c_.state.NormalPriceTyped) {
         price.Text = TrimDecimalZeros(TrimText(r.last));
         price.TextSelected = true;
       }
-      t.lblNormalBuyPrice.Text = TrimText(r.bid);
-      t.lblNormalBuyAmounmt.Text = TrimText(r.bidVol);
-      t.lblNormalSalePrice.Text = TrimText(r.ask);
-      t.lblNormalSaleAmount.Text = TrimText(r.askVol);
-      t.lblLastPrice.Text = TrimText(r.last);
+      t.normal.bidPrice.Text = TrimText(r.bid);
+      t.normal.bidVolume.Text = TrimText(r.bidVol);
+      t.normal.askPrice.Text = TrimText(r.ask);
+      t.normal.askVolume.Text = TrimText(r.askVol);
+      t.normal.lastPrice.Text = TrimText(r.last);
     }
     bool number = false;
-    if (AsInt(t.EdtNormalEntrustAmount.Text, &number) > 0 && number) c_.host.CheckNormalEntrustPrice();
+    if (AsInt(t.normal.amount.Text, &number) > 0 && number) c_.host.CheckNormalEntrustPrice();
   }
 
   void AgentTicket(const ContractRow& r) {
@@ -358,23 +360,23 @@ class CodeAnswers {
   }
 
   void PreTicket(const ContractRow& r) {
-    m_.ticket.lblMaxAmountPre.Text.clear();
-    m_.ticket.StatMaxAmountPre.Text.clear();
+    m_.ticket.pre.maxAmount.Text.clear();
+    m_.ticket.pre.bar.maxAmount.Text.clear();
     c_.op.CurrentExchType = r.exch;
     TicketModel& t = m_.ticket;
-    ExchangeAccount(r, t.lblAccountPre);
-    t.lblEnableBalaPre.Text = r.Funds();
-    t.lblDownLimitedPre.Text = r.down;
-    t.lblUpLimitedPre.Text = r.up;
-    CodeCase(r, t.EdtPreEntrustCode);
-    t.StatAccountPre.Text = m_.agent.lblAccount.Text;
-    t.StatEnableBalaPre.Text = r.funds;
-    t.StatLastPricePre.Text = TrimText(r.last);
-    t.StatUpDownLimitedPre.Text = TrimText(r.down) + "~" + TrimText(r.up);
-    t.lblprebuyprice.Text = TrimText(r.bid);
-    t.lblprebuyamount.Text = TrimText(r.bidVol);
-    t.lblpresaleprice.Text = TrimText(r.ask);
-    t.lblpresaleamount.Text = TrimText(r.askVol);
+    ExchangeAccount(r, t.pre.account);
+    t.pre.available.Text = r.Funds();
+    t.pre.downLimit.Text = r.down;
+    t.pre.upLimit.Text = r.up;
+    CodeCase(r, t.pre.code);
+    t.pre.bar.account.Text = m_.agent.lblAccount.Text;
+    t.pre.bar.available.Text = r.funds;
+    t.pre.bar.lastPrice.Text = TrimText(r.last);
+    t.pre.bar.limits.Text = TrimText(r.down) + "~" + TrimText(r.up);
+    t.pre.bidPrice.Text = TrimText(r.bid);
+    t.pre.bidVolume.Text = TrimText(r.bidVol);
+    t.pre.askPrice.Text = TrimText(r.ask);
+    t.pre.askVolume.Text = TrimText(r.askVol);
   }
 
   // Whether the entered amount exceeds the maximum; an empty or unreadable maximum tests nothing.
@@ -421,15 +423,15 @@ class CodeAnswers {
       if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), "EdtNormalEntrustPrice");
       return;
     }
-    m_.ticket.lblMaxAmount.Text = a.maxTrim;
-    m_.ticket.StatMaxAmount.Text = a.maxTrim;
-    if (c_.op.ServerVersion == "2006") m_.ticket.lblenableMaxAmount.Text = TrimText(GetField(a.row, 2));
-    if (m_.ticket.EdtNormalEntrustAmount.TabOrder < m_.ticket.EdtNormalEntrustPrice.TabOrder &&
-        OverMaximum(m_.ticket.EdtNormalEntrustAmount, a.maxTrim)) {
+    m_.ticket.normal.maxAmount.Text = a.maxTrim;
+    m_.ticket.normal.bar.maxAmount.Text = a.maxTrim;
+    if (c_.op.ServerVersion == "2006") m_.ticket.normal.maxOrderAmount.Text = TrimText(GetField(a.row, 2));
+    if (m_.ticket.normal.amount.TabOrder < m_.ticket.normal.price.TabOrder &&
+        OverMaximum(m_.ticket.normal.amount, a.maxTrim)) {
       ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(a.maxTrim) + "手]");
       if (NormalActive()) {
         c_.host.PlaySoundEvent(6);
-        MarkAndFocus(Key("NormalEntrust"), m_.ticket.EdtNormalEntrustAmount, "EdtNormalEntrustAmount");
+        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.amount, "EdtNormalEntrustAmount");
       }
     }
   }
@@ -438,7 +440,7 @@ class CodeAnswers {
     AgentModel& a = m_.agent;
     if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
     a.lblMaxAmountCombine.Text = p.max;
-    m_.ticket.StatMaxAmount.Text = p.maxTrim;
+    m_.ticket.normal.bar.maxAmount.Text = p.maxTrim;
     if (OverMaximum(a.EdtCombineEntrustAmount, p.maxTrim)) {
       Warn("超出最大可委托量" + Utf(p.max) + "手。");
       if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
@@ -494,22 +496,22 @@ class CodeAnswers {
   }
 
   void BatchPriceChecked(const PriceAnswer& a) {
-    if (!a.ok) return MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustPrice, "EdtBatchEntrustPrice");
-    m_.ticket.lblBatchMaxAmount.Text = a.max;
-    if (!a.max.empty() && OverMaximum(m_.ticket.EdtBatchEntrustAmount, a.maxTrim)) {
+    if (!a.ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.price, "EdtBatchEntrustPrice");
+    m_.ticket.batch.maxAmount.Text = a.max;
+    if (!a.max.empty() && OverMaximum(m_.ticket.batch.amount, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      MarkAndFocus(Key("Batch"), m_.ticket.EdtBatchEntrustAmount, "EdtBatchEntrustAmount");
+      MarkAndFocus(Key("Batch"), m_.ticket.batch.amount, "EdtBatchEntrustAmount");
     }
   }
 
   void PrePriceChecked(const PriceAnswer& a) {
-    if (!a.ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustPrice, "EdtPreEntrustPrice");
-    m_.ticket.lblMaxAmountPre.Text = a.max;
-    m_.ticket.StatMaxAmountPre.Text = a.maxTrim;
-    if (m_.ticket.EdtPreEntrustAmount.TabOrder < m_.ticket.EdtPreEntrustPrice.TabOrder &&
-        OverMaximum(m_.ticket.EdtPreEntrustAmount, a.maxTrim)) {
+    if (!a.ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.price, "EdtPreEntrustPrice");
+    m_.ticket.pre.maxAmount.Text = a.max;
+    m_.ticket.pre.bar.maxAmount.Text = a.maxTrim;
+    if (m_.ticket.pre.amount.TabOrder < m_.ticket.pre.price.TabOrder &&
+        OverMaximum(m_.ticket.pre.amount, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.maxTrim) + "手]");
-      MarkAndFocus(Key("PreEntrust"), m_.ticket.EdtPreEntrustAmount, "EdtPreEntrustAmount");
+      MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.amount, "EdtPreEntrustAmount");
     }
   }
 

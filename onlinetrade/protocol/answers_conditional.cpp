@@ -93,24 +93,24 @@ struct AddAnswer {
 const AddAnswer* AddAnswerOf(TFunctionNumber fn) {
   using P = ConditionalPages;
   static const AddAnswer table[] = {
-      {5438, "止损止盈委托成功，组合流水号：", 1, &SessionModel::btnStopEntrustAddTag, &P::QueryStopEntrust},
-      {5440, "修改止损止盈委托成功，组合流水号：", 2, &SessionModel::btnStopEntrustAddTag, &P::QueryStopEntrust},
-      {5441, "修改止损止盈委托状态成功，组合流水号：", 2, &SessionModel::btnStopEntrustAddTag, &P::QueryStopEntrust},
-      {5442, "行情触发委托成功，组合流水号：", 1, &SessionModel::btnPriceSpringEntrustAddTag,
+      {5438, "止损止盈委托成功，组合流水号：", 1, &SessionModel::stopAddAwaited, &P::QueryStopEntrust},
+      {5440, "修改止损止盈委托成功，组合流水号：", 2, &SessionModel::stopAddAwaited, &P::QueryStopEntrust},
+      {5441, "修改止损止盈委托状态成功，组合流水号：", 2, &SessionModel::stopAddAwaited, &P::QueryStopEntrust},
+      {5442, "行情触发委托成功，组合流水号：", 1, &SessionModel::priceTriggerAddAwaited,
        &P::QueryPriceSpringEntrust},
-      {5443, "行情触发委托修改成功，组合流水号：", 2, &SessionModel::btnPriceSpringEntrustAddTag,
+      {5443, "行情触发委托修改成功，组合流水号：", 2, &SessionModel::priceTriggerAddAwaited,
        &P::QueryPriceSpringEntrust},
-      {5444, "修改行情触发委托状态成功，组合流水号：", 2, &SessionModel::btnPriceSpringEntrustAddTag,
+      {5444, "修改行情触发委托状态成功，组合流水号：", 2, &SessionModel::priceTriggerAddAwaited,
        &P::QueryPriceSpringEntrust},
-      {5446, "成交触发委托成功，组合流水号：", 1, &SessionModel::btnBusinSpringEntrustAddTag,
+      {5446, "成交触发委托成功，组合流水号：", 1, &SessionModel::fillTriggerAddAwaited,
        &P::QueryBusinSpringEntrust},
-      {5447, "成交触发委托修改成功，组合流水号：", 2, &SessionModel::btnBusinSpringEntrustAddTag,
+      {5447, "成交触发委托修改成功，组合流水号：", 2, &SessionModel::fillTriggerAddAwaited,
        &P::QueryBusinSpringEntrust},
-      {5448, "成交触发委托修改成功，组合流水号：", 2, &SessionModel::btnBusinSpringEntrustAddTag,
+      {5448, "成交触发委托修改成功，组合流水号：", 2, &SessionModel::fillTriggerAddAwaited,
        &P::QueryBusinSpringEntrust},
-      {5450, "套利委托成功，组合流水号：", 1, &SessionModel::btnArbitrageEntrustAddTag, &P::QueryArbitrageEntrust},
-      {5451, "套利委托修改成功，组合流水号：", 2, &SessionModel::btnArbitrageEntrustAddTag, &P::QueryArbitrageEntrust},
-      {5452, "套利委托修改成功，组合流水号：", 2, &SessionModel::btnArbitrageEntrustAddTag, &P::QueryArbitrageEntrust},
+      {5450, "套利委托成功，组合流水号：", 1, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageEntrust},
+      {5451, "套利委托修改成功，组合流水号：", 2, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageEntrust},
+      {5452, "套利委托修改成功，组合流水号：", 2, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageEntrust},
   };
   for (const AddAnswer& a : table)
     if (a.fn == fn) return &a;
@@ -151,19 +151,19 @@ void ConditionalAnswers::Handle(TFunctionNumber fn) {
   int* tag = nullptr;
   switch (fn) {
     case 5439:
-      list = &m.dxTreeListStopEntrust, tag = &m.btnStopEntrustAddTag;
+      list = &m.stopOrderRows, tag = &m.stopAddAwaited;
       break;
     case 5445:
-      list = &m.dxTreeListPriceSpringEntrust, tag = &m.btnPriceSpringEntrustAddTag;
+      list = &m.priceTriggerRows, tag = &m.priceTriggerAddAwaited;
       break;
     case 5449:
-      list = &m.dxTreeListBusinSpringEntrust, tag = &m.btnBusinSpringEntrustAddTag;
+      list = &m.fillTriggerRows, tag = &m.fillTriggerAddAwaited;
       break;
     case 5453:
-      list = &m.dxTreeListArbitrage, tag = &m.btnArbitrageEntrustAddTag;
+      list = &m.arbitrageRows, tag = &m.arbitrageAddAwaited;
       break;
     case 5458:
-      list = &m.dxTreeListBatchEntrusts, tag = &m.BtnBatchOkTag;
+      list = &m.batchOrderRows, tag = &m.batchSendAwaited;
       break;
     default:
       return;
@@ -174,7 +174,8 @@ void ConditionalAnswers::Handle(TFunctionNumber fn) {
     auto f = [&](int n) { return GetField(r, n); };
     if (fn == 5458) {
       const std::string status = AmountStatusText(f(8), f(9), f(10));
-      if (m.CheckBoxBathHideWithdrw && status != GbkText("未报") && status != GbkText("部撤") && status != GbkText("部成")) continue;
+      if (m.batchCancellableOnly && status != GbkText("未报") && status != GbkText("部撤") && status != GbkText("部成"))
+        continue;
       list->Lines.push_back(FieldsRow({f(1), f(3), CodeText(Code::BuySell, f(5)), CodeText(Code::OpenClose, f(4)),
                                  IntegerPartText(f(7)), f(8),
                                  GbkText(f(6) == "1" ? "投机" : "套保"), status}));
@@ -195,17 +196,17 @@ void ConditionalAnswers::Handle(TFunctionNumber fn) {
 
 void ConditionalAnswers::ResetStopEditors() {
   SessionModel& m = c_.model;
-  m.StopEntrustConfigEditorsEnabled = false;
-  m.btnStopEntrustConfigAddCaption = "增加";
-  m.btnStopEntrustConfigModiCaption = "修改";
+  m.stopDefaults.editable = false;
+  m.stopDefaults.addCaption = "增加";
+  m.stopDefaults.modifyCaption = "修改";
   m.dialogs.EdtStopEntrustCodeConfig.Text.clear();
-  m.SpinEdtStopEntrustAmountConfig = m.SpinEdtStopLossCountConfig = m.SpinEdtStopProfitCountConfig = 1;
-  m.CboStopEntrustDefaultConfig.ItemIndex = m.CboStopEntrustDefaultConfig.Items.empty() ? -1 : 0;
+  m.stopDefaults.amount = m.stopDefaults.lossTicks = m.stopDefaults.profitTicks = 1;
+  m.stopDefaults.codes.ItemIndex = m.stopDefaults.codes.Items.empty() ? -1 : 0;
 }
 
 void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows) {
   SessionModel& m = c_.model;
-  ListRows& list = m.dxTreeListStopEntrustCodes;
+  ListRows& list = m.stopCodeRows;
   if (fn == 5437) {
     // The defaults are listed afresh: a repeated query lists each code once.
     list.Lines.clear();
@@ -221,12 +222,12 @@ void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows
   int at = FindRowByField(list.Lines, 0, '|', code);
   if (fn == 5435) {
     ShowStatus(m, {'2', "维护止损止盈参数成功"});
-    const ComboItems& cb = m.CboStopEntrustDefaultConfig;
+    const ComboItems& cb = m.stopDefaults.codes;
     const std::string def =
         cb.ItemIndex >= 0 && cb.ItemIndex < static_cast<int>(cb.Items.size()) ? FirstWord(cb.Items[cb.ItemIndex]) : "";
     std::string row =
-        FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, def, std::to_string(m.SpinEdtStopEntrustAmountConfig),
-                   std::to_string(m.SpinEdtStopLossCountConfig), std::to_string(m.SpinEdtStopProfitCountConfig)});
+        FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, def, std::to_string(m.stopDefaults.amount),
+                   std::to_string(m.stopDefaults.lossTicks), std::to_string(m.stopDefaults.profitTicks)});
     if (at >= 0) {
       list.Lines[at] = std::move(row);
       list.ItemIndex = at;

@@ -63,7 +63,7 @@ class OrderAnswers {
 
   void OrderConfirmed() {
     c_.state.BtnNormalEntrustEnabled = true;
-    if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.ticket.ComboBoxNormalEntrustBs.ItemIndex = -1;
+    if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;
     bool ok = AnswerOk(c_.op);
     std::string orderNo = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     if (AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust")) return NormalTicket(ok, orderNo);
@@ -75,7 +75,7 @@ class OrderAnswers {
       if (NormalActive()) {
         std::string message = AnswerMessage(c_.op);
         Status('1', FunctionName(5202) + "失败：" + message);
-        const ControlState &price = m_.ticket.EdtNormalEntrustPrice, &amount = m_.ticket.EdtNormalEntrustAmount;
+        const ControlState &price = m_.ticket.normal.price, &amount = m_.ticket.normal.amount;
         bool toPrice;
         if (c_.op.ServerVersion == "2006") {
           std::size_t close = message.find(']');
@@ -89,28 +89,28 @@ class OrderAnswers {
       }
     } else {
       c_.host.QueryTodayEntrust();
-      m_.ticket.dxTreeListEntrust.TopRow = 0;
+      m_.ticket.orders.rows.TopRow = 0;
       std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(orderNo);
       Status('2', text);
       line_ += G(text);
       if (!m_.KeepLastOrderData) {
-        m_.ticket.EdtNormalEntrustPrice.Text.clear();
-        m_.ticket.EdtNormalEntrustAmount.Text.clear();
+        m_.ticket.normal.price.Text.clear();
+        m_.ticket.normal.amount.Text.clear();
         TicketModel& t = m_.ticket;
-        for (ControlState* l : {&m_.agent.lblAccount, &m_.agent.lblEnableBala, &t.lblDownLimited, &t.lblUpLimited,
-                                &m_.agent.lblMaxAmountCombine, &t.StatAccount, &t.StatEnableBala, &t.StatLastPrice,
-                                &t.StatUpDownLimited, &t.StatMaxAmount})
+        for (ControlState* l : {&m_.agent.lblAccount, &m_.agent.lblEnableBala, &t.normal.downLimit, &t.normal.upLimit,
+                                &m_.agent.lblMaxAmountCombine, &t.normal.bar.account, &t.normal.bar.available,
+                                &t.normal.bar.lastPrice, &t.normal.bar.limits, &t.normal.bar.maxAmount})
           l->Text.clear();
         for (const TicketField& f : kNormalTicketFields)
-          if ((m_.ticket.*f.Field).TabOrder == 0) {
-            m_.FocusIfEnabled(m_.ticket.*f.Field, f.Name);
+          if (m_.ticket[f].TabOrder == 0) {
+            m_.FocusIfEnabled(m_.ticket[f], f.Name);
             break;
           }
       } else {
-        m_.FocusIfEnabled(m_.ticket.EdtNormalEntrustPrice, "EdtNormalEntrustPrice");
+        m_.FocusIfEnabled(m_.ticket.normal.price, "EdtNormalEntrustPrice");
       }
       if (!c_.op.EntryModeFlag) {
-        std::string code = m_.ticket.ComboBoxNormalEntrustCode.Text;
+        std::string code = m_.ticket.normal.code.Text;
         bool sent = SendNow(c_, 5200, RequestPrefix(c_.op) + code + '|');
         m_.CheckedCode = TrimText(code);
         // --- normal ticket: the check answer is matched by this request's sequence number ---
@@ -120,7 +120,7 @@ class OrderAnswers {
           c_.state.NormalCodeCheckSent();
         }
         if (!sent) {
-          m_.FocusIfEnabled(m_.ticket.ComboBoxNormalEntrustCode, "ComboBoxNormalEntrustCode");
+          m_.FocusIfEnabled(m_.ticket.normal.code, "ComboBoxNormalEntrustCode");
           m_.MarkChanged("frmMainNormalEntrust", "ComboBoxNormalEntrustCode");
         }
         m_.RequestPage = "TabsEntrust";
@@ -183,21 +183,21 @@ class OrderAnswers {
         m_.BatchStatus = {'2', "批量委托成功，批号：" + plat::GbkToUtf8(batch) + "，委托号：" + plat::GbkToUtf8(order)};
         double n = 0;
         m_.BatchNo = TryTextToFloat(TrimText(batch), n) ? ClampToInt(n) : 0;
-        m_.ticket.BtnBatchOk.Tag = 1;
+        m_.ticket.batch.send.Tag = 1;
         c_.host.QueryBatchEntrust();
-        m_.ticket.lblEnableBalaBatch.Text.clear();
-        m_.ticket.lblBatchMaxAmount.Text.clear();
+        m_.ticket.batch.available.Text.clear();
+        m_.ticket.batch.maxAmount.Text.clear();
       }
     } else {
       m_.BatchStatus.Text.clear();
-      m_.ticket.TmrBatch.Enabled = false;
-      m_.ticket.BtnBatchOk.Enabled = true;
-      m_.ticket.BtnBatchOk.Text = G("确认");
-      m_.ticket.BtnBatchCancel.Text = G("取消");
+      m_.ticket.batch.timer.Enabled = false;
+      m_.ticket.batch.send.Enabled = true;
+      m_.ticket.batch.send.Text = G("确认");
+      m_.ticket.batch.stop.Text = G("取消");
       TicketModel& t = m_.ticket;
-      for (ControlState* e : {&t.EdtBatchEntrustCode, &t.ComboBoxBatchEntrustBs, &t.ComboBoxBatchEntrustHd,
-                              &t.EdtBatchEntrustAmount, &t.EdtBatchEntrustPrice, &t.SpinEdtBatchCount,
-                              &t.SpinEdtBatchPriceStep, &t.SpinEdtBatchInternal})
+      for (ControlState* e : {&t.batch.code, &t.batch.side, &t.batch.openClose,
+                              &t.batch.amount, &t.batch.price, &t.batch.count,
+                              &t.batch.priceStep, &t.batch.interval})
         e->Enabled = true;
     }
     line_ += G(m_.BatchStatus.Text);

@@ -161,7 +161,7 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
       return;
     case 9002:
       if (failed) {
-        m.PageControlHalvixEnabled = true;
+        m.pagesEnabled = true;
         return;
       }
       return FileList(rows);
@@ -169,7 +169,7 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
       if (failed) {
         // The download stops here: the pages are usable again.
         op.TimeoutArmed = true;
-        m.PageControlHalvixEnabled = true;
+        m.pagesEnabled = true;
         return;
       }
       return FileArrived();
@@ -237,7 +237,7 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
 
 void SystemAnswers::CombineCodes(const StringList& rows) {
   SessionModel& m = c_.model;
-  m.dxTreeListUnSelectPriceCodeCombine.Lines.clear();
+  m.combineCodeChoices.Lines.clear();
   // Each exchange's cache is refilled, not grown, by an answer for it.
   std::array<bool, 4> cleared{};
   for (const std::string& r : rows) {
@@ -246,15 +246,15 @@ void SystemAnswers::CombineCodes(const StringList& rows) {
     if (!cleared[i]) m.CombineCodeCache[i].clear(), cleared[i] = true;
     std::string line = GetField(r, 1) + '|' + QuoteExchangeName(code) + '|';
     m.CombineCodeCache[i].push_back(line);
-    m.dxTreeListUnSelectPriceCodeCombine.Lines.push_back(std::move(line));
+    m.combineCodeChoices.Lines.push_back(std::move(line));
   }
 }
 
 void SystemAnswers::FileList(const StringList& rows) {
   SessionModel& m = c_.model;
-  ListRows& list = m.dxTreeListDownLoadFile;
+  ListRows& list = m.download.files;
   list.Lines.clear();
-  m.DownloadIndex = -1;
+  m.download.index = -1;
   for (const std::string& r : rows) {
     const std::string name = GetField(r, 0), size = GetField(r, 1);
     if (IntOr(size, 0) <= 0) continue;
@@ -262,16 +262,16 @@ void SystemAnswers::FileList(const StringList& rows) {
       // One bad name stops the whole download before anything is written.
       list.Lines.clear();
       ShowStatus(m, {'1', "升级文件名非法，下载已停止：" + plat::GbkToUtf8(name)});
-      m.PageControlHalvixEnabled = true;
+      m.pagesEnabled = true;
       return;
     }
     list.Lines.push_back(name + '|' + GroupDigits(TrimText(size)) + '|' + GetField(r, 2) + '|');
   }
-  m.ProgressBarFileCountMax = static_cast<int>(list.Lines.size());
-  m.ProgressBarFileCountPos = 0;
+  m.download.fileCount = static_cast<int>(list.Lines.size());
+  m.download.filesDone = 0;
   c_.op.ReadyToSend = true;
   if (list.Lines.empty()) {
-    m.PageControlHalvixEnabled = true;
+    m.pagesEnabled = true;
     // --- upgrade page: an empty list says why nothing is downloaded ---
     ShowStatus(m, {'1', "服务端没有可下载的升级文件"});
     return;
@@ -281,14 +281,14 @@ void SystemAnswers::FileList(const StringList& rows) {
 
 void SystemAnswers::RequestNextFile() {
   SessionModel& m = c_.model;
-  ++m.DownloadIndex;
-  const std::string& row = m.dxTreeListDownLoadFile.Lines[m.DownloadIndex];
-  m.EdtFileName = GetField(row, 0);
-  m.EdtFileSize = FormatGroupedInt(static_cast<double>(IntOr(RemoveCommas(GetField(row, 1)), 0)));
-  m.ProgressBarDownLoadMax = IntOr(RemoveCommas(m.EdtFileSize), 0);
-  m.ProgressBarDownLoad = 0;
+  ++m.download.index;
+  const std::string& row = m.download.files.Lines[m.download.index];
+  m.download.fileName = GetField(row, 0);
+  m.download.fileSize = FormatGroupedInt(static_cast<double>(IntOr(RemoveCommas(GetField(row, 1)), 0)));
+  m.download.fileBytes = IntOr(RemoveCommas(m.download.fileSize), 0);
+  m.download.bytesDone = 0;
   SendFollowUp(c_, 9003, RequestPrefix(c_.op) + GetField(row, 0) + '|');
-  m.DownloadStartTime = c_.host.TimeOfDay();
+  m.download.startTime = c_.host.TimeOfDay();
   c_.op.TimeoutArmed = false;
 }
 
@@ -302,9 +302,9 @@ void SystemAnswers::FileArrived() {
   SessionModel& m = c_.model;
   TROperator& op = c_.op;
   op.TimeoutArmed = true;
-  const ListRows& list = m.dxTreeListDownLoadFile;
-  if (m.DownloadIndex < 0 || m.DownloadIndex >= static_cast<int>(list.Lines.size())) return;
-  const std::string name = GetField(list.Lines[m.DownloadIndex], 0);
+  const ListRows& list = m.download.files;
+  if (m.download.index < 0 || m.download.index >= static_cast<int>(list.Lines.size())) return;
+  const std::string name = GetField(list.Lines[m.download.index], 0);
   if (!SafeDownloadName(name)) throw std::runtime_error("升级文件名非法：" + plat::GbkToUtf8(name));
   const std::string dir = DownloadDir();
   const std::vector<std::string> parts = DownloadNameParts(name);
@@ -314,24 +314,24 @@ void SystemAnswers::FileArrived() {
     path += '/' + plat::GbkToUtf8(part);
   }
   if (!plat::WriteFileAtomic(path, op.AnswerBody)) throw std::runtime_error(path);
-  ++m.ProgressBarFileCountPos;
-  m.ProgressBarDownLoad = m.ProgressBarDownLoadMax;
-  const double elapsed = (c_.host.TimeOfDay() - m.DownloadStartTime) * 86400;
-  std::string number = m.lblDownLoadFileSpeed.substr(0, m.lblDownLoadFileSpeed.find(' '));
+  ++m.download.filesDone;
+  m.download.bytesDone = m.download.fileBytes;
+  const double elapsed = (c_.host.TimeOfDay() - m.download.startTime) * 86400;
+  std::string number = m.download.speedText.substr(0, m.download.speedText.find(' '));
   if (elapsed > 0.000001) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", op.AnswerBody.size() / 1024.0 / elapsed);
     number = buf;
   }
-  m.lblDownLoadFileSpeed = TextToFloat(number, 0) > 500 ? "500 kb/s" : number + " kb/s";
+  m.download.speedText = TextToFloat(number, 0) > 500 ? "500 kb/s" : number + " kb/s";
   op.ReadyToSend = true;
-  if (m.DownloadIndex + 1 < static_cast<int>(list.Lines.size())) return RequestNextFile();
+  if (m.download.index + 1 < static_cast<int>(list.Lines.size())) return RequestNextFile();
   FinishDownload();
 }
 
 void SystemAnswers::FinishDownload() {
   SessionModel& m = c_.model;
-  m.PageControlHalvixEnabled = true;
+  m.pagesEnabled = true;
   ShowStatus(m, {'0', "系统升级文件下载成功！"});
   const std::string dir = DownloadDir();
   if (publicKey_.empty()) {
@@ -340,7 +340,7 @@ void SystemAnswers::FinishDownload() {
     return;
   }
   // Every file must come with its signature file, and each must check, before anything runs.
-  const StringList& rows = m.dxTreeListDownLoadFile.Lines;
+  const StringList& rows = m.download.files.Lines;
   auto local = [&](const std::string& nameGbk) {
     std::string p = dir;
     for (const std::string& part : DownloadNameParts(nameGbk)) p += '/' + plat::GbkToUtf8(part);

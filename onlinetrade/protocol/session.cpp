@@ -14,8 +14,8 @@ void ShowStatus(SessionModel& m, const TRDisplay& d) {
     return;
   }
   if (d.Kind == '0' || d.Kind == '1' || d.Kind == '2') {
-    m.pnlHint.Color = d.Kind == '1' ? TextColor::Red : d.Kind == '2' ? TextColor::Green : TextColor::Black;
-    m.pnlHint.Text = d.Text;
+    m.statusHint.Color = d.Kind == '1' ? TextColor::Red : d.Kind == '2' ? TextColor::Green : TextColor::Black;
+    m.statusHint.Text = d.Text;
   }
   m.LastStatusText = d.Text;
   if (m.OnStatus) m.OnStatus(d);
@@ -128,7 +128,7 @@ void TradeSession::SendClientCheck(int clientNo, const std::string& password) {
 void TradeSession::TradeSocketSessionConnected(int errorCode) {
   if (errorCode != 0) return;
   model_.LastDisconnectText.clear();
-  model_.pnlSocketStatus = {"通讯正常", TextColor::Black};
+  model_.linkStatus = {"通讯正常", TextColor::Black};
   Status('2', "通讯重新连接成功，可以下单！");
   if (inTick_)
     checksHeld_ = true;
@@ -158,8 +158,8 @@ void TradeSession::LinkBroken(std::string text, const char* countdownLead) {
   // The request in flight went with the old link: no answer can come on the new one.
   AnswerLost();
   host_.Beep(200, 100);
-  model_.pnlSocketStatus = {"通讯断开", TextColor::Red};
-  model_.pnlHint.Text = text;
+  model_.linkStatus = {"通讯断开", TextColor::Red};
+  model_.statusHint.Text = text;
   model_.LastDisconnectText = text;
   Status('1', text + countdownLead + std::to_string(5 - reconnectTag_) + "秒");
   if (inTick_)
@@ -182,12 +182,12 @@ void TradeSession::TradeSocketSessionClosed(int errorCode) {
   if (!systemTimerEnabled_) return;
   LinkBroken(errorCode != 0 ? "通讯断开:" + WinsockErrorText(errorCode) : std::string("通讯断开，请检查线路"),
              "，离断线自动重新连接还剩：");
-  model_.PageControlHalvixEnabled = true;
-  model_.btnQueryClientReportEnabled = true;
-  model_.BitBtn2Enabled = true;
-  model_.EdtFileName.clear();
-  model_.EdtFileSize.clear();
-  model_.ProgressBarDownLoad = 0;
+  model_.pagesEnabled = true;
+  model_.reports.canQuery = true;
+  model_.reports.canQueryMonthly = true;
+  model_.download.fileName.clear();
+  model_.download.fileSize.clear();
+  model_.download.bytesDone = 0;
 }
 
 void TradeSession::TradeSocketError() {

@@ -24,8 +24,8 @@ struct StatusPanel {
 };
 
 struct SessionModel {
-  StatusPanel pnlHint;
-  StatusPanel pnlSocketStatus;
+  StatusPanel statusHint;
+  StatusPanel linkStatus;
   std::string LastStatusText;
   bool KeepFailureOnce = false;
   // An order or cancel sent and not answered yet (its function, 0 none): the status line names
@@ -35,14 +35,19 @@ struct SessionModel {
   int AwaitedOrder = 0;
   double OrderOutcomeAt = -1;
   std::string LastDisconnectText;
-  bool PageControlHalvixEnabled = true;
-  bool btnQueryClientReportEnabled = true;
-  bool BitBtn2Enabled = true;
-  std::string EdtFileName, EdtFileSize;
-  long long ProgressBarDownLoad = 0;
-  std::string lblDownLoadFileSpeed;
-  double DownloadStartTime = 0;   // time of day, fraction of a day
-  // Client numbers of dxTreeListCombineEntrustCheckedClients in row order.
+  bool pagesEnabled = true;   // the main page control takes input
+  // The upgrade's download: the file under way, its progress and speed ("N kb/s"), the list of
+  // files and the count done.
+  struct Download {
+    std::string fileName, fileSize;
+    long long bytesDone = 0, fileBytes = 0;
+    std::string speedText;
+    double startTime = 0;   // time of day, fraction of a day
+    ListRows files;
+    int index = -1;
+    int fileCount = 0, filesDone = 0;
+  } download;
+  // Client numbers of the agent ticket's checked clients in row order.
   std::vector<std::string> CheckedAgentClients;
   // Rows "client|name|password|" (GBK) of the clients the user may trade for.
   std::vector<std::string> AgentClients;
@@ -66,8 +71,8 @@ struct SessionModel {
   AgentModel agent;
   DialogModel dialogs;
   SystemModel system;
-  // Active pages: PageControlHalvix, PageControlEntrust, PageControlServers, PageControlEntrustHold
-  // and the settings page's inner page; the page and sub-page the last request was sent from.
+  // Active pages: the main page control's, the order pages', the servers', the holdings' and the
+  // settings page's inner page; the page and sub-page the last request was sent from.
   std::string ActivePage, ActiveEntrustPage, ActiveServersPage, ActiveEntrustHoldPage, ActiveConfigPage;
   std::string RequestPage, RequestSubPage;
   std::vector<std::string> OpenDialogs;   // component names of the open dialogs
@@ -115,40 +120,45 @@ struct SessionModel {
   // Agent tables (GBK rows): groups "group|name|mode|", members "group|client|ratio|",
   // largest amounts "client|name|amount|".
   StringList AgentGroups, GroupMembers, GroupMaxAmounts;
-  StringList dxTreeListClients, dxTreeListGroupClients;
-  ListRows dxTreeListGroup, dxTreeListCombineEntrust;
-  ComboItems CboCombineEntrustCheckClientId, CboCombineEntrustClientId, CboGroupId;
-  bool TabsCombineEntrustVisible = false;
+  // The agent page's client lists: "client|name" of every client, "client|name|ratio" of the group's.
+  StringList agentClientRows, groupClientRows;
+  ListRows groupRows, agentOrderRows;
+  ComboItems checkClientIds, orderClientIds, groupIds;
+  bool agentOrderPageVisible = false;
   bool KeepAgentOrderData = false, MemberOrderSaving = false;
-  bool btnCombineMaxAmountDetailVisible = false;
-  int pnlCombineEntrustTag = 0, btnSaveOrderTag = 0;
+  bool maxAmountDetailVisible = false;
+  // 1: the agent order's outcome waits for its list to refresh; 1: a member save keeps the group's
+  // client list as it is.
+  int agentOrderStatusHeld = 0, groupRefreshHeld = 0;
   std::string AgentEntrustPosition;
   // Conditional and batch order lists; their add buttons' Tag 1 marks a waiting result.
-  ListRows dxTreeListStopEntrustCodes, dxTreeListStopEntrust, dxTreeListPriceSpringEntrust,
-      dxTreeListBusinSpringEntrust, dxTreeListArbitrage, dxTreeListBatchEntrusts;
-  int btnStopEntrustAddTag = 0, btnPriceSpringEntrustAddTag = 0, btnBusinSpringEntrustAddTag = 0,
-      btnArbitrageEntrustAddTag = 0, BtnBatchOkTag = 0;
-  bool CheckBoxBathHideWithdrw = false;
-  // The stop-loss default editors of the settings page.
-  ComboItems CboStopEntrustDefaultConfig;
-  int SpinEdtStopEntrustAmountConfig = 1, SpinEdtStopLossCountConfig = 1, SpinEdtStopProfitCountConfig = 1;
-  bool StopEntrustConfigEditorsEnabled = true;
-  std::string btnStopEntrustConfigAddCaption = "增加", btnStopEntrustConfigModiCaption = "修改";
-  // System page, combination codes and the upgrade download.
+  ListRows stopCodeRows, stopOrderRows, priceTriggerRows,
+      fillTriggerRows, arbitrageRows, batchOrderRows;
+  int stopAddAwaited = 0, priceTriggerAddAwaited = 0, fillTriggerAddAwaited = 0,
+      arbitrageAddAwaited = 0, batchSendAwaited = 0;
+  bool batchCancellableOnly = false;
+  // The stop-loss defaults of the settings page: per code the lots and the loss and profit ticks.
+  struct StopDefaults {
+    ComboItems codes;
+    int amount = 1, lossTicks = 1, profitTicks = 1;
+    bool editable = true;
+    std::string addCaption = "增加", modifyCaption = "修改";
+  } stopDefaults;
+  // System page: the combination codes.
   std::array<StringList, 4> CombineCodeCache;   // F1, F2, F3, any other exchange
-  ListRows dxTreeListUnSelectPriceCodeCombine, dxTreeListDownLoadFile;
-  int DownloadIndex = -1;
-  int ProgressBarFileCountMax = 0, ProgressBarFileCountPos = 0;
-  long long ProgressBarDownLoadMax = 0;
+  ListRows combineCodeChoices;
   // Bills, contract codes and margins.
   std::string BillBuffer;   // GBK pieces until the last page
-  StringList MemoClientReport, MemoClientReportMonth;
-  bool BillDailyPageShown = true;   // PageControl2 shows TabSheet1
-  std::string cbbClientNoForDaili, cbbClientNoForDailiMonth;
-  bool btnClientReportPrintEnabled = false, btnClientReportSaveAsEnabled = false, btnClientReportConfirmEnabled = false,
-       btnClientReportMonthPrintEnabled = false, btnClientReportMonthSaveAsEnabled = false;
-  bool btnbatchconfirmVisible = false, btnbatchconfirmEnabled = false;
-  ListRows dxTreeListSelectPriceCode, dxTreeListUnSelectPriceCode, NewListCodeBail;
+  // The daily and monthly statements: their text, the client each is for, what may be done with them.
+  struct Reports {
+    bool canQuery = true, canQueryMonthly = true;
+    StringList daily, monthly;
+    bool dailyShown = true;   // the daily page is the one shown
+    std::string dailyClient, monthlyClient;
+    bool canPrint = false, canSave = false, canConfirm = false, canPrintMonthly = false, canSaveMonthly = false;
+    bool batchConfirmShown = false, canBatchConfirm = false;
+  } reports;
+  ListRows pickedQuoteCodes, unpickedQuoteCodes, marginRows;
   // The quote lists of 郑州, 大连, 上海 and 中金 with their cell-flash queues.
   struct CellFlash {
     int row = 0, column = 0;
@@ -162,7 +172,7 @@ struct SessionModel {
     unsigned fontColor = 0;
     int fontSize = 9;
   };
-  QuoteList dxTreeListPriceZz, dxTreeListPriceDl, dxTreeListPriceSh, dxTreeListPriceSj;
+  QuoteList quotesZhengzhou, quotesDalian, quotesShanghai, quotesCffex;
   std::string MarginPagePosition;   // position of the last 5309 page asked for
 
   // --- normal ticket ---
@@ -181,7 +191,7 @@ struct SessionModel {
   std::string DefaultAmountSequence;
 };
 
-// Shows a status in pnlHint (kinds '0', '1', '2'); a failure kept once stays for one status.
+// Shows a status in the hint panel (kinds '0', '1', '2'); a failure kept once stays for one status.
 void ShowStatus(SessionModel& m, const TRDisplay& d);
 
 // What the session and the reception need of the main window besides its model.
@@ -203,7 +213,7 @@ class SessionHost {
   virtual double TimeOfDay() = 0;
   // The program's file version text, sent with the client check.
   virtual std::string FileVersion() = 0;
-  // Starts or stops the one-second reconnect timer that calls TradeSession::TimrReconnectTimer.
+  // Starts or stops the one-second reconnect timer that calls TradeSession::ReconnectTick.
   virtual void SetReconnectTimer(bool /*enabled*/) = 0;
   // Closes the main window and starts the program anew at its login window.
   virtual void RestartProgram() = 0;

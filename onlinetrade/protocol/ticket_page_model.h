@@ -1,6 +1,5 @@
-// The normal, pre-entered and batch tickets with their hint labels, the order list under the
-// normal ticket with its modify-price dialog, the default hands and the quote picks' fields.
-// Field names are the widgets' object names.
+// The normal, pre-entered and batch tickets with their hints, the order list under the normal
+// ticket with its modify-price dialog, the default hands and the quote picks' fields.
 #pragma once
 
 #include "onlinetrade/protocol/page_controls.h"
@@ -10,79 +9,92 @@ namespace deltrex {
 // The contract check's tick and limits for a dialog that modifies an order; the modify-price
 // dialog's limits are in units of 1/10,000, its amount is locked.
 struct ModiPriceDialogModel {
-  ControlState UpLimited, DownLimited, EdtAmount;
+  ControlState upLimit, downLimit, amount;
 };
 struct ModiPreEntrustDialogModel {
-  ControlState PriceStep, UpLimited, DownLimited;
+  ControlState tick, upLimit, downLimit;
 };
 struct DefaultAmountDialogModel {
-  ControlState PriceStep, edtCode;
+  ControlState tick, code;
 };
 // The batch ticket's contract: tick and lots per order.
 struct BatchLotsModel {
-  ControlState BatchPriceStep, BatchMinAmount, BatchMaxAmount;
+  ControlState tick, minAmount, maxAmount;
+};
+// A ticket's status bar: account, available funds, last price, most lots and the day's limits.
+struct TicketBarModel {
+  ControlState account, available, lastPrice, maxAmount, limits;
 };
 
 struct TicketModel;
 // A ticket input with the object name the focus and the input checks go by.
 struct TicketField {
-  ControlState TicketModel::*Field;
+  ControlState& (*Field)(TicketModel&);
   const char* Name;
   friend bool operator==(const TicketField& a, const TicketField& b) { return a.Field == b.Field; }
 };
 
 struct TicketModel {
-  // Normal ticket: inputs, spin buttons and the limits the code check shows.
-  ControlState ComboBoxNormalEntrustCode, ComboBoxNormalEntrustBs, ComboBoxNormalEntrustHd, EdtNormalEntrustPrice,
-      EdtNormalEntrustAmount, chkEntrustHedge, chkShdlshijia, UpDownPrice, UpDownAmount, StaticTextPrice,
-      txtLinkEntrustPrice, pnlPriceList;
-  ControlState lblDownLimited, lblUpLimited, StatUpDownLimited, lblLastPrice, lblNormalBuyPrice, lblNormalBuyAmounmt,
-      lblNormalSalePrice, lblNormalSaleAmount, lblMaxAmount, lblenableMaxAmount;
-  // The normal ticket's status bar.
-  ControlState StatAccount, StatEnableBala, StatLastPrice, StatMaxAmount;
-  // Order list under the normal ticket, the order detail and the holdings beside it.
-  ListState dxTreeListEntrust, dxTreeListEntrustOrder, NewListHoldInfo;
-  ModiPriceDialogModel frmModiPrice;
-  ControlState CheckBoxEntrustEnter, mmoOrder, tmrRecvMessage;
-  ControlState StxtEntrustFrozen, StxtEntrustConfirmSerial, StxtEntrustHedge, StxtEntrustType, StxtEntrustAccount;
-  ControlState StaticText1;   // the selected order's error message (text and hint)
+  // Normal ticket: inputs, spin buttons, the limits and the best prices the code check shows.
+  struct Normal {
+    ControlState code, side, openClose, price, amount, hedge, zeroForLimitPrice, priceSpin, amountSpin, priceMode,
+        depthPriceMode, quoteBoard;
+    ControlState downLimit, upLimit, lastPrice, bidPrice, bidVolume, askPrice, askVolume, maxAmount, maxOrderAmount;
+    TicketBarModel bar;
+    ListState inputOrder;   // the order the inputs take the focus in
+  } normal;
+  // Order list under the normal ticket, the selected order's detail and the holdings beside it.
+  struct Orders {
+    ListState rows, holdings;
+    ModiPriceDialogModel modifyPrice;
+    ControlState cancellableOnly, log, returnWait;
+    struct {
+      ControlState frozen, confirmSerial, hedge, type, account;
+      ControlState error;   // the order's error message (text and hint)
+    } detail;
+  } orders;
   // Pre-entered orders.
-  ControlState EdtPreEntrustCode, EdtPreEntrustPrice, EdtPreEntrustAmount, ComboBoxPreEntrustBs, ComboBoxPreEntrustHd,
-      chkEntrustHedgePre, BtnPreEntrust, CheckBoxAlreadySend, CheckBoxRevoke, ChkAllowReSend, btnSelectAll,
-      lblMaxAmountPre, StatMaxAmountPre;
-  ControlState lblAccountPre, lblEnableBalaPre, lblDownLimitedPre, lblUpLimitedPre, lblprebuyprice, lblprebuyamount,
-      lblpresaleprice, lblpresaleamount, StatAccountPre, StatEnableBalaPre, StatLastPricePre, StatUpDownLimitedPre;
-  ControlState BrnPreEntrustCancel, btnSingelSend, btnAllSend, btnSingleRevoke, btnAllRevoke;
-  ListState dxTreeListPreEntrust;
-  ModiPreEntrustDialogModel frmModiPreEntrust;
+  struct Pre {
+    ControlState code, price, amount, side, openClose, hedge, enter, showSent, showCancelled, allowResend, selectAll,
+        maxAmount;
+    ControlState account, available, downLimit, upLimit, bidPrice, bidVolume, askPrice, askVolume;
+    TicketBarModel bar;
+    ControlState clear, sendOne, sendAll, cancelOne, cancelAll;
+    ListState rows;
+    ModiPreEntrustDialogModel modifyDialog;
+  } pre;
   // Batch orders.
-  ControlState EdtBatchEntrustCode, EdtBatchEntrustPrice, EdtBatchEntrustAmount, ComboBoxBatchEntrustBs,
-      ComboBoxBatchEntrustHd, SpinEdtBatchCount, SpinEdtBatchPriceStep, SpinEdtBatchInternal, BtnBatchOk,
-      BtnBatchCancel, TmrBatch, CheckBoxBathHideWithdrw, lblBatchMaxAmount, lblDownLimitedBatch, lblUpLimitedBatch, lblEnableBalaBatch, lblBatchStatus;
-  ControlState UpDownStopLossUp, UpDownStopLossDown, btnBatchEntrustWitdrw, btnBatchEntrustDetail;
-  ListState dxTreeListBatchEntrusts;
-  BatchLotsModel frmMain;
+  struct Batch {
+    ControlState code, price, amount, side, openClose, count, priceStep, interval, send, stop, timer,
+        cancellableOnly, maxAmount, downLimit, upLimit, available, status;
+    ControlState stepUp, stepDown, cancelOrders, showDetail;
+    ListState rows;
+    BatchLotsModel lots;
+  } batch;
   // Default hands of the settings page.
-  ListState NewListDefaultAmount;
-  ControlState btnDefaultAmountModi, btnDefaultAmountAdd, btnDefaultAmountDel;
-  DefaultAmountDialogModel frmDefaultAmount;
+  struct DefaultHands {
+    ListState rows;
+    ControlState modify, add, remove;
+    DefaultAmountDialogModel dialog;
+  } defaultHands;
 
-  ControlState& operator[](const TicketField& f) { return this->*f.Field; }
-  const ControlState& operator[](const TicketField& f) const { return this->*f.Field; }
+  ControlState& operator[](const TicketField& f) { return f.Field(*this); }
+  const ControlState& operator[](const TicketField& f) const { return f.Field(const_cast<TicketModel&>(*this)); }
 };
 
 // The normal and the pre-entered ticket's inputs: code, side, open/close, price, amount.
 inline constexpr TicketField kNormalTicketFields[] = {
-    {&TicketModel::ComboBoxNormalEntrustCode, "ComboBoxNormalEntrustCode"},
-    {&TicketModel::ComboBoxNormalEntrustBs, "ComboBoxNormalEntrustBs"},
-    {&TicketModel::ComboBoxNormalEntrustHd, "ComboBoxNormalEntrustHd"},
-    {&TicketModel::EdtNormalEntrustPrice, "EdtNormalEntrustPrice"},
-    {&TicketModel::EdtNormalEntrustAmount, "EdtNormalEntrustAmount"}};
-inline constexpr TicketField kPreEntrustFields[] = {{&TicketModel::EdtPreEntrustCode, "EdtPreEntrustCode"},
-                                                    {&TicketModel::ComboBoxPreEntrustBs, "ComboBoxPreEntrustBs"},
-                                                    {&TicketModel::ComboBoxPreEntrustHd, "ComboBoxPreEntrustHd"},
-                                                    {&TicketModel::EdtPreEntrustPrice, "EdtPreEntrustPrice"},
-                                                    {&TicketModel::EdtPreEntrustAmount, "EdtPreEntrustAmount"}};
+    {[](TicketModel& t) -> ControlState& { return t.normal.code; }, "ComboBoxNormalEntrustCode"},
+    {[](TicketModel& t) -> ControlState& { return t.normal.side; }, "ComboBoxNormalEntrustBs"},
+    {[](TicketModel& t) -> ControlState& { return t.normal.openClose; }, "ComboBoxNormalEntrustHd"},
+    {[](TicketModel& t) -> ControlState& { return t.normal.price; }, "EdtNormalEntrustPrice"},
+    {[](TicketModel& t) -> ControlState& { return t.normal.amount; }, "EdtNormalEntrustAmount"}};
+inline constexpr TicketField kPreEntrustFields[] = {
+    {[](TicketModel& t) -> ControlState& { return t.pre.code; }, "EdtPreEntrustCode"},
+    {[](TicketModel& t) -> ControlState& { return t.pre.side; }, "ComboBoxPreEntrustBs"},
+    {[](TicketModel& t) -> ControlState& { return t.pre.openClose; }, "ComboBoxPreEntrustHd"},
+    {[](TicketModel& t) -> ControlState& { return t.pre.price; }, "EdtPreEntrustPrice"},
+    {[](TicketModel& t) -> ControlState& { return t.pre.amount; }, "EdtPreEntrustAmount"}};
 namespace pre_ticket {
 inline constexpr const TicketField& Code = kPreEntrustFields[0];
 inline constexpr const TicketField& Side = kPreEntrustFields[1];
@@ -92,11 +104,14 @@ inline constexpr const TicketField& Amount = kPreEntrustFields[4];
 }  // namespace pre_ticket
 // The batch ticket's inputs that a check marks or focuses.
 namespace batch_ticket {
-inline constexpr TicketField Code{&TicketModel::EdtBatchEntrustCode, "EdtBatchEntrustCode"};
-inline constexpr TicketField Price{&TicketModel::EdtBatchEntrustPrice, "EdtBatchEntrustPrice"};
-inline constexpr TicketField Amount{&TicketModel::EdtBatchEntrustAmount, "EdtBatchEntrustAmount"};
-inline constexpr TicketField Count{&TicketModel::SpinEdtBatchCount, "SpinEdtBatchCount"};
-inline constexpr TicketField PriceStep{&TicketModel::SpinEdtBatchPriceStep, "SpinEdtBatchPriceStep"};
+inline constexpr TicketField Code{[](TicketModel& t) -> ControlState& { return t.batch.code; }, "EdtBatchEntrustCode"};
+inline constexpr TicketField Price{[](TicketModel& t) -> ControlState& { return t.batch.price; },
+                                   "EdtBatchEntrustPrice"};
+inline constexpr TicketField Amount{[](TicketModel& t) -> ControlState& { return t.batch.amount; },
+                                    "EdtBatchEntrustAmount"};
+inline constexpr TicketField Count{[](TicketModel& t) -> ControlState& { return t.batch.count; }, "SpinEdtBatchCount"};
+inline constexpr TicketField PriceStep{[](TicketModel& t) -> ControlState& { return t.batch.priceStep; },
+                                       "SpinEdtBatchPriceStep"};
 }  // namespace batch_ticket
 
 }  // namespace deltrex

@@ -9,7 +9,7 @@ TEST_F(AgentGroupsTest, AgentInformationGoesOutOnceAndOnlyWithTheAgentRight) {
   op.ClientKindText = "56";
   groups.RequestAgentInfo();
   EXPECT_TRUE(link.sent.empty());
-  EXPECT_FALSE(model.TabsCombineEntrustVisible);
+  EXPECT_FALSE(model.agentOrderPageVisible);
 
   state.AgentInfoPending = true;
   op.ClientKindText = "15";
@@ -25,10 +25,10 @@ TEST_F(AgentGroupsTest, LoaderDropsStrangersAndKeepsTheAgentOnce) {
   ASSERT_EQ(model.AgentClients.size(), 2u);
   EXPECT_EQ(model.AgentClients[0], "10001|" + G("张三") + "|123456|");
   EXPECT_EQ(model.AgentClients[1], "20002|" + G("李四") + "|pw2|");
-  EXPECT_EQ(model.dxTreeListClients.size(), 2u);
+  EXPECT_EQ(model.agentClientRows.size(), 2u);
   EXPECT_EQ(model.GroupMembers, (StringList{"1|20002|2|", "1|10001|1|"}));
-  EXPECT_EQ(model.dxTreeListGroupClients, (StringList{"20002|2|", "10001|1|"}));
-  EXPECT_TRUE(model.TabsCombineEntrustVisible);
+  EXPECT_EQ(model.groupClientRows, (StringList{"20002|2|", "10001|1|"}));
+  EXPECT_TRUE(model.agentOrderPageVisible);
 }
 
 TEST(AgentGroupIds, NextIdAndIdChecks) {
@@ -122,10 +122,10 @@ TEST_F(AgentGroupsTest, MemberOrderIsSavedByBackEndKindAndItsAnswerEndsTheSave) 
 TEST_F(AgentGroupsTest, GroupChangeOnlyOnTheNewerBackEndAndCaptionFollowsTheMode) {
   LoadAgent({{"20002", "李四", "pw2"}}, {{"1", "一组", "1"}, {"2", "二组", "2"}}, {{"2", "20002", "3"}});
   EXPECT_EQ(groups.RatioCaption, "倍    数");
-  EXPECT_TRUE(model.dxTreeListGroupClients.empty());
+  EXPECT_TRUE(model.groupClientRows.empty());
   groups.SelectGroup(1);
   EXPECT_EQ(groups.RatioCaption, "最小手数");
-  EXPECT_EQ(model.dxTreeListGroupClients, (StringList{"20002|3|"}));
+  EXPECT_EQ(model.groupClientRows, (StringList{"20002|3|"}));
 
   op.ServerVersion = "20050101";
   groups.ConfigPageShown();

@@ -59,7 +59,7 @@ class AgentTicketTest : public AgentTest {
   void GroupTicket(std::string mode, std::string first, std::string second) {
     UsualAgent(mode, first, second);
     model.agent.lblCombineType.Text = G("小组编码");
-    model.CboGroupId.ItemIndex = 0;
+    model.groupIds.ItemIndex = 0;
     model.agent.EdtCombineEntrustCode.Text = "cu2701";
   }
   // A row of the agent order list: amount, filled and cancelled hands, batch number.
@@ -140,7 +140,7 @@ TEST_F(AgentTicketTest, GroupOrderCarriesEveryMembersPasswordAndLogsNone) {
 
 TEST_F(AgentTicketTest, RefusedOrderLeavesNoLogLine) {
   UsualAgent();
-  model.CboCombineEntrustClientId.ItemIndex = 0;
+  model.orderClientIds.ItemIndex = 0;
   model.agent.EdtCombineEntrustCode.Text = "cu2701";
   model.agent.EdtCombineEntrustPrice.Text = "71000";
   model.agent.EdtCombineEntrustAmount.Text = "2";
@@ -148,7 +148,7 @@ TEST_F(AgentTicketTest, RefusedOrderLeavesNoLogLine) {
   agent.BtnCombineEntrustClick();
   EXPECT_TRUE(link.sent.empty());
   EXPECT_TRUE(LogLines().empty());
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   EXPECT_TRUE(model.agent.BtnCombineEntrust.Enabled);
 }
 
@@ -157,7 +157,7 @@ TEST_F(AgentTicketTest, TheOrderAnswersPriceCheckSeesTheTicketAsTheAnswerLeftIt)
   for (bool locked : {false, true}) {
     SCOPED_TRACE(locked);
     UsualAgent();
-    model.CboCombineEntrustClientId.ItemIndex = 0;
+    model.orderClientIds.ItemIndex = 0;
     model.agent.spdbtnLock.Checked = locked;
     model.agent.EdtCombineEntrustCode.Text = "cu2701";
     model.agent.EdtCombineEntrustPrice.Text = "71000";
@@ -178,11 +178,11 @@ TEST_F(AgentTicketTest, TheOrderAnswersPriceCheckSeesTheTicketAsTheAnswerLeftIt)
 }
 
 TEST_F(AgentTicketTest, PagingTwiceWithinASecondIsRefused) {
-  model.dxTreeListCombineEntrust.Lines = {ListRow(5, 0, 0, "40")};
+  model.agentOrderRows.Lines = {ListRow(5, 0, 0, "40")};
   model.AgentEntrustPosition = "00000040";
   agent.dxTreeListCombineEntrustKeyDown(AgentTicket::Key::Down, true, {0});
   EXPECT_EQ(LastBody(5428), "0||10001|123456|7|20261218|20261218|00000040|2|");
-  EXPECT_EQ(model.dxTreeListCombineEntrust.Tag, 10);
+  EXPECT_EQ(model.agentOrderRows.Tag, 10);
   host.now += 0.5 / 86400;
   agent.dxTreeListCombineEntrustKeyDown(AgentTicket::Key::PageDown, true, {0});
   EXPECT_EQ(Count(5428), 1);
@@ -191,7 +191,7 @@ TEST_F(AgentTicketTest, PagingTwiceWithinASecondIsRefused) {
 
 TEST_F(AgentTicketTest, CancelSendsOnlyForOpenOrders) {
   UsualAgent();
-  model.dxTreeListCombineEntrust.Lines = {ListRow(5, 5, 0, "41"), ListRow(5, 1, 0, "42"), ListRow(5, 0, 5, "43"),
+  model.agentOrderRows.Lines = {ListRow(5, 5, 0, "41"), ListRow(5, 1, 0, "42"), ListRow(5, 0, 5, "43"),
                                           ListRow(1, 0, 0, "44")};
   host.answer = kAnswerYes;
   agent.dxTreeListCombineEntrustKeyDown(AgentTicket::Key::Delete, false, {0, 1, 2, 3});

@@ -44,7 +44,7 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
   ASSERT_NE(c, nullptr);
   const std::size_t before = book.Orders().size();
   model.agent.lblCombineType.Text = G("小组编码");
-  model.CboGroupId.ItemIndex = 0;
+  model.groupIds.ItemIndex = 0;
   model.agent.EdtCombineEntrustCode.Text = c->code;
   char price[32];
   std::snprintf(price, sizeof price, "%.2f", c->last);
@@ -61,8 +61,8 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
   EXPECT_EQ(book.Orders()[before + 1].client, 10002);
   EXPECT_EQ(book.Orders()[before + 1].amount, 4);
   EXPECT_EQ(model.SecondStatus.Text, "委托发送成功！");
-  ASSERT_FALSE(model.dxTreeListCombineEntrust.Lines.empty());
-  EXPECT_EQ(TrimText(GetField(model.dxTreeListCombineEntrust.Lines[0], agent_row::Amount)), "6");
+  ASSERT_FALSE(model.agentOrderRows.Lines.empty());
+  EXPECT_EQ(TrimText(GetField(model.agentOrderRows.Lines[0], agent_row::Amount)), "6");
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("=123456"), std::string::npos) << line;
 }
 

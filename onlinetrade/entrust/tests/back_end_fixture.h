@@ -20,7 +20,7 @@ class TicketAgainstTheBackEnd : public TicketTest {
     sim::deltrex::Answer login = Serve(5100, "0||10001|||123456|6.1.3.0042|1|1|0|");
     EXPECT_EQ(login.error, '0') << login.message;
     op.ServerVersion = "2006";
-    model.ticket.pnlPriceList.Visible = false;
+    model.ticket.normal.quoteBoard.Visible = false;
   }
   sim::deltrex::Answer Serve(int fn, const std::string& bodyUtf8) {
     sim::deltrex::ServeContext c{book, upgrades, session_, {}};

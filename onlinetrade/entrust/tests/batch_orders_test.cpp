@@ -62,14 +62,14 @@ class BatchTest : public testing::TicketTest {
     });
     Pages("TabsEntrust", "TabsBatchEntrust");
     op.CurrentExchType = "1";
-    model.ticket.frmMain.BatchPriceStep.Text = "1";
-    model.ticket.frmMain.BatchMinAmount.Text = "1";
-    model.ticket.lblDownLimitedBatch.Text = "2900";
-    model.ticket.lblUpLimitedBatch.Text = "3100";
-    model.ticket.EdtBatchEntrustCode.Text = "SR701";
-    model.ticket.EdtBatchEntrustPrice.Text = "3000";
-    model.ticket.EdtBatchEntrustAmount.Text = "10";
-    model.ticket.SpinEdtBatchCount.Text = "3";
+    model.ticket.batch.lots.tick.Text = "1";
+    model.ticket.batch.lots.minAmount.Text = "1";
+    model.ticket.batch.downLimit.Text = "2900";
+    model.ticket.batch.upLimit.Text = "3100";
+    model.ticket.batch.code.Text = "SR701";
+    model.ticket.batch.price.Text = "3000";
+    model.ticket.batch.amount.Text = "10";
+    model.ticket.batch.count.Text = "3";
     host.answer = kAnswerYes;
   }
   std::vector<std::string> Orders() const {
@@ -84,10 +84,10 @@ class BatchTest : public testing::TicketTest {
 };
 
 TEST_F(BatchTest, LastPriceIsCheckedAgainstTheLimits) {
-  model.ticket.EdtBatchEntrustAmount.Text = "4";
-  model.ticket.SpinEdtBatchCount.Text = "4";
-  model.ticket.SpinEdtBatchPriceStep.Text = "-2";
-  model.ticket.lblDownLimitedBatch.Text = "2995";
+  model.ticket.batch.amount.Text = "4";
+  model.ticket.batch.count.Text = "4";
+  model.ticket.batch.priceStep.Text = "-2";
+  model.ticket.batch.downLimit.Text = "2995";
   batch.BtnBatchOkClick();
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "最后一笔委托价『2994』小于跌停价:2995");
@@ -98,7 +98,7 @@ TEST_F(BatchTest, LastPriceIsCheckedAgainstTheLimits) {
 }
 
 TEST_F(BatchTest, NothingHappensBeforeTheCodeCheckFilledTheLimits) {
-  model.ticket.lblDownLimitedBatch.Text.clear();
+  model.ticket.batch.downLimit.Text.clear();
   batch.BtnBatchOkClick();
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_FALSE(batch.Sending());
@@ -106,14 +106,14 @@ TEST_F(BatchTest, NothingHappensBeforeTheCodeCheckFilledTheLimits) {
 }
 
 TEST_F(BatchTest, RefusedStepsAndSplits) {
-  model.ticket.frmMain.BatchPriceStep.Text = "0.2";
-  model.ticket.SpinEdtBatchPriceStep.Text = "0.3";
+  model.ticket.batch.lots.tick.Text = "0.2";
+  model.ticket.batch.priceStep.Text = "0.3";
   batch.BtnBatchOkClick();
-  model.ticket.SpinEdtBatchPriceStep.Text = "x";
+  model.ticket.batch.priceStep.Text = "x";
   batch.BtnBatchOkClick();
-  model.ticket.SpinEdtBatchPriceStep.Text = "0.4";
-  model.ticket.frmMain.BatchMinAmount.Text = "2";
-  model.ticket.EdtBatchEntrustAmount.Text = "11";
+  model.ticket.batch.priceStep.Text = "0.4";
+  model.ticket.batch.lots.minAmount.Text = "2";
+  model.ticket.batch.amount.Text = "11";
   batch.BtnBatchOkClick();
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"每笔价差输入不合法！", "每笔价差输入不合法！",
                                                   "委托手数分配后不符合最小下单手数『2』要求！"}));
@@ -125,10 +125,10 @@ TEST_F(BatchTest, RefusedStepsAndSplits) {
 TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
   batch.BtnBatchOkClick();
   ASSERT_TRUE(batch.Sending());
-  EXPECT_EQ(model.ticket.TmrBatch.Tag, 100);
-  EXPECT_EQ(Label(model.ticket.BtnBatchOk), "委托中...");
-  EXPECT_EQ(Label(model.ticket.BtnBatchCancel), "停止");
-  EXPECT_FALSE(model.ticket.EdtBatchEntrustAmount.Enabled);
+  EXPECT_EQ(model.ticket.batch.timer.Tag, 100);
+  EXPECT_EQ(Label(model.ticket.batch.send), "委托中...");
+  EXPECT_EQ(Label(model.ticket.batch.stop), "停止");
+  EXPECT_FALSE(model.ticket.batch.amount.Enabled);
   EXPECT_EQ(Orders(), std::vector<std::string>{"3@3000#0"});
   EXPECT_EQ(model.BatchNo, -1);
   for (int i = 0; i < 5; ++i) batch.TmrBatchTimer();
@@ -139,15 +139,15 @@ TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
   batch.TmrBatchTimer();
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders(), (std::vector<std::string>{"3@3000#0", "3@3000#77"}));
-  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：已经发送2");
+  EXPECT_EQ(Label(model.ticket.batch.status), "发送状态：已经发送2");
   Reply("0|77|1002|\r\n");
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders(), (std::vector<std::string>{"3@3000#0", "3@3000#77", "4@3000#77"}));
-  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：发送完成");
+  EXPECT_EQ(Label(model.ticket.batch.status), "发送状态：发送完成");
   EXPECT_FALSE(batch.Sending());
-  EXPECT_EQ(Label(model.ticket.BtnBatchOk), "确认");
-  EXPECT_TRUE(model.ticket.EdtBatchEntrustCode.Text.empty());
-  EXPECT_EQ(model.ticket.SpinEdtBatchCount.Text, "1");
+  EXPECT_EQ(Label(model.ticket.batch.send), "确认");
+  EXPECT_TRUE(model.ticket.batch.code.Text.empty());
+  EXPECT_EQ(model.ticket.batch.count.Text, "1");
   EXPECT_TRUE(host.Called("queryBatch"));
   // The batch start is in the order log.
   std::vector<std::string> lines = LogLines();
@@ -162,24 +162,24 @@ TEST_F(BatchTest, EachOrderWaitsForTheAnswerToTheOneBefore) {
 TEST_F(BatchTest, AnAnswerWithoutARowHandsTheListNoStaleStatus) {
   batch.BtnBatchOkClick();
   Reply("0|77|1001|\r\n");
-  EXPECT_EQ(model.BtnBatchOkTag, 1);
+  EXPECT_EQ(model.batchSendAwaited, 1);
   EXPECT_NE(model.SecondStatus.Text.find("批量委托成功，批号：77"), std::string::npos);
-  model.BtnBatchOkTag = 0;   // the list answer showed it
+  model.batchSendAwaited = 0;   // the list answer showed it
   model.SecondStatus.Text.clear();
   batch.TmrBatchTimer();
   Reply("");
-  EXPECT_EQ(model.BtnBatchOkTag, 0);
+  EXPECT_EQ(model.batchSendAwaited, 0);
   EXPECT_TRUE(model.SecondStatus.Text.empty());
 }
 
 TEST_F(BatchTest, IntervalInSecondsAndKeptTicket) {
-  model.ticket.SpinEdtBatchInternal.Text = "3";
-  model.ticket.SpinEdtBatchCount.Text = "1";
+  model.ticket.batch.interval.Text = "3";
+  model.ticket.batch.count.Text = "1";
   batch.KeepLastOrder = true;
   batch.BtnBatchOkClick();
-  EXPECT_EQ(model.ticket.TmrBatch.Tag, 3000);
+  EXPECT_EQ(model.ticket.batch.timer.Tag, 3000);
   EXPECT_FALSE(batch.Sending());   // one order: done at once
-  EXPECT_EQ(model.ticket.EdtBatchEntrustCode.Text, "SR701");
+  EXPECT_EQ(model.ticket.batch.code.Text, "SR701");
 }
 
 TEST_F(BatchTest, RefusedSendKeepsItsOrder) {
@@ -188,7 +188,7 @@ TEST_F(BatchTest, RefusedSendKeepsItsOrder) {
   EXPECT_TRUE(Orders().empty());
   EXPECT_EQ(batch.BatchOrders().size(), 3u);
   EXPECT_EQ(model.BatchNo, 0);
-  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：已经发送0");
+  EXPECT_EQ(Label(model.ticket.batch.status), "发送状态：已经发送0");
   link.connected = true;
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders(), std::vector<std::string>{"3@3000#0"});
@@ -199,8 +199,8 @@ TEST_F(BatchTest, FailedAnswerStopsTheBatch) {
   batch.BtnBatchOkClick();
   Reply("", '1', "资金不足");
   EXPECT_FALSE(batch.Sending());
-  EXPECT_EQ(Label(model.ticket.BtnBatchOk), "确认");
-  EXPECT_TRUE(model.ticket.EdtBatchEntrustAmount.Enabled);
+  EXPECT_EQ(Label(model.ticket.batch.send), "确认");
+  EXPECT_TRUE(model.ticket.batch.amount.Enabled);
   EXPECT_EQ(batch.BatchOrders().size(), 2u);
   batch.TmrBatchTimer();
   EXPECT_EQ(Orders().size(), 1u);
@@ -220,29 +220,29 @@ TEST_F(BatchTest, StopAndLeavingThePage) {
   EXPECT_EQ(host.boxes.size(), asked);
   EXPECT_FALSE(batch.Sending());
   EXPECT_TRUE(batch.BatchOrders().empty());
-  EXPECT_TRUE(model.ticket.EdtBatchEntrustCode.Text.empty());
+  EXPECT_TRUE(model.ticket.batch.code.Text.empty());
   EXPECT_TRUE(batch.MayLeave(false));   // idle
 
   host.answer = kAnswerYes;
-  model.ticket.EdtBatchEntrustCode.Text = "SR701";
-  model.ticket.EdtBatchEntrustAmount.Text = "10";
-  model.ticket.EdtBatchEntrustPrice.Text = "3000";
-  model.ticket.SpinEdtBatchCount.Text = "3";
+  model.ticket.batch.code.Text = "SR701";
+  model.ticket.batch.amount.Text = "10";
+  model.ticket.batch.price.Text = "3000";
+  model.ticket.batch.count.Text = "3";
   batch.BtnBatchOkClick();
   ASSERT_TRUE(batch.Sending());
   batch.BtnBatchCancelClick();
   EXPECT_FALSE(batch.Sending());
   EXPECT_EQ(model.BatchNo, 0);
-  EXPECT_EQ(model.ticket.EdtBatchEntrustCode.Text, "SR701");   // kept by the option
-  EXPECT_EQ(Label(model.ticket.lblBatchStatus), "发送状态：已经发送1");
+  EXPECT_EQ(model.ticket.batch.code.Text, "SR701");   // kept by the option
+  EXPECT_EQ(Label(model.ticket.batch.status), "发送状态：已经发送1");
 }
 
 TEST_F(BatchTest, CancelFromTheList) {
   batch.btnBatchEntrustWitdrwClick();
-  model.dxTreeListBatchEntrusts.Lines = {"12|SR701|" + G("买入") + '|' + G("开仓") + "|3000|10|" + G("投机") + '|' +
+  model.batchOrderRows.Lines = {"12|SR701|" + G("买入") + '|' + G("开仓") + "|3000|10|" + G("投机") + '|' +
                                          G("未报") + '|'};
   batch.btnBatchEntrustWitdrwClick();
-  model.dxTreeListBatchEntrusts.ItemIndex = 0;
+  model.batchOrderRows.ItemIndex = 0;
   batch.btnBatchEntrustWitdrwClick();
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"没有委托记录！", "没有选择记录！", "是否真的要撤消该委托？"}));
   ASSERT_EQ(Sent().size(), 1u);
@@ -264,13 +264,13 @@ TEST_F(BatchAgainstTheBackEnd, OneBatchCarriesTheFirstOrdersBatchNumber) {
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
   Pages("TabsEntrust", "TabsBatchEntrust");
-  model.ticket.EdtBatchEntrustCode.Text = dalian->code;
+  model.ticket.batch.code.Text = dalian->code;
   ASSERT_TRUE(batch.CheckBatchContract());
   Pump();
-  ASSERT_FALSE(model.ticket.lblDownLimitedBatch.Text.empty()) << model.pnlHint.Text;
-  model.ticket.EdtBatchEntrustPrice.Text = ShortFloatText(dalian->last);
-  model.ticket.EdtBatchEntrustAmount.Text = "5";
-  model.ticket.SpinEdtBatchCount.Text = "2";
+  ASSERT_FALSE(model.ticket.batch.downLimit.Text.empty()) << model.statusHint.Text;
+  model.ticket.batch.price.Text = ShortFloatText(dalian->last);
+  model.ticket.batch.amount.Text = "5";
+  model.ticket.batch.count.Text = "2";
   host.answer = kAnswerYes;
   batch.BtnBatchOkClick();
   for (int tick = 0; tick < 5 && batch.Sending(); ++tick) {
@@ -278,7 +278,7 @@ TEST_F(BatchAgainstTheBackEnd, OneBatchCarriesTheFirstOrdersBatchNumber) {
     batch.TmrBatchTimer();
   }
   Pump();
-  EXPECT_FALSE(batch.Sending()) << model.pnlHint.Text;
+  EXPECT_FALSE(batch.Sending()) << model.statusHint.Text;
   std::vector<std::string> batches;
   for (const auto& [fn, body] : Sent())
     if (fn == 5457) batches.push_back(GetField(body, 14));

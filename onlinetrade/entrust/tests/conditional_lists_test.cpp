@@ -21,7 +21,7 @@ class ConditionalListsTest : public testing::WithConditionalPages<testing::Ticke
     for (const std::string& r : rows) body += r;
     Reply(body);
   }
-  ListRows& Stops() { return model.dxTreeListStopEntrust; }
+  ListRows& Stops() { return model.stopOrderRows; }
 };
 
 TEST_F(ConditionalListsTest, FirstPagesStartFromTheNewestAndTwoKindsEndWithTheSessionSuffix) {
@@ -124,10 +124,10 @@ TEST_F(ConditionalListsTest, TheResultTextShowsGreenOnceTheRefreshedListArrives)
   lists.Cancel(ConditionalKind::Stop);
   Reply("0||31|\r\n");   // the state change accepted: the list is asked again
   EXPECT_EQ(Sent().back().first, 5439);
-  EXPECT_NE(model.pnlHint.Text.find("查询止损止盈委托"), std::string::npos) << model.pnlHint.Text;
+  EXPECT_NE(model.statusHint.Text.find("查询止损止盈委托"), std::string::npos) << model.statusHint.Text;
   Reply(StopRow("31", "4"));
-  EXPECT_EQ(model.pnlHint.Text, "修改止损止盈委托状态成功，组合流水号：31");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
+  EXPECT_EQ(model.statusHint.Text, "修改止损止盈委托状态成功，组合流水号：31");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Green);
 }
 
 TEST_F(ConditionalListsTest, OnlyAnUntriggeredRunningOrderMayBeChanged) {
@@ -194,8 +194,8 @@ TEST_F(ConditionalListsTest, DetailAsksTheOrderUnderItsDateAndSerialWithTheKinds
     EXPECT_EQ(Sent().back(), std::make_pair(5430, std::string(kPrefix) + "20261102|8|" + c.code + "|"));
   }
   Pages("TabsEntrust", "TabsBatchEntrust");
-  model.dxTreeListBatchEntrusts.Lines = {"B1|"};
-  model.dxTreeListBatchEntrusts.ItemIndex = 0;
+  model.batchOrderRows.Lines = {"B1|"};
+  model.batchOrderRows.ItemIndex = 0;
   EXPECT_TRUE(ticket.mnuCombineEntrustDetailClick());
   EXPECT_EQ(Sent().back(), std::make_pair(5430, std::string(kPrefix) + "20261218|B1|6|"));
 }

@@ -32,7 +32,7 @@ TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
   };
   ASSERT_TRUE(orders.btnStopEntrustAddClick());
   Pump();
-  ListRows& rows = model.dxTreeListStopEntrust;
+  ListRows& rows = model.stopOrderRows;
   ASSERT_EQ(rows.Lines.size(), 1u);
   const std::string serial = GetField(rows.Lines[0], 1);
   // Filled and triggered hands, then the instructions in their own columns.
@@ -48,7 +48,7 @@ TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
   };
   ASSERT_TRUE(orders.btnStopEntrustModiClick());
   Pump();
-  EXPECT_EQ(model.pnlHint.Text, "修改止损止盈委托成功，组合流水号：" + serial);
+  EXPECT_EQ(model.statusHint.Text, "修改止损止盈委托成功，组合流水号：" + serial);
   ASSERT_EQ(rows.Lines.size(), 1u);
   EXPECT_EQ(GetField(rows.Lines[0], stop_row::ProfitTrigger), "73500");
   EXPECT_EQ(GetField(rows.Lines[0], stop_row::Code), "cu2701");
@@ -57,7 +57,7 @@ TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
   host.answer = kAnswerYes;
   ASSERT_TRUE(lists.Cancel(ConditionalKind::Stop));
   Pump();
-  EXPECT_EQ(model.pnlHint.Text, "修改止损止盈委托状态成功，组合流水号：" + serial);
+  EXPECT_EQ(model.statusHint.Text, "修改止损止盈委托状态成功，组合流水号：" + serial);
   EXPECT_EQ(GetField(rows.Lines[0], conditional_row::Status), G("已撤"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(KeptOrdersAgainstTheBackEnd, APriceTriggerIsModified) {
   ASSERT_TRUE(priceOrders.btnPriceSpringEntrustAddClick());
   lists.Query(ConditionalKind::PriceSpring);
   Pump();
-  ListRows& rows = model.dxTreeListPriceSpringEntrust;
+  ListRows& rows = model.priceTriggerRows;
   ASSERT_EQ(rows.Lines.size(), 1u);
   EXPECT_EQ(GetField(rows.Lines[0], price_trigger_row::PriceMode), ">=");
   rows.ItemIndex = 0;

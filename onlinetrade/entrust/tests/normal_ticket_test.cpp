@@ -24,7 +24,7 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
                         Case{"3", "cu2701", "cu2701", "10", 1000}, Case{"4", "if2701", "IF2701", "0.2", 20}}) {
     SCOPED_TRACE(k.exch);
     link.sent.clear();
-    model.ticket.ComboBoxNormalEntrustCode.Text = k.typed;
+    model.ticket.normal.code.Text = k.typed;
     bool ok = true;
     ticket.ValidateNormalEntrustCode(ok);
     EXPECT_TRUE(ok);
@@ -33,17 +33,17 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
     op.ReadyToSend = true;
     Reply(ContractRow("1234567.891", k.tick, "2", "3550.0", "3700", "3400", k.exch));
     EXPECT_EQ(model.agent.lblEnableBala.Text, "1,234,567.89");
-    EXPECT_EQ(model.ticket.lblUpLimited.Text, "3700");
-    EXPECT_EQ(model.ticket.lblDownLimited.Text, "3400");
-    EXPECT_EQ(model.ticket.StatUpDownLimited.Text, "3400~3700");
-    EXPECT_EQ(model.ticket.UpDownPrice.Tag, k.tag);
-    EXPECT_EQ(model.ticket.UpDownAmount.Tag, 2);
-    EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, k.shown);
+    EXPECT_EQ(model.ticket.normal.upLimit.Text, "3700");
+    EXPECT_EQ(model.ticket.normal.downLimit.Text, "3400");
+    EXPECT_EQ(model.ticket.normal.bar.limits.Text, "3400~3700");
+    EXPECT_EQ(model.ticket.normal.priceSpin.Tag, k.tag);
+    EXPECT_EQ(model.ticket.normal.amountSpin.Tag, 2);
+    EXPECT_EQ(model.ticket.normal.code.Text, k.shown);
     EXPECT_EQ(op.CurrentExchType, k.exch);
   }
   // An empty code is refused without a request.
   link.sent.clear();
-  model.ticket.ComboBoxNormalEntrustCode.Text = "  ";
+  model.ticket.normal.code.Text = "  ";
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   EXPECT_FALSE(ok);
@@ -53,45 +53,45 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
 
 TEST_F(TicketTest, ACodeCheckEmptiesTheMaximumsOfBothTickets) {
   model.agent.lblMaxAmountCombine.Text = "9";
-  model.ticket.StatMaxAmount.Text = "9";
-  model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
+  model.ticket.normal.bar.maxAmount.Text = "9";
+  model.ticket.normal.code.Text = "cu2701";
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(model.agent.lblMaxAmountCombine.Text.empty());
-  EXPECT_TRUE(model.ticket.StatMaxAmount.Text.empty());
+  EXPECT_TRUE(model.ticket.normal.bar.maxAmount.Text.empty());
 }
 
 TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
-  model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
+  model.ticket.normal.code.Text = "cu2701";
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   op.ReadyToSend = true;
-  model.ticket.ComboBoxNormalEntrustCode.Text = "al2701";
+  model.ticket.normal.code.Text = "al2701";
   ticket.ValidateNormalEntrustCode(ok);
   ASSERT_EQ(link.sent.size(), 2u);
   // The first request's answer arrives late: it belongs to no ticket any more.
   Reply(ContractRow("100", "5", "1", "3550", "3700", "3400", "3"), '0', {}, 2);
-  EXPECT_EQ(model.ticket.lblUpLimited.Text, "");
+  EXPECT_EQ(model.ticket.normal.upLimit.Text, "");
   // The same answer for the agent page, after a fast page switch, does not fill that page either.
   Pages("TabsEntrust", "TabsCombineEntrust");
   Reply(ContractRow("100", "5", "1", "3550", "3700", "3400", "3"));
   EXPECT_EQ(model.agent.lblUpLimitedCombine.Text, "");
   Pages("TabsEntrust", "TabsNormalEntrust");
   Reply(ContractRow("100", "5", "1", "16000", "16500", "15500", "3"));
-  EXPECT_EQ(model.ticket.lblUpLimited.Text, "16500");
+  EXPECT_EQ(model.ticket.normal.upLimit.Text, "16500");
   // A price answer of an older request leaves the maximum alone.
   std::string old = link.sent[0].substr(68, 4);
   testing::AnswersTest::Answer(5201, "9|\r\n");
   ReplyWith(5201, old, "9|\r\n");
-  EXPECT_EQ(model.ticket.lblMaxAmount.Text, "");
+  EXPECT_EQ(model.ticket.normal.maxAmount.Text, "");
 }
 
 TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   Exchange(op, ticket, "3");
   Fill("cu2701", 0, "1", "2", "16010");
   model.agent.lblAccount.Text = "A3";
-  model.ticket.chkEntrustHedge.Checked = true;
+  model.ticket.normal.hedge.Checked = true;
   ticket.BtnNormalEntrustClick();
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], std::make_pair(5202, std::string("0||10001|123456|||cu2701|1|1|16010|2|0|0|2|1")));
@@ -120,7 +120,7 @@ TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   // The ticket asks for its code again and the answer is its own.
   EXPECT_EQ(Sent().back().first, 5200);
   Reply(ContractRow("100", "5", "1", "16000", "16500", "15500", "3"));
-  EXPECT_EQ(model.ticket.lblUpLimited.Text, "16500");
+  EXPECT_EQ(model.ticket.normal.upLimit.Text, "16500");
 }
 
 TEST_F(TicketTest, TheOrderButtonRefusesInItsOrder) {
@@ -151,18 +151,18 @@ TEST_F(TicketTest, TheOrderButtonRefusesInItsOrder) {
     SCOPED_TRACE(k.what);
     link.sent.clear();
     host.boxes.clear();
-    model.pnlHint.Text.clear();
+    model.statusHint.Text.clear();
     state.BtnNormalEntrustEnabled = true;
     op.ReadyToSend = true;
     op.BillConfirmFlag = k.bill;
     ticket.Options.ShdlShijiaOn = k.limitOption;
     Exchange(op, ticket, k.exch);
     Fill("cu2701", k.side, k.openClose, k.amount, k.price);
-    model.ticket.lblUpLimited.Text = "16500 ";
-    model.ticket.lblDownLimited.Text = "15500";
+    model.ticket.normal.upLimit.Text = "16500 ";
+    model.ticket.normal.downLimit.Text = "15500";
     ticket.BtnNormalEntrustClick();
     EXPECT_EQ(host.boxes.empty() ? "" : host.boxes.back(), std::string(k.box));
-    EXPECT_EQ(model.pnlHint.Text.find("正在等待") == 0 ? "" : model.pnlHint.Text, std::string(k.status));
+    EXPECT_EQ(model.statusHint.Text.find("正在等待") == 0 ? "" : model.statusHint.Text, std::string(k.status));
     if (k.sentPrice) {
       ASSERT_EQ(Sent().size(), 1u);
       EXPECT_EQ(GetField(Sent()[0].second, 9), k.sentPrice);
@@ -183,7 +183,7 @@ TEST_F(TicketTest, CloseAndCloseTodaySplitsByTodaysHands) {
     link.sent.clear();
     op.ReadyToSend = true;
     state.BtnNormalEntrustEnabled = true;
-    model.ticket.NewListHoldInfo.Rows = {HoldRow("cu2701", "买", 3, 30, "3"), HoldRow("cu2701", "卖", k.today, 20, "3")};
+    model.ticket.orders.holdings.Rows = {HoldRow("cu2701", "买", 3, 30, "3"), HoldRow("cu2701", "卖", k.today, 20, "3")};
     Exchange(op, ticket, "3");
     Fill("cu2701", 0, "6", "10", "16000");
     ticket.BtnNormalEntrustClick();
@@ -199,7 +199,7 @@ TEST_F(TicketTest, CloseAndCloseTodaySplitsByTodaysHands) {
   for (int hands : {21, 31}) {
     link.sent.clear();
     state.BtnNormalEntrustEnabled = true;
-    model.ticket.NewListHoldInfo.Rows = {HoldRow("cu2701", "卖", 0, 20, "3")};
+    model.ticket.orders.holdings.Rows = {HoldRow("cu2701", "卖", 0, 20, "3")};
     Fill("cu2701", hands == 21 ? 0 : 1, "6", std::to_string(hands), "16000");
     ticket.BtnNormalEntrustClick();
     EXPECT_TRUE(link.sent.empty());
@@ -215,7 +215,7 @@ TEST_F(TicketTest, AReverseOpenSendsItsOpeningOrderOnlyAfterTheCloseWasAccepted)
     link.sent.clear();
     op.ReadyToSend = true;
     state.BtnNormalEntrustEnabled = true;
-    model.ticket.NewListHoldInfo.Rows = {HoldRow("m2701", "卖出", 0, 8, "2")};
+    model.ticket.orders.holdings.Rows = {HoldRow("m2701", "卖出", 0, 8, "2")};
     Exchange(op, ticket, "2");
     Fill("m2701", 0, "5", "5", "3100");
     ticket.BtnNormalEntrustClick();
@@ -241,7 +241,7 @@ TEST_F(TicketTest, ARefusedSendWritesNoLogAndShowsWhy) {
   Exchange(op, ticket, "2");
   Fill("m2701", 0, "1", "1", "3100");
   ticket.BtnNormalEntrustClick();
-  EXPECT_EQ(model.pnlHint.Text, "服务器忙或者与Internet连接断开！");
+  EXPECT_EQ(model.statusHint.Text, "服务器忙或者与Internet连接断开！");
   EXPECT_FALSE(plat::FileExists(OrderLogPath(dir.path(), 10001, 20261218)));
   EXPECT_TRUE(state.BtnNormalEntrustEnabled);
 }
@@ -250,7 +250,7 @@ TEST_F(TicketTest, TheOpenCloseListFollowsTheExchange) {
   ticket.Options.ShowDropOpen = true;
   ticket.Options.ShowDropTodayDrop = true;
   Exchange(op, ticket, "3");
-  SessionModel::Control& hd = model.ticket.ComboBoxNormalEntrustHd;
+  SessionModel::Control& hd = model.ticket.normal.openClose;
   EXPECT_EQ(hd.Items, (std::vector<std::string>{G("1 开仓"), G("2 平仓"), G("4 平今仓"), G("5 反向开仓"),
                                                 G("6 平仓+平今")}));
   struct Case {
@@ -292,8 +292,8 @@ TEST_F(TicketTest, ThePriceCheckKeepsToTheLimits) {
     op.ReadyToSend = true;
     Exchange(op, ticket, "2");
     Fill("m2701", 1, "2", "3", k.price);
-    model.ticket.lblDownLimited.Text = k.down;
-    model.ticket.lblUpLimited.Text = k.up;
+    model.ticket.normal.downLimit.Text = k.down;
+    model.ticket.normal.upLimit.Text = k.up;
     bool ok = true;
     ticket.CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
     EXPECT_EQ(ok, *k.box == 0);
@@ -316,8 +316,8 @@ TEST_F(TicketTest, ThePriceCheckKeepsToTheLimits) {
 }
 
 TEST_F(TicketTest, StepButtonsMoveByTickAndHandStep) {
-  model.ticket.UpDownPrice.Tag = 20;
-  model.ticket.UpDownAmount.Tag = 2;
+  model.ticket.normal.priceSpin.Tag = 20;
+  model.ticket.normal.amountSpin.Tag = 2;
   struct Case {
     bool price, up;
     const char *before, *after, *box;

@@ -55,12 +55,12 @@ TEST_F(ReplaceAgainstTheBackEnd, TheReplacementFollowsTheConfirmedCancel) {
 
   list.QueryTodayEntrust();
   Pump();
-  auto& rows = model.ticket.dxTreeListEntrust.Rows;
+  auto& rows = model.ticket.orders.rows.Rows;
   int at = -1;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (TrimText(GetField(rows[i], entrust_row::EntrustNo)) == std::to_string(oldNo)) at = static_cast<int>(i);
   ASSERT_GE(at, 0) << rows.size();
-  model.ticket.dxTreeListEntrust.Selected = at;
+  model.ticket.orders.rows.Selected = at;
 
   char price[32];
   std::snprintf(price, sizeof price, "%.4f", resting->last + 12 * resting->tick);
@@ -106,27 +106,27 @@ TEST_F(ReplaceAgainstTheBackEnd, TheBackEndsReturnsCountOnceAndConfirmTheClosing
   ASSERT_TRUE(placed.error.empty()) << placed.error;
   list.QueryTodayEntrust();
   Pump();
-  ASSERT_EQ(model.ticket.dxTreeListEntrust.Rows.size(), 1u);
+  ASSERT_EQ(model.ticket.orders.rows.Rows.size(), 1u);
 
   apply.PrefillCloseOption = true;
   book.SetLast(code, bid, "10:00:05");
   ASSERT_GE(records.size(), 2u);
   // The datagram arrives twice; the fill counts once and the ticket waits for the back end.
   for (int twice = 0; twice < 2; ++twice) apply.ProcessRealBackRecord(records.back(), true);
-  const std::string& row = model.ticket.dxTreeListEntrust.Rows[0];
+  const std::string& row = model.ticket.orders.rows.Rows[0];
   EXPECT_EQ(GetField(row, entrust_row::BusinAmount), "3");
   EXPECT_EQ(GetField(row, entrust_row::Status), OrderStatusText('8', "2006"));
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "");
 
   list.QueryTodayEntrust();
   Pump();
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, code);
-  const ControlState &side = model.ticket.ComboBoxNormalEntrustBs, &openClose = model.ticket.ComboBoxNormalEntrustHd;
+  EXPECT_EQ(model.ticket.normal.code.Text, code);
+  const ControlState &side = model.ticket.normal.side, &openClose = model.ticket.normal.openClose;
   EXPECT_EQ(FirstWord(side.Items.at(side.ItemIndex)), "2");
   EXPECT_EQ(FirstWord(openClose.Items.at(openClose.ItemIndex)), "4");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "3");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "3");
   std::int64_t shown = 0, expected = 0;
-  ASSERT_TRUE(ParseFixedPrice(model.ticket.EdtNormalEntrustPrice.Text, shown));
+  ASSERT_TRUE(ParseFixedPrice(model.ticket.normal.price.Text, shown));
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", bid);
   ASSERT_TRUE(ParseFixedPrice(text, expected));

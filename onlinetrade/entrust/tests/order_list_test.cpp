@@ -31,8 +31,8 @@ struct ListHost : OrderListHost {
 class OrderListTest : public testing::WithOrderList<testing::TicketTest, ListHost> {
  protected:
   OrderListTest() {
-    model.ticket.ComboBoxNormalEntrustBs.Items = {G("1 买入"), G("2 卖出")};
-    model.ticket.ComboBoxNormalEntrustHd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+    model.ticket.normal.side.Items = {G("1 买入"), G("2 卖出")};
+    model.ticket.normal.openClose.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   }
   // A row as the order answer lists it (GBK).
   static std::string Row(std::string_view no, std::string_view statusUtf8, int amount, int filled,
@@ -52,7 +52,7 @@ class OrderListTest : public testing::WithOrderList<testing::TicketTest, ListHos
     for (const std::string& x : f) r += x + '|';
     return r + "\r\n";
   }
-  SessionModel::List& Entrusts() { return model.ticket.dxTreeListEntrust; }
+  SessionModel::List& Entrusts() { return model.ticket.orders.rows; }
   std::vector<int> Functions() const {
     std::vector<int> out;
     for (const auto& [fn, body] : Sent()) out.push_back(fn);
@@ -86,7 +86,7 @@ TEST_F(OrderListTest, QueryAndPagingBodiesFollowTheFilterAndTheLastRow) {
                         Case{false, true, {}, head + "99999999|2|1234567ABCEF||10001|123456|"}}) {
     op.ServerVersion = k.version;
     link.sent.clear();
-    model.ticket.CheckBoxEntrustEnter.Checked = k.cancellable;
+    model.ticket.orders.cancellableOnly.Checked = k.cancellable;
     Entrusts().Rows = k.rows;
     host.now += 2 * kSecond;
     if (k.paging) list.dxTreeListEntrustKeyDown(OrderList::Key::PageDown, true, {});
@@ -155,10 +155,10 @@ TEST_F(OrderListTest, DoubleClickCancelsOwnOrdersOrAnAgentsWithTheClientsPasswor
   list.dxTreeListEntrustDblClick();
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], std::make_pair(5203, std::string("0||10001|123456|21|10002|pw2|")));
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, "cu2701");
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustHd.ItemIndex, 0);
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "3");
+  EXPECT_EQ(model.ticket.normal.code.Text, "cu2701");
+  EXPECT_EQ(model.ticket.normal.side.ItemIndex, 0);
+  EXPECT_EQ(model.ticket.normal.openClose.ItemIndex, 0);
+  EXPECT_EQ(model.ticket.normal.amount.Text, "3");
   for (const std::string& l : host.logs) EXPECT_EQ(l.find("pw2"), std::string::npos);
   for (const std::string& l : LogLines()) EXPECT_EQ(l.find("pw2"), std::string::npos);
 }
@@ -365,21 +365,21 @@ TEST_F(OrderListTest, AgentRowsTakeFilledHandsByStatus) {
 TEST_F(OrderListTest, TheClosingTicketFillsOnlyOnceTheBackEndShowsTheFill) {
   apply.PrefillCloseOption = true;
   apply.ProcessRealBackRecord(Record("71", "上海交易所", "F1", "买入", "开仓", "72140.5", "2.00", "0", "8"), false);
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "");
   // A forged fill: the back end's row of that order shows nothing filled, then another order.
   apply.ProcessRealBackRecord(Record("72", "上海交易所", "F2", "买入", "开仓", "1", "50", "0", "8"), false);
   list.QueryTodayEntrust();
   Reply(AnswerRow("72", "2", "已报", 50, 0) + AnswerRow("73", "8", "已成", 2, 2));
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "");
 
   list.QueryTodayEntrust();
   Reply(AnswerRow("71", "8", "已成", 2, 2) + AnswerRow("72", "2", "已报", 50, 0, "2"));
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, "cu2701");
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, 1);
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustHd.ItemIndex, 2);
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "2");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Text, "72140.5");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Color, TextColor::Green);
+  EXPECT_EQ(model.ticket.normal.code.Text, "cu2701");
+  EXPECT_EQ(model.ticket.normal.side.ItemIndex, 1);
+  EXPECT_EQ(model.ticket.normal.openClose.ItemIndex, 2);
+  EXPECT_EQ(model.ticket.normal.amount.Text, "2");
+  EXPECT_EQ(model.ticket.normal.price.Text, "72140.5");
+  EXPECT_EQ(model.ticket.normal.price.Color, TextColor::Green);
   EXPECT_EQ(apply.WaitingPrefills(), 0u);
 }
 

@@ -40,10 +40,10 @@ TEST(OrderLogViewer, ShowsTheOwnDayAndRefusesAnythingElse) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.day);
     SessionModel model;
-    model.ticket.mmoOrder.Items = {"old"};
+    model.ticket.orders.log.Items = {"old"};
     FakeHost host;
     BitBtnQueryOrderLogClick(model, host, dir.path(), 10001, k.day);
-    EXPECT_EQ(model.ticket.mmoOrder.Items, k.lines);
+    EXPECT_EQ(model.ticket.orders.log.Items, k.lines);
     EXPECT_EQ(host.boxes.empty() ? "" : host.boxes.back(), std::string(k.box));
   }
 }

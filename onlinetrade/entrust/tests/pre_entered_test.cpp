@@ -94,33 +94,33 @@ class PreEnteredTest : public testing::TicketTest {
       if (fn == 5202) out.push_back(GetField(body, 15));
     return out;
   }
-  std::vector<std::string>& Shown() { return model.ticket.dxTreeListPreEntrust.Rows; }
+  std::vector<std::string>& Shown() { return model.ticket.pre.rows.Rows; }
 
   std::string path = dir.path() + "10001/" + kPreEntrustFileName;
   PreEnteredOrders pre{ctx, path};
 };
 
 TEST_F(PreEnteredTest, StoringChecksTheAmountAndNumbersByLine) {
-  model.ticket.EdtPreEntrustCode.Text = "SR701";
-  model.ticket.EdtPreEntrustPrice.Text = "3000";
-  model.ticket.lblAccountPre.Text = "A1";
+  model.ticket.pre.code.Text = "SR701";
+  model.ticket.pre.price.Text = "3000";
+  model.ticket.pre.account.Text = "A1";
   for (const char* amount : {"", "0", "1.5", "abc"}) {
-    model.ticket.EdtPreEntrustAmount.Text = amount;
+    model.ticket.pre.amount.Text = amount;
     pre.BtnPreEntrustClick();
   }
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"请输入委托手数！", "委托手数必须大于0！", "请正确输入委托手数！",
                                                   "请正确输入委托手数！"}));
   EXPECT_TRUE(File().empty());
-  model.ticket.ComboBoxPreEntrustHd.ItemIndex = 2;
-  model.ticket.EdtPreEntrustAmount.Text = "1200";
+  model.ticket.pre.openClose.ItemIndex = 2;
+  model.ticket.pre.amount.Text = "1200";
   pre.BtnPreEntrustClick();
   ASSERT_EQ(File(), std::vector<std::string>{G("☆") + "|1|SR701|1|4|3000|1,200|1|1|12:00:00|1|A1|0|"});
-  EXPECT_TRUE(model.ticket.EdtPreEntrustCode.Text.empty());
+  EXPECT_TRUE(model.ticket.pre.code.Text.empty());
   ASSERT_EQ(Shown().size(), 1u);
 
   op.BillConfirmFlag = "1";
-  model.ticket.ComboBoxPreEntrustHd.ItemIndex = 0;
-  model.ticket.EdtPreEntrustAmount.Text = "1";
+  model.ticket.pre.openClose.ItemIndex = 0;
+  model.ticket.pre.amount.Text = "1";
   pre.BtnPreEntrustClick();
   EXPECT_EQ(host.boxes.back(), "您的最后一次帐单没有确认，只能平仓，不能开仓！");
   EXPECT_EQ(File().size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(PreEnteredTest, FiltersHideSentAndRevokedRowsFromTheRunsAndChoosing) {
   WriteFile({Line("1", "1", "4", "1"), Line("2", "1", "1", "2"), Line("3", "2", "1", "3")});
   ASSERT_EQ(Shown().size(), 1u);
   pre.btnSelectAllClick();
-  EXPECT_EQ(plat::GbkToUtf8(model.ticket.btnSelectAll.Text), "全部清除");
+  EXPECT_EQ(plat::GbkToUtf8(model.ticket.pre.selectAll.Text), "全部清除");
   std::vector<std::string> lines = File();
   EXPECT_EQ(lines[0], Line("1", "1", "4", "1", "1,200", "1"));   // 平今仓 keeps "4"
   EXPECT_EQ(lines[1], Line("2", "1", "1", "2"));
@@ -140,21 +140,21 @@ TEST_F(PreEnteredTest, FiltersHideSentAndRevokedRowsFromTheRunsAndChoosing) {
   EXPECT_EQ(SentNumbers(), std::vector<std::string>{"1"});
   EXPECT_EQ(StatusOf(1), "3");   // handed to the socket, not yet answered
 
-  model.ticket.CheckBoxAlreadySend.Checked = model.ticket.CheckBoxRevoke.Checked = true;
+  model.ticket.pre.showSent.Checked = model.ticket.pre.showCancelled.Checked = true;
   pre.LoadPreEntrustList();
   EXPECT_EQ(Shown().size(), 3u);
 }
 
 TEST_F(PreEnteredTest, SentOrderGoesAgainOnlyWhenAllowed) {
   WriteFile({Line("1", "1", "1", "2", "5", "1")});
-  model.ticket.CheckBoxAlreadySend.Checked = true;
+  model.ticket.pre.showSent.Checked = true;
   pre.LoadPreEntrustList();
   pre.mnuPreEntrustSingelSendClick();
   EXPECT_TRUE(SentNumbers().empty());
   ASSERT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(host.boxes[0], "选中笔预委托状态已经为『已发送』！");
   EXPECT_EQ(host.boxes[1], "请选中可以发送的预埋单,勾选\"允许再次发送\"可以发送已经发送过的预埋单");
-  model.ticket.ChkAllowReSend.Checked = true;
+  model.ticket.pre.allowResend.Checked = true;
   pre.mnuPreEntrustSingelSendClick();
   EXPECT_EQ(SentNumbers(), std::vector<std::string>{"1"});
   EXPECT_EQ(model.PreEntrustSendTotal, 1);
@@ -175,16 +175,16 @@ TEST_F(PreEnteredTest, ClickOutsideTheChooseColumnChangesNothing) {
 
 TEST_F(PreEnteredTest, Revoking) {
   WriteFile({Line("1", "1", "1", "2"), Line("2", "1", "1", "3")});
-  model.ticket.CheckBoxAlreadySend.Checked = model.ticket.CheckBoxRevoke.Checked = true;
+  model.ticket.pre.showSent.Checked = model.ticket.pre.showCancelled.Checked = true;
   pre.LoadPreEntrustList();
   const std::vector<std::string> before = File();
   pre.mnuPreEntrustAllRevokeClick();
   EXPECT_EQ(host.boxes.back(), "已发送和作废的预埋单不能作废！");
   EXPECT_EQ(File(), before);
-  model.ticket.dxTreeListPreEntrust.Selected = 1;
+  model.ticket.pre.rows.Selected = 1;
   pre.mnuPreEntrustSingelRevokeClick();
   EXPECT_EQ(host.boxes.back(), "预委托状态已经为『作废』！");
-  model.ticket.dxTreeListPreEntrust.Selected = 0;
+  model.ticket.pre.rows.Selected = 0;
   pre.mnuPreEntrustSingelRevokeClick();
   EXPECT_EQ(StatusOf(1), "3");
 }
@@ -242,9 +242,9 @@ TEST_F(PreEnteredTest, ModifyDialogChecksBeforeItCloses) {
     SCOPED_TRACE(c.price);
     PreEntrustModifyDialog d(ctx, PreEntrustRowOf(Line("1", "1", "1", "1")));
     d.Code = c.code, d.Amount = c.amount, d.Price = c.price;
-    model.ticket.frmModiPreEntrust.PriceStep.Text = c.tick;
-    model.ticket.frmModiPreEntrust.UpLimited.Text = c.up;
-    model.ticket.frmModiPreEntrust.DownLimited.Text = c.down;
+    model.ticket.pre.modifyDialog.tick.Text = c.tick;
+    model.ticket.pre.modifyDialog.upLimit.Text = c.up;
+    model.ticket.pre.modifyDialog.downLimit.Text = c.down;
     host.boxes.clear();
     EXPECT_EQ(d.Confirm(), std::string(c.complaint).empty());
     EXPECT_EQ(host.boxes.empty() ? "" : host.boxes[0], c.complaint);
@@ -267,16 +267,16 @@ TEST_F(PreEnteredTest, ModifyDialogButtons) {
   d.PriceButton(true);
   ASSERT_EQ(Sent().back().first, 5200);
   Reply(ContractRow("1000", "0.2", "1", "3000", "3100", "2900", "1"));
-  EXPECT_EQ(model.ticket.frmModiPreEntrust.PriceStep.Text, "0.2");
+  EXPECT_EQ(model.ticket.pre.modifyDialog.tick.Text, "0.2");
   d.PriceButton(true);
   EXPECT_EQ(d.Price, "3000.2");
 }
 
 TEST_F(PreEnteredTest, ModifyingRewritesTheRowAndItsLine) {
   WriteFile({Line("1", "1", "1", "1"), Line("2", "1", "1", "3")});
-  model.ticket.CheckBoxRevoke.Checked = true;
+  model.ticket.pre.showCancelled.Checked = true;
   pre.LoadPreEntrustList();
-  model.ticket.dxTreeListPreEntrust.Selected = 1;
+  model.ticket.pre.rows.Selected = 1;
   int shown = 0;
   auto ok = [&](PreEntrustModifyDialog& d) {
     ++shown;
@@ -289,7 +289,7 @@ TEST_F(PreEnteredTest, ModifyingRewritesTheRowAndItsLine) {
   pre.dxTreeListPreEntrustDblClick(ok);
   EXPECT_EQ(host.boxes.back(), "作废的单子不能修改！");
   EXPECT_EQ(shown, 0);
-  model.ticket.dxTreeListPreEntrust.Selected = 0;
+  model.ticket.pre.rows.Selected = 0;
   pre.dxTreeListPreEntrustDblClick(ok);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(File()[0], G("☆") + "|1|SR701|2|4|3000|7|1|0|12:00:00|1|A1|0|");

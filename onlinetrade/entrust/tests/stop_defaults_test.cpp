@@ -17,7 +17,7 @@ class StopDefaultsTest : public testing::WithConditionalPages<testing::TicketTes
     defaults.SettingsPageShown();
     Reply("0|cu2701|1|5||3||||4|\r\n0|m2701|2|1||1||||1|\r\n");
   }
-  ListRows& Codes() { return model.dxTreeListStopEntrustCodes; }
+  ListRows& Codes() { return model.stopCodeRows; }
 };
 
 TEST_F(StopDefaultsTest, TheQueryRunsOncePerLoginAndShowsTheFirstRow) {
@@ -25,15 +25,15 @@ TEST_F(StopDefaultsTest, TheQueryRunsOncePerLoginAndShowsTheFirstRow) {
   EXPECT_EQ(Bodies(5437), (std::vector<std::string>{std::string(kPrefix) + "\r\n"}));
   EXPECT_EQ(Codes().Lines, (StringList{"cu2701|1|5|3|4|", "m2701|2|1|1|1|"}));
   EXPECT_EQ(model.dialogs.EdtStopEntrustCodeConfig.Text, "cu2701");
-  EXPECT_EQ(model.SpinEdtStopEntrustAmountConfig, 5);
-  EXPECT_EQ(model.SpinEdtStopProfitCountConfig, 4);
-  EXPECT_FALSE(model.StopEntrustConfigEditorsEnabled);
+  EXPECT_EQ(model.stopDefaults.amount, 5);
+  EXPECT_EQ(model.stopDefaults.profitTicks, 4);
+  EXPECT_FALSE(model.stopDefaults.editable);
 }
 
 TEST_F(StopDefaultsTest, AddingAKnownCodeIsRefusedAndANewOneAppended) {
   defaults.btnStopEntrustConfigAddClick();
   EXPECT_TRUE(defaults.CodeEnabled());
-  EXPECT_EQ(model.btnStopEntrustConfigAddCaption, "确认");
+  EXPECT_EQ(model.stopDefaults.addCaption, "确认");
   EXPECT_TRUE(model.dialogs.EdtStopEntrustCodeConfig.Text.empty());
   model.dialogs.EdtStopEntrustCodeConfig.Text = "m2701";
   defaults.btnStopEntrustConfigAddClick();
@@ -41,29 +41,29 @@ TEST_F(StopDefaultsTest, AddingAKnownCodeIsRefusedAndANewOneAppended) {
   EXPECT_TRUE(Bodies(5435).empty());
 
   model.dialogs.EdtStopEntrustCodeConfig.Text = "SR701";
-  model.CboStopEntrustDefaultConfig.ItemIndex = 1;
-  model.SpinEdtStopEntrustAmountConfig = 7;
+  model.stopDefaults.codes.ItemIndex = 1;
+  model.stopDefaults.amount = 7;
   defaults.btnStopEntrustConfigAddClick();
   EXPECT_EQ(Bodies(5435), (std::vector<std::string>{std::string(kPrefix) + "SR701|2|7|1|1|1|0|0|1|1|0|\r\n"}));
   Reply("0|SR701|\r\n");
   EXPECT_EQ(Codes().Lines.back(), "SR701|2|7|1|1|");
   EXPECT_EQ(Codes().ItemIndex, 2);
-  EXPECT_EQ(model.btnStopEntrustConfigAddCaption, "增加");
+  EXPECT_EQ(model.stopDefaults.addCaption, "增加");
 }
 
 TEST_F(StopDefaultsTest, ModifyReplacesTheRowInPlaceAndCancelShowsTheRowAgain) {
   defaults.btnStopEntrustConfigModiClick();
   EXPECT_FALSE(defaults.CodeEnabled());
-  EXPECT_TRUE(model.StopEntrustConfigEditorsEnabled);
-  model.SpinEdtStopLossCountConfig = 9;
+  EXPECT_TRUE(model.stopDefaults.editable);
+  model.stopDefaults.lossTicks = 9;
   defaults.btnStopEntrustConfigModiClick();   // 取消
-  EXPECT_FALSE(model.StopEntrustConfigEditorsEnabled);
-  EXPECT_EQ(model.SpinEdtStopLossCountConfig, 3);
+  EXPECT_FALSE(model.stopDefaults.editable);
+  EXPECT_EQ(model.stopDefaults.lossTicks, 3);
   EXPECT_EQ(model.dialogs.EdtStopEntrustCodeConfig.Text, "cu2701");
 
   defaults.btnStopEntrustConfigModiClick();
-  model.CboStopEntrustDefaultConfig.ItemIndex = 1;
-  model.SpinEdtStopLossCountConfig = 9;
+  model.stopDefaults.codes.ItemIndex = 1;
+  model.stopDefaults.lossTicks = 9;
   defaults.btnStopEntrustConfigAddClick();   // 确认: the code is known, but this is a modify
   EXPECT_TRUE(host.boxes.empty());
   ASSERT_EQ(Bodies(5435).size(), 1u);

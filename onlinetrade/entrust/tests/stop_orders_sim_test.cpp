@@ -30,14 +30,14 @@ TEST_F(StopOrderAgainstTheBackEnd, AnAddedOrderIsListedAndItsSerialShown) {
   };
   ASSERT_TRUE(orders.btnStopEntrustAddClick());
   Pump();
-  const ListRows& rows = model.dxTreeListStopEntrust;
+  const ListRows& rows = model.stopOrderRows;
   ASSERT_EQ(rows.Lines.size(), 1u);
   const std::string serial = GetField(rows.Lines[0], 1);
   EXPECT_EQ(GetField(rows.Lines[0], 2), G("运行中"));
   EXPECT_EQ(GetField(rows.Lines[0], 3), G("未触发"));
   EXPECT_EQ(GetField(rows.Lines[0], 4), "cu2701");
-  EXPECT_EQ(model.pnlHint.Text, "止损止盈委托成功，组合流水号：" + serial);
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
+  EXPECT_EQ(model.statusHint.Text, "止损止盈委托成功，组合流水号：" + serial);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Green);
   EXPECT_EQ(Bodies(5439).size(), 1u);
 }
 

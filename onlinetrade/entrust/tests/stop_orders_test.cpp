@@ -118,7 +118,7 @@ TEST_F(StopOrdersTest, LimitsAndHandsComeFromTheCodeChecksAnswer) {
 }
 
 TEST_F(StopOrdersTest, AnActiveDefaultFillsHandsAndCountsAnInactiveOneNothing) {
-  model.dxTreeListStopEntrustCodes.Lines = {"CU2701|1|5|3|4|", "m2701|2|9|9|9|"};
+  model.stopCodeRows.Lines = {"CU2701|1|5|3|4|", "m2701|2|9|9|9|"};
   StopEntrustDialog dlg(ctx, false);
   dlg.Text(&M::EdtStopEntrustCode) = " cu2701";
   bool ok = true;
@@ -223,12 +223,12 @@ TEST_F(StopOrdersTest, ANewOrderSendsBothInstructionsAndAnUntickedOneAsZero) {
 TEST_F(StopOrdersTest, ModifyFillsFromTheRowAndSendsTheInstructionsOnly) {
   lists.Query(ConditionalKind::Stop);
   Reply(StopRow("31", "1", "2") + StopRow("30", "1", "1", "2", "3000", "0", "2990"));
-  model.dxTreeListStopEntrust.ItemIndex = 0;
+  model.stopOrderRows.ItemIndex = 0;
   EXPECT_FALSE(orders.btnStopEntrustModiClick());
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"该委托已经触发,不能修改！"}));
   EXPECT_EQ(pages.shown, 0);
 
-  model.dxTreeListStopEntrust.ItemIndex = 1;
+  model.stopOrderRows.ItemIndex = 1;
   pages.onShow = [&](StopEntrustDialog& dlg) {
     EXPECT_TRUE(dlg.Modify);
     EXPECT_EQ(dlg.Text(&M::EdtStopEntrustCode), "cu2701");
@@ -254,7 +254,7 @@ TEST_F(StopOrdersTest, TheParameterPanelShowsWholePointsFromTheOrderPrice) {
   EXPECT_EQ(model.dialogs.StxtStopLossSpringPriceDiff.Text, "9");
   EXPECT_EQ(model.dialogs.StxtStopProfitSpringPriceDiff.Text, "10");
   EXPECT_EQ(model.dialogs.StxtStopLossSpringCount.Text, "3");
-  model.dxTreeListStopEntrust.ItemIndex = 1;
+  model.stopOrderRows.ItemIndex = 1;
   orders.ShowStopEntrustDetail();
   EXPECT_EQ(model.dialogs.StxtStopLossSpringPriceDiff.Text, "0");
   EXPECT_EQ(model.dialogs.StxtStopLossSpringCount.Text, "0");

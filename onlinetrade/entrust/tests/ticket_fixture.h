@@ -50,14 +50,14 @@ class TicketTest : public AnswersTest {
   // Fills the ticket as the user would.
   void Fill(std::string_view code, int side, std::string_view openClose, std::string_view amount,
             std::string_view price) {
-    model.ticket.ComboBoxNormalEntrustCode.Text = std::string(code);
-    model.ticket.ComboBoxNormalEntrustBs.ItemIndex = side;
-    SessionModel::Control& hd = model.ticket.ComboBoxNormalEntrustHd;
+    model.ticket.normal.code.Text = std::string(code);
+    model.ticket.normal.side.ItemIndex = side;
+    SessionModel::Control& hd = model.ticket.normal.openClose;
     hd.ItemIndex = -1;
     for (std::size_t i = 0; i < hd.Items.size(); ++i)
       if (FirstWord(hd.Items[i]) == openClose) hd.ItemIndex = static_cast<int>(i);
-    model.ticket.EdtNormalEntrustAmount.Text = std::string(amount);
-    model.ticket.EdtNormalEntrustPrice.Text = std::string(price);
+    model.ticket.normal.amount.Text = std::string(amount);
+    model.ticket.normal.price.Text = std::string(price);
   }
   // Open/close code and hands of every 5202 sent.
   std::vector<std::pair<std::string, std::string>> Orders() const {

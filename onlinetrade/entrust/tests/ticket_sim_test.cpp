@@ -15,20 +15,20 @@ TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
 
-  model.ticket.ComboBoxNormalEntrustCode.Text = dalian->code;
+  model.ticket.normal.code.Text = dalian->code;
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   Pump();
   EXPECT_EQ(op.CurrentExchType, "2");
-  ASSERT_FALSE(model.ticket.lblUpLimited.Text.empty()) << model.pnlHint.Text;
-  ASSERT_FALSE(model.ticket.EdtNormalEntrustPrice.Text.empty());
+  ASSERT_FALSE(model.ticket.normal.upLimit.Text.empty()) << model.statusHint.Text;
+  ASSERT_FALSE(model.ticket.normal.price.Text.empty());
 
   ticket.ComboBoxNormalEntrustCodeEnter(ticket::Amount);
-  Fill(dalian->code, 0, "1", "2", model.ticket.EdtNormalEntrustPrice.Text);
+  Fill(dalian->code, 0, "1", "2", model.ticket.normal.price.Text);
   ticket.CheckNormalEntrustPrice(NormalTicket::PriceSender::OtherField, ok);
   Pump();
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(model.ticket.lblMaxAmount.Text.empty()) << model.pnlHint.Text;
+  EXPECT_FALSE(model.ticket.normal.maxAmount.Text.empty()) << model.statusHint.Text;
 
   std::vector<std::string> shown;
   model.OnStatus = [&](const TRDisplay& d) { shown.push_back(d.Text); };
@@ -48,7 +48,7 @@ TEST_F(TicketAgainstTheBackEnd, OneOrderFromCodeToOrderNumber) {
   EXPECT_NE(lines[1].find(G(success)), std::string::npos);
   // The ticket checked its code again and took the answer.
   EXPECT_EQ(Sent().back().first, 5200);
-  EXPECT_FALSE(model.ticket.lblUpLimited.Text.empty());
+  EXPECT_FALSE(model.ticket.normal.upLimit.Text.empty());
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ TEST_F(TicketViewTest, WidgetsFollowTheModelAndPressTheTicket) {
 
   op.CurrentExchType = "2";
   view.ComboBoxNormalEntrustCode->setEditText("m2701");
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, "m2701");
+  EXPECT_EQ(model.ticket.normal.code.Text, "m2701");
   view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
   view.ComboBoxNormalEntrustHd->setCurrentIndex(0);
   view.EdtNormalEntrustAmount->setText("3");
   emit view.EdtNormalEntrustAmount->textEdited("3");
   view.EdtNormalEntrustPrice->setText("3100");
   emit view.EdtNormalEntrustPrice->textEdited("3100");
-  model.ticket.lblUpLimited.Text = "3300";
+  model.ticket.normal.upLimit.Text = "3300";
   view.BtnNormalEntrust->click();
   ASSERT_EQ(Orders(), (std::vector<std::pair<std::string, std::string>>{{"1", "3"}}));
   EXPECT_FALSE(view.BtnNormalEntrust->isEnabled());
@@ -37,7 +37,7 @@ TEST_F(TicketViewTest, WidgetsFollowTheModelAndPressTheTicket) {
 
   view.BrnNormalEntrustCancel->click();
   EXPECT_EQ(view.ComboBoxNormalEntrustCode->currentText(), "");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "");
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ TEST_F(TriggerOrdersTest, PriceTriggerModifyKeepsTheRowsComparison) {
   Pages("TabsEntrust", "TabsPriceSpringEntrust");
   lists.Query(ConditionalKind::PriceSpring);
   Reply("0|20261218|30|1|1|cu2701|2|2|3|1|1|3|3000|2|1|2990|0|20261220|memo|\r\n");
-  ASSERT_EQ(model.dxTreeListPriceSpringEntrust.Lines.size(), 1u);
-  EXPECT_EQ(GetField(model.dxTreeListPriceSpringEntrust.Lines[0], price_trigger_row::PriceMode), "=");
-  model.dxTreeListPriceSpringEntrust.ItemIndex = 0;
+  ASSERT_EQ(model.priceTriggerRows.Lines.size(), 1u);
+  EXPECT_EQ(GetField(model.priceTriggerRows.Lines[0], price_trigger_row::PriceMode), "=");
+  model.priceTriggerRows.ItemIndex = 0;
   boxes.onPrice = [&](PriceSpringEntrustDialog& dlg) {
     EXPECT_TRUE(dlg.Modify);
     EXPECT_EQ(dlg.Selected(d::Compare), "=");
@@ -310,8 +310,8 @@ TEST_F(TriggerOrdersTest, ArbitrageAddAndModify) {
   Pages("TabsEntrust", "TabsArbitrageEntrust");
   lists.Query(ConditionalKind::Arbitrage);
   Reply("0|20261218|31|1|1|cu2701|2|2|1|3|0|1|cu2705|1|2|1|4|0|2|50|10|20261220|memo|2|1|\r\n");
-  ASSERT_EQ(model.dxTreeListArbitrage.Lines.size(), 1u);
-  model.dxTreeListArbitrage.ItemIndex = 0;
+  ASSERT_EQ(model.arbitrageRows.Lines.size(), 1u);
+  model.arbitrageRows.ItemIndex = 0;
   boxes.onArbitrage = [&](ArbitrageEntrustDialog& dlg) {
     EXPECT_EQ(dlg.Selected(d::Side), G("2 卖出"));
     EXPECT_EQ(dlg.Selected(d::PriceKind2), G("4 卖出价"));
@@ -359,17 +359,17 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
   const std::string shanghai = Holding("买入", "0", "7", "7", "3");
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&shanghai, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(op.CurrentExchType, "3");
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, "cu2701");
-  const SessionModel::Control& hd = model.ticket.ComboBoxNormalEntrustHd;
+  EXPECT_EQ(model.ticket.normal.code.Text, "cu2701");
+  const SessionModel::Control& hd = model.ticket.normal.openClose;
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(hd.Items[hd.ItemIndex], G("2 平仓"));
-  const SessionModel::Control& side = model.ticket.ComboBoxNormalEntrustBs;
+  const SessionModel::Control& side = model.ticket.normal.side;
   EXPECT_EQ(side.Items[side.ItemIndex], G("2 卖出"));
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "7");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "7");
 
   const std::string many = Holding("卖出", "0", "1500", "1500", "2");
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&many, HoldingFields(), kTotalColumn));
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "1000");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "1000");
   EXPECT_EQ(side.Items[side.ItemIndex], G("1 买入"));
 
   const std::string none = Holding("买入", "0", "0", "0", "2");
@@ -378,11 +378,11 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 
   // After a login with the fund password nothing happens.
   op.PasswordKind = 3;
-  model.ticket.EdtNormalEntrustAmount.Text.clear();
+  model.ticket.normal.amount.Text.clear();
   const int shown = boxes.ticketsShown;
   EXPECT_FALSE(holdings.dxTreeListHoldsInfoDblClick(&many, HoldingFields(), kTotalColumn));
   EXPECT_EQ(boxes.ticketsShown, shown);
-  EXPECT_TRUE(model.ticket.EdtNormalEntrustAmount.Text.empty());
+  EXPECT_TRUE(model.ticket.normal.amount.Text.empty());
 }
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
@@ -400,7 +400,7 @@ TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse
   EXPECT_EQ(boxes.agentShown, 1);
   EXPECT_EQ(boxes.ticketsShown, 0);
   EXPECT_EQ(model.agent.lblCombineType.Text, G("资产帐号"));
-  EXPECT_EQ(model.CboCombineEntrustClientId.ItemIndex, 2);
+  EXPECT_EQ(model.orderClientIds.ItemIndex, 2);
   EXPECT_EQ(model.agent.EdtCombineEntrustCode.Text, "cu2701");
   EXPECT_EQ(model.agent.ComboBoxCombineEntrustBs.ItemIndex, 1);
   EXPECT_EQ(model.agent.ComboBoxCombineEntrustHd.ItemIndex, 2);
@@ -430,10 +430,10 @@ TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {
             std::make_pair(5442, std::string(kPrefix) + "cu2701|4|2|2|1|1|1|2990|1|1|2980|0|20261218|\r\n"));
 
   EXPECT_TRUE(holdings.btnDropOpenClick());
-  const SessionModel::Control& hd = model.ticket.ComboBoxNormalEntrustHd;
+  const SessionModel::Control& hd = model.ticket.normal.openClose;
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(FirstWord(hd.Items[hd.ItemIndex]), "5");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustAmount.Text, "9");
+  EXPECT_EQ(model.ticket.normal.amount.Text, "9");
 }
 
 }  // namespace

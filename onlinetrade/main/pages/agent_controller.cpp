@@ -46,12 +46,12 @@ class AgentController::AgentQuoteTicket : public QuoteTicket {
     m_.EdtCombineEntrustPrice.TextSelected = true;
   }
   std::optional<std::string> OverPrice(const std::string& code) override {
-    return DefaultHandsOverPrice(a_.frame_.Model().ticket.NewListDefaultAmount.Rows, code);
+    return DefaultHandsOverPrice(a_.frame_.Model().ticket.defaultHands.rows.Rows, code);
   }
   void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
     if (!down.empty()) m_.lblDownLimitedCombine.Text = down;
     if (!up.empty()) m_.lblUpLimitedCombine.Text = up;
-    if (!range.empty()) a_.frame_.Model().ticket.StatUpDownLimited.Text = range;
+    if (!range.empty()) a_.frame_.Model().ticket.normal.bar.limits.Text = range;
   }
 
  private:
@@ -142,7 +142,7 @@ void AgentController::ConnectOrderListItems() {
       if (others) others(item);
       return;
     }
-    const int selected = m.dxTreeListCombineEntrust.ItemIndex;
+    const int selected = m.agentOrderRows.ItemIndex;
     if (item == "mnuEntrustDelAll") {
       agentTicket_->CancelAll();
     } else if (item == "mnuEntrustDel" && selected >= 0) {

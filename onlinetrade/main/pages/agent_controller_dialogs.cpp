@@ -102,7 +102,7 @@ bool AgentController::ShowGroupDialog(GroupDialog& dialog) {
   QObject::connect(ok, &QPushButton::clicked, &form, [&] {
     // An id typed by the user is checked before the dialog closes.
     if (dialog.IdEnabled) {
-      std::string complaint = GroupIdComplaint(Gbk(id->text()), frame_.Model().dxTreeListGroup.Lines);
+      std::string complaint = GroupIdComplaint(Gbk(id->text()), frame_.Model().groupRows.Lines);
       if (!complaint.empty()) {
         frame_.CenteredMessageBox(complaint, BoxType::Information, kButtonsOk);
         id->setFocus();

@@ -89,8 +89,8 @@ void AgentPagesView::Sync() {
   {
     // Filling the boxes is no choice of the user's: the registry does not judge it.
     const QSignalBlocker quietGroup(groupBox_), quietClient(clientBox_);
-    Items(groupBox_, m_.CboGroupId.Items, m_.CboGroupId.ItemIndex);
-    Items(clientBox_, m_.CboCombineEntrustClientId.Items, m_.CboCombineEntrustClientId.ItemIndex);
+    Items(groupBox_, m_.groupIds.Items, m_.groupIds.ItemIndex);
+    Items(clientBox_, m_.orderClientIds.Items, m_.orderClientIds.ItemIndex);
   }
   for (auto& [edit, state] : edits_) {
     if (Gbk(edit->text()) != state->Text) edit->setText(Q(state->Text));
@@ -103,12 +103,12 @@ void AgentPagesView::Sync() {
   }
   for (auto& [label, state] : labels_) label->setText(Q(state->Text));
   unit_->setVisible(group);
-  maxDetail_->setVisible(m_.btnCombineMaxAmountDetailVisible);
-  Rows(orders_, m_.dxTreeListCombineEntrust.Lines, 14);
-  Rows(*groups_, m_.dxTreeListGroup.Lines);
-  if (m_.dxTreeListGroup.ItemIndex >= 0 && groups_->FocusedRow() != m_.dxTreeListGroup.ItemIndex)
-    groups_->SetFocusedRow(m_.dxTreeListGroup.ItemIndex);
-  if (Rows(*members_, m_.dxTreeListGroupClients)) {
+  maxDetail_->setVisible(m_.maxAmountDetailVisible);
+  Rows(orders_, m_.agentOrderRows.Lines, 14);
+  Rows(*groups_, m_.groupRows.Lines);
+  if (m_.groupRows.ItemIndex >= 0 && groups_->FocusedRow() != m_.groupRows.ItemIndex)
+    groups_->SetFocusedRow(m_.groupRows.ItemIndex);
+  if (Rows(*members_, m_.groupClientRows)) {
     for (int r : g_.MemberSelection) members_->SelectRow(r);
     if (g_.MemberFocus >= 0 && g_.MemberFocus < members_->RowCount())
       members_->selectionModel()->setCurrentIndex(members_->model()->index(g_.MemberFocus, 0),
@@ -116,7 +116,7 @@ void AgentPagesView::Sync() {
   }
   // A new caption lays the header out again: only when it changed.
   if (members_->Column(1).caption != g_.RatioCaption) members_->SetColumnCaption(1, g_.RatioCaption);
-  Rows(*clients_, m_.dxTreeListClients);
+  Rows(*clients_, m_.agentClientRows);
   saveOrder_->setEnabled(a_.btnSaveOrder.Enabled);
   modiGroup_->setVisible(a_.btnModiGroup.Visible);
   PassMarks();
@@ -378,13 +378,13 @@ void AgentPagesView::ConnectHintFields(QWidget* page, const HintFields& f) {
   index(f.hd, a_.ComboBoxCombineEntrustHd);
   QObject::connect(groupBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (syncing_) return;
-    m_.CboGroupId.ItemIndex = i;
+    m_.groupIds.ItemIndex = i;
     bool ok = true;
     t_.CheckAgentGroup(ok);
     frame_.SyncFromModel();
   });
   QObject::connect(clientBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!syncing_) m_.CboCombineEntrustClientId.ItemIndex = i;
+    if (!syncing_) m_.orderClientIds.ItemIndex = i;
   });
   auto left = [this](QLineEdit* e, std::function<void()> run) {
     QObject::connect(e, &QLineEdit::editingFinished, this, [this, run] {
@@ -426,7 +426,7 @@ void AgentPagesView::BuildOrderList(QWidget* page, QBoxLayout* row) {
                 : key == Qt::Key_Space    ? K::Space
                                           : K::Other;
     if (k == K::Other) return false;
-    m_.dxTreeListCombineEntrust.ItemIndex = orders_->currentRow();
+    m_.agentOrderRows.ItemIndex = orders_->currentRow();
     const bool last = orders_->rowCount() > 0 && orders_->currentRow() == orders_->rowCount() - 1;
     t_.dxTreeListCombineEntrustKeyDown(k, last, Selection(orders_));
     frame_.SyncFromModel();
@@ -434,7 +434,7 @@ void AgentPagesView::BuildOrderList(QWidget* page, QBoxLayout* row) {
   }));
   orders_->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(orders_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    m_.dxTreeListCombineEntrust.ItemIndex = orders_->currentRow();
+    m_.agentOrderRows.ItemIndex = orders_->currentRow();
     host_.PopUpOrderListMenu(orders_, at);
   });
   QObject::connect(orders_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -463,7 +463,7 @@ void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
   Button(listPanel_, listButtons, "btnCombineEntrustDele", "撤消委托",
          [this] { t_.CancelSelected(Selection(orders_)); });
   Button(listPanel_, listButtons, "BitBtn1", "委托明细", [this] {
-    m_.dxTreeListCombineEntrust.ItemIndex = orders_->currentRow();
+    m_.agentOrderRows.ItemIndex = orders_->currentRow();
     t_.mnuCombineEntrustDetailClick();
   });
   list->addLayout(listButtons);

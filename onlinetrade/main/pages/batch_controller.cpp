@@ -52,7 +52,7 @@ void BatchController::Connect() {
     QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { batchTicket_->KeepLastOrder = on; });
   batchTicket_->AllowPageChange = settings.AllBatchChangePage;
   preEntered_ = std::make_unique<PreEnteredOrders>(frame_.Context(), frame_.ClientDir() + kPreEntrustFileName);
-  frame_.Model().ticket.btnSelectAll.Text = plat::Utf8ToGbk(settings.PreAllSelectOrNot == "0" ? "全部选中" : "全部清除");
+  frame_.Model().ticket.pre.selectAll.Text = plat::Utf8ToGbk(settings.PreAllSelectOrNot == "0" ? "全部选中" : "全部清除");
   preEntered_->SaveSelectAll = [this](const std::string& value) {
     frame_.Settings().PreAllSelectOrNot = value;
     plat::IniWriteString(frame_.ClientIni(), "configs", "PreAllSelectOrNot", value);
@@ -143,29 +143,29 @@ void BatchController::BuildBatchTicket() {
   // fits the upright style's fixed page height.
   g->setContentsMargins(2, 2, 2, 2);
   g->setVerticalSpacing(2);
-  QWidget* code = v.Edit(g, "EdtBatchEntrustCode", m.EdtBatchEntrustCode, "合约代码", 0);
-  v.Combo(g, "ComboBoxBatchEntrustBs", m.ComboBoxBatchEntrustBs, "买卖方向", 1);
-  v.Combo(g, "ComboBoxBatchEntrustHd", m.ComboBoxBatchEntrustHd, "开 平 仓", 2);
-  QWidget* price = v.Edit(g, "EdtBatchEntrustPrice", m.EdtBatchEntrustPrice, "委托价格", 3);
-  QWidget* amount = v.Edit(g, "EdtBatchEntrustAmount", m.EdtBatchEntrustAmount, "委托手数", 4);
-  QWidget* count = v.Edit(g, "SpinEdtBatchCount", m.SpinEdtBatchCount, "拆分笔数", 0, 2);
-  v.Edit(g, "SpinEdtBatchInternal", m.SpinEdtBatchInternal, "每笔间隔(秒)", 1, 2);
-  QWidget* step = v.Edit(g, "SpinEdtBatchPriceStep", m.SpinEdtBatchPriceStep, "每笔价差", 2, 2);
+  QWidget* code = v.Edit(g, "EdtBatchEntrustCode", m.batch.code, "合约代码", 0);
+  v.Combo(g, "ComboBoxBatchEntrustBs", m.batch.side, "买卖方向", 1);
+  v.Combo(g, "ComboBoxBatchEntrustHd", m.batch.openClose, "开 平 仓", 2);
+  QWidget* price = v.Edit(g, "EdtBatchEntrustPrice", m.batch.price, "委托价格", 3);
+  QWidget* amount = v.Edit(g, "EdtBatchEntrustAmount", m.batch.amount, "委托手数", 4);
+  QWidget* count = v.Edit(g, "SpinEdtBatchCount", m.batch.count, "拆分笔数", 0, 2);
+  v.Edit(g, "SpinEdtBatchInternal", m.batch.interval, "每笔间隔(秒)", 1, 2);
+  QWidget* step = v.Edit(g, "SpinEdtBatchPriceStep", m.batch.priceStep, "每笔价差", 2, 2);
   auto* steps = new QHBoxLayout;
-  v.Button(steps, "UpDownStopLossUp", m.UpDownStopLossUp, "▲", [&t] { t.UpDownStopLossClick(true); });
-  v.Button(steps, "UpDownStopLossDown", m.UpDownStopLossDown, "▼", [&t] { t.UpDownStopLossClick(false); });
+  v.Button(steps, "UpDownStopLossUp", m.batch.stepUp, "▲", [&t] { t.UpDownStopLossClick(true); });
+  v.Button(steps, "UpDownStopLossDown", m.batch.stepDown, "▼", [&t] { t.UpDownStopLossClick(false); });
   g->addLayout(steps, 3, 3);
-  v.Check(g, "CheckBoxBathHideWithdrw", m.CheckBoxBathHideWithdrw, "显示可撤委托", 4, 2, [&t] { t.QueryBatchEntrust(); });
-  v.Label(g, "lblDownLimitedBatch", m.lblDownLimitedBatch, "跌停价:", 0, 4);
-  v.Label(g, "lblUpLimitedBatch", m.lblUpLimitedBatch, "涨停价:", 1, 4);
-  v.Label(g, "lblEnableBalaBatch", m.lblEnableBalaBatch, "可用金:", 2, 4);
-  v.Label(g, "lblBatchMaxAmount", m.lblBatchMaxAmount, "最大量:", 3, 4);
-  v.Label(g, "lblBatchStatus", m.lblBatchStatus, "", 4, 4);
+  v.Check(g, "CheckBoxBathHideWithdrw", m.batch.cancellableOnly, "显示可撤委托", 4, 2, [&t] { t.QueryBatchEntrust(); });
+  v.Label(g, "lblDownLimitedBatch", m.batch.downLimit, "跌停价:", 0, 4);
+  v.Label(g, "lblUpLimitedBatch", m.batch.upLimit, "涨停价:", 1, 4);
+  v.Label(g, "lblEnableBalaBatch", m.batch.available, "可用金:", 2, 4);
+  v.Label(g, "lblBatchMaxAmount", m.batch.maxAmount, "最大量:", 3, 4);
+  v.Label(g, "lblBatchStatus", m.batch.status, "", 4, 4);
   auto* buttons = new QHBoxLayout;
-  v.Button(buttons, "BtnBatchOk", m.BtnBatchOk, "确认", [&t] { t.BtnBatchOkClick(); });
-  v.Button(buttons, "BtnBatchCancel", m.BtnBatchCancel, "取消", [&t] { t.BtnBatchCancelClick(); });
-  v.Button(buttons, "btnBatchEntrustWitdrw", m.btnBatchEntrustWitdrw, "撤消委托", [this] { BatchCancelSelected(); });
-  v.Button(buttons, "btnBatchEntrustDetail", m.btnBatchEntrustDetail, "委托明细", [this] { BatchDetail(); });
+  v.Button(buttons, "BtnBatchOk", m.batch.send, "确认", [&t] { t.BtnBatchOkClick(); });
+  v.Button(buttons, "BtnBatchCancel", m.batch.stop, "取消", [&t] { t.BtnBatchCancelClick(); });
+  v.Button(buttons, "btnBatchEntrustWitdrw", m.batch.cancelOrders, "撤消委托", [this] { BatchCancelSelected(); });
+  v.Button(buttons, "btnBatchEntrustDetail", m.batch.showDetail, "委托明细", [this] { BatchDetail(); });
   g->addLayout(buttons, 5, 0, 1, 6);
   g->setRowStretch(6, 1);
   PlaceBatchList(page, g->parentWidget());
@@ -203,13 +203,15 @@ void BatchController::ConnectBatchList() {
 }
 
 void BatchController::BatchCancelSelected() {
-  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts")) frame_.Model().dxTreeListBatchEntrusts.ItemIndex = list->FocusedRow();
+  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts"))
+    frame_.Model().batchOrderRows.ItemIndex = list->FocusedRow();
   batchTicket_->btnBatchEntrustWitdrwClick();
   frame_.SyncFromModel();
 }
 
 void BatchController::BatchDetail() {
-  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts")) frame_.Model().dxTreeListBatchEntrusts.ItemIndex = list->FocusedRow();
+  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts"))
+    frame_.Model().batchOrderRows.ItemIndex = list->FocusedRow();
   host_.AgentTicketPage().mnuCombineEntrustDetailClick();
   frame_.SyncFromModel();
 }
@@ -217,17 +219,17 @@ void BatchController::BatchDetail() {
 void BatchController::Sync() {
   FollowFinishedPreEnteredRun();
   SessionModel& model = frame_.Model();
-  const SessionModel::Control& timer = model.ticket.TmrBatch;
+  const SessionModel::Control& timer = model.ticket.batch.timer;
   if (!timer.Enabled) {
     TmrBatch.stop();
   } else if (!TmrBatch.isActive() || TmrBatch.interval() != timer.Tag) {
     TmrBatch.start(timer.Tag > 0 ? timer.Tag : 100);
   }
-  model.ticket.dxTreeListBatchEntrusts.Rows = model.dxTreeListBatchEntrusts.Lines;
+  model.ticket.batch.rows.Rows = model.batchOrderRows.Lines;
   if (batchView_) batchView_->Sync();
   if (preView_) preView_->Sync();
   if (TCustomNewList* rows = frame_.List("dxTreeListPreEntrust")) {
-    const SessionModel::List& l = model.ticket.dxTreeListPreEntrust;
+    const SessionModel::List& l = model.ticket.pre.rows;
     if (l.Selected >= 0 && l.Selected < rows->RowCount() && rows->FocusedRow() != l.Selected) rows->SetFocusedRow(l.Selected);
   }
 }
@@ -256,13 +258,13 @@ void TakeLimit(ControlState& label, const std::string& figure) {
 void BatchController::ApplyPreEnteredQuote(const std::vector<std::string>& f) {
   TicketModel& t = frame_.Model().ticket;
   if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page("TabsPreEntrust")) return;
-  if (f[0].empty() || t.EdtPreEntrustCode.Text != f[0]) return;
-  t.lblprebuyprice.Text = f[4];
-  t.lblprebuyamount.Text = f[5];
-  t.lblpresaleprice.Text = f[7];
-  t.lblpresaleamount.Text = f[8];
-  TakeLimit(t.lblUpLimitedPre, f[17]);
-  TakeLimit(t.lblDownLimitedPre, f[18]);
+  if (f[0].empty() || t.pre.code.Text != f[0]) return;
+  t.pre.bidPrice.Text = f[4];
+  t.pre.bidVolume.Text = f[5];
+  t.pre.askPrice.Text = f[7];
+  t.pre.askVolume.Text = f[8];
+  TakeLimit(t.pre.upLimit, f[17]);
+  TakeLimit(t.pre.downLimit, f[18]);
 }
 
 void BatchController::ApplyBatchQuote(const std::vector<std::string>& f) {
@@ -270,10 +272,10 @@ void BatchController::ApplyBatchQuote(const std::vector<std::string>& f) {
   if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page("TabsEntrust") ||
       host_.EntrustPages()->currentWidget() != frame_.Page("TabsBatchEntrust"))
     return;
-  if (f[0].empty() || t.EdtBatchEntrustCode.Text != f[0]) return;
-  if (AboveZero(f[18])) t.lblDownLimitedBatch.Text = f[18];
-  if (AboveZero(f[17])) t.lblUpLimitedBatch.Text = f[17];
-  if (AboveZero(f[18]) && AboveZero(f[17])) t.StatUpDownLimited.Text = TrimText(f[18]) + "~" + TrimText(f[17]);
+  if (f[0].empty() || t.batch.code.Text != f[0]) return;
+  if (AboveZero(f[18])) t.batch.downLimit.Text = f[18];
+  if (AboveZero(f[17])) t.batch.upLimit.Text = f[17];
+  if (AboveZero(f[18]) && AboveZero(f[17])) t.normal.bar.limits.Text = TrimText(f[18]) + "~" + TrimText(f[17]);
 }
 
 }  // namespace deltrex

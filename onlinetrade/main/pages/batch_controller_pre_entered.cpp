@@ -61,22 +61,22 @@ void BatchController::BuildPreEnteredPage() {
   PreEnteredOrders& p = *preEntered_;
   TicketModel& m = frame_.Model().ticket;
   QGridLayout* g = v.Grid(page);
-  QWidget* code = v.Edit(g, "EdtPreEntrustCode", m.EdtPreEntrustCode, "合约", 0);
+  QWidget* code = v.Edit(g, "EdtPreEntrustCode", m.pre.code, "合约", 0);
   // A code typed anew owns none of the last contract's figures: its price is judged by the
   // limits its own check brings, never by the last contract's.
   QObject::connect(qobject_cast<QLineEdit*>(code), &QLineEdit::textEdited, signals_.get(), [this] {
     TicketModel& t = frame_.Model().ticket;
-    for (ControlState* l : {&t.lblDownLimitedPre, &t.lblUpLimitedPre, &t.StatUpDownLimitedPre, &t.lblMaxAmountPre,
-                            &t.StatMaxAmountPre, &t.lblprebuyprice, &t.lblprebuyamount, &t.lblpresaleprice,
-                            &t.lblpresaleamount, &t.StatLastPricePre})
+    for (ControlState* l : {&t.pre.downLimit, &t.pre.upLimit, &t.pre.bar.limits, &t.pre.maxAmount,
+                            &t.pre.bar.maxAmount, &t.pre.bidPrice, &t.pre.bidVolume, &t.pre.askPrice,
+                            &t.pre.askVolume, &t.pre.bar.lastPrice})
       l->Text.clear();
     frame_.SyncFromModel();
   });
-  v.Combo(g, "ComboBoxPreEntrustBs", m.ComboBoxPreEntrustBs, "买卖", 1);
-  v.Combo(g, "ComboBoxPreEntrustHd", m.ComboBoxPreEntrustHd, "开平", 2);
-  QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", m.EdtPreEntrustAmount, "手数", 3);
-  QWidget* price = v.Edit(g, "EdtPreEntrustPrice", m.EdtPreEntrustPrice, "价格", 4);
-  v.Check(g, "chkEntrustHedgePre", m.chkEntrustHedgePre, "套保", 5, 0);
+  v.Combo(g, "ComboBoxPreEntrustBs", m.pre.side, "买卖", 1);
+  v.Combo(g, "ComboBoxPreEntrustHd", m.pre.openClose, "开平", 2);
+  QWidget* amount = v.Edit(g, "EdtPreEntrustAmount", m.pre.amount, "手数", 3);
+  QWidget* price = v.Edit(g, "EdtPreEntrustPrice", m.pre.price, "价格", 4);
+  v.Check(g, "chkEntrustHedgePre", m.pre.hedge, "套保", 5, 0);
   BuildPreEnteredHints(page, g);
   BuildPreEnteredButtons(g);
   v.Register(code, [&p] { return p.CheckPreEntrustCode(); });
@@ -96,26 +96,26 @@ void BatchController::BuildPreEnteredHints(QWidget* page, QGridLayout* g) {
   side->setObjectName("pnlHintHPre");
   auto* sides = new QGridLayout(side);
   sides->setContentsMargins(0, 0, 0, 0);
-  v.Label(sides, "lblAccountPre", m.lblAccountPre, "交易码", 0, 0);
-  v.Label(sides, "lblEnableBalaPre", m.lblEnableBalaPre, "可用金", 1, 0);
-  v.Label(sides, "lblDownLimitedPre", m.lblDownLimitedPre, "跌停价", 2, 0);
-  v.Label(sides, "lblUpLimitedPre", m.lblUpLimitedPre, "涨停价", 3, 0);
-  v.Label(sides, "lblMaxAmountPre", m.lblMaxAmountPre, "最大量", 4, 0);
-  v.Label(sides, "lblprebuyprice", m.lblprebuyprice, "买价", 0, 2);
-  v.Label(sides, "lblprebuyamount", m.lblprebuyamount, "买量", 1, 2);
-  v.Label(sides, "lblpresaleprice", m.lblpresaleprice, "卖价", 2, 2);
-  v.Label(sides, "lblpresaleamount", m.lblpresaleamount, "卖量", 3, 2);
+  v.Label(sides, "lblAccountPre", m.pre.account, "交易码", 0, 0);
+  v.Label(sides, "lblEnableBalaPre", m.pre.available, "可用金", 1, 0);
+  v.Label(sides, "lblDownLimitedPre", m.pre.downLimit, "跌停价", 2, 0);
+  v.Label(sides, "lblUpLimitedPre", m.pre.upLimit, "涨停价", 3, 0);
+  v.Label(sides, "lblMaxAmountPre", m.pre.maxAmount, "最大量", 4, 0);
+  v.Label(sides, "lblprebuyprice", m.pre.bidPrice, "买价", 0, 2);
+  v.Label(sides, "lblprebuyamount", m.pre.bidVolume, "买量", 1, 2);
+  v.Label(sides, "lblpresaleprice", m.pre.askPrice, "卖价", 2, 2);
+  v.Label(sides, "lblpresaleamount", m.pre.askVolume, "卖量", 3, 2);
   g->addWidget(side, 0, 2, 6, 4);
   auto* hint = new QWidget(page);
   hint->setObjectName("pnlHintVPre");
   auto* hints = new QGridLayout(hint);
   int at = 0;
   for (auto [name, state, caption] : std::initializer_list<std::tuple<const char*, ControlState*, const char*>>{
-           {"StatAccountPre", &m.StatAccountPre, "交易码"},
-           {"StatEnableBalaPre", &m.StatEnableBalaPre, "可用金"},
-           {"StatLastPricePre", &m.StatLastPricePre, "最新价"},
-           {"StatUpDownLimitedPre", &m.StatUpDownLimitedPre, "停板价"},
-           {"StatMaxAmountPre", &m.StatMaxAmountPre, "最大量"}}) {
+           {"StatAccountPre", &m.pre.bar.account, "交易码"},
+           {"StatEnableBalaPre", &m.pre.bar.available, "可用金"},
+           {"StatLastPricePre", &m.pre.bar.lastPrice, "最新价"},
+           {"StatUpDownLimitedPre", &m.pre.bar.limits, "停板价"},
+           {"StatMaxAmountPre", &m.pre.bar.maxAmount, "最大量"}}) {
     v.Label(hints, name, *state, caption, 0, at);
     at += 2;
   }
@@ -128,35 +128,35 @@ void BatchController::BuildPreEnteredButtons(QGridLayout* g) {
   PreEnteredOrders& p = *preEntered_;
   TicketModel& m = frame_.Model().ticket;
   auto* ticket = new QHBoxLayout;
-  v.OnEnter(v.Button(ticket, "BtnPreEntrust", m.BtnPreEntrust, "确认", [&p] { p.BtnPreEntrustClick(); }),
+  v.OnEnter(v.Button(ticket, "BtnPreEntrust", m.pre.enter, "确认", [&p] { p.BtnPreEntrustClick(); }),
             [&p] { p.BtnPreEntrustEnter(); });
-  v.Button(ticket, "BrnPreEntrustCancel", m.BrnPreEntrustCancel, "取消", [&p] { p.BrnPreEntrustCancelClick(); });
+  v.Button(ticket, "BrnPreEntrustCancel", m.pre.clear, "取消", [&p] { p.BrnPreEntrustCancelClick(); });
   g->addLayout(ticket, 6, 0, 1, 4);
   g->addWidget(new QLabel(QString::fromUtf8("『未发送』送有效！")), 7, 0, 1, 2);
   auto* list = new QHBoxLayout;
-  v.Button(list, "btnSingelSend", m.btnSingelSend, "发送", [&p] { p.mnuPreEntrustSingelSendClick(); });
-  v.Button(list, "btnAllSend", m.btnAllSend, "全部发送", [&p] { p.mnuPreEntrustAllSendClick(); })->hide();
-  v.Button(list, "btnSingleRevoke", m.btnSingleRevoke, "单笔作废", [this] {
+  v.Button(list, "btnSingelSend", m.pre.sendOne, "发送", [&p] { p.mnuPreEntrustSingelSendClick(); });
+  v.Button(list, "btnAllSend", m.pre.sendAll, "全部发送", [&p] { p.mnuPreEntrustAllSendClick(); })->hide();
+  v.Button(list, "btnSingleRevoke", m.pre.cancelOne, "单笔作废", [this] {
     TakePreSelection();
     preEntered_->mnuPreEntrustSingelRevokeClick();
   });
-  v.Button(list, "btnAllRevoke", m.btnAllRevoke, "全部作废", [this] {
+  v.Button(list, "btnAllRevoke", m.pre.cancelAll, "全部作废", [this] {
     TakePreSelection();
     preEntered_->mnuPreEntrustAllRevokeClick();
   });
-  v.Button(list, "btnSelectAll", m.btnSelectAll, "全部选中", [&p] { p.btnSelectAllClick(); });
+  v.Button(list, "btnSelectAll", m.pre.selectAll, "全部选中", [&p] { p.btnSelectAllClick(); });
   g->addLayout(list, 8, 0, 1, 4);
-  v.Check(g, "CheckBoxAlreadySend", m.CheckBoxAlreadySend, "显示已发送", 9, 0, [&p] { p.LoadPreEntrustList(); });
-  v.Check(g, "CheckBoxRevoke", m.CheckBoxRevoke, "显示作废", 9, 1, [&p] { p.LoadPreEntrustList(); });
-  v.Check(g, "ChkAllowReSend", m.ChkAllowReSend, "允许再次发送", 9, 2);
+  v.Check(g, "CheckBoxAlreadySend", m.pre.showSent, "显示已发送", 9, 0, [&p] { p.LoadPreEntrustList(); });
+  v.Check(g, "CheckBoxRevoke", m.pre.showCancelled, "显示作废", 9, 1, [&p] { p.LoadPreEntrustList(); });
+  v.Check(g, "ChkAllowReSend", m.pre.allowResend, "允许再次发送", 9, 2);
 }
 
 // The filter boxes keep their state in the client's settings.
 void BatchController::KeepPreEnteredFilters(QWidget* page) {
   TicketModel& m = frame_.Model().ticket;
-  for (auto [box, state] : {std::pair{"CheckBoxAlreadySend", &m.CheckBoxAlreadySend},
-                            std::pair{"CheckBoxRevoke", &m.CheckBoxRevoke},
-                            std::pair{"ChkAllowReSend", &m.ChkAllowReSend}}) {
+  for (auto [box, state] : {std::pair{"CheckBoxAlreadySend", &m.pre.showSent},
+                            std::pair{"CheckBoxRevoke", &m.pre.showCancelled},
+                            std::pair{"ChkAllowReSend", &m.pre.allowResend}}) {
     state->Checked = plat::IniGetString(frame_.ClientIni(), "FormSize", box, "0") == "1";
     if (auto* b = page->findChild<QCheckBox*>(box)) {
       b->setChecked(state->Checked);
@@ -301,7 +301,7 @@ bool BatchController::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
 
 void BatchController::TakePreSelection() {
   if (TCustomNewList* rows = frame_.List("dxTreeListPreEntrust"))
-    frame_.Model().ticket.dxTreeListPreEntrust.Selected = rows->FocusedRow();
+    frame_.Model().ticket.pre.rows.Selected = rows->FocusedRow();
 }
 
 }  // namespace deltrex

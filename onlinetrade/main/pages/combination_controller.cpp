@@ -279,7 +279,7 @@ void CombinationController::ShowAvailableCombinationCodes() {
   TCustomNewList* list = frame_.List("dxTreeListUnSelectPriceCodeCombine");
   if (!list) return;
   list->ClearLines();
-  list->AddLines(frame_.Model().dxTreeListUnSelectPriceCodeCombine.Lines);
+  list->AddLines(frame_.Model().combineCodeChoices.Lines);
 }
 
 bool CombinationController::CboCombineFutuExchTypeChange() {
@@ -292,7 +292,7 @@ bool CombinationController::CboCombineFutuExchTypeChange() {
   const std::string exchange = CombineExchangeCode(CboCombineFutuExchType->currentText().toStdString());
   const StringList& cached = m.CombineCodeCache[static_cast<std::size_t>(CombineCacheIndex(exchange))];
   if (!cached.empty()) {
-    m.dxTreeListUnSelectPriceCodeCombine.Lines = cached;
+    m.combineCodeChoices.Lines = cached;
     ShowAvailableCombinationCodes();
   } else {
     SendFollowUp(frame_.Context(), 5510, CombineCodeListBody(frame_.Operator(), exchange));
@@ -316,7 +316,7 @@ void CombinationController::MoveCombinationCodes(std::string (QuoteCodeLists::*m
     return;
   }
   SessionModel& m = frame_.Model();
-  m.dxTreeListUnSelectPriceCodeCombine.Lines = c.Selectable;
+  m.combineCodeChoices.Lines = c.Selectable;
   m.system.dxTreeListSelectPriceCodeCombine.Rows = c.Selected;   // the list the page shows until saved
   from->ClearLines();
   from->AddLines(c.Selectable);

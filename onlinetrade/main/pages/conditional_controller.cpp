@@ -295,12 +295,12 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   });
   MoveFocusOnKeys(signals_.get(), {EdtStopEntrustCodeConfig});
   QObject::connect(CboStopEntrustDefaultConfig, &QComboBox::activated, signals_.get(),
-                   [&m](int index) { m.CboStopEntrustDefaultConfig.ItemIndex = index; });
-  for (auto [spin, value] : {std::pair{SpinEdtStopEntrustAmountConfig, &SessionModel::SpinEdtStopEntrustAmountConfig},
-                             std::pair{SpinEdtStopLossCountConfig, &SessionModel::SpinEdtStopLossCountConfig},
-                             std::pair{SpinEdtStopProfitCountConfig, &SessionModel::SpinEdtStopProfitCountConfig}})
+                   [&m](int index) { m.stopDefaults.codes.ItemIndex = index; });
+  for (auto [spin, value] : {std::pair{SpinEdtStopEntrustAmountConfig, &SessionModel::StopDefaults::amount},
+                             std::pair{SpinEdtStopLossCountConfig, &SessionModel::StopDefaults::lossTicks},
+                             std::pair{SpinEdtStopProfitCountConfig, &SessionModel::StopDefaults::profitTicks}})
     QObject::connect(spin, &QSpinBox::valueChanged, signals_.get(), [this, &m, value = value](int v) {
-      if (!syncing_) m.*value = v;
+      if (!syncing_) m.stopDefaults.*value = v;
     });
   auto show = [this, list] {
     if (syncing_) return;
@@ -338,15 +338,15 @@ void ConditionalController::Sync() {
 
 void ConditionalController::SyncStopDefaultsEditors() {
   const SessionModel& m = frame_.Model();
-  const bool editing = m.StopEntrustConfigEditorsEnabled;
+  const bool editing = m.stopDefaults.editable;
   if (EdtStopEntrustCodeConfig->text() != Q(m.dialogs.EdtStopEntrustCodeConfig.Text))
     EdtStopEntrustCodeConfig->setText(Q(m.dialogs.EdtStopEntrustCodeConfig.Text));
   EdtStopEntrustCodeConfig->setEnabled(stopDefaults_->CodeEnabled());
   ButtonFace(EdtStopEntrustCodeConfig, !stopDefaults_->CodeEnabled());
-  CboStopEntrustDefaultConfig->setCurrentIndex(m.CboStopEntrustDefaultConfig.ItemIndex);
-  SpinEdtStopEntrustAmountConfig->setValue(m.SpinEdtStopEntrustAmountConfig);
-  SpinEdtStopLossCountConfig->setValue(m.SpinEdtStopLossCountConfig);
-  SpinEdtStopProfitCountConfig->setValue(m.SpinEdtStopProfitCountConfig);
+  CboStopEntrustDefaultConfig->setCurrentIndex(m.stopDefaults.codes.ItemIndex);
+  SpinEdtStopEntrustAmountConfig->setValue(m.stopDefaults.amount);
+  SpinEdtStopLossCountConfig->setValue(m.stopDefaults.lossTicks);
+  SpinEdtStopProfitCountConfig->setValue(m.stopDefaults.profitTicks);
   for (QWidget* w : {static_cast<QWidget*>(CboStopEntrustDefaultConfig),
                      static_cast<QWidget*>(SpinEdtStopEntrustAmountConfig),
                      static_cast<QWidget*>(SpinEdtStopLossCountConfig),
@@ -356,8 +356,8 @@ void ConditionalController::SyncStopDefaultsEditors() {
   }
   for (QLabel* l : EdtStopEntrustCodeConfig->parentWidget()->findChildren<QLabel*>())
     if (l->buddy()) l->setEnabled(l->buddy()->isEnabled());
-  btnStopEntrustConfigAdd->setText(QString::fromStdString(m.btnStopEntrustConfigAddCaption));
-  btnStopEntrustConfigModi->setText(QString::fromStdString(m.btnStopEntrustConfigModiCaption));
+  btnStopEntrustConfigAdd->setText(QString::fromStdString(m.stopDefaults.addCaption));
+  btnStopEntrustConfigModi->setText(QString::fromStdString(m.stopDefaults.modifyCaption));
 }
 
 }  // namespace deltrex

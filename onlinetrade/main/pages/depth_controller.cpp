@@ -56,7 +56,7 @@ DepthController::DepthController(PageFrame& frame, DepthHost& host)
 DepthController::~DepthController() = default;
 
 void DepthController::Build() {
-  defaultHands_ = std::make_unique<DefaultHandsTable>(frame_.Model().ticket.NewListDefaultAmount.Rows,
+  defaultHands_ = std::make_unique<DefaultHandsTable>(frame_.Model().ticket.defaultHands.rows.Rows,
                                                       frame_.ClientDir() + kDefaultAmountFile);
   StyleQuoteLists();
   BuildQuoteOptionBoxes();
@@ -181,7 +181,7 @@ PickOptions DepthController::CurrentPickOptions() {
 void DepthController::dxTreeListPriceSelectedClick(int list) {
   if (list < 0 || list >= 6) return;
   picks_.Click(host_, CurrentPickOptions(), list, ClickedQuoteRow(list),
-               frame_.Model().ticket.NewListDefaultAmount.Rows);
+               frame_.Model().ticket.defaultHands.rows.Rows);
   frame_.SyncFromModel();
   host_.RefreshNormalTicket();
 }
@@ -189,7 +189,7 @@ void DepthController::dxTreeListPriceSelectedClick(int list) {
 void DepthController::dxTreeListPriceSelectedDblClick(int list) {
   if (list < 0 || list >= 6) return;
   picks_.DoubleClick(host_, CurrentPickOptions(), list, ClickedQuoteRow(list),
-                     frame_.Model().ticket.NewListDefaultAmount.Rows);
+                     frame_.Model().ticket.defaultHands.rows.Rows);
   frame_.SyncFromModel();
   host_.RefreshNormalTicket();
 }
@@ -216,7 +216,7 @@ void DepthController::BuildQuoteOptionBoxes() {
   box("chkEntrustPriceChange", m.system.chkEntrustPriceChange, "委托下单时价格是否随行情变动",
       settings.EntrustPriceChangFlag, [this](bool on) {
     host_.chkEntrustPriceChangeClick(on);
-    frame_.Model().ticket.StaticTextPrice.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
+    frame_.Model().ticket.normal.priceMode.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
   });
   box("chkFlashPrice", m.system.chkFlashPrice, "行情闪动", settings.FlashPriceFlag,
       [this](bool on) { host_.chkFlashPriceClick(on); });
@@ -224,19 +224,19 @@ void DepthController::BuildQuoteOptionBoxes() {
       [this](bool on) { chkPriceListCountClick(on); });
   box("chkTransSHDLPrice", m.agent.chkTransSHDLPrice, "代理委托时上海大连输入0转换为涨跌停",
       settings.AgentZeroToLimit, [this](bool on) { chkTransSHDLPriceClick(on); });
-  m.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(settings.EntrustPriceChangFlag ? "跟随价" : "固定价");
-  m.ticket.txtLinkEntrustPrice.Text = plat::Utf8ToGbk(settings.AgentPriceChangFlag ? "跟随价" : "固定价");
+  m.ticket.normal.priceMode.Text = plat::Utf8ToGbk(settings.EntrustPriceChangFlag ? "跟随价" : "固定价");
+  m.ticket.normal.depthPriceMode.Text = plat::Utf8ToGbk(settings.AgentPriceChangFlag ? "跟随价" : "固定价");
   for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
     frame_.OptionBox(name)->setEnabled(frame_.Operator().ShowQuotes);
 }
 
 void DepthController::StaticTextPriceDblClick() {
   SessionModel& m = frame_.Model();
-  const bool follow = m.ticket.StaticTextPrice.Text == plat::Utf8ToGbk("固定价");
+  const bool follow = m.ticket.normal.priceMode.Text == plat::Utf8ToGbk("固定价");
   frame_.OptionBox("chkEntrustPriceChange")->setChecked(follow);   // writes the key and the label
-  if (follow && !TrimText(m.ticket.ComboBoxNormalEntrustCode.Text).empty()) {
+  if (follow && !TrimText(m.ticket.normal.code.Text).empty()) {
     host_.NormalEntrustCodeChange(ticket::Side);
-    m.ticket.EdtNormalEntrustPrice.TextSelected = true;
+    m.ticket.normal.price.TextSelected = true;
     m.FocusIfEnabled(ticket::Price);
   }
   frame_.SyncFromModel();
@@ -245,7 +245,7 @@ void DepthController::StaticTextPriceDblClick() {
 
 void DepthController::txtLinkEntrustPriceDblClick() {
   SessionModel& m = frame_.Model();
-  SessionModel::Control& label = m.ticket.txtLinkEntrustPrice;
+  SessionModel::Control& label = m.ticket.normal.depthPriceMode;
   const bool follow = label.Text == plat::Utf8ToGbk("固定价");
   label.Text = plat::Utf8ToGbk(follow ? "跟随价" : "固定价");
   frame_.Settings().AgentPriceChangFlag = follow;
@@ -268,8 +268,8 @@ void DepthController::chkTransSHDLPriceClick(bool on) {
 void DepthController::CheckBoxCombinePriceClick(bool on) {
   if (groupBoxEntrustAmountLimited_) groupBoxEntrustAmountLimited_->setEnabled(on);
   TicketModel& t = frame_.Model().ticket;
-  t.NewListDefaultAmount.Enabled = on;
-  for (ControlState* b : {&t.btnDefaultAmountModi, &t.btnDefaultAmountAdd, &t.btnDefaultAmountDel}) b->Enabled = on;
+  t.defaultHands.rows.Enabled = on;
+  for (ControlState* b : {&t.defaultHands.modify, &t.defaultHands.add, &t.defaultHands.remove}) b->Enabled = on;
 }
 
 // --- default hands ---
@@ -310,7 +310,7 @@ bool DepthController::RunDefaultAmountDialog(TfrmDefaultAmount& dialog) {
 int DepthController::SelectedDefaultRow() {
   TCustomNewList* list = frame_.List("NewListDefaultAmount");
   const std::vector<int> rows = list ? list->SelectedRows() : std::vector<int>{};
-  return rows.empty() ? frame_.Model().ticket.NewListDefaultAmount.Selected : rows.front();
+  return rows.empty() ? frame_.Model().ticket.defaultHands.rows.Selected : rows.front();
 }
 
 void DepthController::btnDefaultAmountAddClick() {
@@ -345,7 +345,7 @@ void DepthController::btnDefaultAmountDelClick() {
   if (frame_.CenteredMessageBox(kAskDeleteDefault, BoxType::Information, kButtonsYesNo) != kAnswerYes) return;
   const std::string refusal = defaultHands_->Delete(selected);
   if (!refusal.empty()) frame_.CenteredMessageBox(refusal, BoxType::Information, kButtonsOk);
-  frame_.Model().ticket.NewListDefaultAmount.Selected = -1;
+  frame_.Model().ticket.defaultHands.rows.Selected = -1;
   frame_.SyncFromModel();
 }
 

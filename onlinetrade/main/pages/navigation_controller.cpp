@@ -350,7 +350,7 @@ void NavigationController::WindowResized() {
 }
 
 void NavigationController::MoveFieldRows(bool up) {
-  SessionModel::List& model = frame_.Model().ticket.dxTreeListEntrustOrder;
+  SessionModel::List& model = frame_.Model().ticket.normal.inputOrder;
   TCustomNewList* list = frame_.List("dxTreeListEntrustOrder");
   OrderRows rows = RowsOf(model, list);
   if (!(up ? MoveOrderRowsUp(rows) : MoveOrderRowsDown(rows))) return;
@@ -371,7 +371,7 @@ void NavigationController::BtnDownClick() { MoveFieldRows(false); }
 bool NavigationController::SaveEntrustOrderEnabled() const { return btnSaveEntrustOrder->isEnabled(); }
 
 void NavigationController::btnSaveEntrustOrderClick() {
-  OrderRows rows = RowsOf(frame_.Model().ticket.dxTreeListEntrustOrder, nullptr);
+  OrderRows rows = RowsOf(frame_.Model().ticket.normal.inputOrder, nullptr);
   QCheckBox* combinePrice = frame_.OptionBox("CheckBoxCombinePrice");
   SaveEntrustOrder(frame_.ClientIni(), rows.Names, combinePrice->isChecked());
   frame_.Settings().EntrustOrder = EntrustOrderFromText(EntrustOrderText(rows.Names));

@@ -31,7 +31,7 @@ void OrderListController::OrderListItem(std::string_view item) {
   OrderList& list = orderList_->List;
   const bool query = m.ActivePage == "TabsQueryEntrust";
   const std::vector<int> rows = query ? TakeOrderListSelection("dxTreeListQueryEntrust", m.bank.dxTreeListQueryEntrust)
-                                      : TakeOrderListSelection("dxTreeListEntrust", m.ticket.dxTreeListEntrust);
+                                      : TakeOrderListSelection("dxTreeListEntrust", m.ticket.orders.rows);
   if (item == "mnuEntrustDelAll") {
     if (query) list.btnWidthdrwAllClick();
     else list.mnuEntrustDelAllClick();
@@ -47,12 +47,12 @@ void OrderListController::OrderListItem(std::string_view item) {
 
 void OrderListController::ConnectDoubleClicks() {
   SessionModel& m = frame_.Model();
-  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &m.ticket.dxTreeListEntrust},
+  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &m.ticket.orders.rows},
                              {std::string_view("dxTreeListQueryEntrust"), &m.bank.dxTreeListQueryEntrust}})
     if (TCustomNewList* orders = frame_.List(name))
       QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, name = name, state = state] {
         TakeOrderListSelection(name, *state);
-        if (state == &m.ticket.dxTreeListEntrust) orderList_->List.dxTreeListEntrustDblClick();
+        if (state == &m.ticket.orders.rows) orderList_->List.dxTreeListEntrustDblClick();
         else orderList_->List.QueryEntrustDblClick(host_.QueryEntrustHistory());
         frame_.SyncFromModel();
       });

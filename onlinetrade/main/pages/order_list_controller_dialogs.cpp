@@ -21,7 +21,7 @@ bool OrderListController::OrderListSteps::ContractSteps(std::string_view codeGbk
   // The contract information page's list (5309): exchange|code|name|per hand|tick|min open|max open|margin|.
   // A contract it does not list keeps the dialog's own steps (one hand, a tick of 0.01).
   const std::string code = TrimText(codeGbk);
-  for (const std::string& line : frame_.Model().NewListCodeBail.Lines) {
+  for (const std::string& line : frame_.Model().marginRows.Lines) {
     if (TrimText(GetField(line, 1)) != code) continue;
     minOpenAmount = TextToFloat(TrimText(GetField(line, 5)), 0);
     priceStep = TextToFloat(TrimText(GetField(line, 4)), 0);

@@ -37,15 +37,16 @@ int FromDate(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day
 // The order detail fields below the order query list: control, caption, the ticket's field.
 struct OrderDetailLabel {
   const char *name, *caption;
-  ControlState TicketModel::*field;
+  ControlState& (*field)(TicketModel&);
 };
 constexpr OrderDetailLabel kOrderDetailLabels[] = {
-    {"StxtEntrustFrozen", "强平原因：", &TicketModel::StxtEntrustFrozen},
-    {"StxtEntrustConfirmSerial", "主场单号：", &TicketModel::StxtEntrustConfirmSerial},
-    {"StxtEntrustHedge", "套期保值：", &TicketModel::StxtEntrustHedge},
-    {"StxtEntrustType", "委托类型：", &TicketModel::StxtEntrustType},
-    {"StxtEntrustAccount", "交易编码：", &TicketModel::StxtEntrustAccount},
-    {"StaticText1", "", &TicketModel::StaticText1}};
+    {"StxtEntrustFrozen", "强平原因：", [](TicketModel& t) -> ControlState& { return t.orders.detail.frozen; }},
+    {"StxtEntrustConfirmSerial", "主场单号：",
+     [](TicketModel& t) -> ControlState& { return t.orders.detail.confirmSerial; }},
+    {"StxtEntrustHedge", "套期保值：", [](TicketModel& t) -> ControlState& { return t.orders.detail.hedge; }},
+    {"StxtEntrustType", "委托类型：", [](TicketModel& t) -> ControlState& { return t.orders.detail.type; }},
+    {"StxtEntrustAccount", "交易编码：", [](TicketModel& t) -> ControlState& { return t.orders.detail.account; }},
+    {"StaticText1", "", [](TicketModel& t) -> ControlState& { return t.orders.detail.error; }}};
 
 // The query lists with their fields of the bank model.
 constexpr std::pair<const char*, QueryList> kQueryLists[] = {
@@ -361,7 +362,7 @@ void QueryController::BuildOrderDetail() {
     auto* label = new QLabel(panel);
     label->setObjectName(name);
     row->addWidget(label, *caption ? 0 : 1);   // the message takes the rest
-    orderDetailLabels_.emplace_back(label, &(f_.Model().ticket.*field));
+    orderDetailLabels_.emplace_back(label, &field(f_.Model().ticket));
   }
   if (!page->layout()) new QVBoxLayout(page);
   page->layout()->addWidget(panel);
@@ -385,7 +386,7 @@ void QueryController::SyncOrderDetail() {
     label->setToolTip(Gbk(state->Hint));
   }
   if (TCustomNewList* orders = f_.List("dxTreeListQueryEntrust"))
-    orders->setToolTip(Gbk(f_.Model().ticket.StaticText1.Hint));
+    orders->setToolTip(Gbk(f_.Model().ticket.orders.detail.error.Hint));
 }
 
 void QueryController::QueryEntrustListClick() {
@@ -393,12 +394,12 @@ void QueryController::QueryEntrustListClick() {
   const SessionModel::List& orders = m.bank.dxTreeListQueryEntrust;
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
   const OrderDetail d = pages_->SelectedOrderDetail();
-  m.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
-  m.ticket.StxtEntrustConfirmSerial.Text = d.ConfirmSerial;
-  m.ticket.StxtEntrustHedge.Text = d.Hedge;
-  m.ticket.StxtEntrustType.Text = d.Kind;
-  m.ticket.StxtEntrustAccount.Text = d.Account;
-  ControlState& error = m.ticket.StaticText1;
+  m.ticket.orders.detail.frozen.Text = d.ForceCloseReason;
+  m.ticket.orders.detail.confirmSerial.Text = d.ConfirmSerial;
+  m.ticket.orders.detail.hedge.Text = d.Hedge;
+  m.ticket.orders.detail.type.Text = d.Kind;
+  m.ticket.orders.detail.account.Text = d.Account;
+  ControlState& error = m.ticket.orders.detail.error;
   error.Text = error.Hint = d.ErrorMessage;
   SyncOrderDetail();
 }

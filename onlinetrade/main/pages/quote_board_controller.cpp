@@ -36,7 +36,7 @@ QuoteBoardController::~QuoteBoardController() = default;
 void QuoteBoardController::Build() {
   for (int i = 0; i < 5; ++i) CreateQuoteList(i);
   SessionModel& m = f_.Model();
-  quoteCodes_.Selected = m.dxTreeListSelectPriceCode.Lines = m.system.dxTreeListSelectPriceCode.Rows;
+  quoteCodes_.Selected = m.pickedQuoteCodes.Lines = m.system.dxTreeListSelectPriceCode.Rows;
   CreateQuoteCodePage();
   QObject::connect(host_.QuotePageControl(), &QTabWidget::currentChanged, &signals_,
                    [this] { host_.TimerState().QuoteCodesChanged = true; });
@@ -44,9 +44,9 @@ void QuoteBoardController::Build() {
 
 void QuoteBoardController::CreateQuoteList(int page) {
   SessionModel& m = f_.Model();
-  StringList* rows[] = {&m.system.dxTreeListPriceSelected.Rows, &m.dxTreeListPriceSh.rows.Lines,
-                        &m.dxTreeListPriceDl.rows.Lines, &m.dxTreeListPriceZz.rows.Lines,
-                        &m.dxTreeListPriceSj.rows.Lines};
+  StringList* rows[] = {&m.system.dxTreeListPriceSelected.Rows, &m.quotesShanghai.rows.Lines,
+                        &m.quotesDalian.rows.Lines, &m.quotesZhengzhou.rows.Lines,
+                        &m.quotesCffex.rows.Lines};
   auto state = std::make_unique<QuoteListState>(*rows[page], page == 4);
   state->FontSize = kQuoteListFontSize;
   state->MakeFlashCells();
@@ -147,7 +147,7 @@ void QuoteBoardController::QuoteCodeButton(const char* name, const char* caption
 
 void QuoteBoardController::PutQuoteCodes() {
   SessionModel& m = f_.Model();
-  m.system.dxTreeListUnSelectPriceCode.Rows = m.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  m.system.dxTreeListUnSelectPriceCode.Rows = m.unpickedQuoteCodes.Lines = quoteCodes_.Selectable;
   m.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
   if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
   f_.SyncFromModel();
@@ -231,8 +231,8 @@ std::vector<std::string> QuoteBoardController::TicketCodes() {
 
 void QuoteBoardController::ShowQuoteLists() {
   SessionModel& m = f_.Model();
-  if (m.system.dxTreeListUnSelectPriceCode.Rows != m.dxTreeListUnSelectPriceCode.Lines)
-    m.system.dxTreeListUnSelectPriceCode.Rows = m.dxTreeListUnSelectPriceCode.Lines;
+  if (m.system.dxTreeListUnSelectPriceCode.Rows != m.unpickedQuoteCodes.Lines)
+    m.system.dxTreeListUnSelectPriceCode.Rows = m.unpickedQuoteCodes.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = f_.List(kQuoteListNames[i]);
     if (!list) continue;
@@ -269,7 +269,7 @@ bool QuoteBoardController::btnPriceSaveClick() {
     return false;
   }
   SessionModel& m = f_.Model();
-  m.system.dxTreeListSelectPriceCode.Rows = m.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
+  m.system.dxTreeListSelectPriceCode.Rows = m.pickedQuoteCodes.Lines = quoteCodes_.Selected;
   m.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
   if (btnPriceSave) btnPriceSave->setEnabled(false);
   quoteLists_.at(0)->MakeFlashCells();

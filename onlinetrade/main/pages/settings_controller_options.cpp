@@ -201,7 +201,7 @@ void SettingsController::ConnectTicketOptionBoxes() {
     });
   }
   // Offered only where the program's settings file asks for it; hidden, the option does nothing.
-  OptionBox("chkShdlshijia")->setVisible(frame_.Model().ticket.chkShdlshijia.Visible);
+  OptionBox("chkShdlshijia")->setVisible(frame_.Model().ticket.normal.zeroForLimitPrice.Visible);
 
   QCheckBox* prefill = OptionBox("chkOpenAutoFitDropParmeter");
   prefill->setChecked(settings.bOpenAutoFitDropParmeter);

@@ -249,7 +249,7 @@ void SettingsController::RefreshQuickCodeHints() {
   if (!CheckBoxQiuckCode) return;
   bool contracts = CheckBoxQiuckCode->isChecked();
   quickHints_ = BuildQuickCodeHints(frame_.ClientIni(), contracts, TextsOf(contracts ? edtQuickCode : edtQuickCodeType));
-  SessionModel::Control& box = frame_.Model().ticket.ComboBoxNormalEntrustCode;
+  SessionModel::Control& box = frame_.Model().ticket.normal.code;
   box.Items.clear();
   box.Text.clear();
   for (const std::string& item : quickHints_.Items) box.Items.push_back(plat::Utf8ToGbk(item));

@@ -183,7 +183,7 @@ void StatementController::BuildStatementSheet(QTabWidget* tabs, bool month) {
   QObject::connect(save, &QPushButton::clicked, context, [this, month] { SaveStatementAs(!month); });
   QObject::connect(clients, &QComboBox::currentTextChanged, context, [this, month](const QString& text) {
     SessionModel& m = frame_.Model();
-    (month ? m.cbbClientNoForDailiMonth : m.cbbClientNoForDaili) = plat::Utf8ToGbk(text.toStdString());
+    (month ? m.reports.monthlyClient : m.reports.dailyClient) = plat::Utf8ToGbk(text.toStdString());
     if (!month) statementPages_->ClientComboChanged();
     frame_.SyncFromModel();
   });
@@ -267,7 +267,7 @@ void StatementController::BuildUpgradeProgress(QWidget* page, QVBoxLayout* colum
     row->addWidget(bar, 1);
     Keep(bar);
   }
-  frame_.Model().lblDownLoadFileSpeed = "0 kb/s";
+  frame_.Model().download.speedText = "0 kb/s";
   auto* speed = new QLabel(page);
   speed->setObjectName("lblDownLoadFileSpeed");
   column->addWidget(speed);
@@ -291,26 +291,26 @@ void StatementController::SyncStatementWidgets() {
       edit->setProperty("lines", static_cast<int>(lines.size() + 1));
     }
   };
-  memo("MemoClientReport", m.MemoClientReport);
-  memo("MemoClientReportMonth", m.MemoClientReportMonth);
-  enable("btnQueryClientReport", m.btnQueryClientReportEnabled);
-  enable("BitBtn2", m.BitBtn2Enabled);
-  enable("btnClientReportConfirm", m.btnClientReportConfirmEnabled);
-  enable("btnClientReportPrint", m.btnClientReportPrintEnabled);
-  enable("btnClientReportSaveAs", m.btnClientReportSaveAsEnabled);
-  enable("btnClientReportMonthPrint", m.btnClientReportMonthPrintEnabled);
-  enable("btnClientReportMonthSaveAs", m.btnClientReportMonthSaveAsEnabled);
-  enable("btnbatchconfirm", m.btnbatchconfirmEnabled);
-  if (QWidget* b = Widget("btnbatchconfirm")) b->setVisible(m.btnbatchconfirmVisible);
-  const bool agents = !m.CboCombineEntrustClientId.Items.empty();
+  memo("MemoClientReport", m.reports.daily);
+  memo("MemoClientReportMonth", m.reports.monthly);
+  enable("btnQueryClientReport", m.reports.canQuery);
+  enable("BitBtn2", m.reports.canQueryMonthly);
+  enable("btnClientReportConfirm", m.reports.canConfirm);
+  enable("btnClientReportPrint", m.reports.canPrint);
+  enable("btnClientReportSaveAs", m.reports.canSave);
+  enable("btnClientReportMonthPrint", m.reports.canPrintMonthly);
+  enable("btnClientReportMonthSaveAs", m.reports.canSaveMonthly);
+  enable("btnbatchconfirm", m.reports.canBatchConfirm);
+  if (QWidget* b = Widget("btnbatchconfirm")) b->setVisible(m.reports.batchConfirmShown);
+  const bool agents = !m.orderClientIds.Items.empty();
   for (const char* name : {"lblClientNoForDaili", "cbbClientNoForDaili"})
     if (QWidget* x = Widget(name)) x->setVisible(agents);
   for (const char* name : {"cbbClientNoForDaili", "cbbClientNoForDailiMonth"}) {
     auto* combo = static_cast<QComboBox*>(Widget(name));
-    if (!combo || combo->count() == static_cast<int>(m.CboCombineEntrustClientId.Items.size())) continue;
+    if (!combo || combo->count() == static_cast<int>(m.orderClientIds.Items.size())) continue;
     const QSignalBlocker block(combo);
     combo->clear();
-    for (const std::string& item : m.CboCombineEntrustClientId.Items) combo->addItem(Q(plat::GbkToUtf8(item)));
+    for (const std::string& item : m.orderClientIds.Items) combo->addItem(Q(plat::GbkToUtf8(item)));
   }
 }
 
@@ -320,23 +320,23 @@ void StatementController::SyncUpgradeWidgets() {
     if (auto* e = static_cast<QLineEdit*>(Widget(name))) e->setText(Q(plat::GbkToUtf8(gbk)));
   };
   text("EdtNewVer", m.system.EdtNewVer.Text);
-  text("EdtFileName", m.EdtFileName);
-  text("EdtFileSize", m.EdtFileSize);
-  if (auto* speed = static_cast<QLabel*>(Widget("lblDownLoadFileSpeed"))) speed->setText(Q(m.lblDownLoadFileSpeed));
+  text("EdtFileName", m.download.fileName);
+  text("EdtFileSize", m.download.fileSize);
+  if (auto* speed = static_cast<QLabel*>(Widget("lblDownLoadFileSpeed"))) speed->setText(Q(m.download.speedText));
   if (auto* bar = static_cast<QProgressBar*>(Widget("ProgressBarFileCount"))) {
-    bar->setRange(0, std::max(1, m.ProgressBarFileCountMax));
-    bar->setValue(m.ProgressBarFileCountPos);
+    bar->setRange(0, std::max(1, m.download.fileCount));
+    bar->setValue(m.download.filesDone);
   }
   if (auto* bar = static_cast<QProgressBar*>(Widget("ProgressBarDownLoad"))) {
     // A bar counts in int: large files are shown in kilobytes.
-    const long long max = m.ProgressBarDownLoadMax, scale = max > (1LL << 30) ? 1024 : 1;
+    const long long max = m.download.fileBytes, scale = max > (1LL << 30) ? 1024 : 1;
     bar->setRange(0, static_cast<int>(std::max<long long>(1, max / scale)));
-    bar->setValue(static_cast<int>(m.ProgressBarDownLoad / scale));
+    bar->setValue(static_cast<int>(m.download.bytesDone / scale));
   }
   if (auto* files = static_cast<QTreeWidget*>(Widget("dxTreeListDownLoadFile"));
-      files && files->topLevelItemCount() != static_cast<int>(m.dxTreeListDownLoadFile.Lines.size())) {
+      files && files->topLevelItemCount() != static_cast<int>(m.download.files.Lines.size())) {
     files->clear();
-    for (const std::string& row : m.dxTreeListDownLoadFile.Lines) {
+    for (const std::string& row : m.download.files.Lines) {
       QStringList cells;
       for (int f = 0; f < 3; ++f) cells << Q(plat::GbkToUtf8(GetField(row, f)));
       files->addTopLevelItem(new QTreeWidgetItem(cells));

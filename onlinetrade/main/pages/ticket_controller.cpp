@@ -41,37 +41,37 @@ class TicketController::NormalQuoteTicket : public QuoteHintTicket {
  public:
   explicit NormalQuoteTicket(TicketController& t) : t_(t), m_(t.frame_.Model().ticket) {}
   std::string TicketCode() override {
-    return t_.NormalTicketShown() ? TrimText(m_.ComboBoxNormalEntrustCode.Text) : std::string();
+    return t_.NormalTicketShown() ? TrimText(m_.normal.code.Text) : std::string();
   }
   void ShowQuoteHints(const std::string& buyPrice, const std::string& buyAmount, const std::string& salePrice,
                       const std::string& saleAmount, const std::string& lastPrice) override {
-    m_.lblNormalBuyPrice.Text = buyPrice;
-    m_.lblNormalBuyAmounmt.Text = buyAmount;
-    m_.lblNormalSalePrice.Text = salePrice;
-    m_.lblNormalSaleAmount.Text = saleAmount;
-    m_.lblLastPrice.Text = lastPrice;
+    m_.normal.bidPrice.Text = buyPrice;
+    m_.normal.bidVolume.Text = buyAmount;
+    m_.normal.askPrice.Text = salePrice;
+    m_.normal.askVolume.Text = saleAmount;
+    m_.normal.lastPrice.Text = lastPrice;
   }
   bool PriceWhollySelected() override {
-    const SessionModel::Control& price = m_.EdtNormalEntrustPrice;
+    const SessionModel::Control& price = m_.normal.price;
     if (price.Text.empty() || price.TextSelected) return true;
     // The user's own selection lives in the edit.
     QLineEdit* edit = t_.ticketView_ ? t_.ticketView_->EdtNormalEntrustPrice : nullptr;
     return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
   }
-  std::string PriceText() override { return m_.EdtNormalEntrustPrice.Text; }
-  std::string SideText() override { return SelectedWord(m_.ComboBoxNormalEntrustBs); }
+  std::string PriceText() override { return m_.normal.price.Text; }
+  std::string SideText() override { return SelectedWord(m_.normal.side); }
   void SetPrice(const std::string& text) override {
-    SessionModel::Control& price = m_.EdtNormalEntrustPrice;
+    SessionModel::Control& price = m_.normal.price;
     price.Text = text;
     price.TextSelected = true;
   }
   std::optional<std::string> OverPrice(const std::string& code) override {
-    return DefaultHandsOverPrice(m_.NewListDefaultAmount.Rows, code);
+    return DefaultHandsOverPrice(m_.defaultHands.rows.Rows, code);
   }
   void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
-    if (!down.empty()) m_.lblDownLimited.Text = down;
-    if (!up.empty()) m_.lblUpLimited.Text = up;
-    if (!range.empty()) m_.StatUpDownLimited.Text = range;
+    if (!down.empty()) m_.normal.downLimit.Text = down;
+    if (!up.empty()) m_.normal.upLimit.Text = up;
+    if (!range.empty()) m_.normal.bar.limits.Text = range;
   }
 
  private:

@@ -73,9 +73,9 @@ void TicketController::BuildSubPages() {
   CheckBoxEntrustEnter = new QCheckBox(QString::fromUtf8("显示可撤"), page);
   CheckBoxEntrustEnter->setObjectName("CheckBoxEntrustEnter");
   // Loading the option does not query; a click does.
-  frame_.Model().ticket.CheckBoxEntrustEnter.Checked = frame_.Settings().ListOption(kShowCancellableKey);
+  frame_.Model().ticket.orders.cancellableOnly.Checked = frame_.Settings().ListOption(kShowCancellableKey);
   QObject::connect(CheckBoxEntrustEnter, &QCheckBox::clicked, signals_.get(), [this](bool on) {
-    frame_.Model().ticket.CheckBoxEntrustEnter.Checked = on;
+    frame_.Model().ticket.orders.cancellableOnly.Checked = on;
     frame_.Settings().SetListOption(kShowCancellableKey, on);
     host_.QueryTodayEntrust();
     frame_.SyncFromModel();
@@ -127,7 +127,7 @@ void TicketController::SyncTicketSubPages() {
   if (TCustomNewList* l = frame_.List(kMergedHoldings)) l->setVisible(merged);
   if (TCustomNewList* l = frame_.List(kHoldings)) l->setVisible(!merged);
   const QSignalBlocker quiet(CheckBoxEntrustEnter);
-  CheckBoxEntrustEnter->setChecked(frame_.Model().ticket.CheckBoxEntrustEnter.Checked);
+  CheckBoxEntrustEnter->setChecked(frame_.Model().ticket.orders.cancellableOnly.Checked);
 }
 
 void TicketController::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool horizontal) {

@@ -76,23 +76,23 @@ class WindowServices::ExternalOrderHost : public CopyDataOrdersHost {
     host_.ShowNormalTicketPage();
     m.ActivePage = "TabsEntrust";
     m.ActiveEntrustPage = "TabsNormalEntrust";
-    m.ticket.ComboBoxNormalEntrustCode.Text = f.Code;
+    m.ticket.normal.code.Text = f.Code;
     host_.CheckNormalEntrustCode();
-    m.ticket.EdtNormalEntrustPrice.Text = f.Price;
-    m.ticket.EdtNormalEntrustAmount.Text = f.Amount;
+    m.ticket.normal.price.Text = f.Price;
+    m.ticket.normal.amount.Text = f.Amount;
     frame_.SyncFromModel();
   }
   void FinishOrderTicket(const CopyDataOrderFields& f) override {
     SessionModel& m = frame_.Model();
-    SessionModel::Control& side = m.ticket.ComboBoxNormalEntrustBs;
+    SessionModel::Control& side = m.ticket.normal.side;
     side.ItemIndex = f.Buy() ? 0 : 1;
     host_.NormalTicketSideChanged();
     if (char code = f.OpenCloseCode(); code == '1' || code == '2' || code == '4') {
-      SessionModel::Control& box = m.ticket.ComboBoxNormalEntrustHd;
+      SessionModel::Control& box = m.ticket.normal.openClose;
       for (std::size_t i = 0; i < box.Items.size(); ++i)
         if (!box.Items[i].empty() && box.Items[i][0] == code) box.ItemIndex = static_cast<int>(i);
     }
-    if (f.Hedged()) m.ticket.chkEntrustHedge.Checked = true;
+    if (f.Hedged()) m.ticket.normal.hedge.Checked = true;
     frame_.SyncFromModel();
     s_.BringToFront();
   }

@@ -116,7 +116,7 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
 
   w->Model().ActivePage = "TabsEntrust";
   w->Model().ActiveEntrustPage = "TabsCombineEntrust";
-  w->Model().dxTreeListCombineEntrust.Lines = {
+  w->Model().agentOrderRows.Lines = {
       FieldsRow({"1", "7", "10001", "x", "cu2701", "1", "1", "71000", "2", "0", "0", "1", "55", "x"})};
   w->SyncFromModel();
   ASSERT_EQ(orders->rowCount(), 1);

@@ -87,14 +87,14 @@ TEST_F(BankPagesTest, LockedUntilTheFundPasswordIsProven) {
   // Without bank rows nothing is sent.
   model.bank.EdtClientMovePass.Text = "888888";
   EXPECT_FALSE(bank.ProveFundPassword());
-  EXPECT_EQ(model.pnlHint.Text, "没有开通转帐！");
+  EXPECT_EQ(model.statusHint.Text, "没有开通转帐！");
   EXPECT_TRUE(link.sent.empty());
   EXPECT_FALSE(model.bank.ComboBoxBankId.Enabled);
 
   Answer(5401, kBanks);
   model.bank.EdtClientMovePass.Text.clear();
   EXPECT_FALSE(bank.ProveFundPassword());
-  EXPECT_EQ(model.pnlHint.Text, "输入非法不能为空！");
+  EXPECT_EQ(model.statusHint.Text, "输入非法不能为空！");
 
   // A refused proof keeps the page locked.
   model.bank.EdtClientMovePass.Text = "111111";

@@ -61,8 +61,8 @@ TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
   TfrmMain* w = &Open();
   w->SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   TicketModel& t = w->Model().ticket;
-  for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.EdtBatchEntrustCode},
-                                   std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.EdtPreEntrustCode}}) {
+  for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.batch.code},
+                                   std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.pre.code}}) {
     auto* code = w->Page(page)->findChild<QLineEdit*>(name);
     ASSERT_NE(code, nullptr) << name;
     code->setText("1");
@@ -81,11 +81,11 @@ TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
   ASSERT_NE(pre->findChild<QWidget*>("pnlHintVPre"), nullptr);
   TicketModel& t = w->Model().ticket;
   const std::pair<const char*, ControlState*> names[] = {
-      {"lblprebuyprice", &t.lblprebuyprice},       {"lblprebuyamount", &t.lblprebuyamount},
-      {"lblpresaleprice", &t.lblpresaleprice},     {"lblpresaleamount", &t.lblpresaleamount},
-      {"StatAccountPre", &t.StatAccountPre},       {"StatEnableBalaPre", &t.StatEnableBalaPre},
-      {"StatLastPricePre", &t.StatLastPricePre},   {"StatUpDownLimitedPre", &t.StatUpDownLimitedPre},
-      {"StatMaxAmountPre", &t.StatMaxAmountPre}};
+      {"lblprebuyprice", &t.pre.bidPrice},       {"lblprebuyamount", &t.pre.bidVolume},
+      {"lblpresaleprice", &t.pre.askPrice},     {"lblpresaleamount", &t.pre.askVolume},
+      {"StatAccountPre", &t.pre.bar.account},       {"StatEnableBalaPre", &t.pre.bar.available},
+      {"StatLastPricePre", &t.pre.bar.lastPrice},   {"StatUpDownLimitedPre", &t.pre.bar.limits},
+      {"StatMaxAmountPre", &t.pre.bar.maxAmount}};
   for (auto [name, state] : names) state->Text = std::string("v_") + name;
   w->SyncFromModel();
   for (auto [name, state] : names) {
@@ -100,25 +100,25 @@ TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
 TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTickets) {
   TfrmMain* w = &Open();
   TicketModel& t = w->Model().ticket;
-  t.EdtPreEntrustCode.Text = t.EdtBatchEntrustCode.Text = "m2701";
+  t.pre.code.Text = t.batch.code.Text = "m2701";
   w->ShowPage("TabsBatchEntrust");   // neither the pre-entered page nor another contract counts
   w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2705"));
   w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
-  EXPECT_EQ(t.lblprebuyprice.Text, "");
-  EXPECT_EQ(t.lblUpLimitedBatch.Text, "3300");
-  EXPECT_EQ(t.lblDownLimitedBatch.Text, "2700");
-  EXPECT_EQ(t.StatUpDownLimited.Text, "2700~3300");
+  EXPECT_EQ(t.pre.bidPrice.Text, "");
+  EXPECT_EQ(t.batch.upLimit.Text, "3300");
+  EXPECT_EQ(t.batch.downLimit.Text, "2700");
+  EXPECT_EQ(t.normal.bar.limits.Text, "2700~3300");
 
   w->ShowPage("TabsPreEntrust");
-  t.lblUpLimitedPre.Text = "3300.0004";   // within 0.001: the shown figure stays
+  t.pre.upLimit.Text = "3300.0004";   // within 0.001: the shown figure stays
   w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
   w->SyncFromModel();
-  EXPECT_EQ(t.lblprebuyprice.Text, "3001");
-  EXPECT_EQ(t.lblprebuyamount.Text, "11");
-  EXPECT_EQ(t.lblpresaleprice.Text, "3003");
-  EXPECT_EQ(t.lblpresaleamount.Text, "12");
-  EXPECT_EQ(t.lblUpLimitedPre.Text, "3300.0004");
-  EXPECT_EQ(t.lblDownLimitedPre.Text, "2700");
+  EXPECT_EQ(t.pre.bidPrice.Text, "3001");
+  EXPECT_EQ(t.pre.bidVolume.Text, "11");
+  EXPECT_EQ(t.pre.askPrice.Text, "3003");
+  EXPECT_EQ(t.pre.askVolume.Text, "12");
+  EXPECT_EQ(t.pre.upLimit.Text, "3300.0004");
+  EXPECT_EQ(t.pre.downLimit.Text, "2700");
   auto* sale = w->Page("TabsPreEntrust")->findChild<QLabel*>("lblpresaleprice");
   ASSERT_NE(sale, nullptr);
   EXPECT_EQ(sale->text().toStdString(), "3003");
@@ -144,9 +144,9 @@ TEST_F(BatchPagesWindow, ThePreEnteredCodeCheckShowsTheAccountAndTheMoney) {
   QCoreApplication::processEvents();
   Pump();
   TicketModel& t = w->Model().ticket;
-  EXPECT_FALSE(t.lblAccountPre.Text.empty());
-  EXPECT_FALSE(t.lblEnableBalaPre.Text.empty());
-  EXPECT_FALSE(t.lblUpLimitedPre.Text.empty());
+  EXPECT_FALSE(t.pre.account.Text.empty());
+  EXPECT_FALSE(t.pre.available.Text.empty());
+  EXPECT_FALSE(t.pre.upLimit.Text.empty());
 }
 
 TEST_F(BatchPagesWindow, TheTicketStyleChoosesThePreEnteredHintPanel) {
@@ -179,7 +179,7 @@ TEST_F(BatchPagesWindow, EnteringThePreEnteredConfirmButtonPaintsItsCaptionBlue)
   EXPECT_FALSE(confirm->styleSheet().contains("blue"));
   QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
   QCoreApplication::sendEvent(confirm, &in);
-  EXPECT_EQ(w->Model().ticket.BtnPreEntrust.Color, TextColor::Blue);
+  EXPECT_EQ(w->Model().ticket.pre.enter.Color, TextColor::Blue);
   EXPECT_TRUE(confirm->styleSheet().contains("blue"));
   // The next refresh of the page keeps it.
   w->SyncFromModel();
@@ -192,9 +192,9 @@ TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {
   // Written yesterday.
   ASSERT_TRUE(plat::SetFileModifiedTime(PreFile(), *plat::FileModifiedTime(PreFile()) - 2 * 86400));
   TfrmMain* w = &Open();
-  EXPECT_TRUE(w->Model().ticket.dxTreeListPreEntrust.Rows.empty());
-  w->Model().ticket.EdtPreEntrustCode.Text = "SR701";
-  w->Model().ticket.EdtPreEntrustAmount.Text = "2";
+  EXPECT_TRUE(w->Model().ticket.pre.rows.Rows.empty());
+  w->Model().ticket.pre.code.Text = "SR701";
+  w->Model().ticket.pre.amount.Text = "2";
   w->Batches().PreEnteredPage().BtnPreEntrustClick();
   std::vector<std::string> lines = ReadPreEntrustLines(PreFile());
   ASSERT_EQ(lines.size(), 1u);
@@ -212,14 +212,14 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   SessionModel& m = w->Model();
   m.ActivePage = "TabsEntrust";
   m.ActiveEntrustPage = "TabsBatchEntrust";
-  m.ticket.frmMain.BatchPriceStep.Text = "1";
-  m.ticket.frmMain.BatchMinAmount.Text = "1";
-  m.ticket.lblDownLimitedBatch.Text = "2900";
-  m.ticket.lblUpLimitedBatch.Text = "3100";
-  m.ticket.EdtBatchEntrustCode.Text = "SR701";
-  m.ticket.EdtBatchEntrustPrice.Text = "3000";
-  m.ticket.EdtBatchEntrustAmount.Text = "4";
-  m.ticket.SpinEdtBatchCount.Text = "2";
+  m.ticket.batch.lots.tick.Text = "1";
+  m.ticket.batch.lots.minAmount.Text = "1";
+  m.ticket.batch.downLimit.Text = "2900";
+  m.ticket.batch.upLimit.Text = "3100";
+  m.ticket.batch.code.Text = "SR701";
+  m.ticket.batch.price.Text = "3000";
+  m.ticket.batch.amount.Text = "4";
+  m.ticket.batch.count.Text = "2";
   boxes.Answer(plat::IDYES);   // the confirmation
   w->Batches().BatchPage().BtnBatchOkClick();
   w->SyncFromModel();
@@ -249,14 +249,14 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   EXPECT_EQ(boxes.shown()[before + 1].text, "正在进行批量委托，是否要停止？");
   EXPECT_EQ(entrust->currentIndex(), other);
   EXPECT_FALSE(w->Batches().BatchPage().Sending());
-  EXPECT_TRUE(m.ticket.EdtBatchEntrustCode.Text.empty());
+  EXPECT_TRUE(m.ticket.batch.code.Text.empty());
 
   // A change made by code while a batch runs is undone on No.
   entrust->setCurrentIndex(batchTab);
-  m.ticket.EdtBatchEntrustCode.Text = "SR701";
-  m.ticket.EdtBatchEntrustPrice.Text = "3000";
-  m.ticket.EdtBatchEntrustAmount.Text = "4";
-  m.ticket.SpinEdtBatchCount.Text = "2";
+  m.ticket.batch.code.Text = "SR701";
+  m.ticket.batch.price.Text = "3000";
+  m.ticket.batch.amount.Text = "4";
+  m.ticket.batch.count.Text = "2";
   op.ReadyToSend = true;
   boxes.Answer(plat::IDYES);
   w->Batches().BatchPage().BtnBatchOkClick();
@@ -299,7 +299,7 @@ TEST_F(BatchPagesWindow, DetailOfABatchGoesUnderItsBatchNumber) {
   SessionModel& m = w->Model();
   m.ActivePage = "TabsEntrust";
   m.ActiveEntrustPage = "TabsBatchEntrust";
-  m.dxTreeListBatchEntrusts.Lines = {"12|SR701|" + plat::Utf8ToGbk("买入|开仓") + "|3000|10|" +
+  m.batchOrderRows.Lines = {"12|SR701|" + plat::Utf8ToGbk("买入|开仓") + "|3000|10|" +
                                      plat::Utf8ToGbk("投机|未报") + '|'};
   w->SyncFromModel();
   TCustomNewList* list = w->List("dxTreeListBatchEntrusts");

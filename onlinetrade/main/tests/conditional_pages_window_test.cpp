@@ -126,7 +126,7 @@ TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsBySt
   EXPECT_EQ(w.Model().dialogs.StxtStopLossSpringPriceDiff.Text, "10");   // the first row's parameters
 
   // A row whose state reads "取消" is red in every column; a buy is otherwise green.
-  w.Model().dxTreeListStopEntrust.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});
+  w.Model().stopOrderRows.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});
   w.Conditionals().Sync();
   int side = -1;
   for (int c = 0; c < list->ColumnCount(); ++c)

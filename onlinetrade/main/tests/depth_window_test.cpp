@@ -44,10 +44,10 @@ TEST(DepthWindow, OpensRightOfTheMainWindowAndMovesItLeftAtTheEdge) {
 
 TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   SessionModel m;
-  m.ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
+  m.ticket.normal.code.Text = "cu0901";
   m.agent.EdtCombineEntrustCode.Text = "al0901";
-  m.ticket.EdtBatchEntrustCode.Text = "m0901";
-  m.ticket.EdtPreEntrustCode.Text = "a0901";
+  m.ticket.batch.code.Text = "m0901";
+  m.ticket.pre.code.Text = "a0901";
   m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text = "ru0901";
   struct Case {
     const char *page, *sub, *want;
@@ -133,13 +133,13 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
 
   w.Model().ActivePage = "TabsEntrust";
   w.Model().ActiveEntrustPage = "TabsNormalEntrust";
-  w.Model().ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
+  w.Model().ticket.normal.code.Text = "cu0901";
   EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "cu0901");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
   EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "-");
   EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");   // unchanged code
   // A code no list holds keeps the contract on show and registers nothing.
-  w.Model().ticket.ComboBoxNormalEntrustCode.Text = "zz9999";
+  w.Model().ticket.normal.code.Text = "zz9999";
   EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");
   EXPECT_EQ(depth->CurrentCode, "cu0901");
   EXPECT_EQ(w.AsTimerHost().DepthWindowCode(), "cu0901");
@@ -175,7 +175,7 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   list->SelectRow(1);
   w.Depth().dxTreeListPriceSelectedClick(0);
   EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
-  EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustCode.Text, "al0901");
+  EXPECT_EQ(w.Model().ticket.normal.code.Text, "al0901");
 
   // The drawn cells of the code column give its edges.
   w.show();
@@ -185,9 +185,9 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   EXPECT_EQ(picks.KindAt(true), PickKind::Code);
 
   // The follow price from the ticket's label, stored at once.
-  ASSERT_EQ(w.Model().ticket.StaticTextPrice.Text, G("固定价"));
+  ASSERT_EQ(w.Model().ticket.normal.priceMode.Text, G("固定价"));
   w.Depth().StaticTextPriceDblClick();
-  EXPECT_EQ(w.Model().ticket.StaticTextPrice.Text, G("跟随价"));
+  EXPECT_EQ(w.Model().ticket.normal.priceMode.Text, G("跟随价"));
   EXPECT_TRUE(w.OptionBox("chkEntrustPriceChange")->isChecked());
   EXPECT_TRUE(w.Settings().EntrustPriceChangFlag);
   w.Depth().StaticTextPriceDblClick();

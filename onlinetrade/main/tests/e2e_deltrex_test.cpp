@@ -228,7 +228,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   ASSERT_TRUE(ReturnListed(w, copper.code)) << "the fill's return is listed";
   const std::string orderNo = std::to_string(filled->no);
   ASSERT_TRUE(Run([&] {
-    for (const std::string& row : w.Model().ticket.dxTreeListEntrust.Rows)
+    for (const std::string& row : w.Model().ticket.orders.rows.Rows)
       if (row.rfind(orderNo + "|", 0) == 0 && row.find(G(copper.code)) != std::string::npos) return true;
     return false;
   })) << "the order row";
@@ -258,7 +258,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   const std::optional<sim::deltrex::Order> waiting = LastOrder();
   ASSERT_TRUE(waiting && waiting->Working());
   const std::string waitingNo = std::to_string(waiting->no);
-  SessionModel::List* orders = &w.Model().ticket.dxTreeListEntrust;
+  SessionModel::List* orders = &w.Model().ticket.orders.rows;
   ASSERT_TRUE(Run([&] {
     for (const std::string& row : orders->Rows)
       if (row.rfind(waitingNo + "|", 0) == 0) return true;

@@ -89,14 +89,14 @@ TEST_F(MainWindow, CreationPreparesTheClientFolder) {
   auto w = Open();
   EXPECT_TRUE(plat::DirExists(dir / "10001/Log"));
   EXPECT_EQ(plat::FileSizeOf(dir / "10001/VQClientPreEntrust.ini").value_or(99), 0u);
-  EXPECT_EQ(w->Model().ticket.NewListDefaultAmount.Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
+  EXPECT_EQ(w->Model().ticket.defaultHands.rows.Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
   EXPECT_EQ(w->Model().system.dxTreeListPriceSelected.Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
   ASSERT_EQ(w->Model().AgentClients.size(), 1u);
   EXPECT_EQ(w->Model().AgentClients[0], "10001|" + G("张三") + "|123456|");
   EXPECT_EQ(w->Model().bank.CboQueryEntrustClientId.Items[0], "10001 " + G("张三"));
-  EXPECT_EQ(w->Model().CboCombineEntrustClientId.ItemIndex, -1);
-  EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
-  EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustHd.Items.size(), 2u);
+  EXPECT_EQ(w->Model().orderClientIds.ItemIndex, -1);
+  EXPECT_EQ(w->Model().ticket.normal.side.ItemIndex, 0);
+  EXPECT_EQ(w->Model().ticket.normal.openClose.Items.size(), 2u);
   EXPECT_EQ(plat::FindWindow(kMainWindowClassName, ""), w->ClassWindow());
   EXPECT_TRUE(w->TimerRunning());
   // A client folder that cannot be made stops creation with its path.
@@ -239,7 +239,7 @@ TEST_F(MainWindow, FirstLoginOnTheMachineOpensCentredWithDefaults) {
   EXPECT_EQ(plat::IniGetInt(clientIni, "Configs", "LockTime", 0), 59940);
   std::vector<std::string> order;
   for (const std::string& name : DefaultEntrustOrder()) order.push_back(G(name));
-  EXPECT_EQ(w->Model().ticket.dxTreeListEntrustOrder.Rows, order);
+  EXPECT_EQ(w->Model().ticket.normal.inputOrder.Rows, order);
 }
 
 TEST_F(MainWindow, MachineWideGeneralOrderOptionNeedsTheRightToShowTheButton) {
@@ -383,15 +383,15 @@ TEST_F(MainWindow, AnOlderBackEndsOpeningFillPrefillsTheClosingOrderOnceTheOrder
   std::snprintf(length, sizeof length, "%5zu", display.size());
   w->ReturnsOfBackEnd().DirectDatagram("1" + std::string(length) + display, plat::kLoopbackAddress, backEnd.Port());
   TicketModel& t = w->Model().ticket;
-  EXPECT_EQ(t.ComboBoxNormalEntrustCode.Text, "");
+  EXPECT_EQ(t.normal.code.Text, "");
   // The ticket's order query answers with the order filled: sold 2 to open at 72140.
   w->AsSessionHost().QueryTodayEntrust();
   const std::string row = FieldsRow({"x", "7", "", "", "cu2701", "1", "2", "72140", "2", "", "2"});
   w->HandleAnswerData(testing::AnswerPacket(5301, row + "\r\n"), 0);
-  EXPECT_EQ(t.ComboBoxNormalEntrustCode.Text, "cu2701");
-  EXPECT_EQ(t.ComboBoxNormalEntrustBs.ItemIndex, 0);   // the sale is closed with a buy
-  EXPECT_EQ(t.EdtNormalEntrustAmount.Text, "2");
-  EXPECT_EQ(t.EdtNormalEntrustPrice.Text, "72140");
+  EXPECT_EQ(t.normal.code.Text, "cu2701");
+  EXPECT_EQ(t.normal.side.ItemIndex, 0);   // the sale is closed with a buy
+  EXPECT_EQ(t.normal.amount.Text, "2");
+  EXPECT_EQ(t.normal.price.Text, "72140");
 }
 
 }  // namespace

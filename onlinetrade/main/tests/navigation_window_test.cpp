@@ -171,12 +171,12 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
   EXPECT_EQ(places[2].TabOrder, 2);
   // Both tickets' fields take their position as their tab order, which the picks follow.
   SessionModel& m = w->Model();
-  const ControlState* normal[] = {&m.ticket.ComboBoxNormalEntrustCode, &m.ticket.ComboBoxNormalEntrustBs,
-                                  &m.ticket.EdtNormalEntrustPrice, &m.ticket.ComboBoxNormalEntrustHd,
-                                  &m.ticket.EdtNormalEntrustAmount};
-  const ControlState* pre[] = {&m.ticket.EdtPreEntrustCode, &m.ticket.ComboBoxPreEntrustBs,
-                               &m.ticket.EdtPreEntrustPrice, &m.ticket.ComboBoxPreEntrustHd,
-                               &m.ticket.EdtPreEntrustAmount};
+  const ControlState* normal[] = {&m.ticket.normal.code, &m.ticket.normal.side,
+                                  &m.ticket.normal.price, &m.ticket.normal.openClose,
+                                  &m.ticket.normal.amount};
+  const ControlState* pre[] = {&m.ticket.pre.code, &m.ticket.pre.side,
+                               &m.ticket.pre.price, &m.ticket.pre.openClose,
+                               &m.ticket.pre.amount};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(normal[i]->TabOrder, i) << i;
     EXPECT_EQ(pre[i]->TabOrder, i) << i;
@@ -372,7 +372,7 @@ TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {
   // Saving fills the ticket's code box.
   w->SettingsPages().btnQucikCodeSaveClick(false);
   EXPECT_EQ(w->SettingsPages().NormalCodeHints().Items, std::vector<std::string>{"cu0509"});
-  EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustCode.Items, std::vector<std::string>{"cu0509"});
+  EXPECT_EQ(w->Model().ticket.normal.code.Items, std::vector<std::string>{"cu0509"});
 }
 
 }  // namespace

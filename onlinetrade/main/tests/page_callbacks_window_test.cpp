@@ -152,7 +152,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
     SCOPED_TRACE(static_cast<int>(c.when));
     view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(code));
     price->clear();
-    w.Model().ticket.EdtNormalEntrustPrice.Text.clear();
+    w.Model().ticket.normal.price.Text.clear();
     Pump();
     if (c.when != When::AfterTheCheck) {
       focus(QEvent::FocusIn);
@@ -168,11 +168,11 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
     }
     Pump();
     w.SyncFromModel();
-    const std::string last = TrimDecimalZeros(TrimText(w.Model().ticket.lblLastPrice.Text));
+    const std::string last = TrimDecimalZeros(TrimText(w.Model().ticket.normal.lastPrice.Text));
     ASSERT_FALSE(last.empty()) << "the answer came";
     const std::string expected = c.expected ? c.expected : last;
     EXPECT_EQ(price->text().toStdString(), expected);
-    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, expected) << "the order goes out at what is shown";
+    EXPECT_EQ(w.Model().ticket.normal.price.Text, expected) << "the order goes out at what is shown";
     focus(QEvent::FocusOut);
   }
 }

@@ -31,7 +31,7 @@ class QueryPagesTest : public testing::AnswersTest {
   // The answer to the request just sent (so that the session takes the next one).
   void Reply(int fn, std::string body) { Answer(fn, body); }
   void Agent(std::string chosen) {
-    model.TabsCombineEntrustVisible = true;
+    model.agentOrderPageVisible = true;
     model.AgentClients = {"c1|A|p1|", "c2|B|p2|"};
     model.bank.CboQueryEntrustClientId = {{G("全部"), "c1 A", "c2 B"}, 0};
     if (chosen == "c2") model.bank.CboQueryEntrustClientId.ItemIndex = 2;
@@ -305,11 +305,11 @@ TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the fill page: dropped
   EXPECT_TRUE(model.bank.dxTreeListHoldsInfo.Rows.empty());
-  EXPECT_TRUE(model.ticket.NewListHoldInfo.Rows.empty());
+  EXPECT_TRUE(model.ticket.orders.holdings.Rows.empty());
   model.ActivePage = "TabsEntrust";
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the order page: the ticket's list
-  EXPECT_EQ(model.ticket.NewListHoldInfo.Rows.size(), 1u);
+  EXPECT_EQ(model.ticket.orders.holdings.Rows.size(), 1u);
   EXPECT_TRUE(model.bank.dxTreeListHoldsInfo.Rows.empty());
 }
 
@@ -369,7 +369,7 @@ TEST_F(QueryPagesTest, RequeryEveryEightTicks) {
     EXPECT_EQ(queries, tick / 8) << tick;
   }
   // An order answer moves the count on to 6: two ticks to the next query.
-  model.ticket.tmrRecvMessage.Tag = 6;
+  model.ticket.orders.returnWait.Tag = 6;
   pages.TmrRecvMessageTimer();
   pages.TmrRecvMessageTimer();
   int queries = 0;
@@ -441,7 +441,7 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   pages.HideBoxClick(false, true);
   Pump();
   SessionModel::List& list = model.bank.dxTreeListQueryEntrust;
-  ASSERT_EQ(list.Rows.size(), 2u) << model.pnlHint.Text;
+  ASSERT_EQ(list.Rows.size(), 2u) << model.statusHint.Text;
   list.Selected = 1;
   clock += 2;
   ASSERT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));
@@ -465,7 +465,7 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   pages.btnRefreshFundHoldClick();
   Pump();
   EXPECT_FALSE(model.bank.dxTreeListQueryFund.Rows.empty());
-  EXPECT_EQ(model.bank.dxTreeListHoldsInfo.Rows.size(), 1u) << model.pnlHint.Text;
+  EXPECT_EQ(model.bank.dxTreeListHoldsInfo.Rows.size(), 1u) << model.statusHint.Text;
 
   model.ActivePage = "TabsCurrent";
   pages.State().CurrentStart = 20261201;

@@ -166,7 +166,7 @@ TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "没有记录！");
   // Rows of the contract answer reach the selectable list; rows 1 and 3 go across in that order.
-  w->Model().dxTreeListUnSelectPriceCode.Lines = {"a|A", "b|B", "c|C"};
+  w->Model().unpickedQuoteCodes.Lines = {"a|A", "b|B", "c|C"};
   w->SyncFromModel();
   TCustomNewList* from = w->List("dxTreeListUnSelectPriceCode");
   ASSERT_EQ(from->Lines().size(), 3u);

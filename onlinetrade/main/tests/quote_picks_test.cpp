@@ -46,18 +46,18 @@ class QuotePicksTest : public ::testing::Test {
     host.m.ActivePage = "TabsEntrust";
     host.m.ActiveEntrustPage = "TabsNormalEntrust";
     TicketModel& t = host.m.ticket;
-    for (auto [bs, hd] : {std::pair{&t.ComboBoxNormalEntrustBs, &t.ComboBoxNormalEntrustHd},
-                          {&t.ComboBoxPreEntrustBs, &t.ComboBoxPreEntrustHd},
+    for (auto [bs, hd] : {std::pair{&t.normal.side, &t.normal.openClose},
+                          {&t.pre.side, &t.pre.openClose},
                           {&host.m.agent.ComboBoxCombineEntrustBs, &host.m.agent.ComboBoxCombineEntrustHd},
-                          {&t.ComboBoxBatchEntrustBs, &t.ComboBoxBatchEntrustHd}}) {
+                          {&t.batch.side, &t.batch.openClose}}) {
       bs->Items = {G("1 买入"), G("2 卖出")};
       hd->Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
       hd->ItemIndex = 2;
     }
     // Ticket field order: code, side, open/close, price, amount.
-    host.m.ticket.ComboBoxNormalEntrustCode.TabOrder = 0;
-    host.m.ticket.EdtNormalEntrustPrice.TabOrder = 3;
-    host.m.ticket.EdtNormalEntrustAmount.TabOrder = 4;
+    host.m.ticket.normal.code.TabOrder = 0;
+    host.m.ticket.normal.price.TabOrder = 3;
+    host.m.ticket.normal.amount.TabOrder = 4;
   }
   void Click(int x, const std::string& row, int list = 1) {
     picks.MouseX = x;
@@ -91,10 +91,10 @@ TEST_F(QuotePicksTest, AClickOutsideThePickColumnsOnlySwitchesPages) {
   Click(120, Row("cu0901", "3000", "2999", "3001"));   // 最新价
   EXPECT_EQ(host.m.ActivePage, "TabsEntrust");
   EXPECT_EQ(host.m.ActiveEntrustPage, "TabsNormalEntrust");
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   options.QuoteLink = false;
   Click(210, Row("cu0901", "3000", "2999", "3001"));   // 买价 without the quote link
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   EXPECT_TRUE(host.calls.empty());
   // The pre-entered page stays in front.
   host.m.ActivePage = "TabsPreEntrust";
@@ -107,12 +107,12 @@ TEST_F(QuotePicksTest, WithDoubleClickPickingASingleClickDoesNothing) {
   host.m.ActivePage = "TabsQueryEntrust";
   Click(10, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ActivePage, "TabsQueryEntrust");
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   for (int list = 0; list < 5; ++list) {
-    host.m.ticket.ComboBoxNormalEntrustCode.Text.clear();
+    host.m.ticket.normal.code.Text.clear();
     picks.MouseX = 10;
     picks.DoubleClick(host, options, list, Row("cu0901", "3000", "2999", "3001"), defaults);
-    EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "cu0901") << list;
+    EXPECT_EQ(host.m.ticket.normal.code.Text, "cu0901") << list;
     EXPECT_FALSE(picks.DoubleClickPending);
   }
 }
@@ -120,19 +120,19 @@ TEST_F(QuotePicksTest, WithDoubleClickPickingASingleClickDoesNothing) {
 TEST_F(QuotePicksTest, AnAskPickFillsABuyWithTheDefaultBuyHands) {
   defaults = {"CU0901|7|3|0|1|"};
   Click(310, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "cu0901");
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustBs.Text, G("1 买入"));
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustHd.Text, G("1 开仓"));
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "3001");
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustAmount.Text, "7");
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "cu0901");
+  EXPECT_EQ(host.m.ticket.normal.side.Text, G("1 买入"));
+  EXPECT_EQ(host.m.ticket.normal.openClose.Text, G("1 开仓"));
+  EXPECT_EQ(host.m.ticket.normal.price.Text, "3001");
+  EXPECT_EQ(host.m.ticket.normal.amount.Text, "7");
   EXPECT_EQ(host.m.Focused, ticket::Price.Name);
-  EXPECT_TRUE(host.m.ticket.EdtNormalEntrustPrice.TextSelected);
+  EXPECT_TRUE(host.m.ticket.normal.price.TextSelected);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"check", "change:ComboBoxNormalEntrustBs"}));
   // A bid pick sells with the sell hands.
   Click(260, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustBs.Text, G("2 卖出"));
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "2999");
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustAmount.Text, "3");
+  EXPECT_EQ(host.m.ticket.normal.side.Text, G("2 卖出"));
+  EXPECT_EQ(host.m.ticket.normal.price.Text, "2999");
+  EXPECT_EQ(host.m.ticket.normal.amount.Text, "3");
 }
 
 TEST_F(QuotePicksTest, TheOverPriceStaysStrictlyInsideTheLimit) {
@@ -152,32 +152,32 @@ TEST_F(QuotePicksTest, TheOverPriceStaysStrictlyInsideTheLimit) {
   for (const Case& c : cases) {
     defaults = {std::string("cu0901|1|1|") + c.over + "|1|"};
     Click(c.x, Row("cu0901", "3000", c.bid, c.ask, c.up, c.down));
-    EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, c.want) << c.ask << " + " << c.over << " < " << c.up;
+    EXPECT_EQ(host.m.ticket.normal.price.Text, c.want) << c.ask << " + " << c.over << " < " << c.up;
   }
 }
 
 TEST_F(QuotePicksTest, ASellPickOnAMissingBidTakesTheLastPriceOrZero) {
   Click(210, Row("cu0901", "3000", "0", "3001"));
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "3000");
+  EXPECT_EQ(host.m.ticket.normal.price.Text, "3000");
   EXPECT_EQ(host.m.Focused, ticket::Price.Name);   // no default hands: price before amount
   Click(210, Row("cu0901", "0", "0", "3001"));
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "0");
+  EXPECT_EQ(host.m.ticket.normal.price.Text, "0");
 }
 
 TEST_F(QuotePicksTest, ACodePickOnTheNormalTicket) {
-  host.m.ticket.EdtNormalEntrustPrice.Text = "3000";
-  host.m.ticket.EdtNormalEntrustAmount.Text = "5";
-  host.m.ticket.ComboBoxNormalEntrustHd.ItemIndex = 2;
+  host.m.ticket.normal.price.Text = "3000";
+  host.m.ticket.normal.amount.Text = "5";
+  host.m.ticket.normal.openClose.ItemIndex = 2;
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "cu0901");
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustHd.ItemIndex, 1);   // "4 平今仓" becomes "2 平仓"
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustHd.Text, G("2 平仓"));
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustPrice.Text, "");
-  EXPECT_EQ(host.m.ticket.EdtNormalEntrustAmount.Text, "");
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "cu0901");
+  EXPECT_EQ(host.m.ticket.normal.openClose.ItemIndex, 1);   // "4 平今仓" becomes "2 平仓"
+  EXPECT_EQ(host.m.ticket.normal.openClose.Text, G("2 平仓"));
+  EXPECT_EQ(host.m.ticket.normal.price.Text, "");
+  EXPECT_EQ(host.m.ticket.normal.amount.Text, "");
   EXPECT_EQ(host.m.Focused, ticket::Code.Name);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"change:ComboBoxNormalEntrustCode"}));
   // The code placed after the amount: the first of price and amount.
-  host.m.ticket.ComboBoxNormalEntrustCode.TabOrder = 5;
+  host.m.ticket.normal.code.TabOrder = 5;
   Click(10, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.Focused, ticket::Price.Name);
 }
@@ -189,7 +189,7 @@ TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
   Click(310, Row("cu0901", "3000", "2999", "3001", "4000", "2000", "3"), 2);
   EXPECT_EQ(host.m.ActiveEntrustHoldPage, "TabsEntrustHoldHold");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"hold"}));
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");   // the general form took the pick alone
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "");   // the general form took the pick alone
   ASSERT_EQ(host.general.size(), 1u);
   EXPECT_EQ(host.general[0].Code, "cu0901");
   EXPECT_EQ(host.general[0].ExchangeIndex, 2);
@@ -200,26 +200,26 @@ TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
 
 TEST_F(QuotePicksTest, PreEnteredPicks) {
   host.m.ActivePage = "TabsPreEntrust";
-  host.m.ticket.EdtPreEntrustCode.TabOrder = 5;
-  host.m.ticket.EdtPreEntrustPrice.TabOrder = 4;
-  host.m.ticket.EdtPreEntrustAmount.TabOrder = 3;
-  host.m.ticket.EdtPreEntrustPrice.Text = "1";
+  host.m.ticket.pre.code.TabOrder = 5;
+  host.m.ticket.pre.price.TabOrder = 4;
+  host.m.ticket.pre.amount.TabOrder = 3;
+  host.m.ticket.pre.price.Text = "1";
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.EdtPreEntrustCode.Text, "cu0901");
-  EXPECT_EQ(host.m.ticket.EdtPreEntrustPrice.Text, "");
+  EXPECT_EQ(host.m.ticket.pre.code.Text, "cu0901");
+  EXPECT_EQ(host.m.ticket.pre.price.Text, "");
   EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
   // A buy without default hands: the amount comes first and is cleared.
-  host.m.ticket.EdtPreEntrustAmount.Text = "9";
+  host.m.ticket.pre.amount.Text = "9";
   Click(310, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.ComboBoxPreEntrustBs.Text, G("1 买入"));
-  EXPECT_EQ(host.m.ticket.ComboBoxPreEntrustHd.Text, G("1 开仓"));
-  EXPECT_EQ(host.m.ticket.EdtPreEntrustPrice.Text, "3001");
-  EXPECT_EQ(host.m.ticket.EdtPreEntrustAmount.Text, "");
+  EXPECT_EQ(host.m.ticket.pre.side.Text, G("1 买入"));
+  EXPECT_EQ(host.m.ticket.pre.openClose.Text, G("1 开仓"));
+  EXPECT_EQ(host.m.ticket.pre.price.Text, "3001");
+  EXPECT_EQ(host.m.ticket.pre.amount.Text, "");
   EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
   defaults = {"cu0901|-|4|2|1|"};
   Click(210, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.EdtPreEntrustAmount.Text, "4");
-  EXPECT_EQ(host.m.ticket.EdtPreEntrustPrice.Text, "2999");   // the over-price is the normal ticket's only
+  EXPECT_EQ(host.m.ticket.pre.amount.Text, "4");
+  EXPECT_EQ(host.m.ticket.pre.price.Text, "2999");   // the over-price is the normal ticket's only
   EXPECT_EQ(host.m.Focused, "EdtPreEntrustPrice");
 }
 
@@ -231,14 +231,14 @@ TEST_F(QuotePicksTest, AgentAndBatchPicks) {
   EXPECT_EQ(host.m.agent.EdtCombineEntrustPrice.Text, "2999");
   EXPECT_EQ(host.m.Focused, "EdtCombineEntrustCode");
   host.m.ActiveEntrustPage = "TabsBatchEntrust";
-  host.m.ticket.EdtBatchEntrustAmount.TabOrder = 1;
-  host.m.ticket.EdtBatchEntrustPrice.TabOrder = 2;
+  host.m.ticket.batch.amount.TabOrder = 1;
+  host.m.ticket.batch.price.TabOrder = 2;
   Click(10, Row("if0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.EdtBatchEntrustCode.Text, "if0901");
+  EXPECT_EQ(host.m.ticket.batch.code.Text, "if0901");
   EXPECT_EQ(host.m.Focused, "EdtBatchEntrustAmount");
   Click(360, Row("if0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ticket.ComboBoxBatchEntrustBs.Text, G("1 买入"));
-  EXPECT_EQ(host.m.ticket.EdtBatchEntrustPrice.Text, "3001");
+  EXPECT_EQ(host.m.ticket.batch.side.Text, G("1 买入"));
+  EXPECT_EQ(host.m.ticket.batch.price.Text, "3001");
   EXPECT_EQ(host.m.Focused, "EdtBatchEntrustCode");
 }
 
@@ -246,8 +246,8 @@ TEST_F(QuotePicksTest, ADoubleClickWithoutDoubleClickPickingOnlyMovesTheFocus) {
   picks.MouseX = 310;
   picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
   EXPECT_EQ(host.m.Focused, ticket::Code.Name);   // empty code box
-  EXPECT_EQ(host.m.ticket.ComboBoxNormalEntrustCode.Text, "");
-  host.m.ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
+  EXPECT_EQ(host.m.ticket.normal.code.Text, "");
+  host.m.ticket.normal.code.Text = "cu0901";
   picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
   EXPECT_EQ(host.m.Focused, ticket::Price.Name);
 }

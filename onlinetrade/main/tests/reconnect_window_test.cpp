@@ -145,7 +145,7 @@ class ReconnectWindow : public ::testing::Test {
   }
   bool Listed(TfrmMain& w, int no) {
     const std::string key = std::to_string(no) + "|";
-    for (const std::string& row : w.Model().ticket.dxTreeListEntrust.Rows)
+    for (const std::string& row : w.Model().ticket.orders.rows.Rows)
       if (row.rfind(key, 0) == 0) return true;
     return false;
   }

@@ -53,7 +53,7 @@ TEST_F(StatementTest, QueriesCheckTheirDatesAndSendTheKindAndClient) {
                {true, "2026-1", nullptr}};
   for (const Case& c : cases) {
     host.boxes.clear();
-    model.btnClientReportConfirmEnabled = true;
+    model.reports.canConfirm = true;
     const bool sent = c.month ? pages.QueryMonth(c.text) : pages.QueryDay(c.text);
     auto out = TakeSent();
     EXPECT_EQ(sent, c.body != nullptr) << c.text;
@@ -66,8 +66,8 @@ TEST_F(StatementTest, QueriesCheckTheirDatesAndSendTheKindAndClient) {
       EXPECT_TRUE(out.empty());
       ASSERT_EQ(host.boxes.size(), 1u);
       EXPECT_EQ(host.boxes[0], c.month ? "日期输入非法，请按正确格式输入[YYYYMM]" : "日期输入非法，请按正确格式输入[YYYYMMDD]");
-      EXPECT_TRUE(c.month ? model.BitBtn2Enabled : model.btnQueryClientReportEnabled);
-      if (!c.month) EXPECT_FALSE(model.btnClientReportConfirmEnabled);
+      EXPECT_TRUE(c.month ? model.reports.canQueryMonthly : model.reports.canQuery);
+      if (!c.month) EXPECT_FALSE(model.reports.canConfirm);
     }
   }
 }
@@ -84,14 +84,14 @@ TEST_F(StatementTest, PartsAreJoinedUntilTheLastAndShownThroughTheFilter) {
   EXPECT_TRUE(TakeSent().empty());
   ASSERT_TRUE(fs::exists(Prn(kDailyStatementFile)));
 
-  model.MemoClientReport.clear();
-  model.btnClientReportPrintEnabled = model.btnClientReportConfirmEnabled = false;
+  model.reports.daily.clear();
+  model.reports.canPrint = model.reports.canConfirm = false;
   pages.ShowClientReport();
   const StringList expected = {G("客户帐单"), "", std::string(30, ' ') + "TITLE", "end"};
-  EXPECT_EQ(model.MemoClientReport, expected);
-  EXPECT_TRUE(model.btnClientReportPrintEnabled && model.btnClientReportSaveAsEnabled &&
-              model.btnClientReportConfirmEnabled);
-  EXPECT_FALSE(model.btnClientReportMonthPrintEnabled);
+  EXPECT_EQ(model.reports.daily, expected);
+  EXPECT_TRUE(model.reports.canPrint && model.reports.canSave &&
+              model.reports.canConfirm);
+  EXPECT_FALSE(model.reports.canPrintMonthly);
 
   // A one-part monthly statement is saved at once, in its own file.
   ASSERT_TRUE(pages.QueryMonth("202611"));
@@ -99,7 +99,7 @@ TEST_F(StatementTest, PartsAreJoinedUntilTheLastAndShownThroughTheFilter) {
   Answer(5306, Part("10001", "e", "202611", "month"));
   EXPECT_EQ(plat::ReadFileBytes(Prn(kMonthlyStatementFile)), "month\r\n");
   pages.ShowClientReport();
-  EXPECT_TRUE(model.btnClientReportMonthPrintEnabled);
+  EXPECT_TRUE(model.reports.canPrintMonthly);
 
 }
 
@@ -115,8 +115,8 @@ TEST_F(StatementTest, AnAnswerForAnotherClientIsAskedAgainOnlyAFewTimes) {
     ++asked;
   }
   EXPECT_EQ(asked, kMaxBillRestarts);
-  EXPECT_FALSE(model.pnlHint.Text.empty());
-  EXPECT_TRUE(model.btnQueryClientReportEnabled);
+  EXPECT_FALSE(model.statusHint.Text.empty());
+  EXPECT_TRUE(model.reports.canQuery);
   EXPECT_FALSE(fs::exists(Prn(kDailyStatementFile)));
 }
 
@@ -191,7 +191,7 @@ TEST_F(StatementTest, TheStatementWindowMustBeConfirmedBeforeItClosesQuietly) {
 }
 
 TEST_F(StatementTest, SavingWritesTheMemoAsGbkTextAndPrintingNeedsAPrinter) {
-  model.MemoClientReport = {G("帐单一"), "two"};
+  model.reports.daily = {G("帐单一"), "two"};
   EXPECT_EQ(StatementPages::ProposedSaveName("20261217"), "帐单20261217.txt");
   const std::string saved = pages.SaveAs(dir.path() + "/out.doc", true);
   EXPECT_EQ(saved, dir.path() + "/out.txt");
@@ -236,9 +236,9 @@ TEST_F(StatementTest, TheMonitoringCentreAddressIsEncodedAndNeverLogged) {
 }
 
 TEST_F(StatementTest, BatchConfirmationConfirmsEachAgentClientInTurn) {
-  model.TabsCombineEntrustVisible = true;
+  model.agentOrderPageVisible = true;
   model.AgentClients = {"c1|A|p1|", "c2|B|p2|"};
-  model.CboCombineEntrustClientId.Items = {"c1 A", "c2 B"};
+  model.orderClientIds.Items = {"c1 A", "c2 B"};
   pages.StartBatchConfirm({});
   std::vector<std::string> bodies;
   while (pages.BatchConfirmStep()) {

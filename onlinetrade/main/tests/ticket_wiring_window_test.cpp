@@ -124,7 +124,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   // The order list under the ticket took the re-query; Delete on its row asks, then cancels a
   // working order or tells why a finished one cannot be.
   Pump();
-  const SessionModel::List& orders = w.Model().ticket.dxTreeListEntrust;
+  const SessionModel::List& orders = w.Model().ticket.orders.rows;
   ASSERT_FALSE(orders.Rows.empty());
   w.SyncFromModel();
   w.List("dxTreeListEntrust")->SelectRow(0);   // as a click does
@@ -203,12 +203,12 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     TfrmMain& w = Open();
     w.QuoteBoard().chkEntrustPriceChangeClick(c.follow);
     w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
-    if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
+    if (c.overPrice) w.Model().ticket.defaultHands.rows.Rows = {"m2701|3|4|2|1|"};
     NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");
     view.ComboBoxNormalEntrustBs->setCurrentIndex(0);
-    w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
-    w.Model().ticket.EdtNormalEntrustPrice.TextSelected = c.selected;
+    w.Model().ticket.normal.price.Text = "2990";
+    w.Model().ticket.normal.price.TextSelected = c.selected;
     w.SyncFromModel();
     if (!c.shown) {
       auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
@@ -216,19 +216,19 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     }
     w.AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
     w.SyncFromModel();
-    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, c.price) << c.what;
+    EXPECT_EQ(w.Model().ticket.normal.price.Text, c.price) << c.what;
     EXPECT_EQ(view.EdtNormalEntrustPrice->text().toStdString(), c.price) << c.what;
     EXPECT_EQ(Label("lblNormalSalePrice"), c.shown ? "3003" : "") << c.what;
     EXPECT_EQ(Label("lblLastPrice"), c.shown ? "3002" : "") << c.what;
     if (c.shown && c.selected) {
       EXPECT_EQ(Label("lblUpLimited"), "3300.00") << c.what;
-      EXPECT_EQ(w.Model().ticket.StatUpDownLimited.Text, "2700~3300") << c.what;
+      EXPECT_EQ(w.Model().ticket.normal.bar.limits.Text, "2700~3300") << c.what;
     }
     // Only the contract in the ticket counts.
-    w.Model().ticket.EdtNormalEntrustPrice.Text = "2990";
-    w.Model().ticket.EdtNormalEntrustPrice.TextSelected = true;
+    w.Model().ticket.normal.price.Text = "2990";
+    w.Model().ticket.normal.price.TextSelected = true;
     w.AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2705"));
-    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustPrice.Text, "2990") << c.what;
+    EXPECT_EQ(w.Model().ticket.normal.price.Text, "2990") << c.what;
     window->FormClose();
     window.reset();
   }
@@ -361,8 +361,8 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
   d.Price = "3000";
   d.Amount = "2";
   d.PriceTickX100 = 100;   // a tick of 1
-  w.Model().ticket.frmModiPrice.UpLimited.Text = "30100000";     // 3010 x 10,000
-  w.Model().ticket.frmModiPrice.DownLimited.Text = "29000000";   // 2900
+  w.Model().ticket.orders.modifyPrice.upLimit.Text = "30100000";     // 3010 x 10,000
+  w.Model().ticket.orders.modifyPrice.downLimit.Text = "29000000";   // 2900
   int round = 0;
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto* price = form.findChild<QLineEdit*>("edtPrice");
@@ -396,8 +396,8 @@ TEST_F(TicketWiringWindow, RepricingDialogStepsAndChecksAgainstTheLimits) {
 // or a row without a usable step, keeps the dialog's own.
 TEST_F(TicketWiringWindow, RepricingStepsComeFromTheContractList) {
   TfrmMain& w = Open();
-  w.Model().NewListCodeBail.Lines = {"上期所|cu2701|铜2701|5|10|2|500|8%|", "郑商所|SR701|白糖701|10|1|0|100|6%|"};
-  for (auto& line : w.Model().NewListCodeBail.Lines) line = plat::Utf8ToGbk(line);
+  w.Model().marginRows.Lines = {"上期所|cu2701|铜2701|5|10|2|500|8%|", "郑商所|SR701|白糖701|10|1|0|100|6%|"};
+  for (auto& line : w.Model().marginRows.Lines) line = plat::Utf8ToGbk(line);
   double minOpen = 0, step = 0;
   ASSERT_TRUE(w.OrderLists().OrderListDialogs().ContractSteps(" cu2701 ", minOpen, step));
   EXPECT_EQ(minOpen, 2);

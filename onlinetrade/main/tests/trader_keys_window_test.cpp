@@ -170,7 +170,7 @@ TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay
   ASSERT_EQ(ShownPage(), w.Page("TabsPreEntrust"));
   StorePreEnteredOrder(dalian);
   StorePreEnteredOrder(dalian);
-  ASSERT_EQ(w.Model().ticket.dxTreeListPreEntrust.Rows.size(), 2u) << w.StatusText();
+  ASSERT_EQ(w.Model().ticket.pre.rows.Rows.size(), 2u) << w.StatusText();
   SendEveryPreEnteredOrder();
   EXPECT_EQ(ShownPage(), w.Page("TabsEntrust")) << w.StatusText();
   EXPECT_EQ(ShownTicket(), w.Page("TabsNormalEntrust"));
@@ -180,7 +180,7 @@ TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay
   Pump();
   ASSERT_EQ(ShownPage(), w.Page("TabsPreEntrust"));
   auto* up = Find<QLabel>("TabsPreEntrust", "lblUpLimitedPre");
-  w.Model().ticket.lblUpLimitedPre.Text.clear();
+  w.Model().ticket.pre.upLimit.Text.clear();
   w.SyncFromModel();
   TypeInto(Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode"), dalian.code.c_str());
   TypeInto(Find<QComboBox>("TabsPreEntrust", "ComboBoxPreEntrustBs"), "1");
@@ -227,7 +227,7 @@ TEST_F(TraderKeysWindow, ThePriceIsCheckedWhenTheAmountIsEnteredAfterIt) {
     TypeInto(view.ComboBoxNormalEntrustCode, dalian.code.c_str());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the side: the code is checked
     Pump();
-    ASSERT_FALSE(w.Model().ticket.lblDownLimited.Text.empty()) << w.StatusText();
+    ASSERT_FALSE(w.Model().ticket.normal.downLimit.Text.empty()) << w.StatusText();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to open/close
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the price
     ASSERT_EQ(QApplication::focusWidget(), price);
@@ -289,7 +289,7 @@ TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
     QTest::keyClicks(view.EdtNormalEntrustAmount, "1");
     Pump();
     EXPECT_EQ(view.findChild<QLabel*>("lblDownLimited")->text().toStdString(),
-              TrimText(w.Model().ticket.lblDownLimited.Text));
+              TrimText(w.Model().ticket.normal.downLimit.Text));
     const std::size_t orders = book.Orders().size();
     QTest::mouseClick(view.BtnNormalEntrust, Qt::LeftButton);
     ASSERT_EQ(AnswerNext(), 5202);   // the order's answer; the checks it sends wait
@@ -306,7 +306,7 @@ TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
   TypeInto(code, first.code.c_str());
   QTest::keyClick(code, Qt::Key_Tab);
   Pump();
-  ASSERT_FALSE(w.Model().ticket.lblDownLimitedPre.Text.empty());
+  ASSERT_FALSE(w.Model().ticket.pre.downLimit.Text.empty());
   code->selectAll();
   TypeInto(code, second.code.c_str());
   EXPECT_TRUE(Find<QLabel>("TabsPreEntrust", "lblDownLimitedPre")->text().isEmpty());
@@ -419,7 +419,7 @@ TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
   ASSERT_EQ(book.Orders().size(), orders + 1) << w.StatusText();
   for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
 
-  const StringList& rows = w.Model().ticket.dxTreeListEntrust.Rows;
+  const StringList& rows = w.Model().ticket.orders.rows.Rows;
   const std::string number = std::to_string(book.Orders().back().no);
   auto row = [&]() -> std::string {
     for (const std::string& r : rows)

@@ -159,8 +159,8 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
   w.Model().ActiveEntrustPage = "TabsPriceSpringEntrust";
   list->ClearLines();
   list->AddLines({FieldsRow({"20261218", "7", G("运行中"), G("未触发"), "cu2701"})});
-  w.Model().dxTreeListPriceSpringEntrust.Lines = list->Lines();
-  w.Model().dxTreeListPriceSpringEntrust.ItemIndex = 0;
+  w.Model().priceTriggerRows.Lines = list->Lines();
+  w.Model().priceTriggerRows.ItemIndex = 0;
   auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("查看委托明细"); });
   emit list->customContextMenuRequested(QPoint(5, 5));
   plat::SetPopupMenuResponder(previous);
@@ -187,15 +187,15 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   };
   ASSERT_GE(columnOf(3), 0);
   emit list->doubleClicked(list->model()->index(0, columnOf(3)));
-  EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustCode.Text, "cu2701");
-  const SessionModel::Control& hd = w.Model().ticket.ComboBoxNormalEntrustHd;
+  EXPECT_EQ(w.Model().ticket.normal.code.Text, "cu2701");
+  const SessionModel::Control& hd = w.Model().ticket.normal.openClose;
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(hd.Items[hd.ItemIndex], G("2 平仓"));
-  EXPECT_EQ(w.Model().ticket.EdtNormalEntrustAmount.Text, "7");
+  EXPECT_EQ(w.Model().ticket.normal.amount.Text, "7");
   EXPECT_EQ(w.Model().ActiveEntrustPage, "TabsNormalEntrust");
 
   emit list->doubleClicked(list->model()->index(1, columnOf(5)));
-  EXPECT_EQ(w.Model().ticket.EdtNormalEntrustAmount.Text, "1000");
+  EXPECT_EQ(w.Model().ticket.normal.amount.Text, "1000");
 }
 
 // A double click on a merged holding closes the side of the clicked column; on Shanghai today's
@@ -228,12 +228,12 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
   };
   for (const Case& c : cases) {
     ASSERT_GE(columnOf(c.tag), 0) << c.tag;
-    w.Model().ticket.EdtNormalEntrustAmount.Text.clear();
+    w.Model().ticket.normal.amount.Text.clear();
     emit list->doubleClicked(list->model()->index(c.row, columnOf(c.tag)));
-    EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustCode.Text, c.code) << c.tag;
-    EXPECT_EQ(item(w.Model().ticket.ComboBoxNormalEntrustBs), c.side) << c.row << " " << c.tag;
-    EXPECT_EQ(item(w.Model().ticket.ComboBoxNormalEntrustHd), c.hd) << c.row << " " << c.tag;
-    EXPECT_EQ(w.Model().ticket.EdtNormalEntrustAmount.Text, c.hands) << c.row << " " << c.tag;
+    EXPECT_EQ(w.Model().ticket.normal.code.Text, c.code) << c.tag;
+    EXPECT_EQ(item(w.Model().ticket.normal.side), c.side) << c.row << " " << c.tag;
+    EXPECT_EQ(item(w.Model().ticket.normal.openClose), c.hd) << c.row << " " << c.tag;
+    EXPECT_EQ(w.Model().ticket.normal.amount.Text, c.hands) << c.row << " " << c.tag;
   }
   EXPECT_EQ(boxes.count(), 0u);
   emit list->doubleClicked(list->model()->index(1, columnOf(2)));

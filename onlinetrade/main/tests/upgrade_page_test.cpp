@@ -69,30 +69,30 @@ TEST_F(UpgradePageTest, VersionsAndTheLockAroundADownload) {
 
   // Sizes 10, 0 and 20: two rows, the zero-size file never asked for.
   ASSERT_TRUE(page.btnDownloadClick());
-  EXPECT_FALSE(model.PageControlHalvixEnabled);
+  EXPECT_FALSE(model.pagesEnabled);
   EXPECT_EQ(TakeSent().at(0).first, 9002);
   Answer(9002, "a.txt|10|20261218|\r\nzero.txt|0|20261218|\r\nb.txt|20|20261218|\r\n");
-  EXPECT_EQ(model.dxTreeListDownLoadFile.Lines.size(), 2u);
-  EXPECT_EQ(model.ProgressBarFileCountMax, 2);
+  EXPECT_EQ(model.download.files.Lines.size(), 2u);
+  EXPECT_EQ(model.download.fileCount, 2);
   out = TakeSent();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].second, RequestPrefix(op) + "a.txt|");
   // Each ending gives the pages back and says why.
   Answer(9003, "", true, "文件不存在");
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
-  EXPECT_FALSE(model.pnlHint.Text.empty());
+  EXPECT_TRUE(model.pagesEnabled);
+  EXPECT_FALSE(model.statusHint.Text.empty());
 
   struct Case {
     const char* list;
     bool failed;
   } endings[] = {{"", false}, {"zero.txt|0|d|\r\n", false}, {"", true}};
   for (const Case& c : endings) {
-    model.pnlHint.Text.clear();
+    model.statusHint.Text.clear();
     ASSERT_TRUE(page.btnDownloadClick());
     TakeSent();
     Answer(9002, c.list, c.failed, c.failed ? "无权限" : "");
-    EXPECT_TRUE(model.PageControlHalvixEnabled) << c.list;
-    EXPECT_FALSE(model.pnlHint.Text.empty()) << c.list;
+    EXPECT_TRUE(model.pagesEnabled) << c.list;
+    EXPECT_FALSE(model.statusHint.Text.empty()) << c.list;
     EXPECT_TRUE(TakeSent().empty());
   }
   EXPECT_EQ(page.LocalVersion(), "6.1.3.0");
@@ -110,14 +110,14 @@ TEST_F(UpgradePageTest, TheSpeedLabelIsCappedAndKeepsItsNumberOnAnInstantFile) {
     TakeSent();
     host.now += c.seconds / 86400;
     Answer(9003, std::string(1024, 'x'));
-    EXPECT_EQ(model.lblDownLoadFileSpeed, c.label) << c.seconds;
+    EXPECT_EQ(model.download.speedText, c.label) << c.seconds;
   }
 }
 
 TEST_F(UpgradePageTest, ARefusedRequestLeavesThePagesUsable) {
   link.connected = false;
   EXPECT_FALSE(page.btnDownloadClick());
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
+  EXPECT_TRUE(model.pagesEnabled);
 }
 
 // One signed and one tampered set from the simulated back end, started from the page.
@@ -132,7 +132,7 @@ class UpgradePageSim : public testing::SimAnswersTest {
     SystemAnswers answers{Context(), launcher, std::move(key)};
     answers.Register(reception);
     UpgradePage page{Context(), "1.0.0.1"};
-    return page.btnDownloadClick() && plat::testing::PumpUntil([&] { return model.PageControlHalvixEnabled; });
+    return page.btnDownloadClick() && plat::testing::PumpUntil([&] { return model.pagesEnabled; });
   }
   plat::testing::TempDir dir;
   LauncherPages launcher;

@@ -27,7 +27,7 @@ TEST_F(UpgradeWindow, ACheckedSetStartsTheUpgradeProgramOfTheProgramFolder) {
   Pump();
   ASSERT_TRUE(w.Statements().Upgrade().btnDownloadClick());
   Pump();
-  EXPECT_TRUE(w.Model().PageControlHalvixEnabled);
+  EXPECT_TRUE(w.Model().pagesEnabled);
   EXPECT_TRUE(plat::FileExists(dir / "DownLoad/Deltrex.exe"));
   EXPECT_NE(w.StatusText().find("升级程序启动失败"), std::string::npos) << w.StatusText();
   bool logged = false;

@@ -95,7 +95,7 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
   TfrmMain& w = LoggedIn();
   EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
   for (bool cancellableOnly : {true, false}) {
-    w.Model().ticket.CheckBoxEntrustEnter.Checked = cancellableOnly;
+    w.Model().ticket.orders.cancellableOnly.Checked = cancellableOnly;
     w.AsSessionHost().QueryTodayEntrust();
     Pump();
     w.SyncFromModel();
@@ -110,10 +110,10 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
 
 TEST_F(WindowCallbacks, ContractPageShowsTheContracts) {
   TfrmMain& w = LoggedIn();
-  ASSERT_GT(w.Model().NewListCodeBail.Lines.size(), 10u);
+  ASSERT_GT(w.Model().marginRows.Lines.size(), 10u);
   TCustomNewList* contracts = w.List("NewListCodeBail");
   ASSERT_NE(contracts, nullptr);
-  EXPECT_EQ(contracts->Lines(), w.Model().NewListCodeBail.Lines);
+  EXPECT_EQ(contracts->Lines(), w.Model().marginRows.Lines);
 }
 
 // A cancel on the order query page, a general-form order, and an older back end's return each

@@ -110,7 +110,7 @@ TEST_F(WindowProcWindow, OrderRequestSubmitsOnlyWithThePasswordAndTheUsersConsen
     After(1);
     // Filled before any answer to the order clears it.
     EXPECT_EQ(w.NormalTicketPage().TicketView().ComboBoxNormalEntrustCode->currentText().toStdString(), code);
-    EXPECT_EQ(w.Model().ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
+    EXPECT_EQ(w.Model().ticket.normal.side.ItemIndex, 0);
     Pump();
     EXPECT_EQ(Sent(5202) - before, c.orders);
     EXPECT_EQ(boxes.count() - shown, c.direct ? 0u : 1u);

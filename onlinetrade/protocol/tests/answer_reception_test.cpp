@@ -99,20 +99,20 @@ TEST_F(ReceptionTest, UnknownCipherSkipsThePacketOnly) {
 TEST_F(ReceptionTest, FailuresAreReportedByFunction) {
   reception.HandleAnswerData(AnswerPacket(5302, "", '2', '1', '0', '0'), 0);
   reception.HandleAnswerData(AnswerPacket(5302, "", '2', ' ', '0', '1', "无记录"), 0);
-  EXPECT_EQ(model.pnlHint.Text, "查成交失败：无记录");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Text, "查成交失败：无记录");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   EXPECT_EQ(host.sounds, std::vector<int>{6});
   ASSERT_EQ(handled.size(), 1u);
   EXPECT_EQ(handled[0].body, "");
 
   reception.HandleAnswerData(AnswerPacket(5100, "", '2', ' ', '0', '1', "密码错误"), 0);
-  EXPECT_EQ(model.pnlHint.Text, "『客户校验』失败：密码错误");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Black);
+  EXPECT_EQ(model.statusHint.Text, "『客户校验』失败：密码错误");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Black);
   EXPECT_EQ(host.sounds.size(), 1u);
   EXPECT_EQ(handled.back().fn, 5100);
 
   reception.HandleAnswerData(AnswerPacket(5300, "a|\r\n"), 0);
-  EXPECT_EQ(model.pnlHint.Text, "『查资金』返回成功！");
+  EXPECT_EQ(model.statusHint.Text, "『查资金』返回成功！");
 }
 
 TEST_F(ReceptionTest, ACompressedThreePacketAnswerIsInflatedOnce) {
@@ -135,10 +135,10 @@ TEST_F(ReceptionTest, ACompressedThreePacketAnswerIsInflatedOnce) {
 }
 
 TEST_F(ReceptionTest, UnknownNumbersOnlyReleaseThePageControl) {
-  model.PageControlHalvixEnabled = false;
+  model.pagesEnabled = false;
   op.ReadyToSend = false;
   reception.HandleAnswerData(AnswerPacket(5454, "x|\r\n"), 0);
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
+  EXPECT_TRUE(model.pagesEnabled);
   EXPECT_TRUE(op.ReadyToSend);
   EXPECT_TRUE(handled.empty());
 }
@@ -146,11 +146,11 @@ TEST_F(ReceptionTest, UnknownNumbersOnlyReleaseThePageControl) {
 TEST_F(ReceptionTest, AFailingHandlerOrBrokenStreamEmptiesTheBuffers) {
   reception.SetHandler(AnswerFamily::AccountQuery, [](TFunctionNumber) { throw std::runtime_error("坏数据"); });
   reception.HandleAnswerData(AnswerPacket(5300, "a|\r\n") + AnswerPacket(5301, "b|\r\n"), 0);
-  EXPECT_EQ(model.pnlHint.Text, "接收数据处理错误：坏数据");
+  EXPECT_EQ(model.statusHint.Text, "接收数据处理错误：坏数据");
   EXPECT_TRUE(op.ReceiveBuffer.empty());
   EXPECT_TRUE(op.AnswerBody.empty());
   reception.HandleAnswerData(AnswerPacket(5306, "not zlib", '2', ' ', '1'), 0);
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   EXPECT_TRUE(handled.empty());
 }
 
@@ -171,16 +171,16 @@ TEST_F(ReceptionTest, ABoxInsideHandlingDoesNotReenterTheReception) {
 }
 
 TEST_F(ReceptionTest, DownloadProgressShowsTheSpeedCappedAt200) {
-  model.DownloadStartTime = 0.5;
+  model.download.startTime = 0.5;
   host.now = 0.5 + 1.0 / 86400;   // one second later
   std::string chunk(4000, 'x');
   reception.HandleAnswerData(AnswerPacket(9003, chunk, '0', '1'), 0);
-  EXPECT_EQ(model.ProgressBarDownLoad, 4000);
-  EXPECT_EQ(model.lblDownLoadFileSpeed, "3.91 kb/s");
+  EXPECT_EQ(model.download.bytesDone, 4000);
+  EXPECT_EQ(model.download.speedText, "3.91 kb/s");
   // A length field holds five digits: the file comes in packets below 100,000 bytes.
   std::string big(80000, 'y');
   for (int i = 0; i < 4; ++i) reception.HandleAnswerData(AnswerPacket(9003, big, '0', '1'), 0);
-  EXPECT_EQ(model.lblDownLoadFileSpeed, "200 kb/s");
+  EXPECT_EQ(model.download.speedText, "200 kb/s");
 }
 
 }  // namespace

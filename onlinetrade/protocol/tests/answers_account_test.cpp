@@ -67,13 +67,13 @@ TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
   // On the holdings page with the holdings sheet hidden the holdings follow.
   model.ActivePage = "TabsHold";
   model.bank.tsQueryHold.Visible = false;
-  model.TabsCombineEntrustVisible = false;
+  model.agentOrderPageVisible = false;
   model.CombinedHoldingsOption = true;
   Answer(5300, FundsRow("1000", "900"));
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5303, "0||10001|123456||||||1|10001|123456||1|"}));
   // An agent asks for the client chosen on the holdings page, with that client's password.
-  model.TabsCombineEntrustVisible = true;
+  model.agentOrderPageVisible = true;
   model.bank.CboQueryHoldClientId.Items = {"10002 B"};
   model.bank.CboQueryHoldClientId.ItemIndex = 0;
   model.AgentClients = {"10001|A|123456|", "10002|B|222222|"};
@@ -143,7 +143,7 @@ TEST_F(AccountAnswers, OrderAnswerWithoutPageUpdatesReplaceJobsOnly) {
     EXPECT_EQ(GetField(state.PendingList[1], 10), "0");
   }
   EXPECT_TRUE(model.bank.dxTreeListQueryEntrust.Rows.empty());
-  EXPECT_TRUE(model.ticket.dxTreeListEntrust.Rows.empty());
+  EXPECT_TRUE(model.ticket.orders.rows.Rows.empty());
 }
 
 TEST_F(AccountAnswers, TicketHoldingsGiveTheClosableMaximum) {
@@ -154,16 +154,16 @@ TEST_F(AccountAnswers, TicketHoldingsGiveTheClosableMaximum) {
     bool shown;
   } cases[] = {{"1 买入", "5 平仓", true}, {"1 买入", "6 平今", true}, {"2 卖出", "5 平仓", false}, {"1 买入", "1 开仓", false}};
   model.ActivePage = "TabsEntrust";
-  model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
+  model.ticket.normal.code.Text = "cu2701";
   for (const Case& k : cases) {
-    model.ticket.ComboBoxNormalEntrustBs.Text = G(k.bs);
-    model.ticket.ComboBoxNormalEntrustHd.Text = G(k.hd);
-    model.ticket.lblMaxAmount.Text.clear();
+    model.ticket.normal.side.Text = G(k.bs);
+    model.ticket.normal.openClose.Text = G(k.hd);
+    model.ticket.normal.maxAmount.Text.clear();
     Answer(5303, sellHolding);
-    EXPECT_EQ(model.ticket.lblMaxAmount.Text, k.shown ? "7" : "") << k.bs << k.hd;
+    EXPECT_EQ(model.ticket.normal.maxAmount.Text, k.shown ? "7" : "") << k.bs << k.hd;
   }
-  ASSERT_EQ(model.ticket.NewListHoldInfo.Rows.size(), 1u);
-  EXPECT_EQ(model.ticket.NewListHoldInfo.Rows[0].substr(0, 21), "cu2701|" + G(" 卖出") + "|2|5|7|9|");
+  ASSERT_EQ(model.ticket.orders.holdings.Rows.size(), 1u);
+  EXPECT_EQ(model.ticket.orders.holdings.Rows[0].substr(0, 21), "cu2701|" + G(" 卖出") + "|2|5|7|9|");
   EXPECT_EQ(model.CopyDataReply.Kind, 102);
   EXPECT_EQ(model.CopyDataReply.Text, "cu2701|" + G(" 卖出") + "|1|7|9|2|\r\n");
   Answer(5303, "", '1', "x");

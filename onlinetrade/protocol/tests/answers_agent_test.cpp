@@ -53,18 +53,18 @@ TEST_F(AgentAnswersTest, AgentInfoRebuildsTablesOnceAndShowsThePageByTheClientKi
   for (const char* kind : {"0", "1"}) {
     op.ClientKindText = kind;
     for (int repeat = 0; repeat < 2; ++repeat) Answer(5420, InfoBody());
-    EXPECT_EQ(model.TabsCombineEntrustVisible, std::string(kind) == "1") << kind;
+    EXPECT_EQ(model.agentOrderPageVisible, std::string(kind) == "1") << kind;
   }
   EXPECT_EQ(op.AgentInfoNo, 7);
   // The logged-in client is first and only once; the other's password is unscrambled and trimmed.
   ASSERT_EQ(model.AgentClients.size(), 2u);
   EXPECT_EQ(model.AgentClients[0], "10001|" + G("王代理") + "|123456|");
   EXPECT_EQ(model.AgentClients[1], "10002|" + G("李四") + "|222222|");
-  EXPECT_EQ(model.dxTreeListClients.size(), 2u);
-  EXPECT_EQ(model.CboCombineEntrustClientId.Items.size(), 2u);
-  EXPECT_EQ(model.bank.cbbQueryHoldClientId1.Items, model.CboCombineEntrustClientId.Items);
-  EXPECT_EQ(model.CboGroupId.Items, (StringList{"1 " + G("一组"), "2 " + G("二组")}));
-  EXPECT_EQ(model.dxTreeListGroup.Lines[1], "2|" + G("二组") + "|" + G("按总数下单") + "|2|");
+  EXPECT_EQ(model.agentClientRows.size(), 2u);
+  EXPECT_EQ(model.orderClientIds.Items.size(), 2u);
+  EXPECT_EQ(model.bank.cbbQueryHoldClientId1.Items, model.orderClientIds.Items);
+  EXPECT_EQ(model.groupIds.Items, (StringList{"1 " + G("一组"), "2 " + G("二组")}));
+  EXPECT_EQ(model.groupRows.Lines[1], "2|" + G("二组") + "|" + G("按总数下单") + "|2|");
   // A member row of a client the agent may not trade for is left out.
   EXPECT_EQ(model.GroupMembers, (StringList{"1|10002|2|"}));
   EXPECT_EQ(model.bank.CboQueryEntrustClientId.Items[0], G("10001 王代理"));   // "2006": no "全部"
@@ -83,7 +83,7 @@ TEST_F(AgentAnswersTest, GroupAndMemberAnswersKeepTheTables) {
   EXPECT_EQ(model.AgentGroups.back(), "3|" + G("三组") + "|1|");
   Answer(5423, "0|3|10002|4|\r\n");
   Answer(5432, "0|3|" + G("新三组") + "|2|\r\n");
-  EXPECT_EQ(model.dxTreeListGroup.Lines.back(), "3|" + G("新三组") + "|" + G("按总数下单") + "|2|");
+  EXPECT_EQ(model.groupRows.Lines.back(), "3|" + G("新三组") + "|" + G("按总数下单") + "|2|");
   // A member of group 10002 (the number of the answer's client) is not touched by 5424.
   model.GroupMembers.push_back("10002|10001|9|");
   Answer(5424, "0|3|10002|5|\r\n");
@@ -95,7 +95,7 @@ TEST_F(AgentAnswersTest, GroupAndMemberAnswersKeepTheTables) {
   Answer(5425, "0|1|10002|\r\n");
   Answer(5422, "0|3|\r\n");
   EXPECT_TRUE(model.GroupMembers.size() == 1 && model.GroupMembers[0] == "10002|10001|9|");
-  EXPECT_EQ(model.CboGroupId.Items, (StringList{"1 " + G("一组"), "2 " + G("二组")}));
+  EXPECT_EQ(model.groupIds.Items, (StringList{"1 " + G("一组"), "2 " + G("二组")}));
   // A failed answer changes no table.
   Answer(5421, "0|4|x|1|\r\n", true, "代理小组已存在");
   EXPECT_EQ(model.AgentGroups.size(), 2u);
@@ -117,9 +117,9 @@ TEST_F(AgentAnswersTest, OrderListStatusesAndFilters) {
       model.agent.CheckBoxCombineHideBusiness.Checked = filter == 2;
       Answer(5428, row);
       bool hidden = (filter == 1 && c.hiddenByWithdrawn) || (filter == 2 && c.hiddenByFilled);
-      ASSERT_EQ(model.dxTreeListCombineEntrust.Lines.size(), hidden ? 0u : 1u) << c.status << filter;
+      ASSERT_EQ(model.agentOrderRows.Lines.size(), hidden ? 0u : 1u) << c.status << filter;
       if (hidden) continue;
-      const std::string& line = model.dxTreeListCombineEntrust.Lines[0];
+      const std::string& line = model.agentOrderRows.Lines[0];
       EXPECT_EQ(U(GetField(line, 13)), c.status);
       EXPECT_EQ(GetField(line, 7), "72140.12");
       EXPECT_EQ(U(GetField(line, 5)), "买入");
@@ -147,8 +147,8 @@ TEST_F(AgentAnswersTest, AgentOrderResetsTheTicketShowsItsResultWithTheListAndLo
   EXPECT_EQ(pages.priceChecks, 2);
   EXPECT_EQ(pages.focused, (std::vector<std::string>{"CboCombineEntrustClientId", "CboCombineEntrustClientId"}));
   Answer(5428, "501||1|10002|cu2701|1|1|100|2|1|1|0|0|||p|\r\n");
-  EXPECT_EQ(model.pnlHint.Text, "委托发送成功！");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
+  EXPECT_EQ(model.statusHint.Text, "委托发送成功！");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Green);
   Answer(5426, "", true, "资金不足");
   EXPECT_EQ(pages.orderQueries, 2);
   // Three log lines, the failed order's too.
@@ -160,10 +160,10 @@ TEST_F(AgentAnswersTest, AgentOrderResetsTheTicketShowsItsResultWithTheListAndLo
 TEST_F(AgentAnswersTest, CancellationTextsByTicket) {
   model.RequestSubPage = "TabsCombineEntrust";
   Answer(5427, "501|2|\r\n");
-  EXPECT_EQ(model.pnlHint.Text, "代理委托撤单发送成功，组合流水号：501，撤单笔数：2");
+  EXPECT_EQ(model.statusHint.Text, "代理委托撤单发送成功，组合流水号：501，撤单笔数：2");
   model.RequestSubPage = "TabsBatchEntrust";
   Answer(5427, "77|5|\r\n");
-  EXPECT_EQ(model.pnlHint.Text, "批量委托撤单发送成功，批号：77，撤单笔数：5");
+  EXPECT_EQ(model.statusHint.Text, "批量委托撤单发送成功，批号：77，撤单笔数：5");
   EXPECT_EQ(pages.batchQueries, 1);
   EXPECT_EQ(pages.priceChecks, 2);
 }
@@ -172,7 +172,7 @@ TEST_F(AgentAnswersTest, LargestAmountsAndTheirFailure) {
   Answer(5429, "0|10001|" + G("王代理") + "|3|\r\n0|10002|" + G("李四") + "|5|\r\n");
   EXPECT_EQ(model.GroupMaxAmounts, (StringList{"10001|" + G("王代理") + "|3|", "10002|" + G("李四") + "|5|"}));
   EXPECT_EQ(model.agent.lblMaxAmountCombine.Text, "8");
-  EXPECT_TRUE(model.btnCombineMaxAmountDetailVisible);
+  EXPECT_TRUE(model.maxAmountDetailVisible);
   Answer(5429, "", true, "代理小组不存在");
   EXPECT_EQ(pages.priceChanges, 1);
   EXPECT_EQ(model.GroupMaxAmounts.size(), 2u);
@@ -245,11 +245,11 @@ TEST_F(SimAgent, GroupOrderListAndDetailsByTheBackEndsFields) {
   EXPECT_EQ(testing::U(GetField(model.GroupMaxAmounts[1], 1)), "李四");
 
   ASSERT_TRUE(Ask(5426, "|1||m2701|1|1|0|1|1|1|10001=123456,10002=222222,|"));
-  ASSERT_EQ(model.pnlCombineEntrustTag, 1) << model.pnlHint.Text;
+  ASSERT_EQ(model.agentOrderStatusHeld, 1) << model.statusHint.Text;
   ASSERT_TRUE(Ask(5428, "|||"));
-  EXPECT_EQ(model.pnlHint.Text, "委托发送成功！");
-  ASSERT_EQ(model.dxTreeListCombineEntrust.Lines.size(), 1u);
-  const std::string line = model.dxTreeListCombineEntrust.Lines[0];
+  EXPECT_EQ(model.statusHint.Text, "委托发送成功！");
+  ASSERT_EQ(model.agentOrderRows.Lines.size(), 1u);
+  const std::string line = model.agentOrderRows.Lines[0];
   EXPECT_EQ(GetField(line, 8), "3");
   EXPECT_EQ(testing::U(GetField(line, 13)), "已成");
 

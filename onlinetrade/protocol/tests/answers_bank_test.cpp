@@ -34,11 +34,11 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   EXPECT_TRUE(model.RecvRequeryFlag);
 
   // A journal row still waiting keeps the request; one of state 2 or 3 ends it.
-  model.pnlHint = {};
+  model.statusHint = {};
   Answer(5403, JournalRow("B0000007", "04", "1") + JournalRow("B0000008", "07", "2"));
   EXPECT_EQ(state.PendingList.size(), 1u);
-  EXPECT_EQ(model.pnlHint.Text, "转帐请求发送成功！");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
+  EXPECT_EQ(model.statusHint.Text, "转帐请求发送成功！");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Green);
   EXPECT_TRUE(model.BankResultText.empty());
   const auto& rows = model.bank.dxTreeListBankCurrents.Rows;
   ASSERT_EQ(rows.size(), 2u);
@@ -48,7 +48,7 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   host.now += (kOrderOutcomeSeconds + 1) / 86400.0;
   Answer(5403, JournalRow("B0000007", "04", "3"));
   EXPECT_TRUE(state.PendingList.empty());
-  EXPECT_EQ(model.pnlHint.Text, "『查询转帐请求』返回成功！");
+  EXPECT_EQ(model.statusHint.Text, "『查询转帐请求』返回成功！");
 }
 
 TEST_F(BankAnswers, RefusedTransferShowsItsTextInABox) {

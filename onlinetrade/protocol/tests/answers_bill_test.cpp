@@ -49,10 +49,10 @@ TEST_F(BillAnswersTest, ABillOfThreePagesIsAskedPageByPageAndSavedOnce) {
   EXPECT_EQ(sent[0].second, "0||10001|123456|0|2|0|20261218|10001|123456|");
   EXPECT_EQ(GetField(sent[1].second, 5), "3");
   EXPECT_EQ(timer.BillLines, (StringList{"", "", "A", "", "", "B", "C"}));
-  EXPECT_EQ(model.MemoClientReport, (StringList{"A", "", "B", "C"}));
+  EXPECT_EQ(model.reports.daily, (StringList{"A", "", "B", "C"}));
   EXPECT_TRUE(model.BillBuffer.empty());
-  EXPECT_TRUE(model.btnClientReportConfirmEnabled && model.btnClientReportPrintEnabled);
-  EXPECT_FALSE(model.btnClientReportMonthPrintEnabled);
+  EXPECT_TRUE(model.reports.canConfirm && model.reports.canPrint);
+  EXPECT_FALSE(model.reports.canPrintMonthly);
   auto saved = plat::ReadFileBytes(timer.ProgramDir + "/10001/最近帐单.PRN");
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, "\r\n\r\nA\r\n\r\n\r\nB\r\nC\r\n");
@@ -60,11 +60,11 @@ TEST_F(BillAnswersTest, ABillOfThreePagesIsAskedPageByPageAndSavedOnce) {
 
   // A bill fetched for confirmation goes to the timer's window, not to the memo.
   timer.BillForConfirm = true;
-  model.MemoClientReport.clear();
+  model.reports.daily.clear();
   Answer(5306, Page("10001", "e", "X"));
   EXPECT_TRUE(timer.ShowBillFlag);
   EXPECT_FALSE(timer.BillForConfirm);
-  EXPECT_TRUE(model.MemoClientReport.empty());
+  EXPECT_TRUE(model.reports.daily.empty());
 }
 
 TEST_F(BillAnswersTest, ABillThatNeverEndsStopsAtItsLimit) {
@@ -76,28 +76,28 @@ TEST_F(BillAnswersTest, ABillThatNeverEndsStopsAtItsLimit) {
   }
   EXPECT_EQ(asked, kMaxBillBytes / piece.size());
   EXPECT_TRUE(model.BillBuffer.empty());
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
 }
 
 TEST_F(BillAnswersTest, ABillOfAnotherClientIsAskedAgainForTheChosenOne) {
-  model.TabsCombineEntrustVisible = true;
+  model.agentOrderPageVisible = true;
   model.AgentClients = {"10001|a|123456|", "10002|b|222222|"};
-  model.cbbClientNoForDaili = "10002 " + G("李四");
+  model.reports.dailyClient = "10002 " + G("李四");
   model.system.edtClientReportDate.Text = "20261217";
-  model.btnQueryClientReportEnabled = false;
+  model.reports.canQuery = false;
   Answer(5306, Page("10001", "e", "not this one"));
   auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].second, "0||10001|123456|0|0|0|20261217|10002|222222|");
-  EXPECT_TRUE(model.MemoClientReport.empty());
-  EXPECT_FALSE(model.btnQueryClientReportEnabled);
+  EXPECT_TRUE(model.reports.daily.empty());
+  EXPECT_FALSE(model.reports.canQuery);
   Answer(5306, "", true, "没有帐单");
-  EXPECT_TRUE(model.btnQueryClientReportEnabled);
+  EXPECT_TRUE(model.reports.canQuery);
 }
 
 TEST_F(BillAnswersTest, AMonthlyBillOfAnotherClientIsAskedAgainForItsMonth) {
-  model.BillDailyPageShown = false;
-  model.cbbClientNoForDailiMonth = "10002";
+  model.reports.dailyShown = false;
+  model.reports.monthlyClient = "10002";
   model.system.edtClientReportDate.Text = "20261217";
   model.system.edtClientReportMomthDate.Text = "202611";
   Answer(5306, Page("10001", "e", "not this one", "202611"));
@@ -115,7 +115,7 @@ TEST_F(BillAnswersTest, Confirmation) {
   Answer(5307, "", true, "帐单已经确认");
   EXPECT_TRUE(timer.BillConfirmedFlag);
   EXPECT_EQ(op.BillConfirmFlag, "0");
-  EXPECT_EQ(model.pnlHint.Text, "帐单已确认！");
+  EXPECT_EQ(model.statusHint.Text, "帐单已确认！");
   Answer(5307, "", true, "系统忙");
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"系统忙"}));
 }
@@ -143,17 +143,17 @@ TEST(ProductContracts, MonthsYearsParityAndNames) {
 
 TEST_F(BillAnswersTest, ContractCodesFillTheListsOnce) {
   pages.today = 20240415;
-  model.dxTreeListSelectPriceCode.Lines = {G("cu2405|铜05月")};
-  model.dxTreeListPriceSh.fontColor = 0xFF;
+  model.pickedQuoteCodes.Lines = {G("cu2405|铜05月")};
+  model.quotesShanghai.fontColor = 0xFF;
   const std::string body = G("上海|cu|铜|1,3,5|4||\r\n郑州|SR|白糖|5|2||3\r\n其他|zz|z|5|1||\r\n");
   for (int i = 0; i < 2; ++i) Answer(5308, body);
-  EXPECT_EQ(model.dxTreeListUnSelectPriceCode.Lines.size(), 6u);
-  ASSERT_EQ(model.dxTreeListPriceSh.rows.Lines.size(), 4u);
-  EXPECT_EQ(model.dxTreeListPriceSh.rows.Lines[0], G("cu2405|铜05月") + "|-|-|-|-|-|-|-|-|-|-|-|-|-|");
-  ASSERT_EQ(model.dxTreeListPriceZz.rows.Lines.size(), 2u);
-  EXPECT_EQ(model.dxTreeListPriceZz.rows.Lines[0], G("SR405|白糖05月") + "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|");
-  EXPECT_EQ(model.dxTreeListPriceZz.rows.Lines[1], G("SR505|白糖05月") + "|-|-|-|-|-|-|-|-|-|-|-|-|-|");
-  const auto& flash = model.dxTreeListPriceSh.flashes.back();
+  EXPECT_EQ(model.unpickedQuoteCodes.Lines.size(), 6u);
+  ASSERT_EQ(model.quotesShanghai.rows.Lines.size(), 4u);
+  EXPECT_EQ(model.quotesShanghai.rows.Lines[0], G("cu2405|铜05月") + "|-|-|-|-|-|-|-|-|-|-|-|-|-|");
+  ASSERT_EQ(model.quotesZhengzhou.rows.Lines.size(), 2u);
+  EXPECT_EQ(model.quotesZhengzhou.rows.Lines[0], G("SR405|白糖05月") + "|-|-|-|-|-|-|-|-|-|-|-|-|-|-|");
+  EXPECT_EQ(model.quotesZhengzhou.rows.Lines[1], G("SR505|白糖05月") + "|-|-|-|-|-|-|-|-|-|-|-|-|-|");
+  const auto& flash = model.quotesShanghai.flashes.back();
   EXPECT_EQ(flash.row, 3);
   EXPECT_EQ(flash.column, 14);
   EXPECT_EQ(flash.fontColor, 0xFFu);
@@ -171,16 +171,16 @@ TEST_F(BillAnswersTest, MarginsPageByPage) {
     return r + "\r\n";
   };
   Answer(5309, margin("cu2701", "1", "0.08", "") + margin("cu2702", "0", "0.1", "") + margin("cu2703", "1", "0.125", "7"));
-  ASSERT_EQ(model.NewListCodeBail.Lines.size(), 2u);
-  EXPECT_EQ(model.NewListCodeBail.Lines[0], G("上海|cu2701|铜|5|10|1|500|8%|"));
-  EXPECT_EQ(GetField(model.NewListCodeBail.Lines[1], 7), "12.5%");
+  ASSERT_EQ(model.marginRows.Lines.size(), 2u);
+  EXPECT_EQ(model.marginRows.Lines[0], G("上海|cu2701|铜|5|10|1|500|8%|"));
+  EXPECT_EQ(GetField(model.marginRows.Lines[1], 7), "12.5%");
   auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].second, "0||10001|123456|||0|7|");
   EXPECT_EQ(timer.NewListCodeBailTag, 10);
   // The further page is appended; a back end naming the same page again is not asked again.
   Answer(5309, margin("cu2704", "1", "0.1", "7"));
-  EXPECT_EQ(model.NewListCodeBail.Lines.size(), 3u);
+  EXPECT_EQ(model.marginRows.Lines.size(), 3u);
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_EQ(timer.NewListCodeBailTag, 0);
 }
@@ -206,13 +206,13 @@ TEST_F(SimBill, TheBillAndAllMarginPagesArrive) {
   const std::string path = timer.ProgramDir + "/10001/最近帐单.PRN";
   ASSERT_TRUE(Ask(5306, "0|0|0|20261218|", [&] { return plat::FileExists(path); }));
   EXPECT_EQ(plat::GbkToUtf8(*plat::ReadFileBytes(path)), sim_->GetBook().FindAccount(10001)->bill);
-  EXPECT_FALSE(model.MemoClientReport.empty());
+  EXPECT_FALSE(model.reports.daily.empty());
 
   std::size_t active = 0;
   for (const auto& c : sim_->GetBook().Contracts()) active += c.active && !c.name.empty();
   ASSERT_GT(active, 20u);
   timer.NewListCodeBailTag = 10;
-  ASSERT_TRUE(Ask(5309, "||0||\r\n", [&] { return model.NewListCodeBail.Lines.size() == active; }));
+  ASSERT_TRUE(Ask(5309, "||0||\r\n", [&] { return model.marginRows.Lines.size() == active; }));
   EXPECT_EQ(timer.NewListCodeBailTag, 0);
 }
 

@@ -38,8 +38,8 @@ TEST_F(ClientCheckAnswers, AgentCheckChainEndsWithTheTicketShown) {
   EXPECT_TRUE(model.agent.PnlCombineEntrustHint.Visible && model.agent.pnlCombineEntrust.Visible);
   EXPECT_TRUE(model.agent.TabSCombineEntrustConfig.Visible);
   EXPECT_EQ(host.calls, std::vector<std::string>{"resetAgentTicket"});
-  EXPECT_EQ(model.pnlHint.Text, "恭喜，所有代理客户验证成功！");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Black);
+  EXPECT_EQ(model.statusHint.Text, "恭喜，所有代理客户验证成功！");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Black);
   for (const std::string& line : host.logs) EXPECT_EQ(line.find("p3"), std::string::npos) << line;
 
   // A reconnect checks the user and both clients again while the agent page is open.

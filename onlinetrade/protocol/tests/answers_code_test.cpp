@@ -35,35 +35,35 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
     const char* code;
     const char* account;
   } cases[] = {{"4", false, true, "IF2701", "A4"}, {"2", true, false, "m2701", "A2"}, {"1", true, true, "SR701", "A1"}};
-  model.ticket.pnlPriceList.Visible = false;
+  model.ticket.normal.quoteBoard.Visible = false;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.exchange);
     Pages("TabsEntrust", "TabsNormalEntrust");
-    model.ticket.chkEntrustHedge = {};
-    model.ticket.chkEntrustHedge.Checked = true;
-    model.ticket.ComboBoxNormalEntrustCode.Text =
+    model.ticket.normal.hedge = {};
+    model.ticket.normal.hedge.Checked = true;
+    model.ticket.normal.code.Text =
         k.exchange == std::string("2") ? "M2701" : k.exchange == std::string("4") ? "if2701" : "sr701";
     Answer(5200, ContractRow(k.exchange));
-    EXPECT_EQ(model.ticket.chkEntrustHedge.Enabled, k.hedgeEnabled);
+    EXPECT_EQ(model.ticket.normal.hedge.Enabled, k.hedgeEnabled);
     if (!k.hedgeEnabled) {
-      EXPECT_FALSE(model.ticket.chkEntrustHedge.Checked);
+      EXPECT_FALSE(model.ticket.normal.hedge.Checked);
     }
-    EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.ShowHint, k.hint);
+    EXPECT_EQ(model.ticket.normal.price.ShowHint, k.hint);
     if (k.hint) {
-      EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Hint, G("价格输入0表示按市价委托"));
+      EXPECT_EQ(model.ticket.normal.price.Hint, G("价格输入0表示按市价委托"));
     }
-    EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, k.code);
+    EXPECT_EQ(model.ticket.normal.code.Text, k.code);
     EXPECT_EQ(model.agent.lblAccount.Text, k.account);
     EXPECT_EQ(op.CurrentExchType, k.exchange);
   }
   EXPECT_EQ(model.agent.lblEnableBala.Text, "100,000.00");
-  EXPECT_EQ(model.ticket.StatUpDownLimited.Text, "64800~79200");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Text, "72000");
-  EXPECT_EQ(model.ticket.UpDownPrice.Tag, 1000);
-  EXPECT_EQ(model.ticket.UpDownAmount.Tag, 2);
+  EXPECT_EQ(model.ticket.normal.bar.limits.Text, "64800~79200");
+  EXPECT_EQ(model.ticket.normal.price.Text, "72000");
+  EXPECT_EQ(model.ticket.normal.priceSpin.Tag, 1000);
+  EXPECT_EQ(model.ticket.normal.amountSpin.Tag, 2);
   EXPECT_TRUE(state.QuoteCodesChanged);
   EXPECT_FALSE(host.Called("checkPrice"));
-  model.ticket.EdtNormalEntrustAmount.Text = "3";
+  model.ticket.normal.amount.Text = "3";
   Answer(5200, ContractRow("3"));
   EXPECT_TRUE(host.Called("checkPrice"));
 }
@@ -83,7 +83,7 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   model.ActiveConfigPage = "TabsEntrustOrder";
   model.OpenDialogs = {"frmDefaultAmount"};
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(model.ticket.frmDefaultAmount.PriceStep.Text, "10");
+  EXPECT_EQ(model.ticket.defaultHands.dialog.tick.Text, "10");
   model.OpenDialogs.clear();
   // A refused code on the normal ticket is marked for a new check.
   Pages("TabsEntrust", "TabsNormalEntrust");
@@ -120,36 +120,36 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
     const char* amount;
     const char* status;   // empty: no warning
   } cases[] = {
-      {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "11", "超出最大可委托量[10手]"},
-      {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 3, 2, "11", ""},
-      {"TabsNormalEntrust", "", &model.ticket.EdtNormalEntrustAmount, 1, 2, "10", ""},
+      {"TabsNormalEntrust", "", &model.ticket.normal.amount, 1, 2, "11", "超出最大可委托量[10手]"},
+      {"TabsNormalEntrust", "", &model.ticket.normal.amount, 3, 2, "11", ""},
+      {"TabsNormalEntrust", "", &model.ticket.normal.amount, 1, 2, "10", ""},
       {"TabsCombineEntrust", "", &model.agent.EdtCombineEntrustAmount, 0, 0, "11", "超出最大可委托量10手。"},
       {"TabsStopEntrust", "frmStopEntrust", &model.dialogs.frmStopEntrust.EdtStopEntrustAmount, 0, 0, "11",
        "超出最大可委托量[10]"},
-      {"TabsBatchEntrust", "", &model.ticket.EdtBatchEntrustAmount, 0, 0, "12", "超出最大可委托量[10]"},
+      {"TabsBatchEntrust", "", &model.ticket.batch.amount, 0, 0, "12", "超出最大可委托量[10]"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.sub) + " " + k.amount);
     Pages("TabsEntrust", k.sub);
     model.OpenDialogs = {k.dialog};
-    model.pnlHint = {};
+    model.statusHint = {};
     host.sounds.clear();
-    model.ticket.EdtNormalEntrustAmount.TabOrder = k.amountTab;
-    model.ticket.EdtNormalEntrustPrice.TabOrder = k.priceTab;
+    model.ticket.normal.amount.TabOrder = k.amountTab;
+    model.ticket.normal.price.TabOrder = k.priceTab;
     k.amountEdit->Text = k.amount;
     Answer(5201, "10||10|\r\n");
     if (*k.status) {
-      EXPECT_EQ(model.pnlHint.Text, k.status);
-      EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+      EXPECT_EQ(model.statusHint.Text, k.status);
+      EXPECT_EQ(model.statusHint.Color, TextColor::Red);
       EXPECT_EQ(host.sounds.back(), 6);
     } else {
-      EXPECT_EQ(model.pnlHint.Text, "『检查委托价格』返回成功！");
+      EXPECT_EQ(model.statusHint.Text, "『检查委托价格』返回成功！");
     }
   }
-  EXPECT_EQ(model.ticket.lblBatchMaxAmount.Text, "10");
+  EXPECT_EQ(model.ticket.batch.maxAmount.Text, "10");
   EXPECT_EQ(model.dialogs.frmStopEntrust.lblMaxAmountStop.Text, "10");
   // The normal ticket shows the maximum also when it does not test it.
-  EXPECT_EQ(model.ticket.lblMaxAmount.Text, "10");
+  EXPECT_EQ(model.ticket.normal.maxAmount.Text, "10");
 }
 
 TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {

@@ -9,7 +9,7 @@ class OrderAnswers : public testing::AnswersTest {
  protected:
   OrderAnswers() {
     host.now = (9 * 3600 + 30 * 60 + 5) / 86400.0;
-    model.ticket.ComboBoxNormalEntrustCode.Text = "cu2701";
+    model.ticket.normal.code.Text = "cu2701";
   }
 };
 
@@ -50,45 +50,45 @@ TEST_F(OrderAnswers, ALostLogLineStopsNothing) {
   Answer(5202, "77|\r\n");
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
   // The new code check went out and leaves the order's outcome readable.
-  EXPECT_EQ(model.pnlHint.Text, "委托发送成功,委托号：77");
+  EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：77");
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5200, "0||10001|123456|cu2701|"}));
   EXPECT_NE(host.logs.back().find("order log not written"), std::string::npos);
   Pages("TabsEntrust", "TabsBatchEntrust");
   Answer(5457, "", '1', "x");
-  EXPECT_FALSE(model.ticket.TmrBatch.Enabled);
-  EXPECT_EQ(model.ticket.BtnBatchOk.Text, G("确认"));
+  EXPECT_FALSE(model.ticket.batch.timer.Enabled);
+  EXPECT_EQ(model.ticket.batch.send.Text, G("确认"));
 }
 
 TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   Pages("TabsEntrust", "TabsNormalEntrust");
   model.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
-  model.ticket.EdtNormalEntrustPrice.Text = "72000";
-  model.ticket.EdtNormalEntrustAmount.Text = "2";
+  model.ticket.normal.price.Text = "72000";
+  model.ticket.normal.amount.Text = "2";
   model.agent.lblAccount.Text = "A3";
-  model.ticket.ComboBoxNormalEntrustBs.ItemIndex = 1;
-  model.ticket.ComboBoxNormalEntrustCode.TabOrder = 0;
-  for (ControlState* f : {&model.ticket.ComboBoxNormalEntrustBs, &model.ticket.ComboBoxNormalEntrustHd,
-                          &model.ticket.EdtNormalEntrustPrice, &model.ticket.EdtNormalEntrustAmount})
+  model.ticket.normal.side.ItemIndex = 1;
+  model.ticket.normal.code.TabOrder = 0;
+  for (ControlState* f : {&model.ticket.normal.side, &model.ticket.normal.openClose,
+                          &model.ticket.normal.price, &model.ticket.normal.amount})
     f->TabOrder = 1;
   Answer(5202, "77|\r\n");
-  EXPECT_EQ(model.pnlHint.Text, "委托发送成功,委托号：77");
+  EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：77");
   EXPECT_EQ(model.LastStatusText, "委托发送成功,委托号：77");
   EXPECT_EQ(model.CheckedCode, "cu2701") << "the code is checked again";
-  EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.Text.empty() && model.ticket.EdtNormalEntrustAmount.Text.empty() &&
+  EXPECT_TRUE(model.ticket.normal.price.Text.empty() && model.ticket.normal.amount.Text.empty() &&
               model.agent.lblAccount.Text.empty());
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, -1);
+  EXPECT_EQ(model.ticket.normal.side.ItemIndex, -1);
   EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
   EXPECT_EQ(model.CheckedCode, "cu2701");
   EXPECT_TRUE(host.Called("queryHold"));
 
   model.KeepLastOrderData = true;
-  model.ticket.EdtNormalEntrustPrice.Text = "72000";
-  model.ticket.ComboBoxNormalEntrustBs.ItemIndex = 1;
+  model.ticket.normal.price.Text = "72000";
+  model.ticket.normal.side.ItemIndex = 1;
   op.ReadyToSend = true;
   Answer(5202, "78|\r\n");
-  EXPECT_EQ(model.ticket.EdtNormalEntrustPrice.Text, "72000");
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustBs.ItemIndex, 1);
+  EXPECT_EQ(model.ticket.normal.price.Text, "72000");
+  EXPECT_EQ(model.ticket.normal.side.ItemIndex, 1);
   EXPECT_EQ(model.Focused, "EdtNormalEntrustPrice");
 }
 
@@ -108,12 +108,12 @@ TEST_F(OrderAnswers, RefusedOrderFocus) {
     SCOPED_TRACE(k.message);
     op.ServerVersion = k.version;
     Pages("TabsEntrust", "TabsNormalEntrust");
-    model.ticket.EdtNormalEntrustAmount.TabOrder = k.amountTab;
-    model.ticket.EdtNormalEntrustPrice.TabOrder = k.priceTab;
+    model.ticket.normal.amount.TabOrder = k.amountTab;
+    model.ticket.normal.price.TabOrder = k.priceTab;
     model.Focused.clear();
     Answer(5202, "", '1', k.message);
     EXPECT_EQ(model.Focused, k.focus);
-    EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+    EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   }
 }
 
@@ -129,14 +129,14 @@ TEST_F(OrderAnswers, LastOfThreePreEnteredOrdersSwitchesToTheTicket) {
   }
   EXPECT_EQ(model.ActiveEntrustPage, "TabsNormalEntrust");
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
-  EXPECT_EQ(model.pnlHint.Text, "委托发送成功,委托号：83");
+  EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：83");
 }
 
 TEST_F(OrderAnswers, CancelRefreshesTheActiveList) {
   Pages("TabsQueryEntrust", "");
   Answer(5203, "");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"checkCode", "wait 100", "queryEntrust"}));
-  EXPECT_EQ(model.pnlHint.Text, "撤单委托发送成功");
+  EXPECT_EQ(model.statusHint.Text, "撤单委托发送成功");
   host.calls.clear();
   Pages("TabsEntrust", "TabsNormalEntrust");
   Answer(5203, "");
@@ -151,7 +151,7 @@ TEST_F(OrderAnswers, BatchAnswerKeepsItsResultForTheBatchList) {
   Answer(5457, "0|12|345|\r\n");
   EXPECT_EQ(model.BatchStatus.Text, "批量委托成功，批号：12，委托号：345");
   EXPECT_EQ(model.BatchNo, 12);
-  EXPECT_EQ(model.ticket.BtnBatchOk.Tag, 1);
+  EXPECT_EQ(model.ticket.batch.send.Tag, 1);
   EXPECT_TRUE(host.Called("queryBatch"));
   // An empty success keeps the earlier record, which ends the log line.
   Answer(5457, "");

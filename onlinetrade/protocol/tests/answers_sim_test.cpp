@@ -60,20 +60,20 @@ TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   // The other layout (password in field 4, kind "2") is refused by the back end.
   model.agent.EdtCombineEntrustCheckPass.Text = "123456";
   Send(5100, "0||10001||123456||6.1.3.0042|2|1|0|");
-  EXPECT_EQ(model.pnlHint.Text, "『客户校验』失败：客户校验格式错误");
+  EXPECT_EQ(model.statusHint.Text, "『客户校验』失败：客户校验格式错误");
   EXPECT_TRUE(model.CheckedAgentClients.empty());
 
   Send(5100, check("10001", "123456"));
   Pump();
   EXPECT_EQ(model.CheckedAgentClients, (std::vector<std::string>{"10001", "10002"}));
   EXPECT_FALSE(model.agent.GroupBoxCombineEntrustCheck.Visible);
-  EXPECT_EQ(model.pnlHint.Text, "恭喜，所有代理客户验证成功！");
+  EXPECT_EQ(model.statusHint.Text, "恭喜，所有代理客户验证成功！");
 }
 
 TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   const sim::deltrex::Contract& fin = ContractOf('4');
   const sim::deltrex::Contract& dalian = ContractOf('2');
-  model.ticket.pnlPriceList.Visible = false;
+  model.ticket.normal.quoteBoard.Visible = false;
 
   // The agent ticket keeps the back end's lot limits; the opening maximum is no closing unit.
   Pages("TabsEntrust", "TabsCombineEntrust");
@@ -86,36 +86,36 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   EXPECT_EQ(model.agent.CombineMinAmount.Text, std::to_string(fin.min_lots));
 
   Pages("TabsEntrust", "TabsNormalEntrust");
-  model.ticket.chkEntrustHedge.Checked = true;
-  model.ticket.ComboBoxNormalEntrustCode.Text = fin.code;
+  model.ticket.normal.hedge.Checked = true;
+  model.ticket.normal.code.Text = fin.code;
   Send(5200, Prefix() + fin.code + "|");
-  EXPECT_FALSE(model.ticket.chkEntrustHedge.Enabled);
-  EXPECT_FALSE(model.ticket.chkEntrustHedge.Checked);
-  EXPECT_TRUE(model.ticket.EdtNormalEntrustPrice.ShowHint);
+  EXPECT_FALSE(model.ticket.normal.hedge.Enabled);
+  EXPECT_FALSE(model.ticket.normal.hedge.Checked);
+  EXPECT_TRUE(model.ticket.normal.price.ShowHint);
   EXPECT_EQ(op.CurrentExchType, "4");
   const TicketModel& t = model.ticket;
-  EXPECT_EQ(t.StatUpDownLimited.Text, TrimText(t.lblDownLimited.Text) + "~" + TrimText(t.lblUpLimited.Text));
-  EXPECT_FALSE(model.ticket.lblUpLimited.Text.empty());
+  EXPECT_EQ(t.normal.bar.limits.Text, TrimText(t.normal.downLimit.Text) + "~" + TrimText(t.normal.upLimit.Text));
+  EXPECT_FALSE(model.ticket.normal.upLimit.Text.empty());
 
-  model.ticket.ComboBoxNormalEntrustCode.Text = dalian.code;
-  for (char& ch : model.ticket.ComboBoxNormalEntrustCode.Text)
+  model.ticket.normal.code.Text = dalian.code;
+  for (char& ch : model.ticket.normal.code.Text)
     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   Send(5200, Prefix() + dalian.code + "|");
-  EXPECT_EQ(model.ticket.ComboBoxNormalEntrustCode.Text, dalian.code);
-  EXPECT_FALSE(model.ticket.EdtNormalEntrustPrice.ShowHint);
+  EXPECT_EQ(model.ticket.normal.code.Text, dalian.code);
+  EXPECT_FALSE(model.ticket.normal.price.ShowHint);
 
   // The price check's maximum against an amount past it.
-  model.ticket.EdtNormalEntrustAmount.TabOrder = 1;
-  model.ticket.EdtNormalEntrustPrice.TabOrder = 2;
-  model.ticket.EdtNormalEntrustAmount.Text = "999999";
+  model.ticket.normal.amount.TabOrder = 1;
+  model.ticket.normal.price.TabOrder = 2;
+  model.ticket.normal.amount.Text = "999999";
   Send(5201, Prefix() + "2|" + dalian.code + "|1|1|0|");
-  std::string max = model.ticket.lblMaxAmount.Text;
+  std::string max = model.ticket.normal.maxAmount.Text;
   ASSERT_FALSE(max.empty());
-  EXPECT_EQ(model.pnlHint.Text, "超出最大可委托量[" + max + "手]");
+  EXPECT_EQ(model.statusHint.Text, "超出最大可委托量[" + max + "手]");
 
   // An order, its log line and the new code check.
-  Send(5202, Prefix() + "2||" + dalian.code + "|1|1|" + model.ticket.EdtNormalEntrustPrice.Text + "|1||1|");
-  ASSERT_EQ(LogLines().size(), 1u) << model.pnlHint.Text;
+  Send(5202, Prefix() + "2||" + dalian.code + "|1|1|" + model.ticket.normal.price.Text + "|1||1|");
+  ASSERT_EQ(LogLines().size(), 1u) << model.statusHint.Text;
   EXPECT_NE(LogLines()[0].find(G("|委托发送成功,委托号：")), std::string::npos);
   EXPECT_EQ(model.CheckedCode, dalian.code);
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
@@ -123,7 +123,7 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   // The order shows on the query page.
   Pages("TabsQueryEntrust", "");
   Send(5301, Prefix() + "||||||||");
-  ASSERT_FALSE(model.bank.dxTreeListQueryEntrust.Rows.empty()) << model.pnlHint.Text;
+  ASSERT_FALSE(model.bank.dxTreeListQueryEntrust.Rows.empty()) << model.statusHint.Text;
   const std::string& row = model.bank.dxTreeListQueryEntrust.Rows[0];
   EXPECT_EQ(GetField(row, 3), dalian.code);
   EXPECT_EQ(GetField(row, 4), G("买入"));
@@ -137,7 +137,7 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
   Pages("TabsBankZz", "");
   Send(5401, Prefix());
   const auto& banks = model.bank.NewListBankAccounts.Rows;
-  ASSERT_FALSE(banks.empty()) << model.pnlHint.Text;
+  ASSERT_FALSE(banks.empty()) << model.statusHint.Text;
   const std::string& bank = book.FindAccount(10001)->banks[0].id;
   EXPECT_EQ(GetField(banks[0], 0), bank);
   EXPECT_EQ(GetField(banks[0], 2), book.FindAccount(10001)->banks[0].account);
@@ -152,13 +152,13 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
 
   model.bank.ComboBoxBusinFlag.Text = "04 " + G("查询银行余额");
   Send(5402, Prefix() + "654321||04|0|" + bank + "|");
-  ASSERT_EQ(state.PendingList.size(), 1u) << model.pnlHint.Text;
+  ASSERT_EQ(state.PendingList.size(), 1u) << model.statusHint.Text;
   EXPECT_EQ(GetField(state.PendingList[0], 0), "4");
   EXPECT_EQ(model.bank.StxtTotalDrawLimit.Text, "200000.00");   // the account information asked at once
   Send(5403, Prefix());
   EXPECT_TRUE(state.PendingList.empty());
-  EXPECT_EQ(model.pnlHint.Text, "转帐请求发送成功！");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
+  EXPECT_EQ(model.statusHint.Text, "转帐请求发送成功！");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Green);
   EXPECT_EQ(GetField(model.bank.dxTreeListBankCurrents.Rows.back(), 3), G("查询银行余额"));
 }
 

@@ -58,7 +58,7 @@ TEST_F(SystemAnswersTest, ExchangeClockOffsetsByBackEndVersion) {
   Answer(5506, "F1|0|093001000|\r\nF3|x|093000000|\r\n");
   EXPECT_EQ(timer.ExchangeTimeOffsets[0], 2000);
   EXPECT_EQ(timer.ExchangeTimeOffsets[2], 0);
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
 }
 
 TEST_F(SystemAnswersTest, MarginCentreCombinationCodesAndSystemInformation) {
@@ -71,7 +71,7 @@ TEST_F(SystemAnswersTest, MarginCentreCombinationCodesAndSystemInformation) {
   model.CombineCodeCache[1] = {"old|"};
   for (int i = 0; i < 2; ++i) Answer(5510, "F2|SP m2701&m2705|\r\nF2|SP y2701&y2705|\r\n");
   EXPECT_EQ(model.CombineCodeCache[1], (StringList{"SP m2701&m2705|" + G("大连|"), "SP y2701&y2705|" + G("大连|")}));
-  EXPECT_EQ(model.dxTreeListUnSelectPriceCodeCombine.Lines.size(), 2u);
+  EXPECT_EQ(model.combineCodeChoices.Lines.size(), 2u);
 
   op.ProductKind = "A^B";
   Answer(5998, "0|0| |\r\n");
@@ -106,7 +106,7 @@ TEST_F(SystemAnswersTest, CombinationCodeCheckAndOrderFocus) {
   model.ActivePage = "TabsEntrust";
   model.ActiveEntrustPage = "TabsNormalEntrust";
   Answer(5509, "9001|\r\n");
-  EXPECT_EQ(model.pnlHint.Text, "委托发送成功,委托号：9001");
+  EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：9001");
   EXPECT_EQ(pages.dialog.Focused, "ComboBoxExchtype");
   EXPECT_EQ(pages.orderQueries, 1);
 }
@@ -125,21 +125,21 @@ TEST(DownloadNames, OnlyRelativeNamesOfAtMostTwoLevels) {
 
 TEST_F(SystemAnswersTest, FileListAndFilesWithFoldersAndSpeed) {
   timer.ProgramDir = FreshDir("download_fake");
-  model.PageControlHalvixEnabled = false;
+  model.pagesEnabled = false;
   Answer(9002, "empty.txt|0|20261218|\r\n");
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_TRUE(op.ReadyToSend);
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
+  EXPECT_TRUE(model.pagesEnabled);
 
-  model.PageControlHalvixEnabled = false;
+  model.pagesEnabled = false;
   Answer(9002, "..\\evil|3|20261218|\r\n");
   EXPECT_TRUE(TakeSent().empty());
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
+  EXPECT_TRUE(model.pagesEnabled);
   EXPECT_FALSE(fs::exists(timer.ProgramDir + "/DownLoad"));
 
   const std::string big(90000, 'x');
   Answer(9002, "a\\one.txt|3|d|\r\na\\b\\two.txt|" + std::to_string(big.size()) + "|d|\r\n");
-  EXPECT_EQ(model.EdtFileSize, "3");
+  EXPECT_EQ(model.download.fileSize, "3");
   auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].first, 9003);
@@ -147,25 +147,25 @@ TEST_F(SystemAnswersTest, FileListAndFilesWithFoldersAndSpeed) {
   EXPECT_FALSE(op.TimeoutArmed);
   host.now += 10.0 / 86400;
   Answer(9003, "one");
-  EXPECT_EQ(model.lblDownLoadFileSpeed, "0.00 kb/s");
-  EXPECT_EQ(model.EdtFileSize, "90,000");
+  EXPECT_EQ(model.download.speedText, "0.00 kb/s");
+  EXPECT_EQ(model.download.fileSize, "90,000");
   host.now += 0.01 / 86400;
   Answer(9003, big);
-  EXPECT_EQ(model.lblDownLoadFileSpeed, "500 kb/s");
+  EXPECT_EQ(model.download.speedText, "500 kb/s");
   EXPECT_EQ(plat::ReadFileBytes(timer.ProgramDir + "/DownLoad/a/one.txt"), "one");
   EXPECT_EQ(plat::ReadFileBytes(timer.ProgramDir + "/DownLoad/a/b/two.txt")->size(), big.size());
-  EXPECT_EQ(model.ProgressBarFileCountPos, 2);
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
+  EXPECT_EQ(model.download.filesDone, 2);
+  EXPECT_TRUE(model.pagesEnabled);
   EXPECT_TRUE(op.TimeoutArmed);
   // Without a key nothing is started.
   EXPECT_TRUE(pages.started.empty());
   EXPECT_EQ(host.boxes.size(), 1u);
 
   // A failed file ends the download with the pages usable.
-  model.PageControlHalvixEnabled = false;
+  model.pagesEnabled = false;
   Answer(9002, "c.txt|3|d|\r\n");
   Answer(9003, "", true, "文件不存在");
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
+  EXPECT_TRUE(model.pagesEnabled);
 }
 
 TEST(DownloadNames, TheUpgradeKeyIsSixtyFourHexDigitsOfTheSettings) {
@@ -206,8 +206,8 @@ class SimDownload : public testing::SimAnswersTest {
   bool Download(std::string key) {
     SystemAnswers answers{Context(), pages, std::move(key)};
     answers.Register(reception);
-    model.PageControlHalvixEnabled = false;
-    return Ask(9002, "", [&] { return model.PageControlHalvixEnabled; });
+    model.pagesEnabled = false;
+    return Ask(9002, "", [&] { return model.pagesEnabled; });
   }
   FakeSystemPages pages;
 };
@@ -216,7 +216,7 @@ TEST_F(SimDownload, SignedFilesAreUnpackedAndTheUpgradeStartsOnlyUnderTheRightKe
   std::string wrong = sim_->Upgrades().PublicKey();
   wrong[0] = static_cast<char>(wrong[0] ^ 1);
   ASSERT_TRUE(Download(wrong));
-  EXPECT_EQ(model.dxTreeListDownLoadFile.Lines.size(), 4u);
+  EXPECT_EQ(model.download.files.Lines.size(), 4u);
   EXPECT_TRUE(pages.started.empty());
   EXPECT_FALSE(fs::exists(timer.ProgramDir + "/DownLoad/Deltrex.exe"));
 
@@ -228,7 +228,7 @@ TEST_F(SimDownload, SignedFilesAreUnpackedAndTheUpgradeStartsOnlyUnderTheRightKe
   EXPECT_EQ(program->rfind("DELTREX-UPGRADE-PACKAGE", 0), 0u);
   EXPECT_EQ(pages.started, (std::vector<std::string>{timer.ProgramDir}));
   EXPECT_EQ(pages.closes, 1);
-  EXPECT_EQ(model.ProgressBarFileCountPos, 4);
+  EXPECT_EQ(model.download.filesDone, 4);
 }
 
 }  // namespace

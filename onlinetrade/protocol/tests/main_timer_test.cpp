@@ -117,10 +117,10 @@ TEST_F(MainTimerTest, AQueryBehindAWaitingOrderLeavesTheLineToTheOrder) {
   SetRequestFunction(op, 5301);
   op.ReadyToSend = true;
   ASSERT_TRUE(session.SendRequest());
-  EXPECT_EQ(model.pnlHint.Text, "正在等待『" + FunctionName(5202) + "』应答...");
+  EXPECT_EQ(model.statusHint.Text, "正在等待『" + FunctionName(5202) + "』应答...");
   host.now += 8.1 * kSecond;
   Tick();
-  EXPECT_EQ(model.pnlHint.Text, "『" + FunctionName(5202) + "』请求等待应答超时！！！");
+  EXPECT_EQ(model.statusHint.Text, "『" + FunctionName(5202) + "』请求等待应答超时！！！");
   Tick();
   ASSERT_EQ(returns.Lines().size(), 1u);
   EXPECT_NE(returns.Lines()[0].find(FunctionName(5202)), std::string::npos) << returns.Lines()[0];
@@ -138,8 +138,8 @@ TEST_F(MainTimerTest, AnswerTimeoutShowsRedTextAndFreesTheOrderButtons) {
   host.now += 0.2 * kSecond;
   Tick();
   EXPECT_TRUE(op.ReadyToSend);
-  EXPECT_EQ(model.pnlHint.Text, "『" + FunctionName(5202) + "』请求等待应答超时！！！");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Text, "『" + FunctionName(5202) + "』请求等待应答超时！！！");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   EXPECT_TRUE(state.BtnNormalEntrustEnabled);
   EXPECT_EQ(timerHost.combineEnabled, 1);
   // The order's outcome is unknown: a red line in the returns list, and its list is asked for.
@@ -156,7 +156,7 @@ TEST_F(MainTimerTest, ARefusedLineCheckBreaksTheLink) {
   link.shortSend = true;
   Tick(100);
   EXPECT_FALSE(link.connected);
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_EQ(model.linkStatus.Text, "通讯断开");
   EXPECT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_TRUE(host.boxes.empty());
 }

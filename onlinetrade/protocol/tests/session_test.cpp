@@ -42,7 +42,7 @@ TEST_F(SessionTest, OneRequestAtATime) {
   EXPECT_TRUE(Request(5300, "0||10001|123456|"));
   EXPECT_FALSE(op.ReadyToSend);
   EXPECT_TRUE(op.TimeoutArmed);
-  EXPECT_EQ(model.pnlHint.Text, "正在等待『查资金』应答...");
+  EXPECT_EQ(model.statusHint.Text, "正在等待『查资金』应答...");
   EXPECT_FALSE(Request(5301, "0||10001|123456|"));
   EXPECT_EQ(host.boxes, std::vector<std::string>{"上次请求未应答！"});
   EXPECT_EQ(link.sent.size(), 1u);
@@ -57,8 +57,8 @@ TEST_F(SessionTest, RefusedSendsLeaveTheSessionReady) {
   link.connected = false;
   EXPECT_FALSE(Request(5300, "x|"));
   EXPECT_TRUE(op.ReadyToSend);
-  EXPECT_EQ(model.pnlHint.Text, "服务器忙或者与Internet连接断开！");
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Text, "服务器忙或者与Internet连接断开！");
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
 
   // A send the link does not take breaks the link: one box, then the status line says so.
   link.connected = true;
@@ -67,11 +67,11 @@ TEST_F(SessionTest, RefusedSendsLeaveTheSessionReady) {
   EXPECT_EQ(host.boxes, std::vector<std::string>{"发送失败，请检查通讯线路！"});
   EXPECT_TRUE(op.ReadyToSend);
   EXPECT_FALSE(link.connected);
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_EQ(model.linkStatus.Text, "通讯断开");
   EXPECT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_FALSE(Request(5300, "x|"));
   EXPECT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(model.pnlHint.Text, "服务器忙或者与Internet连接断开！");
+  EXPECT_EQ(model.statusHint.Text, "服务器忙或者与Internet连接断开！");
 
   // A request past the 8,192-byte send buffer is refused, not sent.
   link.connected = true;
@@ -79,7 +79,7 @@ TEST_F(SessionTest, RefusedSendsLeaveTheSessionReady) {
   link.sent.clear();
   EXPECT_FALSE(Request(5202, std::string(8192 - 80 + 1, 'x')));
   EXPECT_TRUE(link.sent.empty());
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   EXPECT_TRUE(Request(5202, std::string(8192 - 80, 'x')));
 }
 
@@ -87,32 +87,32 @@ TEST_F(SessionTest, ShowStatusKeepsAFailureOnceAndIgnoresOtherKinds) {
   ShowStatus(model, {'1', "委托确认失败：资金不足"});
   model.KeepFailureOnce = true;
   ShowStatus(model, {'0', "正在等待"});
-  EXPECT_EQ(model.pnlHint.Text, "委托确认失败：资金不足");
+  EXPECT_EQ(model.statusHint.Text, "委托确认失败：资金不足");
   EXPECT_FALSE(model.KeepFailureOnce);
   ShowStatus(model, {'3', "不显示"});
-  EXPECT_EQ(model.pnlHint.Text, "委托确认失败：资金不足");
+  EXPECT_EQ(model.statusHint.Text, "委托确认失败：资金不足");
   EXPECT_EQ(model.LastStatusText, "不显示");
   ShowStatus(model, {'2', "好"});
-  EXPECT_EQ(model.pnlHint.Color, TextColor::Green);
+  EXPECT_EQ(model.statusHint.Color, TextColor::Green);
 }
 
 TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
   model.CheckedAgentClients = {"10002", "10003"};
   model.AgentClients = {"10001|张三|123456|", "10003|王五|333333|", "10002|李四|222222|"};
-  model.PageControlHalvixEnabled = false;
-  model.EdtFileName = "a.zip";
+  model.pagesEnabled = false;
+  model.download.fileName = "a.zip";
   session.TradeSocketSessionClosed(0);
   EXPECT_EQ(host.beeps, 1);
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
-  EXPECT_EQ(model.pnlSocketStatus.Color, TextColor::Red);
-  EXPECT_EQ(model.pnlHint.Text, "通讯断开，请检查线路，离断线自动重新连接还剩：5秒");
-  EXPECT_TRUE(model.PageControlHalvixEnabled);
-  EXPECT_TRUE(model.EdtFileName.empty());
+  EXPECT_EQ(model.linkStatus.Text, "通讯断开");
+  EXPECT_EQ(model.linkStatus.Color, TextColor::Red);
+  EXPECT_EQ(model.statusHint.Text, "通讯断开，请检查线路，离断线自动重新连接还剩：5秒");
+  EXPECT_TRUE(model.pagesEnabled);
+  EXPECT_TRUE(model.download.fileName.empty());
   ASSERT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_EQ(host.timerStates, std::vector<bool>{true});
   for (int left = 4; left >= 1; --left) {
     session.TimrReconnectTimer();
-    EXPECT_EQ(model.pnlHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：" + std::to_string(left) + "秒");
+    EXPECT_EQ(model.statusHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：" + std::to_string(left) + "秒");
   }
   link.connected = false;
   op.ReadyToSend = false;
@@ -123,10 +123,10 @@ TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
   EXPECT_EQ(host.timerStates, (std::vector<bool>{true, false}));
   // The connect runs on; the link is down until it ends.
   EXPECT_TRUE(link.Connecting());
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_EQ(model.linkStatus.Text, "通讯断开");
   EXPECT_TRUE(link.sent.empty());
   link.FinishConnect();
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+  EXPECT_EQ(model.linkStatus.Text, "通讯正常");
   EXPECT_TRUE(model.RequeryOrders && model.RequeryHoldings && model.RequeryFunds);
   ASSERT_EQ(link.sent.size(), 3u);
   std::vector<std::string> clients, passwords;
@@ -144,7 +144,7 @@ TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
 
 TEST_F(SessionTest, AFailedReconnectStartsTheCountdownAgain) {
   session.TradeSocketError();
-  EXPECT_EQ(model.pnlHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：5秒");
+  EXPECT_EQ(model.statusHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：5秒");
   link.connectError = 10061;
   for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
   EXPECT_FALSE(session.ReconnectTimerEnabled());
@@ -160,8 +160,8 @@ TEST_F(SessionTest, LinkBreaksDuringATimerTickShowAtOnceAndCountAfterIt) {
   session.BeginTimerTick();
   link.connected = false;
   session.TradeSocketSessionClosed(10054);
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
-  EXPECT_EQ(model.pnlHint.Text, "通讯断开:虚电路被远端复位，错误号:10054，离断线自动重新连接还剩：5秒");
+  EXPECT_EQ(model.linkStatus.Text, "通讯断开");
+  EXPECT_EQ(model.statusHint.Text, "通讯断开:虚电路被远端复位，错误号:10054，离断线自动重新连接还剩：5秒");
   EXPECT_TRUE(op.ReadyToSend) << "the lost link answers nothing more";
   ASSERT_EQ(model.LostOrderNotices.size(), 1u);
   EXPECT_NE(model.LostOrderNotices[0].find("委托状态未知"), std::string::npos);
@@ -177,7 +177,7 @@ TEST_F(SessionTest, LinkBreaksDuringATimerTickShowAtOnceAndCountAfterIt) {
   EXPECT_TRUE(link.sent.empty());
   session.EndTimerTick();
   EXPECT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+  EXPECT_EQ(model.linkStatus.Text, "通讯正常");
   // While the main timer is off (the window closing) breaks are ignored.
   TradeSession closing{op, model, host, link};
   closing.SetSystemTimerEnabled(false);
@@ -234,7 +234,7 @@ class LoopbackSession : public ::testing::Test {
 
 TEST_F(LoopbackSession, ChecksTheClientQueriesAndReconnectsAfterABreak) {
   ASSERT_TRUE(ConnectAndCheck());
-  EXPECT_EQ(model.pnlHint.Text, "『客户校验』返回成功！");
+  EXPECT_EQ(model.statusHint.Text, "『客户校验』返回成功！");
   SetRequestFunction(op, 5300);
   op.RequestBody = "0||10001|123456|";
   ASSERT_TRUE(session.SendRequest());
@@ -246,12 +246,12 @@ TEST_F(LoopbackSession, ChecksTheClientQueriesAndReconnectsAfterABreak) {
   SetRequestFunction(op, 5300);
   ASSERT_TRUE(session.SendRequest());
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return session.ReconnectTimerEnabled(); }));
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯断开");
+  EXPECT_EQ(model.linkStatus.Text, "通讯断开");
   checks.clear();
   for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !checks.empty(); }));
   EXPECT_EQ(checks.back(), '0');
-  EXPECT_EQ(model.pnlSocketStatus.Text, "通讯正常");
+  EXPECT_EQ(model.linkStatus.Text, "通讯正常");
 }
 
 // The back end closes right behind its answer while the answer's handler has a box open: the
@@ -260,7 +260,7 @@ TEST_F(LoopbackSession, ACloseBehindAnAnswerIsToldWhileItsHandlerWaits) {
   ASSERT_TRUE(ConnectAndCheck());
   bool toldInHandler = false;
   reception.SetHandler(AnswerFamily::AccountQuery, [&](TFunctionNumber) {
-    toldInHandler = plat::testing::PumpUntil([&] { return model.pnlSocketStatus.Text == "通讯断开"; }, 15000);
+    toldInHandler = plat::testing::PumpUntil([&] { return model.linkStatus.Text == "通讯断开"; }, 15000);
   });
   sim_->Trade().InjectFault(sim::deltrex::Fault::CloseAfterAnswer, 5300);
   SetRequestFunction(op, 5300);
@@ -269,7 +269,7 @@ TEST_F(LoopbackSession, ACloseBehindAnAnswerIsToldWhileItsHandlerWaits) {
   // The answer and the close are both on the wire before the event loop hands the answer over.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (sim_->Trade().OpenConnections() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return model.pnlSocketStatus.Text == "通讯断开"; }, 20000));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return model.linkStatus.Text == "通讯断开"; }, 20000));
   EXPECT_TRUE(toldInHandler);
   EXPECT_FALSE(link.Connected());
   EXPECT_TRUE(session.ReconnectTimerEnabled());
@@ -288,7 +288,7 @@ TEST_F(LoopbackSession, AnswersInManyCompressedPacketsUnderEachCipher) {
     op.RequestBody = "0||10001|123456|";
     ASSERT_TRUE(session.SendRequest()) << cipher;
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return !funds.empty(); })) << cipher;
-    EXPECT_EQ(model.pnlHint.Text, "『查资金』返回成功！");
+    EXPECT_EQ(model.statusHint.Text, "『查资金』返回成功！");
     EXPECT_EQ(funds[0].substr(funds[0].size() - 2), "\r\n") << cipher;
     EXPECT_GT(funds[0].size(), 20u);
   }
