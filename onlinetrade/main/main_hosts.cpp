@@ -177,7 +177,7 @@ void TfrmMain::Hosts::QueryBankCurrents() {
 void TfrmMain::Hosts::QueryGuaranteeFund() {
   if (w_.f_->bank_) w_.f_->bank_->QueryGuaranteeFund();
 }
-void TfrmMain::Hosts::BtnQueryBaspeakFundClick() {
+void TfrmMain::Hosts::QueryReservations() {
   if (w_.f_->bank_) w_.f_->bank_->BtnQueryBaspeakFundClick();
 }
 void TfrmMain::Hosts::BankComboChanged() {
@@ -216,12 +216,12 @@ void TfrmMain::Hosts::LoadPreEntrustList() {
   if (w_.f_->batches_) w_.f_->batches_->LoadPreEntrustList();
 }
 
-void TfrmMain::Hosts::BtnCombineClientCheckClick() {
+void TfrmMain::Hosts::CheckAgentClient() {
   if (!w_.f_->agents_) return;
   w_.f_->agents_->AgentTicketPage().btnCombineClientCheckClick();
   w_.SyncFromModel();
 }
-void TfrmMain::Hosts::BrnCombineEntrustCancelClick() {
+void TfrmMain::Hosts::ResetAgentTicket() {
   if (!w_.f_->agents_) return;
   w_.f_->agents_->AgentTicketPage().BrnCombineEntrustCancelClick();
   w_.SyncFromModel();

@@ -29,7 +29,7 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   void QueryFund() override;
   void QueryBankCurrents() override;
   void QueryGuaranteeFund() override;
-  void BtnQueryBaspeakFundClick() override;
+  void QueryReservations() override;
   void BankComboChanged() override;
   void FundPasswordChecked(bool ok) override;
   void QueryHold() override;
@@ -44,8 +44,8 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   bool OrderPageActive() override;
   void CloseMainWindow() override { w_.close(); }
   int MessageDlg(std::string_view text, BoxType type) override;
-  void BtnCombineClientCheckClick() override;
-  void BrnCombineEntrustCancelClick() override;
+  void CheckAgentClient() override;
+  void ResetAgentTicket() override;
   void QueryEntrust() override;
   std::string CalcAmountByMoney(std::string_view code, std::string_view amount, std::string_view profit) override;
   void EnableCombineEntrustButton() override;

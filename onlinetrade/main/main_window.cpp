@@ -356,7 +356,7 @@ void TfrmMain::BuildWidgets() {
   connect(&TmrSystem, &QTimer::timeout, this, [this] { TmrSystemTimer(); });
   TimrReconnect.setInterval(1000);
   connect(&TimrReconnect, &QTimer::timeout, this, [this] {
-    session_.TimrReconnectTimer();
+    session_.ReconnectTick();
     SyncFromModel();
   });
 }

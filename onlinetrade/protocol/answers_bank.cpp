@@ -58,7 +58,7 @@ class BankAnswers {
         break;
       case 5503:
         if (AnswerErrorFlag(c_.op) == '1') c_.host.MessageDlg(TrimText(AnswerMessage(c_.op)), BoxType::Warning);
-        c_.host.BtnQueryBaspeakFundClick();
+        c_.host.QueryReservations();
         break;
       case 5504: ReservationBanks(ok); break;
       case 5505: Result(ok, "预约登记取消成功！"); break;
@@ -183,7 +183,7 @@ class BankAnswers {
   void Result(bool ok, const char* success) {
     if (ok) c_.host.MessageDlg(success, BoxType::Information);
     else c_.host.MessageDlg(TrimText(AnswerMessage(c_.op)), BoxType::Warning);
-    c_.host.BtnQueryBaspeakFundClick();
+    c_.host.QueryReservations();
   }
 
   void Reservations() {

@@ -88,7 +88,7 @@ void AgentClientCheck(AnswerContext& c) {
     a.GroupBoxCombineEntrustCheck.Visible = false;
     a.PnlCombineEntrustHint.Visible = true;
     a.pnlCombineEntrust.Visible = true;
-    c.host.BrnCombineEntrustCancelClick();
+    c.host.ResetAgentTicket();
     a.TabSCombineEntrustConfig.Visible = true;
     ShowStatusText(m, '0', "恭喜，所有代理客户验证成功！");
   }
@@ -100,7 +100,7 @@ void AgentClientCheck(AnswerContext& c) {
     std::string next = FirstWord(combo.Items[combo.ItemIndex]);
     int r = FindRowByField(m.AgentClients, 0, '|', next);
     a.EdtCombineEntrustCheckPass.Text = r >= 0 ? GetField(m.AgentClients[r], 2) : std::string();
-    c.host.BtnCombineClientCheckClick();
+    c.host.CheckAgentClient();
   } else {
     a.GroupBoxCombineEntrustCheck.Tag = 0;
   }

@@ -173,7 +173,7 @@ void TradeSession::StartCountdown() {
   host_.SetReconnectTimer(true);
 }
 
-void TradeSession::pnlTradeIpDblClick() {
+void TradeSession::OfferServerSwitch() {
   if (host_.CenteredMessageBox("是否要切换交易服务器地址？", BoxType::Information, kButtonsYesNo) == kAnswerYes)
     host_.RestartProgram();
 }
@@ -231,7 +231,7 @@ TradeConnectSettings ConnectSettingsOf(const TROperator& op) {
   return s;
 }
 
-void TradeSession::TimrReconnectTimer() {
+void TradeSession::ReconnectTick() {
   if (!reconnectEnabled_) return;
   ++reconnectTag_;
   if (reconnectTag_ < 5) {

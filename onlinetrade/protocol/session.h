@@ -42,13 +42,13 @@ class TradeSession {
   void TradeSocketSessionClosed(int errorCode);
   void TradeSocketError();
 
-  // Double click on the trade address panel: asks, then restarts the program for another site.
-  void pnlTradeIpDblClick();
+  // Offers another trade server: asks, then restarts the program at its login window.
+  void OfferServerSwitch();
 
   // The reconnect countdown: the program calls it every second while ReconnectTimerEnabled().
   // Its last second starts the connect, which runs off the GUI thread; the outcome comes back
   // as a connected or closed event.
-  void TimrReconnectTimer();
+  void ReconnectTick();
   bool ReconnectTimerEnabled() const { return reconnectEnabled_; }
   int ReconnectTag() const { return reconnectTag_; }
 

@@ -224,9 +224,9 @@ class SessionHost {
   // The standard message dialog (not centred over the main window); defaults to the centred box.
   virtual int MessageDlg(std::string_view text, BoxType type) = 0;
   // The agent page's check button: sends 5100 for the client selected in the check combo.
-  virtual void BtnCombineClientCheckClick() = 0;
+  virtual void CheckAgentClient() = 0;
   // The agent ticket's cancel button: clears the ticket.
-  virtual void BrnCombineEntrustCancelClick() = 0;
+  virtual void ResetAgentTicket() = 0;
   virtual void CheckNormalEntrustCode() = 0;    // 5200 of the normal ticket
   virtual void CheckNormalEntrustPrice() = 0;   // 5201 of the normal ticket
   virtual void QueryTodayEntrust() = 0;         // 5301 of the normal ticket
@@ -235,7 +235,7 @@ class SessionHost {
   virtual void QueryFund() = 0;
   virtual void QueryBankCurrents() = 0;
   virtual void QueryGuaranteeFund() = 0;
-  virtual void BtnQueryBaspeakFundClick() = 0;
+  virtual void QueryReservations() = 0;
   virtual void QueryBatchEntrust() = 0;
   virtual void SetPreEntrustStatus(int /*number*/, char /*status*/) = 0;
   virtual void LoadPreEntrustList() = 0;

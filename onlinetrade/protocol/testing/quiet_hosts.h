@@ -25,8 +25,8 @@ struct QuietSessionHost : SessionHost {
   void RestartProgram() override {}
   int Today() override { return TodayAsInt(); }
   int MessageDlg(std::string_view, BoxType) override { return kAnswerOk; }
-  void BtnCombineClientCheckClick() override {}
-  void BrnCombineEntrustCancelClick() override {}
+  void CheckAgentClient() override {}
+  void ResetAgentTicket() override {}
   void CheckNormalEntrustCode() override {}
   void CheckNormalEntrustPrice() override {}
   void QueryTodayEntrust() override {}
@@ -35,7 +35,7 @@ struct QuietSessionHost : SessionHost {
   void QueryFund() override {}
   void QueryBankCurrents() override {}
   void QueryGuaranteeFund() override {}
-  void BtnQueryBaspeakFundClick() override {}
+  void QueryReservations() override {}
   void QueryBatchEntrust() override {}
   void SetPreEntrustStatus(int, char) override {}
   void LoadPreEntrustList() override {}

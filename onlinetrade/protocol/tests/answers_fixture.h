@@ -22,8 +22,8 @@ namespace deltrex::testing {
 // Records the main window's routines the answers call, by name.
 struct AnswersHost : FakeHost {
   int Today() override { return 20261218; }
-  void BtnCombineClientCheckClick() override { Call("check"); }
-  void BrnCombineEntrustCancelClick() override { Call("resetAgentTicket"); }
+  void CheckAgentClient() override { Call("check"); }
+  void ResetAgentTicket() override { Call("resetAgentTicket"); }
   void CheckNormalEntrustCode() override { Call("checkCode"); }
   void CheckNormalEntrustPrice() override { Call("checkPrice"); }
   void QueryTodayEntrust() override { Call("queryTodayEntrust"); }
@@ -32,7 +32,7 @@ struct AnswersHost : FakeHost {
   void QueryFund() override { Call("queryFund"); }
   void QueryBankCurrents() override { Call("queryBankCurrents"); }
   void QueryGuaranteeFund() override { Call("queryGuaranteeFund"); }
-  void BtnQueryBaspeakFundClick() override { Call("queryReservations"); }
+  void QueryReservations() override { Call("queryReservations"); }
   void QueryBatchEntrust() override { Call("queryBatch"); }
   void SetPreEntrustStatus(int number, char status) override {
     Call("preStatus " + std::to_string(number) + status);

@@ -33,8 +33,8 @@ struct FakeHost : SessionHost {
   // The main window's routines: nothing here; the answer tests record them (answers_fixture.h).
   int Today() override { return TodayAsInt(); }
   int MessageDlg(std::string_view text, BoxType type) override { return CenteredMessageBox(text, type, kButtonsOk); }
-  void BtnCombineClientCheckClick() override {}
-  void BrnCombineEntrustCancelClick() override {}
+  void CheckAgentClient() override {}
+  void ResetAgentTicket() override {}
   void CheckNormalEntrustCode() override {}
   void CheckNormalEntrustPrice() override {}
   void QueryTodayEntrust() override {}
@@ -43,7 +43,7 @@ struct FakeHost : SessionHost {
   void QueryFund() override {}
   void QueryBankCurrents() override {}
   void QueryGuaranteeFund() override {}
-  void BtnQueryBaspeakFundClick() override {}
+  void QueryReservations() override {}
   void QueryBatchEntrust() override {}
   void SetPreEntrustStatus(int, char) override {}
   void LoadPreEntrustList() override {}

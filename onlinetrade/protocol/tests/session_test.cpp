@@ -111,12 +111,12 @@ TEST_F(SessionTest, CountdownThenReconnectChecksOwnThenAgentClients) {
   ASSERT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_EQ(host.timerStates, std::vector<bool>{true});
   for (int left = 4; left >= 1; --left) {
-    session.TimrReconnectTimer();
+    session.ReconnectTick();
     EXPECT_EQ(model.statusHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：" + std::to_string(left) + "秒");
   }
   link.connected = false;
   op.ReadyToSend = false;
-  session.TimrReconnectTimer();
+  session.ReconnectTick();
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "断线自动重新连接..."), statuses.end());
   EXPECT_EQ(link.connects, 1);
   EXPECT_FALSE(session.ReconnectTimerEnabled());
@@ -146,7 +146,7 @@ TEST_F(SessionTest, AFailedReconnectStartsTheCountdownAgain) {
   session.TradeSocketError();
   EXPECT_EQ(model.statusHint.Text, "通讯断开，请检查线路，离断线自动重新连接,还剩：5秒");
   link.connectError = 10061;
-  for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
+  for (int i = 0; i < 5; ++i) session.ReconnectTick();
   EXPECT_FALSE(session.ReconnectTimerEnabled());
   link.FinishConnect();
   EXPECT_TRUE(session.ReconnectTimerEnabled());
@@ -171,7 +171,7 @@ TEST_F(SessionTest, LinkBreaksDuringATimerTickShowAtOnceAndCountAfterIt) {
   EXPECT_TRUE(session.ReconnectTimerEnabled());
   EXPECT_EQ(model.LastDisconnectText, "通讯断开:虚电路被远端复位，错误号:10054");
   link.sent.clear();
-  for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
+  for (int i = 0; i < 5; ++i) session.ReconnectTick();
   session.BeginTimerTick();
   link.FinishConnect();
   EXPECT_TRUE(link.sent.empty());
@@ -187,10 +187,10 @@ TEST_F(SessionTest, LinkBreaksDuringATimerTickShowAtOnceAndCountAfterIt) {
 
 TEST_F(SessionTest, SiteSwitchRestartsOnlyWhenConfirmed) {
   host.answer = kAnswerNo;
-  session.pnlTradeIpDblClick();
+  session.OfferServerSwitch();
   EXPECT_EQ(host.restarts, 0);
   host.answer = kAnswerYes;
-  session.pnlTradeIpDblClick();
+  session.OfferServerSwitch();
   EXPECT_EQ(host.restarts, 1);
   EXPECT_EQ(host.boxes.back(), "是否要切换交易服务器地址？");
 }
@@ -248,7 +248,7 @@ TEST_F(LoopbackSession, ChecksTheClientQueriesAndReconnectsAfterABreak) {
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return session.ReconnectTimerEnabled(); }));
   EXPECT_EQ(model.linkStatus.Text, "通讯断开");
   checks.clear();
-  for (int i = 0; i < 5; ++i) session.TimrReconnectTimer();
+  for (int i = 0; i < 5; ++i) session.ReconnectTick();
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !checks.empty(); }));
   EXPECT_EQ(checks.back(), '0');
   EXPECT_EQ(model.linkStatus.Text, "通讯正常");
