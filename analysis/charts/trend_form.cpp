@@ -113,13 +113,12 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
     attributes.viewFlags = (attributes.viewFlags & ~kTrendTickChart) | kTrendTickAfterInit;
   }
   TickChart.ShowAverage = (attributes.property & 0x400) ? 0 : 1;
-  BuildListPages();
-  // Clicks on the watch page and the detail header make the pane active.
+  listPages_ = std::make_unique<TrendListPages>(static_cast<TrendListHost&>(*this), this);
+  // Clicks on the watch page (and the detail header) make the pane active.
   if (WatchPage) WatchPage->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
-  Panel5->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
   if (attributes.viewFlags & kTrendDetailPage) {
-    Panel2->setVisible(true);
-    DrawGrid1->SetFocus();
+    listPages_->DetailPage->setVisible(true);
+    listPages_->DetailGrid->SetFocus();
   }
   ApplyColors();
   UpdateHotkeyCaptions();
@@ -170,9 +169,9 @@ void TRendForm::SubscribeSeries(int mode) {
     TickChart.FirstIndex = -1;
     RefreshShortDetail(true);
     const TrendAttr a = Attr();
-    DrawGrid1->SetColCount(a.IsFutures() ? 7 : 4);
-    DrawGrid1->SetRowCount(2);
-    DrawGrid1->SetRow(1);
+    listPages_->DetailGrid->SetColCount(a.IsFutures() ? 7 : 4);
+    listPages_->DetailGrid->SetRowCount(2);
+    listPages_->DetailGrid->SetRow(1);
   } else {
     for (int series : {MinuteSeries, RecentSeries, TickSeries}) {
       if (series >= 0) CDataAgent::Refresh(series);
@@ -269,8 +268,8 @@ void TRendForm::SetLoadProgress(std::uint32_t percent) {
     PaintLoadProgress(backDC_.get(), ChartRect, LoadProgress);
     CopyToWindow();
   }
-  if (Panel2->isVisible()) ShowDetailTitle(percent);
-  if (Panel3->isVisible()) ShowDistributionTitle(percent);
+  if (listPages_->DetailShown()) listPages_->ShowDetailTitle(percent);
+  if (listPages_->DistributionShown()) listPages_->ShowDistributionTitle(percent);
 }
 
 // ---- Geometry and painting
@@ -305,7 +304,7 @@ void TRendForm::FormResize() {
     }
     if (WatchPage) WatchPage->SetBounds(ChartRect.left + 1, WatchPage->Top(), WatchPage->Width(), WatchPage->Height());
   }
-  PlaceListPages();
+  if (listPages_) listPages_->Place(ChartRect);
   if (TickChart.FollowNewest) TickChart.FirstIndex = -1;
   RedrawChart(false);
 }
@@ -359,11 +358,11 @@ void TRendForm::RedrawChart(bool reload) {
   const TrendAttr a = Attr();
   const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
   if ((flags & kTrendDetailPage) && !a.NoTickDetail()) {
-    ShowDetailPage();
+    listPages_->ShowDetail(ChartRect);
     return;
   }
   if ((flags & kTrendDistributionPage) && !a.NoTickDetail()) {
-    ShowDistributionPage();
+    listPages_->ShowDistribution(ChartRect);
     return;
   }
   if (!backDC_ || CrossDrawn) return;
@@ -380,7 +379,7 @@ void TRendForm::RedrawChart(bool reload) {
   in.loadProgress = LoadProgress;
   if (flags != 0) {
     if (a.NoTickDetail()) return;
-    HideListPages();
+    if (listPages_) listPages_->Hide();
     int valueWidth = 0, percentWidth = 0, timeWidth = 0;
     MeasureLabels(valueWidth, percentWidth, timeWidth);
     if (reload) {
@@ -399,7 +398,7 @@ void TRendForm::RedrawChart(bool reload) {
       CDataAgent::GetItems(MinuteSeries, items, count);
       Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
     }
-    HideListPages();
+    if (listPages_) listPages_->Hide();
     LayoutTrend();
     PaintTrend(backDC_.get(), Trend, in);
   }
@@ -424,16 +423,7 @@ void TRendForm::ApplyColors() {
     WatchPage->SetColor(ThemeColor(colour::kBackground));
     WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
   }
-  if (Panel2) Panel2->SetColor(ThemeColor(colour::kBackground));
-  if (Panel5) Panel5->SetColor(ThemeColor(colour::kHeaderBackground));
-  if (DrawGrid1) {
-    DrawGrid1->SetColor(ThemeColor(colour::kBackground));
-    DrawGrid1->SetFixedColor(ThemeColor(colour::kHeaderBackground));
-  }
-  if (DrawGrid2) {
-    DrawGrid2->SetColor(ThemeColor(colour::kBackground));
-    DrawGrid2->SetFixedColor(ThemeColor(colour::kHeaderBackground));
-  }
+  if (listPages_) listPages_->ApplyColors();
   if (backDC_) RedrawChart(false);
 }
 
@@ -598,12 +588,12 @@ void TRendForm::HandleViewKey(int code) {
   RefreshShortDetail(true);
   attributes.viewFlags &= ~kListFlags;
   attributes.viewFlags |= detail ? kTrendDetailPage : kTrendDistributionPage;
-  (detail ? Panel3 : Panel2)->setVisible(false);
+  (detail ? listPages_->DistributionPage : listPages_->DetailPage)->setVisible(false);
   if (WatchPage) WatchPage->setVisible(false);
   CrossVisible = 0;
   HideCrossHair();
   RedrawChart(false);
-  (detail ? DrawGrid1 : DrawGrid2)->SetFocus();
+  (detail ? listPages_->DetailGrid : listPages_->DistributionGrid)->SetFocus();
 }
 
 void TRendForm::TickPageLeft() {

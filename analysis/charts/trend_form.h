@@ -13,6 +13,7 @@
 #include "analysis/charts/multi_day_trend.h"
 #include "analysis/charts/price_volume.h"
 #include "analysis/charts/tick_series.h"
+#include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
 class QLabel;
@@ -29,7 +30,7 @@ enum : std::uint32_t {
   kTrendTickAfterInit = 0x10,
 };
 
-class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
+class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, private TrendListHost {
  public:
   TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
@@ -105,16 +106,11 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   void TickPageRight();
   void TickHalfPageLeft();
   void TickHalfPageRight();
-  // The list headers: the list's title at 100, else the load progress.
-  void ShowDetailTitle(std::uint32_t percent);
-  void ShowDistributionTitle(std::uint32_t percent);
-  // " <list>－name(code)" at 100, else the load progress; empty without a name-table entry.
-  std::string ListTitle(const char* list, std::uint32_t percent) const;
   // Shows the last n days (1 today only).
   void ShowRecentDays(int n) { HistoryRecall(n - 1); }
 
   // What the models read of the instrument, taken now.
-  TrendAttr Attr() const;
+  TrendAttr Attr() const override;
   int PaneCount() const { return paneCount_; }
   const plat::RECT& ChartArea() const { return ChartRect; }
   // The chart as last painted (null before the first resize).
@@ -140,15 +136,8 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
-  CDistributePrice Distribution;
-
-  // The list pages.
-  std::unique_ptr<TPanel> Panel2;       // trade detail page
-  std::unique_ptr<TPanel> Panel5;       // its header
-  std::unique_ptr<TDrawGrid> DrawGrid1;
-  std::unique_ptr<TPanel> Panel3;       // distribution page
-  std::unique_ptr<TPanel> Panel4;       // its header
-  std::unique_ptr<TDrawGrid> DrawGrid2;
+  // The trade detail and distribution pages (built by InitView).
+  TrendListPages& ListPages() { return *listPages_; }
   QMenu* H1 = nullptr;
   QAction* HistoryItems[11] = {};   // C1, N21 ... N101, D1 by tag
 
@@ -160,14 +149,10 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
  private:
   // 历史回忆: today alone or the last 2 to 10 days.
   void BuildHistoryMenu();
-  void BuildListPages();
-  void PlaceListPages();
-  void HideListPages();
-  void ShowDetailPage();
-  void ShowDistributionPage();
-  void DrawGrid1DrawCell(int col, int row, const plat::RECT& rect);
-  void DrawGrid2DrawCell(int col, int row, const plat::RECT& rect);
-  void DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds);
+  // TrendListHost.
+  int TickSeriesId() const override { return TickSeries; }
+  void ActivateView() override { Activate(); }
+  void NoteBaseOpenInterest(bool known) override { baseOpenInterestKnown = known; }
   void CopyToWindow();
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
@@ -203,6 +188,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   // Adds up to count older days in front; the number added.
   int AddOlderDays(int count);
 
+  std::unique_ptr<TrendListPages> listPages_;
   int paneCount_ = 2;
   bool viewReady_ = false;
   plat::GdiHandle<plat::HDC> backDC_;

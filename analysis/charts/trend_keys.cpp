@@ -183,8 +183,8 @@ void TRendForm::EscapeKey() {
     } else {
       attributes.viewFlags &= ~(1u | kListFlags | kTrendTickChart);
     }
-    Panel2->setVisible(false);
-    Panel3->setVisible(false);
+    listPages_->DetailPage->setVisible(false);
+    listPages_->DistributionPage->setVisible(false);
     RedrawChart(true);
     if (cmdBox) cmdBox->setVisible(true);
     return;

@@ -102,7 +102,7 @@ void TRendForm::N16Click(int tag) {
     attributes.viewFlags = kTrendTickChart;
     TickChart.FirstIndex = -1;
   }
-  HideListPages();
+  if (listPages_) listPages_->Hide();
   CrossVisible = 0;
   lastCrossX = lastCrossY = 0;
   if (WatchPage) WatchPage->setVisible(false);
@@ -184,7 +184,7 @@ void TRendForm::ShowHistoryDay(std::uint32_t day) {
   for (int step = 0; step < 7 && !IsTradingWeekday(date); ++step) PackedTimePrevDay(&date);
   if (CompareDateOnly(date, today) > 0) date = today;
   attributes.viewFlags &= ~(kListFlags | kTrendTickChart);
-  HideListPages();
+  if (listPages_) listPages_->Hide();
   if (Trend.DayCount() == 0) {
     const void* items = nullptr;
     int count = 0;

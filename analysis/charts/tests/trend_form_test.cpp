@@ -97,13 +97,13 @@ TEST_F(TrendFormTest, ListPagesTakeTheChartAndTheirFlags) {
   TRendForm& v = Open();
   v.HandleViewKey(28);
   EXPECT_EQ(v.FlagWord(), kTrendDetailPage);
-  EXPECT_TRUE(v.Panel2->isVisibleTo(&v));
-  EXPECT_EQ(v.DrawGrid1->ColCount(), 7) << "futures show the open and close columns";
+  EXPECT_TRUE(v.ListPages().DetailPage->isVisibleTo(&v));
+  EXPECT_EQ(v.ListPages().DetailGrid->ColCount(), 7) << "futures show the open and close columns";
   v.HandleViewKey(30);
   EXPECT_EQ(v.FlagWord(), kTrendDistributionPage);
-  EXPECT_FALSE(v.Panel2->isVisibleTo(&v));
-  EXPECT_TRUE(v.Panel3->isVisibleTo(&v));
-  EXPECT_EQ(v.DrawGrid2->RowCount(), 10) << "no levels: header, empty row and the eight natures";
+  EXPECT_FALSE(v.ListPages().DetailPage->isVisibleTo(&v));
+  EXPECT_TRUE(v.ListPages().DistributionPage->isVisibleTo(&v));
+  EXPECT_EQ(v.ListPages().DistributionGrid->RowCount(), 10) << "no levels: header, empty row and the eight natures";
 }
 
 TEST_F(TrendHistoryTest, AMissingDayWaitsForItsFileAndTheOlderDaysWaitWithIt) {

@@ -302,7 +302,7 @@ TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {
   Key(plat::VK_ESCAPE);
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart) << "back to the tick chart";
   EXPECT_EQ(v.TickChart.FollowNewest, 1) << "following the latest tick";
-  EXPECT_FALSE(v.Panel2->isVisibleTo(&v));
+  EXPECT_FALSE(v.ListPages().DetailPage->isVisibleTo(&v));
 
   v.FormDblClick();
   ASSERT_EQ(v.CrossVisible, 1);
