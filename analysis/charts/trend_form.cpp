@@ -217,13 +217,13 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     case plat::WM_MOUSELEAVE:
       if (MouseTracking) {
         MouseTracking = 0;
-        EraseCrossHair();
+        crossHair_.Erase(CrossVisible != 0);
         if (CrossVisible) FillWatchPage(0, nullptr, nullptr, false);
       }
       break;
     case plat::WM_NCMOUSEMOVE:
       // The application hook: the mouse is over another window.
-      EraseCrossHair();
+      crossHair_.Erase(CrossVisible != 0);
       break;
     case plat::WM_SETCURSOR:
       if (static_cast<plat::HWND>(wParam) != Handle()) break;
@@ -403,7 +403,7 @@ void TRendForm::RedrawChart(bool reload) {
     PaintTrend(backDC_.get(), Trend, in);
   }
   lastCrossX = lastCrossY = 0;
-  ValueLabelRect = TimeLabelRect = plat::RECT{};
+  crossHair_.ForgetLabels();
   CopyToWindow();
   // The cross-hair and its labels go over the new picture.
   if (CrossVisible && (KeyCrossX != 0 || KeyCrossY != 0)) {

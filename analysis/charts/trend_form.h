@@ -13,6 +13,7 @@
 #include "analysis/charts/multi_day_trend.h"
 #include "analysis/charts/price_volume.h"
 #include "analysis/charts/tick_series.h"
+#include "analysis/charts/trend_cross_hair.h"
 #include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
@@ -30,7 +31,8 @@ enum : std::uint32_t {
   kTrendTickAfterInit = 0x10,
 };
 
-class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, private TrendListHost {
+class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, private TrendListHost,
+                  private TrendCrossHairHost {
  public:
   TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
@@ -71,12 +73,6 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   // Cross-hair: watch page, labels and (when on) the lines for a position; point or tick may be null.
   void TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history);
   void TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromKey);
-  void MoveCrossHair(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
-  void MoveAxisLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
-  void EraseCrossHair();
-  void DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1);
-  void CrossHairToFirst();
-  void CrossHairToLast();
   // The cross-hair panel for a point of the trend (trend mode) or a tick; both null empty it.
   void FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay);
   // The panel's labels by their number (Label1 .. Label17; 14 and 15 unused).
@@ -114,7 +110,9 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   int PaneCount() const { return paneCount_; }
   const plat::RECT& ChartArea() const { return ChartRect; }
   // The chart as last painted (null before the first resize).
-  plat::HDC BackBuffer() const { return backDC_.get(); }
+  plat::HDC BackBuffer() const override { return backDC_.get(); }
+  // The cross-hair's lines and labels.
+  TrendCrossHair& CrossHair() { return crossHair_; }
 
   // Own fields.
   plat::RECT ChartRect{};
@@ -128,11 +126,6 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   std::uint8_t MouseTracking = 0;
   int CursorKind = 0;            // 0 arrow, 1 north-south over a divider, 2 west-east for panning
   int LastDragY = 0;
-  // Where the labels were last put on the window (empty when not shown).
-  plat::RECT ValueLabelRect{};
-  plat::RECT TimeLabelRect{};
-  std::string ValueText;
-  std::string TimeText;
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
@@ -153,7 +146,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   int TickSeriesId() const override { return TickSeries; }
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { baseOpenInterestKnown = known; }
-  void CopyToWindow();
+  void CopyToWindow() override;
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   // History days: mark the older days pending and load them newest first until a file is missing.
@@ -177,10 +170,10 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   void TrackLeave();
   // Labels.
   void BuildWatchPage();
-  void DrawLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
-  void XorCross(plat::HDC dc, const plat::RECT& area, int x, int y);
-  void CopyBackToWindow(const plat::RECT& r);
-  plat::RECT CrossArea() const;
+  // TrendCrossHairHost.
+  plat::HWND ChartWindow() const override { return Handle(); }
+  plat::RECT CrossArea() const override;
+  int PercentAxisWidth() const override { return TickShown() ? TickChart.RightMargin : Trend.PercentWidth; }
   bool TickShown() const;
   // Days.
   // Makes the newest day today's live day.
@@ -194,8 +187,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   plat::GdiHandle<plat::HDC> backDC_;
   plat::GdiHandle<plat::HBITMAP> OffscreenBitmap;
   plat::HGDIOBJ oldBitmap_ = nullptr;
-  plat::GdiHandle<plat::HDC> labelDC_;
-  plat::GdiHandle<plat::HBITMAP> labelBitmaps_[2];
+  TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
 };
 
 // The view factory of kind 4097.

@@ -197,7 +197,7 @@ void TRendForm::EscapeKey() {
 }
 
 void TRendForm::CrossHairOff() {
-  EraseCrossHair();
+  crossHair_.Erase(CrossVisible != 0);
   if (WatchPage) WatchPage->setVisible(false);
   CrossVisible = 0;
 }
@@ -455,9 +455,9 @@ void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool his
     value = TrimLeft(value);
     const int axisTop = area.bottom;
     if (CrossVisible) {
-      MoveCrossHair(x, y, value, time, Trend.Area.right, axisTop);
+      crossHair_.Move(x, y, value, time, Trend.Area.right, axisTop);
     } else {
-      MoveAxisLabels(x, y, value, time, Trend.Area.right, axisTop);
+      crossHair_.MoveLabels(x, y, value, time, Trend.Area.right, axisTop);
     }
   }
   const int divider = Trend.DividerY();
@@ -469,10 +469,10 @@ void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool his
   if (!Trend.IsDividerDrag()) return;
   const int left = Trend.Area.left, right = Trend.Area.right;
   if (CrossVisible) {
-    DrawDragLine(left, y, left + Trend.ValueWidth, y, left, LastDragY, left + Trend.ValueWidth, LastDragY);
-    DrawDragLine(right - Trend.PercentWidth, y, right, y, right - Trend.PercentWidth, LastDragY, right, LastDragY);
+    crossHair_.DrawDragLine(left, y, left + Trend.ValueWidth, y, left, LastDragY, left + Trend.ValueWidth, LastDragY);
+    crossHair_.DrawDragLine(right - Trend.PercentWidth, y, right, y, right - Trend.PercentWidth, LastDragY, right, LastDragY);
   } else {
-    DrawDragLine(left, y, right, y, left, LastDragY, right, LastDragY);
+    crossHair_.DrawDragLine(left, y, right, y, left, LastDragY, right, LastDragY);
   }
   CrossDrawn = 1;
   LastDragY = y;
@@ -507,15 +507,15 @@ void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromK
     }
     value = TrimLeft(value);
     if (CrossVisible) {
-      MoveCrossHair(x, y, value, time, TickChart.Area.right, area.bottom);
+      crossHair_.Move(x, y, value, time, TickChart.Area.right, area.bottom);
     } else {
-      MoveAxisLabels(x, y, value, time, TickChart.Area.right, area.bottom);
+      crossHair_.MoveLabels(x, y, value, time, TickChart.Area.right, area.bottom);
     }
   }
   if ((TickChart.DividerY > 0 && NearDivider(y, TickChart.DividerY)) || TickChart.DividerDrag) {
     CursorKind = 1;
     if (TickChart.DividerDrag) {
-      DrawDragLine(TickChart.Area.left, y, TickChart.Area.right, y, TickChart.Area.left, LastDragY,
+      crossHair_.DrawDragLine(TickChart.Area.left, y, TickChart.Area.right, y, TickChart.Area.left, LastDragY,
                    TickChart.Area.right, LastDragY);
       CrossDrawn = 1;
       LastDragY = y;
@@ -537,126 +537,6 @@ void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromK
   TickChart.DragX = x;
   RedrawChart(false);
 }
-
-void TRendForm::XorCross(plat::HDC dc, const plat::RECT& area, int x, int y) {
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
-  plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
-  const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
-  plat::MoveToEx(dc, area.left, y, nullptr);
-  plat::LineTo(dc, area.right, y);
-  plat::MoveToEx(dc, x, area.top, nullptr);
-  plat::LineTo(dc, x, area.bottom);
-  plat::SetROP2(dc, oldRop);
-  plat::SelectObject(dc, oldPen);
-}
-
-void TRendForm::CopyBackToWindow(const plat::RECT& r) {
-  if (!backDC_ || r.right <= r.left || r.bottom <= r.top) return;
-  plat::HDC dc = plat::GetDC(Handle());
-  plat::BitBlt(dc, r.left, r.top, r.Width(), r.Height(), backDC_.get(), r.left, r.top, plat::SRCCOPY);
-  plat::ReleaseDC(Handle(), dc);
-}
-
-void TRendForm::MoveCrossHair(int x, int y, const std::string& value, const std::string& time, int right,
-                              int axisTop) {
-  if (!backDC_) return;
-  const plat::RECT area = CrossArea();
-  const int oldX = lastCrossX, oldY = lastCrossY;
-  const bool had = oldX != 0 && oldY != 0;
-  if (had) XorCross(backDC_.get(), area, oldX, oldY);
-  XorCross(backDC_.get(), area, x, y);
-  for (int yy : {y, oldY}) CopyBackToWindow({area.left, yy - 1, area.right + 1, yy + 2});
-  for (int xx : {x, oldX}) CopyBackToWindow({xx - 1, area.top, xx + 2, area.bottom + 1});
-  DrawLabels(x, y, value, time, right, axisTop);
-}
-
-void TRendForm::MoveAxisLabels(int x, int y, const std::string& value, const std::string& time, int right,
-                               int axisTop) {
-  DrawLabels(x, y, value, time, right, axisTop);
-}
-
-void TRendForm::DrawLabels(int x, int y, const std::string& value, const std::string& time, int right,
-                           int axisTop) {
-  if (!backDC_) return;
-  // What the old labels covered comes back from the picture.
-  CopyBackToWindow(ValueLabelRect);
-  CopyBackToWindow(TimeLabelRect);
-  ValueLabelRect = TimeLabelRect = plat::RECT{};
-  ValueText = value;
-  TimeText = time;
-  if (!labelDC_) {
-    plat::HDC windowDC = plat::GetDC(Handle());
-    labelDC_.reset(plat::CreateCompatibleDC(windowDC));
-    for (auto& bitmap : labelBitmaps_) bitmap.reset(plat::CreateCompatibleBitmap(windowDC, kLabelWidth, kLabelHeight));
-    plat::ReleaseDC(Handle(), windowDC);
-  }
-  if (!labelDC_ || !labelBitmaps_[0] || !labelBitmaps_[1]) return;
-  const FontSetting& f10 = Settings().fonts[9];
-  plat::GdiHandle font = CreateSwissFont(f10.height, f10.bold == 1, plat::FieldToUtf8(f10.face, sizeof f10.face));
-  plat::HDC window = plat::GetDC(Handle());
-  auto put = [&](int which, const std::string& text, auto place) {
-    if (text.empty()) return;
-    plat::HGDIOBJ oldBitmap = plat::SelectObject(labelDC_.get(), static_cast<plat::HGDIOBJ>(labelBitmaps_[which].get()));
-    plat::HFONT oldFont = plat::SelectObject(labelDC_.get(), font.get());
-    plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kCrossHair)));
-    const plat::RECT whole{0, 0, kLabelWidth, kLabelHeight};
-    plat::FillRect(labelDC_.get(), whole, fill.get());
-    plat::SetTextColor(labelDC_.get(), ThemeColor(colour::kCrossHair));
-    plat::SetBkColor(labelDC_.get(), ThemeColor(colour::kHighlight));
-    plat::SetBkMode(labelDC_.get(), plat::OPAQUE);
-    plat::TextOut(labelDC_.get(), 1, 1, text);
-    plat::SIZE size{};
-    plat::GetTextExtentPoint32(labelDC_.get(), text, size);
-    const plat::RECT r = place(size);
-    plat::BitBlt(window, r.left, r.top, r.Width(), r.Height(), labelDC_.get(), 0, 0, plat::SRCCOPY);
-    plat::SelectObject(labelDC_.get(), oldFont);
-    plat::SelectObject(labelDC_.get(), oldBitmap);
-    (which == 0 ? ValueLabelRect : TimeLabelRect) = r;
-  };
-  const int percentWidth = TickShown() ? TickChart.RightMargin : Trend.PercentWidth;
-  put(0, value, [&](const plat::SIZE& s) {
-    const int left = right - percentWidth + 3, top = y - s.cy - 2;
-    return plat::RECT{left, top, left + std::min(s.cx + 2, kLabelWidth), top + std::min(s.cy + 2, kLabelHeight)};
-  });
-  put(1, time, [&](const plat::SIZE& s) {
-    const int left = TimeLabelLeft(x, s.cx, right), top = axisTop + 1;
-    return plat::RECT{left, top, left + std::min(s.cx + 2, kLabelWidth), top + std::min(s.cy + 2, kLabelHeight)};
-  });
-  plat::ReleaseDC(Handle(), window);
-  lastCrossX = x;
-  lastCrossY = y;
-}
-
-void TRendForm::EraseCrossHair() {
-  if (!backDC_) return;
-  if (lastCrossX != 0 || lastCrossY != 0) {
-    if (CrossVisible) XorCross(backDC_.get(), CrossArea(), lastCrossX, lastCrossY);
-    CopyToWindow();
-  }
-  ValueLabelRect = TimeLabelRect = plat::RECT{};
-  lastCrossX = lastCrossY = 0;
-}
-
-void TRendForm::DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1) {
-  if (!backDC_) return;
-  plat::HDC dc = backDC_.get();
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
-  plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
-  const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
-  if (oldY0 != 0 && oldY1 != 0) {
-    plat::MoveToEx(dc, oldX0, oldY0, nullptr);
-    plat::LineTo(dc, oldX1, oldY1);
-  }
-  plat::MoveToEx(dc, x0, y0, nullptr);
-  plat::LineTo(dc, x1, y1);
-  plat::SetROP2(dc, oldRop);
-  plat::SelectObject(dc, oldPen);
-  CopyBackToWindow({std::min(x0, x1), y0 - 1, std::max(x0, x1) + 1, y1 + 2});
-  if (oldY0 != 0) CopyBackToWindow({std::min(oldX0, oldX1), oldY0 - 1, std::max(oldX0, oldX1) + 1, oldY1 + 2});
-}
-
-void TRendForm::CrossHairToFirst() { CrossHairToEnd(false); }
-void TRendForm::CrossHairToLast() { CrossHairToEnd(true); }
 
 void TRendForm::CrossHairToEnd(bool last) {
   if (!CrossVisible) lastCrossX = lastCrossY = 0;

@@ -332,11 +332,11 @@ TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
   // Off: the labels alone follow the mouse.
   v.FormMouseMove(0, last.x, y);
   EXPECT_EQ(v.CrossVisible, 0);
-  EXPECT_FALSE(v.ValueText.empty());
-  EXPECT_FALSE(v.TimeText.empty());
+  EXPECT_FALSE(v.CrossHair().ValueText.empty());
+  EXPECT_FALSE(v.CrossHair().TimeText.empty());
   ASSERT_GT(last.x + 60, v.Trend.Area.right) << "the day's last minute lies near the right edge";
-  EXPECT_LE(v.TimeLabelRect.right, v.Trend.Area.right) << "pushed inside near the right edge";
-  EXPECT_GT(v.TimeLabelRect.Width(), 0);
+  EXPECT_LE(v.CrossHair().TimeLabelRect.right, v.Trend.Area.right) << "pushed inside near the right edge";
+  EXPECT_GT(v.CrossHair().TimeLabelRect.Width(), 0);
 
   v.FormDblClick();
   v.FormMouseMove(0, last.x, y);
