@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
+#include <functional>
 
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/tick_chart.h"
@@ -47,6 +48,45 @@ unsigned KeyShift() {
   if (plat::IsKeyDown(plat::VK_CONTROL)) shift |= kCtrlKey;
   if (plat::IsKeyDown(plat::VK_MENU)) shift |= kAltKey;
   return shift;
+}
+
+// A shown instrument's row list: the view's own one goes unless the list moved it there, and a
+// list the opener hands over (it added a reference for it) takes its place.
+void TakeRowList(RowList*& rowList, int& rowListPos, bool listMoved, const VIEW_ATTR_12* handed) {
+  if (!listMoved) {
+    if (rowList) ReleaseRowList(rowList);
+    rowList = nullptr;
+    rowListPos = 0;
+  }
+  if (!handed) return;
+  if (RowList* list = RowListOf(handed->rowList)) {
+    if (rowList) ReleaseRowList(rowList);
+    rowList = list;
+    rowListPos = handed->rowListPos;
+  }
+}
+
+// A history day whose file arrived: it and the older days still pending load again, newest
+// first until a file is missing. False when the date is not shown.
+bool ReloadArrivedDay(CMultiTrend& trend, PackedTime arrived, const std::function<int(TickData&, bool)>& load) {
+  const PackedTime date = PackedDateOf(arrived);
+  int found = -1;
+  for (int i = 0; i < trend.DayCount(); ++i) {
+    if (PackedDateOf(trend.Day(i)->TradeDate) == date) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) return false;
+  TickData& day = *trend.Day(found);
+  day.RecordCount = 0;
+  if (load(day, false) < 0) day.RecordCount = 0;
+  for (int i = found - 1; i >= 0; --i) {
+    TickData& older = *trend.Day(i);
+    if (older.RecordCount != -1) continue;
+    if (load(older, true) < 0) break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -449,20 +489,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         break;
       }
       if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
-      if (!listMoved) {
-        if (rowList) ReleaseRowList(rowList);
-        rowList = nullptr;
-        rowListPos = 0;
-      }
-      if (p2) {
-        // The opener added a reference to the list it hands over; the view's own one goes.
-        const auto* handed = reinterpret_cast<const VIEW_ATTR_12*>(p2);
-        if (RowList* list = RowListOf(handed->rowList)) {
-          if (rowList) ReleaseRowList(rowList);
-          rowList = list;
-          rowListPos = handed->rowListPos;
-        }
-      }
+      TakeRowList(rowList, rowListPos, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
       attributes.stock.Set(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
       if (active) {
@@ -500,27 +527,12 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         }
       }
       break;
-    case kCmdHistoryTrend: {
-      const PackedTime date = PackedDateOf(static_cast<PackedTime>(p1));
-      int found = -1;
-      for (int i = 0; i < Trend.DayCount(); ++i) {
-        if (PackedDateOf(Trend.Day(i)->TradeDate) == date) {
-          found = i;
-          break;
-        }
+    case kCmdHistoryTrend:
+      if (ReloadArrivedDay(Trend, static_cast<PackedTime>(p1),
+                           [this](TickData& day, bool ask) { return LoadHistoryDay(day, ask); })) {
+        RedrawChart(false);
       }
-      if (found < 0) break;
-      TickData& day = *Trend.Day(found);
-      day.RecordCount = 0;
-      if (LoadHistoryDay(day, false) < 0) day.RecordCount = 0;
-      for (int i = found - 1; i >= 0; --i) {
-        TickData& older = *Trend.Day(i);
-        if (older.RecordCount != -1) continue;
-        if (LoadHistoryDay(older, true) < 0) break;
-      }
-      RedrawChart(false);
       break;
-    }
     default:
       break;
   }
