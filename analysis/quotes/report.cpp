@@ -429,6 +429,61 @@ void TReport::AddTabFor(int block) {
   SyncAttrTabs();
 }
 
+void TReport::ShowBlockTab(int block, std::intptr_t column) {
+  int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
+  if (tab >= tabCount) {
+    if (tabCount >= kMaxReportTabs) {
+      plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+      return;
+    }
+    AddTabFor(block);
+    tab = tabCount - 1;
+  }
+  if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
+  // Panes reused for a new content get a record's address here instead; it names no column.
+  if (column < 0 || column >= kQuoteColumnIds) return;
+  model_.sortColumn = static_cast<int>(column);
+  ++model_.SortRequestId;
+  RefreshSort(true);
+  if (column == 0 || column == 1 || column == 9) DrawGrid1->Invalidate();
+}
+
+void TReport::PaneTimer(int tick) {
+  if (tick == 0) {
+    if (DrawGrid1->Row() != DrawGrid1->RowCount() - 1) {
+      // Down and up, as a pressed key, so that the scroll-key state ends with it.
+      plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
+      plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
+    } else {
+      SelectGridRow(1, true);
+      DrawGrid1->SetTopRow(1);
+      Subscribe();
+    }
+  } else if (tick == 1) {
+    const int s = model_.sortColumn;
+    bool zoomOk = true;
+    if (ownerPage) {
+      for (int i = 0; i < ownerPage->panes.GetCount(); ++i) {
+        TMultiViewChild* pane = ownerPage->panes.GetAt(i);
+        if (pane && pane != this && pane->zoomed) zoomOk = false;
+      }
+    }
+    if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests()) {
+      ++model_.SortRequestId;
+      RefreshSort(true);
+    }
+  } else if (tick == 2) {
+    const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
+    const bool hasSpeed = std::find(attributes.columns, attributes.columns + count, kColSpeed) != attributes.columns + count;
+    if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
+      TMFrame* frame = MainFrame();
+      RequestSpeeds(model_.rows, DrawGrid1->TopRow() - 1, VisibleRows(),
+                    [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
+                    paneId);
+    }
+  }
+}
+
 int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   switch (code) {
     case kCmdQuoteChanged: {
@@ -442,60 +497,11 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (r >= DrawGrid1->TopRow() && r < DrawGrid1->TopRow() + VisibleRows() + 1) RepaintRow(r);
       break;
     }
-    case kCmdShowStock: {
-      const int block = p1 & 0xFFFF;
-      int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
-      if (tab >= tabCount) {
-        if (tabCount >= kMaxReportTabs) {
-          plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
-          break;
-        }
-        AddTabFor(block);
-        tab = tabCount - 1;
-      }
-      if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
-      // Panes reused for a new content get the record in p2 instead; it names no column.
-      if (p2 < 0 || p2 >= kQuoteColumnIds) break;
-      model_.sortColumn = static_cast<int>(p2);
-      ++model_.SortRequestId;
-      RefreshSort(true);
-      if (p2 == 0 || p2 == 1 || p2 == 9) DrawGrid1->Invalidate();
+    case kCmdShowStock:
+      ShowBlockTab(p1 & 0xFFFF, p2);
       break;
-    }
     case kCmdTimer:
-      if (p1 == 0) {
-        if (DrawGrid1->Row() != DrawGrid1->RowCount() - 1) {
-          // Down and up, as a pressed key, so that the scroll-key state ends with it.
-          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
-          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
-        } else {
-          SelectGridRow(1, true);
-          DrawGrid1->SetTopRow(1);
-          Subscribe();
-        }
-      } else if (p1 == 1) {
-        const int s = model_.sortColumn;
-        bool zoomOk = true;
-        if (ownerPage) {
-          for (int i = 0; i < ownerPage->panes.GetCount(); ++i) {
-            TMultiViewChild* pane = ownerPage->panes.GetAt(i);
-            if (pane && pane != this && pane->zoomed) zoomOk = false;
-          }
-        }
-        if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests()) {
-          ++model_.SortRequestId;
-          RefreshSort(true);
-        }
-      } else if (p1 == 2) {
-        const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
-        const bool hasSpeed = std::find(attributes.columns, attributes.columns + count, kColSpeed) != attributes.columns + count;
-        if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
-          TMFrame* frame = MainFrame();
-          RequestSpeeds(model_.rows, DrawGrid1->TopRow() - 1, VisibleRows(),
-                        [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
-                        paneId);
-        }
-      }
+      PaneTimer(p1);
       break;
     case kCmdBlockChanged: {
       const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, p1) - tabBlocks);

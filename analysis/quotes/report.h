@@ -208,6 +208,10 @@ class TReport final : public TChildView,
   void PostShow(int offset);
   void CloseCurrentTab();
   void TimerTick();
+  // The tab of a block to the front (opened when missing), sorted by a column id when one is given.
+  void ShowBlockTab(int block, std::intptr_t column);
+  // The page timers: 0 pages the list on, 1 refreshes a server sort, 2 asks for the speeds.
+  void PaneTimer(int tick);
   void CollectCodes(EArray<STKMS>* list, bool missingStatsOnly);
   void DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rect);
   void DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col);
