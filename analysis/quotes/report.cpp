@@ -100,9 +100,9 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   invertDisplay = static_cast<std::uint32_t>(
       plat::IniGetInt(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "InvertDisplay", 0));
   BuildControls();
-  BuildPopupMenu();
-  DrawGrid1->SetPopupMenu(PopupMenu1.get());
-  Tabs->SetPopupMenu(PopupMenu1.get());
+  menu_ = std::make_unique<ReportMenu>(static_cast<ReportViewOps&>(*this), static_cast<ReportMenuHost&>(*this), this);
+  DrawGrid1->SetPopupMenu(menu_->Menu());
+  Tabs->SetPopupMenu(menu_->Menu());
   const std::uint32_t sort = attributes.sortColumn;
   ApplyColors();
   if (std::find(attributes.columns, attributes.columns + std::min<std::uint32_t>(attributes.columnCount, 64), sort) !=

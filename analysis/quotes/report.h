@@ -17,6 +17,7 @@
 #include "analysis/controls/tab_set.h"
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/quote_panes.h"
+#include "analysis/quotes/report_menu.h"
 #include "analysis/quotes/quote_sort.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -77,7 +78,8 @@ class TReport final : public TChildView,
                       public ReportFrameOps,
                       public ReportViewOps,
                       public ReportStateOps,
-                      public SpeedColumnOps {
+                      public SpeedColumnOps,
+                      private ReportMenuHost {
  public:
   TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
           SplitNode* node, ColumnTableSet& tables);
@@ -113,7 +115,7 @@ class TReport final : public TChildView,
   void AppendTab(int block, std::string_view captionUtf8) override;
   void N1Click() override;
   // 板块设置: the user blocks' manager.
-  void ManageBlocks();
+  void ManageBlocks() override;
   // 编辑栏目: the column chooser on the loaded tab's scheme; the tab is shown again after 确定.
   void EditColumns() override;
   void N3Click() override;
@@ -128,19 +130,14 @@ class TReport final : public TChildView,
 
   // The tab strip's change; sender null for a change the program makes.
   void TabsChange(TObject* sender);
-  // Popup commands.
-  void PopupMenu1Popup();
-  void N9Click();   // 删除
-  void H1Click();   // 隐藏
-  void W1Click();   // 取消隐藏
-  void T1Click() { PostShow(1); }
-  void M1Click() { PostShow(2); }
-  void KK1Click() { PostShow(3); }
-  void N6Click() { PostShow(5); }
-  void N8Click();   // 加入预警
-  void O1Click();   // 属性: how PageUp and PageDown scroll
-  void NSyncClick();
-  void N11Click() { PrintView(); }
+  // Popup commands (ReportMenuHost).
+  void RemoveFromBlock() override;
+  void HideRow() override;
+  void UnhideRows() override;
+  void AddAlarm() override;
+  void EditScrolling() override;
+  void ToggleLinked() override;
+  ReportMenu& PopupMenu() { return *menu_; }
   // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.
   int DropCodes(std::string_view gbk, plat::POINT screen);
   // Prints to the printer as it is set up, without the dialog; false when nothing was printed.
@@ -155,8 +152,6 @@ class TReport final : public TChildView,
   void DrawGrid1DblClick();
   // Sorts by the column whose title was double-clicked (ids 30 and above never).
   void HeaderDblClick(int col);
-  // Adds the selected instrument to a block chosen in the block dialog (Alt+Z).
-  void A1Click();
   void MouseSelect(int x, int y, bool left, bool& handled);
 
   // State the tests and the frame read.
@@ -171,10 +166,6 @@ class TReport final : public TChildView,
   std::unique_ptr<TTabSet> Tabs;
   std::unique_ptr<TScrollBar> ScrollBar1;   // columns, beside the tabs
   std::unique_ptr<TScrollBar> ScrollBar2;   // rows, at the right edge
-  std::unique_ptr<QMenu> PopupMenu1;
-  QAction *N3 = nullptr, *N9 = nullptr, *H1 = nullptr, *W1 = nullptr, *NSync = nullptr;
-  QAction *N6 = nullptr, *N1 = nullptr, *N8 = nullptr;
-  QMenu* A1 = nullptr;
   const ReportSortModel& Model() const { return model_; }
   ReportSortModel& Model() { return model_; }
 
@@ -190,7 +181,6 @@ class TReport final : public TChildView,
   void UpdateHorzScrollBar();
   void ScrollBar1Scroll(TScrollCode code, int& pos);
   void ScrollBar2Scroll(TScrollCode code, int& pos);
-  void BuildPopupMenu();
   void CreateFonts();
   void ApplyColumnTable();
   void LoadRowsOfBlock();
@@ -205,7 +195,8 @@ class TReport final : public TChildView,
   void SyncAttrTabs();
   void EndTabBrowsing();
   void OpenChart();
-  void PostShow(int offset);
+  ReportMenuState MenuState() const override;
+  void PostShow(int offset) override;
   void CloseCurrentTab();
   void TimerTick();
   // The tab of a block to the front (opened when missing), sorted by a column id when one is given.
@@ -223,6 +214,7 @@ class TReport final : public TChildView,
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
   plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
+  std::unique_ptr<ReportMenu> menu_;
   int dragState_ = 0;
   plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
 };

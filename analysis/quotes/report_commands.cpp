@@ -1,5 +1,5 @@
-// The quote list's popup menu and its commands: other views in the pane, the block tabs, the
-// user's blocks, hidden codes, linking and printing.
+// The quote list's popup commands: other views in the pane, the block tabs, the user's blocks,
+// hidden codes, linking and the scroll options.
 #include <QGroupBox>
 #include <QMenu>
 #include <algorithm>
@@ -30,78 +30,12 @@
 
 namespace zenterm {
 
-namespace {
-
-std::string HotkeyItem(const char* caption, int command) {
-  return std::string(caption) + "      " + HotkeyCaptionOf(command);
-}
-
-}  // namespace
-
-void TReport::BuildPopupMenu() {
-  PopupMenu1 = std::make_unique<QMenu>(this);
-  QMenu* m = PopupMenu1.get();
-  const auto add = [](QMenu* menu, const char* caption, auto handler) {
-    QAction* a = menu->addAction(Q(caption));
-    QObject::connect(a, &QAction::triggered, menu, handler);
-    return a;
-  };
-  QMenu* P1 = m->addMenu(Q("变换画面(&P)"));
-  add(P1, "闪电图(&T)", [this] { T1Click(); });
-  add(P1, "分时图(&M)", [this] { M1Click(); });
-  add(P1, "K线图(&K)", [this] { KK1Click(); });
-  P1->addSeparator();
-  N6 = add(P1, "新闻资讯", [this] { N6Click(); });
-  m->addSeparator();
-  N1 = add(m, "添加板块", [this] { N1Click(); });
-  N3 = add(m, "关闭板块", [this] { N3Click(); });
-  add(m, "板块设置(&B)", [this] { ManageBlocks(); });
-  m->addSeparator();
-  A1 = m->addMenu(Q("加入自选"));
-  N8 = add(m, "加入预警(&A)", [this] { N8Click(); });
-  N9 = add(m, "删除(&D)", [this] { N9Click(); });
-  H1 = add(m, "隐藏(&H)", [this] { H1Click(); });
-  W1 = add(m, "取消隐藏(&W)", [this] { W1Click(); });
-  m->addSeparator();
-  add(m, "编辑栏目(&E)", [this] { EditColumns(); });
-  NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
-  NSync->setCheckable(true);
-  NSync->setVisible(false);
-  add(m, "打印(&P)", [this] { N11Click(); });
-  m->addSeparator();
-  add(m, "属性(&O)", [this] { O1Click(); });
-  QObject::connect(m, &QMenu::aboutToShow, m, [this] { PopupMenu1Popup(); });
-}
-
 void TReport::UpdateHotkeyCaptions() {
-  if (N6) N6->setText(Q(HotkeyItem("新闻资讯", 44)));
-  if (N1) N1->setText(Q(HotkeyItem("添加板块", 63)));
-  if (N3) N3->setText(Q(HotkeyItem("关闭板块", 64)));
-  if (A1) A1->setTitle(Q(HotkeyItem("加入自选", 65)));
-  if (N8) {
-    const std::string key = HotkeyCaptionOf(81);
-    N8->setText(Q(key.empty() ? std::string("加入预警(&A)") : HotkeyItem("加入预警", 81)));
-  }
+  if (menu_) menu_->UpdateCaptions();
   TChildView::UpdateHotkeyCaptions();
 }
 
-void TReport::PopupMenu1Popup() {
-  A1->clear();
-  if (TBlockGroup* blocks = BlockTable()) {
-    for (int id = 0; id < blocks->SlotCount(); ++id) {
-      BlockGroupEntry* b = blocks->Slot(id);
-      if (!b || !b->inUse || b->kind != kBlockUser) continue;
-      QAction* item = A1->addAction(Q(b->NameUtf8()));
-      QObject::connect(item, &QAction::triggered, A1, [this, id] { AddCurrentToBlock(id); });
-    }
-  }
-  N3->setEnabled(tabCount > 1);
-  const bool user = currentBlock && currentBlock->kind > kBlockPreset;
-  N9->setVisible(currentBlock && user);
-  H1->setVisible(currentBlock && !user);
-  W1->setVisible(currentBlock && !user);
-  NSync->setChecked(linked != 0);
-}
+ReportMenuState TReport::MenuState() const { return {tabCount, currentBlock, linked != 0}; }
 
 void TReport::PostShow(int offset) {
   if (ownerPage) {
@@ -119,10 +53,6 @@ void TReport::N1Click() {
   if (!block) return;
   AddTabFor(*block);
   Tabs->SetTabIndex(tabCount - 1);
-}
-
-void TReport::A1Click() {
-  // The 加入自选 submenu lists the user blocks and adds directly.
 }
 
 void TReport::ManageBlocks() { RunBlockDialog(Handle(), kBlockUser, kBlockUser, 1); }
@@ -166,7 +96,7 @@ void TReport::AddCurrentToBlock(int block) {
   }
 }
 
-void TReport::N9Click() {
+void TReport::RemoveFromBlock() {
   if (!currentBlock || currentBlock->kind != kBlockUser || !currentBlock->items) return;
   BlockGroupEntry& b = *currentBlock;
   const int p = DrawGrid1->Row() - 1;
@@ -179,7 +109,7 @@ void TReport::N9Click() {
   SelectGridRow(std::max(1, std::min<int>(b.itemCount, p)), true);
 }
 
-void TReport::H1Click() {
+void TReport::HideRow() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
   const int row = DrawGrid1->Row();
   if (row < 1 || row > RowCount()) return;
@@ -201,18 +131,18 @@ void TReport::H1Click() {
   DrawGrid1->Invalidate();
 }
 
-void TReport::W1Click() {
+void TReport::UnhideRows() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
   plat::IniWriteString(UserFile("HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
   TabsChange(Tabs.get());
 }
 
-void TReport::N8Click() {
+void TReport::AddAlarm() {
   // The alarm's instrument joins the real-time subscription.
   if (AddAlarmFromDialog(this, attributes.stock.Get())) Subscribe();
 }
 
-void TReport::O1Click() {
+void TReport::EditScrolling() {
   constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
   TQuoteOptionDlg dialog(this, nullptr);
   dialog.SetStock(attributes.stock.Get());
@@ -229,6 +159,6 @@ void TReport::O1Click() {
   if (choice == 2) attributes.property |= kScrollProduct;
 }
 
-void TReport::NSyncClick() { linked = linked ? 0 : 1; }
+void TReport::ToggleLinked() { linked = linked ? 0 : 1; }
 
 }  // namespace zenterm

@@ -152,14 +152,12 @@ void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
       return;
     case plat::VK_DELETE:
       key = 0;
-      N9Click();
+      RemoveFromBlock();
       return;
     case 'Z':
     case 'z':
-      if ((shift & ssAlt) && RowCount() > 0) {
-        key = 0;
-        A1Click();
-      }
+      // Alt+Z is kept from the grid; the menu's 加入自选 adds the row to a user block.
+      if ((shift & ssAlt) && RowCount() > 0) key = 0;
       return;
     default:
       return;
