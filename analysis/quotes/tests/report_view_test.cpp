@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <cstring>
 
 #include "analysis/core/blocks.h"
@@ -180,6 +181,31 @@ TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "cu0601", "ru0601"}));
   EXPECT_EQ(list->RowCount(), 3);
   EXPECT_EQ(user->items[2].position, 2);
+}
+
+// A popup item by its caption.
+QAction* MenuItem(QMenu* menu, const char* caption) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == QString::fromUtf8(caption)) return a;
+  }
+  return nullptr;
+}
+
+TEST_F(ReportViewTest, PopupMenuOffersTheBlocksOwnEditsAndRunsThem) {
+  QMenu* menu = list->PopupMenu().Menu();
+  Show(1);
+  emit menu->aboutToShow();
+  ASSERT_TRUE(MenuItem(menu, "删除(&D)") && MenuItem(menu, "隐藏(&H)"));
+  EXPECT_FALSE(MenuItem(menu, "删除(&D)")->isVisible()) << "a system block's members are not deleted";
+  EXPECT_TRUE(MenuItem(menu, "隐藏(&H)")->isVisible());
+  Show(user->id);
+  emit menu->aboutToShow();
+  EXPECT_FALSE(MenuItem(menu, "隐藏(&H)")->isVisible());
+  QAction* remove = MenuItem(menu, "删除(&D)");
+  ASSERT_TRUE(remove->isVisible());
+  list->DrawGrid1->SetRow(1);
+  remove->trigger();
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"al0601", "cu0601"}));
 }
 
 TEST_F(ReportViewTest, HiddenCodesLeaveASystemBlockUntilTheyAreCleared) {
