@@ -130,8 +130,10 @@ void TReport::BuildControls() {
   DrawGrid1->SetFixedRows(1);
   DrawGrid1->SetOptions(goColSizing | goColMoving | goThumbTracking);
   DrawGrid1->SetRowCount(2);
-  DrawGrid1->OnDrawCell = [this](TObject* s, int c, int r, const plat::RECT& rect, TGridDrawState st) {
-    DrawGrid1DrawCell(s, c, r, rect, st);
+  DrawGrid1->OnDrawCell = [this](TObject*, int c, int r, const plat::RECT& rect, TGridDrawState) {
+    if (plat::HDC dc = DrawGrid1->Canvas()) {
+      cells_.Draw(dc, c, r, rect, r > 0 && r == DrawGrid1->Row() && c >= DrawGrid1->FixedCols());
+    }
   };
   DrawGrid1->OnKeyDown2 = [this](TObject*, plat::WPARAM key, bool& handled) { DrawGrid1KeyDown2(key, handled); };
   DrawGrid1->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
@@ -254,16 +256,6 @@ void TReport::SetGridLines(bool on) {
   DrawGrid1->Invalidate();
 }
 
-void TReport::CreateFonts() {
-  const auto make = [this](int n) {
-    const FontSetting& f = Settings().fonts[n - 1];
-    return CreateSwissFont(f.height + attributes.fontStep - 1, f.bold == 1, plat::FieldToUtf8(f.face, sizeof f.face));
-  };
-  nameFont_ = make(12);
-  cellFont_ = make(13);
-  headerFont_ = make(14);
-}
-
 void TReport::ApplyColumnTable() {
   const int t = ChooseColumnTable(currentBlock);
   ColumnTable& table = tables_.Table(t);
@@ -280,14 +272,14 @@ void TReport::ApplyColumnTable() {
       h = s.cy;
       plat::SelectObject(dc, old);
     };
-    measure(headerFont_.get(), "字", m.headerCharWidth, m.headerHeight);
-    measure(cellFont_.get(), "8", m.digitWidth, m.cellHeight);
+    measure(cells_.HeaderFont(), "字", m.headerCharWidth, m.headerHeight);
+    measure(cells_.CellFont(), "8", m.digitWidth, m.cellHeight);
     // Per-character widths of a run of eight, rounded up: a name of Chinese and digits (沪铜2702)
     // then fits whatever fractional advances the font has.
     int run = 0, digitHeight = 0;
-    measure(nameFont_.get(), "字字字字字字字字", run, m.nameHeight);
+    measure(cells_.NameFont(), "字字字字字字字字", run, m.nameHeight);
     m.nameCharWidth = (run + 7) / 8;
-    measure(nameFont_.get(), "88888888", run, digitHeight);
+    measure(cells_.NameFont(), "88888888", run, digitHeight);
     m.nameDigitWidth = (run + 7) / 8;
     plat::ReleaseDC(Handle(), dc);
   }
@@ -299,7 +291,7 @@ void TReport::ApplyColumnTable() {
 }
 
 void TReport::ApplyColors() {
-  CreateFonts();
+  cells_.MakeFonts();
   ApplyColumnTable();
   UpdateHorzScrollBar();
   DrawGrid1->SetFixedColor(Colour(colour::kHeaderBackground));
@@ -515,7 +507,7 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (p1 > 0 && attributes.fontStep < 10) ++attributes.fontStep;
       if (p1 < 0 && attributes.fontStep > 0) --attributes.fontStep;
       if (attributes.fontStep != before) {
-        CreateFonts();
+        cells_.MakeFonts();
         ApplyColumnTable();
         UpdateVertScrollBar();
         UpdateHorzScrollBar();

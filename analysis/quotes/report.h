@@ -17,6 +17,7 @@
 #include "analysis/controls/tab_set.h"
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/quote_panes.h"
+#include "analysis/quotes/report_cell_painter.h"
 #include "analysis/quotes/report_menu.h"
 #include "analysis/quotes/quote_sort.h"
 #include "analysis/shell/child_view.h"
@@ -146,7 +147,6 @@ class TReport final : public TChildView,
   void StartDrag();
 
   // The grid's handlers.
-  void DrawGrid1DrawCell(TObject* sender, int col, int row, const plat::RECT& rect, TGridDrawState state);
   void DrawGrid1KeyDown2(plat::WPARAM key, bool& handled);
   void DrawGrid1KeyDown(plat::WORD& key, TShiftState shift);
   void DrawGrid1DblClick();
@@ -181,7 +181,6 @@ class TReport final : public TChildView,
   void UpdateHorzScrollBar();
   void ScrollBar1Scroll(TScrollCode code, int& pos);
   void ScrollBar2Scroll(TScrollCode code, int& pos);
-  void CreateFonts();
   void ApplyColumnTable();
   void LoadRowsOfBlock();
   void RemoveHiddenRows();
@@ -204,15 +203,13 @@ class TReport final : public TChildView,
   // The page timers: 0 pages the list on, 1 refreshes a server sort, 2 asks for the speeds.
   void PaneTimer(int tick);
   void CollectCodes(EArray<STKMS>* list, bool missingStatsOnly);
-  void DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rect);
-  void DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col);
   int ColumnId(int col) const;
   plat::COLORREF Colour(int n) const;
 
   ColumnTableSet& tables_;
   ReportSortModel model_;
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
-  plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;
+  ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<ReportMenu> menu_;
   int dragState_ = 0;

@@ -1,5 +1,5 @@
-// The quote list's cells: header titles with the sort arrow, live values in the catalogue's
-// formats and colours, the highlight of fresh quote changes, pair cells and the grid lines.
+#include "analysis/quotes/report_cell_painter.h"
+
 #include <algorithm>
 
 #include "analysis/core/blocks.h"
@@ -7,7 +7,9 @@
 #include "analysis/quotes/quote_cells.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/start_log.h"
+#include "platform/text.h"
 
 namespace zenterm {
 
@@ -27,6 +29,8 @@ std::uint32_t ChangeBit(int id) {
   }
 }
 
+plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
+
 void Fill(plat::HDC dc, const plat::RECT& r, plat::COLORREF c) {
   plat::GdiHandle brush(plat::CreateSolidBrush(c));
   plat::FillRect(dc, r, brush.get());
@@ -34,10 +38,23 @@ void Fill(plat::HDC dc, const plat::RECT& r, plat::COLORREF c) {
 
 }  // namespace
 
-void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
-  plat::HDC dc = DrawGrid1->Canvas();
-  if (!dc) return;
-  const bool selected = row > 0 && row == DrawGrid1->Row() && col >= DrawGrid1->FixedCols();
+void ReportCellPainter::MakeFonts() {
+  const auto make = [this](int n) {
+    const FontSetting& f = Settings().fonts[n - 1];
+    return CreateSwissFont(f.height + view_.attributes.fontStep - 1, f.bold == 1,
+                           plat::FieldToUtf8(f.face, sizeof f.face));
+  };
+  nameFont_ = make(12);
+  cellFont_ = make(13);
+  headerFont_ = make(14);
+}
+
+int ReportCellPainter::ColumnId(int col) const {
+  if (col < 0 || col >= static_cast<int>(view_.attributes.columnCount) || col >= 64) return -1;
+  return view_.attributes.columns[col];
+}
+
+void ReportCellPainter::Draw(plat::HDC dc, int col, int row, const plat::RECT& rect, bool selected) {
   const int background = selected ? 64 : row == 0 ? 34 : row % 2 == 0 ? 63 : 17;
   plat::RECT wide = rect;
   wide.right += 1;
@@ -45,14 +62,14 @@ void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& re
   plat::SetBkColor(dc, Colour(background));
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (row == 0) {
-    DrawHeaderCell(dc, rect, col);
-  } else if (RowCount() == 0) {
+    DrawHeader(dc, rect, col);
+  } else if (view_.model.rows.empty()) {
     plat::TextOut(dc, rect.left + 1, rect.top + 1, " ");
   } else {
-    DrawDataCell(dc, col, row, rect);
-    if (StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
+    DrawData(dc, col, row, rect);
+    if (StartLogEnabled()) NoteStartPaint(view_.pane);
   }
-  if (gridLines) {
+  if (view_.gridLines) {
     plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kListGridLine)));
     plat::HGDIOBJ old = plat::SelectObject(dc, pen.get());
     plat::MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
@@ -62,13 +79,13 @@ void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& re
   }
 }
 
-void TReport::DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col) {
+void ReportCellPainter::DrawHeader(plat::HDC dc, const plat::RECT& rect, int col) {
   const int id = ColumnId(col);
   plat::HGDIOBJ old = plat::SelectObject(dc, headerFont_.get());
-  std::string title = ReportColumnTitle(id, currentBlock);
-  if (id == model_.sortColumn) {
+  std::string title = ReportColumnTitle(id, view_.block);
+  if (id == view_.model.sortColumn) {
     plat::SetTextColor(dc, Colour(colour::kSortedHeaderText));
-    title += model_.descending ? "↓" : "↑";
+    title += view_.model.descending ? "↓" : "↑";
   } else {
     plat::SetTextColor(dc, Colour(colour::kHeaderText));
   }
@@ -76,14 +93,14 @@ void TReport::DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col) {
   plat::SelectObject(dc, old);
 }
 
-void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rect) {
-  if (row - 1 >= RowCount()) return;
-  const ReportRow& r = model_.rows[static_cast<std::size_t>(row - 1)];
+void ReportCellPainter::DrawData(plat::HDC dc, int col, int row, const plat::RECT& rect) {
+  if (row - 1 >= static_cast<int>(view_.model.rows.size())) return;
+  const ReportRow& r = view_.model.rows[static_cast<std::size_t>(row - 1)];
   const int id = ColumnId(col);
   QuoteCell cell = QuoteCellOf(r.stock.Get(), id, row);
-  const bool fresh = r.key32 != 0 && ChangeIsFresh(ChangeClock, r.key16);
+  const bool fresh = r.key32 != 0 && ChangeIsFresh(view_.changeClock, r.key16);
   const auto changed = [&](int columnId) { return fresh && (r.key32 & ChangeBit(columnId)) != 0; };
-  const auto changedVariant = [this](plat::COLORREF c) {
+  const auto changedVariant = [](plat::COLORREF c) {
     if (c == Colour(colour::kFall)) return Colour(colour::kFallChanged);
     if (c == Colour(colour::kRise)) return Colour(colour::kRiseChanged);
     if (c == Colour(colour::kUnchanged)) return Colour(colour::kUnchangedChanged);
@@ -96,7 +113,7 @@ void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rec
   };
   if (id == 7 || id == 24 || id == 28 || id == 29) {
     if (changed(id)) {
-      if (invertDisplay || id == 24) {
+      if (view_.invertDisplay || id == 24) {
         inverted();
       } else if (cell.color == Colour(colour::kVolumeText)) {
         cell.color = Colour(colour::kVolumeChanged);
@@ -104,7 +121,7 @@ void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rec
     }
   } else if (id == 6 || id == 25 || id == 26) {
     if (changed(id)) {
-      if (invertDisplay || id == 6) {
+      if (view_.invertDisplay || id == 6) {
         inverted();
       } else {
         cell.color = changedVariant(cell.color);
