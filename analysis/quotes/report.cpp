@@ -152,7 +152,7 @@ void TReport::BuildControls() {
       return;
     }
     handled = false;
-    UpdateHorzScrollBar();   // the column may have been sized
+    if (bars_) bars_->UpdateColumns();   // the column may have been sized
     DrawGrid1->Invalidate();
   };
   DrawGrid1->OnRButtonDown = [this](TObject*, int x, int y, bool& handled) {
@@ -168,8 +168,10 @@ void TReport::BuildControls() {
   };
   DrawGrid1->OnDblClick = [this](TObject*) { DrawGrid1DblClick(); };
   DrawGrid1->OnTopLeftChanged = [this](TObject*) {
-    UpdateVertScrollBar();
-    UpdateHorzScrollBar();
+    if (bars_) {
+      bars_->UpdateRows();
+      bars_->UpdateColumns();
+    }
     if (!KeyScrollActive) Subscribe();
   };
   DrawGrid1->OnColumnMoved = [this](TObject*, int from, int to) {
@@ -185,16 +187,22 @@ void TReport::BuildControls() {
   Tabs->SetEndMargin(0);
   Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
   Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
-  BuildScrollBars();
+  bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *DrawGrid1, this);
   FormResize();
   DrawGrid1->show();
   Tabs->show();
 }
 
 void TReport::FormResize() {
+  if (!bars_) return;
   LayOut();
-  UpdateVertScrollBar();
-  UpdateHorzScrollBar();
+  bars_->UpdateRows();
+  bars_->UpdateColumns();
+}
+
+void TReport::BarMoved() {
+  DrawGrid1->SetFocus();
+  Activate();
 }
 
 int TReport::VisibleRows() const { return std::max(1, DrawGrid1->VisibleRowCount()); }
@@ -293,7 +301,7 @@ void TReport::ApplyColumnTable() {
 void TReport::ApplyColors() {
   cells_.MakeFonts();
   ApplyColumnTable();
-  UpdateHorzScrollBar();
+  if (bars_) bars_->UpdateColumns();
   DrawGrid1->SetFixedColor(Colour(colour::kHeaderBackground));
   DrawGrid1->SetColor(Colour(colour::kRowBackground));
   DrawGrid1->Invalidate();
@@ -386,8 +394,8 @@ void TReport::TabsChange(TObject* sender) {
   DrawGrid1->SetRow(row);
   if (row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   if (user) HandToTrading(STKPTR(255, 255, STKPTR::kNone));
-  UpdateVertScrollBar();
-  UpdateHorzScrollBar();
+  bars_->UpdateRows();
+  bars_->UpdateColumns();
   if (initialised) {
     RefreshSort(user);
     Subscribe();
@@ -509,8 +517,8 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (attributes.fontStep != before) {
         cells_.MakeFonts();
         ApplyColumnTable();
-        UpdateVertScrollBar();
-        UpdateHorzScrollBar();
+        bars_->UpdateRows();
+        bars_->UpdateColumns();
         DrawGrid1->Invalidate();
       }
       break;

@@ -19,6 +19,7 @@
 #include "analysis/quotes/quote_panes.h"
 #include "analysis/quotes/report_cell_painter.h"
 #include "analysis/quotes/report_menu.h"
+#include "analysis/quotes/report_scroll_bars.h"
 #include "analysis/quotes/quote_sort.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -80,7 +81,8 @@ class TReport final : public TChildView,
                       public ReportViewOps,
                       public ReportStateOps,
                       public SpeedColumnOps,
-                      private ReportMenuHost {
+                      private ReportMenuHost,
+                      private ReportScrollHost {
  public:
   TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
           SplitNode* node, ColumnTableSet& tables);
@@ -164,8 +166,7 @@ class TReport final : public TChildView,
   std::uint32_t invertDisplay = 0;
   std::unique_ptr<TMsgDrawGrid> DrawGrid1;
   std::unique_ptr<TTabSet> Tabs;
-  std::unique_ptr<TScrollBar> ScrollBar1;   // columns, beside the tabs
-  std::unique_ptr<TScrollBar> ScrollBar2;   // rows, at the right edge
+  ReportScrollBars& ScrollBars() { return *bars_; }
   const ReportSortModel& Model() const { return model_; }
   ReportSortModel& Model() { return model_; }
 
@@ -175,20 +176,17 @@ class TReport final : public TChildView,
 
  private:
   void BuildControls();
-  void BuildScrollBars();
-  void LayOut();
-  void UpdateVertScrollBar();
-  void UpdateHorzScrollBar();
-  void ScrollBar1Scroll(TScrollCode code, int& pos);
-  void ScrollBar2Scroll(TScrollCode code, int& pos);
+  // ReportScrollHost.
+  void LayOut() override;
+  void BarMoved() override;
   void ApplyColumnTable();
   void LoadRowsOfBlock();
   void RemoveHiddenRows();
   void SelectGridRow(int row, bool handOver);
   void HandToTrading(const STKPTR& stock);
   void RepaintRow(int row);
-  void Subscribe();
-  int VisibleRows() const;
+  void Subscribe() override;
+  int VisibleRows() const override;
   int FindGridRow(const STKPTR& stock) const;
   void AddTabFor(int block);
   void SyncAttrTabs();
@@ -212,6 +210,7 @@ class TReport final : public TChildView,
   ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<ReportMenu> menu_;
+  std::unique_ptr<ReportScrollBars> bars_;
   int dragState_ = 0;
   plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
 };

@@ -127,7 +127,7 @@ void TReport::HideRow() {
   model_.rows.erase(model_.rows.begin() + (row - 1));
   DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
   SelectGridRow(std::min(row, std::max(1, RowCount())), true);
-  UpdateVertScrollBar();
+  bars_->UpdateRows();
   DrawGrid1->Invalidate();
 }
 

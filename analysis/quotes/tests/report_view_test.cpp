@@ -530,29 +530,29 @@ TEST_F(ReportViewTest, DraggingARowCarriesItsMarketFolderAndCode) {
 
 TEST_F(ReportViewTest, TheRowBarShowsOnlyWhileRowsAreHiddenAndMovesTheTopRow) {
   Show(1);
-  EXPECT_TRUE(list->ScrollBar2->isHidden());
+  EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
   Show(0);   // 30 rows
-  ASSERT_FALSE(list->ScrollBar2->isHidden());
-  EXPECT_EQ(list->ScrollBar2->Position(), 0);
+  ASSERT_FALSE(list->ScrollBars().RowBar->isHidden());
+  EXPECT_EQ(list->ScrollBars().RowBar->Position(), 0);
   const int rh = list->DrawGrid1->DefaultRowHeight();
   int pos = 0;
-  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scLineDown, pos);
+  list->ScrollBars().RowBar->OnScroll(list->ScrollBars().RowBar.get(), scLineDown, pos);
   EXPECT_EQ(list->DrawGrid1->TopRow(), 2);
   EXPECT_EQ(pos, rh) << "the thumb snaps to the row's start";
   pos = 5 * rh + rh / 2 + 1;
-  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scPosition, pos);
+  list->ScrollBars().RowBar->OnScroll(list->ScrollBars().RowBar.get(), scPosition, pos);
   EXPECT_EQ(list->DrawGrid1->TopRow(), 7);
-  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scPageDown, pos);
+  list->ScrollBars().RowBar->OnScroll(list->ScrollBars().RowBar.get(), scPageDown, pos);
   EXPECT_EQ(list->DrawGrid1->TopRow(), list->RowCount() - list->DrawGrid1->VisibleRowCount() + 1) << "not past the last page";
   // Holding the bar keeps top-row changes from asking for subscriptions until it is let go.
-  const plat::RECT thumb = list->ScrollBar2->ThumbRect();
+  const plat::RECT thumb = list->ScrollBars().RowBar->ThumbRect();
   const plat::LPARAM at = plat::MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
-  plat::SendMessage(list->ScrollBar2->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
   EXPECT_TRUE(KeyScrollActive);
-  plat::SendMessage(list->ScrollBar2->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONUP, 0, at);
   EXPECT_FALSE(KeyScrollActive);
   Show(1);
-  EXPECT_TRUE(list->ScrollBar2->isHidden());
+  EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
 }
 
 }  // namespace
