@@ -608,23 +608,8 @@ void TRendForm::HandleViewKey(int code) {
   (detail ? listPages_->DetailGrid : listPages_->DistributionGrid)->SetFocus();
 }
 
-void TRendForm::TickPageLeft() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, -TickChart.VisibleCount, TickChart.TickCount);
-  RedrawChart(false);
-}
-
-void TRendForm::TickPageRight() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, TickChart.VisibleCount, TickChart.TickCount);
-  RedrawChart(false);
-}
-
-void TRendForm::TickHalfPageLeft() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, -(TickChart.VisibleCount / 2), TickChart.TickCount);
-  RedrawChart(false);
-}
-
-void TRendForm::TickHalfPageRight() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, TickChart.VisibleCount / 2, TickChart.TickCount);
+void TRendForm::PageTicks(int by) {
+  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, by, TickChart.TickCount);
   RedrawChart(false);
 }
 

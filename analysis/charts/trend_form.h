@@ -98,10 +98,8 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   // chart from its series.
   void RedrawChart(bool reload);
   void LayoutTrend();
-  void TickPageLeft();
-  void TickPageRight();
-  void TickHalfPageLeft();
-  void TickHalfPageRight();
+  // The tick chart's window moved by a number of ticks (Ctrl a page, Shift half a page).
+  void PageTicks(int by);
   // Shows the last n days (1 today only).
   void ShowRecentDays(int n) { HistoryRecall(n - 1); }
 

@@ -145,9 +145,9 @@ void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) {
       if (!tick) {
         StepTrendPoint(right);
       } else if (shift & kCtrlKey) {
-        right ? TickPageRight() : TickPageLeft();
+        PageTicks(right ? TickChart.VisibleCount : -TickChart.VisibleCount);
       } else if (shift & kShiftKey) {
-        right ? TickHalfPageRight() : TickHalfPageLeft();
+        PageTicks(right ? TickChart.VisibleCount / 2 : -(TickChart.VisibleCount / 2));
       } else {
         StepTick(right);
       }
