@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
-#include <functional>
 
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/tick_chart.h"
@@ -64,29 +63,6 @@ void TakeRowList(RowList*& rowList, int& rowListPos, bool listMoved, const VIEW_
     rowList = list;
     rowListPos = handed->rowListPos;
   }
-}
-
-// A history day whose file arrived: it and the older days still pending load again, newest
-// first until a file is missing. False when the date is not shown.
-bool ReloadArrivedDay(CMultiTrend& trend, PackedTime arrived, const std::function<int(TickData&, bool)>& load) {
-  const PackedTime date = PackedDateOf(arrived);
-  int found = -1;
-  for (int i = 0; i < trend.DayCount(); ++i) {
-    if (PackedDateOf(trend.Day(i)->TradeDate) == date) {
-      found = i;
-      break;
-    }
-  }
-  if (found < 0) return false;
-  TickData& day = *trend.Day(found);
-  day.RecordCount = 0;
-  if (load(day, false) < 0) day.RecordCount = 0;
-  for (int i = found - 1; i >= 0; --i) {
-    TickData& older = *trend.Day(i);
-    if (older.RecordCount != -1) continue;
-    if (load(older, true) < 0) break;
-  }
-  return true;
 }
 
 }  // namespace
@@ -496,7 +472,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         if (PageFrame* frame = GetPageFrame()) frame->SetTradeContract(stock);
       }
       SubscribeSeries(0);
-      ReloadHistory();
+      days_.Reload();
       TickChart.FirstIndex = -1;
       RedrawChart(true);
       ResetDetailScroll();
@@ -528,8 +504,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       }
       break;
     case kCmdHistoryTrend:
-      if (ReloadArrivedDay(Trend, static_cast<PackedTime>(p1),
-                           [this](TickData& day, bool ask) { return LoadHistoryDay(day, ask); })) {
+      if (days_.DayArrived(static_cast<PackedTime>(p1))) {
         RedrawChart(false);
       }
       break;
@@ -537,36 +512,6 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
   }
   return 0;
-}
-
-int TRendForm::LoadHistoryDay(TickData& day, bool ask) {
-  static TrendRecord buffer[kTrendRecords];
-  std::uint32_t n = 0;
-  const TrendAttr a = Attr();
-  if (!LoadTrendData(a.stock, day.TradeDate, buffer, n, ask ? paneId : 0)) {
-    day.RecordCount = -1;
-    return -1;
-  }
-  const PackedTime date = day.TradeDate;
-  day.LoadTrendFile(buffer, static_cast<int>(std::min<std::uint32_t>(n, kTrendRecords)), a);
-  day.IsHistory = 1;
-  day.TradeDate = date;
-  return day.RecordCount;
-}
-
-void TRendForm::ReloadHistory() {
-  const int n = Trend.DayCount();
-  if (n >= 2) {
-    bool newerPending = false;
-    for (int i = n - 2; i >= 0; --i) {
-      TickData& day = *Trend.Day(i);
-      day.RecordCount = -1;
-      if (!newerPending) newerPending = LoadHistoryDay(day, true) < 0;
-    }
-  } else if (n == 1 && Trend.Day(0)->IsHistory) {
-    Trend.Day(0)->RecordCount = 0;
-    LoadHistoryDay(*Trend.Day(0), true);
-  }
 }
 
 void TRendForm::RequestData() {
@@ -585,7 +530,7 @@ void TRendForm::RequestData() {
     const TickData& day = *Trend.Day(i);
     if (day.IsHistory) client->RequestTrend(stock.market, stock.index, day.TradeDate, paneId);
   }
-  ReloadHistory();
+  days_.Reload();
   RedrawChart(true);
 }
 

@@ -14,6 +14,7 @@
 #include "analysis/charts/price_volume.h"
 #include "analysis/charts/tick_series.h"
 #include "analysis/charts/trend_cross_hair.h"
+#include "analysis/charts/trend_history_days.h"
 #include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
@@ -32,7 +33,8 @@ enum : std::uint32_t {
 };
 
 class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, private TrendListHost,
-                  private TrendCrossHairHost {
+                  private TrendCrossHairHost,
+                  private TrendDaysHost {
  public:
   TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
@@ -147,11 +149,6 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   void CopyToWindow() override;
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
-  // History days: mark the older days pending and load them newest first until a file is missing.
-  void ReloadHistory();
-  // Loads a history day's stored trend; its record count, or -1 while the file is missing
-  // (asked of the server when ask is set).
-  int LoadHistoryDay(TickData& day, bool ask);
   void DetachAll();
   // Keys.
   void StepInstrument(bool forward);
@@ -173,11 +170,9 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   plat::RECT CrossArea() const override;
   int PercentAxisWidth() const override { return TickShown() ? TickChart.RightMargin : Trend.PercentWidth; }
   bool TickShown() const;
-  // Days.
-  // Makes the newest day today's live day.
-  void MakeNewestToday();
-  // Adds up to count older days in front; the number added.
-  int AddOlderDays(int count);
+  // TrendDaysHost.
+  const MinuteRecord* TodayMinutes(int& count) const override;
+  std::uint32_t PaneId() const override { return paneId; }
 
   std::unique_ptr<TrendListPages> listPages_;
   int paneCount_ = 2;
@@ -185,6 +180,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   plat::GdiHandle<plat::HDC> backDC_;
   plat::GdiHandle<plat::HBITMAP> OffscreenBitmap;
   plat::HGDIOBJ oldBitmap_ = nullptr;
+  TrendHistoryDays days_{static_cast<TrendDaysHost&>(*this), Trend};
   TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
 };
 

@@ -319,7 +319,7 @@ void TRendForm::StepHistoryDay(bool older) {
     } else if (newest.IsHistory) {
       newest.TradeDate = PrevTradingDay(newest.TradeDate);
       newest.RecordCount = 0;
-      if (newest.Records) LoadHistoryDay(newest, true);
+      if (newest.Records) days_.LoadDay(newest, true);
     } else {
       return;
     }
@@ -331,15 +331,15 @@ void TRendForm::StepHistoryDay(bool older) {
     const PackedTime today = TradingDateOf(a);
     newest.TradeDate = NextTradingDay(newest.TradeDate);
     if (CompareDateOnly(newest.TradeDate, today) >= 0) {
-      MakeNewestToday();
+      days_.MakeNewestToday();
     } else {
       newest.RecordCount = 0;
-      if (newest.Records) LoadHistoryDay(newest, true);
+      if (newest.Records) days_.LoadDay(newest, true);
     }
     RedrawChart(false);
     return;
   }
-  if (AddOlderDays(1) == 0) return;
+  if (days_.AddOlderDays(1) == 0) return;
   RedrawChart(false);
 }
 

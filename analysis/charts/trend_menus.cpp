@@ -93,7 +93,7 @@ void TRendForm::N16Click(int tag) {
   const bool toTrend = tag == 1 || (tag < 0 && tickShown);
   if (toTrend) {
     attributes.viewFlags &= ~(1u | kListFlags | kTrendTickChart | kTrendTickAfterInit);
-    if (Trend.DayCount() > 0) MakeNewestToday();
+    if (Trend.DayCount() > 0) days_.MakeNewestToday();
   } else {
     if (TickSeries < 0) {
       TickSeries = AttachDataAgent(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
@@ -117,35 +117,11 @@ void TRendForm::N5Click() {
   if (ChartRect.Width() != before) RedrawChart(false);
 }
 
-void TRendForm::MakeNewestToday() {
-  TickData* day = Trend.NewestDay();
-  if (!day) return;
-  day->IsHistory = 0;
-  day->TradeDate = TradingDateOf(Attr());
+const MinuteRecord* TRendForm::TodayMinutes(int& count) const {
   const void* items = nullptr;
-  int count = 0;
+  count = 0;
   if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
-  Trend.SetToday(static_cast<const MinuteRecord*>(items), count, Attr());
-}
-
-int TRendForm::AddOlderDays(int count) {
-  const TrendAttr a = Attr();
-  const int before = Trend.DayCount();
-  int added = 0;
-  while (added < count && Trend.DayCount() < kMaxDays && Trend.PrependDay(nullptr, 0, a)) ++added;
-  if (added == 0) return 0;
-  // The new days take their dates from the oldest old day backwards; each loads only while the
-  // day after it is loaded (or live), so a missing day holds back the older ones.
-  for (int i = added - 1; i >= 0; --i) {
-    TickData& day = *Trend.Day(i);
-    const TickData& after = *Trend.Day(i + 1);
-    day.TradeDate = PrevTradingDay(after.TradeDate);
-    day.IsHistory = 1;
-    day.RecordCount = day.Records ? -1 : 0;
-    const bool load = !after.IsHistory || after.RecordCount >= 0 || before + added == 2;
-    if (day.Records && load) LoadHistoryDay(day, true);
-  }
-  return added;
+  return static_cast<const MinuteRecord*>(items);
 }
 
 void TRendForm::HistoryRecall(int tag) {
@@ -165,14 +141,14 @@ void TRendForm::HistoryRecall(int tag) {
   if (n == 1 && c == 1) {
     TickData& day = *Trend.Day(0);
     if (!day.IsHistory && CompareDateOnly(day.TradeDate, TradingDateOf(a)) == 0) return;
-    MakeNewestToday();
+    days_.MakeNewestToday();
   } else if (c == 0 || n == c) {
     return;
   } else if (n < c) {
     while (Trend.DayCount() > n) Trend.RemoveOldestDay();
   } else {
-    if (c == 1 && Trend.Day(0)->IsHistory) MakeNewestToday();
-    if (AddOlderDays(n - c) == 0) return;
+    if (c == 1 && Trend.Day(0)->IsHistory) days_.MakeNewestToday();
+    if (days_.AddOlderDays(n - c) == 0) return;
   }
   RedrawChart(false);
 }
@@ -196,12 +172,12 @@ void TRendForm::ShowHistoryDay(std::uint32_t day) {
   TickData& d = *Trend.NewestDay();
   if (d.TradeDate == date && (d.IsHistory != 0) == (date != today)) return;
   if (date == today) {
-    MakeNewestToday();
+    days_.MakeNewestToday();
   } else {
     d.TradeDate = date;
     d.IsHistory = 1;
     d.RecordCount = 0;
-    if (d.Records) LoadHistoryDay(d, true);
+    if (d.Records) days_.LoadDay(d, true);
   }
   RedrawChart(false);
 }
@@ -210,7 +186,7 @@ void TRendForm::RefreshChart() {
   TickChart.FirstIndex = -1;
   SubscribeSeries(1);
   Trend.KeepNewestDay();
-  if (Trend.DayCount() > 0) MakeNewestToday();
+  if (Trend.DayCount() > 0) days_.MakeNewestToday();
   RedrawChart(true);
   MsgPagePaint();
 }
