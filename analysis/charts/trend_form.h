@@ -32,7 +32,10 @@ enum : std::uint32_t {
   kTrendTickAfterInit = 0x10,
 };
 
-class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, private TrendListHost,
+class TRendForm : public TDrawView,
+                  public TrendViewOps,
+                  public ChartKeyOps,
+                  private TrendListHost,
                   private TrendCrossHairHost,
                   private TrendDaysHost {
  public:
@@ -113,6 +116,8 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   plat::HDC BackBuffer() const override { return backDC_.get(); }
   // The cross-hair's lines and labels.
   TrendCrossHair& CrossHair() { return crossHair_; }
+  // The trade detail and distribution pages (built by InitView).
+  TrendListPages& ListPages() { return *listPages_; }
 
   // Own fields.
   plat::RECT ChartRect{};
@@ -129,8 +134,6 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
-  // The trade detail and distribution pages (built by InitView).
-  TrendListPages& ListPages() { return *listPages_; }
   QMenu* H1 = nullptr;
   QAction* HistoryItems[11] = {};   // C1, N21 ... N101, D1 by tag
 
@@ -146,7 +149,6 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   int TickSeriesId() const override { return TickSeries; }
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { baseOpenInterestKnown = known; }
-  void CopyToWindow() override;
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();
@@ -166,6 +168,7 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps, pri
   // Labels.
   void BuildWatchPage();
   // TrendCrossHairHost.
+  void CopyToWindow() override;
   plat::HWND ChartWindow() const override { return Handle(); }
   plat::RECT CrossArea() const override;
   int PercentAxisWidth() const override { return TickShown() ? TickChart.RightMargin : Trend.PercentWidth; }
