@@ -217,13 +217,6 @@ int TReport::FindGridRow(const STKPTR& stock) const {
   return i < 0 ? 0 : i + 1;
 }
 
-int TReport::ColumnId(int col) const {
-  if (col < 0 || col >= static_cast<int>(attributes.columnCount) || col >= 64) return -1;
-  return attributes.columns[col];
-}
-
-plat::COLORREF TReport::Colour(int n) const { return Settings().colors[n - 1]; }
-
 void TReport::SyncAttrTabs() {
   const int n = std::min<int>(tabCount, static_cast<int>(kAttrTabSlots));
   attributes.tabCount = static_cast<std::uint32_t>(n);
@@ -302,12 +295,12 @@ void TReport::ApplyColors() {
   cells_.MakeFonts();
   ApplyColumnTable();
   if (bars_) bars_->UpdateColumns();
-  DrawGrid1->SetFixedColor(Colour(colour::kHeaderBackground));
-  DrawGrid1->SetColor(Colour(colour::kRowBackground));
+  DrawGrid1->SetFixedColor(ListColour(colour::kHeaderBackground));
+  DrawGrid1->SetColor(ListColour(colour::kRowBackground));
   DrawGrid1->Invalidate();
   Tabs->Invalidate();
   if (cmdBox) {
-    cmdBox->background = Colour(colour::kRowBackground);
+    cmdBox->background = ListColour(colour::kRowBackground);
     cmdBox->Refresh();
   }
 }

@@ -201,8 +201,6 @@ class TReport final : public TChildView,
   // The page timers: 0 pages the list on, 1 refreshes a server sort, 2 asks for the speeds.
   void PaneTimer(int tick);
   void CollectCodes(EArray<STKMS>* list, bool missingStatsOnly);
-  int ColumnId(int col) const;
-  plat::COLORREF Colour(int n) const;
 
   ColumnTableSet& tables_;
   ReportSortModel model_;

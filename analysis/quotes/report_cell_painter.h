@@ -15,6 +15,11 @@ class TMultiViewChild;
 struct BlockGroupEntry;
 struct VIEW_ATTR_12;
 
+// The list's colour n of the user's scheme (1-based, as the colour roles count).
+plat::COLORREF ListColour(int n);
+// The column id shown in grid column col, -1 outside the list's columns.
+int ListColumnId(const VIEW_ATTR_12& attributes, int col);
+
 // What the cells are drawn from, read at each paint.
 struct ReportCellView {
   const ReportSortModel& model;
@@ -41,7 +46,6 @@ class ReportCellPainter {
  private:
   void DrawHeader(plat::HDC dc, const plat::RECT& rect, int col);
   void DrawData(plat::HDC dc, int col, int row, const plat::RECT& rect);
-  int ColumnId(int col) const;
 
   ReportCellView view_;
   plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;

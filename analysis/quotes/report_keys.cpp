@@ -176,7 +176,7 @@ void TReport::DrawGrid1DblClick() {
 }
 
 void TReport::HeaderDblClick(int col) {
-  const int id = ColumnId(col);
+  const int id = ListColumnId(attributes, col);
   if (loadedTab < 0 || id < 0 || id >= 30) return;
   model_.resetToTop = true;
   if (id == model_.sortColumn) {
