@@ -146,10 +146,10 @@ void NormalTicketView::BuildHintPanel(QGridLayout* grid) {
   SessionModel& m = c_.model;
   TicketModel& t = m.ticket;
   // Each best price shares its row with its amount.
-  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.agent.lblAccount, 0, 0},
+  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.agent.orderPageAccount, 0, 0},
                                                        {"lblDownLimited", "跌停价", t.lblDownLimited, 1, 0},
                                                        {"lblUpLimited", "涨停价", t.lblUpLimited, 2, 0},
-                                                       {"lblEnableBala", "可用金", m.agent.lblEnableBala, 3, 0},
+                                                       {"lblEnableBala", "可用金", m.agent.orderPageAvailable, 3, 0},
                                                        {"lblMaxAmount", "实际可下单量", t.lblMaxAmount, 4, 0},
                                                        {"lblenableMaxAmount", "最大可下单量", t.lblenableMaxAmount, 5, 0},
                                                        {"lblNormalBuyPrice", "买价", t.lblNormalBuyPrice, 6, 0},

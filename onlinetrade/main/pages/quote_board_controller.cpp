@@ -36,7 +36,7 @@ QuoteBoardController::~QuoteBoardController() = default;
 void QuoteBoardController::Build() {
   for (int i = 0; i < 5; ++i) CreateQuoteList(i);
   SessionModel& m = f_.Model();
-  quoteCodes_.Selected = m.dxTreeListSelectPriceCode.Lines = m.system.dxTreeListSelectPriceCode.Rows;
+  quoteCodes_.Selected = m.dxTreeListSelectPriceCode.Lines = m.system.chosenCodes.Rows;
   CreateQuoteCodePage();
   QObject::connect(host_.QuotePageControl(), &QTabWidget::currentChanged, &signals_,
                    [this] { host_.TimerState().QuoteCodesChanged = true; });
@@ -44,7 +44,7 @@ void QuoteBoardController::Build() {
 
 void QuoteBoardController::CreateQuoteList(int page) {
   SessionModel& m = f_.Model();
-  StringList* rows[] = {&m.system.dxTreeListPriceSelected.Rows, &m.dxTreeListPriceSh.rows.Lines,
+  StringList* rows[] = {&m.system.quoteContracts.Rows, &m.dxTreeListPriceSh.rows.Lines,
                         &m.dxTreeListPriceDl.rows.Lines, &m.dxTreeListPriceZz.rows.Lines,
                         &m.dxTreeListPriceSj.rows.Lines};
   auto state = std::make_unique<QuoteListState>(*rows[page], page == 4);
@@ -147,8 +147,8 @@ void QuoteBoardController::QuoteCodeButton(const char* name, const char* caption
 
 void QuoteBoardController::PutQuoteCodes() {
   SessionModel& m = f_.Model();
-  m.system.dxTreeListUnSelectPriceCode.Rows = m.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
-  m.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
+  m.system.otherCodes.Rows = m.dxTreeListUnSelectPriceCode.Lines = quoteCodes_.Selectable;
+  m.system.chosenCodes.Rows = quoteCodes_.Selected;
   if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
   f_.SyncFromModel();
   TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
@@ -231,8 +231,8 @@ std::vector<std::string> QuoteBoardController::TicketCodes() {
 
 void QuoteBoardController::ShowQuoteLists() {
   SessionModel& m = f_.Model();
-  if (m.system.dxTreeListUnSelectPriceCode.Rows != m.dxTreeListUnSelectPriceCode.Lines)
-    m.system.dxTreeListUnSelectPriceCode.Rows = m.dxTreeListUnSelectPriceCode.Lines;
+  if (m.system.otherCodes.Rows != m.dxTreeListUnSelectPriceCode.Lines)
+    m.system.otherCodes.Rows = m.dxTreeListUnSelectPriceCode.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = f_.List(kQuoteListNames[i]);
     if (!list) continue;
@@ -269,8 +269,8 @@ bool QuoteBoardController::btnPriceSaveClick() {
     return false;
   }
   SessionModel& m = f_.Model();
-  m.system.dxTreeListSelectPriceCode.Rows = m.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
-  m.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
+  m.system.chosenCodes.Rows = m.dxTreeListSelectPriceCode.Lines = quoteCodes_.Selected;
+  m.system.quoteContracts.Rows = std::move(quoteRows);
   if (btnPriceSave) btnPriceSave->setEnabled(false);
   quoteLists_.at(0)->MakeFlashCells();
   host_.TimerState().QuoteCodesChanged = true;

@@ -319,7 +319,7 @@ void StatementController::SyncUpgradeWidgets() {
   auto text = [&](const char* name, const std::string& gbk) {
     if (auto* e = static_cast<QLineEdit*>(Widget(name))) e->setText(Q(plat::GbkToUtf8(gbk)));
   };
-  text("EdtNewVer", m.system.EdtNewVer.Text);
+  text("EdtNewVer", m.system.offeredVersion.Text);
   text("EdtFileName", m.EdtFileName);
   text("EdtFileSize", m.EdtFileSize);
   if (auto* speed = static_cast<QLabel*>(Widget("lblDownLoadFileSpeed"))) speed->setText(Q(m.lblDownLoadFileSpeed));
