@@ -134,6 +134,7 @@ void NormalTicketView::BuildHintPanel(QGridLayout* grid) {
   // The contract's figures sit in their own hint panel, placed with the fields.
   auto* hint = new QWidget(this);
   hint->setObjectName("pnlHintH");
+  hintPanel = hint;
   auto* hintGrid = new QGridLayout(hint);
   hintGrid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(hint, 7, 0, 1, 2);
@@ -169,6 +170,7 @@ void NormalTicketView::BuildAcrossPanel(QGridLayout* grid) {
   // The horizontal style's hint panel: one row of the same figures above the order tabs.
   auto* across = new QWidget(this);
   across->setObjectName("pnlHintV");
+  acrossPanel = across;
   auto* figures = new QHBoxLayout(across);
   figures->setContentsMargins(0, 0, 0, 0);
   for (auto [name, caption, state] : std::initializer_list<std::tuple<const char*, const char*, ControlState*>>{

@@ -36,7 +36,7 @@ class AgentController::AgentQuoteTicket : public QuoteTicket {
     const ControlState& price = m_.ticket.price;
     if (price.Text.empty() || price.TextSelected) return true;
     // The user's own selection lives in the edit.
-    auto* edit = a_.frame_.Window()->findChild<QLineEdit*>("EdtCombineEntrustPrice");
+    QLineEdit* edit = a_.agentView_ ? a_.agentView_->PriceEdit() : nullptr;
     return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
   }
   std::string PriceText() override { return m_.ticket.price.Text; }

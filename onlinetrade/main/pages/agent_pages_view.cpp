@@ -312,6 +312,7 @@ AgentPagesView::HintFields AgentPagesView::BuildHintFields(QGridLayout* grid) {
   f.amount = HintEdit(grid, "EdtCombineEntrustAmount", a_.ticket.amount, "委托手数", 4);
   f.price = HintEdit(grid, "EdtCombineEntrustPrice", a_.ticket.price, "委托价格", 5);
   f.price->setToolTip(QString::fromUtf8("价格必须大于0"));
+  price_ = f.price;
   return f;
 }
 

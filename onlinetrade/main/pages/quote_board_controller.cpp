@@ -90,9 +90,9 @@ void QuoteBoardController::CreateQuoteCodePage() {
   group("可选行情代码", from);
   auto* moves = new QVBoxLayout;
   row->addLayout(moves);
-  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
+  moveRight_ = QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
   QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
-  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
+  moveLeft_ = QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
   QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
   group("已选行情代码", to);
   auto* order = new QVBoxLayout;
@@ -105,18 +105,16 @@ void QuoteBoardController::CreateQuoteCodePage() {
   order->addWidget(btnPriceSave);
   QObject::connect(btnPriceSave, &QPushButton::clicked, &signals_, [this] { btnPriceSaveClick(); });
   // A double click moves the selected rows across, as the single move buttons do.
-  QWidget* window = f_.Window();
-  QObject::connect(from, &QAbstractItemView::doubleClicked, &signals_, [this, window] {
-    if (!f_.List("dxTreeListUnSelectPriceCode")->Lines().empty())
-      window->findChild<QPushButton*>("btnPriceRight")->click();
+  QObject::connect(from, &QAbstractItemView::doubleClicked, &signals_, [this] {
+    if (!f_.List("dxTreeListUnSelectPriceCode")->Lines().empty()) moveRight_->click();
   });
-  QObject::connect(to, &QAbstractItemView::doubleClicked, &signals_, [this, window] {
-    if (!f_.List("dxTreeListSelectPriceCode")->Lines().empty()) window->findChild<QPushButton*>("btnPriceLeft")->click();
+  QObject::connect(to, &QAbstractItemView::doubleClicked, &signals_, [this] {
+    if (!f_.List("dxTreeListSelectPriceCode")->Lines().empty()) moveLeft_->click();
   });
 }
 
-void QuoteBoardController::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
-                                           std::string (QuoteCodeLists::*move)()) {
+QPushButton* QuoteBoardController::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
+                                                   std::string (QuoteCodeLists::*move)()) {
   auto* button = new QPushButton(QString::fromUtf8(caption), f_.Page("TabSPriceConfig"));
   button->setObjectName(name);
   const bool up = std::string_view(name) == "btnPriceUp";
@@ -143,6 +141,7 @@ void QuoteBoardController::QuoteCodeButton(const char* name, const char* caption
     }
     PutQuoteCodes();
   });
+  return button;
 }
 
 void QuoteBoardController::PutQuoteCodes() {
