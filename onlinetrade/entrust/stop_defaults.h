@@ -29,7 +29,7 @@ class StopDefaults {
   ListRows& List() { return c_.model.dxTreeListStopEntrustCodes; }
   // The code editor takes input only while adding.
   bool CodeEnabled() const {
-    return c_.model.StopEntrustConfigEditorsEnabled && c_.model.dialogs.EdtStopEntrustCodeConfig.Enabled;
+    return c_.model.StopEntrustConfigEditorsEnabled && c_.model.dialogs.stopDefaultsCode.Enabled;
   }
 
   void btnStopEntrustConfigAddClick();

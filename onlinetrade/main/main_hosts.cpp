@@ -80,7 +80,7 @@ void TfrmMain::Hosts::Wait(int ms) {
 
 std::vector<std::string> TfrmMain::Hosts::QueryClients() {
   std::vector<std::string> clients;
-  for (const std::string& item : w_.model_.bank.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));
+  for (const std::string& item : w_.model_.bank.query.orderClient.Items) clients.push_back(FirstWord(item));
   return clients;
 }
 
@@ -90,7 +90,7 @@ bool TfrmMain::Hosts::BankPageActive() { return w_.PageControlHalvix->currentWid
 
 // A notice pushed by the back end replaces the memo's text and brings its page forward.
 void TfrmMain::Hosts::ShowSystemNotice(const std::string& text) {
-  w_.model_.system.MemoSystemInfo.Text = plat::Utf8ToGbk(text);
+  w_.model_.system.info.Text = plat::Utf8ToGbk(text);
   ShowFirstPage(true);
 }
 
@@ -226,7 +226,7 @@ void TfrmMain::Hosts::BrnCombineEntrustCancelClick() {
   w_.f_->agents_->AgentTicketPage().BrnCombineEntrustCancelClick();
   w_.SyncFromModel();
 }
-void TfrmMain::Hosts::EnableCombineEntrustButton() { w_.model_.agent.BtnCombineEntrust.Enabled = true; }
+void TfrmMain::Hosts::EnableCombineEntrustButton() { w_.model_.agent.ticket.send.Enabled = true; }
 void TfrmMain::Hosts::ShowEntrustDetail(const StringList& rows) { w_.f_->agents_->ShowEntrustDetail(rows); }
 
 void TfrmMain::Hosts::ApplyPriceRecord(const std::string& record) { w_.f_->quoteBoard_->ApplyPriceRecord(record); }

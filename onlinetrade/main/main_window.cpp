@@ -217,8 +217,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildWidgets();
   // The agent pages wait for the agent information answer.
   model_.TabsCombineEntrustVisible = false;   // normal ticket
-  SetPageVisible("TabsCombineEntrust", model_.agent.TabsCombineEntrust, false);
-  SetPageVisible("TabSCombineEntrustConfig", model_.agent.TabSCombineEntrustConfig, false);
+  SetPageVisible("TabsCombineEntrust", model_.agent.page, false);
+  SetPageVisible("TabSCombineEntrustConfig", model_.agent.settings.page, false);
   op_.AgentInfoNo = 0;
 
   programDir_ = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
@@ -258,7 +258,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   moveLabel_->Interval = 500;
   moveLabel_->StartScroll();
   SetPageVisible("TabsServers", op_.ServerVersion == "2006" && op_.LoginField23 == "1");
-  model_.bank.txtexchrisk.Visible = op_.BillParam1 == "1";
+  model_.bank.funds.exchangeRisk.Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   f_->MakeAll(*this);
@@ -407,13 +407,13 @@ ListState* TfrmMain::ListModel(TCustomNewList* list) {
 
 void TfrmMain::BindBankPageModels() {
   BankModel& b = model_.bank;
-  if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.tsQueryHold;
-  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
-                             std::pair{"dxTreeListQueryBusin", &b.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListHoldsInfo", &b.dxTreeListHoldsInfo},
-                             std::pair{"lstCombinehold", &b.lstCombinehold},
-                             std::pair{"lstCombineNewListHoldInfo", &b.lstCombineNewListHoldInfo},
-                             std::pair{"dxTreeListQueryCurrent", &b.dxTreeListQueryCurrent}})
+  if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.query.holdingsSplit;
+  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.query.orders},
+                             std::pair{"dxTreeListQueryBusin", &b.query.fills},
+                             std::pair{"dxTreeListHoldsInfo", &b.query.holdings},
+                             std::pair{"lstCombinehold", &b.query.combinedHoldings},
+                             std::pair{"lstCombineNewListHoldInfo", &b.query.ticketHoldings},
+                             std::pair{"dxTreeListQueryCurrent", &b.query.journal}})
     if (TCustomNewList* list = List(name)) BindListState(list, state);
 }
 
@@ -441,7 +441,7 @@ void TfrmMain::ApplyRights() {
   SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
   SetPageVisible("TabSStopEntrustConfig", HasDigit(rights, '2'));
   SetPageVisible("TabsPriceSpringEntrust", HasDigit(rights, '3'));
-  model_.dialogs.btnPriceSpring.Visible = HasDigit(rights, '3');
+  model_.dialogs.priceTriggerButton.Visible = HasDigit(rights, '3');
   SetPageVisible("TabsBusinSpringEntrust", HasDigit(rights, '4'));
   SetPageVisible("TabSNewCombine", HasDigit(rights, '5'));
   SetPageVisible("tsArbitrade", HasDigit(rights, '5'));
@@ -458,12 +458,12 @@ void TfrmMain::FillFixedCombos() {
   if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
   SetItems(model_.ticket.ComboBoxNormalEntrustHd, openClose, 0);
   for (auto [bs, hd] : {std::pair{&model_.ticket.ComboBoxPreEntrustBs, &model_.ticket.ComboBoxPreEntrustHd},
-                        std::pair{&model_.agent.ComboBoxCombineEntrustBs, &model_.agent.ComboBoxCombineEntrustHd},
+                        std::pair{&model_.agent.ticket.side, &model_.agent.ticket.openClose},
                         std::pair{&model_.ticket.ComboBoxBatchEntrustBs, &model_.ticket.ComboBoxBatchEntrustHd}}) {
     SetItems(*bs, {"1 买入", "2 卖出"}, 0);
     SetItems(*hd, {"1 开仓", "2 平仓", "4 平今仓"}, 0);
   }
-  SetItems(model_.bank.ComboBoxBusinFlag, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
+  SetItems(model_.bank.transfer.direction, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
 }
 
 
@@ -519,7 +519,7 @@ void TfrmMain::SyncFromModel() {
                                                                                         : model_.pnlSocketStatus.Text));
   SetStyleSheetQuietly(*pnlSocketStatus, StatusColor(model_.pnlSocketStatus.Color));
   PageControlHalvix->setEnabled(model_.PageControlHalvixEnabled);
-  model_.agent.TabsCombineEntrust.Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
+  model_.agent.page.Visible = model_.TabsCombineEntrustVisible;   // normal ticket: the agent answer decides
   for (const auto& [name, page] : pages_) {
     auto bound = pageStates_.find(page);
     const ControlState* state = bound != pageStates_.end() ? bound->second : nullptr;
@@ -527,8 +527,8 @@ void TfrmMain::SyncFromModel() {
     if (state && tabs) SetTabVisibleQuietly(*tabs, tabs->indexOf(page), state->Visible);
   }
   // The agent pages keep their visibility in the agent model.
-  for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},
-                             std::pair{"TabSCombineEntrustConfig", &model_.agent.TabSCombineEntrustConfig}})
+  for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.page},
+                             std::pair{"TabSCombineEntrustConfig", &model_.agent.settings.page}})
     SetPageVisible(name, *state, state->Visible);
   if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
@@ -540,11 +540,11 @@ void TfrmMain::SyncFromModel() {
   }
   // The quote and combination lists, each from its own field.
   const std::pair<const char*, const ListState*> systemLists[] = {
-      {"dxTreeListPriceSelected", &model_.system.dxTreeListPriceSelected},
-      {"dxTreeListSelectPriceCode", &model_.system.dxTreeListSelectPriceCode},
-      {"dxTreeListUnSelectPriceCode", &model_.system.dxTreeListUnSelectPriceCode},
-      {"dxTreeListSelectPriceCodeCombine", &model_.system.dxTreeListSelectPriceCodeCombine},
-      {"lst_Arbit", &model_.system.lst_Arbit}};
+      {"dxTreeListPriceSelected", &model_.system.quoteContracts},
+      {"dxTreeListSelectPriceCode", &model_.system.chosenCodes},
+      {"dxTreeListUnSelectPriceCode", &model_.system.otherCodes},
+      {"dxTreeListSelectPriceCodeCombine", &model_.system.chosenCombinations},
+      {"lst_Arbit", &model_.system.combinations}};
   for (const auto& [name, state] : systemLists)
     if (TCustomNewList* list = List(name); list && list->Lines() != state->Rows) {
       list->ClearLines();

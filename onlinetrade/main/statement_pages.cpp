@@ -135,10 +135,10 @@ std::string StatementPages::ClientPart(std::string_view chosenItem) const {
 
 bool StatementPages::QueryDay(std::string_view date) {
   SessionModel& m = c_.model;
-  m.system.edtClientReportDate.Text = std::string(date);
+  m.system.statementDay.Text = std::string(date);
   if (const std::string error = StatementDateError(date); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
-    if (m.system.edtClientReportDate.Enabled) m.Focused = "edtClientReportDate";
+    if (m.system.statementDay.Enabled) m.Focused = "edtClientReportDate";
     m.btnQueryClientReportEnabled = true;
     m.btnClientReportConfirmEnabled = m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = false;
     m.btnbatchconfirmEnabled = false;
@@ -159,13 +159,13 @@ bool StatementPages::QueryMonth(std::string_view month) {
   SessionModel& m = c_.model;
   if (const std::string error = StatementMonthError(month); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
-    if (m.system.edtClientReportMomthDate.Enabled) m.Focused = "edtClientReportMomthDate";
+    if (m.system.statementMonth.Enabled) m.Focused = "edtClientReportMomthDate";
     m.BitBtn2Enabled = true;
     m.btnClientReportMonthPrintEnabled = m.btnClientReportMonthSaveAsEnabled = false;
     return false;
   }
   m.BillDailyPageShown = false;
-  m.system.edtClientReportMomthDate.Text = std::string(month);
+  m.system.statementMonth.Text = std::string(month);
   m.MemoClientReportMonth.clear();
   m.BillBuffer.clear();
   m.BitBtn2Enabled = false;

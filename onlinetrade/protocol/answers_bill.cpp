@@ -142,7 +142,7 @@ void BillAnswers::Bill(const StringList&) {
       return;
     }
     // The fetch starts again with the date text of its own kind's field.
-    const std::string& asked = kind == "0" ? m.system.edtClientReportDate.Text : m.system.edtClientReportMomthDate.Text;
+    const std::string& asked = kind == "0" ? m.system.statementDay.Text : m.system.statementMonth.Text;
     SendFollowUp(c_, 5306, RequestPrefix(op) + kind + "|0|" + kind + '|' + asked + '|' + clientPart);
     return;
   }
@@ -172,7 +172,7 @@ void BillAnswers::Bill(const StringList&) {
       m.btnClientReportMonthPrintEnabled = m.btnClientReportMonthSaveAsEnabled = monthly;
       m.btnClientReportPrintEnabled = m.btnClientReportSaveAsEnabled = daily;
       if (daily) m.btnClientReportConfirmEnabled = true;
-      if (!m.bank.CboQueryHoldClientId.Items.empty()) m.btnbatchconfirmVisible = m.btnbatchconfirmEnabled = daily;
+      if (!m.bank.query.holdingClient.Items.empty()) m.btnbatchconfirmVisible = m.btnbatchconfirmEnabled = daily;
     }
   }
   m.btnQueryClientReportEnabled = m.BitBtn2Enabled = true;

@@ -198,7 +198,7 @@ void ConditionalAnswers::ResetStopEditors() {
   m.StopEntrustConfigEditorsEnabled = false;
   m.btnStopEntrustConfigAddCaption = "增加";
   m.btnStopEntrustConfigModiCaption = "修改";
-  m.dialogs.EdtStopEntrustCodeConfig.Text.clear();
+  m.dialogs.stopDefaultsCode.Text.clear();
   m.SpinEdtStopEntrustAmountConfig = m.SpinEdtStopLossCountConfig = m.SpinEdtStopProfitCountConfig = 1;
   m.CboStopEntrustDefaultConfig.ItemIndex = m.CboStopEntrustDefaultConfig.Items.empty() ? -1 : 0;
 }
@@ -225,7 +225,7 @@ void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows
     const std::string def =
         cb.ItemIndex >= 0 && cb.ItemIndex < static_cast<int>(cb.Items.size()) ? FirstWord(cb.Items[cb.ItemIndex]) : "";
     std::string row =
-        FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, def, std::to_string(m.SpinEdtStopEntrustAmountConfig),
+        FieldsRow({m.dialogs.stopDefaultsCode.Text, def, std::to_string(m.SpinEdtStopEntrustAmountConfig),
                    std::to_string(m.SpinEdtStopLossCountConfig), std::to_string(m.SpinEdtStopProfitCountConfig)});
     if (at >= 0) {
       list.Lines[at] = std::move(row);

@@ -97,8 +97,8 @@ class OrderAnswers {
         m_.ticket.EdtNormalEntrustPrice.Text.clear();
         m_.ticket.EdtNormalEntrustAmount.Text.clear();
         TicketModel& t = m_.ticket;
-        for (ControlState* l : {&m_.agent.lblAccount, &m_.agent.lblEnableBala, &t.lblDownLimited, &t.lblUpLimited,
-                                &m_.agent.lblMaxAmountCombine, &t.StatAccount, &t.StatEnableBala, &t.StatLastPrice,
+        for (ControlState* l : {&m_.agent.orderPageAccount, &m_.agent.orderPageAvailable, &t.lblDownLimited, &t.lblUpLimited,
+                                &m_.agent.ticket.maxHands, &t.StatAccount, &t.StatEnableBala, &t.StatLastPrice,
                                 &t.StatUpDownLimited, &t.StatMaxAmount})
           l->Text.clear();
         for (const TicketField& f : kNormalTicketFields)

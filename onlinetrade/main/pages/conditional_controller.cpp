@@ -192,14 +192,14 @@ void ConditionalController::BuildStopParameters(QWidget* page) {
     ControlState& field;
     const char* caption;
   } kParams[] = {
-      {"StxtStopLossSpringPrice", d.StxtStopLossSpringPrice, "止损触发价"},
-      {"StxtStopLossSpringPriceDiff", d.StxtStopLossSpringPriceDiff, "止损预估价差"},
-      {"StxtStopLossSpringCount", d.StxtStopLossSpringCount, "止损点到次数"},
-      {"StxtStopLossEntrustPrice", d.StxtStopLossEntrustPrice, "止损委托价"},
-      {"StxtStopProfitSpringPrice", d.StxtStopProfitSpringPrice, "止盈触发价"},
-      {"StxtStopProfitSpringPriceDiff", d.StxtStopProfitSpringPriceDiff, "止盈预估价差"},
-      {"StxtStopProfitSpringCount", d.StxtStopProfitSpringCount, "止盈点到次数"},
-      {"StxtStopProfitEntrustPrice", d.StxtStopProfitEntrustPrice, "止盈委托价"},
+      {"StxtStopLossSpringPrice", d.stopLossShown.trigger, "止损触发价"},
+      {"StxtStopLossSpringPriceDiff", d.stopLossShown.diff, "止损预估价差"},
+      {"StxtStopLossSpringCount", d.stopLossShown.count, "止损点到次数"},
+      {"StxtStopLossEntrustPrice", d.stopLossShown.price, "止损委托价"},
+      {"StxtStopProfitSpringPrice", d.stopProfitShown.trigger, "止盈触发价"},
+      {"StxtStopProfitSpringPriceDiff", d.stopProfitShown.diff, "止盈预估价差"},
+      {"StxtStopProfitSpringCount", d.stopProfitShown.count, "止盈点到次数"},
+      {"StxtStopProfitEntrustPrice", d.stopProfitShown.price, "止盈委托价"},
   };
   int at = 0;
   for (const auto& p : kParams) {
@@ -291,7 +291,7 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   QObject::connect(EdtStopEntrustCodeConfig, &QLineEdit::textEdited, signals_.get(), [this, &m, &fields] {
     fields.InputFieldChanged("frmMainStopEntrust", EdtStopEntrustCodeConfig);
     host_.ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
-    m.dialogs.EdtStopEntrustCodeConfig.Text = G(EdtStopEntrustCodeConfig->text());
+    m.dialogs.stopDefaultsCode.Text = G(EdtStopEntrustCodeConfig->text());
   });
   MoveFocusOnKeys(signals_.get(), {EdtStopEntrustCodeConfig});
   QObject::connect(CboStopEntrustDefaultConfig, &QComboBox::activated, signals_.get(),
@@ -339,8 +339,8 @@ void ConditionalController::Sync() {
 void ConditionalController::SyncStopDefaultsEditors() {
   const SessionModel& m = frame_.Model();
   const bool editing = m.StopEntrustConfigEditorsEnabled;
-  if (EdtStopEntrustCodeConfig->text() != Q(m.dialogs.EdtStopEntrustCodeConfig.Text))
-    EdtStopEntrustCodeConfig->setText(Q(m.dialogs.EdtStopEntrustCodeConfig.Text));
+  if (EdtStopEntrustCodeConfig->text() != Q(m.dialogs.stopDefaultsCode.Text))
+    EdtStopEntrustCodeConfig->setText(Q(m.dialogs.stopDefaultsCode.Text));
   EdtStopEntrustCodeConfig->setEnabled(stopDefaults_->CodeEnabled());
   ButtonFace(EdtStopEntrustCodeConfig, !stopDefaults_->CodeEnabled());
   CboStopEntrustDefaultConfig->setCurrentIndex(m.CboStopEntrustDefaultConfig.ItemIndex);

@@ -88,7 +88,7 @@ void LoginInfoController::Build() {
 
 void LoginInfoController::Sync() {
   if (!MemoSystemInfo) return;
-  QString memo = QString::fromStdString(plat::GbkToUtf8(frame_.Model().system.MemoSystemInfo.Text));
+  QString memo = QString::fromStdString(plat::GbkToUtf8(frame_.Model().system.info.Text));
   if (MemoSystemInfo->toPlainText() != memo) MemoSystemInfo->setPlainText(memo);
   const MainTimerState& state = host_.TimerState();
   for (const LoginInfoText& t : kLoginInfo) {

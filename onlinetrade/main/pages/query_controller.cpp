@@ -49,12 +49,12 @@ constexpr OrderDetailLabel kOrderDetailLabels[] = {
 
 // The query lists with their fields of the bank model.
 constexpr std::pair<const char*, QueryList> kQueryLists[] = {
-    {"dxTreeListQueryEntrust", &BankModel::dxTreeListQueryEntrust},
-    {"dxTreeListQueryBusin", &BankModel::dxTreeListQueryBusin},
-    {"dxTreeListQueryCurrent", &BankModel::dxTreeListQueryCurrent},
-    {"dxTreeListHoldsInfo", &BankModel::dxTreeListHoldsInfo},
-    {"lstCombinehold", &BankModel::lstCombinehold},
-    {"dxTreeListQueryFund", &BankModel::dxTreeListQueryFund}};
+    {"dxTreeListQueryEntrust", &QueryPagesModel::orders},
+    {"dxTreeListQueryBusin", &QueryPagesModel::fills},
+    {"dxTreeListQueryCurrent", &QueryPagesModel::journal},
+    {"dxTreeListHoldsInfo", &QueryPagesModel::holdings},
+    {"lstCombinehold", &QueryPagesModel::combinedHoldings},
+    {"dxTreeListQueryFund", &QueryPagesModel::funds}};
 
 }  // namespace
 
@@ -113,7 +113,7 @@ void QueryController::AddFundList() {
     fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
     fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
   }
-  host_.AddList("dxTreeListQueryFund", fund, &f_.Model().bank.dxTreeListQueryFund);
+  host_.AddList("dxTreeListQueryFund", fund, &f_.Model().bank.query.funds);
 }
 
 // The further pages on the lists' keys and the cells' colours by their values.
@@ -125,7 +125,7 @@ void QueryController::ConnectListEvents() {
     auto keys = list->onKeyDown;
     list->onKeyDown = [this, list, keys, member = member](int vk, bool shift, bool ctrl, bool alt) {
       if (keys && keys(vk, shift, ctrl, alt)) return true;
-      (f_.Model().bank.*member).Selected = list->SelectedIndexOrNone();
+      (f_.Model().bank.query.*member).Selected = list->SelectedIndexOrNone();
       pages_->ListKeyDown(member, vk);
       f_.SyncFromModel();
       return false;   // the key still moves the selection
@@ -370,7 +370,7 @@ void QueryController::BuildOrderDetail() {
     // Rows replaced by an answer leave no selection; the last detail stays.
     const std::vector<int> rows = orders->SelectedRows();
     if (rows.empty()) return;
-    f_.Model().bank.dxTreeListQueryEntrust.Selected = rows.front();
+    f_.Model().bank.query.orders.Selected = rows.front();
     QueryEntrustListClick();
   };
   QObject::connect(orders, &QAbstractItemView::clicked, &signals_, selected);
@@ -390,7 +390,7 @@ void QueryController::SyncOrderDetail() {
 
 void QueryController::QueryEntrustListClick() {
   SessionModel& m = f_.Model();
-  const SessionModel::List& orders = m.bank.dxTreeListQueryEntrust;
+  const SessionModel::List& orders = m.bank.query.orders;
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
   const OrderDetail d = pages_->SelectedOrderDetail();
   m.ticket.StxtEntrustFrozen.Text = d.ForceCloseReason;
@@ -419,8 +419,8 @@ void QueryController::Sync() {
     label->setVisible(pages_->State().ShowTotal);
     label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
   }
-  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &m.bank.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryEntrust", &m.bank.dxTreeListQueryEntrust}})
+  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &m.bank.query.fills},
+                             std::pair{"dxTreeListQueryEntrust", &m.bank.query.orders}})
     if (TCustomNewList* list = f_.List(name)) list->setEnabled(state->Enabled);
   SyncOrderDetail();
 }

@@ -199,8 +199,8 @@ void TicketController::PlaceFields(const std::vector<FieldPlace>& places, bool h
 void TicketController::PlaceButtons(QWidget* page, const SubPagesBox& box, bool horizontal) {
   const bool exchange = frame_.Settings().bchkpnlHintexchange;
   QWidget* hedge = ticketView_->chkEntrustHedge;
-  QWidget* hint = ticketView_->findChild<QWidget*>("pnlHintH");
-  QWidget* across = ticketView_->findChild<QWidget*>("pnlHintV");
+  QWidget* hint = ticketView_->hintPanel;
+  QWidget* across = ticketView_->acrossPanel;
   int buttonX = 0, buttonTop = 0, buttonWidth = kButtonWidth;
   if (horizontal) {
     buttonX = 550;

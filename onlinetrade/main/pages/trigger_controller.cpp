@@ -124,7 +124,7 @@ void TriggerController::AddHoldingsButtons() {
     bar->insertWidget(1, b);
     QObject::connect(b, &QPushButton::clicked, signals_.get(), [this, handler] {
       if (TCustomNewList* list = frame_.List("dxTreeListHoldsInfo"))
-        frame_.Model().bank.dxTreeListHoldsInfo.Selected = list->FocusedRow();
+        frame_.Model().bank.query.holdings.Selected = list->FocusedRow();
       handler();
       frame_.SyncFromModel();
     });
@@ -136,9 +136,9 @@ void TriggerController::AddHoldingsButtons() {
 
 void TriggerController::Sync() {
   const SessionModel& m = frame_.Model();
-  if (btnPriceSpring) btnPriceSpring->setVisible(m.dialogs.btnPriceSpring.Visible);
+  if (btnPriceSpring) btnPriceSpring->setVisible(m.dialogs.priceTriggerButton.Visible);
   // Only with the reverse-open option, and not over the merged holdings.
-  if (btnDropOpen) btnDropOpen->setVisible(frame_.Settings().ShowDropOpen && m.bank.btnDropOpen.Visible);
+  if (btnDropOpen) btnDropOpen->setVisible(frame_.Settings().ShowDropOpen && m.bank.query.closeHolding.Visible);
   if (triggerDialogRefresh_) triggerDialogRefresh_();
 }
 

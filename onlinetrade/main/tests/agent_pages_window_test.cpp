@@ -64,7 +64,7 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     ASSERT_NE(box, nullptr);
     const bool on = shown[0] == '1';
     EXPECT_EQ(box->isHidden(), !on);
-    EXPECT_EQ(w->Model().agent.chkTransSHDLPrice.Visible, on);
+    EXPECT_EQ(w->Model().agent.ticket.zeroPriceToLimit.Visible, on);
     box->setChecked(true);
     ASSERT_NE(w->Agents().AgentTicketPage().ZeroPriceToLimit, nullptr);
     EXPECT_TRUE(*w->Agents().AgentTicketPage().ZeroPriceToLimit);
@@ -174,9 +174,9 @@ TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
     w->ShowPage(c.shown ? "TabsCombineEntrust" : "TabsNormalEntrust");
     w->Settings().AgentPriceChangFlag = c.follow;
     AgentModel& a = w->Model().agent;
-    a.EdtCombineEntrustCode.Text = "m2701";
-    a.ComboBoxCombineEntrustBs.ItemIndex = 0;
-    a.EdtCombineEntrustPrice.Text = "2990";
+    a.ticket.code.Text = "m2701";
+    a.ticket.side.ItemIndex = 0;
+    a.ticket.price.Text = "2990";
     w->SyncFromModel();
     auto* price = w->findChild<QLineEdit*>("EdtCombineEntrustPrice");
     ASSERT_NE(price, nullptr);
@@ -184,11 +184,11 @@ TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
     else price->deselect();
     w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote(c.code));
     w->SyncFromModel();
-    EXPECT_EQ(a.EdtCombineEntrustPrice.Text, c.price);
+    EXPECT_EQ(a.ticket.price.Text, c.price);
     EXPECT_EQ(price->text().toStdString(), c.price);
     const bool applied = c.shown && c.selected && std::string(c.code) == "m2701";
-    EXPECT_EQ(a.lblUpLimitedCombine.Text, applied ? "3300" : "");
-    EXPECT_EQ(a.lblDownLimitedCombine.Text, applied ? "2700" : "");
+    EXPECT_EQ(a.ticket.upLimit.Text, applied ? "3300" : "");
+    EXPECT_EQ(a.ticket.downLimit.Text, applied ? "2700" : "");
     if (applied && c.follow) {
       EXPECT_TRUE(price->hasSelectedText());   // the followed price stays selected
     }

@@ -107,7 +107,7 @@ TEST_F(AgentTicketWindow, TheCheckAndTheTicketFitTheUprightPage) {
       TfrmMain& w = OnAgentPage(width, height);
       std::string sent;
       for (const std::string& p : link.sent) sent += std::to_string(testing::FakeLink::FunctionOf(p)) + ' ';
-      ASSERT_TRUE(w.Model().agent.GroupBoxCombineEntrustCheck.Visible) << sent << w.StatusText() << w.PageShown("TabsCombineEntrust");
+      ASSERT_TRUE(w.Model().agent.clientCheck.panel.Visible) << sent << w.StatusText() << w.PageShown("TabsCombineEntrust");
       // The automatic check asked for the first client without its password: refused.
       for (const char* name : {"CboCombineEntrustCheckClientId", "EdtCombineEntrustCheckPass", "btnCombineClientCheck",
                                "btnCombineClientCheckSkip"})
@@ -126,7 +126,7 @@ TEST_F(AgentTicketWindow, TheCheckAndTheTicketFitTheUprightPage) {
       } else {
         CheckSelectedClient();
       }
-      ASSERT_FALSE(w.Model().agent.GroupBoxCombineEntrustCheck.Visible) << w.StatusText();
+      ASSERT_FALSE(w.Model().agent.clientCheck.panel.Visible) << w.StatusText();
       EXPECT_FALSE(Find<QWidget>("GroupBoxCombineEntrustCheck")->isVisible());
       ExpectTicketUsable();
       for (std::size_t i = before; i < boxes.count(); ++i) ADD_FAILURE() << boxes.shown()[i].text;
@@ -149,7 +149,7 @@ TEST_F(AgentTicketWindow, AnAgentOrderIsListedWithItsDetailAndCancel) {
   TfrmMain& w = OnAgentPage(1280, 1024);
   CheckSelectedClient();
   CheckSelectedClient();
-  ASSERT_FALSE(w.Model().agent.GroupBoxCombineEntrustCheck.Visible) << w.StatusText();
+  ASSERT_FALSE(w.Model().agent.clientCheck.panel.Visible) << w.StatusText();
   auto* client = Find<QComboBox>("CboCombineEntrustClientId");
   const int other = client->findText("10002", Qt::MatchStartsWith);
   ASSERT_GE(other, 0);

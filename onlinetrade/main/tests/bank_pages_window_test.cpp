@@ -74,7 +74,7 @@ TEST_F(BankPagesWindow, ProofUnlocksThePageAndTheCertificateIsCheckedAgain) {
   op.CertificateRequired = true;
   window->Bank().LoginCertificateText = "AB01";
   window->Bank().CertificateCheck = [] { return CertificateRecheck{true, "CD02"}; };
-  window->Model().bank.EdtZzBalance.Text = window->Model().bank.EdtZzBalance2.Text = "10";
+  window->Model().bank.transfer.amount.Text = window->Model().bank.transfer.amountAgain.Text = "10";
   std::size_t sent = link.sent.size();
   Widget<QPushButton>("btnBankReq")->click();
   EXPECT_EQ(link.sent.size(), sent);
@@ -88,7 +88,7 @@ TEST_F(BankPagesWindow, ProofUnlocksThePageAndTheCertificateIsCheckedAgain) {
 TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
   plat::testing::MessageBoxRecorder boxes;
   window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
-  SessionModel::List& list = window->Model().bank.dxTreeListBaspeakFund;
+  SessionModel::List& list = window->Model().bank.withdrawal.list;
   list.Rows = {"20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|"};
   list.Selected = 0;
   window->Bank().EnterFundPass = [](FundPassEntry& e) {
@@ -118,7 +118,7 @@ TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
   plat::testing::MessageBoxRecorder boxes;
   window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
   const std::string row = "20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|";
-  window->Model().bank.dxTreeListBaspeakFund.Rows = {row};
+  window->Model().bank.withdrawal.list.Rows = {row};
   TCustomNewList* list = window->List("dxTreeListBaspeakFund");
   list->ClearLines();
   list->AddLines({row});

@@ -123,7 +123,7 @@ TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsBySt
   w.HandleAnswerData(testing::AnswerPacket(5439, body), 0);
   TCustomNewList* list = w.List("dxTreeListStopEntrust");
   ASSERT_EQ(list->RowCount(), 2);
-  EXPECT_EQ(w.Model().dialogs.StxtStopLossSpringPriceDiff.Text, "10");   // the first row's parameters
+  EXPECT_EQ(w.Model().dialogs.stopLossShown.diff.Text, "10");   // the first row's parameters
 
   // A row whose state reads "取消" is red in every column; a buy is otherwise green.
   w.Model().dxTreeListStopEntrust.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});

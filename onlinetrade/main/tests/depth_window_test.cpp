@@ -45,10 +45,10 @@ TEST(DepthWindow, OpensRightOfTheMainWindowAndMovesItLeftAtTheEdge) {
 TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   SessionModel m;
   m.ticket.ComboBoxNormalEntrustCode.Text = "cu0901";
-  m.agent.EdtCombineEntrustCode.Text = "al0901";
+  m.agent.ticket.code.Text = "al0901";
   m.ticket.EdtBatchEntrustCode.Text = "m0901";
   m.ticket.EdtPreEntrustCode.Text = "a0901";
-  m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text = "ru0901";
+  m.dialogs.stop.code.Text = "ru0901";
   struct Case {
     const char *page, *sub, *want;
   } cases[] = {{"TabsEntrust", "TabsNormalEntrust", "cu0901"}, {"TabsEntrust", "TabsCombineEntrust", "al0901"},

@@ -124,7 +124,7 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
   auto* password = w.findChild<QLineEdit*>("EdtCombineEntrustCheckPass");
   auto* check = w.findChild<QPushButton*>("btnCombineClientCheck");
   ASSERT_TRUE(client && password && check);
-  for (int i = 0; i < 4 && w.Model().agent.GroupBoxCombineEntrustCheck.Visible; ++i) {
+  for (int i = 0; i < 4 && w.Model().agent.clientCheck.panel.Visible; ++i) {
     const bool first = client->currentText().startsWith("10001");
     password->setText(first ? "123456" : "222222");
     emit password->textEdited(password->text());

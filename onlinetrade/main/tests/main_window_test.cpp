@@ -90,10 +90,10 @@ TEST_F(MainWindow, CreationPreparesTheClientFolder) {
   EXPECT_TRUE(plat::DirExists(dir / "10001/Log"));
   EXPECT_EQ(plat::FileSizeOf(dir / "10001/VQClientPreEntrust.ini").value_or(99), 0u);
   EXPECT_EQ(w->Model().ticket.NewListDefaultAmount.Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
-  EXPECT_EQ(w->Model().system.dxTreeListPriceSelected.Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
+  EXPECT_EQ(w->Model().system.quoteContracts.Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
   ASSERT_EQ(w->Model().AgentClients.size(), 1u);
   EXPECT_EQ(w->Model().AgentClients[0], "10001|" + G("张三") + "|123456|");
-  EXPECT_EQ(w->Model().bank.CboQueryEntrustClientId.Items[0], "10001 " + G("张三"));
+  EXPECT_EQ(w->Model().bank.query.orderClient.Items[0], "10001 " + G("张三"));
   EXPECT_EQ(w->Model().CboCombineEntrustClientId.ItemIndex, -1);
   EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustBs.ItemIndex, 0);
   EXPECT_EQ(w->Model().ticket.ComboBoxNormalEntrustHd.Items.size(), 2u);

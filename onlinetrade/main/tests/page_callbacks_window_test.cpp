@@ -61,7 +61,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
   struct Restore {
     ~Restore() { plat::SetUnixTimeSource(nullptr); }
   } restore;
-  w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
+  w.Model().bank.transfer.amount.Text = w.Model().bank.transfer.amountAgain.Text = "100";
   qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {

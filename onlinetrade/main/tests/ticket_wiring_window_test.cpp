@@ -241,7 +241,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
                 {21, G(error)}, {23, G(reason)}},
                26);
   };
-  w.Model().bank.dxTreeListQueryEntrust.Rows = {order("7", "", "ok"), order("8", "强平", "资金不足")};
+  w.Model().bank.query.orders.Rows = {order("7", "", "ok"), order("8", "强平", "资金不足")};
   w.SyncFromModel();
   TCustomNewList* list = w.List("dxTreeListQueryEntrust");
   ASSERT_NE(list, nullptr);
@@ -258,7 +258,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   EXPECT_EQ(Label("StxtEntrustFrozen").toStdString(), "");
 
   // Without a selection (an emptied list) the last detail stays.
-  w.Model().bank.dxTreeListQueryEntrust.Rows.clear();
+  w.Model().bank.query.orders.Rows.clear();
   w.SyncFromModel();
   w.AsSessionHost().QueryEntrustListClick();
   EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
@@ -282,15 +282,15 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
                              ScrambleStoredText("222222", 234567) + "|\r\n";
     w.HandleAnswerData(testing::AnswerPacket(5420, info), 0);
     EXPECT_EQ(w.PageShown("TabsCombineEntrust"), c.agent) << c.rights;
-    EXPECT_EQ(w.Model().agent.TabsCombineEntrust.Visible, c.agent) << c.rights;
+    EXPECT_EQ(w.Model().agent.page.Visible, c.agent) << c.rights;
     // The holdings page's client combo starts with the logged-in client; the agent picks another.
-    ComboItems& holdClient = w.Model().bank.CboQueryHoldClientId;
+    ComboItems& holdClient = w.Model().bank.query.holdingClient;
     ASSERT_EQ(holdClient.Items.size(), 2u) << c.rights;
     EXPECT_EQ(holdClient.Items[0], "10001 " + G("张三"));
     holdClient.ItemIndex = 1;
 
     w.Model().ActivePage = "TabsHold";
-    w.Model().bank.tsQueryHold.Visible = false;
+    w.Model().bank.query.holdingsSplit.Visible = false;
     const std::size_t before = link.sent.size();
     w.HandleAnswerData(testing::AnswerPacket(5300, Row({{0, "1000"}, {1, "900"}, {3, "5000"}, {4, "100"}}, 14)), 0);
     ASSERT_EQ(link.sent.size(), before + 1) << c.rights << w.StatusText();

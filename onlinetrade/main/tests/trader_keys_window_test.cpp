@@ -438,7 +438,7 @@ TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
   for (int field : {entrust_row::PriceType, entrust_row::ArbiCode, entrust_row::WeaveType})
     EXPECT_EQ(GetField(updated, field), GetField(listed, field)) << field;
 
-  w.Model().system.MemoSystemInfo.Text = "earlier";
+  w.Model().system.info.Text = "earlier";
   const std::string notice = plat::Utf8ToGbk("今日休市提前") + "|x|";
   w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('8', notice), plat::kLoopbackAddress, 7000);
   w.SyncFromModel();

@@ -123,7 +123,7 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   TCustomNewList* list = w.List("dxTreeListHoldsInfo");
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", G("买入"), "2", "7", "9", "9", "0", "0", "0", "0", "A3", "0", "3"})});
-  w.Model().bank.dxTreeListHoldsInfo.Rows = list->Lines();
+  w.Model().bank.query.holdings.Rows = list->Lines();
   list->SetFocusedRow(0);
   w.findChild<QPushButton*>("btnPriceSpring")->click();
   plat::SetModalFormResponder(previous);
@@ -179,7 +179,7 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", G("买入"), "0", "7", "7", "7", "0", "0", "0", "0", "A3", "0", "3"}),
                   FieldsRow({"m2705", G("卖出"), "0", "1500", "1500", "1500", "0", "0", "0", "0", "A2", "0", "2"})});
-  w.Model().bank.dxTreeListHoldsInfo.Rows = list->Lines();   // as the holdings answer leaves them
+  w.Model().bank.query.holdings.Rows = list->Lines();   // as the holdings answer leaves them
   auto columnOf = [&](int tag) {
     for (int c = 0; c < list->ColumnCount(); ++c)
       if (list->Column(c).tag == tag) return c;
@@ -208,7 +208,7 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", "3", "1", "5", "2", "0", "0", "0", "3"}),
                   FieldsRow({"m2705", "0", "0", "1,200", "0", "0", "0", "0", "2"})});
-  w.Model().bank.lstCombinehold.Rows = list->Lines();
+  w.Model().bank.query.combinedHoldings.Rows = list->Lines();
   auto columnOf = [&](int tag) {
     for (int c = 0; c < list->ColumnCount(); ++c)
       if (list->Column(c).tag == tag) return c;

@@ -105,7 +105,7 @@ struct WindowBackEnd {
   // false when a part of that is not offered.
   bool ChooseBankToFutures() {
     if (!BringToFront(window->Page("TabsBankZz"))) return false;
-    window->Model().bank.ComboBoxBankId.ItemIndex = 0;
+    window->Model().bank.transfer.bank.ItemIndex = 0;
     auto* direction = qobject_cast<QComboBox*>(window->Bank().BankWidget("ComboBoxBusinFlag"));
     if (!direction) return false;
     direction->setCurrentIndex(0);

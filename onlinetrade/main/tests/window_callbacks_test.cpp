@@ -127,7 +127,7 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
-  SessionModel::List& orders = w.Model().bank.dxTreeListQueryEntrust;
+  SessionModel::List& orders = w.Model().bank.query.orders;
   for (std::size_t r = 0; r < orders.Rows.size(); ++r)
     if (TrimText(GetField(orders.Rows[r], 2)) == std::to_string(no)) orders.Selected = static_cast<int>(r);
   std::size_t from = link.sent.size();
@@ -186,7 +186,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   EXPECT_TRUE(w.Bank().BankWidget("LabelMovePass")->isHidden());
   EXPECT_FALSE(w.Bank().BankWidget("LabelBankPass")->isHidden());
 
-  w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
+  w.Model().bank.transfer.amount.Text = w.Model().bank.transfer.amountAgain.Text = "100";
   const std::size_t from = link.sent.size();
   qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   Pump();
@@ -209,7 +209,7 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
   simSession = {};
   ASSERT_EQ(Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|").error, '0');
   TfrmMain& w = LoggedIn();
-  const std::size_t clients = w.Model().agent.CboCombineEntrustCheckClientId.Items.size();
+  const std::size_t clients = w.Model().agent.clientCheck.client.Items.size();
   ASSERT_GE(clients, 2u) << "the back end's agent has several clients";
   auto checks = [&](std::size_t from) {
     std::vector<int> sent = SentSince(from);

@@ -311,7 +311,7 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
   TfrmMain& w = Open();
   w.TimerState().StxtLastTradeDate = "2026-12-17";
   w.TimerState().StxtLastLoginIp = "10.0.0.8";
-  w.Model().system.MemoSystemInfo.Text = plat::Utf8ToGbk("系统维护");
+  w.Model().system.info.Text = plat::Utf8ToGbk("系统维护");
   w.SyncFromModel();
   QWidget* page = w.Page("TabSLogin");
   EXPECT_EQ(page->findChild<QLabel*>("StxtLastTradeDate")->text().toStdString(), "2026-12-17");

@@ -113,16 +113,16 @@ TEST_F(ConditionalAnswersTest, TheBatchListShowsAPricePastEveryIntegerAsItCame) 
 TEST_F(ConditionalAnswersTest, StopLossDefaults) {
   model.CboStopEntrustDefaultConfig.Items = {G("1 是"), G("0 否")};
   model.CboStopEntrustDefaultConfig.ItemIndex = 1;
-  model.dialogs.EdtStopEntrustCodeConfig.Text = "cu2701";
+  model.dialogs.stopDefaultsCode.Text = "cu2701";
   model.SpinEdtStopEntrustAmountConfig = 3;
   Answer(5435, "0|cu2701|\r\n");
   EXPECT_EQ(model.dxTreeListStopEntrustCodes.Lines, (StringList{"cu2701|0|3|1|1|"}));
   EXPECT_EQ(model.pnlHint.Text, "维护止损止盈参数成功");
-  EXPECT_TRUE(model.dialogs.EdtStopEntrustCodeConfig.Text.empty());
+  EXPECT_TRUE(model.dialogs.stopDefaultsCode.Text.empty());
   EXPECT_EQ(model.SpinEdtStopEntrustAmountConfig, 1);
   EXPECT_EQ(model.CboStopEntrustDefaultConfig.ItemIndex, 0);
   EXPECT_FALSE(model.StopEntrustConfigEditorsEnabled);
-  model.dialogs.EdtStopEntrustCodeConfig.Text = "cu2701";
+  model.dialogs.stopDefaultsCode.Text = "cu2701";
   model.SpinEdtStopLossCountConfig = 4;
   Answer(5435, "0|cu2701|\r\n");
   EXPECT_EQ(model.dxTreeListStopEntrustCodes.Lines, (StringList{"cu2701|1|1|4|1|"}));
