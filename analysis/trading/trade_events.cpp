@@ -12,6 +12,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/clock.h"
@@ -254,9 +255,7 @@ void TTradePanel::StartPositionQuery() {
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
   LoadPendingOrders(tables, *this);
-  LoadConditionOrders(tables, account, TradeDateNumber(), *this);
-  LoadConditionPresets(tables, account, *this);
-  ConditionContractsLoaded();
+  Stops().LoadAccountConditions(account, TradeDateNumber());
 }
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {

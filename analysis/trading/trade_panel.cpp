@@ -21,6 +21,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
@@ -205,7 +206,7 @@ void TTradePanel::InitTradePanel(int mode) {
     ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
-    ClearReviewList();
+    Stops().ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
     const bool bound = TradeAdapterBound();
     w.XPListBox1->clear();
@@ -254,7 +255,7 @@ void TTradePanel::InitTradePanel(int mode) {
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
-  LoadStopWiring(account);
+  Stops().LoadStopWiring(account);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -418,7 +419,7 @@ void TTradePanel::FinishSession() {
   takenFills_.clear();
   fundsAfterRefresh_ = false;
   ForgetFundsFigures(true);
-  stopSettings_.accountDir.clear();
+  Stops().EndSession();
   relogin_ = false;
   tables.conditionOrders.RemoveAll();
   tables.presets.RemoveAll();
@@ -536,10 +537,6 @@ STKPTR TTradePanel::ConditionOrderStock(int i) const {
 
 int TTradePanel::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
   return plat::MessageBox(host_.FrameWindow(), text, caption, flags | plat::MB_TOPMOST);
-}
-
-void TTradePanel::ConditionInstrumentsChanged() {
-  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 // ---- The program's panel on the main frame.

@@ -42,9 +42,7 @@ namespace zenterm {
 class QueryPageWidgets;
 
 class TMFrame;
-class TConditionPages;
-class TEventLogPage;
-class TLoginReviewPage;
+class ConditionStopPart;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -179,12 +177,8 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public ConditionOrderHost,
                     public virtual PendingOrderHost,
-                    public OrderScriptHost,
-                    public LoginReviewHost,
-                    public ConditionEditorHost,
-                    public StopEngineHost {
+                    public OrderScriptHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -237,12 +231,6 @@ class TTradePanel : public ITradingPanel,
   int LoginState() const override { return state_; }
   bool FloatUI() const override { return settings.FloatUI != 0; }
 
-  // ---- ConditionOrderHost
-  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
-  void LogConditionSettings() override;
-  void ConditionOrdersFired() override;
-  void ConditionInstrumentsChanged() override;
-
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
   void RefreshOrderList() override { OnOrderRadioClick(); }
@@ -282,7 +270,7 @@ class TTradePanel : public ITradingPanel,
   // Panel7.Tag: the state the order-script page returns to.
   void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
-  bool AutoOrdersEnabled() const override { return autoOrders_; }
+  bool AutoOrdersEnabled() const { return autoOrders_; }
   int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
@@ -519,39 +507,16 @@ class TTradePanel : public ITradingPanel,
   // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
   int ShowTradeParams(int tab);
 
-  // ---- Condition orders, event log and login-time review (trade_panel_conditions.cpp)
+  // ---- Condition orders, event log, login-time review and the stop engine (trade_panel_conditions.cpp)
  public:
-  // LoginReviewHost
-  StopSettingsLog* StopLog() override;
-  std::string ReviewAccountDir() const override;
-  ConditionOrderHost& ConditionHost() override { return *this; }
-  void SyncInstrument(const STKPTR& stock) override {
-    if (settings.SyncContract) host_.ShowInstrument(stock);
-  }
-  // ConditionEditorHost
-  ConditionOrderHost& Conditions() override { return *this; }
-  std::string ConditionAccountDir() const override { return ReviewAccountDir(); }
-  std::uint32_t ConditionTradeDate() const override;
-  void StartConditionScripts() override;
-
-  void FillReviewList();
-  void XPButton51Click();
-  // The F5 condition tab, the F7 event-log page and the review page.
-  TConditionPages* ConditionPages() const { return conditionPages_; }
-  TEventLogPage* EventLogPage() const { return eventLogPage_; }
-  TLoginReviewPage* ReviewPage() const { return reviewPage_; }
+  ConditionStopPart& Stops() const;
+  // A modal box over the frame; the button pressed.
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags);
 
  private:
+  class StopsGlue;
+  mutable std::shared_ptr<StopsGlue> stops_;
   void BuildConditionPages();
-  void ClearReviewList();
-  void FocusReviewPage();
-  // After the contract list: the editor's contract box and its first state.
-  void ConditionContractsLoaded();
-  // A trading tab was chosen: the condition and log pages fill themselves.
-  void ConditionTabShown(int state);
-  TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
-  TEventLogPage* eventLogPage_ = nullptr;
-  TLoginReviewPage* reviewPage_ = nullptr;
 
   // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
  public:
@@ -564,8 +529,7 @@ class TTradePanel : public ITradingPanel,
   void WireListActions(TradeListViews& lists);
  public:
 
-  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
-  // condition check on every quote (trade_stop_wiring.cpp).
+  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp).
  public:
   // Nodes 7 (parameters), 8 (help) and 10 (close) are refused and act instead; fromOptionLink:
   // the position page's "参数设置" link, which opens the dialog on its second tab.
@@ -591,36 +555,11 @@ class TTradePanel : public ITradingPanel,
   // The online help document of the trading features (TradeHelpPage).
   std::string HelpAddress() const;
 
-  // StopEngineHost
-  void SetStopMark(int row, bool hasItems) override;
-  void SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) override;
-  void StopItemsChanged(const InvestorPosition_Lite& position) override;
-  void ReportStopProblem(const std::string& text) override;
-  void TestConditionOrders(const STKPTR& stock, const RealQuote& quote) override;
-  void RunOrderScripts(bool startRun) override;
-  void LogStopSettings() override { LogStopOrders(); }
-  // "当前止损止盈设置:" and one line per stop item to the trade log (kind 's').
-  void LogStopOrders();
-  // The position list is complete: the stop items of its records are read (and logged). True
-  // when memory ran out: the list shows "警告: 内存不足，止损止盈单未能完全读入".
-  bool OnPositionListComplete();
-  // The positions are about to be queried again: their stores are let go.
-  void BeforePositionListRebuild();
-  // Reads the account's stop settings and keeps its folder for the per-quote checks.
-  void LoadStopWiring(const std::string& accountIni);
-  const StopEngineSettings& StopSettings() const { return stopSettings_; }
-  // The stop engine and the script runner take the session's options (after the dialog's 确定).
-  void TakeEngineSettings();
-  // The stop dialog while it shows, for its reload.
-  std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 
  private:
   void NodeChosen(int node);
   void SelectTreeAndTab(int node);
   bool OpenHelp(std::string_view anchor);
-  StopEngineSettings stopSettings_;
-  std::vector<std::string> stopProblems_;   // of this session, each shown once after its quote
-  std::size_t stopProblemsShown_ = 0;
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:

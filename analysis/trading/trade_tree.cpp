@@ -6,6 +6,7 @@
 
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_help.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_settings_dumps.h"
@@ -62,7 +63,7 @@ void TTradePanel::CheckTradeTabChange(bool fromOptionLink, int node, bool& allow
   else
     (void)ShowTradeParams(fromOptionLink ? 1 : 0);
   // What 确定 stored acts now in the automatic orders too.
-  TakeEngineSettings();
+  Stops().TakeEngineSettings(scriptSettings_);
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderPanelsSwitched();
@@ -91,7 +92,7 @@ void TTradePanel::SwitchTradeTab(int node) {
   if (state_ == kStateBankTab) OpenBankPage();
   if (state_ == kStateQueryTab) OpenQueryPage();
   Panel7Resize(true);
-  ConditionTabShown(state_);
+  Stops().TabShown(state_);
 }
 
 void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) { CheckTradeTabChange(false, node, allowChange); }

@@ -52,6 +52,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "analysis/trading/trade_query_page_widgets.h"
@@ -226,7 +227,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
       case Step::Look: {
         contract = Shown(panel, "ComboBox1001");
         price = Shown(panel, "XPEdit1002");
-        condition = panel.ConditionPages()->Panel18->XPComboBox6->Text();
+        condition = panel.Stops().ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
         buyHint = panel.OrderPanels().simple.buyHint;
@@ -580,7 +581,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
     panel.XPTreeView1Change(4);
     plat::testing::PumpFor(30);
-    TConditionEditor& editor = *panel.ConditionPages()->Panel18;
+    TConditionEditor& editor = *panel.Stops().ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
                                        editor.XPCheckBox3};
     for (std::size_t i = 0; i < row.size(); ++i) {

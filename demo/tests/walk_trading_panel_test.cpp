@@ -33,6 +33,7 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -354,7 +355,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     panel.OpenStopDialogForSelection();
     // The condition editor's 保存 > 新建 asks for the preset's name.
     panel.XPTreeView1Change(4);
-    TConditionEditor* editor = panel.ConditionPages()->Panel18;
+    TConditionEditor* editor = panel.Stops().ConditionPages()->Panel18;
     editor->ResetEditor();
     editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
                                              strnlen(TradableContracts().Data()[0].ContractCode, 8)));

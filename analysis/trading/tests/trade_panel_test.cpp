@@ -29,6 +29,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
@@ -1158,8 +1159,8 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->AutoOrdersEnabled());
-  ASSERT_EQ(panel->ReviewPage()->RowCount(), 1);
-  EXPECT_EQ(panel->ReviewPage()->Rows()[0].caption, "价格触发");
+  ASSERT_EQ(panel->Stops().ReviewPage()->RowCount(), 1);
+  EXPECT_EQ(panel->Stops().ReviewPage()->Rows()[0].caption, "价格触发");
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
   panel->XPButton50Click();
