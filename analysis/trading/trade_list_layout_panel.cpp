@@ -11,6 +11,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
@@ -32,8 +33,8 @@ void TTradePanel::WireListActions(TradeListViews& l) {
   a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, SelectedPositions()); };
   a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, SelectedPositions()); };
   a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
-  a.ParamsLinkClick = [this] { OnPositionOptionClick(); };
-  a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
+  a.ParamsLinkClick = [this] { Navigation().OptionLinkClick(); };
+  a.HelpLinkClick = [this] { Navigation().HelpLinkClick(false); };
 }
 
 // 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its

@@ -23,6 +23,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -139,8 +140,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());
   });
-  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { NodeChosen(row); });
-  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { NodeChosen(tab); });
+  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { Navigation().NodeChosen(row); });
+  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { Navigation().NodeChosen(tab); });
   // The keypad shows while the password box or one of its buttons has the focus.
   QObject::connect(qApp, &QApplication::focusChanged, w.Panel7, [this](QWidget* old, QWidget* now) {
     TradePanelWidgets& ww = *w_;

@@ -43,6 +43,7 @@ class QueryPageWidgets;
 
 class TMFrame;
 class ConditionStopPart;
+class TradeNavigation;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -529,37 +530,19 @@ class TTradePanel : public ITradingPanel,
   void WireListActions(TradeListViews& lists);
  public:
 
-  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp).
+  // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
-  // Nodes 7 (parameters), 8 (help) and 10 (close) are refused and act instead; fromOptionLink:
-  // the position page's "参数设置" link, which opens the dialog on its second tab.
-  void CheckTradeTabChange(bool fromOptionLink, int node, bool& allowChange);
-  void SwitchTradeTab(int node);
-  void XPTabControl1Changing(int tab, bool& allowChange);
-  void XPTabControl1Change(int tab);
-  void OnPositionOptionClick();
-  // conditionPage: the condition page's "查看帮助", else the position page's "帮助".
-  void OnPositionHelpClick(bool conditionPage);
-  // Gives the keyboard back to the panel after a box: the order panel on the order tabs, else
-  // the tree (docked) or the tab strip (floating).
-  void ReturnFocusToPanel();
-  std::string FocusReturnTarget() const;   // object name of the widget the focus goes back to
-  int SelectedTab() const;                 // XPTabControl1's current tab
+  TradeNavigation& Navigation() const;
   // Stands in for the trading parameters dialog (on its second tab when asked); unset, node 7
   // runs TOptionDlg through ShowTradeParams.
   std::function<void(bool optionTab)> parametersDialog;
-  // The pages' own steps before the tree shows them: node 4 and 5 the query tabs' change handler,
-  // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances
-  // "待查"); set by the pages' owners.
-  std::function<void(int node)> beforeTabShown;
-  // The online help document of the trading features (TradeHelpPage).
-  std::string HelpAddress() const;
-
 
  private:
-  void NodeChosen(int node);
-  void SelectTreeAndTab(int node);
-  bool OpenHelp(std::string_view anchor);
+  class NavigationGlue;
+  mutable std::shared_ptr<NavigationGlue> navigation_;
+  void ReturnFocusToPanel();
+  // The parameters dialog and what its 确定 changed in the panel.
+  void RunParameters(bool optionTab);
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:

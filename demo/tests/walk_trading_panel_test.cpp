@@ -34,6 +34,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -337,7 +338,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
       for (int tab : {0, 1, 2, 3, 4, 5, 6, 9}) {
-        panel.XPTabControl1Change(tab);
+        panel.Navigation().SwitchTo(tab);
         plat::testing::PumpFor(30);
         CheckWithTabs(panel7, report,
                        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", floating, tab " +
@@ -348,7 +349,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     panel.XPTreeView1Change(0);
     bool allow = true;
     panel.XPTreeView1Changing(7, allow);   // 参数设置
-    panel.OnPositionOptionClick();         // the position page's link, on the second tab
+    panel.Navigation().OptionLinkClick();         // the position page's link, on the second tab
     panel.XPTreeView1Change(3);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);

@@ -30,6 +30,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
@@ -951,7 +952,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   WalkToTrading();
   panel->settings.QuickDeal = 1;
   panel->OnTradeFloatClick(true);
-  panel->SwitchTradeTab(5);   // F6 查询
+  panel->Navigation().SwitchTo(5);   // F6 查询
   panel->OrderPanels();       // as the next quote does
   auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(bar, nullptr);
