@@ -5,6 +5,7 @@
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_settings_dumps.h"
 #include "platform/msgbox.h"
 
@@ -30,7 +31,7 @@ class TTradePanel::NavigationGlue : public TradeNavigationHost {
     p.Panel7Resize(true);
     p.Stops().TabShown(state);
   }
-  void RunParameters(bool optionTab) override { p.RunParameters(optionTab); }
+  void RunParameters(bool optionTab) override { p.Parameters().Run(optionTab); }
   void CloseSession() override { p.OnTradeCloseClick(true); }
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
@@ -50,13 +51,7 @@ void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) { Navigation(
 void TTradePanel::XPTreeView1Change(int node) { Navigation().SwitchTo(node); }
 void TTradePanel::ReturnFocusToPanel() { Navigation().ReturnFocus(); }
 
-void TTradePanel::RunParameters(bool optionTab) {
-  const TradeSessionSettings before = settings;
-  // The parameters dialog (the 参数设置 link opens it on its second tab); tests put their own.
-  if (parametersDialog)
-    parametersDialog(optionTab);
-  else
-    (void)ShowTradeParams(optionTab ? 1 : 0);
+void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {
   // What 确定 stored acts now in the automatic orders too.
   Stops().TakeEngineSettings(scriptSettings_);
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);

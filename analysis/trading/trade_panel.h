@@ -44,6 +44,7 @@ class QueryPageWidgets;
 class TMFrame;
 class ConditionStopPart;
 class TradeNavigation;
+class TradeParameters;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -503,10 +504,14 @@ class TTradePanel : public ITradingPanel,
   std::shared_ptr<BankGlue> bankGlue_;
   std::shared_ptr<TradeBankEvents> bankEvents_;
 
-  // Trading parameters
+  // Trading parameters (trade_params_dialog_panel.cpp)
  public:
-  // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
-  int ShowTradeParams(int tab);
+  TradeParameters& Parameters() const;
+ private:
+  class ParametersGlue;
+  mutable std::shared_ptr<ParametersGlue> parameters_;
+  // What the dialog's 确定 changed from `before` acts in the panel now.
+  void ApplyParameters(const TradeSessionSettings& before);
 
   // ---- Condition orders, event log, login-time review and the stop engine (trade_panel_conditions.cpp)
  public:
@@ -533,16 +538,11 @@ class TTradePanel : public ITradingPanel,
   // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
   TradeNavigation& Navigation() const;
-  // Stands in for the trading parameters dialog (on its second tab when asked); unset, node 7
-  // runs TOptionDlg through ShowTradeParams.
-  std::function<void(bool optionTab)> parametersDialog;
 
  private:
   class NavigationGlue;
   mutable std::shared_ptr<NavigationGlue> navigation_;
   void ReturnFocusToPanel();
-  // The parameters dialog and what its 确定 changed in the panel.
-  void RunParameters(bool optionTab);
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:

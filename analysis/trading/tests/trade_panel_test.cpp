@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -916,7 +917,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
     dialog.XPButton1Click();
     return plat::mrOk;
   });
-  EXPECT_EQ(panel->ShowTradeParams(1), plat::mrOk);
+  EXPECT_EQ(panel->Parameters().Show(1), plat::mrOk);
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(tab, 1);
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders

@@ -16,6 +16,7 @@
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
@@ -88,7 +89,7 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
 TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
   panel->XPTreeView1Change(2);
   std::vector<bool> dialogs;
-  panel->parametersDialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
+  panel->Parameters().dialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
   auto* tree = panel->Widget()->findChild<QListWidget*>("XPTreeView1");
   ASSERT_NE(tree, nullptr);
   tree->setCurrentRow(7);   // a click on "参数设置"
@@ -99,7 +100,7 @@ TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
   EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
 
   // Turning floating on in the dialog floats the panel and keeps the choice.
-  panel->parametersDialog = [&](bool) { panel->settings.FloatUI = 1; };
+  panel->Parameters().dialog = [&](bool) { panel->settings.FloatUI = 1; };
   bool allow = true;
   panel->XPTreeView1Changing(7, allow);
   EXPECT_FALSE(allow);
