@@ -12,6 +12,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
@@ -109,7 +110,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 35: BankEvents().OnCfmmc(error, record); break;
     case 36:
       BankEvents().OnTransferLimit(error, record);
-      minimumBalance = BankEvents().page.minimum;
+      BankPage().minimumBalance = BankEvents().page.minimum;
       break;
     case 37: BankEvents().OnBankAccount(error, record); break;
     case 38: BankEvents().OnBankChanged(record); break;
@@ -120,7 +121,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
   }
   if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
-  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) RefreshBankPage();
+  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) BankPage().Refresh();
   pendingRecord_ = outer;
 }
 

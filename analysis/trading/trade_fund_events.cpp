@@ -5,6 +5,7 @@
 
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
@@ -87,11 +88,9 @@ void TTradePanel::OnReport(bool error, const void* record) {
       orderPanel.XPEdit6 = Money("%.2f", funds);
     }
   }
-  bankFundsNotice.clear();
-  if (minimumBalance != 0) bankFundsNotice = "交易期间，出金下限为" + std::to_string(minimumBalance) + "元。";
   // The bank page's 期货资金 is the account's funds the record carries.
   BankEvents().page.futuresBalance = Money("%.2f", futuresFunds);
-  RefreshBankPage();
+  BankPage().Refresh();
   queryHint = "日期格式为YYYYMMDD，如20070801。";
   queryHintColor = kBlue;
   RefreshQueryPage();

@@ -1,6 +1,7 @@
 // The trading panel's tree and tab strip: the navigation over the panel's widgets, the page a
 // node shows, and what the parameters dialog's 确定 changes in the panel.
 #include "analysis/core/user_settings.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
@@ -26,7 +27,7 @@ class TTradePanel::NavigationGlue : public TradeNavigationHost {
   bool SimpleOrderPanel() const override { return p.settings.SimpleUI != 0; }
   void ShowPageState(int state) override {
     p.state_ = state;
-    if (state == kStateBankTab) p.OpenBankPage();
+    if (state == kStateBankTab) p.BankPage().Open();
     if (state == kStateQueryTab) p.OpenQueryPage();
     p.Panel7Resize(true);
     p.Stops().TabShown(state);

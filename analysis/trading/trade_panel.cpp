@@ -21,6 +21,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_navigation.h"
@@ -240,7 +241,7 @@ void TTradePanel::InitTradePanel(int mode) {
       char name[256] = {};
       t.GetNameOfTradeSystem(name);
       name[sizeof name - 1] = 0;
-      bankNotice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
+      BankPage().notice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
     }
     state_ = kStateLoggedOut;
     OnTradeCloseClick(false);

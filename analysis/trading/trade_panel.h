@@ -45,6 +45,7 @@ class TMFrame;
 class ConditionStopPart;
 class TradeNavigation;
 class TradeParameters;
+class TradeBankPage;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -298,8 +299,6 @@ class TTradePanel : public ITradingPanel,
   unsigned queryIntervalMs = 10000;
   TradeSessionSettings settings;
   TradingTables tables;
-  std::string bankNotice;    // Label18 of the bank page
-  int minimumBalance = 0;    // PanelBank.Tag: yuan that stay in the account while trading
 
  private:
   // Handlers of the events of the login sequence and the connection.
@@ -464,7 +463,6 @@ class TTradePanel : public ITradingPanel,
   std::string reportText;       // XPMemo3 of the query page
   std::string queryHint;        // Label22
   std::uint32_t queryHintColor = 0xFF0000;
-  std::string bankFundsNotice;  // LabelBankNotice
 
  private:
   void OnOrderAnswer(bool error, const void* record);      // 13
@@ -546,16 +544,10 @@ class TTradePanel : public ITradingPanel,
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:
-  // The page's handlers over the bank events' page; its widgets are made at first use.
-  BankTab& Bank();
-  BankTabWidgets& BankWidgets();
-  // The tab switch to the page: boxes emptied, balances to be queried again.
-  void OpenBankPage();
-  // After a handler or a bank event: the widgets show the page again.
-  void RefreshBankPage();
+  TradeBankPage& BankPage() const;
  private:
-  std::shared_ptr<BankTab> bankTab_;
-  std::shared_ptr<BankTabWidgets> bankWidgets_;
+  class BankPageGlue;
+  mutable std::shared_ptr<BankPageGlue> bankPage_;
 
   // ---- Order entry from the views (trade_view_entry_panel.cpp)
  public:

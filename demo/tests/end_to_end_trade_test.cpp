@@ -30,9 +30,10 @@
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
-#include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -393,7 +394,7 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
       return false;
     }
     if (panel->State() != kStateBankTab) return false;
-    BankTabWidgets& w = panel->BankWidgets();
+    BankTabWidgets& w = panel->BankPage().Widgets();
     if (step == Step::Transfer) {
       if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
       bankItem = w.XPComboBoxBank->itemText(0).toStdString();

@@ -48,11 +48,12 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
-#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "analysis/trading/trade_query_page_widgets.h"
@@ -312,7 +313,7 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
   enum class Step { Funds, Open, Wait } step = Step::Funds;
   std::string before, notice, after;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    BankTabWidgets& w = panel.BankWidgets();
+    BankTabWidgets& w = panel.BankPage().Widgets();
     switch (step) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
@@ -563,7 +564,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
   plat::ModalFormResponder previous;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     if (step == Step::Bank) {
-      BankTabWidgets& w = panel.BankWidgets();
+      BankTabWidgets& w = panel.BankPage().Widgets();
       if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
       QComboBox& box = *w.XPComboBoxBank;
       QStyleOptionComboBox option;

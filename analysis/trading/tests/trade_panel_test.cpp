@@ -29,6 +29,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
@@ -430,7 +431,7 @@ TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
   EXPECT_EQ(panel->ServerCount(), 3);
   EXPECT_EQ(panel->SelectedServer(), 0);
   EXPECT_EQ(panel->Label10(), "电信、网通用户请分别登录电信、网通站点。");
-  EXPECT_EQ(panel->bankNotice, "请使用Quorix网上交易软件的银期转帐功能。");
+  EXPECT_EQ(panel->BankPage().notice, "请使用Quorix网上交易软件的银期转帐功能。");
   for (const char* server : {"5", "-1", "2"}) {
     ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "Consign.ini", "QX", "server", server));
     panel->InitTradePanel(0);
@@ -872,7 +873,7 @@ TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(panel->BankEvents().page.items, std::vector<std::string>{"模拟银行 ************7890"});
-  EXPECT_EQ(panel->minimumBalance, 20000);
+  EXPECT_EQ(panel->BankPage().minimumBalance, 20000);
   EXPECT_EQ(lib.badFrees, 0);
   EXPECT_TRUE(lib.outstanding.empty());
 }
