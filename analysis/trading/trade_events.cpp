@@ -16,6 +16,7 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -174,8 +175,8 @@ void TTradePanel::OnStatement(bool error, const char* payload) {
     return;
   }
   if (state_ == kStateQueryTab) {
-    if (error || !payload) return ShowQueryStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
-    return ShowQueryStatement(std::string(payload, strnlen(payload, 480)), {});
+    if (error || !payload) return Queries().ShowStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
+    return Queries().ShowStatement(std::string(payload, strnlen(payload, 480)), {});
   }
   // Other states leave the file alone.
 }

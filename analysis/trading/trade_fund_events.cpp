@@ -10,6 +10,7 @@
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -64,9 +65,9 @@ std::string OrderRefusalText(std::string_view text) {
 
 void TTradePanel::OnReport(bool error, const void* record) {
   if (error) {
-    queryHint = record ? Posted(record) : "查询失败，系统内存不足。";
-    queryHintColor = kRed;
-    RefreshQueryPage();
+    Queries().hint = record ? Posted(record) : "查询失败，系统内存不足。";
+    Queries().hintColor = kRed;
+    Queries().Refresh();
     return;
   }
   if (!record) return;
@@ -78,8 +79,8 @@ void TTradePanel::OnReport(bool error, const void* record) {
     std::memcpy(&funds, block + nameLength + 1, sizeof funds);
     std::memcpy(&futuresFunds, block + nameLength + 1 + sizeof funds, sizeof futuresFunds);
   }
-  reportText.clear();
-  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) reportText = plat::GbkToUtf8(*bytes);
+  Queries().reportText.clear();
+  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) Queries().reportText = plat::GbkToUtf8(*bytes);
   plat::RemoveFile(path);
   if (funds != 0.0) {
     if (settings.SimpleUI) {
@@ -91,9 +92,9 @@ void TTradePanel::OnReport(bool error, const void* record) {
   // The bank page's 期货资金 is the account's funds the record carries.
   BankEvents().page.futuresBalance = Money("%.2f", futuresFunds);
   BankPage().Refresh();
-  queryHint = "日期格式为YYYYMMDD，如20070801。";
-  queryHintColor = kBlue;
-  RefreshQueryPage();
+  Queries().hint = "日期格式为YYYYMMDD，如20070801。";
+  Queries().hintColor = kBlue;
+  Queries().Refresh();
 }
 
 void TTradePanel::OnMaxVolume(bool error, const void* record) {

@@ -7,6 +7,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_parameters.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_settings_dumps.h"
 #include "platform/msgbox.h"
 
@@ -28,7 +29,7 @@ class TTradePanel::NavigationGlue : public TradeNavigationHost {
   void ShowPageState(int state) override {
     p.state_ = state;
     if (state == kStateBankTab) p.BankPage().Open();
-    if (state == kStateQueryTab) p.OpenQueryPage();
+    if (state == kStateQueryTab) p.Queries().Open();
     p.Panel7Resize(true);
     p.Stops().TabShown(state);
   }

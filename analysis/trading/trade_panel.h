@@ -39,7 +39,7 @@ class QWidget;
 
 namespace zenterm {
 
-class QueryPageWidgets;
+class QueryPagePart;
 
 class TMFrame;
 class ConditionStopPart;
@@ -405,9 +405,6 @@ class TTradePanel : public ITradingPanel,
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
   void XPButton4Click(bool byUser);
-  // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
-  // (the last result text goes).
-  bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
   // The order behind a row of the order list (-1 none), and the selected orders and positions.
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
@@ -422,9 +419,6 @@ class TTradePanel : public ITradingPanel,
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
   std::string label13;            // red error of the last cancel; empty: the hint
-  std::string label22;            // the query page's result
-  bool label22Error = false;
-  std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page
 
  private:
   class OrderPanelWiring;
@@ -460,9 +454,6 @@ class TTradePanel : public ITradingPanel,
     bool CheckBox1004 = false, CheckBox4 = false;
   };
   OrderPanelTexts orderPanel;
-  std::string reportText;       // XPMemo3 of the query page
-  std::string queryHint;        // Label22
-  std::uint32_t queryHintColor = 0xFF0000;
 
  private:
   void OnOrderAnswer(bool error, const void* record);      // 13
@@ -557,20 +548,14 @@ class TTradePanel : public ITradingPanel,
  private:
   class ViewEntryGlue;
 
-  // ---- Query page widgets (trade_query_page_panel.cpp)
+  // ---- Query page (trade_query_page_panel.cpp)
  public:
-  // The query page's widgets in its place, made at first use.
-  QueryPageWidgets& QueryPage();
-  // The tab switch to the page: its first tab again with the trading day's dates.
-  void OpenQueryPage();
-  // After a query's answer: the page shows the result text and the hint.
-  void RefreshQueryPage();
+  QueryPagePart& Queries() const;
  private:
-  // The statement asked for on the page: its file shown and deleted, the date box emptied for the
-  // next query of the chosen kind; or the failure in red.
-  void ShowQueryStatement(const std::string& file, const std::string& failure);
+  // The interval the query page shares with the order panels' queries.
+  QueryGate& SharedQueryGate();
   class QueryPageGlue;
-  std::shared_ptr<QueryPageGlue> queryPage_;
+  mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

@@ -56,6 +56,7 @@
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "demo/tests/trading_session_fixture.h"
@@ -383,7 +384,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
   std::string month;
   std::size_t from = 0;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    QueryPageWidgets& page = panel.QueryPage();
+    QueryPageWidgets& page = panel.Queries().Widgets();
     const auto look = [&](Seen& seen) {
       seen.memo = page.XPMemo3->toPlainText().toStdString();
       seen.date = page.XPEdit11->text().toStdString();

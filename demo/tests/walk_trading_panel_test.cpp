@@ -36,6 +36,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/testing/walk_menus.h"
@@ -199,7 +200,7 @@ TEST_F(TradingPanelLoggedIn, QueryPageFillsItsPlace) {
       panel.XPTreeView1Change(0);
       panel.XPTreeView1Change(5);
       plat::testing::PumpFor(30);
-      const QueryPageWidgets& page = panel.QueryPage();
+      const QueryPageWidgets& page = panel.Queries().Widgets();
       QWidget* place = page.page->parentWidget();
       const std::string on = " on " + std::to_string(screen.width()) + "x" + std::to_string(screen.height());
       if (page.page->size() != place->size()) faults.push_back("page is not its place's size" + on);
