@@ -527,11 +527,12 @@ class TTradePanel : public ITradingPanel,
   // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
   TradeNavigation& Navigation() const;
+  // The keyboard back to the panel after a box (the navigation's rule).
+  void ReturnFocusToPanel();
 
  private:
   class NavigationGlue;
   mutable std::shared_ptr<NavigationGlue> navigation_;
-  void ReturnFocusToPanel();
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:
