@@ -3,6 +3,7 @@
 
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/shell_open.h"
 
@@ -15,7 +16,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
   bool ReloginRunning() const override { return p_.relogin_; }
   bool LoginReviewWanted() const override { return p_.NeedsLoginReview(); }
   void ShowLoginReview() override {
-    p_.FillReviewList();
+    p_.Stops().FillReviewList();
     p_.state_ = kStateReview;
     p_.Panel7Resize(true);
   }

@@ -12,8 +12,11 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -108,7 +111,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 35: BankEvents().OnCfmmc(error, record); break;
     case 36:
       BankEvents().OnTransferLimit(error, record);
-      minimumBalance = BankEvents().page.minimum;
+      BankPage().minimumBalance = BankEvents().page.minimum;
       break;
     case 37: BankEvents().OnBankAccount(error, record); break;
     case 38: BankEvents().OnBankChanged(record); break;
@@ -119,7 +122,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
   }
   if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
-  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) RefreshBankPage();
+  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) BankPage().Refresh();
   pendingRecord_ = outer;
 }
 
@@ -172,8 +175,8 @@ void TTradePanel::OnStatement(bool error, const char* payload) {
     return;
   }
   if (state_ == kStateQueryTab) {
-    if (error || !payload) return ShowQueryStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
-    return ShowQueryStatement(std::string(payload, strnlen(payload, 480)), {});
+    if (error || !payload) return Queries().ShowStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
+    return Queries().ShowStatement(std::string(payload, strnlen(payload, 480)), {});
   }
   // Other states leave the file alone.
 }
@@ -254,9 +257,7 @@ void TTradePanel::StartPositionQuery() {
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
   LoadPendingOrders(tables, *this);
-  LoadConditionOrders(tables, account, TradeDateNumber(), *this);
-  LoadConditionPresets(tables, account, *this);
-  ConditionContractsLoaded();
+  Stops().LoadAccountConditions(account, TradeDateNumber());
 }
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {

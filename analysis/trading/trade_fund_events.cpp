@@ -5,10 +5,12 @@
 
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -63,9 +65,9 @@ std::string OrderRefusalText(std::string_view text) {
 
 void TTradePanel::OnReport(bool error, const void* record) {
   if (error) {
-    queryHint = record ? Posted(record) : "查询失败，系统内存不足。";
-    queryHintColor = kRed;
-    RefreshQueryPage();
+    Queries().hint = record ? Posted(record) : "查询失败，系统内存不足。";
+    Queries().hintColor = kRed;
+    Queries().Refresh();
     return;
   }
   if (!record) return;
@@ -77,8 +79,8 @@ void TTradePanel::OnReport(bool error, const void* record) {
     std::memcpy(&funds, block + nameLength + 1, sizeof funds);
     std::memcpy(&futuresFunds, block + nameLength + 1 + sizeof funds, sizeof futuresFunds);
   }
-  reportText.clear();
-  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) reportText = plat::GbkToUtf8(*bytes);
+  Queries().reportText.clear();
+  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) Queries().reportText = plat::GbkToUtf8(*bytes);
   plat::RemoveFile(path);
   if (funds != 0.0) {
     if (settings.SimpleUI) {
@@ -87,14 +89,12 @@ void TTradePanel::OnReport(bool error, const void* record) {
       orderPanel.XPEdit6 = Money("%.2f", funds);
     }
   }
-  bankFundsNotice.clear();
-  if (minimumBalance != 0) bankFundsNotice = "交易期间，出金下限为" + std::to_string(minimumBalance) + "元。";
   // The bank page's 期货资金 is the account's funds the record carries.
   BankEvents().page.futuresBalance = Money("%.2f", futuresFunds);
-  RefreshBankPage();
-  queryHint = "日期格式为YYYYMMDD，如20070801。";
-  queryHintColor = kBlue;
-  RefreshQueryPage();
+  BankPage().Refresh();
+  Queries().hint = "日期格式为YYYYMMDD，如20070801。";
+  Queries().hintColor = kBlue;
+  Queries().Refresh();
 }
 
 void TTradePanel::OnMaxVolume(bool error, const void* record) {

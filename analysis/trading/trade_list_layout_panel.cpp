@@ -11,6 +11,8 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
 
@@ -31,8 +33,8 @@ void TTradePanel::WireListActions(TradeListViews& l) {
   a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, SelectedPositions()); };
   a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, SelectedPositions()); };
   a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
-  a.ParamsLinkClick = [this] { OnPositionOptionClick(); };
-  a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
+  a.ParamsLinkClick = [this] { Navigation().OptionLinkClick(); };
+  a.HelpLinkClick = [this] { Navigation().HelpLinkClick(false); };
 }
 
 // 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its
@@ -48,17 +50,17 @@ void TTradePanel::OpenStopDialogFor(const std::vector<int>& rows) {
     void RunStopDialog(InvestorPosition_Lite& position, double priceTick) override {
       StopDialogSession session;
       session.positions = &p_.tables.positions;
-      session.log = &p_;
+      session.log = &p_.Stops();
       session.accountDir = TradeAccountDir();
       session.tradeDate = TradeDateNumber();
       session.expiredDefault = p_.settings.StopExpiredDefault;
       TSetStopOrderDlg dialog(p_.Widget(), std::move(session));
       dialog.Setup(position, priceTick);
-      p_.onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
+      p_.Stops().onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
       (void)dialog.Execute();
-      p_.onStopItemsChanged = nullptr;
+      p_.Stops().onStopItemsChanged = nullptr;
     }
-    void SetStopMark(int row, bool marked) override { p_.SetStopMark(row, marked); }
+    void SetStopMark(int row, bool marked) override { p_.Stops().SetStopMark(row, marked); }
 
    private:
     TTradePanel& p_;

@@ -536,14 +536,7 @@ void TTradePanel::XPButton4Click(bool byUser) {
     label13.clear();
 }
 
-bool TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime) {
-  OrderPanelWiring& w = Wiring();
-  const QueryPageResult r = RunQueryPage(w.gate, plat::TickCount(), tab, queryStart, queryEnd, dailyStatement, tradingTime);
-  label22 = r.text;
-  label22Error = r.error;
-  if (r.passed) reportText.clear();
-  return r.passed;
-}
+QueryGate& TTradePanel::SharedQueryGate() { return Wiring().gate; }
 
 void TTradePanel::RequeryAfterReconnect() {
   // As the 刷新 button with its interval passed: the answers the line lost are asked again.

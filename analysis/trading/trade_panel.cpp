@@ -21,7 +21,10 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -138,8 +141,8 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     // Links of the customer text and the notice open in the desktop's browser, never as a program.
     plat::OpenUrl(url.toString().toStdString());
   });
-  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { NodeChosen(row); });
-  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { NodeChosen(tab); });
+  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { Navigation().NodeChosen(row); });
+  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { Navigation().NodeChosen(tab); });
   // The keypad shows while the password box or one of its buttons has the focus.
   QObject::connect(qApp, &QApplication::focusChanged, w.Panel7, [this](QWidget* old, QWidget* now) {
     TradePanelWidgets& ww = *w_;
@@ -205,7 +208,7 @@ void TTradePanel::InitTradePanel(int mode) {
     ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
-    ClearReviewList();
+    Stops().ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
     const bool bound = TradeAdapterBound();
     w.XPListBox1->clear();
@@ -238,7 +241,7 @@ void TTradePanel::InitTradePanel(int mode) {
       char name[256] = {};
       t.GetNameOfTradeSystem(name);
       name[sizeof name - 1] = 0;
-      bankNotice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
+      BankPage().notice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
     }
     state_ = kStateLoggedOut;
     OnTradeCloseClick(false);
@@ -254,7 +257,7 @@ void TTradePanel::InitTradePanel(int mode) {
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
-  LoadStopWiring(account);
+  Stops().LoadStopWiring(account);
   TradableContracts().Release();
   w.XPRichEdit1->clear();
   w.XPButton19->setText(QString::fromUtf8("确认"));
@@ -418,7 +421,7 @@ void TTradePanel::FinishSession() {
   takenFills_.clear();
   fundsAfterRefresh_ = false;
   ForgetFundsFigures(true);
-  stopSettings_.accountDir.clear();
+  Stops().EndSession();
   relogin_ = false;
   tables.conditionOrders.RemoveAll();
   tables.presets.RemoveAll();
@@ -536,10 +539,6 @@ STKPTR TTradePanel::ConditionOrderStock(int i) const {
 
 int TTradePanel::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
   return plat::MessageBox(host_.FrameWindow(), text, caption, flags | plat::MB_TOPMOST);
-}
-
-void TTradePanel::ConditionInstrumentsChanged() {
-  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 // ---- The program's panel on the main frame.

@@ -39,12 +39,13 @@ class QWidget;
 
 namespace zenterm {
 
-class QueryPageWidgets;
+class QueryPagePart;
 
 class TMFrame;
-class TConditionPages;
-class TEventLogPage;
-class TLoginReviewPage;
+class ConditionStopPart;
+class TradeNavigation;
+class TradeParameters;
+class TradeBankPage;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -179,12 +180,8 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public ConditionOrderHost,
                     public virtual PendingOrderHost,
-                    public OrderScriptHost,
-                    public LoginReviewHost,
-                    public ConditionEditorHost,
-                    public StopEngineHost {
+                    public OrderScriptHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -237,12 +234,6 @@ class TTradePanel : public ITradingPanel,
   int LoginState() const override { return state_; }
   bool FloatUI() const override { return settings.FloatUI != 0; }
 
-  // ---- ConditionOrderHost
-  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
-  void LogConditionSettings() override;
-  void ConditionOrdersFired() override;
-  void ConditionInstrumentsChanged() override;
-
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
   void RefreshOrderList() override { OnOrderRadioClick(); }
@@ -282,7 +273,7 @@ class TTradePanel : public ITradingPanel,
   // Panel7.Tag: the state the order-script page returns to.
   void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
-  bool AutoOrdersEnabled() const override { return autoOrders_; }
+  bool AutoOrdersEnabled() const { return autoOrders_; }
   int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
@@ -308,8 +299,6 @@ class TTradePanel : public ITradingPanel,
   unsigned queryIntervalMs = 10000;
   TradeSessionSettings settings;
   TradingTables tables;
-  std::string bankNotice;    // Label18 of the bank page
-  int minimumBalance = 0;    // PanelBank.Tag: yuan that stay in the account while trading
 
  private:
   // Handlers of the events of the login sequence and the connection.
@@ -416,9 +405,6 @@ class TTradePanel : public ITradingPanel,
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
   void XPButton4Click(bool byUser);
-  // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
-  // (the last result text goes).
-  bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
   // The order behind a row of the order list (-1 none), and the selected orders and positions.
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
@@ -433,9 +419,6 @@ class TTradePanel : public ITradingPanel,
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
   std::string label13;            // red error of the last cancel; empty: the hint
-  std::string label22;            // the query page's result
-  bool label22Error = false;
-  std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page
 
  private:
   class OrderPanelWiring;
@@ -471,10 +454,6 @@ class TTradePanel : public ITradingPanel,
     bool CheckBox1004 = false, CheckBox4 = false;
   };
   OrderPanelTexts orderPanel;
-  std::string reportText;       // XPMemo3 of the query page
-  std::string queryHint;        // Label22
-  std::uint32_t queryHintColor = 0xFF0000;
-  std::string bankFundsNotice;  // LabelBankNotice
 
  private:
   void OnOrderAnswer(bool error, const void* record);      // 13
@@ -514,44 +493,25 @@ class TTradePanel : public ITradingPanel,
   std::shared_ptr<BankGlue> bankGlue_;
   std::shared_ptr<TradeBankEvents> bankEvents_;
 
-  // Trading parameters
+  // Trading parameters (trade_params_dialog_panel.cpp)
  public:
-  // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
-  int ShowTradeParams(int tab);
+  TradeParameters& Parameters() const;
+ private:
+  class ParametersGlue;
+  mutable std::shared_ptr<ParametersGlue> parameters_;
+  // What the dialog's 确定 changed from `before` acts in the panel now.
+  void ApplyParameters(const TradeSessionSettings& before);
 
-  // ---- Condition orders, event log and login-time review (trade_panel_conditions.cpp)
+  // ---- Condition orders, event log, login-time review and the stop engine (trade_panel_conditions.cpp)
  public:
-  // LoginReviewHost
-  StopSettingsLog* StopLog() override;
-  std::string ReviewAccountDir() const override;
-  ConditionOrderHost& ConditionHost() override { return *this; }
-  void SyncInstrument(const STKPTR& stock) override {
-    if (settings.SyncContract) host_.ShowInstrument(stock);
-  }
-  // ConditionEditorHost
-  ConditionOrderHost& Conditions() override { return *this; }
-  std::string ConditionAccountDir() const override { return ReviewAccountDir(); }
-  std::uint32_t ConditionTradeDate() const override;
-  void StartConditionScripts() override;
-
-  void FillReviewList();
-  void XPButton51Click();
-  // The F5 condition tab, the F7 event-log page and the review page.
-  TConditionPages* ConditionPages() const { return conditionPages_; }
-  TEventLogPage* EventLogPage() const { return eventLogPage_; }
-  TLoginReviewPage* ReviewPage() const { return reviewPage_; }
+  ConditionStopPart& Stops() const;
+  // A modal box over the frame; the button pressed.
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags);
 
  private:
+  class StopsGlue;
+  mutable std::shared_ptr<StopsGlue> stops_;
   void BuildConditionPages();
-  void ClearReviewList();
-  void FocusReviewPage();
-  // After the contract list: the editor's contract box and its first state.
-  void ConditionContractsLoaded();
-  // A trading tab was chosen: the condition and log pages fill themselves.
-  void ConditionTabShown(int state);
-  TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
-  TEventLogPage* eventLogPage_ = nullptr;
-  TLoginReviewPage* reviewPage_ = nullptr;
 
   // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
  public:
@@ -564,76 +524,22 @@ class TTradePanel : public ITradingPanel,
   void WireListActions(TradeListViews& lists);
  public:
 
-  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
-  // condition check on every quote (trade_stop_wiring.cpp).
+  // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
-  // Nodes 7 (parameters), 8 (help) and 10 (close) are refused and act instead; fromOptionLink:
-  // the position page's "参数设置" link, which opens the dialog on its second tab.
-  void CheckTradeTabChange(bool fromOptionLink, int node, bool& allowChange);
-  void SwitchTradeTab(int node);
-  void XPTabControl1Changing(int tab, bool& allowChange);
-  void XPTabControl1Change(int tab);
-  void OnPositionOptionClick();
-  // conditionPage: the condition page's "查看帮助", else the position page's "帮助".
-  void OnPositionHelpClick(bool conditionPage);
-  // Gives the keyboard back to the panel after a box: the order panel on the order tabs, else
-  // the tree (docked) or the tab strip (floating).
+  TradeNavigation& Navigation() const;
+  // The keyboard back to the panel after a box (the navigation's rule).
   void ReturnFocusToPanel();
-  std::string FocusReturnTarget() const;   // object name of the widget the focus goes back to
-  int SelectedTab() const;                 // XPTabControl1's current tab
-  // Stands in for the trading parameters dialog (on its second tab when asked); unset, node 7
-  // runs TOptionDlg through ShowTradeParams.
-  std::function<void(bool optionTab)> parametersDialog;
-  // The pages' own steps before the tree shows them: node 4 and 5 the query tabs' change handler,
-  // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances
-  // "待查"); set by the pages' owners.
-  std::function<void(int node)> beforeTabShown;
-  // The online help document of the trading features (TradeHelpPage).
-  std::string HelpAddress() const;
-
-  // StopEngineHost
-  void SetStopMark(int row, bool hasItems) override;
-  void SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) override;
-  void StopItemsChanged(const InvestorPosition_Lite& position) override;
-  void ReportStopProblem(const std::string& text) override;
-  void TestConditionOrders(const STKPTR& stock, const RealQuote& quote) override;
-  void RunOrderScripts(bool startRun) override;
-  void LogStopSettings() override { LogStopOrders(); }
-  // "当前止损止盈设置:" and one line per stop item to the trade log (kind 's').
-  void LogStopOrders();
-  // The position list is complete: the stop items of its records are read (and logged). True
-  // when memory ran out: the list shows "警告: 内存不足，止损止盈单未能完全读入".
-  bool OnPositionListComplete();
-  // The positions are about to be queried again: their stores are let go.
-  void BeforePositionListRebuild();
-  // Reads the account's stop settings and keeps its folder for the per-quote checks.
-  void LoadStopWiring(const std::string& accountIni);
-  const StopEngineSettings& StopSettings() const { return stopSettings_; }
-  // The stop engine and the script runner take the session's options (after the dialog's 确定).
-  void TakeEngineSettings();
-  // The stop dialog while it shows, for its reload.
-  std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 
  private:
-  void NodeChosen(int node);
-  void SelectTreeAndTab(int node);
-  bool OpenHelp(std::string_view anchor);
-  StopEngineSettings stopSettings_;
-  std::vector<std::string> stopProblems_;   // of this session, each shown once after its quote
-  std::size_t stopProblemsShown_ = 0;
+  class NavigationGlue;
+  mutable std::shared_ptr<NavigationGlue> navigation_;
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:
-  // The page's handlers over the bank events' page; its widgets are made at first use.
-  BankTab& Bank();
-  BankTabWidgets& BankWidgets();
-  // The tab switch to the page: boxes emptied, balances to be queried again.
-  void OpenBankPage();
-  // After a handler or a bank event: the widgets show the page again.
-  void RefreshBankPage();
+  TradeBankPage& BankPage() const;
  private:
-  std::shared_ptr<BankTab> bankTab_;
-  std::shared_ptr<BankTabWidgets> bankWidgets_;
+  class BankPageGlue;
+  mutable std::shared_ptr<BankPageGlue> bankPage_;
 
   // ---- Order entry from the views (trade_view_entry_panel.cpp)
  public:
@@ -643,20 +549,14 @@ class TTradePanel : public ITradingPanel,
  private:
   class ViewEntryGlue;
 
-  // ---- Query page widgets (trade_query_page_panel.cpp)
+  // ---- Query page (trade_query_page_panel.cpp)
  public:
-  // The query page's widgets in its place, made at first use.
-  QueryPageWidgets& QueryPage();
-  // The tab switch to the page: its first tab again with the trading day's dates.
-  void OpenQueryPage();
-  // After a query's answer: the page shows the result text and the hint.
-  void RefreshQueryPage();
+  QueryPagePart& Queries() const;
  private:
-  // The statement asked for on the page: its file shown and deleted, the date box emptied for the
-  // next query of the chosen kind; or the failure in red.
-  void ShowQueryStatement(const std::string& file, const std::string& failure);
+  // The interval the query page shares with the order panels' queries.
+  QueryGate& SharedQueryGate();
   class QueryPageGlue;
-  std::shared_ptr<QueryPageGlue> queryPage_;
+  mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

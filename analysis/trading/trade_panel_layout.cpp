@@ -5,6 +5,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 
@@ -138,7 +139,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   if (l.loginPage.shown) w.Panel11Resize();
   if (l.messagePage.shown) w.Panel13Resize(state_);
   if (l.messagePage.shown && state_ != kStateScripts) w.XPButton19->setFocus();
-  if (l.reviewPage.shown) FocusReviewPage();
+  if (l.reviewPage.shown) Stops().FocusReviewPage();
 }
 
 void TTradePanel::Panel7Resize(bool byProgram) {

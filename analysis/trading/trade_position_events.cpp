@@ -13,6 +13,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -192,7 +193,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   if (!positionsTag_) TradeListViews::SetLabel(l.Label14, "提示: 双击持仓合约即可平仓", kBlue);
   SortPositions(tables.positions);
   RecalcFrozenVolumes(tables.positions, tables.orders);
-  if (OnPositionListComplete())
+  if (Stops().OnPositionListComplete())
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
   PositionsChanged();
   refreshChain_ = false;

@@ -4,6 +4,7 @@
 #include "analysis/controls/xp_combo.h"
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_view_entry.h"
@@ -36,7 +37,7 @@ class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
     p_.orderPanel.XPEdit7.clear();
   }
   void SetConditionContract(std::string_view code) override {
-    if (p_.conditionPages_) p_.conditionPages_->Panel18->XPComboBox6->SetText(std::string(code));
+    if (TConditionPages* pages = p_.Stops().ConditionPages()) pages->Panel18->XPComboBox6->SetText(std::string(code));
   }
   // 复位 of the simple panel, its price showing the current price of the new contract.
   void ResetSimplePanel() override {

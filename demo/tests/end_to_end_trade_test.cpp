@@ -30,7 +30,9 @@
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
@@ -249,7 +251,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         return false;
       case kStateReview:
         if (step != Step::Review) return false;
-        reviewRows = panel->ReviewPage()->RowCount();
+        reviewRows = panel->Stops().ReviewPage()->RowCount();
         panel->XPButton50Click();
         enabledAfterReview = panel->AutoOrdersEnabled();
         step = Step::Done;
@@ -258,7 +260,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         break;
     }
     if (panel->State() != kStateTrading) return false;
-    TConditionEditor* editor = panel->ConditionPages()->Panel18;
+    TConditionEditor* editor = panel->Stops().ConditionPages()->Panel18;
     if (step == Step::Place) {
       if (TradableContracts().Count() == 0) return false;
       code = plat::FieldToUtf8(TradableContracts().Data()[0].ContractCode, 8);
@@ -276,8 +278,8 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     }
     if (step == Step::WaitFire) {
       if (panel->ConditionOrderCount() != 1) return false;
-      panel->ConditionPages()->ShowTab(2);
-      for (const auto& row : panel->ConditionPages()->ListRows()) history += row[2] + "\n";
+      panel->Stops().ConditionPages()->ShowTab(2);
+      for (const auto& row : panel->Stops().ConditionPages()->ListRows()) history += row[2] + "\n";
       // Closed with its question answered, then logged in again.
       plat::MessageBoxResponder previous =
           plat::SetMessageBoxResponder([](const plat::MessageBoxRequest&) { return int(plat::IDYES); });
@@ -329,7 +331,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       if (code.empty()) return false;
       const std::string consign = TradeAccountFile("Consign.ini");
       plat::IniWriteInt(consign, "Script", "StopTrigger", 1);
-      panel->LoadStopWiring(consign);
+      panel->Stops().LoadStopWiring(consign);
     }
     for (const std::string& r : trade_->Requests())
       if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
@@ -392,7 +394,7 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
       return false;
     }
     if (panel->State() != kStateBankTab) return false;
-    BankTabWidgets& w = panel->BankWidgets();
+    BankTabWidgets& w = panel->BankPage().Widgets();
     if (step == Step::Transfer) {
       if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
       bankItem = w.XPComboBoxBank->itemText(0).toStdString();
@@ -605,7 +607,7 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
     if (panel->State() == kStateReview) {
-      reviewRows = panel->ReviewPage()->RowCount();
+      reviewRows = panel->Stops().ReviewPage()->RowCount();
       if (InvestorPosition_Lite* position = demoLong(*panel); position && position->stops &&
                                                               position->stops->items.GetCount() > 0)
         reloaded = position->stops->items.GetAt(0).stopLoss;

@@ -18,6 +18,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_views.h"
@@ -255,7 +256,7 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
       opened = true;
       return false;
     }
-    BankTabWidgets& w = panel.BankWidgets();
+    BankTabWidgets& w = panel.BankPage().Widgets();
     if (!asked) {
       if (!w.PanelBank->isVisible() || !w.XPButtonBank4->isEnabled()) return false;
       w.XPButtonBank4->click();

@@ -48,12 +48,15 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "demo/tests/trading_session_fixture.h"
@@ -226,7 +229,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
       case Step::Look: {
         contract = Shown(panel, "ComboBox1001");
         price = Shown(panel, "XPEdit1002");
-        condition = panel.ConditionPages()->Panel18->XPComboBox6->Text();
+        condition = panel.Stops().ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
         buyHint = panel.OrderPanels().simple.buyHint;
@@ -311,7 +314,7 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
   enum class Step { Funds, Open, Wait } step = Step::Funds;
   std::string before, notice, after;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    BankTabWidgets& w = panel.BankWidgets();
+    BankTabWidgets& w = panel.BankPage().Widgets();
     switch (step) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
@@ -381,7 +384,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
   std::string month;
   std::size_t from = 0;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    QueryPageWidgets& page = panel.QueryPage();
+    QueryPageWidgets& page = panel.Queries().Widgets();
     const auto look = [&](Seen& seen) {
       seen.memo = page.XPMemo3->toPlainText().toStdString();
       seen.date = page.XPEdit11->text().toStdString();
@@ -562,7 +565,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
   plat::ModalFormResponder previous;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     if (step == Step::Bank) {
-      BankTabWidgets& w = panel.BankWidgets();
+      BankTabWidgets& w = panel.BankPage().Widgets();
       if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
       QComboBox& box = *w.XPComboBoxBank;
       QStyleOptionComboBox option;
@@ -580,7 +583,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
     panel.XPTreeView1Change(4);
     plat::testing::PumpFor(30);
-    TConditionEditor& editor = *panel.ConditionPages()->Panel18;
+    TConditionEditor& editor = *panel.Stops().ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
                                        editor.XPCheckBox3};
     for (std::size_t i = 0; i < row.size(); ++i) {

@@ -32,8 +32,11 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/testing/walk_menus.h"
@@ -197,7 +200,7 @@ TEST_F(TradingPanelLoggedIn, QueryPageFillsItsPlace) {
       panel.XPTreeView1Change(0);
       panel.XPTreeView1Change(5);
       plat::testing::PumpFor(30);
-      const QueryPageWidgets& page = panel.QueryPage();
+      const QueryPageWidgets& page = panel.Queries().Widgets();
       QWidget* place = page.page->parentWidget();
       const std::string on = " on " + std::to_string(screen.width()) + "x" + std::to_string(screen.height());
       if (page.page->size() != place->size()) faults.push_back("page is not its place's size" + on);
@@ -336,7 +339,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
       for (int tab : {0, 1, 2, 3, 4, 5, 6, 9}) {
-        panel.XPTabControl1Change(tab);
+        panel.Navigation().SwitchTo(tab);
         plat::testing::PumpFor(30);
         CheckWithTabs(panel7, report,
                        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", floating, tab " +
@@ -347,14 +350,14 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     panel.XPTreeView1Change(0);
     bool allow = true;
     panel.XPTreeView1Changing(7, allow);   // 参数设置
-    panel.OnPositionOptionClick();         // the position page's link, on the second tab
+    panel.Navigation().OptionLinkClick();         // the position page's link, on the second tab
     panel.XPTreeView1Change(3);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
     panel.OpenStopDialogForSelection();
     // The condition editor's 保存 > 新建 asks for the preset's name.
     panel.XPTreeView1Change(4);
-    TConditionEditor* editor = panel.ConditionPages()->Panel18;
+    TConditionEditor* editor = panel.Stops().ConditionPages()->Panel18;
     editor->ResetEditor();
     editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
                                              strnlen(TradableContracts().Data()[0].ContractCode, 8)));

@@ -18,6 +18,7 @@
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -256,10 +257,10 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
   panel->orderPanel.Label1005 = "可开: 12";
   Event(10, library.Block(block, sizeof block));
   EXPECT_EQ(panel->orderPanel.Label1005, "可开: 12  资金: 5230.50");
-  EXPECT_EQ(panel->reportText, "可用资金 5230.50");
+  EXPECT_EQ(panel->Queries().reportText, "可用资金 5230.50");
   EXPECT_FALSE(plat::FileExists(report));
   EXPECT_EQ(panel->BankEvents().page.futuresBalance, "7000.00");
-  EXPECT_EQ(panel->queryHint, "日期格式为YYYYMMDD，如20070801。");
+  EXPECT_EQ(panel->Queries().hint, "日期格式为YYYYMMDD，如20070801。");
 
   // A volume answer counts only while the panel still shows its contract and side.
   panel->orderPanel.ComboBox1001 = "ta1601";

@@ -29,7 +29,11 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -427,7 +431,7 @@ TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
   EXPECT_EQ(panel->ServerCount(), 3);
   EXPECT_EQ(panel->SelectedServer(), 0);
   EXPECT_EQ(panel->Label10(), "电信、网通用户请分别登录电信、网通站点。");
-  EXPECT_EQ(panel->bankNotice, "请使用Quorix网上交易软件的银期转帐功能。");
+  EXPECT_EQ(panel->BankPage().notice, "请使用Quorix网上交易软件的银期转帐功能。");
   for (const char* server : {"5", "-1", "2"}) {
     ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "Consign.ini", "QX", "server", server));
     panel->InitTradePanel(0);
@@ -869,7 +873,7 @@ TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(panel->BankEvents().page.items, std::vector<std::string>{"模拟银行 ************7890"});
-  EXPECT_EQ(panel->minimumBalance, 20000);
+  EXPECT_EQ(panel->BankPage().minimumBalance, 20000);
   EXPECT_EQ(lib.badFrees, 0);
   EXPECT_TRUE(lib.outstanding.empty());
 }
@@ -914,7 +918,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
     dialog.XPButton1Click();
     return plat::mrOk;
   });
-  EXPECT_EQ(panel->ShowTradeParams(1), plat::mrOk);
+  EXPECT_EQ(panel->Parameters().Show(1), plat::mrOk);
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(tab, 1);
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
@@ -950,7 +954,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   WalkToTrading();
   panel->settings.QuickDeal = 1;
   panel->OnTradeFloatClick(true);
-  panel->SwitchTradeTab(5);   // F6 查询
+  panel->Navigation().SwitchTo(5);   // F6 查询
   panel->OrderPanels();       // as the next quote does
   auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(bar, nullptr);
@@ -1158,8 +1162,8 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->AutoOrdersEnabled());
-  ASSERT_EQ(panel->ReviewPage()->RowCount(), 1);
-  EXPECT_EQ(panel->ReviewPage()->Rows()[0].caption, "价格触发");
+  ASSERT_EQ(panel->Stops().ReviewPage()->RowCount(), 1);
+  EXPECT_EQ(panel->Stops().ReviewPage()->Rows()[0].caption, "价格触发");
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
   panel->XPButton50Click();

@@ -14,7 +14,9 @@
 #include "analysis/trading/trade_help.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
@@ -59,7 +61,7 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   } cases[] = {{1, kStateOrderTab},     {2, kStateTradeTab}, {3, kStatePositionTab}, {4, kStateConditionTab},
                {5, kStateQueryTab},     {6, kStateLogTab},   {9, kStateBankTab},     {0, kStateTrading}};
   std::vector<int> prepared;
-  panel->beforeTabShown = [&](int node) { prepared.push_back(node); };
+  panel->Navigation().beforeTabShown = [&](int node) { prepared.push_back(node); };
   for (const Case& c : cases) {
     bool allow = false;
     panel->XPTreeView1Changing(c.node, allow);   // the F-keys' way
@@ -67,7 +69,7 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
     panel->XPTreeView1Change(c.node);
     EXPECT_EQ(panel->State(), c.state) << c.node;
     EXPECT_EQ(panel->SelectedTreeNode(), c.node);
-    EXPECT_EQ(panel->SelectedTab(), c.node) << "the tab strip follows the tree";
+    EXPECT_EQ(panel->Navigation().SelectedTab(), c.node) << "the tab strip follows the tree";
   }
   EXPECT_EQ(prepared, (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 0})) << "each page prepares itself first";
   // Floating, the tab strip chooses the same pages.
@@ -87,18 +89,18 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
 TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
   panel->XPTreeView1Change(2);
   std::vector<bool> dialogs;
-  panel->parametersDialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
+  panel->Parameters().dialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
   auto* tree = panel->Widget()->findChild<QListWidget*>("XPTreeView1");
   ASSERT_NE(tree, nullptr);
   tree->setCurrentRow(7);   // a click on "参数设置"
   EXPECT_EQ(dialogs, std::vector<bool>{false});
   EXPECT_EQ(tree->currentRow(), 2) << "the previous node stays selected";
   EXPECT_EQ(panel->State(), kStateTradeTab) << "and its page stays";
-  panel->OnPositionOptionClick();   // the position page's link opens the second tab
+  panel->Navigation().OptionLinkClick();   // the position page's link opens the second tab
   EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
 
   // Turning floating on in the dialog floats the panel and keeps the choice.
-  panel->parametersDialog = [&](bool) { panel->settings.FloatUI = 1; };
+  panel->Parameters().dialog = [&](bool) { panel->settings.FloatUI = 1; };
   bool allow = true;
   panel->XPTreeView1Changing(7, allow);
   EXPECT_FALSE(allow);
@@ -111,15 +113,15 @@ TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
   bool allow = true;
   panel->XPTreeView1Changing(8, allow);
   EXPECT_FALSE(allow);
-  panel->OnPositionHelpClick(false);
-  panel->OnPositionHelpClick(true);
-  const std::string help = panel->HelpAddress();
+  panel->Navigation().HelpLinkClick(false);
+  panel->Navigation().HelpLinkClick(true);
+  const std::string help = panel->Navigation().HelpAddress();
   EXPECT_EQ(help, TradeHelpPage()) << "one help document for every trading page";
   EXPECT_EQ(opened, (std::vector<std::string>{help, help + "#position", help + "#conditionorder"}));
   EXPECT_EQ(boxes.count(), 0u);
 
   openWorks = false;
-  panel->OnPositionHelpClick(true);
+  panel->Navigation().HelpLinkClick(true);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "无法启动浏览器。  ");
   EXPECT_EQ(boxes.last().caption, "错误");
@@ -196,7 +198,7 @@ TEST_F(TradeTreeTest, FocusGoesBackToTheOrderPanelOrToTheTreeOrTabs) {
     ASSERT_EQ(panel->Docked(), !c.floating);
     panel->settings.SimpleUI = c.simple;
     panel->SetState(c.state);
-    EXPECT_EQ(panel->FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
+    EXPECT_EQ(panel->Navigation().FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
   }
 }
 
