@@ -297,6 +297,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void NewTradingDayCheck();
   void RebindMarkets01();
   void ShowVersionNotice();
+  // The client's private messages; false for any other.
+  bool OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam);
   void OnSettingsChanged(plat::LPARAM lParam);
   void OnNewsFlash(const void* record);
