@@ -283,7 +283,7 @@ bool TMFrame::SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy
 }
 
 void TMFrame::RebuildPageMenus(int position) {
-  if (menus_) menus_->RebuildPageMenus(position);
+  if (menus_) menus_->Pages().RebuildPageMenus(position);
 }
 
 void TMFrame::ActivateFrame() {

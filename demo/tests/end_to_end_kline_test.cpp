@@ -161,8 +161,8 @@ TEST_F(EndToEndKLine, UnlinkingAChartUnticksTheMainMenusLink) {
     TMenuItem* item = frame.Menus()->Item("N11");
     if (!item) return true;
     if (step == 0) {
-      if (item->Checked) frame.Menus()->N11Click();
-      frame.Menus()->N11Click();   // on: every pane follows
+      if (item->Checked) frame.Menus()->Views().ToggleLink();
+      frame.Menus()->Views().ToggleLink();   // on: every pane follows
       ticked = item->Checked && chart.linked;
       std::string chosen = "联动";
       plat::testing::Scoped<plat::PopupMenuResponder> choose(plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) {
