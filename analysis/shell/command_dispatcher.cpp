@@ -298,7 +298,7 @@ bool FrameCommand(TMFrame& frame, std::int8_t command) {
                                                                              : nullptr) {
         kline->N30Click();
       } else {
-        frame.RunIndexManager();
+        frame.PageGlue().RunIndexManager();
       }
       return true;
     default: return false;

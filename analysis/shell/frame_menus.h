@@ -141,14 +141,6 @@ class TFrameMenus : public IShellCommands, public MenuCommandsHost {
   void SetHint(std::string_view control, std::string_view textUtf8) override;
 
  private:
-  void BuildMainMenu();
-  void BuildSystemMenu();
-  void BuildPageMenu();
-  void BuildViewMenu();
-  void BuildAnalysisMenu();
-  void BuildToolsMenu();
-  void BuildInfoMenus();
-  void BuildPopupMenus();
   void BuildToolBar();
   void BuildThemeItems();
   void BuildZoneItems();

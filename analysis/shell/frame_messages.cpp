@@ -129,7 +129,7 @@ bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM 
       if (env_.alarms) env_.alarms->ShowTriggered();
       return true;
     case WM_SHOW_COMPANION:
-      ShowCompanion();
+      companion_.Show();
       return true;
     case WM_SERVER_NOTICE:
       if (infoClient_) {
@@ -143,7 +143,7 @@ bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM 
       OnLinkCharts(static_cast<plat::HWND>(lParam));
       return true;
     case WM_COMPANION:
-      if (wParam == 0) OnCompanionHello(static_cast<plat::HWND>(lParam));
+      if (wParam == 0) companion_.OnHello(static_cast<plat::HWND>(lParam), hwnd_, window_ != nullptr);
       return true;
     case WM_TRADE_PANEL_ALPHA:
       return true;

@@ -747,7 +747,7 @@ TEST_F(PaletteFrameMenusTest, DrawingToolsOpenThePaletteOverKLinePanesOnly) {
   EXPECT_TRUE(Button("LineBtn")->Down);
   EXPECT_TRUE(record.visible);
   EXPECT_EQ(record.pressed, 5);
-  EXPECT_EQ(frame->DrawingPalette(), menus->Palette());
+  EXPECT_EQ(frame->PageGlue().DrawingPalette(), menus->Palette());
 
   // Another kind of pane hides it; the K-line pane shows it again.
   AddPane("r", kViewReport).Activate();
@@ -756,10 +756,10 @@ TEST_F(PaletteFrameMenusTest, DrawingToolsOpenThePaletteOverKLinePanesOnly) {
   EXPECT_TRUE(record.visible);
 
   // The chart's command toggles the button; the palette closing itself raises it.
-  frame->ToggleDrawingPalette();
+  frame->PageGlue().ToggleDrawingPalette();
   EXPECT_FALSE(Button("LineBtn")->Down);
   EXPECT_FALSE(record.visible);
-  frame->ToggleDrawingPalette();
+  frame->PageGlue().ToggleDrawingPalette();
   EXPECT_TRUE(record.visible);
   ASSERT_TRUE(record.links.Closed);
   record.links.Closed();
@@ -775,8 +775,8 @@ TEST_F(WidgetFrameMenusTest, WithoutAPaletteTheDrawingToolsStayDisabled) {
   ASSERT_TRUE(frame->FormCreate());
   EXPECT_FALSE(Item("Line1").Enabled);
   EXPECT_FALSE(Button("LineBtn")->Enabled);
-  frame->ToggleDrawingPalette();
-  EXPECT_EQ(frame->DrawingPalette(), nullptr);
+  frame->PageGlue().ToggleDrawingPalette();
+  EXPECT_EQ(frame->PageGlue().DrawingPalette(), nullptr);
 }
 
 }  // namespace
