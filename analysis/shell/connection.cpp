@@ -301,8 +301,8 @@ void TMFrame::C1Click() {
     infoClient_->RequestSysMessages();
     FreshConnectionNews();
   }
-  if (companionWindow && GetQuoteLinkState() != 0) {
-    plat::PostMessage(hwnd_, WM_COMPANION, 0, static_cast<plat::LPARAM>(companionWindow));
+  if (companion_.window && GetQuoteLinkState() != 0) {
+    plat::PostMessage(hwnd_, WM_COMPANION, 0, static_cast<plat::LPARAM>(companion_.window));
   }
 }
 

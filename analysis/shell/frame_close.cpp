@@ -119,9 +119,9 @@ void TMFrame::FormClose() {
     WriteQuoteFiles(MarketCount());
   }
   plat::FlushDeferredWrites();
-  if (companionWindow) {
-    plat::PostMessageGlobal(companionWindow, WM_COMPANION, 3, 0);
-    companionWindow = 0;
+  if (companion_.window) {
+    plat::PostMessageGlobal(companion_.window, WM_COMPANION, 3, 0);
+    companion_.window = 0;
   }
 
   // The trading connection ends; the panel keeps its layout for the account.

@@ -74,9 +74,10 @@ WindowPlacement ParseWndPos(const std::string& value) {
   return p;
 }
 
-TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone), env_(env) {
+TMFrame::TMFrame(const FrameEnv& env)
+    : tradeInstrument(255, 255, STKPTR::kNone), env_(env), pageGlue_(*this, env_) {
   g_frame = this;
-  SetPageFrame(this);
+  SetPageFrame(&pageGlue_);
   std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
   const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
   skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
@@ -113,7 +114,7 @@ TMFrame::~TMFrame() {
   if (hwnd_ && plat::IsWindow(hwnd_)) plat::DestroyWindow(hwnd_);
   window_.reset();
   if (g_frame == this) g_frame = nullptr;
-  if (GetPageFrame() == this) SetPageFrame(nullptr);
+  if (GetPageFrame() == &pageGlue_) SetPageFrame(nullptr);
 }
 
 bool TMFrame::CreateFrameWindow(bool widget) {
@@ -209,7 +210,7 @@ bool TMFrame::FormCreate() {
     env_.alarms = alarms_.get();
   }
   ReadIndexSlots();
-  StartCompanion();
+  companion_.Start(hwnd_);
   if (infoClient_) {
     NewsIndex().refreshing = true;
     infoClient_->RequestNews(0, 0);
@@ -246,48 +247,6 @@ std::unique_ptr<TMultiViewMain> TMFrame::AdoptPage(std::unique_ptr<TMultiViewMai
   ownPage_ = std::move(page);
   page_ = ownPage_.get();
   return old;
-}
-
-void TMFrame::ShowToolsForPane(TMultiViewChild& pane) {
-  if (menus_) menus_->ShowToolsForPane(pane);
-}
-
-void TMFrame::MarkChartPeriod(std::string_view menuItem, std::string_view button) {
-  if (menus_) menus_->MarkPeriod(menuItem, button);
-}
-
-void TMFrame::MarkChartAxis(std::string_view menuItem) {
-  if (menus_) menus_->MarkAxis(menuItem);
-}
-
-LinePalette* TMFrame::DrawingPalette() { return menus_ ? menus_->Palette() : nullptr; }
-
-void TMFrame::ToggleDrawingPalette() {
-  if (menus_) menus_->ToggleLineButton();
-}
-
-bool TMFrame::SetTradeContract(const STKPTR& stock) {
-  ITradingPanel* panel = Trading();
-  if (!panel) return false;
-  const bool tradable = panel->SetTradeContract(stock);
-  tradeInstrument = panel->TradeContract();
-  return tradable;
-}
-
-bool TMFrame::SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) {
-  ITradingPanel* panel = Trading();
-  if (!panel) return false;
-  const bool tradable = panel->SetOrderPriceFromChart(stock, price, buy);
-  tradeInstrument = panel->TradeContract();
-  return tradable;
-}
-
-void TMFrame::RebuildPageMenus(int position) {
-  if (menus_) menus_->RebuildPageMenus(position);
-}
-
-void TMFrame::ActivateFrame() {
-  if (window_) plat::SetForegroundWindow(hwnd_);
 }
 
 void TMFrame::FormCreateSettings() {
@@ -377,18 +336,6 @@ void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
   plat::SetWindowLong(hwnd_, plat::GWL_STYLE, plat::GetWindowLong(hwnd_, plat::GWL_STYLE) | plat::WS_THICKFRAME);
   plat::SetWindowPos(hwnd_, plat::HWND_TOP, placement.left, placement.top, placement.width, placement.height,
                      plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
-}
-
-const CZkIndexManager* TMFrame::IndexManager() const {
-  return env_.indexLibrary ? env_.indexLibrary->Manager() : nullptr;
-}
-
-bool TMFrame::ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) {
-  return env_.indexLibrary && env_.indexLibrary->ModifyIndex(owner, hwnd_, gbkName);
-}
-
-void TMFrame::RunIndexManager() {
-  if (env_.indexLibrary) env_.indexLibrary->RunManagerDialog(hwnd_);
 }
 
 }  // namespace zenterm

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/shell/companion.h"
 #include "analysis/shell/core_notice_boxes.h"
+#include "analysis/shell/frame_page_glue.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/page_frame.h"
@@ -129,7 +131,7 @@ struct ConnectionLamp {
 // One step of the lamp while both clients exist.
 void StepLamp(ConnectionLamp& lamp, bool congested);
 
-class TMFrame : public plat::WindowProc, public PageFrame {
+class TMFrame : public plat::WindowProc {
  public:
   explicit TMFrame(const FrameEnv& env);
   ~TMFrame() override;
@@ -181,15 +183,13 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void ReconnectQuoteServer();
   void C1Click();
   // To every initialised pane that shows a view, last pane first.
-  void BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2) override;
+  void BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2);
   bool HasMarketRight(std::uint32_t market, std::uint32_t group) const;
   bool HasInfoRight(std::uint32_t category) const;
 
   // ---- Commands and view navigation
   // Runs command 1-82 of the hot-key table on the page; 0, 83 and up and negatives do nothing.
   void ExecCommand(std::int8_t command);
-  // "指标管理": the library's manager dialog with the frame as owner (N81, command 72).
-  void RunIndexManager() override;
   // Shows the active pane's instrument in chart period 0-14.
   void SwitchPeriod(int code);
   // Brings up a quote list of the block (-1: none in particular); the quote-list pane or null.
@@ -205,10 +205,7 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void InstallAppMessageHook();
 
   // ---- Companion messenger
-  // Starts .\ZentrikMsgr.dll with the frame's shared window handle as its command line.
-  void StartCompanion();
-  // Builds the 128-byte hand-over block for the companion.
-  std::array<std::uint8_t, 128> CompanionBlock() const;
+  CompanionLink& Companion() { return companion_; }
 
   // ---- State other parts read and set
   IInfoLink* InfoClient() const { return infoClient_.get(); }
@@ -236,10 +233,9 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
   ITradingPanel* Trading() const { return env_.trading; }
-  IInfoDialogs* InfoDialogs() const override { return env_.infoDialogs; }
-  InstrumentPicker* Picker() const override { return env_.instrumentPicker; }
-  const CZkIndexManager* IndexManager() const override;
-  bool ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) override;
+  IInfoDialogs* InfoDialogs() const { return env_.infoDialogs; }
+  // What the pages and their views ask of the frame.
+  FramePageGlue& PageGlue() { return pageGlue_; }
 
   int reconnectBudget = -1;
   bool closing = false;
@@ -252,8 +248,6 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   STKPTR tradeInstrument;
   BlockGroupEntry* quoteRowBlock = nullptr;
   int quoteRowBlockId = -1;
-  plat::HWND companionWindow = 0;
-  int companionPid = 0;
   std::int32_t clockMinutes = 0;
   std::int32_t previousClock = 0;
   std::deque<NewsTickerItem> newsTicker;
@@ -271,19 +265,6 @@ class TMFrame : public plat::WindowProc, public PageFrame {
  public:
   void FormShow();
 
-  // ---- What the page model asks of the frame
-  plat::HWND FrameHandle() const override { return hwnd_; }
-  void ShowToolsForPane(TMultiViewChild& pane) override;
-  void MarkChartPeriod(std::string_view menuItem, std::string_view button) override;
-  void MarkChartAxis(std::string_view menuItem) override;
-  LinePalette* DrawingPalette() override;
-  void ToggleDrawingPalette() override;
-  bool SetTradeContract(const STKPTR& stock) override;
-  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
-  bool AutoSavePage() const override { return menu.autoSavePage; }
-  void RebuildPageMenus(int position) override;
-  void ActivateFrame() override;
-
  private:
   void ReadIndexSlots();
   void LoadQuoteRowBlock(const std::string& name);
@@ -297,13 +278,13 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void NewTradingDayCheck();
   void RebindMarkets01();
   void ShowVersionNotice();
+  // The client's private messages; false for any other.
+  bool OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam);
   void OnSettingsChanged(plat::LPARAM lParam);
   void OnNewsFlash(const void* record);
   void OnLinkCharts(plat::HWND sender);
-  void OnCompanionHello(plat::HWND window);
   void OnBlockDeleted(int block);
-  void ShowCompanion();
   void LampOff();
   // The inherited window procedure.
   plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
@@ -318,6 +299,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void ForEachPane(Fn fn);
 
   FrameEnv env_;
+  FramePageGlue pageGlue_;
+  CompanionLink companion_;
   plat::HWND hwnd_ = 0;
   bool widget_ = false;
   std::unique_ptr<QWidget> window_;

@@ -94,7 +94,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   bool hasLibrary = false;
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               // The start page's chart took its indicators from the frame's library.
-              hasLibrary = chart.Library() != nullptr && chart.Library() == frame.IndexManager();
+              hasLibrary = chart.Library() != nullptr && chart.Library() == frame.PageGlue().IndexManager();
               chart.Activate();
               // Alt+F12 through the frame's hot keys opens the palette, a second one closes it.
               plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
@@ -102,12 +102,12 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
                 plat::MSG key{chart.Handle(), plat::WM_SYSKEYDOWN, plat::VK_F12, 0, 0, {}};
                 bool handled = false;
                 frame.AppMessage(key, handled);
-                if (i == 0) altF12Opened = frame.DrawingPalette() && frame.DrawingPalette()->Visible();
+                if (i == 0) altF12Opened = frame.PageGlue().DrawingPalette() && frame.PageGlue().DrawingPalette()->Visible();
               }
               plat::SetKeyStateOverride(nullptr);
-              altF12Closed = frame.DrawingPalette() && !frame.DrawingPalette()->Visible();
+              altF12Closed = frame.PageGlue().DrawingPalette() && !frame.PageGlue().DrawingPalette()->Visible();
               frame.Menus()->Item("Line5")->Click();   // 画线工具 > 黄金分割线
-              LinePalette* palette = frame.DrawingPalette();
+              LinePalette* palette = frame.PageGlue().DrawingPalette();
               paletteShown = palette && palette->Visible();
               armed = palette ? palette->ArmedTool() : -1;
               const int first = chart.FirstVisibleBar();
@@ -161,8 +161,8 @@ TEST_F(EndToEndKLine, UnlinkingAChartUnticksTheMainMenusLink) {
     TMenuItem* item = frame.Menus()->Item("N11");
     if (!item) return true;
     if (step == 0) {
-      if (item->Checked) frame.Menus()->N11Click();
-      frame.Menus()->N11Click();   // on: every pane follows
+      if (item->Checked) frame.Menus()->Views().ToggleLink();
+      frame.Menus()->Views().ToggleLink();   // on: every pane follows
       ticked = item->Checked && chart.linked;
       std::string chosen = "联动";
       plat::testing::Scoped<plat::PopupMenuResponder> choose(plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) {

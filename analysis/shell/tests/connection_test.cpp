@@ -189,8 +189,8 @@ TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
     int handovers = 0;
   } companion;
   const plat::HWND window = plat::CreateMessageWindow(&companion);
-  frame->companionWindow = window;
-  frame->companionPid = static_cast<int>(getpid());
+  frame->Companion().window = window;
+  frame->Companion().pid = static_cast<int>(getpid());
   AddPane<FakeReport>("list", kViewReport).sortColumn = 5;
   AddPane("chart", kViewTrend, STKPTR(1, 0, 0));
   AddPane("news", kViewNews);

@@ -306,14 +306,14 @@ TEST_F(FrameMessagesTest, CompanionGetsTheLoginOnlyFromItsOwnProcess) {
   plat::CopyToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
   plat::CopyToField(QuoteUser().password, sizeof QuoteUser().password, "demo123");
 
-  frame->companionPid = static_cast<int>(getpid()) + 1;
+  frame->Companion().pid = static_cast<int>(getpid()) + 1;
   Send(WM_COMPANION, 0, static_cast<plat::LPARAM>(window));
-  EXPECT_EQ(frame->companionWindow, 0u);
+  EXPECT_EQ(frame->Companion().window, 0u);
   EXPECT_TRUE(companion.received.empty());
 
-  frame->companionPid = static_cast<int>(getpid());
+  frame->Companion().pid = static_cast<int>(getpid());
   Send(WM_COMPANION, 0, static_cast<plat::LPARAM>(window));
-  EXPECT_EQ(frame->companionWindow, window);
+  EXPECT_EQ(frame->Companion().window, window);
   ASSERT_EQ(companion.received.size(), 128u);
   EXPECT_EQ(companion.id, 0u);
   EXPECT_EQ(companion.received.substr(0, 5), std::string("demo\0", 5));
@@ -322,7 +322,7 @@ TEST_F(FrameMessagesTest, CompanionGetsTheLoginOnlyFromItsOwnProcess) {
 
   frame->DestroyInfoClient();
   frame->DestroyRealtimeClient();
-  EXPECT_EQ(frame->CompanionBlock(), (std::array<std::uint8_t, 128>{})) << "offline: nothing to hand over";
+  EXPECT_EQ(frame->Companion().Block(), (std::array<std::uint8_t, 128>{})) << "offline: nothing to hand over";
   plat::DestroyWindow(window);
 }
 
