@@ -16,6 +16,7 @@
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_settings_dumps.h"
@@ -216,13 +217,13 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
     }
     if (tables.orders.GetCount() == 0) ordersTag_ = false;
     if (tables.orders.Add(NewOrderRecord(order)) < 0) {
-      if (state_ == kStateOrders) SetLabel10(kOrderNoMemory);
+      if (state_ == kStateOrders) login_->SetStatus(kOrderNoMemory);
       ordersTag_ = true;
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
     } else if (state_ == kStateOrders) {
       char text[64];
       std::snprintf(text, sizeof text, "正在查询当日委托...%i", tables.orders.GetCount());
-      SetLabel10(text);
+      login_->SetStatus(text);
     }
     return;
   }
@@ -264,14 +265,14 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
     TakeFill(t);   // the query's fills are stored whatever came before: the table was emptied for it
     if (tables.trades.GetCount() == 0) tradesTag_ = false;
     if (tables.trades.Add(t) < 0) {
-      if (state_ == kStateTrades) SetLabel10(kTradeNoMemory);
+      if (state_ == kStateTrades) login_->SetStatus(kTradeNoMemory);
       tradesTag_ = true;
       TradeListViews::SetLabel(l.Label15, kTradeNoMemory, kRed);
       l.Label15->show();
     } else if (state_ == kStateTrades) {
       char text[64];
       std::snprintf(text, sizeof text, "正在查询当日成交...%i", tables.trades.GetCount());
-      SetLabel10(text);
+      login_->SetStatus(text);
     }
     return;
   }

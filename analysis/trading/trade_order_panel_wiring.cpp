@@ -20,6 +20,7 @@
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_quick_deal.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/checked_number.h"
 #include "platform/clock.h"
@@ -531,7 +532,7 @@ void TTradePanel::XPButton4Click(bool byUser) {
     return;
   }
   if (state_ == kStateOrders)
-    SetLabel10("正在查询当日委托...");
+    login_->SetStatus("正在查询当日委托...");
   else
     label13.clear();
 }

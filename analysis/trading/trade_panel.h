@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
 
@@ -255,19 +256,18 @@ class TTradePanel : public ITradingPanel,
   int ScriptFailures() const override { return scriptFailures_; }
   void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
   void ShowScriptPage() override;
-  void PressScriptButton() override { XPButton19Click(); }
+  void PressScriptButton() override { NextStep(); }
   const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
   ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
 
   // ---- Login page and the login sequence
-  void XPButton5Click();    // 登录
-  void XPButton19Click();   // 确认 of the message page: the next step of the sequence
-  void XPButton7Click(int button);   // a keypad button (0..9 digits by position, 10 backspace)
-  void XPEdit5Enter();
-  void XPEdit5Exit();
+  // The login and message pages, whose buttons run the sequence's steps.
+  TradeLoginPage& LoginPage() { return *login_; }
+  const TradeLoginPage& LoginPage() const { return *login_; }
   void OnTradeCloseClick(bool fromExitButton);   // 关闭 / 退出
   void OnTradeFloatClick(bool byUser);
-  void XPButton50Click();   // 确认 of the login-time review page
+  // 确认 of the login-time review page: trading starts with the automatic orders on.
+  void ConfirmLoginReview();
   // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
   void Panel7Resize(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
@@ -279,27 +279,13 @@ class TTradePanel : public ITradingPanel,
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
-  // Panel7.Tag: the state the order-script page returns to.
+  // The state the order-script page returns to.
   void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
   bool AutoOrdersEnabled() const override { return autoOrders_; }
   int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
-  // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
-  std::string Label10() const;
-  std::string MessageText() const;    // XPRichEdit1 as plain text
-  std::vector<std::string> MessageLinks() const;   // the addresses of its links
-  std::string Button19Caption() const;
-  std::string Button18Caption() const;
-  bool LoginFieldsEnabled() const;
-  std::string KeypadDigits() const;   // the digits on XPButton7..XPButton16 in button order
-  bool KeypadShown() const;
-  int ServerCount() const;
-  int SelectedServer() const;
-  void SelectServer(int index);
-  bool SaveAccountChecked() const;
-  void SetSaveAccount(bool checked);
   QWidget* Widget() const;
   TradeLayout CurrentLayout() const;
   std::uint32_t Generation() const { return generation_; }
@@ -348,11 +334,15 @@ class TTradePanel : public ITradingPanel,
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
-  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch = false);
-  void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
-  void EnableLoginFields(bool enabled);
+  // 登录: the library's login with the page's server, account and password.
+  void Login();
+  // 确认 of the message page: the next step of the sequence.
+  void NextStep();
+  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
+  void ShowNotice();
+  // The server list of the bound library, with the one chosen last time selected.
+  void FillServerList(const std::string& section);
   void WriteTradeLog(char kind, std::string_view text);
-  void ShuffleKeypadDigits();
   void ApplyLayout(const TradeLayout& layout);
   // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
@@ -361,11 +351,16 @@ class TTradePanel : public ITradingPanel,
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
+  class LoginGlue;
+  std::shared_ptr<LoginGlue> loginGlue_;
+  std::unique_ptr<TradeLoginPage> login_;
+  // The login and message pages in the panel, before its other pages.
+  void BuildLoginPage();
   int state_ = kStateLoggedOut;
-  int savedState_ = 0;          // Panel7.Tag: where the script page returns to
+  int savedState_ = 0;          // where the script page returns to
   bool relogin_ = false;
   bool autoOrders_ = false;
-  int connection_ = 0;          // Splitter2.Tag
+  int connection_ = 0;          // the trade link; below 0 down: -1 reconnecting, -2 dropped, else the re-login failed
   std::uint32_t loginDigits_ = 0;
   bool docked_ = true;
   int collapseTag_ = 0;
@@ -423,9 +418,6 @@ class TTradePanel : public ITradingPanel,
   int OrderIndexOfRow(int row);
   std::vector<int> SelectedOrders();
   std::vector<int> SelectedPositions();
-  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
-  void Label27Click();
-  void SetNoticeLink(const std::string& utf8);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
   void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
   // The widths of the orders, trades and positions lists' columns, and setting them.

@@ -32,7 +32,7 @@ void TTradePanel::BuildConditionPages() {
   eventLogPage_->accountDir = [] { return TradeAccountDir(); };
   eventLogPage_->tradeDate = [] { return TradeDateText(); };
   reviewPage_ = FillPlaceholder(w.Panel21, new TLoginReviewPage(w.Panel21, tables, *this));
-  reviewPage_->XPButton50->OnClick = [this](TObject*) { XPButton50Click(); };
+  reviewPage_->XPButton50->OnClick = [this](TObject*) { ConfirmLoginReview(); };
   reviewPage_->XPButton52->OnClick = [this](TObject*) { OnTradeCloseClick(true); };
 }
 
@@ -67,7 +67,7 @@ void TTradePanel::ConditionTabShown(int state) {
   if (state == kStateConditionTab) conditionPages_->RefreshIfListing();
 }
 
-void TTradePanel::XPButton50Click() {
+void TTradePanel::ConfirmLoginReview() {
   relogin_ = false;
   state_ = kStateTrading;
   // A floating panel was docked for the login sequence; it floats again.

@@ -5,6 +5,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 
@@ -117,8 +118,8 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   }
   place(w.XPTreeView1, l.tree);
   place(w.XPTabControl1, l.tabs);
-  place(w.Panel11, l.loginPage);
-  place(w.Panel13, l.messagePage);
+  place(login_->LoginWidget(), l.loginPage);
+  place(login_->MessageWidget(), l.messagePage);
   place(w.Panel21, l.reviewPage);
   place(w.Panel4, l.lists);
   // The lists area keeps its size across the trading pages but not its arrangement.
@@ -135,9 +136,9 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   tabIndex_ = l.tabIndex;
   if (l.tabIndex >= 0) w.XPTreeView1->setCurrentRow(l.tabIndex);
   if (l.tabIndex >= 0 && l.tabIndex < w.XPTabControl1->count()) w.XPTabControl1->setCurrentIndex(l.tabIndex);
-  if (l.loginPage.shown) w.Panel11Resize();
-  if (l.messagePage.shown) w.Panel13Resize(state_);
-  if (l.messagePage.shown && state_ != kStateScripts) w.XPButton19->setFocus();
+  if (l.loginPage.shown) login_->LayOutLogin();
+  if (l.messagePage.shown) login_->LayOutMessage(state_);
+  if (l.messagePage.shown && state_ != kStateScripts) login_->FocusNextStep();
   if (l.reviewPage.shown) FocusReviewPage();
 }
 

@@ -13,6 +13,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -182,7 +183,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
     const bool closeToday = c && NeedCloseToday(FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
     for (const InvestorPosition_Lite& p : PositionRecords(answer, c, closeToday, TodayOpenPart())) {
       if (tables.positions.Add(p) >= 0) continue;
-      if (state_ == kStatePositions) SetLabel10(kPositionNoMemory);
+      if (state_ == kStatePositions) login_->SetStatus(kPositionNoMemory);
       positionsTag_ = true;
       TradeListViews::SetLabel(l.Label14, kPositionNoMemory, kRed);
     }
@@ -203,7 +204,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   BankEvents().Reset();
   const TradeAdapterTable& t = TradeAdapter();
   if (t.QueryBank && t.QueryBank() == 0) {
-    SetLabel10("正在查询转帐银行...");
+    login_->SetStatus("正在查询转帐银行...");
     return;
   }
   PostSelf(0x40017);

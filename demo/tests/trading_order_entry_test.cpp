@@ -38,22 +38,22 @@ class TradingOrderEntry : public EndToEndWithTrade {
     bool typed = false;
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-      if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+      if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
         panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
-          panel->XPEdit5Enter();
-          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
+          panel->LoginPage().PasswordEntered();
+          panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
         }
-        panel->XPButton5Click();
+        panel->LoginPage().PressLogin();
         typed = true;
         return false;
       }
       switch (panel->State()) {
         case kStateStatement: case kStateCustomerText: case kStateBrokerNote: case kStateNotice:
-          panel->XPButton19Click();
+          panel->LoginPage().PressNextStep();
           return false;
-        case kStateLoggedOut: return panel->LoginFieldsEnabled();
+        case kStateLoggedOut: return panel->LoginPage().FieldsEnabled();
         default:
           if (panel->State() < kStateTrading) return false;
       }

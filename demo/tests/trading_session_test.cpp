@@ -735,17 +735,17 @@ TEST_F(TradingSession, AnOverlongPasswordIsRefusedBeforeAnythingReachesTheBackEn
   std::vector<bool> enabled;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-    if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     if (labels.size() == std::size(cases)) return true;
     panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
     panel->SetText(TradeCtl::XPEdit5, "");
     for (int i = 0; i < cases[labels.size()].digits; ++i) {
-      panel->XPEdit5Enter();
-      panel->XPButton7Click(i % 10);
+      panel->LoginPage().PasswordEntered();
+      panel->LoginPage().PressKeypadButton(i % 10);
     }
-    panel->XPButton5Click();
-    labels.push_back(panel->Label10());
-    enabled.push_back(panel->LoginFieldsEnabled());
+    panel->LoginPage().PressLogin();
+    labels.push_back(panel->LoginPage().StatusText());
+    enabled.push_back(panel->LoginPage().FieldsEnabled());
     return false;
   });
   EXPECT_EQ(failure, "");

@@ -52,14 +52,14 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
     bool typed = false;
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-      if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+      if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
         panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
-          panel->XPEdit5Enter();
-          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
+          panel->LoginPage().PasswordEntered();
+          panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
         }
-        panel->XPButton5Click();
+        panel->LoginPage().PressLogin();
         typed = true;
         return false;
       }
@@ -69,7 +69,7 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
         confirm->click();
         return false;
       }
-      if (panel->State() == kStateLoggedOut) return panel->LoginFieldsEnabled();   // it ended on the login page
+      if (panel->State() == kStateLoggedOut) return panel->LoginPage().FieldsEnabled();   // it ended on the login page
       if (panel->State() < kStateTrading) return false;
       if (filled && (panel->tables.positions.GetCount() == 0 || panel->Lists().XPListView1().ItemCount() == 0 ||
                      panel->Lists().XPListView2().ItemCount() == 0))

@@ -206,9 +206,9 @@ TEST_F(TradeTreeTest, TheNoticeLinkShowsTheDisclaimerOrTheTradingNotice) {
   ASSERT_TRUE(plat::MakeDirs(tmp.path() + "cfg"));
   plat::SetProgramDirOverride(program);
   host.log.clear();
-  panel->Label27Click();
+  panel->LoginPage().PressNoticeLink();
   ASSERT_TRUE(plat::IniWriteString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "交易须知"));
-  panel->Label27Click();
+  panel->LoginPage().PressNoticeLink();
   plat::SetProgramDirOverride({});
   EXPECT_EQ(host.log, (std::vector<std::string>{"message c ", "message d 交易须知"}));
 }
