@@ -345,7 +345,7 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     OnTradeCloseClick(true);
     login_->SetAccount(plat::GbkToUtf8(id));
     login_->ClearPassword();
-    if (!host_.TradeButtonDown()) host_.N37Click();
+    if (!host_.TradeButtonDown()) host_.PressTradeButton();
     relogin_ = true;
     Login();
     return;

@@ -62,10 +62,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     v.onContractLeft = [this] { p.ComboBox1Exit(true); };
     v.onPriceLeft = [this] { orders.PriceLeft(), Refresh(); };
     v.onBestPrice = [this](const std::string& label) { orders.BestPriceClicked(label), Refresh(); };
-    v.onOrderButton = [this](TradeCtl c) { p.XPButton32Click(c); };
+    v.onOrderButton = [this](TradeCtl c) { p.PressOrderButton(c); };
     v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
-    v.onQueryOpenable = [this] { p.XPButton39Click(); };
+    v.onQueryOpenable = [this] { p.AskOpenableVolume(); };
     v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true), Refresh(); };
     v.onSimpleReset = [this] {
       orders.ResetSimplePanel();
@@ -76,7 +76,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     v.onSimpleExpress = [this](bool on) { orders.CheckBox1001Click(on), Refresh(); };
     v.onStep = [this](TradeCtl c, int step) {
       if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
-        p.XPUpDown3ChangingEx(step);
+        p.StepMainPrice(step);
         return;
       }
       const OrderEntryValues& e = c == TradeCtl::UpDown1 ? orders.main : orders.simple;
@@ -135,10 +135,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     };
     q.onButton = [this](TradeCtl c) {
       orders.CopyQuickBarToOrder(true, true, true);
-      p.XPButton32Click(c);
+      p.PressOrderButton(c);
       orders.CopyOrderToQuickBar(true, true, true);
       Refresh();
-      if (!p.w_->Panel7->isVisible()) p.host_.N37Click();
+      if (!p.w_->Panel7->isVisible()) p.host_.PressTradeButton();
     };
     // The strip's box is the active panel's.
     q.onExpress = [this](bool on) { orders.simpleUI ? view->onSimpleExpress(on) : p.CheckBox1Click(on); };
@@ -385,7 +385,7 @@ void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUse
 void TTradePanel::OrderPanelsSwitched() { OrderPanels().PanelsSwitched(); Wiring().Refresh(); }
 void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
 
-void TTradePanel::XPButton32Click(TradeCtl orderButton) {
+void TTradePanel::PressOrderButton(TradeCtl orderButton) {
   OrderPanelWiring& wiring = Wiring();
   OrderPanel& o = wiring.orders;
   bool buy = true;
@@ -441,7 +441,7 @@ void TTradePanel::XPButton32Click(TradeCtl orderButton) {
 void TTradePanel::OnOrderCancelAllClick() { CancelAllOrders(tables, Wiring()); }
 void TTradePanel::OnOrderCancelClick(const std::vector<int>& selected) { CancelSelectedOrders(tables, Wiring(), selected); }
 
-void TTradePanel::XPButton39Click() {
+void TTradePanel::AskOpenableVolume() {
   OrderPanelWiring& w = Wiring();
   QueryMaxVolume(w.gate, plat::TickCount(), w.orders, w, true);
 }
@@ -457,11 +457,11 @@ void TTradePanel::ComboChange(TradeCtl box) {
   Wiring().Refresh();
 }
 
-void TTradePanel::XPUpDown3ChangingEx(int direction) {
+void TTradePanel::StepMainPrice(int direction) {
   OrderPanels().StepPrice(direction);
   Wiring().Refresh();
 }
-void TTradePanel::XPUpDown1003ChangingEx(int direction) { XPUpDown3ChangingEx(direction); }
+void TTradePanel::StepSimplePrice(int direction) { StepMainPrice(direction); }
 
 ITradingKeys::Range TTradePanel::UpDownRange(TradeCtl upDown) const {
   if (upDown == TradeCtl::UpDown1 || upDown == TradeCtl::UpDown1001 || upDown == TradeCtl::XPUpDown1)

@@ -467,7 +467,7 @@ class FrameTradeHost : public TradePanelHost {
     if (TFrameMenus* menus = frame_.Menus()) menus->LayoutClient();
   }
   bool TradeButtonDown() const override { return frame_.menu.tradeButtonDown; }
-  void N37Click() override {
+  void PressTradeButton() override {
     if (IShellCommands* commands = frame_.Commands()) commands->N37Click();
   }
   void ReleaseTradeButton() override {

@@ -62,7 +62,7 @@ class TradePanelHost {
   virtual void RelayoutFrame() = 0;
   // The 交易 tool button.
   virtual bool TradeButtonDown() const = 0;
-  virtual void N37Click() = 0;
+  virtual void PressTradeButton() = 0;
   // Releases the button and runs its handler, which hides the panel.
   virtual void ReleaseTradeButton() = 0;
   virtual void SetApplicationTitle(std::string_view utf8) = 0;
@@ -218,14 +218,14 @@ class TTradePanel : public ITradingPanel,
   int CollapseTag() const override { return collapseTag_; }
   int TreeNodeCount() const override { return 11; }
   int SelectedTreeNode() const override { return tabIndex_; }
-  void XPTreeView1Changing(int node, bool& allowChange) override;
-  void XPTreeView1Change(int node) override;
-  void XPButton32Click(TradeCtl orderButton) override;
+  void TreeNodeChanging(int node, bool& allowChange) override;
+  void TreeNodeChanged(int node) override;
+  void PressOrderButton(TradeCtl orderButton) override;
   void OnOrderCancelAllClick() override;
-  void XPButton39Click() override;
+  void AskOpenableVolume() override;
   void ComboChange(TradeCtl box) override;
-  void XPUpDown3ChangingEx(int direction) override;
-  void XPUpDown1003ChangingEx(int direction) override;
+  void StepMainPrice(int direction) override;
+  void StepSimplePrice(int direction) override;
   void OnTradeMinimizeClick() override;
   std::string Text(TradeCtl control) const override;
   void SetText(TradeCtl control, std::string_view text) override;

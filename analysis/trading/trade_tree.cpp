@@ -94,8 +94,8 @@ void TTradePanel::SwitchTradeTab(int node) {
   ConditionTabShown(state_);
 }
 
-void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) { CheckTradeTabChange(false, node, allowChange); }
-void TTradePanel::XPTreeView1Change(int node) { SwitchTradeTab(node); }
+void TTradePanel::TreeNodeChanging(int node, bool& allowChange) { CheckTradeTabChange(false, node, allowChange); }
+void TTradePanel::TreeNodeChanged(int node) { SwitchTradeTab(node); }
 void TTradePanel::XPTabControl1Changing(int tab, bool& allowChange) { CheckTradeTabChange(false, tab, allowChange); }
 void TTradePanel::XPTabControl1Change(int tab) { SwitchTradeTab(tab); }
 

@@ -387,7 +387,7 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
     }
     if (step == Step::Open) {
       if (panel->State() != kStateTrading || panel->tables.banks.GetCount() == 0) return false;
-      panel->XPTreeView1Change(9);   // ￥ 银期转帐
+      panel->TreeNodeChanged(9);   // ￥ 银期转帐
       step = Step::Transfer;
       return false;
     }
@@ -456,7 +456,7 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
         return (r.flags & plat::MB_YESNO) == plat::MB_YESNO && r.text.find("买") != std::string::npos ? plat::IDYES
                                                                                                     : plat::IDNO;
       });
-      keys.XPButton32Click(TradeCtl::XPButton32);
+      keys.PressOrderButton(TradeCtl::XPButton32);
       sent = true;
       return false;
     }
@@ -496,7 +496,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
     panel.ComboBox1Exit(true);
     keys.SetText(TradeCtl::XPEdit1, "1");
     keys.SetText(TradeCtl::XPEdit2, PanelPriceText(price, decimals));
-    keys.XPButton32Click(button);
+    keys.PressOrderButton(button);
   };
   const auto sentOrders = [&] {
     std::vector<std::string> found;

@@ -93,7 +93,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
   // Then the buy button.
   void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
     Fill(panel, volume, price);
-    static_cast<ITradingKeys&>(panel).XPButton32Click(TradeCtl::XPButton32);
+    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
   }
 
   std::vector<std::string> Orders() const {
@@ -229,7 +229,7 @@ TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
     }
     left.push_back(lots->text().toStdString());
     boxes_.clear();
-    static_cast<ITradingKeys&>(panel).XPButton32Click(TradeCtl::XPButton32);
+    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
     plat::testing::PumpFor(50);
     refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
     return false;
@@ -251,7 +251,7 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!opened) {
       if (panel.tables.banks.GetCount() == 0) return false;
-      panel.XPTreeView1Change(9);   // ￥ 银期转帐
+      panel.TreeNodeChanged(9);   // ￥ 银期转帐
       opened = true;
       return false;
     }

@@ -316,7 +316,7 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
         if (before.find("资金: ") == std::string::npos || panel.tables.banks.GetCount() == 0) return false;
-        panel.XPTreeView1Change(9);   // ￥ 银期转帐
+        panel.TreeNodeChanged(9);   // ￥ 银期转帐
         step = Step::Open;
         return false;
       case Step::Open:
@@ -401,7 +401,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
     const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
     switch (step) {
       case Step::Open:
-        panel.XPTreeView1Change(5);   // F6 查询
+        panel.TreeNodeChanged(5);   // F6 查询
         if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
         page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
         query(*page.XPRadioButton6, "");
@@ -479,7 +479,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.OrderIndexOfRow(row)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
-        panel.XPTreeView1Change(1);   // F2 当日委托
+        panel.TreeNodeChanged(1);   // F2 当日委托
         QPushButton* modify = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
@@ -491,7 +491,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         return false;
       }
       case Step::Loaded: {
-        panel.XPTreeView1Change(0);   // back to the order panel, the pointer on the button
+        panel.TreeNodeChanged(0);   // back to the order panel, the pointer on the button
         plat::testing::PumpFor(30);
         loadedHint = hintOf(panel);
         if (loadedHint.empty()) return false;
@@ -578,7 +578,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     }
     panel.Panel7Resize(false);
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
-    panel.XPTreeView1Change(4);
+    panel.TreeNodeChanged(4);
     plat::testing::PumpFor(30);
     TConditionEditor& editor = *panel.ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
@@ -616,7 +616,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
       }
       return int(plat::mrCancel);
     });
-    panel.XPTreeView1Change(3);   // F4 持仓
+    panel.TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
@@ -634,7 +634,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     nodeAfter = tree->currentRow();
     for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
     plat::SetModalFormResponder(std::move(previous));
-    panel.XPTreeView1Change(9);   // ￥ 银期转帐
+    panel.TreeNodeChanged(9);   // ￥ 银期转帐
     step = Step::Bank;
     return false;
   });
@@ -676,7 +676,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
     switch (step) {
       case Step::Close: {
         if (panel.tables.positions.GetCount() == 0) return false;
-        panel.XPTreeView1Change(3);   // F4 持仓
+        panel.TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
         panel.Lists().XPListView3().SetItemIndex(0);
         panel.Lists().XPListView3().Item(0)->SetSelected(true);

@@ -163,7 +163,7 @@ TEST_F(TradingPanelLoggedIn, ListsPaintTheRoomRightOfTheirLastColumn) {
                       Page{&lists.XPListView3(), 3, "positions"}}) {
       TXPListView* list = page.list;
       const std::string name = page.name;
-      panel.XPTreeView1Change(page.node);
+      panel.TreeNodeChanged(page.node);
       plat::testing::PumpFor(30);
       QTreeWidget* tree = list->Tree();
       QWidget* port = tree->viewport();
@@ -194,8 +194,8 @@ TEST_F(TradingPanelLoggedIn, QueryPageFillsItsPlace) {
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
-      panel.XPTreeView1Change(0);
-      panel.XPTreeView1Change(5);
+      panel.TreeNodeChanged(0);
+      panel.TreeNodeChanged(5);
       plat::testing::PumpFor(30);
       const QueryPageWidgets& page = panel.QueryPage();
       QWidget* place = page.page->parentWidget();
@@ -321,7 +321,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       for (int simple : {1, 0}) {
         panel.settings.SimpleUI = simple;
         for (int node : {0, 1, 2, 3, 4, 5, 6, 9}) {
-          panel.XPTreeView1Change(node);
+          panel.TreeNodeChanged(node);
           panel.Panel7Resize(false);
           plat::testing::PumpFor(30);
           CheckWithTabs(panel7, report,
@@ -344,16 +344,16 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       }
     }
     panel.OnTradeFloatClick(true);
-    panel.XPTreeView1Change(0);
+    panel.TreeNodeChanged(0);
     bool allow = true;
-    panel.XPTreeView1Changing(7, allow);   // 参数设置
+    panel.TreeNodeChanging(7, allow);   // 参数设置
     panel.OnPositionOptionClick();         // the position page's link, on the second tab
-    panel.XPTreeView1Change(3);
+    panel.TreeNodeChanged(3);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
     panel.OpenStopDialogForSelection();
     // The condition editor's 保存 > 新建 asks for the preset's name.
-    panel.XPTreeView1Change(4);
+    panel.TreeNodeChanged(4);
     TConditionEditor* editor = panel.ConditionPages()->Panel18;
     editor->ResetEditor();
     editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
@@ -361,7 +361,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     editor->XPPriceEdit1->SetText("1");
     editor->RunPresetCommand(1999);
     // The order and position lists' right-click menus, opened as the user opens them.
-    panel.XPTreeView1Change(3);
+    panel.TreeNodeChanged(3);
     for (TXPListView* list : {&panel.Lists().XPListView1(), &panel.Lists().XPListView3()}) {
       QTreeWidget* tree = list->Tree();
       plat::testing::MenuKeyWalk walk{
@@ -409,7 +409,7 @@ class TradingPanelKeys : public TradingPanelLoggedIn {
     options.keysWithin = panel.Widget();
     ShowOn(frame, kScreens[0]);
     // From the first page: the function tree's keys bring up the others, whose controls are keyed in turn.
-    panel.XPTreeView1Change(0);
+    panel.TreeNodeChanged(0);
     plat::testing::PumpFor(30);
     options.keySeed = seed;
     Merge(report, plat::testing::WalkWindow(*frame.Widget(), options), "");

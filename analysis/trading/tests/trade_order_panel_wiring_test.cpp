@@ -30,7 +30,7 @@ class InstrumentHost : public TradePanelHost {
   void DockPanel(QWidget*, bool) override {}
   void RelayoutFrame() override {}
   bool TradeButtonDown() const override { return false; }
-  void N37Click() override {}
+  void PressTradeButton() override {}
   void ReleaseTradeButton() override {}
   void SetApplicationTitle(std::string_view) override {}
   int DockedHeight() const override { return 214; }
@@ -117,7 +117,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "3");
   keys.SetText(TradeCtl::XPEdit2, "12000");
-  keys.XPButton32Click(TradeCtl::XPButton32);
+  keys.PressOrderButton(TradeCtl::XPButton32);
   EXPECT_TRUE(backEnd.sent.empty()) << "the replaced order still works";
   EXPECT_EQ(boxes.back().text, "需要修改的委托尚未撤销，请等撤单成功后再下单。  ");
 
@@ -125,7 +125,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   o.OrderStatus = '5';
   o.VolumeTraded = 2;   // a fill came first
   panel->SetState(kStateTrading);
-  keys.XPButton32Click(TradeCtl::XPButton32);
+  keys.PressOrderButton(TradeCtl::XPButton32);
   ASSERT_EQ(backEnd.sent.size(), 1u);
   EXPECT_EQ(backEnd.sent[0].volume, 1) << "only what was cancelled goes again";
 }
@@ -197,7 +197,7 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
     keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
     keys.SetText(simple ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "3501");
     backEnd.sent.clear();
-    keys.XPButton32Click(c.button);
+    keys.PressOrderButton(c.button);
     ASSERT_EQ(backEnd.sent.size(), 1u) << c.offset;
     EXPECT_EQ(backEnd.sent[0].offset != 0, std::string_view(c.offset) != "1.开仓") << c.offset << ": open or close";
     EXPECT_EQ(keys.Text(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1), c.volume) << c.offset;

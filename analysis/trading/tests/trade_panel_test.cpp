@@ -226,9 +226,9 @@ class FakeHost : public TradePanelHost, public plat::MessageWindow {
   void DockPanel(QWidget*, bool) override {}
   void RelayoutFrame() override {}
   bool TradeButtonDown() const override { return buttonDown; }
-  void N37Click() override {
+  void PressTradeButton() override {
     buttonDown = !buttonDown;
-    log.push_back("N37Click");
+    log.push_back("PressTradeButton");
   }
   void ReleaseTradeButton() override {
     buttonDown = false;
@@ -783,7 +783,7 @@ TEST_F(TradePanelTest, ServerAsksForANewLoginWhichRunsSilently) {
   EXPECT_EQ(boxes.count(), boxesBefore);   // no question
   EXPECT_TRUE(Called("TradeInitialize"));
   EXPECT_FALSE(Called("QuerySettlementInfo"));
-  EXPECT_EQ(host.log.back(), "N37Click");
+  EXPECT_EQ(host.log.back(), "PressTradeButton");
   EXPECT_FALSE(panel->ReloginInProgress());
 }
 
@@ -939,7 +939,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
     return plat::mrOk;
   });
   bool allow = true;
-  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  panel->TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_FALSE(panel->ScriptSettings().autopending3);
 }
@@ -962,7 +962,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
     return plat::mrOk;
   });
   bool allow = true;
-  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  panel->TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_TRUE(bar->isHidden());
 }
@@ -998,7 +998,7 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     });
     const std::size_t before = boxes.count();
     bool allow = true;
-    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
     ASSERT_EQ(panel->settings.KeyboardOp, c.keysAfter);
     std::vector<std::string> said;
@@ -1033,7 +1033,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
       return result;
     });
     bool allow = true;
-    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
   ITradingKeys& keys = *panel;
@@ -1108,7 +1108,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
       return int{plat::mrCancel};
     });
     bool allow = true;
-    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
   // Types a width into the 宽度 cell of a row of the 持仓 tab, pressed with the mouse.
