@@ -19,11 +19,11 @@ namespace zenterm {
 void TTradePanel::WireListActions(TradeListViews& l) {
   TradeListActions& a = l.actions;
   a.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
-  a.XPButton4Click = [this] { XPButton4Click(true); };
-  a.XPButton21Click = [this] { XPButton4Click(true); };
+  a.XPButton4Click = [this] { RefreshLists(true); };
+  a.XPButton21Click = [this] { RefreshLists(true); };
   a.XPButton1Click = [this] { OnOrderCancelClick(SelectedOrders()); };
   a.XPButton3Click = [this] { OnOrderCancelAllClick(); };
-  a.XPButton30Click = [this] { XPButton30Click(SelectedOrders()); };
+  a.XPButton30Click = [this] { ModifyOrders(SelectedOrders()); };
   a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, SelectedOrders()); };
   a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, SelectedOrders()); };
   a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, SelectedOrders()); };

@@ -126,7 +126,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
   Wiring();   // the order panels' controls
-  w.XPButton48->OnClick = [this](TObject*) { XPButton48Click(); };
+  w.XPButton48->OnClick = [this](TObject*) { ToggleOrderPanel(); };
   QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { NodeChosen(row); });
   QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { NodeChosen(tab); });
   BuildConditionPages();

@@ -271,10 +271,10 @@ class TTradePanel : public ITradingPanel,
   // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
   void Panel7Resize(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
-  void XPButton48Click();
+  void ToggleOrderPanel();
   // A click on the main or the simple order panel (or its captions, or the strip's).
-  void Panel12Click();
-  void Panel1012Click();
+  void MainOrderPanelClicked();
+  void SimpleOrderPanelClicked();
 
   // ---- State
   int State() const { return state_; }
@@ -344,7 +344,7 @@ class TTradePanel : public ITradingPanel,
   void FillServerList(const std::string& section);
   void WriteTradeLog(char kind, std::string_view text);
   void ApplyLayout(const TradeLayout& layout);
-  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  // The splitter shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
   std::string UserConsign() const;
   std::string TradeSystemSection() const;
@@ -366,11 +366,11 @@ class TTradePanel : public ITradingPanel,
   int collapseTag_ = 0;
   int tabIndex_ = -1;
   int floatLeft_ = 0, floatTop_ = 0, floatWidth_ = 0, floatHeight_ = 0;
-  bool refreshChain_ = false;   // XPButton4.Tag
+  bool refreshChain_ = false;   // 刷新 is running: orders, then fills, then positions
   bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
-  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  int scriptFailures_ = 0;      // order scripts that failed in the running pass
   OrderScriptSettings scriptSettings_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
@@ -398,19 +398,20 @@ class TTradePanel : public ITradingPanel,
  public:
   OrderPanel& OrderPanels();
   // The main contract box changed or was left (byUser: by the user, not by the program).
-  void ComboBox1Change();
-  void ComboBox1Exit(bool byUser);
-  void CheckBox1Click(bool checked);   // 一键下单
+  void MainContractChanged();
+  void MainContractLeft(bool byUser);
+  void SetOneClickOrders(bool checked);   // 一键下单
   // The parameters dialog switched between the simple and the main order panel.
   void OrderPanelsSwitched();
   void OnOrderCancelClick(const std::vector<int>& selected);
-  void XPButton30Click(const std::vector<int>& selected);   // 改单
-  void XPListView1LButtonDblClk(int index);
-  void XPListView3LButtonDblClk(int index);
+  void ModifyOrders(const std::vector<int>& selected);   // 改单
+  // A double click on a row of the order list (the order behind it) or of the position list.
+  void OrderRowDoubleClicked(int index);
+  void PositionRowDoubleClicked(int index);
   // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
-  void XPButton4Click(bool byUser);
+  void RefreshLists(bool byUser);
   // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
   // (the last result text goes).
   bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
@@ -424,7 +425,7 @@ class TTradePanel : public ITradingPanel,
   TradeColumnWidths ListColumnWidths();
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
-  std::string label13;            // red error of the last cancel; empty: the hint
+  std::string cancelHint;         // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result
   bool label22Error = false;
   std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page
@@ -457,10 +458,10 @@ class TTradePanel : public ITradingPanel,
   int TradeSystemNumber() const;
   // The order panels' fields these events fill, until the order panels are built.
   struct OrderPanelTexts {
-    std::string Label1005, XPEdit6, XPEdit7;
-    std::uint32_t label1005Color = 0xFF0000;
-    std::string ComboBox1001, ComboBox1002 = "1.开仓", ComboBox1;
-    bool CheckBox1004 = false, CheckBox4 = false;
+    std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
+    std::uint32_t messageLineColor = 0xFF0000;
+    std::string simpleContract, simpleOffset = "1.开仓", mainContract;
+    bool simpleHedge = false, mainHedge = false;
   };
   OrderPanelTexts orderPanel;
   std::string reportText;       // XPMemo3 of the query page
@@ -489,7 +490,8 @@ class TTradePanel : public ITradingPanel,
   // After a box: the keyboard goes back to the order panel, the tree or the tab strip.
   void ReturnFocusAfterBox();
   std::unique_ptr<TradeListViews> lists_;
-  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
+  // The order, fill and position lists show their query ran out of memory instead of their hint.
+  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;
   // Fills already taken, by account, trading day, contract, side and fill number: a fill the
   // library posts again (after a new login, or after the trade query brought it) is not
   // counted twice.

@@ -154,7 +154,7 @@ void TTradePanel::Panel7Resize(bool byProgram) {
   }
 }
 
-void TTradePanel::XPButton48Click() {
+void TTradePanel::ToggleOrderPanel() {
   collapseTag_ = collapseTag_ != 0 ? 0 : 1;
   Panel7Resize(false);
   if (collapseTag_ == 0) return;

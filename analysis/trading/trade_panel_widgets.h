@@ -30,7 +30,7 @@ class TradePanelFrame : public QWidget {
   explicit TradePanelFrame(QWidget* parent);
   std::function<void()> onResize;
   std::function<bool()> docked;
-  std::function<int()> connectionState;   // Splitter2.Tag
+  std::function<int()> connectionState;   // the trade link; below 0 it is down
   std::function<std::string()> title;
 
  protected:
@@ -51,7 +51,7 @@ class TradePanelFrame : public QWidget {
 class TradePanelSplitter : public QWidget {
  public:
   explicit TradePanelSplitter(QWidget* parent);
-  std::function<int()> connectionState;      // Splitter2.Tag
+  std::function<int()> connectionState;      // the trade link; below 0 it is down
   std::function<void(int delta)> onDrag;     // pixels the bar moved up
 
  protected:

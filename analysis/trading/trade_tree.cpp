@@ -153,8 +153,8 @@ void TTradePanel::ReturnFocusToPanel() {
   if (!target) return;
   target->activateWindow();
   // A click into an order panel runs the panel's click handler.
-  if (target == w_->Panel12) return Panel12Click();
-  if (target == w_->Panel1012) return Panel1012Click();
+  if (target == w_->Panel12) return MainOrderPanelClicked();
+  if (target == w_->Panel1012) return SimpleOrderPanelClicked();
   target->setFocus(Qt::OtherFocusReason);
 }
 

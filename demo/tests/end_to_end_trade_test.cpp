@@ -446,8 +446,8 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
       panel->OrderPanels().simpleUI = false;
       ITradingKeys& keys = *panel;
       keys.SetText(TradeCtl::ComboBox1, code);
-      panel->ComboBox1Change();
-      panel->ComboBox1Exit(true);
+      panel->MainContractChanged();
+      panel->MainContractLeft(true);
       keys.SetText(TradeCtl::XPEdit1, "1");
       keys.SetText(TradeCtl::XPEdit2, PanelPriceText(ask, decimals));
       // The order's confirmation is answered yes; every other box keeps the run's answers.
@@ -492,8 +492,8 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
   const auto send = [&](TTradePanel& panel, TradeCtl button, double price) {
     ITradingKeys& keys = panel;
     keys.SetText(TradeCtl::ComboBox1, code);
-    panel.ComboBox1Change();
-    panel.ComboBox1Exit(true);
+    panel.MainContractChanged();
+    panel.MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, "1");
     keys.SetText(TradeCtl::XPEdit2, PanelPriceText(price, decimals));
     keys.PressOrderButton(button);

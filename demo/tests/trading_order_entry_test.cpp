@@ -85,8 +85,8 @@ class TradingOrderEntry : public EndToEndWithTrade {
   void Fill(TTradePanel& panel, const std::string& volume, const std::string& price) {
     ITradingKeys& keys = panel;
     keys.SetText(TradeCtl::ComboBox1, code_);
-    panel.ComboBox1Change();
-    panel.ComboBox1Exit(true);
+    panel.MainContractChanged();
+    panel.MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, volume);
     keys.SetText(TradeCtl::XPEdit2, price);
   }
@@ -182,7 +182,7 @@ TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
     contract = box->currentText().toStdString();
     caret = box->lineEdit()->cursorPosition();
     // Leaving the box loads the contract; the price field then shows "当前价".
-    panel.ComboBox1Exit(true);
+    panel.MainContractLeft(true);
     plat::testing::PumpFor(20);
     ClickInto(*priceField);
     priceField->setCursorPosition(int(priceField->text().size()));

@@ -81,8 +81,8 @@ class PanelWiringTest : public testing::OrderFixture {
 TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   ITradingKeys& keys = *panel;
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->ComboBox1Change();
-  panel->ComboBox1Exit(true);
+  panel->MainContractChanged();
+  panel->MainContractLeft(true);
   EXPECT_EQ(host.instrument, FindContractInfo("CF1601")->stock);
   EXPECT_EQ(host.shown, 1) << "SyncContract shows it in the active pane";
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -100,7 +100,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "32767");
 
   keys.SetText(TradeCtl::ComboBox1, "nothing");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   EXPECT_EQ(host.instrument.market, 255);
   EXPECT_EQ(boxes.back().text, "指定的合约不存在或不可交易。  ");
 }
@@ -111,7 +111,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   panel->Widget()->findChild<TXPButton*>("XPButton38")->Perform(plat::BM_CLICK, 0, 0);   // 全部撤单
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 
-  panel->XPButton30Click({working});
+  panel->ModifyOrders({working});
   EXPECT_EQ(backEnd.cancels.size(), 2u);
   ITradingKeys& keys = *panel;
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
@@ -145,10 +145,10 @@ TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
   panel->queryIntervalMs = 10000;
-  panel->XPButton4Click(true);
+  panel->RefreshLists(true);
   EXPECT_TRUE(boxes.empty());
   tick += 3000;
-  panel->XPButton4Click(true);
+  panel->RefreshLists(true);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
 }
@@ -191,7 +191,7 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
     panel->SetState(c.state);
     const bool simple = c.simpleUI != 0;
     keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
-    panel->ComboBox1Exit(true);
+    panel->MainContractLeft(true);
     keys.SetText(TradeCtl::ComboBox1002, c.offset);
     keys.ComboChange(TradeCtl::ComboBox1002);
     keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
@@ -212,7 +212,7 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
   panel->settings.SimpleUI = 1;
   ITradingKeys& keys = *panel;
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   auto type = [&](const char* name, const char* text) {
     emit panel->Widget()->findChild<TXPEdit*>(name)->Editor()->textEdited(QString::fromUtf8(text));
   };
@@ -240,7 +240,7 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
   auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   // The line's text in pure red or pure blue, as painted.
   auto inked = [&](QColor colour) {
     const QImage img = info->grab().toImage();
@@ -281,7 +281,7 @@ TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "") << "no contract: empty";
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit2, "0");
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -357,7 +357,7 @@ TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
   };
   for (const Case& c : {Case{"XPButton33", 0}, Case{"XPButton32", 1}}) {   // 卖开仓, 买开仓
     keys.SetText(TradeCtl::ComboBox1, "CF1601");
-    panel->ComboBox1Exit(true);
+    panel->MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit2, "12000");
     backEnd.sent.clear();
     Button(c.button)->Perform(plat::BM_CLICK, 0, 0);
@@ -427,7 +427,7 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
     ASSERT_TRUE(order && price && contract && order->isVisible()) << c.panelName;
     ITradingKeys& keys = *panel;
     keys.SetText(c.simpleUI ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "CF1601");
-    panel->ComboBox1Exit(true);
+    panel->MainContractLeft(true);
     keys.SetText(c.simpleUI ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "abc");
     boxes.clear();
     Button(c.buy)->Perform(plat::BM_CLICK, 0, 0);

@@ -1039,7 +1039,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   ITradingKeys& keys = *panel;
   panel->settings.SimpleUI = 0;
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit1, "7");
   // The simple panel as it was left before.
   OrderPanel& orders = panel->OrderPanels();
