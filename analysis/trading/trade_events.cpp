@@ -241,7 +241,7 @@ void TTradePanel::StartOrderQuery() {
 
 void TTradePanel::StartTradeQuery() {
   tables.trades.RemoveAll();
-  takenFills_.clear();   // what the query brings is taken again, a reused fill number included
+  takenFills_.Clear();   // what the query brings is taken again, a reused fill number included
   const int r = TradeAdapter().QueryTrade ? TradeAdapter().QueryTrade(nullptr, nullptr, WaitForLibrary()) : -1;
   StartListQuery(r, kStateTrades, "查询当日成交失败", "正在查询当日成交...");
 }

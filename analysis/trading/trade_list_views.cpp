@@ -318,4 +318,23 @@ void TradeListViews::SetLabel(QLabel* label, std::string_view text, std::uint32_
                            .arg((color >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
 }
 
+int TradeListViews::OrderIndexOfRow(int row, const EArray<CZentrikOrderField>& orders) const {
+  if (row < 0 || row >= int(orderRows.size())) return -1;
+  return FindOrderIndex(orders, orderRows[std::size_t(row)].key.c_str());
+}
+
+std::vector<int> TradeListViews::SelectedOrders(const EArray<CZentrikOrderField>& orders) {
+  std::vector<int> out;
+  for (int i = 0; i < orders_->ItemCount(); ++i)
+    if (orders_->Item(i)->Selected()) out.push_back(OrderIndexOfRow(i, orders));
+  return out;
+}
+
+std::vector<int> TradeListViews::SelectedPositions() {
+  std::vector<int> out;
+  for (int i = 0; i < positions_->ItemCount(); ++i)
+    if (positions_->Item(i)->Selected()) out.push_back(i);
+  return out;
+}
+
 }  // namespace zenterm

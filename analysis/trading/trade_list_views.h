@@ -146,6 +146,10 @@ class TradeListViews {
   static void SetLabel(QLabel* label, std::string_view text, std::uint32_t color);
 
   std::vector<TradeListRow> orderRows, tradeRows;
+  // The order behind a row of the order list (-1 none), and the selected orders and positions.
+  int OrderIndexOfRow(int row, const EArray<CZentrikOrderField>& orders) const;
+  std::vector<int> SelectedOrders(const EArray<CZentrikOrderField>& orders);
+  std::vector<int> SelectedPositions();
   // What the list pages' buttons and menus run.
   TradeListActions actions;
   // The panels, splitter and buttons of the lists area.

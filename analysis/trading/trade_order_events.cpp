@@ -262,7 +262,7 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
     Trade_Lite t(fill);
     if (!t.SysOrderNo[0]) FindSysOrderNo(tables.orders, t.OrderNo, t.SysOrderNo);
     NormaliseOffset(t);
-    TakeFill(t);   // the query's fills are stored whatever came before: the table was emptied for it
+    takenFills_.Take(investor_, TradeDateText(), t);   // the query's fills are stored whatever came before: the table was emptied for it
     if (tables.trades.GetCount() == 0) tradesTag_ = false;
     if (tables.trades.Add(t) < 0) {
       if (state_ == kStateTrades) login_->SetStatus(kTradeNoMemory);
@@ -379,7 +379,7 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   std::memcpy(&fill, record, sizeof fill);
   if (!own) ReturnRecord();
   Trade_Lite t(fill);
-  if (t.TradeVolume <= 0 || !TakeFill(t)) return;
+  if (t.TradeVolume <= 0 || !takenFills_.Take(investor_, TradeDateText(), t)) return;
   // The volume and funds are out of date after a fill; the next answers of 查可开 fill them again.
   ForgetFundsFigures(false);
   if (settings.PlayDealSound && !settings.DealSound.empty()) plat::PlaySoundFile(settings.DealSound, true);
@@ -392,17 +392,6 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
     SortTrades(tables.trades);
   }
   ProcessFill(t);
-}
-
-bool TTradePanel::TakeFill(const Trade_Lite& t) {
-  const std::string no(t.TradeNo, strnlen(t.TradeNo, sizeof t.TradeNo));
-  if (no.empty()) return true;   // nothing to know it again by
-  constexpr std::size_t kMaxTakenFills = 100000;
-  if (takenFills_.size() >= kMaxTakenFills) takenFills_.clear();
-  const std::string key = investor_ + "|" + TradeDateText() + "|" +
-                          std::string(t.ContractCode, strnlen(t.ContractCode, sizeof t.ContractCode)) + "|" +
-                          t.Direction + "|" + no;
-  return takenFills_.insert(key).second;
 }
 
 namespace {

@@ -89,7 +89,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     };
     // A double click first selects the row under the pointer.
     TradeListViews& lists = p.Lists();
-    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.OrderRowDoubleClicked(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
+    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.OrderRowDoubleClicked(p.Lists().OrderIndexOfRow(p.Lists().XPListView1().ItemIndex(), p.tables.orders)); };
     lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.PositionRowDoubleClicked(p.Lists().XPListView3().ItemIndex()); };
     // A row the trader selects carries its contract into the active order panel; the lists'
     // own rebuilds move no contract.
@@ -319,28 +319,6 @@ void TTradePanel::MainOrderPanelClicked() { Wiring().view->Panel12Click(); }
 void TTradePanel::SimpleOrderPanelClicked() { Wiring().view->Panel1012Click(); }
 void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
 void TTradePanel::OrderPanelFocusCheck() { Wiring().view->ButtonAreaFocusCheck(); }
-
-int TTradePanel::OrderIndexOfRow(int row) {
-  const std::vector<TradeListRow>& rows = Lists().orderRows;
-  if (row < 0 || row >= int(rows.size())) return -1;
-  return FindOrderIndex(tables.orders, rows[std::size_t(row)].key.c_str());
-}
-
-std::vector<int> TTradePanel::SelectedOrders() {
-  std::vector<int> out;
-  TXPListView& list = Lists().XPListView1();
-  for (int i = 0; i < list.ItemCount(); ++i)
-    if (list.Item(i)->Selected()) out.push_back(OrderIndexOfRow(i));
-  return out;
-}
-
-std::vector<int> TTradePanel::SelectedPositions() {
-  std::vector<int> out;
-  TXPListView& list = Lists().XPListView3();
-  for (int i = 0; i < list.ItemCount(); ++i)
-    if (list.Item(i)->Selected()) out.push_back(i);
-  return out;
-}
 
 TTradePanel::OrderPanelWiring& TTradePanel::Wiring() const {
   if (!wiring_) wiring_ = std::make_shared<OrderPanelWiring>(const_cast<TTradePanel&>(*this));

@@ -220,7 +220,7 @@ void TTradePanel::InitTradePanel(int mode) {
   login_->SetCaptions("确认", "退出");
   refreshChain_ = false;
   tables.EmptySessionLists();
-  takenFills_.clear();
+  takenFills_.Clear();
   ForgetFundsFigures(true);
   BankEvents().Reset();
   // New orders of both panels start with the account's 保值 choice.
@@ -334,7 +334,7 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
   // The next login's fills and figures are its own, a fill number used again included.
-  takenFills_.clear();
+  takenFills_.Clear();
   fundsAfterRefresh_ = false;
   ForgetFundsFigures(true);
   stopSettings_.accountDir.clear();

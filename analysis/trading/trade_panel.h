@@ -23,6 +23,7 @@
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/fill_processing.h"
 #include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
@@ -415,12 +416,8 @@ class TTradePanel : public ITradingPanel,
   // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
   // (the last result text goes).
   bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
-  // The order behind a row of the order list (-1 none), and the selected orders and positions.
-  int OrderIndexOfRow(int row);
-  std::vector<int> SelectedOrders();
-  std::vector<int> SelectedPositions();
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
+  void OpenStopDialogForSelection() { OpenStopDialogFor(Lists().SelectedPositions()); }
   // The widths of the orders, trades and positions lists' columns, and setting them.
   TradeColumnWidths ListColumnWidths();
   void ApplyColumnWidths(const TradeColumnWidths& widths);
@@ -492,11 +489,7 @@ class TTradePanel : public ITradingPanel,
   std::unique_ptr<TradeListViews> lists_;
   // The order, fill and position lists show their query ran out of memory instead of their hint.
   bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;
-  // Fills already taken, by account, trading day, contract, side and fill number: a fill the
-  // library posts again (after a new login, or after the trade query brought it) is not
-  // counted twice.
-  std::set<std::string> takenFills_;
-  bool TakeFill(const Trade_Lite& t);
+  TakenFills takenFills_;
   int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events

@@ -472,11 +472,11 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         TXPListView& list = panel.Lists().XPListView1();
         int row = -1;
         for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
-          const int index = panel.OrderIndexOfRow(i);
+          const int index = panel.Lists().OrderIndexOfRow(i, panel.tables.orders);
           if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
         }
         if (row < 0) return false;
-        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.OrderIndexOfRow(row)];
+        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.Lists().OrderIndexOfRow(row, panel.tables.orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
         panel.TreeNodeChanged(1);   // F2 当日委托

@@ -140,7 +140,7 @@ TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
   ITradingKeys& keys = *panel;
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
-  EXPECT_EQ(panel->SelectedPositions(), (std::vector<int>{0}));
+  EXPECT_EQ(panel->Lists().SelectedPositions(), (std::vector<int>{0}));
 }
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
