@@ -165,7 +165,7 @@ void TTradePanel::OnCancelRefused(bool error, const void* record) {
       record ? std::string(static_cast<const char*>(record), strnlen(static_cast<const char*>(record), 13)) : "";
   ReturnRecord();
   // A running order script deals with refusals of its own cancellations.
-  if (!orderNo.empty() && OrderScriptCancelFailed(tables, *this, orderNo, text)) return;
+  if (!orderNo.empty() && OrderScriptCancelFailed(tables, Scripts(), orderNo, text)) return;
   ShowOrderBox(text, "错误", plat::MB_ICONERROR);
 }
 

@@ -204,7 +204,7 @@ void TTradePanel::NextStep() {
     }
     case kStateScripts: {
       const int next = savedState_ == kStateTrading || savedState_ == kStatePositionTab ? savedState_ : kStateTrading;
-      if (!AbortOrderScripts(tables, *this)) return;
+      if (!AbortOrderScripts(tables, Scripts())) return;
       page.ClearMessage();
       page.SetNextStepCaption("确认");
       state_ = next;

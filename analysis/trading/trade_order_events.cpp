@@ -333,7 +333,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
     MergeOrder(o, report);
     report = o;
     // The scripts may change the order array: what follows reads the copy.
-    TrackOrderScript(tables, *this, &o);
+    TrackOrderScript(tables, Scripts(), &o);
     for (std::size_t r = 0; r < l.orderRows.size(); ++r) {
       if (!SameNo(l.orderRows[r].key.c_str(), no.c_str(), no.size() + 1)) continue;
       if (l.CancellableOnly() && !IsOrderActive(report)) {
@@ -348,7 +348,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
     CZentrikOrderField fresh = NewOrderRecord(report);
     if (fresh.LimitPrice == 0 && fresh.PriceType == '2') fresh.PriceType = '1';
     const int added = tables.orders.Add(fresh);
-    TrackOrderScript(tables, *this, added < 0 ? nullptr : &tables.orders.GetData()[added]);
+    TrackOrderScript(tables, Scripts(), added < 0 ? nullptr : &tables.orders.GetData()[added]);
     if (added < 0) {
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
       TradeLogWrite('c', "内存不足，部分委托未能保存。", true);

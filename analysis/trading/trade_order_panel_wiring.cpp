@@ -475,14 +475,14 @@ void TTradePanel::PositionRowDoubleClicked(int index) {
   PreparedOrder close;
   const int what = PositionDoubleClick(tables, w, index, settings.FastClosePosition != 0, close);
   if (what == 1) w.LoadAndPoint(close);
-  if (what == 2) StartOrderScripts(tables, *this);
+  if (what == 2) StartOrderScripts(tables, Scripts());
 }
 
 void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {
   if (positions)
-    OnPositionQuickOp(tables, *this, Wiring(), op, selected);
+    OnPositionQuickOp(tables, Scripts(), Wiring(), op, selected);
   else
-    OnOrderQuickOp(tables, *this, Wiring(), op, selected);
+    OnOrderQuickOp(tables, Scripts(), Wiring(), op, selected);
 }
 
 void TTradePanel::RefreshLists(bool byUser) {

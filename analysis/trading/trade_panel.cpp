@@ -418,20 +418,40 @@ void TTradePanel::ShowNotice() {
 }
 
 void TTradePanel::TradeTimerTick() {
-  OrderScriptTick(tables, *this);
+  OrderScriptTick(tables, Scripts());
   // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
   RefreshFlaggedPositions();
 }
 
-void TTradePanel::ClearScriptPage() { login_->ClearMessage(); }
-void TTradePanel::AddScriptLine(std::string_view utf8) { login_->AppendMessage(utf8); }
-void TTradePanel::SetScriptButtonCaption(std::string_view caption) { login_->SetNextStepCaption(caption); }
+// The order scripts show their progress on the message page in its own state; its button stops them.
+class TTradePanel::ScriptGlue : public OrderScriptHost {
+ public:
+  explicit ScriptGlue(TTradePanel& panel) : p_(panel) {}
+  plat::HWND BoxOwner() const override { return p_.BoxOwner(); }
+  void RefreshOrderList() override { p_.RefreshOrderList(); }
+  void LogPendingSettings() override { p_.LogPendingSettings(); }
+  void ClearScriptPage() override { p_.login_->ClearMessage(); }
+  void AddScriptLine(std::string_view utf8) override { p_.login_->AppendMessage(utf8); }
+  void SetScriptButtonCaption(std::string_view caption) override { p_.login_->SetNextStepCaption(caption); }
+  int ScriptFailures() const override { return p_.scriptFailures_; }
+  void SetScriptFailures(int failures) override { p_.scriptFailures_ = failures; }
+  void ShowScriptPage() override {
+    p_.savedState_ = p_.state_;
+    p_.state_ = kStateScripts;
+    p_.Panel7Resize(true);
+  }
+  void PressScriptButton() override { p_.NextStep(); }
+  const OrderScriptSettings& ScriptSettings() const override { return p_.scriptSettings_; }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
 
-void TTradePanel::ShowScriptPage() {
-  savedState_ = state_;
-  state_ = kStateScripts;
-  Panel7Resize(true);
+ private:
+  TTradePanel& p_;
+};
+
+OrderScriptHost& TTradePanel::Scripts() const {
+  if (!scriptGlue_) scriptGlue_ = std::make_shared<ScriptGlue>(const_cast<TTradePanel&>(*this));
+  return *scriptGlue_;
 }
 
 void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }

@@ -183,7 +183,6 @@ class TTradePanel : public ITradingPanel,
                     public TradingCloseOps,
                     public ConditionOrderHost,
                     public virtual PendingOrderHost,
-                    public OrderScriptHost,
                     public LoginReviewHost,
                     public ConditionEditorHost,
                     public StopEngineHost {
@@ -250,16 +249,8 @@ class TTradePanel : public ITradingPanel,
   void RefreshOrderList() override { OnOrderRadioClick(); }
   void LogPendingSettings() override;
 
-  // ---- OrderScriptHost: the message page in state 20
-  void ClearScriptPage() override;
-  void AddScriptLine(std::string_view utf8) override;
-  void SetScriptButtonCaption(std::string_view caption) override;
-  int ScriptFailures() const override { return scriptFailures_; }
-  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
-  void ShowScriptPage() override;
-  void PressScriptButton() override { NextStep(); }
-  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
-  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  // What the order scripts use of the panel: their progress on the message page, their settings.
+  OrderScriptHost& Scripts() const;
 
   // ---- Login page and the login sequence
   // The login and message pages, whose buttons run the sequence's steps.
@@ -373,6 +364,8 @@ class TTradePanel : public ITradingPanel,
   std::string investor_;        // of the last login, for the layout file
   int scriptFailures_ = 0;      // order scripts that failed in the running pass
   OrderScriptSettings scriptSettings_;
+  class ScriptGlue;
+  mutable std::shared_ptr<ScriptGlue> scriptGlue_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
   void ReturnRecord();

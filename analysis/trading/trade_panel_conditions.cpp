@@ -42,7 +42,7 @@ std::string TTradePanel::ReviewAccountDir() const { return TradeAccountDir(); }
 
 std::uint32_t TTradePanel::ConditionTradeDate() const { return TradeDateNumber(); }
 
-void TTradePanel::StartConditionScripts() { StartOrderScripts(tables, *this); }
+void TTradePanel::StartConditionScripts() { StartOrderScripts(tables, Scripts()); }
 
 void TTradePanel::ConditionOrdersFired() { conditionPages_->RefreshIfListing(); }
 

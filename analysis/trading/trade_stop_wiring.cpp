@@ -49,8 +49,8 @@ void TTradePanel::TestConditionOrders(const STKPTR& stock, const RealQuote& quot
 }
 
 void TTradePanel::RunOrderScripts(bool startRun) {
-  if (startRun) StartOrderScripts(tables, *this);
-  else OrderScriptTick(tables, *this);
+  if (startRun) StartOrderScripts(tables, Scripts());
+  else OrderScriptTick(tables, Scripts());
 }
 
 // Sub-items 6, 7 and 8 of the positions list: columns 7, 8 and 9. A list that does not show the

@@ -931,7 +931,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
   };
   lib.loginFlags = "00";
   WalkToTrading();
-  ASSERT_TRUE(panel->ScriptSettings().autopending3);
+  ASSERT_TRUE(panel->Scripts().ScriptSettings().autopending3);
   const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto& dialog = static_cast<TOptionDlg&>(form);
     dialog.XPCheckBoxAutopending3->SetChecked(false);
@@ -941,7 +941,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
   bool allow = true;
   panel->TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
-  EXPECT_FALSE(panel->ScriptSettings().autopending3);
+  EXPECT_FALSE(panel->Scripts().ScriptSettings().autopending3);
 }
 
 // 启用下单工具栏 cleared in the dialog while the panel floats on the query tab: the bar goes at once.
