@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,8 @@ namespace zenterm {
 namespace {
 
 QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), int(utf8.size())); }
+
+QColor FromColorRef(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -152,9 +155,8 @@ void TradeLoginPage::CheckPasswordFocus() {
 std::string TradeLoginPage::StatusText() const { return status_->text().toStdString(); }
 
 void TradeLoginPage::SetStatus(std::string_view utf8, std::uint32_t color) {
-  statusColor_ = color;
   status_->setText(Q(utf8));
-  status_->setStyleSheet(QString("color:%1").arg(ColorOfRef(color).name()));
+  status_->setStyleSheet(QString("color:%1").arg(FromColorRef(color).name()));
 }
 
 bool TradeLoginPage::FieldsEnabled() const { return login_->isEnabled() && password_->isEnabled(); }
@@ -188,7 +190,6 @@ void TradeLoginPage::SetServers(const std::vector<std::string>& utf8Names) {
   for (const std::string& name : utf8Names) servers_->addItem(Q(name));
 }
 
-void TradeLoginPage::EnableServers(bool enabled) { servers_->setEnabled(enabled); }
 bool TradeLoginPage::SaveAccountChecked() const { return saveAccount_->isChecked(); }
 void TradeLoginPage::SetSaveAccount(bool checked) { saveAccount_->setChecked(checked); }
 std::string TradeLoginPage::Account() const { return account_->text().toStdString(); }

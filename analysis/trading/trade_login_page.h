@@ -73,7 +73,6 @@ class TradeLoginPage {
 
   // ---- Login page state
   std::string StatusText() const;
-  std::uint32_t StatusColor() const { return statusColor_; }
   // Colours as 0x00BBGGRR: 0x0000FF red, 0xFF0000 blue.
   void SetStatus(std::string_view utf8, std::uint32_t color = 0xFF0000);
   bool FieldsEnabled() const;
@@ -86,7 +85,6 @@ class TradeLoginPage {
   int SelectedServer() const;
   void SelectServer(int index);
   void SetServers(const std::vector<std::string>& utf8Names);
-  void EnableServers(bool enabled);
   bool SaveAccountChecked() const;
   void SetSaveAccount(bool checked);
   std::string Account() const;   // UTF-8
@@ -148,7 +146,6 @@ class TradeLoginPage {
   QLabel* status_ = nullptr;
   QLabel* notice_ = nullptr;
   std::array<QPushButton*, 11> keypad_{};   // ten digits, then "←退格"
-  std::uint32_t statusColor_ = 0xFF0000;
   QWidget* messagePage_ = nullptr;     // Panel13
   QTextBrowser* message_ = nullptr;
   QPushButton* nextStep_ = nullptr;

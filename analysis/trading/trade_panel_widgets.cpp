@@ -21,8 +21,6 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
-QColor ColorOfRef(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 QWidget* MakePanelPage(QWidget* parent, const char* name) {
   auto* page = new QWidget(parent);
   page->setObjectName(name);

@@ -1,10 +1,9 @@
 // The trading panel's widgets by their form names: the panel Panel7 with its floating frame, the
-// review page and the places of the trading pages. Private to
-// the trading panel's sources. GUI thread only.
+// review page and the places of the trading pages. Private to the trading panel's sources. GUI
+// thread only.
 #pragma once
 
 #include <QCheckBox>
-#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -106,7 +105,5 @@ class TradePanelWidgets {
 QWidget* MakePanelPage(QWidget* parent, const char* name);
 QPushButton* MakePanelButton(QWidget* parent, const char* name, const char* caption);
 QLabel* MakePanelLabel(QWidget* parent, const char* name, const char* caption);
-// A colour given as 0x00BBGGRR.
-QColor ColorOfRef(std::uint32_t bgr);
 
 }  // namespace zenterm
