@@ -100,7 +100,7 @@ void TTradePanel::UpdatePositionAverages(const CZentrikPositionField& answer) {
   const int row = zenterm::UpdatePositionAverages(tables.positions, tables.trades, answer, c, closeToday);
   TXPListView& list = Lists().XPListView3();
   if (row < 0 || list.ItemCount() != tables.positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row]);
+  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row], TradeSystemNumber());
   for (int column = 5; column <= 8; ++column) TradeListViews::SetCell(list, row, column, cells[std::size_t(column)]);
 }
 

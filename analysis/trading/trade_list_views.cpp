@@ -337,4 +337,41 @@ std::vector<int> TradeListViews::SelectedPositions() {
   return out;
 }
 
+std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& p, int tradeSystem) {
+  const CContractInfo* c = FindContractInfo(std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)));
+  return PositionCells(p, LivePricing(c, tradeSystem));
+}
+
+void TradeListViews::ShowOrders(const EArray<CZentrikOrderField>& orders, bool cancellableOnly) {
+  orderRows = BuildOrderRows(orders, cancellableOnly);
+  Show(*orders_, orderRows);
+}
+
+void TradeListViews::ShowTrades(const EArray<Trade_Lite>& trades) {
+  tradeRows = BuildTradeRows(trades, TradeMode());
+  Show(*trades_, tradeRows);
+}
+
+void TradeListViews::ShowPositions(const EArray<InvestorPosition_Lite>& positions, int tradeSystem) {
+  std::vector<TradeListRow> rows;
+  for (int i = 0; i < positions.GetCount(); ++i)
+    rows.push_back(TradeListRow{"", PositionRowCells(positions.GetData()[i], tradeSystem)});
+  Show(*positions_, rows);
+}
+
+void TradeListViews::RefreshPositionRow(int index, const EArray<InvestorPosition_Lite>& positions, int tradeSystem) {
+  if (index < 0 || index >= positions.GetCount() || positions_->ItemCount() != positions.GetCount()) return;
+  const std::vector<std::string> cells = PositionRowCells(positions.GetData()[index], tradeSystem);
+  for (int column = 0; column < int(cells.size()); ++column) SetCell(*positions_, index, column, cells[column]);
+}
+
+void TradeListViews::ShowAvailableVolumes(const EArray<InvestorPosition_Lite>& positions) {
+  // A list of another length is about to be rebuilt.
+  if (positions_->ItemCount() != positions.GetCount()) return;
+  for (int i = 0; i < positions.GetCount(); ++i) {
+    const InvestorPosition_Lite& p = positions.GetData()[i];
+    SetCell(*positions_, i, 4, std::to_string(std::int64_t(p.Volume) - p.FrozenVolume));
+  }
+}
+
 }  // namespace zenterm

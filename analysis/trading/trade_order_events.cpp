@@ -159,7 +159,7 @@ TradeListViews& TTradePanel::Lists() {
   for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
     QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
   for (QRadioButton* b : {l.XPRadioButton3, l.XPRadioButton4, l.XPRadioButton5})
-    QObject::connect(b, &QRadioButton::clicked, [this] { OnTradeRadioClick(); });
+    QObject::connect(b, &QRadioButton::clicked, [this] { lists_->ShowTrades(tables.trades); });
   return l;
 }
 
@@ -169,8 +169,7 @@ void TTradePanel::OnOrderRadioClick() {
   // Each page remembers its filter: tens digit on the trading page, units digit on the order page.
   if (state_ == kStateTrading) orderTag = (cancellable ? 10 : 0) + orderTag % 10;
   if (state_ == kStateOrderTab) orderTag = orderTag / 10 * 10 + (cancellable ? 1 : 0);
-  l.orderRows = BuildOrderRows(tables.orders, cancellable);
-  TradeListViews::Show(l.XPListView1(), l.orderRows);
+  l.ShowOrders(tables.orders, cancellable);
 }
 
 void TTradePanel::FollowOrderTag() {
@@ -179,15 +178,8 @@ void TTradePanel::FollowOrderTag() {
   TradeListViews& l = Lists();
   if (l.CancellableOnly() == cancellable) return;
   (cancellable ? l.XPRadioButton2 : l.XPRadioButton1)->setChecked(true);
-  l.orderRows = BuildOrderRows(tables.orders, cancellable);
-  TradeListViews::Show(l.XPListView1(), l.orderRows);
+  l.ShowOrders(tables.orders, cancellable);
   l.Area().OwnerDrawPanel2->update();
-}
-
-void TTradePanel::OnTradeRadioClick() {
-  TradeListViews& l = Lists();
-  l.tradeRows = BuildTradeRows(tables.trades, l.TradeMode());
-  TradeListViews::Show(l.XPListView2(), l.tradeRows);
 }
 
 void TTradePanel::ShowOrderBox(std::string_view text, const char* caption, unsigned icon) {
@@ -231,7 +223,7 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
   if (!ordersTag_) TradeListViews::SetLabel(l.Label13, "提示: 双击未完成的委托即可撤单", kBlue);
   SortOrders(tables.orders);
   RecalcFrozenVolumes(tables.positions, tables.orders);
-  ShowAvailableVolumes();
+  Lists().ShowAvailableVolumes(tables.positions);
   // The pending orders, kept by the account, stand in the list beside the back end's.
   LoadPendingOrders(tables, *this);
   OnOrderRadioClick();
@@ -282,7 +274,7 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
     l.Label15->hide();
   }
   SortTrades(tables.trades);
-  OnTradeRadioClick();
+  l.ShowTrades(tables.trades);
   if (state_ == kStateTrades) {
     state_ = kStatePositions;
     Panel7Resize(true);
@@ -363,7 +355,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
   }
   if (known >= 0 || report.VolumeTraded >= 0) {
     UpdateFrozenForOrder(tables.positions, tables.orders, report);
-    ShowAvailableVolumes();
+    Lists().ShowAvailableVolumes(tables.positions);
   }
 }
 
@@ -401,7 +393,7 @@ class PanelFillHost : public FillHost {
  public:
   explicit PanelFillHost(TTradePanel& panel) : panel_(panel) {}
   int StopExpiredDefault() const override { return panel_.settings.StopExpiredDefault; }
-  void PositionRowChanged(int index) override { panel_.RefreshPositionRow(index); }
+  void PositionRowChanged(int index) override { panel_.Lists().RefreshPositionRow(index, panel_.tables.positions, panel_.TradeSystemNumber()); }
   void PositionsRebuilt() override { panel_.PositionsChanged(); }
   // The stop dialog keeps its own copy until it is reopened.
   void StopItemsChanged(const InvestorPosition_Lite&) override {}

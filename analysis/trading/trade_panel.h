@@ -438,10 +438,7 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRadioClick();   // rebuilds the order list for its filter
   // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
   void FollowOrderTag();
-  void OnTradeRadioClick();   // rebuilds the fill list for its view
-  void RebuildPositionList();
-  // One position's row again from its record, and the list rebuilt with the subscription renewed.
-  void RefreshPositionRow(int index);
+  // The position list rebuilt with the subscription renewed.
   void PositionsChanged();
   // The periodic single-position refresh of TradeTimerTick.
   void RefreshFlaggedPositions();
@@ -471,8 +468,6 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRefused(bool error, const void* record);     // 6
   void OnCancelRefused(bool error, const void* record);    // 7
   void OnPasswordChanged(bool error, std::intptr_t value); // 14
-  void ShowAvailableVolumes();
-  std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
   void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
   // Hooks of the automatic-order engine.
   void ProcessFill(const Trade_Lite& fill);

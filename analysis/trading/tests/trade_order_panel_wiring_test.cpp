@@ -132,7 +132,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
 
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
   panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
-  panel->RebuildPositionList();
+  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
   TXPListView& list = panel->Lists().XPListView3();
   list.SetItemIndex(0);
   ASSERT_TRUE(list.OnLButtonDblClk);

@@ -88,7 +88,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
-  panel->RebuildPositionList();
+  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
   TXPListView& list = panel->Lists().XPListView3();
   ASSERT_EQ(list.ItemCount(), 1);
   EXPECT_EQ(list.Item(0)->SubItem(8), "√");
