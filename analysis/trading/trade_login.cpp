@@ -1,8 +1,5 @@
-// The login page and the steps of the login sequence that the message page's "确认" drives: the
-// soft keypad, the login button with its result texts, the broker note, the notice, and the
-// settlement statement with its confirmation.
-#include <QApplication>
-
+// The steps of the login sequence: the login with its result texts, and what the message page's
+// "确认" drives (the broker note, the notice, the settlement statement with its confirmation).
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -14,9 +11,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/files.h"
-#include "platform/fixed_font.h"
 #include "platform/messages.h"
-#include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
 #include "platform/text.h"

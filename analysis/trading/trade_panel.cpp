@@ -3,7 +3,6 @@
 #include "analysis/trading/trade_panel.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +26,6 @@
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
-#include "platform/shell_open.h"
 #include "platform/text.h"
 
 namespace zenterm {
