@@ -1,7 +1,6 @@
-// The integrated trading panel: the login page with its soft keypad, the message page of the login
-// sequence (customer text, broker note, notice, settlement statement), the state machine that
-// walks a trading login to the first trading tab, the handler of every trading event the library
-// posts, and the panel's placement (docked at the bottom of the frame or floating over it).
+// The integrated trading panel: the state machine that walks a trading login (on the login and
+// message pages of TradeLoginPage) to the first trading tab, the handler of every trading event the
+// library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
 // The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
 // through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
