@@ -374,4 +374,9 @@ void TradeListViews::ShowAvailableVolumes(const EArray<InvestorPosition_Lite>& p
   }
 }
 
+void TradeListViews::SetOrderHint(std::string_view error, bool keepWarning) {
+  if (!error.empty()) SetLabel(Label13, error, 0x0000FF);
+  else if (!keepWarning) SetLabel(Label13, "提示: 双击未完成的委托即可撤单", 0xFF0000);
+}
+
 }  // namespace zenterm

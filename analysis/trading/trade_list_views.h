@@ -159,6 +159,9 @@ class TradeListViews {
   void ShowPositions(const EArray<InvestorPosition_Lite>& positions, int tradeSystem);
   void RefreshPositionRow(int index, const EArray<InvestorPosition_Lite>& positions, int tradeSystem);
   void ShowAvailableVolumes(const EArray<InvestorPosition_Lite>& positions);
+  // The label above the orders: an error in red, else the blue hint unless the list's own
+  // out-of-memory warning stands.
+  void SetOrderHint(std::string_view error, bool keepWarning);
   // What the list pages' buttons and menus run.
   TradeListActions actions;
   // The panels, splitter and buttons of the lists area.

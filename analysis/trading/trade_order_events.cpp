@@ -36,7 +36,6 @@ static_assert(offsetof(CZentrikOrderField, reserved3) == 165 && sizeof(CZentrikO
 constexpr const char* kOrderNoMemory = "内存不足，部分委托未能保存，程序可能无法正常运行。";
 constexpr const char* kTradeNoMemory = "内存不足，部分成交未能保存，程序可能无法正常运行。";
 constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kBlue = 0xFF0000;
 
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -220,7 +219,7 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
     return;
   }
   if (tables.orders.GetCount() == 0) ordersTag_ = false;
-  if (!ordersTag_) TradeListViews::SetLabel(l.Label13, "提示: 双击未完成的委托即可撤单", kBlue);
+  l.SetOrderHint("", ordersTag_);
   SortOrders(tables.orders);
   RecalcFrozenVolumes(tables.positions, tables.orders);
   Lists().ShowAvailableVolumes(tables.positions);

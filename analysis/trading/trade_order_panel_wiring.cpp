@@ -215,7 +215,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
   }
   int PanelState() const override { return p.state_; }
-  void SetOrderHint(std::string_view error) override { p.cancelHint = std::string(error); }
+  void SetOrderHint(std::string_view error) override { p.Lists().SetOrderHint(error, p.ordersTag_); }
   void ReturnFocus() override { p.ReturnFocusToPanel(); }
 
   // ---- PendingOrderHost
@@ -505,14 +505,14 @@ void TTradePanel::RefreshLists(bool byUser) {
     const std::string text = FailureText("查询当日委托失败", r);
     refreshChain_ = false;
     if (state_ == kStateOrders) return EndSessionWith(text);
-    cancelHint = text;
+    Lists().SetOrderHint(text, ordersTag_);
     if (state_ != kStateOrderTab) ShowBox(text, "提示", plat::MB_ICONERROR);
     return;
   }
   if (state_ == kStateOrders)
     login_->SetStatus("正在查询当日委托...");
   else
-    cancelHint.clear();
+    Lists().SetOrderHint("", ordersTag_);
 }
 
 bool TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime) {

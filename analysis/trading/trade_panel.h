@@ -414,7 +414,6 @@ class TTradePanel : public ITradingPanel,
   TradeColumnWidths ListColumnWidths();
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
-  std::string cancelHint;         // red error of the last cancel; empty: the hint
   std::string label22;            // the query page's result
   bool label22Error = false;
   std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page

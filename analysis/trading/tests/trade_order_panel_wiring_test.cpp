@@ -130,6 +130,23 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   EXPECT_EQ(backEnd.sent[0].volume, 1) << "only what was cancelled goes again";
 }
 
+TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
+  const int working = AddOrder("2", '3');
+  panel->SetState(kStateOrderTab);   // no box for the error here: the label is all the trader sees
+  const QLabel* hint = panel->Lists().Label13;
+  backEnd.cancelResult = 42;
+  panel->OnOrderCancelClick({working});
+  EXPECT_EQ(hint->text().toStdString(), "撤单出错 (42) ");
+  EXPECT_TRUE(hint->styleSheet().contains("#ff0000", Qt::CaseInsensitive)) << hint->styleSheet().toStdString();
+  for (const auto& b : boxes) {
+    EXPECT_NE(b.text, "撤单出错 (42) ");
+  }
+
+  backEnd.cancelResult = 0;
+  panel->OnOrderCancelClick({working});
+  EXPECT_EQ(hint->text().toStdString(), "提示: 双击未完成的委托即可撤单");
+}
+
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
   panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
   panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
