@@ -84,9 +84,9 @@ void TTradePanel::OnReport(bool error, const void* record) {
   plat::RemoveFile(path);
   if (funds != 0.0) {
     if (settings.SimpleUI) {
-      orderPanel.Label1005 = FundsLabelText(orderPanel.Label1005.substr(0, 63), funds);
+      orderPanel.messageLine = FundsLabelText(orderPanel.messageLine.substr(0, 63), funds);
     } else {
-      orderPanel.XPEdit6 = Money("%.2f", funds);
+      orderPanel.funds = Money("%.2f", funds);
     }
   }
   // The bank page's 期货资金 is the account's funds the record carries.
@@ -100,8 +100,8 @@ void TTradePanel::OnReport(bool error, const void* record) {
 void TTradePanel::OnMaxVolume(bool error, const void* record) {
   if (error) {
     if (settings.SimpleUI) {
-      orderPanel.Label1005 = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
-      orderPanel.label1005Color = kRed;
+      orderPanel.messageLine = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
+      orderPanel.messageLineColor = kRed;
       return;
     }
     const std::string text = record ? Posted(record) : "查询可开数量失败，系统内存不足。  ";
@@ -114,20 +114,20 @@ void TTradePanel::OnMaxVolume(bool error, const void* record) {
     std::memcpy(&m, record, sizeof m);
     const bool hedge = m.HedgeFlag == '3';
     if (settings.SimpleUI) {
-      const std::string& choice = orderPanel.ComboBox1002;
+      const std::string& choice = orderPanel.simpleOffset;
       const bool sideMatches = (m.OffsetFlag == '0' && choice == "1.开仓") || (m.OffsetFlag == '3' && choice == "2.平今") ||
                                (m.OffsetFlag == '1' && choice == "3.平仓");
-      if (SameCode(orderPanel.ComboBox1001, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
-          hedge == orderPanel.CheckBox1004) {
+      if (SameCode(orderPanel.simpleContract, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
+          hedge == orderPanel.simpleHedge) {
         const char* format = m.OffsetFlag == '0' ? "可开: %i" : m.OffsetFlag == '3' ? "可平今: %i" : "可平: %i";
         char text[48];
         std::snprintf(text, sizeof text, format, int(m.MaxVolume));
-        orderPanel.Label1005 = text;
-        orderPanel.label1005Color = kBlue;
+        orderPanel.messageLine = text;
+        orderPanel.messageLineColor = kBlue;
       }
-    } else if (SameCode(orderPanel.ComboBox1, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
-               hedge == orderPanel.CheckBox4) {
-      orderPanel.XPEdit7 = std::to_string(m.MaxVolume);
+    } else if (SameCode(orderPanel.mainContract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
+               hedge == orderPanel.mainHedge) {
+      orderPanel.openable = std::to_string(m.MaxVolume);
     }
   }
   ReturnRecord();
@@ -165,7 +165,7 @@ void TTradePanel::OnCancelRefused(bool error, const void* record) {
       record ? std::string(static_cast<const char*>(record), strnlen(static_cast<const char*>(record), 13)) : "";
   ReturnRecord();
   // A running order script deals with refusals of its own cancellations.
-  if (!orderNo.empty() && OrderScriptCancelFailed(tables, *this, orderNo, text)) return;
+  if (!orderNo.empty() && OrderScriptCancelFailed(tables, Scripts(), orderNo, text)) return;
   ShowOrderBox(text, "错误", plat::MB_ICONERROR);
 }
 

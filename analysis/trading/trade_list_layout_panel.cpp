@@ -21,17 +21,17 @@ namespace zenterm {
 void TTradePanel::WireListActions(TradeListViews& l) {
   TradeListActions& a = l.actions;
   a.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
-  a.XPButton4Click = [this] { XPButton4Click(true); };
-  a.XPButton21Click = [this] { XPButton4Click(true); };
-  a.XPButton1Click = [this] { OnOrderCancelClick(SelectedOrders()); };
+  a.XPButton4Click = [this] { RefreshLists(true); };
+  a.XPButton21Click = [this] { RefreshLists(true); };
+  a.XPButton1Click = [this] { OnOrderCancelClick(Lists().SelectedOrders(tables.orders)); };
   a.XPButton3Click = [this] { OnOrderCancelAllClick(); };
-  a.XPButton30Click = [this] { XPButton30Click(SelectedOrders()); };
-  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, SelectedOrders()); };
-  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, SelectedOrders()); };
-  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, SelectedOrders()); };
-  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, SelectedPositions()); };
-  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, SelectedPositions()); };
-  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, SelectedPositions()); };
+  a.XPButton30Click = [this] { ModifyOrders(Lists().SelectedOrders(tables.orders)); };
+  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, Lists().SelectedOrders(tables.orders)); };
+  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, Lists().SelectedOrders(tables.orders)); };
+  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, Lists().SelectedOrders(tables.orders)); };
+  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, Lists().SelectedPositions()); };
+  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, Lists().SelectedPositions()); };
+  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, Lists().SelectedPositions()); };
   a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
   a.ParamsLinkClick = [this] { Navigation().OptionLinkClick(); };
   a.HelpLinkClick = [this] { Navigation().HelpLinkClick(false); };
@@ -102,7 +102,7 @@ void TTradePanel::UpdatePositionAverages(const CZentrikPositionField& answer) {
   const int row = zenterm::UpdatePositionAverages(tables.positions, tables.trades, answer, c, closeToday);
   TXPListView& list = Lists().XPListView3();
   if (row < 0 || list.ItemCount() != tables.positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row]);
+  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row], TradeSystemNumber());
   for (int column = 5; column <= 8; ++column) TradeListViews::SetCell(list, row, column, cells[std::size_t(column)]);
 }
 

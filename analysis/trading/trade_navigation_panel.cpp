@@ -38,7 +38,7 @@ class TTradePanel::NavigationGlue : public TradeNavigationHost {
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
   }
-  void ClickOrderPanel(bool simple) override { simple ? p.Panel1012Click() : p.Panel12Click(); }
+  void ClickOrderPanel(bool simple) override { simple ? p.SimpleOrderPanelClicked() : p.MainOrderPanelClicked(); }
 
   TTradePanel& p;
   TradeNavigation part;
@@ -49,8 +49,8 @@ TradeNavigation& TTradePanel::Navigation() const {
   return navigation_->part;
 }
 
-void TTradePanel::XPTreeView1Changing(int node, bool& allowChange) { Navigation().CheckNodeChange(false, node, allowChange); }
-void TTradePanel::XPTreeView1Change(int node) { Navigation().SwitchTo(node); }
+void TTradePanel::TreeNodeChanging(int node, bool& allowChange) { Navigation().CheckNodeChange(false, node, allowChange); }
+void TTradePanel::TreeNodeChanged(int node) { Navigation().SwitchTo(node); }
 void TTradePanel::ReturnFocusToPanel() { Navigation().ReturnFocus(); }
 
 void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {

@@ -1,7 +1,6 @@
-// The integrated trading panel: the login page with its soft keypad, the message page of the login
-// sequence (customer text, broker note, notice, settlement statement), the state machine that
-// walks a trading login to the first trading tab, the handler of every trading event the library
-// posts, and the panel's placement (docked at the bottom of the frame or floating over it).
+// The integrated trading panel: the state machine that walks a trading login (on the login and
+// message pages of TradeLoginPage) to the first trading tab, the handler of every trading event the
+// library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
 // The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
 // through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
@@ -23,6 +22,7 @@
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/fill_processing.h"
 #include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
 
@@ -62,7 +63,7 @@ class TradePanelHost {
   virtual void RelayoutFrame() = 0;
   // The 交易 tool button.
   virtual bool TradeButtonDown() const = 0;
-  virtual void N37Click() = 0;
+  virtual void PressTradeButton() = 0;
   // Releases the button and runs its handler, which hides the panel.
   virtual void ReleaseTradeButton() = 0;
   virtual void SetApplicationTitle(std::string_view utf8) = 0;
@@ -180,8 +181,7 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public virtual PendingOrderHost,
-                    public OrderScriptHost {
+                    public virtual PendingOrderHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -214,14 +214,14 @@ class TTradePanel : public ITradingPanel,
   int CollapseTag() const override { return collapseTag_; }
   int TreeNodeCount() const override { return 11; }
   int SelectedTreeNode() const override { return tabIndex_; }
-  void XPTreeView1Changing(int node, bool& allowChange) override;
-  void XPTreeView1Change(int node) override;
-  void XPButton32Click(TradeCtl orderButton) override;
+  void TreeNodeChanging(int node, bool& allowChange) override;
+  void TreeNodeChanged(int node) override;
+  void PressOrderButton(TradeCtl orderButton) override;
   void OnOrderCancelAllClick() override;
-  void XPButton39Click() override;
+  void AskOpenableVolume() override;
   void ComboChange(TradeCtl box) override;
-  void XPUpDown3ChangingEx(int direction) override;
-  void XPUpDown1003ChangingEx(int direction) override;
+  void StepMainPrice(int direction) override;
+  void StepSimplePrice(int direction) override;
   void OnTradeMinimizeClick() override;
   std::string Text(TradeCtl control) const override;
   void SetText(TradeCtl control, std::string_view text) override;
@@ -239,58 +239,35 @@ class TTradePanel : public ITradingPanel,
   void RefreshOrderList() override { OnOrderRadioClick(); }
   void LogPendingSettings() override;
 
-  // ---- OrderScriptHost: the message page in state 20
-  void ClearScriptPage() override;
-  void AddScriptLine(std::string_view utf8) override;
-  void SetScriptButtonCaption(std::string_view caption) override;
-  int ScriptFailures() const override { return scriptFailures_; }
-  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
-  void ShowScriptPage() override;
-  void PressScriptButton() override { XPButton19Click(); }
-  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
-  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  // What the order scripts use of the panel: their progress on the message page, their settings.
+  OrderScriptHost& Scripts() const;
 
   // ---- Login page and the login sequence
-  void XPButton5Click();    // 登录
-  void XPButton19Click();   // 确认 of the message page: the next step of the sequence
-  void XPButton7Click(int button);   // a keypad button (0..9 digits by position, 10 backspace)
-  void XPEdit5Enter();
-  void XPEdit5Exit();
+  // The login and message pages, whose buttons run the sequence's steps.
+  TradeLoginPage& LoginPage() { return *login_; }
+  const TradeLoginPage& LoginPage() const { return *login_; }
   void OnTradeCloseClick(bool fromExitButton);   // 关闭 / 退出
   void OnTradeFloatClick(bool byUser);
-  void XPButton50Click();   // 确认 of the login-time review page
+  // 确认 of the login-time review page: trading starts with the automatic orders on.
+  void ConfirmLoginReview();
   // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
   void Panel7Resize(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
-  void XPButton48Click();
+  void ToggleOrderPanel();
   // A click on the main or the simple order panel (or its captions, or the strip's).
-  void Panel12Click();
-  void Panel1012Click();
+  void MainOrderPanelClicked();
+  void SimpleOrderPanelClicked();
 
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
-  // Panel7.Tag: the state the order-script page returns to.
+  // The state the order-script page returns to.
   void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
   bool AutoOrdersEnabled() const { return autoOrders_; }
   int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
-  // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
-  std::string Label10() const;
-  std::string MessageText() const;    // XPRichEdit1 as plain text
-  std::vector<std::string> MessageLinks() const;   // the addresses of its links
-  std::string Button19Caption() const;
-  std::string Button18Caption() const;
-  bool LoginFieldsEnabled() const;
-  std::string KeypadDigits() const;   // the digits on XPButton7..XPButton16 in button order
-  bool KeypadShown() const;
-  int ServerCount() const;
-  int SelectedServer() const;
-  void SelectServer(int index);
-  bool SaveAccountChecked() const;
-  void SetSaveAccount(bool checked);
   QWidget* Widget() const;
   TradeLayout CurrentLayout() const;
   std::uint32_t Generation() const { return generation_; }
@@ -337,35 +314,46 @@ class TTradePanel : public ITradingPanel,
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
-  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch = false);
-  void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
-  void EnableLoginFields(bool enabled);
+  // 登录: the library's login with the page's server, account and password.
+  void Login();
+  // 确认 of the message page: the next step of the sequence.
+  void NextStep();
+  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
+  void ShowNotice();
+  // The server list of the bound library, with the one chosen last time selected.
+  void FillServerList(const std::string& section);
   void WriteTradeLog(char kind, std::string_view text);
-  void ShuffleKeypadDigits();
   void ApplyLayout(const TradeLayout& layout);
-  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  // The splitter shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
   std::string UserConsign() const;
   std::string TradeSystemSection() const;
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
+  class LoginGlue;
+  std::shared_ptr<LoginGlue> loginGlue_;
+  std::unique_ptr<TradeLoginPage> login_;
+  // The login and message pages in the panel, before its other pages.
+  void BuildLoginPage();
   int state_ = kStateLoggedOut;
-  int savedState_ = 0;          // Panel7.Tag: where the script page returns to
+  int savedState_ = 0;          // where the script page returns to
   bool relogin_ = false;
   bool autoOrders_ = false;
-  int connection_ = 0;          // Splitter2.Tag
+  int connection_ = 0;          // the trade link; below 0 down: -1 reconnecting, -2 dropped, else the re-login failed
   std::uint32_t loginDigits_ = 0;
   bool docked_ = true;
   int collapseTag_ = 0;
   int tabIndex_ = -1;
   int floatLeft_ = 0, floatTop_ = 0, floatWidth_ = 0, floatHeight_ = 0;
-  bool refreshChain_ = false;   // XPButton4.Tag
+  bool refreshChain_ = false;   // 刷新 is running: orders, then fills, then positions
   bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
-  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  int scriptFailures_ = 0;      // order scripts that failed in the running pass
   OrderScriptSettings scriptSettings_;
+  class ScriptGlue;
+  mutable std::shared_ptr<ScriptGlue> scriptGlue_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
   void ReturnRecord();
@@ -392,33 +380,26 @@ class TTradePanel : public ITradingPanel,
  public:
   OrderPanel& OrderPanels();
   // The main contract box changed or was left (byUser: by the user, not by the program).
-  void ComboBox1Change();
-  void ComboBox1Exit(bool byUser);
-  void CheckBox1Click(bool checked);   // 一键下单
+  void MainContractChanged();
+  void MainContractLeft(bool byUser);
+  void SetOneClickOrders(bool checked);   // 一键下单
   // The parameters dialog switched between the simple and the main order panel.
   void OrderPanelsSwitched();
   void OnOrderCancelClick(const std::vector<int>& selected);
-  void XPButton30Click(const std::vector<int>& selected);   // 改单
-  void XPListView1LButtonDblClk(int index);
-  void XPListView3LButtonDblClk(int index);
+  void ModifyOrders(const std::vector<int>& selected);   // 改单
+  // A double click on a row of the order list (the order behind it) or of the position list.
+  void OrderRowDoubleClicked(int index);
+  void PositionRowDoubleClicked(int index);
   // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
-  void XPButton4Click(bool byUser);
-  // The order behind a row of the order list (-1 none), and the selected orders and positions.
-  int OrderIndexOfRow(int row);
-  std::vector<int> SelectedOrders();
-  std::vector<int> SelectedPositions();
-  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
-  void Label27Click();
-  void SetNoticeLink(const std::string& utf8);
+  void RefreshLists(bool byUser);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
+  void OpenStopDialogForSelection() { OpenStopDialogFor(Lists().SelectedPositions()); }
   // The widths of the orders, trades and positions lists' columns, and setting them.
   TradeColumnWidths ListColumnWidths();
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
-  std::string label13;            // red error of the last cancel; empty: the hint
 
  private:
   class OrderPanelWiring;
@@ -438,20 +419,17 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRadioClick();   // rebuilds the order list for its filter
   // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
   void FollowOrderTag();
-  void OnTradeRadioClick();   // rebuilds the fill list for its view
-  void RebuildPositionList();
-  // One position's row again from its record, and the list rebuilt with the subscription renewed.
-  void RefreshPositionRow(int index);
+  // The position list rebuilt with the subscription renewed.
   void PositionsChanged();
   // The periodic single-position refresh of TradeTimerTick.
   void RefreshFlaggedPositions();
   int TradeSystemNumber() const;
   // The order panels' fields these events fill, until the order panels are built.
   struct OrderPanelTexts {
-    std::string Label1005, XPEdit6, XPEdit7;
-    std::uint32_t label1005Color = 0xFF0000;
-    std::string ComboBox1001, ComboBox1002 = "1.开仓", ComboBox1;
-    bool CheckBox1004 = false, CheckBox4 = false;
+    std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
+    std::uint32_t messageLineColor = 0xFF0000;
+    std::string simpleContract, simpleOffset = "1.开仓", mainContract;
+    bool simpleHedge = false, mainHedge = false;
   };
   OrderPanelTexts orderPanel;
 
@@ -467,8 +445,6 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRefused(bool error, const void* record);     // 6
   void OnCancelRefused(bool error, const void* record);    // 7
   void OnPasswordChanged(bool error, std::intptr_t value); // 14
-  void ShowAvailableVolumes();
-  std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
   void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
   // Hooks of the automatic-order engine.
   void ProcessFill(const Trade_Lite& fill);
@@ -476,12 +452,9 @@ class TTradePanel : public ITradingPanel,
   // After a box: the keyboard goes back to the order panel, the tree or the tab strip.
   void ReturnFocusAfterBox();
   std::unique_ptr<TradeListViews> lists_;
-  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
-  // Fills already taken, by account, trading day, contract, side and fill number: a fill the
-  // library posts again (after a new login, or after the trade query brought it) is not
-  // counted twice.
-  std::set<std::string> takenFills_;
-  bool TakeFill(const Trade_Lite& t);
+  // The order, fill and position lists show their query ran out of memory instead of their hint.
+  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;
+  TakenFills takenFills_;
   int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events

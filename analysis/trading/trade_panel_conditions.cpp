@@ -22,7 +22,7 @@ class TTradePanel::StopsGlue : public ConditionStopHost {
   }
   bool AutoOrdersEnabled() const override { return p.AutoOrdersEnabled(); }
   PendingOrderHost& PendingOrders() override { return p; }
-  OrderScriptHost& Scripts() override { return p; }
+  OrderScriptHost& Scripts() override { return p.Scripts(); }
   const TradeSessionSettings& SessionSettings() const override { return p.settings; }
   int TradeSystemNumber() const override { return p.TradeSystemNumber(); }
   TXPListView& PositionList() override { return p.Lists().XPListView3(); }
@@ -44,11 +44,11 @@ void TTradePanel::BuildConditionPages() {
   TradePanelWidgets& w = *w_;
   Stops().BuildPages(w.XPTabControl4, w.XPTabControl5, w.Panel21);
   TLoginReviewPage* review = Stops().ReviewPage();
-  review->XPButton50->OnClick = [this](TObject*) { XPButton50Click(); };
+  review->XPButton50->OnClick = [this](TObject*) { ConfirmLoginReview(); };
   review->XPButton52->OnClick = [this](TObject*) { OnTradeCloseClick(true); };
 }
 
-void TTradePanel::XPButton50Click() {
+void TTradePanel::ConfirmLoginReview() {
   relogin_ = false;
   state_ = kStateTrading;
   // A floating panel was docked for the login sequence; it floats again.

@@ -118,7 +118,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
           Tick(d.XPCheckBox24, true);
         });
         stops = panel.Stops().StopSettings();
-        scripts = panel.ScriptSettings();
+        scripts = panel.Scripts().ScriptSettings();
         // A stop-loss well below the market, and one quote whose bid alone reaches it.
         tick = contract->PriceTick;
         const ContractQuote live = LiveContractQuote(*contract);

@@ -319,7 +319,7 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
         if (before.find("资金: ") == std::string::npos || panel.tables.banks.GetCount() == 0) return false;
-        panel.XPTreeView1Change(9);   // ￥ 银期转帐
+        panel.TreeNodeChanged(9);   // ￥ 银期转帐
         step = Step::Open;
         return false;
       case Step::Open:
@@ -404,7 +404,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
     const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
     switch (step) {
       case Step::Open:
-        panel.XPTreeView1Change(5);   // F6 查询
+        panel.TreeNodeChanged(5);   // F6 查询
         if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
         page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
         query(*page.XPRadioButton6, "");
@@ -475,14 +475,14 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         TXPListView& list = panel.Lists().XPListView1();
         int row = -1;
         for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
-          const int index = panel.OrderIndexOfRow(i);
+          const int index = panel.Lists().OrderIndexOfRow(i, panel.tables.orders);
           if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
         }
         if (row < 0) return false;
-        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.OrderIndexOfRow(row)];
+        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.Lists().OrderIndexOfRow(row, panel.tables.orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
-        panel.XPTreeView1Change(1);   // F2 当日委托
+        panel.TreeNodeChanged(1);   // F2 当日委托
         QPushButton* modify = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
@@ -494,7 +494,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         return false;
       }
       case Step::Loaded: {
-        panel.XPTreeView1Change(0);   // back to the order panel, the pointer on the button
+        panel.TreeNodeChanged(0);   // back to the order panel, the pointer on the button
         plat::testing::PumpFor(30);
         loadedHint = hintOf(panel);
         if (loadedHint.empty()) return false;
@@ -581,7 +581,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     }
     panel.Panel7Resize(false);
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
-    panel.XPTreeView1Change(4);
+    panel.TreeNodeChanged(4);
     plat::testing::PumpFor(30);
     TConditionEditor& editor = *panel.Stops().ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
@@ -619,7 +619,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
       }
       return int(plat::mrCancel);
     });
-    panel.XPTreeView1Change(3);   // F4 持仓
+    panel.TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
@@ -637,7 +637,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     nodeAfter = tree->currentRow();
     for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
     plat::SetModalFormResponder(std::move(previous));
-    panel.XPTreeView1Change(9);   // ￥ 银期转帐
+    panel.TreeNodeChanged(9);   // ￥ 银期转帐
     step = Step::Bank;
     return false;
   });
@@ -679,7 +679,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
     switch (step) {
       case Step::Close: {
         if (panel.tables.positions.GetCount() == 0) return false;
-        panel.XPTreeView1Change(3);   // F4 持仓
+        panel.TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
         panel.Lists().XPListView3().SetItemIndex(0);
         panel.Lists().XPListView3().Item(0)->SetSelected(true);
@@ -738,17 +738,17 @@ TEST_F(TradingSession, AnOverlongPasswordIsRefusedBeforeAnythingReachesTheBackEn
   std::vector<bool> enabled;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-    if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     if (labels.size() == std::size(cases)) return true;
     panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
     panel->SetText(TradeCtl::XPEdit5, "");
     for (int i = 0; i < cases[labels.size()].digits; ++i) {
-      panel->XPEdit5Enter();
-      panel->XPButton7Click(i % 10);
+      panel->LoginPage().PasswordEntered();
+      panel->LoginPage().PressKeypadButton(i % 10);
     }
-    panel->XPButton5Click();
-    labels.push_back(panel->Label10());
-    enabled.push_back(panel->LoginFieldsEnabled());
+    panel->LoginPage().PressLogin();
+    labels.push_back(panel->LoginPage().StatusText());
+    enabled.push_back(panel->LoginPage().FieldsEnabled());
     return false;
   });
   EXPECT_EQ(failure, "");

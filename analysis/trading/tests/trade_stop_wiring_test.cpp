@@ -89,7 +89,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
-  panel->RebuildPositionList();
+  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
   TXPListView& list = panel->Lists().XPListView3();
   ASSERT_EQ(list.ItemCount(), 1);
   EXPECT_EQ(list.Item(0)->SubItem(8), "√");
@@ -99,7 +99,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   EXPECT_TRUE(orders.empty()) << "not before the review turned automatic orders on";
   EXPECT_EQ(panel->tables.scripts.GetCount(), 0);
 
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   Quote(96);
   EXPECT_TRUE(orders.empty());
   Quote(94.5);
@@ -126,7 +126,7 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
   o.stock = cf;
   panel->tables.conditionOrders.Add(o);
   panel->SetState(kStateTrading);
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   Quote(99.5);
   EXPECT_EQ(panel->tables.conditionOrders.GetCount(), 1);
   Quote(100);
@@ -138,7 +138,7 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
 TEST_F(StopWiringTest, NothingRunsWithoutASession) {
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   panel->EndTrading();
   Quote(90);
   Quote(90);

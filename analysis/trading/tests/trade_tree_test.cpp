@@ -64,9 +64,9 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   panel->Navigation().beforeTabShown = [&](int node) { prepared.push_back(node); };
   for (const Case& c : cases) {
     bool allow = false;
-    panel->XPTreeView1Changing(c.node, allow);   // the F-keys' way
+    panel->TreeNodeChanging(c.node, allow);   // the F-keys' way
     ASSERT_TRUE(allow) << c.node;
-    panel->XPTreeView1Change(c.node);
+    panel->TreeNodeChanged(c.node);
     EXPECT_EQ(panel->State(), c.state) << c.node;
     EXPECT_EQ(panel->SelectedTreeNode(), c.node);
     EXPECT_EQ(panel->Navigation().SelectedTab(), c.node) << "the tab strip follows the tree";
@@ -82,12 +82,12 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   EXPECT_EQ(panel->State(), kStatePositionTab);
   // Before the trading tabs nothing switches.
   panel->SetState(kStateCustomerText);
-  panel->XPTreeView1Change(1);
+  panel->TreeNodeChanged(1);
   EXPECT_EQ(panel->State(), kStateCustomerText);
 }
 
 TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
-  panel->XPTreeView1Change(2);
+  panel->TreeNodeChanged(2);
   std::vector<bool> dialogs;
   panel->Parameters().dialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
   auto* tree = panel->Widget()->findChild<QListWidget*>("XPTreeView1");
@@ -102,7 +102,7 @@ TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
   // Turning floating on in the dialog floats the panel and keeps the choice.
   panel->Parameters().dialog = [&](bool) { panel->settings.FloatUI = 1; };
   bool allow = true;
-  panel->XPTreeView1Changing(7, allow);
+  panel->TreeNodeChanging(7, allow);
   EXPECT_FALSE(allow);
   EXPECT_FALSE(panel->Docked());
   EXPECT_EQ(panel->settings.FloatUI, 1);
@@ -111,7 +111,7 @@ TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
 
 TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
   bool allow = true;
-  panel->XPTreeView1Changing(8, allow);
+  panel->TreeNodeChanging(8, allow);
   EXPECT_FALSE(allow);
   panel->Navigation().HelpLinkClick(false);
   panel->Navigation().HelpLinkClick(true);
@@ -130,7 +130,7 @@ TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
 TEST_F(TradeTreeTest, CancellingTheCloseQuestionKeepsTheSession) {
   boxes.Answer(plat::IDNO);
   bool allow = true;
-  panel->XPTreeView1Changing(10, allow);
+  panel->TreeNodeChanging(10, allow);
   EXPECT_FALSE(allow);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "关闭交易系统？  ");
@@ -208,9 +208,9 @@ TEST_F(TradeTreeTest, TheNoticeLinkShowsTheDisclaimerOrTheTradingNotice) {
   ASSERT_TRUE(plat::MakeDirs(tmp.path() + "cfg"));
   plat::SetProgramDirOverride(program);
   host.log.clear();
-  panel->Label27Click();
+  panel->LoginPage().PressNoticeLink();
   ASSERT_TRUE(plat::IniWriteString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "交易须知"));
-  panel->Label27Click();
+  panel->LoginPage().PressNoticeLink();
   plat::SetProgramDirOverride({});
   EXPECT_EQ(host.log, (std::vector<std::string>{"message c ", "message d 交易须知"}));
 }
