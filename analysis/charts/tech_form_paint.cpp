@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/charts/kline_header.h"
+#include "analysis/charts/kline_painter.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/controls/draw_grid.h"
@@ -29,8 +30,6 @@
 namespace zenterm {
 
 namespace {
-
-constexpr double kNoReference = std::numeric_limits<double>::quiet_NaN();
 
 template <typename V>
 QuotePanelPlace PanelOf(const V& view) {
@@ -60,36 +59,6 @@ void VLine(plat::HDC dc, int x, int y0, int y1) {
   plat::MoveToEx(dc, x, y0, nullptr);
   plat::LineTo(dc, x, y1);
 }
-
-int TextWidth(plat::HDC dc, const std::string& utf8) {
-  plat::SIZE size;
-  plat::GetTextExtentPoint32(dc, utf8, size);
-  return size.cx;
-}
-
-// A filled triangle pointing up with its base on row base: heights 6, 5, 3 and 1 from the centre out.
-void ExRightsMark(const EDibBitmap& bitmap, int x, int base, plat::COLORREF color) {
-  static constexpr int kHeights[4] = {6, 5, 3, 1};
-  for (int dx = -3; dx <= 3; ++dx) {
-    for (int h = 0; h < kHeights[std::abs(dx)]; ++h) PutPixel(bitmap, x + dx, base - h, color);
-  }
-}
-
-// A 5 x 5 square below the pane's header with a ring of single pixels around it.
-void InfoMineMark(const EDibBitmap& bitmap, int x, int top, plat::COLORREF color) {
-  for (int dy = 18; dy <= 22; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) PutPixel(bitmap, x + dx, top + dy, color);
-  }
-  const std::pair<int, int> dots[] = {{-3, 17}, {0, 17}, {3, 17}, {-3, 20}, {3, 20}, {-3, 23}, {0, 23}, {3, 23}};
-  for (const auto& [dx, dy] : dots) PutPixel(bitmap, x + dx, top + dy, color);
-}
-
-struct PaintWindow {
-  std::uint32_t first = 0;
-  std::uint32_t visible = 0;
-  std::uint8_t dataType = 0;
-  std::uint32_t multiplier = 0;
-};
 
 }  // namespace
 
@@ -163,234 +132,88 @@ void TTechForm::StorePaneRatios() {
   for (int i = 0; i < n; ++i) PaneRatios[i] = ratios[static_cast<std::size_t>(i)];
 }
 
+namespace {
+
+// The table shows the bars instead of the chart: it grows with them and keeps its last row selected.
+void PaintBarTable(TTechForm& view) {
+  TDrawGrid* grid = InfoGridOf(view, false);
+  // A pane restored with its table opens on it.
+  if (!grid) {
+    if (view.Handle()) ShowInfoGrid(view, true);
+    return;
+  }
+  const int rows = static_cast<int>(std::min<std::size_t>(view.BarCount, view.Bars.size())) + 1;
+  if (grid->RowCount() < rows) {
+    grid->SetRowCount(rows);
+    grid->SetRow(rows - 1);
+  }
+  grid->Invalidate();
+}
+
+KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
+  KLinePaintView v;
+  v.dc = dc;
+  v.buffer = &view.BackBuffer;
+  v.chart = view.ChartRect;
+  v.cols = ColumnsOf(view);
+  v.axis = SlotsOf(view);
+  v.paneCount = std::clamp(view.PaneCount(), 1, kMaxKLinePanes);
+  v.paneRects = view.PaneRects;
+  for (int p = 0; p < kMaxKLinePanes; ++p) {
+    v.panes[p] = view.PanePrimary[p].get();
+    v.reversed[p] = PaneReversed(view, p);
+  }
+  const QuotePanelPlace panel = QuotePanelOf(view);
+  v.panelLeft = panel.visible && panel.left;
+  v.panelRight = panel.visible && !panel.left;
+  v.entry = view.NameEntry;
+  v.code = view.Code;
+  v.first = static_cast<std::uint32_t>(std::max(view.FirstVisibleBar(), 0));
+  v.visible = static_cast<std::uint32_t>(std::max(view.VisibleBarCount(), 0));
+  view.SeriesType(v.dataType, v.multiplier);
+  v.times = view.SlotTimes.data();
+  v.slotCount = std::min<std::uint32_t>(view.SlotCount, static_cast<std::uint32_t>(view.SlotTimes.size()));
+  v.bars = view.Bars.data();
+  v.barCount = std::min<std::uint32_t>(view.BarCount, static_cast<std::uint32_t>(view.Bars.size()));
+  v.overlays = view.Overlays.get();
+  v.spread = view.SpreadOn();
+  v.dayBased = view.IsDayCycle();
+  v.weights = view.Weights;
+  v.mines = view.InfoMines;
+  v.antiAlias = view.MouseButtonDown == 0 && !ViewPrinting(view) ? 1 : 0;
+  v.percentScale = view.ScaleKind == 1;
+  v.settings = PaintSettingsOf();
+  return v;
+}
+
+KLineTitle TitleOf(const TTechForm& view) {
+  const NameTableEntry& entry = *view.NameEntry;
+  KLineTitle title;
+  title.name = plat::FieldToUtf8(entry.name, sizeof entry.name);
+  title.code = view.CodeLabel.empty() ? plat::FieldToUtf8(entry.code, sizeof entry.code) : view.CodeLabel;
+  title.period = CyclePeriodName(view.Cycle(), view.CycleCount());
+  title.exRights = static_cast<int>(view.ExRights);
+  return title;
+}
+
+}  // namespace
+
 void TTechForm::PaintChart() {
   if (BarTableShown) {
-    // A pane restored with its table opens on it.
-    if (!InfoGridOf(*this, false) && Handle()) {
-      ShowInfoGrid(*this, true);
-      return;
-    }
-    // The table shows the bars instead: it grows with them and keeps its last row selected.
-    if (TDrawGrid* grid = InfoGridOf(*this, false)) {
-      const int rows = static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())) + 1;
-      if (grid->RowCount() < rows) {
-        grid->SetRowCount(rows);
-        grid->SetRow(rows - 1);
-      }
-      grid->Invalidate();
-    }
+    PaintBarTable(*this);
     return;
   }
   plat::HDC dc = BackBuffer.Dc();
   if (!dc) return;
-  const plat::RECT chart = ChartRect;
   {
     plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
-    plat::FillRect(dc, chart, fill.get());
+    plat::FillRect(dc, ChartRect, fill.get());
   }
   if (!NameEntry) return;
-
-  const KLineColumns cols = ColumnsOf(*this);
-  const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
-  plat::SetBkMode(dc, plat::TRANSPARENT);
-  {
-    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kChartFrame)));
-    Selected<plat::HPEN> usePen(dc, pen.get());
-    const QuotePanelPlace panel = QuotePanelOf(*this);
-    if (panel.visible && panel.left) VLine(dc, chart.left, chart.top, chart.bottom);
-    HLine(dc, chart.left, chart.right, chart.top + kKLineTitleHeight);
-    HLine(dc, chart.left, chart.right, chart.bottom - kKLineTimeHeight);
-    if (cols.ScaleLineX() >= 0) VLine(dc, cols.ScaleLineX(), chart.top + kKLineTitleHeight, chart.bottom);
-    if (panel.visible && !panel.left) VLine(dc, chart.right - 1, chart.top, chart.bottom);
-    for (int i = 0; i + 1 < paneCount; ++i) HLine(dc, chart.left, chart.right, PaneRects[i].bottom);
-  }
-
-  // Title and period.
-  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
-  {
-    plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
-    Selected<plat::HFONT> useFont(dc, font.get());
-    const std::string name = plat::FieldToUtf8(NameEntry->name, sizeof NameEntry->name);
-    const std::string code = CodeLabel.empty() ? plat::FieldToUtf8(NameEntry->code, sizeof NameEntry->code) : CodeLabel;
-    const std::string period = CyclePeriodName(Cycle(), CycleCount());
-    plat::TextOut(dc, chart.left + 2, 3, KLineTitleText(name, code, period, static_cast<int>(ExRights)));
-  }
-  plat::GdiHandle<plat::HFONT> labelFont = CreateThemeFontOf(7);
-  {
-    Selected<plat::HFONT> useFont(dc, labelFont.get());
-    const std::string period = CyclePeriodName(Cycle(), CycleCount());
-    const int x = cols.side == ScaleSide::Right ? chart.right - AxisWidth + 4
-                                                : chart.left + AxisWidth - TextWidth(dc, period) - 4;
-    plat::TextOut(dc, x, chart.bottom - kKLineTimeHeight + 2, period);
-  }
-
-  PaintWindow w;
-  w.first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
-  w.visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
-  SeriesType(w.dataType, w.multiplier);
-  const KLineSlots axis = SlotsOf(*this);
-  const double width = axis.width;
-  const double gap = axis.gap;
-  const IndexPaintSettings settings = PaintSettingsOf();
-  const std::uint8_t antiAlias = MouseButtonDown == 0 && !ViewPrinting(*this) ? 1 : 0;
-  const std::uint32_t* times = SlotTimes.data();
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
-  const BarRecord* bars = Bars.data();
-  const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
-  const bool spread = SpreadOn();
-  const bool overlaid = Overlays && !spread;
-
-  if (slotCount > 0 && w.visible > 0) {
-    // The draw statements' pictures lie below everything else.
-    for (int p = 0; p < paneCount; ++p) {
-      CZkIndex* head = PanePrimary[p].get();
-      if (!head || (p == 0 && spread) || (p > 0 && head->BarsEvaluated == 0)) continue;
-      const plat::RECT r{cols.PlotLeft(), PaneRects[p].top, cols.PlotRight(), PaneRects[p].bottom};
-      PaintDrawStatements(*head, dc, Code, w.dataType, static_cast<std::int32_t>(w.multiplier), NameEntry, r, w.first,
-                          w.visible, times, slotCount, bars, barCount, p == 0 ? (Overlays ? 0 : 1) : 1,
-                          PaneReversed(*this, p) ? 1 : 0, settings);
-    }
-
-    // Time strip and marks.
-    const plat::COLORREF markColor = ThemeColor(colour::kUnchanged);
-    const plat::RECT& mainPane = PaneRects[0];
-    const bool dayBased = IsDayCycle();
-    std::vector<std::pair<int, PackedTime>> labelSlots;
-    const std::uint32_t end = std::min(w.first + w.visible, slotCount);
-    for (std::uint32_t j = w.first; j < end; ++j) {
-      const int x = axis.Centre(j);
-      const SlotPeriod period = SlotPeriodOf(times, j, dayBased);
-      if (HasWeightIn(period.from, period.to)) ExRightsMark(BackBuffer, x, mainPane.bottom - 3, markColor);
-      if (FindInfoMine(PackedToYmd(period.from), PackedToYmd(period.to)) >= 0) {
-        InfoMineMark(BackBuffer, x, mainPane.top, markColor);
-      }
-      PackedTime t = times[j];
-      ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, t);
-      labelSlots.emplace_back(x, t);
-    }
-    Selected<plat::HFONT> useFont(dc, labelFont.get());
-    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
-    const auto measure = [dc](const std::string& text) { return TextWidth(dc, text); };
-    for (const KLineTimeLabel& label : KLineTimeLabels(labelSlots, dayBased, cols.PlotLeft(), cols.PlotRight(), measure)) {
-      plat::TextOut(dc, label.x, chart.bottom - kKLineTimeHeight + 2, label.text);
-    }
-
-    // The main pane.
-    const plat::RECT plot = cols.PlotRect(mainPane);
-    const plat::RECT scale = cols.ScaleRect(mainPane);
-    const std::uint8_t reversed = PaneReversed(*this, 0) ? 1 : 0;
-    const std::uint8_t rightAligned = cols.side == ScaleSide::Left ? 1 : 0;
-    const int plotHeight = plot.bottom - plot.top;
-    CZkIndex* head = PanePrimary[0].get();
-    if (spread && head) {
-      const std::span<const BarRecord> partner = SeriesBars(Overlays->SeriesIndex);
-      double min = 0, max = 0;
-      if (!GetValueRange(*head, plot, w.first, w.visible, times, slotCount, partner.data(),
-                         static_cast<std::uint32_t>(partner.size()), min, max, reversed, 0)) {
-        min = 0;
-        max = 0.0001;
-      } else {
-        ApplyMainPaneMargins(min, max, plotHeight, reversed);
-      }
-      PaneRanges[0][0] = min;
-      PaneRanges[0][1] = max;
-      double base = min;
-      if (CZkIndexVariable* out = head->Variables.get()) {
-        for (std::uint32_t j = w.first; j < end; ++j) {
-          const auto it = std::lower_bound(partner.begin(), partner.end(), times[j],
-                                           [](const BarRecord& b, PackedTime t) { return b.time < t; });
-          if (it != partner.end() && it->time == times[j]) {
-            base = out->GetValue(static_cast<std::uint32_t>(it - partner.begin()));
-            break;
-          }
-        }
-      }
-      DrawAxisLabels(*head, BackBuffer, plot, scale, min, max, base, ScaleKind == 1 ? 1 : 0, rightAligned, reversed);
-      Paint(*head, BackBuffer, plot, w.first, w.visible, times, slotCount, partner.data(),
-            static_cast<std::uint32_t>(partner.size()), width, gap, min, max, reversed, 0, antiAlias, kNoReference, settings);
-    } else if (head) {
-      double min = 0, max = 0;
-      bool ok = GetValueRange(*head, plot, w.first, w.visible, times, slotCount, bars, barCount, min, max, reversed,
-                              Overlays ? 0 : 1) != 0;
-      const bool relative = overlaid && Overlays->Mode == 1;
-      for (COverlappedStock* node = overlaid ? Overlays.get() : nullptr; node; node = node->Next.get()) {
-        if (!node->Index) continue;
-        const std::span<const BarRecord> own = SeriesBars(node->SeriesIndex);
-        double omin = 0, omax = 0;
-        const bool got = GetValueRange(*node->Index, plot, w.first, w.visible, times, slotCount, own.data(),
-                                       static_cast<std::uint32_t>(own.size()), omin, omax, reversed, 0) != 0;
-        if (got && relative) {
-          ApplyMainPaneMargins(omin, omax, plotHeight, reversed);
-          node->ValueRange[0] = omin;
-          node->ValueRange[1] = omax;
-        } else if (got) {
-          if (!ok) {
-            min = omin;
-            max = omax;
-          } else {
-            min = std::min(min, omin);
-            max = std::max(max, omax);
-          }
-          ok = true;
-        } else if (relative) {
-          node->ValueRange[0] = 0;
-          node->ValueRange[1] = 0.0001;
-        }
-      }
-      if (ok) {
-        ApplyMainPaneMargins(min, max, plotHeight, reversed);
-      } else {
-        min = 0;
-        max = 0.0001;
-      }
-      PaneRanges[0][0] = min;
-      PaneRanges[0][1] = max;
-      if (overlaid && !relative) {
-        for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-          node->ValueRange[0] = min;
-          node->ValueRange[1] = max;
-        }
-      }
-      double base = min;
-      for (std::uint32_t j = w.first; j < end; ++j) {
-        const int bar = OwnBarAt(*this, times[j]);
-        if (bar >= 0) {
-          base = static_cast<double>(bars[bar].open) / DivisorOf(*NameEntry);
-          break;
-        }
-      }
-      DrawAxisLabels(*head, BackBuffer, plot, scale, min, max, base, ScaleKind == 1 ? 1 : 0, rightAligned, reversed);
-      for (COverlappedStock* node = overlaid ? Overlays.get() : nullptr; node; node = node->Next.get()) {
-        if (!node->Index || node->Index->BarsEvaluated == 0 || node->Index->Name[0] == '\0') continue;
-        const std::span<const BarRecord> own = SeriesBars(node->SeriesIndex);
-        Paint(*node->Index, BackBuffer, plot, w.first, w.visible, times, slotCount, own.data(),
-              static_cast<std::uint32_t>(own.size()), width, gap, node->ValueRange[0], node->ValueRange[1], reversed, 0,
-              antiAlias, kNoReference, settings);
-      }
-      Paint(*head, BackBuffer, plot, w.first, w.visible, times, slotCount, bars, barCount, width, gap, min, max, reversed,
-            Overlays ? 0 : 1, antiAlias, kNoReference, settings);
-    }
-
-    // Sub panes: no margins, and no scale for a pane with nothing evaluated.
-    for (int p = 1; p < paneCount; ++p) {
-      CZkIndex* sub = PanePrimary[p].get();
-      PaneRanges[p][0] = 0;
-      PaneRanges[p][1] = 0.0001;
-      if (!sub || sub->BarsEvaluated == 0) continue;
-      const plat::RECT r = cols.PlotRect(PaneRects[p]);
-      const std::uint8_t rev = PaneReversed(*this, p) ? 1 : 0;
-      double min = 0, max = 0;
-      if (!GetValueRange(*sub, r, w.first, w.visible, times, slotCount, bars, barCount, min, max, rev, 1)) continue;
-      PaneRanges[p][0] = min;
-      PaneRanges[p][1] = max;
-      DrawAxisLabels(*sub, BackBuffer, r, cols.ScaleRect(PaneRects[p]), min, max, 0, 0, rightAligned, rev);
-      Paint(*sub, BackBuffer, r, w.first, w.visible, times, slotCount, bars, barCount, width, gap, min, max, rev, 1,
-            antiAlias, kNoReference, settings);
-    }
-  }
-
+  const KLinePaintView view = PaintViewOf(*this, dc);
+  PaintKLineChart(view, TitleOf(*this), PaneRanges);
   SelectedSlot = -1;
-  if (CrossHairOn && cols.InPlot(MousePos)) SelectedSlot = axis.SlotAt(MousePos.x, slotCount);
+  if (CrossHairOn && view.cols.InPlot(MousePos)) SelectedSlot = view.axis.SlotAt(MousePos.x, view.slotCount);
   PaintQuoteLine(dc);
   PaintPaneTitles(dc, false);
   DrawDividerDragLine(dc);
