@@ -108,6 +108,101 @@ void TTechForm::PaintQuoteLine(plat::HDC given) {
   }
 }
 
+namespace {
+
+// One pane's header strip as its painters see it.
+struct PaneHeader {
+  plat::HDC dc;
+  plat::RECT rect;
+  plat::COLORREF titleColor;
+  int textHeight;
+};
+
+// The spread: its title, then its value at the partner's record of the slot (and the ratio of
+// the difference for mode 2).
+void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedStock& partner,
+                       const NameTableEntry* entry, PackedTime slotTime, const double (&spreadRange)[4]) {
+  static constexpr const char* kFields[4] = {"开盘价", "最高价", "最低价", "收盘价"};
+  const std::string own = plat::FieldToString(entry ? entry->name : "", entry ? sizeof entry->name : 0);
+  const std::string other = partner.NameEntry ? plat::FieldToString(partner.NameEntry->name, sizeof partner.NameEntry->name) : "";
+  const std::string title = plat::FieldToString(head.Name, sizeof head.Name) + "(" +
+                            plat::Utf8ToGbk(kFields[std::min<std::uint32_t>(partner.OverlayPriceField, 3)]) + ") " +
+                            own + (partner.Mode == 0 ? "/" : "-") + other;
+  int x = h.rect.left;
+  x = HeaderText(h.dc, h.rect, x, title, h.titleColor);
+  head.TitleRect = {h.rect.left, h.rect.top, x, h.rect.top + h.textHeight};
+  x += 10;
+  const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
+  const auto it = std::lower_bound(bars.begin(), bars.end(), slotTime,
+                                   [](const BarRecord& b, PackedTime t) { return b.time < t; });
+  const int at = it != bars.end() && it->time == slotTime ? static_cast<int>(it - bars.begin()) : -1;
+  CZkIndexVariable* out = head.Variables.get();
+  if (!out) return;
+  const double v = at >= 0 ? out->GetValue(static_cast<std::uint32_t>(at)) : 0;
+  int decimals = std::clamp(CountDecimals(v), 0, 4);
+  if (partner.Mode != 0 && entry && partner.NameEntry) {
+    decimals = std::min<int>(decimals, std::min(entry->decimals, partner.NameEntry->decimals));
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  x = HeaderText(h.dc, h.rect, x, text, out->ResolvedColor());
+  head.TitleRect.right = x;
+  x += 10;
+  CZkIndexVariable* second = out->Next.get();
+  if (partner.Mode != 2 || !second) return;
+  x = HeaderText(h.dc, h.rect, x, own + "/" + other, h.titleColor);
+  const double d = at >= 0 ? second->GetValue(static_cast<std::uint32_t>(at)) : 0;
+  const double span = spreadRange[1] - spreadRange[0];
+  const double ratio = span != 0 ? spreadRange[2] + (d - spreadRange[0]) / span * (spreadRange[3] - spreadRange[2]) : 0;
+  std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
+  HeaderText(h.dc, h.rect, x + 4, text, second->ResolvedColor());
+}
+
+// Overlaid instruments: the head's title, then every overlay's name in its line colour.
+void PaintOverlayHeader(const PaneHeader& h, const CZkIndex& head, COverlappedStock* overlays) {
+  const std::string title = IndexTitleText(head) + plat::Utf8ToGbk("  叠加 ");
+  int x = HeaderText(h.dc, h.rect, h.rect.left, title, h.titleColor);
+  for (COverlappedStock* node = overlays; node; node = node->Next.get()) {
+    node->TitleRect = {};
+    if (!node->NameEntry) continue;
+    const std::string name = plat::FieldToString(node->NameEntry->name, sizeof node->NameEntry->name);
+    const plat::COLORREF color =
+        node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor() : h.titleColor;
+    const int start = x;
+    x = HeaderText(h.dc, h.rect, x, name, color);
+    node->TitleRect = {start, h.rect.top, x, h.rect.top + h.textHeight};
+    x += 7;
+  }
+}
+
+// The chain's titles and their values at bar, as far as the header reaches.
+void PaintIndexHeaders(const PaneHeader& h, CZkIndex* head, int bar, plat::COLORREF background) {
+  int x = h.rect.left;
+  for (CZkIndex* index = head; index; index = index->Next.get()) {
+    if (x >= h.rect.right) {
+      index->TitleRect = {};
+      continue;
+    }
+    if (TitleHiddenByPlaceholder(*index)) {
+      index->TitleRect = {x, h.rect.top, x, h.rect.top};
+    } else {
+      const int start = x;
+      x = HeaderText(h.dc, h.rect, x, IndexTitleText(*index), h.titleColor);
+      index->TitleRect = {start, h.rect.top, x, h.rect.top + h.textHeight};
+      x += 5;
+    }
+    for (const HeaderValue& value : IndexHeaderValues(*index, bar, background)) {
+      if (x >= h.rect.right) break;
+      x = HeaderText(h.dc, h.rect, x, value.text, value.ownColor ? value.color : h.titleColor);
+    }
+    index->TitleRect.right = std::max(index->TitleRect.right, std::min(x, static_cast<int>(h.rect.right)));
+    index->TitleRect.bottom = std::max(index->TitleRect.bottom, h.rect.top + h.textHeight);
+    x += 4;
+  }
+}
+
+}  // namespace
+
 void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   CallDc dc(Handle(), given);
   if (!dc.get()) return;
@@ -120,7 +215,6 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
-  const plat::COLORREF titleColor = ThemeColor(colour::kChartText);
   const plat::COLORREF background = ThemeColor(colour::kBackground);
 
   const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
@@ -133,91 +227,19 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     slotTime = SlotTimes[s];
     bar = OwnBarAt(*this, slotTime);
   }
-  const int textHeight = GbkHeight(dc.get());
+  PaneHeader h{dc.get(), {}, ThemeColor(colour::kChartText), GbkHeight(dc.get())};
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   for (int p = 0; p < paneCount; ++p) {
-    const plat::RECT header{cols.PlotLeft() + 2, PaneRects[p].top + 3, cols.PlotRight() - 1, PaneRects[p].top + 17};
-    if (header.right <= header.left) continue;
-    plat::FillRect(dc.get(), header, fill.get());
-    int x = header.left;
+    h.rect = {cols.PlotLeft() + 2, PaneRects[p].top + 3, cols.PlotRight() - 1, PaneRects[p].top + 17};
+    if (h.rect.right <= h.rect.left) continue;
+    plat::FillRect(dc.get(), h.rect, fill.get());
     CZkIndex* head = PanePrimary[p].get();
     if (p == 0 && SpreadOn() && head) {
-      // The spread: its title, then its value at the partner's record of the slot.
-      const COverlappedStock& partner = *Overlays;
-      static constexpr const char* kFields[4] = {"开盘价", "最高价", "最低价", "收盘价"};
-      const std::string own = plat::FieldToString(NameEntry ? NameEntry->name : "", NameEntry ? sizeof NameEntry->name : 0);
-      const std::string other = partner.NameEntry ? plat::FieldToString(partner.NameEntry->name, sizeof partner.NameEntry->name) : "";
-      const std::string title = plat::FieldToString(head->Name, sizeof head->Name) + "(" +
-                                plat::Utf8ToGbk(kFields[std::min<std::uint32_t>(partner.OverlayPriceField, 3)]) + ") " +
-                                own + (partner.Mode == 0 ? "/" : "-") + other;
-      const int start = x;
-      x = HeaderText(dc.get(), header, x, title, titleColor);
-      head->TitleRect = {start, header.top, x, header.top + textHeight};
-      x += 10;
-      const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
-      const auto it = std::lower_bound(bars.begin(), bars.end(), slotTime,
-                                       [](const BarRecord& b, PackedTime t) { return b.time < t; });
-      const int at = it != bars.end() && it->time == slotTime ? static_cast<int>(it - bars.begin()) : -1;
-      if (CZkIndexVariable* out = head->Variables.get()) {
-        const double v = at >= 0 ? out->GetValue(static_cast<std::uint32_t>(at)) : 0;
-        int decimals = std::clamp(CountDecimals(v), 0, 4);
-        if (partner.Mode != 0 && NameEntry && partner.NameEntry) {
-          decimals = std::min<int>(decimals, std::min(NameEntry->decimals, partner.NameEntry->decimals));
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, v);
-        x = HeaderText(dc.get(), header, x, text, out->ResolvedColor());
-        head->TitleRect.right = x;
-        x += 10;
-        CZkIndexVariable* second = out->Next.get();
-        if (partner.Mode == 2 && second) {
-          x = HeaderText(dc.get(), header, x, own + "/" + other, titleColor);
-          const double d = at >= 0 ? second->GetValue(static_cast<std::uint32_t>(at)) : 0;
-          const double span = SpreadRange[1] - SpreadRange[0];
-          const double ratio = span != 0 ? SpreadRange[2] + (d - SpreadRange[0]) / span * (SpreadRange[3] - SpreadRange[2]) : 0;
-          std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
-          HeaderText(dc.get(), header, x + 4, text, second->ResolvedColor());
-        }
-      }
-      continue;
-    }
-    if (p == 0 && Overlays && head) {
-      // Overlaid instruments: the head's title, then every overlay's name in its line colour.
-      std::string title = IndexTitleText(*head) + plat::Utf8ToGbk("  叠加 ");
-      x = HeaderText(dc.get(), header, x, title, titleColor);
-      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-        node->TitleRect = {};
-        if (!node->NameEntry) continue;
-        const std::string name = plat::FieldToString(node->NameEntry->name, sizeof node->NameEntry->name);
-        const plat::COLORREF color =
-            node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor() : titleColor;
-        const int start = x;
-        x = HeaderText(dc.get(), header, x, name, color);
-        node->TitleRect = {start, header.top, x, header.top + textHeight};
-        x += 7;
-      }
-      continue;
-    }
-    for (CZkIndex* index = head; index; index = index->Next.get()) {
-      if (x >= header.right) {
-        index->TitleRect = {};
-        continue;
-      }
-      if (TitleHiddenByPlaceholder(*index)) {
-        index->TitleRect = {x, header.top, x, header.top};
-      } else {
-        const int start = x;
-        x = HeaderText(dc.get(), header, x, IndexTitleText(*index), titleColor);
-        index->TitleRect = {start, header.top, x, header.top + textHeight};
-        x += 5;
-      }
-      for (const HeaderValue& value : IndexHeaderValues(*index, bar, background)) {
-        if (x >= header.right) break;
-        x = HeaderText(dc.get(), header, x, value.text, value.ownColor ? value.color : titleColor);
-      }
-      index->TitleRect.right = std::max(index->TitleRect.right, std::min(x, static_cast<int>(header.right)));
-      index->TitleRect.bottom = std::max(index->TitleRect.bottom, header.top + textHeight);
-      x += 4;
+      PaintSpreadHeader(h, *head, *Overlays, NameEntry, slotTime, SpreadRange);
+    } else if (p == 0 && Overlays && head) {
+      PaintOverlayHeader(h, *head, Overlays.get());
+    } else {
+      PaintIndexHeaders(h, head, bar, background);
     }
   }
   if (redrawCrossHair) {
