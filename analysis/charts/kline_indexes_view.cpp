@@ -57,6 +57,78 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
 
 void TTechForm::SelectIndex(std::string_view name) { SelectIndex(plat::Utf8ToGbk(name).c_str(), true); }
 
+namespace {
+
+// A sub-chart indicator into the selected sub pane, or into a new second pane on a single pane.
+void SelectSubIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
+  const int panes = view.PaneCount();
+  if (panes > 1 && view.SelectedPane > 0 && view.SelectedPane < panes) {
+    std::unique_ptr<CZkIndex>& head = view.PanePrimary[view.SelectedPane];
+    if (!head) head = std::make_unique<CZkIndex>();
+    if (SameName(head->Name, sizeof head->Name, name)) return;
+    SetPaneName(view.attributes.indicatorNames[view.SelectedPane], name);
+    std::unique_ptr<CZkIndex> kept = std::move(head->Next);
+    if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
+    head->Next = std::move(kept);
+    RecomputePaneIndex(view, *head, head.get(), false);
+  } else if (panes <= 1) {
+    auto index = std::make_unique<CZkIndex>();
+    if (library.LoadIndex(name, *index)) RecomputePaneIndex(view, *index, index.get(), recalculate);
+    view.PanePrimary[1] = std::move(index);
+    SetPaneName(view.attributes.indicatorNames[1], name);
+    view.attributes.indicatorCount = 2;
+    view.SelectedPane = 1;
+    view.PaneRatios[0] = 0.6;
+    view.PaneRatios[1] = 0.4;
+    LayoutPaneRects(view);
+  }
+}
+
+// An indicator drawn over the main pane, once: appended to its chain (MA over K turns MaOnK on).
+void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
+  CZkIndex* head = view.PanePrimary[0].get();
+  if (!head) return;
+  CZkIndex* last = head;
+  for (CZkIndex* i = head->Next.get(); i; i = i->Next.get()) {
+    if (SameName(i->Name, sizeof i->Name, name)) return;
+    last = i;
+  }
+  if (SameName(name.c_str(), name.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
+    KLineChartSettings().MaOnK = 1;
+    plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
+  }
+  auto index = std::make_unique<CZkIndex>();
+  if (library.LoadIndex(name, *index)) RecomputePaneIndex(view, *index, nullptr, recalculate);
+  last->Next = std::move(index);
+  RecomputePaneIndex(view, *head, head, false);
+}
+
+// A main-chart indicator as pane 0's head (the overlays follow with CLOSE), then the colours.
+void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
+  if (view.SpreadOn()) return;
+  std::unique_ptr<CZkIndex>& head = view.PanePrimary[0];
+  if (!head) head = std::make_unique<CZkIndex>();
+  if (!SameName(head->Name, sizeof head->Name, name)) {
+    SetPaneName(view.attributes.indicatorNames[0], name);
+    std::unique_ptr<CZkIndex> kept = std::move(head->Next);
+    if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
+    head->Next = std::move(kept);
+  }
+  if (KLineChartSettings().MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
+  const std::string overlayName = library.FindIndex("CLOSE") ? "CLOSE" : name;
+  for (COverlappedStock* node = view.Overlays.get(); node; node = node->Next.get()) {
+    if (!node->Index) continue;
+    if (library.LoadIndex(overlayName, *node->Index) && recalculate) view.RecalcIndexes(&node->Instrument, false);
+  }
+  int color = 3;
+  for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
+  for (COverlappedStock* node = view.Overlays.get(); node; node = node->Next.get()) {
+    if (node->Index) color = node->Index->AssignDefaultColors(color);
+  }
+}
+
+}  // namespace
+
 void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
   const CZkIndexManager* library = Library();
   if (!library || !gbkName) return;
@@ -65,78 +137,10 @@ void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
   if (!definition) return;
   const std::string libraryName = plat::FieldToString(definition->Name, sizeof definition->Name);
   switch (definition->ChartKind()) {
-    case IndexChartSub: {
-      if (PaneCount() > 1 && SelectedPane > 0 && SelectedPane < PaneCount()) {
-        std::unique_ptr<CZkIndex>& head = PanePrimary[SelectedPane];
-        if (!head) head = std::make_unique<CZkIndex>();
-        if (!SameName(head->Name, sizeof head->Name, libraryName)) {
-          SetPaneName(attributes.indicatorNames[SelectedPane], libraryName);
-          std::unique_ptr<CZkIndex> kept = std::move(head->Next);
-          if (library->LoadIndex(libraryName, *head)) RecomputePaneIndex(*this, *head, nullptr, recalculate);
-          head->Next = std::move(kept);
-          RecomputePaneIndex(*this, *head, head.get(), false);
-        }
-      } else if (PaneCount() <= 1) {
-        auto index = std::make_unique<CZkIndex>();
-        if (library->LoadIndex(libraryName, *index)) RecomputePaneIndex(*this, *index, index.get(), recalculate);
-        PanePrimary[1] = std::move(index);
-        SetPaneName(attributes.indicatorNames[1], libraryName);
-        attributes.indicatorCount = 2;
-        SelectedPane = 1;
-        PaneRatios[0] = 0.6;
-        PaneRatios[1] = 0.4;
-        LayoutPaneRects(*this);
-      }
-      break;
-    }
-    case IndexChartOverlay: {
-      CZkIndex* head = PanePrimary[0].get();
-      if (!head) break;
-      CZkIndex* last = head;
-      bool present = false;
-      for (CZkIndex* i = head->Next.get(); i; i = i->Next.get()) {
-        present = present || SameName(i->Name, sizeof i->Name, libraryName);
-        last = i;
-      }
-      if (present) break;
-      if (SameName(libraryName.c_str(), libraryName.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
-        KLineChartSettings().MaOnK = 1;
-        plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
-      }
-      auto index = std::make_unique<CZkIndex>();
-      if (library->LoadIndex(libraryName, *index)) RecomputePaneIndex(*this, *index, nullptr, recalculate);
-      last->Next = std::move(index);
-      RecomputePaneIndex(*this, *head, head, false);
-      break;
-    }
-    case IndexChartMain: {
-      if (SpreadOn()) break;
-      std::unique_ptr<CZkIndex>& head = PanePrimary[0];
-      if (!head) head = std::make_unique<CZkIndex>();
-      if (!SameName(head->Name, sizeof head->Name, libraryName)) {
-        SetPaneName(attributes.indicatorNames[0], libraryName);
-        std::unique_ptr<CZkIndex> kept = std::move(head->Next);
-        if (library->LoadIndex(libraryName, *head)) RecomputePaneIndex(*this, *head, nullptr, recalculate);
-        head->Next = std::move(kept);
-      }
-      if (KLineChartSettings().MaOnK && SameName(libraryName.c_str(), libraryName.size(), "K")) {
-        SelectIndex("MA", recalculate);
-      }
-      const CZkIndex* close = library->FindIndex("CLOSE");
-      const std::string overlayName = close ? "CLOSE" : libraryName;
-      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-        if (!node->Index) continue;
-        if (library->LoadIndex(overlayName, *node->Index) && recalculate) RecalcIndexes(&node->Instrument, false);
-      }
-      int color = 3;
-      for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
-      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-        if (node->Index) color = node->Index->AssignDefaultColors(color);
-      }
-      break;
-    }
-    default:
-      break;
+    case IndexChartSub: SelectSubIndex(*this, *library, libraryName, recalculate); break;
+    case IndexChartOverlay: SelectOverlayIndex(*this, *library, libraryName, recalculate); break;
+    case IndexChartMain: SelectMainIndex(*this, *library, libraryName, recalculate); break;
+    default: break;
   }
   if (recalculate && Handle()) {
     PaintChart();

@@ -143,35 +143,11 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
   const bool usable = CrossHairOn && !dragging && HasBars(*this);
   const bool modifier = (shift & (kCtrlKey | kShiftKey)) != 0;
   switch (key) {
-    case plat::VK_RETURN: {
-      if (usable && IsDayCycle()) {
-        const int bar = SelectedSlot >= 0 ? SelectedSlot : BarUnder(CrossHairPos.x);
-        if (bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount && static_cast<std::size_t>(bar) < SlotTimes.size()) {
-          PostToPageWindow(WM_PANE_SHOW + 2, SlotTimes[static_cast<std::size_t>(bar)]);
-          return;
-        }
-      }
-      if ((attributes.property & 0x200) && !dragging && HasBars(*this)) {
-        ToggleCrossHair(MousePos.x, MousePos.y);
-        return;
-      }
-      RepfmClick();
+    case plat::VK_RETURN:
+      ReturnKey(usable, dragging);
       return;
-    }
     case plat::VK_ESCAPE:
-      if (CrossHairOn) {
-        CrossHairOff();
-        plat::SetFocus(Handle());
-      } else if (SpreadOn() || Overlays) {
-        const bool spread = SpreadOn();
-        RemoveOverlays();
-        LoadBars(false, false, 2);
-        if (spread) RecalcIndexes(nullptr, false);
-        Repaint();
-        PostSubscribe();
-      } else {
-        PostToPageWindow(WM_PANE_BACK, 0);
-      }
+      EscapeKey();
       return;
     case plat::VK_PRIOR:
     case plat::VK_NEXT:
@@ -204,24 +180,9 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
     case plat::VK_DOWN:
       if (detailExpanded && PanelVisible()) {
         MoveDetailSelection(static_cast<plat::WORD>(key));
-        return;
+      } else if (HasBars(*this)) {
+        ZoomKey(key == plat::VK_UP);
       }
-      if (!HasBars(*this)) return;
-      if (key == plat::VK_UP) {
-        if (ZoomLevel >= kZoomLevels - 1) return;
-        ++ZoomLevel;
-      } else {
-        if (ZoomLevel == 0) return;
-        --ZoomLevel;
-        if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(PlotWidth() * 0.93), ZoomLevel))) {
-          LoadBars(false, true, 1);   // older history of every series
-          RecalcIndicators();
-        }
-        if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
-      }
-      // The repaint puts another bar under the cross-hair.
-      Repaint();
-      UpdateValuePanel();
       return;
     case plat::VK_DELETE:
       DeleteSelected();
@@ -229,6 +190,59 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
     default:
       return;
   }
+}
+
+// Enter: a day bar's detail page under the cross-hair, else the cross-hair (when the view lets
+// Enter toggle it), else the frame's report.
+void TTechForm::ReturnKey(bool usable, bool dragging) {
+  if (usable && IsDayCycle()) {
+    const int bar = SelectedSlot >= 0 ? SelectedSlot : BarUnder(CrossHairPos.x);
+    if (bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount && static_cast<std::size_t>(bar) < SlotTimes.size()) {
+      PostToPageWindow(WM_PANE_SHOW + 2, SlotTimes[static_cast<std::size_t>(bar)]);
+      return;
+    }
+  }
+  if ((attributes.property & 0x200) && !dragging && HasBars(*this)) {
+    ToggleCrossHair(MousePos.x, MousePos.y);
+    return;
+  }
+  RepfmClick();
+}
+
+// Esc: the cross-hair off, else the overlays or the spread away, else back to the page before.
+void TTechForm::EscapeKey() {
+  if (CrossHairOn) {
+    CrossHairOff();
+    plat::SetFocus(Handle());
+  } else if (SpreadOn() || Overlays) {
+    const bool spread = SpreadOn();
+    RemoveOverlays();
+    LoadBars(false, false, 2);
+    if (spread) RecalcIndexes(nullptr, false);
+    Repaint();
+    PostSubscribe();
+  } else {
+    PostToPageWindow(WM_PANE_BACK, 0);
+  }
+}
+
+// Up widens the bars, Down narrows them and loads older history when the plot would not fill.
+void TTechForm::ZoomKey(bool in) {
+  if (in) {
+    if (ZoomLevel >= kZoomLevels - 1) return;
+    ++ZoomLevel;
+  } else {
+    if (ZoomLevel == 0) return;
+    --ZoomLevel;
+    if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(PlotWidth() * 0.93), ZoomLevel))) {
+      LoadBars(false, true, 1);   // older history of every series
+      RecalcIndicators();
+    }
+    if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+  }
+  // The repaint puts another bar under the cross-hair.
+  Repaint();
+  UpdateValuePanel();
 }
 
 void TTechForm::FormKeyUp(std::uint16_t key) {

@@ -118,43 +118,47 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
     if (changed) Repaint();
     return;
   }
-  CZkIndex* hit = nullptr;
-  const plat::POINT pt{x, y};
-  const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
-  if (y < PaneRects[p].top + 17) {
-    if (p == 0 && SpreadOn()) {
-      if (inTitle(Overlays->TitleRect)) hit = PanePrimary[0].get();
-    } else {
-      if (p == 0 && Overlays)
-        for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
-          if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
-      for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
-        if (inTitle(x2->TitleRect)) hit = x2;
-    }
-  } else {
-    plat::RECT r = PaneDataRect(p);
-    r.bottom -= 3;
-    const KLineSlots s = SlotsOf(*this);
-    const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
-    const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
-    const auto test = [&](const CZkIndex& index) {
-      return HitTest(index, pt, r, first, visible, SlotTimes.data(), SlotCount, Bars.data(), BarCount, s.width, s.gap,
-                     PaneRanges[p][0], PaneRanges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
-    };
-    if (p == 0 && Overlays && !SpreadOn())
-      for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
-        if (n->Index && test(*n->Index)) hit = n->Index.get();
-    for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = x2->Next.get())
-      if (test(*x2)) hit = x2;
+  CZkIndex* hit = IndicatorAt(p, {x, y});
+  if (y >= PaneRects[p].top + 17) {
     SelectionActive = 1;
     SelectionBox = {x, y, x, y};
-    ZoomClip = r;
+    ZoomClip = PaneDataRect(p);
+    ZoomClip.bottom -= 3;
   }
   if (hit) {
     hit->Selected = 1;
     changed = true;
   }
   if (changed) Repaint();
+}
+
+CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
+  CZkIndex* hit = nullptr;
+  const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
+  if (pt.y < PaneRects[p].top + 17) {
+    if (p == 0 && SpreadOn()) return inTitle(Overlays->TitleRect) ? PanePrimary[0].get() : nullptr;
+    if (p == 0 && Overlays)
+      for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
+        if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
+    for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
+      if (inTitle(x2->TitleRect)) hit = x2;
+    return hit;
+  }
+  plat::RECT r = PaneDataRect(p);
+  r.bottom -= 3;
+  const KLineSlots s = SlotsOf(*this);
+  const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
+  const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
+  const auto test = [&](const CZkIndex& index) {
+    return HitTest(index, pt, r, first, visible, SlotTimes.data(), SlotCount, Bars.data(), BarCount, s.width, s.gap,
+                   PaneRanges[p][0], PaneRanges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
+  };
+  if (p == 0 && Overlays && !SpreadOn())
+    for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
+      if (n->Index && test(*n->Index)) hit = n->Index.get();
+  for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = x2->Next.get())
+    if (test(*x2)) hit = x2;
+  return hit;
 }
 
 bool TTechForm::MouseDownOnLines(int tool, int x, int y) {

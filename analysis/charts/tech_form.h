@@ -394,6 +394,9 @@ class TTechForm : public TechFormBase,
   std::uint32_t RequestId() const;
   void PostToPageWindow(plat::UINT msg, plat::WPARAM wParam);
   void PostSubscribe();
+  void ReturnKey(bool usable, bool dragging);
+  void EscapeKey();
+  void ZoomKey(bool in);
   void StepInstrument(int step);
   void PageBars(int direction, unsigned shift);
   void StepSelectedBar(int direction);
@@ -403,6 +406,8 @@ class TTechForm : public TechFormBase,
   void RemovePane(int pane);
   void RemoveLine(int index);
   void CheckPaneCountItem();
+  // The indicator whose title or line lies under pt in pane p, or null.
+  CZkIndex* IndicatorAt(int p, plat::POINT pt) const;
   bool MouseDownOnLines(int tool, int x, int y);
   void StartOrContinueLine(int tool, int pane, int x, int y);
   void UpdateHoverMode(int x, int y);
