@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include <initializer_list>
+
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/formula/index_manager.h"
@@ -38,104 +40,122 @@ QString LibraryItemCaption(const CZkIndex& index) {
 
 }  // namespace
 
-void TTechForm::BuildChartMenus() {
-  QMenu* m = PopupMenu1.get();
-  if (!m) return;
-  const auto add = [](QMenu* menu, const QString& caption, auto handler) {
-    QAction* a = menu->addAction(caption);
-    QObject::connect(a, &QAction::triggered, menu, handler);
-    return a;
-  };
-  // Overlays, the spread and the palette come before 技术分析.
-  auto* own = new QMenu(m);
-  N29 = add(own, CaptionOf(*this, "N29", "商品叠加"), [this] { N29Click(); });
-  D1 = own->addMenu(Q("叠加坐标(&D)"));
-  auto* axes = new QActionGroup(D1);
-  R1 = add(D1, Q("相对坐标(&R)"), [this] { R1Click(0); });
-  R2 = add(D1, Q("绝对坐标(&A)"), [this] { R1Click(1); });
-  N20 = add(own, CaptionOf(*this, "N20", "套利分析"), [this] { N20Click(); });
-  NLine = add(own, CaptionOf(*this, "NLine", "画线工具"), [this] { NLineClick(); });
-  NWeight = own->addMenu(Q("除权状态(&W)"));
-  auto* rights = new QActionGroup(NWeight);
-  N25 = add(NWeight, Q("不除权(&R)"), [this] { N25Click(ExRightsItem::N25); });
-  N27 = add(NWeight, CaptionOf(*this, "N27", "前复权"), [this] { N25Click(ExRightsItem::N27); });
-  N28 = add(NWeight, CaptionOf(*this, "N28", "后复权"), [this] { N25Click(ExRightsItem::N28); });
-  for (QAction* a : {R1, R2}) {
-    a->setCheckable(true);
-    axes->addAction(a);
-  }
-  for (QAction* a : {N25, N27, N28}) {
-    a->setCheckable(true);
-    rights->addAction(a);
-  }
-  for (QAction* a : own->actions()) m->insertAction(Nanaly, a);
+namespace {
 
-  // 主图坐标 and 坐标反转 under 技术分析.
-  auto* analysis = new QMenu(m);
-  Nanaly->setMenu(analysis);
-  C1 = analysis->addMenu(Q("主图坐标(&C)"));
-  auto* scales = new QActionGroup(C1);
-  V1 = add(C1, Q("数值坐标(&V)"), [this] { V1Click(0); });
-  P1 = add(C1, Q("百分比坐标(&P)"), [this] { V1Click(1); });
-  L1 = add(C1, Q("对数坐标(&L)"), [this] { V1Click(2); });
-  L1->setVisible(false);
-  for (QAction* a : {V1, P1, L1}) {
+template <typename Handler>
+QAction* AddItem(QMenu* menu, const QString& caption, Handler handler) {
+  QAction* a = menu->addAction(caption);
+  QObject::connect(a, &QAction::triggered, menu, handler);
+  return a;
+}
+
+void Exclusive(QObject* owner, std::initializer_list<QAction*> items) {
+  auto* group = new QActionGroup(owner);
+  for (QAction* a : items) {
     a->setCheckable(true);
-    scales->addAction(a);
+    group->addAction(a);
   }
-  N36 = analysis->addMenu(Q("坐标反转(&E)"));
-  QObject::connect(N36, &QMenu::aboutToShow, N36, [this] { N39->setChecked(KLineChartSettings().ReverseSub); });
-  N37 = add(N36, CaptionOf(*this, "N37", "启用"), [this] { N37Click(); });
-  N39 = add(N36, Q("反转副图(&S)"), [this] { N39Click(); });
-  N37->setCheckable(true);
-  N39->setCheckable(true);
+}
+
+// Overlays, the spread, the palette and the ex-rights states come before 技术分析.
+void BuildOverlayItems(TTechForm& v, QMenu* m) {
+  auto* own = new QMenu(m);
+  v.N29 = AddItem(own, CaptionOf(v, "N29", "商品叠加"), [&v] { v.N29Click(); });
+  v.D1 = own->addMenu(Q("叠加坐标(&D)"));
+  v.R1 = AddItem(v.D1, Q("相对坐标(&R)"), [&v] { v.R1Click(0); });
+  v.R2 = AddItem(v.D1, Q("绝对坐标(&A)"), [&v] { v.R1Click(1); });
+  v.N20 = AddItem(own, CaptionOf(v, "N20", "套利分析"), [&v] { v.N20Click(); });
+  v.NLine = AddItem(own, CaptionOf(v, "NLine", "画线工具"), [&v] { v.NLineClick(); });
+  v.NWeight = own->addMenu(Q("除权状态(&W)"));
+  v.N25 = AddItem(v.NWeight, Q("不除权(&R)"), [&v] { v.N25Click(ExRightsItem::N25); });
+  v.N27 = AddItem(v.NWeight, CaptionOf(v, "N27", "前复权"), [&v] { v.N25Click(ExRightsItem::N27); });
+  v.N28 = AddItem(v.NWeight, CaptionOf(v, "N28", "后复权"), [&v] { v.N25Click(ExRightsItem::N28); });
+  Exclusive(v.D1, {v.R1, v.R2});
+  Exclusive(v.NWeight, {v.N25, v.N27, v.N28});
+  for (QAction* a : own->actions()) m->insertAction(v.Nanaly, a);
+}
+
+// 主图坐标, 坐标反转 and the indicator commands under 技术分析.
+void BuildAnalysisItems(TTechForm& v, QMenu* m) {
+  auto* analysis = new QMenu(m);
+  v.Nanaly->setMenu(analysis);
+  v.C1 = analysis->addMenu(Q("主图坐标(&C)"));
+  v.V1 = AddItem(v.C1, Q("数值坐标(&V)"), [&v] { v.V1Click(0); });
+  v.P1 = AddItem(v.C1, Q("百分比坐标(&P)"), [&v] { v.V1Click(1); });
+  v.L1 = AddItem(v.C1, Q("对数坐标(&L)"), [&v] { v.V1Click(2); });
+  v.L1->setVisible(false);
+  Exclusive(v.C1, {v.V1, v.P1, v.L1});
+  v.N36 = analysis->addMenu(Q("坐标反转(&E)"));
+  QObject::connect(v.N36, &QMenu::aboutToShow, v.N36, [&v] { v.N39->setChecked(KLineChartSettings().ReverseSub); });
+  v.N37 = AddItem(v.N36, CaptionOf(v, "N37", "启用"), [&v] { v.N37Click(); });
+  v.N39 = AddItem(v.N36, Q("反转副图(&S)"), [&v] { v.N39Click(); });
+  v.N37->setCheckable(true);
+  v.N39->setCheckable(true);
   analysis->addSeparator();
-  EraseIdx = add(analysis, Q("删除指标(&D)"), [this] { EraseIdxClick(); });
-  EraseIdx->setVisible(false);
-  N3 = add(analysis, Q("指标参数(&P)"), [this] { N3Click(); });
-  R3 = add(analysis, Q("参考线(&R)"), [this] { R3Click(); });
-  N30 = add(analysis, CaptionOf(*this, "N30", "指标管理      Ctrl+F"), [this] { N30Click(); });
+  v.EraseIdx = AddItem(analysis, Q("删除指标(&D)"), [&v] { v.EraseIdxClick(); });
+  v.EraseIdx->setVisible(false);
+  v.N3 = AddItem(analysis, Q("指标参数(&P)"), [&v] { v.N3Click(); });
+  v.R3 = AddItem(analysis, Q("参考线(&R)"), [&v] { v.R3Click(); });
+  v.N30 = AddItem(analysis, CaptionOf(v, "N30", "指标管理      Ctrl+F"), [&v] { v.N30Click(); });
   // The library's groups follow this separator; they are made anew each time the menu opens.
   analysis->addSeparator();
+}
 
-  // 变换周期: one item per period, its Tag the period code.
+// 变换周期: one item per period, its Tag the period code.
+void BuildPeriodItems(TTechForm& v, QMenu* m) {
   auto* periods = new QMenu(Q("变换周期(&C)"), m);
-  N1 = periods;
+  v.N1 = periods;
   auto* cycles = new QActionGroup(periods);
   for (int code = kCycle1Min; code <= kCycle240Min; ++code) {
     const CycleControls* c = FindCycleControls(code);
     if (!c) continue;
-    QAction* a = add(periods, CaptionOf(*this, c->chartItem, c->chartCaption), [this, code] { SetCycle(code); });
+    QAction* a = AddItem(periods, CaptionOf(v, c->chartItem, c->chartCaption), [&v, code] { v.SetCycle(code); });
     a->setCheckable(true);
     a->setData(code);
     a->setObjectName(QString::fromLatin1(c->chartItem));
     cycles->addAction(a);
   }
-  m->insertMenu(N6->menuAction(), periods);
+  m->insertMenu(v.N6->menuAction(), periods);
+}
 
-  // 视图组合: the pane count, up to six on a K-line chart.
-  N18 = N6->addAction(Q("五图组合(&5)"));
-  N19 = N6->addAction(Q("六图组合(&6)"));
-  QAction* counts[kMaxKLinePanes] = {N7, N8, N9, N10, N18, N19};
+// 视图组合: the pane count, up to six on a K-line chart.
+void BuildPaneCountItems(TTechForm& v, QMenu* m) {
+  v.N18 = v.N6->addAction(Q("五图组合(&5)"));
+  v.N19 = v.N6->addAction(Q("六图组合(&6)"));
+  QAction* counts[kMaxKLinePanes] = {v.N7, v.N8, v.N9, v.N10, v.N18, v.N19};
   for (int i = 0; i < kMaxKLinePanes; ++i) {
     if (!counts[i]) continue;
     counts[i]->setCheckable(true);
-    if (N7->actionGroup()) N7->actionGroup()->addAction(counts[i]);
-    QObject::connect(counts[i], &QAction::triggered, m, [this, i] { N7Click(i + 1); });
+    if (v.N7->actionGroup()) v.N7->actionGroup()->addAction(counts[i]);
+    QObject::connect(counts[i], &QAction::triggered, m, [&v, i] { v.N7Click(i + 1); });
   }
+}
+
+// The line menu and the indicator menu, shown over a line or a selected indicator.
+void BuildObjectMenus(TTechForm& v) {
+  v.DelPopMenu = std::make_unique<QMenu>(&v);
+  v.DelLine = AddItem(v.DelPopMenu.get(), Q("删除画线(&E)"), [&v] { v.DelLineClick(); });
+  AddItem(v.DelPopMenu.get(), Q("全部删除(&A)"), [&v] { v.A1Click(); });
+  AddItem(v.DelPopMenu.get(), Q("画线属性(&P)"), [&v] { v.N35Click(); });
+
+  v.PopupMenu2 = std::make_unique<QMenu>(&v);
+  v.D2 = AddItem(v.PopupMenu2.get(), Q("删除指标(&D)"), [&v] { v.DeleteSelected(); });
+  v.P2 = AddItem(v.PopupMenu2.get(), Q("指标参数(&P)"), [&v] { v.N3Click(); });
+  v.F1 = AddItem(v.PopupMenu2.get(), Q("修改公式(&F)"), [&v] { v.F1Click(); });
+}
+
+}  // namespace
+
+void TTechForm::BuildChartMenus() {
+  QMenu* m = PopupMenu1.get();
+  if (!m) return;
+  BuildOverlayItems(*this, m);
+  BuildAnalysisItems(*this, m);
+  BuildPeriodItems(*this, m);
+  BuildPaneCountItems(*this, m);
   CheckPaneCountItem();
-
   QObject::connect(NProperty, &QAction::triggered, m, [this] { NPropertyClick(); });
-
-  DelPopMenu = std::make_unique<QMenu>(this);
-  DelLine = add(DelPopMenu.get(), Q("删除画线(&E)"), [this] { DelLineClick(); });
-  add(DelPopMenu.get(), Q("全部删除(&A)"), [this] { A1Click(); });
-  add(DelPopMenu.get(), Q("画线属性(&P)"), [this] { N35Click(); });
-
-  PopupMenu2 = std::make_unique<QMenu>(this);
-  D2 = add(PopupMenu2.get(), Q("删除指标(&D)"), [this] { DeleteSelected(); });
-  P2 = add(PopupMenu2.get(), Q("指标参数(&P)"), [this] { N3Click(); });
-  F1 = add(PopupMenu2.get(), Q("修改公式(&F)"), [this] { F1Click(); });
+  BuildObjectMenus(*this);
 }
 
 void TTechForm::PrepareChartMenu() {
