@@ -500,7 +500,7 @@ void TTechForm::RemovePane(int pane) {
   attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
   if (SelectedPane >= n - 1) SelectedPane = n - 2;
   StorePaneRatios();
-  CheckPaneCountItem();
+  menus_.CheckPaneCount(PaneCount());
 }
 
 void TTechForm::RemoveLine(int index) {
@@ -509,12 +509,6 @@ void TTechForm::RemoveLine(int index) {
   LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
   ActiveLine = -1;
   SaveLines();
-}
-
-void TTechForm::CheckPaneCountItem() {
-  QAction* items[] = {N7, N8, N9, N10, N18, N19};
-  for (int i = 0; i < 6; ++i)
-    if (items[i]) items[i]->setChecked(i + 1 == PaneCount());
 }
 
 // ---- Line menu

@@ -3,6 +3,7 @@
 // spread, and the drawing palette.
 #include <algorithm>
 
+#include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -13,11 +14,14 @@
 #include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
+#include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/msgwindow.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -31,6 +35,9 @@ class DialogKeyLock {
   DialogKeyLock() { ModalInputActive = 1; }
   ~DialogKeyLock() { ModalInputActive = 0; }
 };
+
+// New panes get these indicators, by pane index.
+constexpr const char* kDefaultPaneIndexes[kMaxKLinePanes] = {"K", "VOL", "MACD", "AMOUNT", "RSI", "DMA"};
 
 void Info(plat::HWND owner, const char* text) {
   plat::MessageBox(owner, text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
@@ -223,6 +230,83 @@ void TTechForm::NLineClick() {
 
 void TTechForm::N30Click() {
   if (PageFrame* frame = GetPageFrame()) frame->RunIndexManager();
+}
+
+void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
+  using C = KLineMenuCommand;
+  switch (command) {
+    case C::kOverlay: N29Click(); break;
+    case C::kOverlayAxis: R1Click(arg); break;
+    case C::kSpread: N20Click(); break;
+    case C::kLineTools: NLineClick(); break;
+    case C::kExRights: N25Click(static_cast<ExRightsItem>(arg)); break;
+    case C::kMainScale: V1Click(arg); break;
+    case C::kReversal: N37Click(); break;
+    case C::kReverseSub: N39Click(); break;
+    case C::kEraseIndex: EraseIdxClick(); break;
+    case C::kIndexParams: N3Click(); break;
+    case C::kReferenceLines: R3Click(); break;
+    case C::kIndexManager: N30Click(); break;
+    case C::kPeriod: SetCycle(arg); break;
+    case C::kPaneCount: N7Click(arg); break;
+    case C::kProperties: NPropertyClick(); break;
+    case C::kDeleteLine: DelLineClick(); break;
+    case C::kDeleteAllLines: A1Click(); break;
+    case C::kLineProperties: N35Click(); break;
+    case C::kDeleteIndex: DeleteSelected(); break;
+    case C::kEditFormula: F1Click(); break;
+  }
+}
+
+void TTechForm::SelectLibraryIndex(const std::string& gbkName) { SelectIndex(gbkName.c_str(), true); }
+
+KLineMenuState TTechForm::MenuState() const {
+  KLineMenuState s;
+  s.cycle = Cycle();
+  s.paneCount = PaneCount();
+  s.tableShown = BarTableShown;
+  s.spread = SpreadOn();
+  s.overlaid = Overlays && !s.spread;
+  s.relativeAxis = Overlays && Overlays->Mode != 0;
+  s.scaleKind = ScaleKind;
+  s.reversal = ReversalOn;
+  s.exRights = static_cast<int>(ExRights);
+  const CZkIndex* selected = nullptr;
+  for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
+    for (const CZkIndex* x = PanePrimary[p].get(); x && !selected; x = x->Next.get())
+      if (x->Selected) selected = x;
+  // The main indicator itself cannot be deleted.
+  s.erasable = selected && selected != PanePrimary[0].get();
+  return s;
+}
+
+void TTechForm::PopupContextMenu(int x, int y) {
+  plat::POINT at{x, y};
+  plat::ScreenToClient(Handle(), at);
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    if (!Lines[i] || Lines[i]->HitTest(at) < 0) continue;
+    DelLineTag = static_cast<int>(i);
+    if (QMenu* menu = menus_.LineMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
+    return;
+  }
+  if (CommandTarget()) {
+    if (QMenu* menu = menus_.IndexMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
+    return;
+  }
+  menus_.Prepare(MenuState());
+  TechFormBase::PopupContextMenu(x, y);
+}
+
+void TTechForm::EraseIdxClick() {
+  plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_DELETE, 0);
+  plat::PostMessage(Handle(), plat::WM_KEYUP, plat::VK_DELETE, 0);
+}
+
+void TTechForm::N7Click(int count) {
+  const bool fewer = count < PaneCount();
+  ChangeKLinePaneCount(*this, count, kDefaultPaneIndexes);
+  if (fewer) SaveLines();
+  menus_.CheckPaneCount(PaneCount());
 }
 
 }  // namespace zenterm

@@ -58,7 +58,7 @@ void TTechForm::CheckCycleMenus() {
 
 void TTechForm::UpdateHotkeyCaptions() {
   for (const KLineHotkeyCaption& c : KLineHotkeyCaptions())
-    MenuCaptions[c.item] = FormatKLineCaption(c.format, HotkeyCaptionOf(c.command));
+    menus_.SetCaption(c.item, FormatKLineCaption(c.format, HotkeyCaptionOf(c.command)));
   TechFormBase::UpdateHotkeyCaptions();
 }
 

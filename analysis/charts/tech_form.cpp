@@ -40,7 +40,7 @@ ChartSettings& KLineChartSettings() {
 
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), library_(library) {
+    : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
@@ -104,7 +104,11 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
-  BuildChartMenus();
+  if (PopupMenu1) {
+    menus_.Build({PopupMenu1.get(), Nanaly, N6, {N7, N8, N9, N10}, NProperty}, this);
+    N3 = menus_.Items().indexParams;
+    menus_.CheckPaneCount(PaneCount());
+  }
 }
 
 TTechForm::~TTechForm() {

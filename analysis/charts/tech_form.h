@@ -20,10 +20,12 @@
 
 #include "analysis/charts/ex_rights.h"
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_series.h"
+#include "analysis/charts/kline_settings.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
@@ -45,16 +47,6 @@ class CZkIndexManager;
 class TLine;
 class TPanel;
 
-// Process-wide chart switches, read from the user's SETTING.INI [PARAMETER] by the first K-line
-// view (KLineMode, MaOnK and AntiAlias again on every ApplyColors).
-struct ChartSettings {
-  bool ReverseSub = true;
-  std::int32_t KLineMode = -1;   // -1: not read yet
-  std::int32_t MaOnK = 1;
-  std::int32_t AntiAlias = 1;
-};
-ChartSettings& KLineChartSettings();
-
 // The base the K-line view builds on.
 using TechFormBase = TDrawView;
 
@@ -68,7 +60,8 @@ class TTechForm : public TechFormBase,
                   public TechViewOps,
                   public KLineStateOps,
                   public KLineMenuOps,
-                  public ChartKeyOps {
+                  public ChartKeyOps,
+                  private KLineMenuHost {
  public:
   // library: the indicator library the panes copy their indicators from (null: panes stay empty).
   TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -179,44 +172,10 @@ class TTechForm : public TechFormBase,
   void NPropertyClick();
   // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
   void PanelToggled() override;
-  // The chart's own menu items (kline_menu_items.cpp), made once with the view; their checks
-  // follow the view when the menu opens.
-  void BuildChartMenus();
-  void PrepareChartMenu();
   void N7Click(int count);   // 视图组合: the pane count
-  // The items after 技术分析's last separator: one submenu per library group.
-  void RebuildLibraryItems();
-  void EraseIdxClick();   // the Delete key's work
-  QMenu* N1 = nullptr;    // 变换周期
-  QAction* N18 = nullptr;
-  QAction* N19 = nullptr;
-  QAction* EraseIdx = nullptr;
-  QAction* R3 = nullptr;
-  QAction* N30 = nullptr;
-  QAction* N29 = nullptr;
-  QMenu* D1 = nullptr;
-  QAction* R1 = nullptr;
-  QAction* R2 = nullptr;
-  QAction* N20 = nullptr;
-  QAction* NLine = nullptr;
-  QMenu* NWeight = nullptr;
-  QAction* N25 = nullptr;
-  QAction* N27 = nullptr;
-  QAction* N28 = nullptr;
-  QMenu* C1 = nullptr;
-  QAction* V1 = nullptr;
-  QAction* P1 = nullptr;
-  QAction* L1 = nullptr;
-  QMenu* N36 = nullptr;
-  QAction* N37 = nullptr;
-  QAction* N39 = nullptr;
-  std::unique_ptr<QMenu> DelPopMenu;
-  // The indicator menu, shown over a selected indicator.
-  std::unique_ptr<QMenu> PopupMenu2;
-  QAction* D2 = nullptr;
-  QAction* P2 = nullptr;
-  QAction* F1 = nullptr;
-  QAction* DelLine = nullptr;
+  void EraseIdxClick();      // the Delete key's work
+  // The chart's own menu items (kline_menu_items.cpp).
+  const KLineChartMenus& Menus() const { return menus_; }
 
   // ---- What the page file keeps (KLineStateOps)
   KLinePaneState KLineState() const override;
@@ -354,8 +313,6 @@ class TTechForm : public TechFormBase,
   bool ResizeAttached = false;
   bool InputAttached = false;
   std::string CodeLabel;                           // title code, UTF-8
-  // Captions of the chart's menu items that show their hot keys, by item name (UTF-8).
-  std::map<std::string, std::string> MenuCaptions;
 
   // Keyboard and mouse state.
   bool TimeDrag = false;
@@ -405,15 +362,19 @@ class TTechForm : public TechFormBase,
   bool RemoveChainedSelected(int pane);
   void RemovePane(int pane);
   void RemoveLine(int index);
-  void CheckPaneCountItem();
   // The indicator whose title or line lies under pt in pane p, or null.
   CZkIndex* IndicatorAt(int p, plat::POINT pt) const;
   bool MouseDownOnLines(int tool, int x, int y);
   void StartOrContinueLine(int tool, int pane, int x, int y);
   void UpdateHoverMode(int x, int y);
   void DisarmPalette();
+  void RunMenuCommand(KLineMenuCommand command, int arg) override;
+  void SelectLibraryIndex(const std::string& gbkName) override;
+  // The checks of the chart's items when its menu opens.
+  KLineMenuState MenuState() const;
 
   const CZkIndexManager* library_;
+  KLineChartMenus menus_;
 };
 
 }  // namespace zenterm

@@ -208,8 +208,8 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   for (const char* item : {"商品叠加", "套利分析", "画线工具", "除权状态(&W)", "主图坐标(&C)", "坐标反转(&E)"})
     EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [item](const std::string& t) { return t.rfind(item, 0) == 0; }))
         << item;
-  EXPECT_FALSE(view.D1->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
-  EXPECT_TRUE(view.N25->isChecked());
+  EXPECT_FALSE(view.Menus().Items().overlayAxes->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
+  EXPECT_TRUE(view.Menus().Items().noExRights->isChecked());
   EXPECT_TRUE(view.N9->isChecked()) << "three panes";
 }
 
