@@ -145,7 +145,7 @@ void TTechForm::ApplyColors() {
   TechFormBase::ApplyColors();
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
-  UpdateBarInfoPanel();
+  UpdateValuePanel();
   AssignColors();
   if (ResizeAttached) {
     FormResize();
@@ -304,7 +304,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     RecalcIndexes(&own, live);
     PaintChart();
     Present();
-    UpdateBarInfoPanel();
+    UpdateValuePanel();
     return;
   }
   const CDataAgent* agent = DataAgentAt(index);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/charts/ex_rights.h"
+#include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
@@ -194,15 +195,11 @@ class TTechForm : public TechFormBase,
   void PaintQuoteLine(plat::HDC dc);
   void PaintPaneTitles(plat::HDC dc, bool redrawCrossHair);
   void DrawCrossHairLabels(bool erase, plat::HDC dc);
-  void UpdateBarInfoPanel();
+  // The bar-info window's texts from the selected bar.
   void UpdateValuePanel();
-  // The bar-info window over the main pane's scale column, shown with the cross-hair
-  // (tech_form_bar_info.cpp): made on first use, placed with the chart, its texts from the bar.
-  void BuildBarInfoPanel();
-  void PlaceBarInfoPanel();
+  // The bar-info window over the main pane's scale column, shown with the cross-hair.
   void ShowBarInfoPanel(bool shown);
-  TPanel* Panel2 = nullptr;
-  QLabel* BarInfoLabel[21] = {};   // Label2 .. Label20 by number
+  const KLineBarInfo& BarInfo() const { return barInfo_; }
   void SetLoadProgress(int percent);
   void PaintLoadProgress(plat::HDC dc);
   // For the start's timing log: the chart went to the screen with its bars.
@@ -372,9 +369,13 @@ class TTechForm : public TechFormBase,
   void SelectLibraryIndex(const std::string& gbkName) override;
   // The checks of the chart's items when its menu opens.
   KLineMenuState MenuState() const;
+  KLineBarInfoView BarInfoView() const;
+  // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
+  plat::POINT BarInfoPlace() const;
 
   const CZkIndexManager* library_;
   KLineChartMenus menus_;
+  KLineBarInfo barInfo_{this};
 };
 
 }  // namespace zenterm

@@ -117,7 +117,10 @@ void TTechForm::FormResize() {
   }
   ChartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
   LayoutPaneRects(*this);
-  PlaceBarInfoPanel();
+  {
+    const plat::POINT at = BarInfoPlace();
+    barInfo_.Place(at.x, at.y);
+  }
   if (BarTableShown) PlaceInfoGrid(*this);
   plat::HDC dc = plat::GetDC(Handle());
   (void)BackBuffer.Resize(dc, ChartRect.right, ChartRect.bottom);

@@ -142,7 +142,7 @@ void TTechForm::LoadInstrumentData() {
   PresentChart(true);
   ResetDetailScroll();
   MsgPagePaint();
-  UpdateBarInfoPanel();
+  UpdateValuePanel();
   if (PageFrame* frame = GetPageFrame()) {
     plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
     plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);

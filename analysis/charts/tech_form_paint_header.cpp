@@ -309,7 +309,33 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 
-void TTechForm::UpdateValuePanel() { UpdateBarInfoPanel(); }
+KLineBarInfoView TTechForm::BarInfoView() const {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  KLineBarInfoView v;
+  v.entry = NameEntry;
+  v.bars = Bars.data();
+  v.bar = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
+              ? OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(SelectedSlot)])
+              : -1;
+  v.cycle = Cycle();
+  v.instrument = attributes.stock.Get();
+  return v;
+}
+
+plat::POINT TTechForm::BarInfoPlace() const {
+  const bool right = (attributes.property & 0x20) == 0 && (attributes.property & 0x40) != 0;
+  return {right ? ChartRect.right - AxisWidth + 1 : ChartRect.left + 1, ChartRect.top + kKLineTitleHeight + 17};
+}
+
+void TTechForm::ShowBarInfoPanel(bool shown) {
+  // The window is made only once the view has its own.
+  if (!Handle() && !barInfo_.Panel()) return;
+  const plat::POINT at = BarInfoPlace();
+  barInfo_.Show(shown, at.x, at.y, BarInfoView());
+}
+
+void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoView()); }
+
 
 void TTechForm::SetLoadProgress(int percent) {
   const auto p = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));

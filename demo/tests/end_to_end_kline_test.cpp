@@ -517,7 +517,7 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
               const auto date = [&] {
-                return chart.BarInfoLabel[11] ? chart.BarInfoLabel[11]->text().toStdString() : std::string();
+                return chart.BarInfo().Label(11) ? chart.BarInfo().Label(11)->text().toStdString() : std::string();
               };
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
@@ -573,12 +573,12 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 return false;
               }
               if (chart.Weights.empty() || chart.BarCount < 200) return false;
-              const auto close = [&] { return chart.BarInfoLabel[14] ? chart.BarInfoLabel[14]->text().toStdString() : std::string(); };
+              const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();
               chart.N25Click(ExRightsItem::N28);       // 后复权
               after = close();
-              chart.UpdateBarInfoPanel();
+              chart.UpdateValuePanel();
               refreshed = close();
               return true;
             }),

@@ -379,8 +379,8 @@ TEST_F(KLineKeys, DeleteChain) {
 
 TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar) {
   TTechForm& view = Make();
-  EXPECT_TRUE(view.Panel2 == nullptr || !view.Panel2->isVisible());
-  const auto text = [&](int label) { return view.BarInfoLabel[label]->text().toStdString(); };
+  EXPECT_TRUE(view.BarInfo().Panel() == nullptr || !view.BarInfo().Panel()->isVisible());
+  const auto text = [&](int label) { return view.BarInfo().Label(label)->text().toStdString(); };
   const auto price = [](const char* format, double v) {
     char out[32];
     std::snprintf(out, sizeof out, format, v);
@@ -389,11 +389,11 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   int bar = view.FirstVisibleBar() + 10;
   view.FormMouseMove(view.BarCentre(bar), MainY(view));
   view.ToggleCrossHair(view.BarCentre(bar), MainY(view));
-  ASSERT_NE(view.Panel2, nullptr);
-  ASSERT_TRUE(view.Panel2->isVisible());
+  ASSERT_NE(view.BarInfo().Panel(), nullptr);
+  ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.
-  EXPECT_EQ(view.Panel2->Left(), view.ChartRect.left + 1);
-  EXPECT_EQ(view.Panel2->Top(), view.ChartRect.top + 18 + 17);
+  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.ChartRect.left + 1);
+  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.ChartRect.top + 18 + 17);
   for (int step = 0; step < 2; ++step) {
     const BarRecord& b = view.Bars[static_cast<std::size_t>(bar)];
     const BarRecord& before = view.Bars[static_cast<std::size_t>(bar - 1)];
@@ -411,10 +411,10 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   const std::uint32_t background = Settings().colors[0];
   Settings().colors[0] = 0x402010;   // COLOR01
   view.ApplyColors();
-  EXPECT_EQ(view.Panel2->Color(), 0x402010u);
+  EXPECT_EQ(view.BarInfo().Panel()->Color(), 0x402010u);
   Settings().colors[0] = background;
   view.FormKeyDown(plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.Panel2->isVisible());
+  EXPECT_FALSE(view.BarInfo().Panel()->isVisible());
 }
 
 }  // namespace
