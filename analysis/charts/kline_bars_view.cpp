@@ -131,15 +131,19 @@ bool TTechForm::BuildTimeAxis() {
   return true;
 }
 
-int TTechForm::PlotWidth() const {
-  const int axis = (attributes.property & 0x20) ? 0 : AxisWidth;
-  return ChartRect.right - ChartRect.left - axis;
-}
 
-int TTechForm::FirstVisibleBar() const { return FirstVisibleSlot(FirstVisibleOverride, SlotCount, PlotWidth(), ZoomLevel); }
-
-int TTechForm::VisibleBarCount() const {
-  return VisibleSlotCount(FirstVisibleBar(), SlotCount, PlotWidth(), ZoomLevel);
+KLineGeometry TTechForm::Geometry() const {
+  KLineGeometry g;
+  g.chart = ChartRect;
+  g.axisWidth = AxisWidth;
+  g.property = attributes.property;
+  g.paneCount = PaneCount();
+  g.panes = PaneRects;
+  g.ranges = PaneRanges;
+  g.slotCount = SlotCount;
+  g.zoomLevel = ZoomLevel;
+  g.firstOverride = FirstVisibleOverride;
+  return g;
 }
 
 void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {

@@ -77,27 +77,7 @@ double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
 
 // ---- Helpers of the view
 
-int TTechForm::PinnedFirst() const { return FirstVisibleSlot(-1, SlotCount, PlotWidth(), ZoomLevel); }
 
-int TTechForm::BarUnder(int x) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  const int first = FirstVisibleBar();
-  if (x < cols.PlotLeft()) return first;
-  return first + static_cast<int>(std::floor((x - cols.PlotLeft()) / BarPitch(ZoomLevel)));
-}
-
-int TTechForm::BarCentre(int bar) const {
-  const KLineSlots s = SlotsOf(*this);
-  return s.plotLeft + static_cast<int>(s.width * 0.5 + s.gap + s.Pitch() * (bar - FirstVisibleBar()));
-}
-
-int TTechForm::MainPaneY(double value) const {
-  const plat::RECT& r = PaneRects[0];
-  const double min = PaneRanges[0][0];
-  const double max = PaneRanges[0][1];
-  if (max <= min) return r.bottom - 3;
-  return r.bottom - 3 - static_cast<int>((value - min) * (r.bottom - r.top - 20) / (max - min));
-}
 
 void TTechForm::Repaint() {
   PaintChart();
@@ -162,7 +142,7 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
         return;
       }
       const int first = FirstVisibleBar();
-      const int full = FullVisibleCount(PlotWidth(), ZoomLevel);
+      const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
       const int bar = key == plat::VK_HOME ? first : std::min<int>(static_cast<int>(SlotCount), first + full) - 1;
       MoveCrossHairTo(bar, 0, false);
       return;
@@ -196,7 +176,7 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
 // Enter toggle it), else the frame's report.
 void TTechForm::ReturnKey(bool usable, bool dragging) {
   if (usable && IsDayCycle()) {
-    const int bar = SelectedSlot >= 0 ? SelectedSlot : BarUnder(CrossHairPos.x);
+    const int bar = SelectedSlot >= 0 ? SelectedSlot : Geometry().BarUnder(CrossHairPos.x);
     if (bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount && static_cast<std::size_t>(bar) < SlotTimes.size()) {
       PostToPageWindow(WM_PANE_SHOW + 2, SlotTimes[static_cast<std::size_t>(bar)]);
       return;
@@ -234,11 +214,11 @@ void TTechForm::ZoomKey(bool in) {
   } else {
     if (ZoomLevel == 0) return;
     --ZoomLevel;
-    if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(PlotWidth() * 0.93), ZoomLevel))) {
+    if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(Geometry().PlotWidth() * 0.93), ZoomLevel))) {
       LoadBars(false, true, 1);   // older history of every series
       RecalcIndicators();
     }
-    if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+    if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
   }
   // The repaint puts another bar under the cross-hair.
   Repaint();
@@ -277,8 +257,8 @@ void TTechForm::StepInstrument(int step) {
 }
 
 void TTechForm::PageBars(int direction, unsigned shift) {
-  const int step = PagingStep(FullVisibleCount(PlotWidth(), ZoomLevel), shift);
-  const int pinned = PinnedFirst();
+  const int step = PagingStep(FullVisibleCount(Geometry().PlotWidth(), ZoomLevel), shift);
+  const int pinned = Geometry().PinnedFirst();
   int position = FirstVisibleOverride < 0 ? pinned : FirstVisibleOverride;
   if (direction < 0) {
     if (step > position) {
@@ -305,7 +285,7 @@ void TTechForm::StepSelectedBar(int direction) {
     return;
   }
   const int first = FirstVisibleBar();
-  const int full = FullVisibleCount(PlotWidth(), ZoomLevel);
+  const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
   bool scrolled = false;
   int bar = SelectedSlot;
   if (bar < 0 || bar < first || bar >= first + full) {
@@ -317,7 +297,7 @@ void TTechForm::StepSelectedBar(int direction) {
       scrolled = true;
     } else if (bar >= first + full) {
       FirstVisibleOverride = std::max(0, bar - full + 1);
-      if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+      if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
       scrolled = true;
     }
     if (scrolled) Repaint();
@@ -332,16 +312,16 @@ void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
   if (static_cast<std::size_t>(bar) < SlotTimes.size()) {
     if (SpreadOn() && PanePrimary[0]) {
       const double v = FirstOutputValue(*PanePrimary[0], static_cast<std::uint32_t>(bar));
-      if (std::isfinite(v)) y = MainPaneY(v);
+      if (std::isfinite(v)) y = Geometry().MainPaneY(v);
     } else {
       const int own = OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(bar)]);
-      if (own >= 0 && NameEntry) y = MainPaneY(static_cast<double>(Bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
+      if (own >= 0 && NameEntry) y = Geometry().MainPaneY(static_cast<double>(Bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
     }
   }
   if (direction != 0 && !scrolled && x == MousePos.x) {
     // Several bars share one pixel at small zoom levels: move on by a pixel.
     x += direction;
-    const int under = std::min(BarUnder(x), static_cast<int>(SlotCount) - 1);
+    const int under = std::min(Geometry().BarUnder(x), static_cast<int>(SlotCount) - 1);
     if (under == bar - direction) x += direction;
   }
   if (!CrossHairOn) ToggleCrossHair(x, y);
@@ -354,7 +334,7 @@ void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
 
 int TTechForm::ToggleCrossHair(int x, int y) {
   if (BarTableShown || !HasBars(*this)) return 0;
-  const int bar = BarUnder(x);
+  const int bar = Geometry().BarUnder(x);
   const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount;
   // The information-mine marks of the main pane open their record.
   const plat::RECT& main = PaneRects[0];

@@ -25,23 +25,8 @@ bool DrawsLine(int tool) { return tool > 0 && tool != kToolDeleteLine && tool !=
 
 }  // namespace
 
-int TTechForm::PaneAt(int y) const {
-  for (int p = 0; p < std::clamp(PaneCount(), 1, kMaxKLinePanes); ++p)
-    if (Inside(y, PaneRects[p].top, PaneRects[p].bottom)) return p;
-  return -1;
-}
 
-bool TTechForm::OnPaneBorder(int p, int x, int y) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  if (p < 0 || !Inside(x, cols.PlotLeft(), cols.PlotRight())) return false;
-  return (p > 0 && y < PaneRects[p].top + 2) || (p < PaneCount() - 1 && y >= PaneRects[p].bottom - 1);
-}
 
-bool TTechForm::OnTimeStrip(int x, int y) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  return SlotCount > 0 && Inside(y, ChartRect.bottom - kKLineTimeHeight, ChartRect.bottom) &&
-         Inside(x, cols.PlotLeft(), cols.PlotRight());
-}
 
 int TTechForm::ArmedDrawingTool() const {
   const LinePalette* p = Palette();
@@ -56,10 +41,6 @@ void TTechForm::DisarmPalette() {
   }
 }
 
-plat::RECT TTechForm::PaneDataRect(int p) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  return {cols.PlotLeft(), PaneRects[p].top + 17, cols.PlotRight(), PaneRects[p].bottom};
-}
 
 void TTechForm::FormMouseDown(bool left, int x, int y) {
   if (BarTableShown) return;
@@ -67,17 +48,17 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   if (!left) return;
   MousePos = {x, y};
   // 1. The time axis.
-  if (OnTimeStrip(x, y)) {
+  if (Geometry().OnTimeStrip(x, y)) {
     TimeDrag = true;
     DragOrigin = {x, y};
     return;
   }
-  const int p = PaneAt(y);
+  const int p = Geometry().PaneAt(y);
   if (p < 0) return;
   const KLineColumns cols = ColumnsOf(*this);
   const bool inData = Inside(x, cols.PlotLeft(), cols.PlotRight());
   // 2. A pane border.
-  if (OnPaneBorder(p, x, y)) {
+  if (Geometry().OnPaneBorder(p, x, y)) {
     CrossHairOff();
     DividerDrag = y >= PaneRects[p].top + 4 ? p + 1 : p;
     DragOrigin = {x, y};
@@ -122,7 +103,7 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   if (y >= PaneRects[p].top + 17) {
     SelectionActive = 1;
     SelectionBox = {x, y, x, y};
-    ZoomClip = PaneDataRect(p);
+    ZoomClip = Geometry().PaneDataRect(p);
     ZoomClip.bottom -= 3;
   }
   if (hit) {
@@ -144,7 +125,7 @@ CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
       if (inTitle(x2->TitleRect)) hit = x2;
     return hit;
   }
-  plat::RECT r = PaneDataRect(p);
+  plat::RECT r = Geometry().PaneDataRect(p);
   r.bottom -= 3;
   const KLineSlots s = SlotsOf(*this);
   const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
@@ -274,7 +255,7 @@ void TTechForm::FormMouseMove(int x, int y) {
   if (TimeDrag) {
     if (std::abs(x - DragOrigin.x) < pitch) return;
     const double n = (x - DragOrigin.x) / pitch;
-    const int pinned = PinnedFirst();
+    const int pinned = Geometry().PinnedFirst();
     if (FirstVisibleOverride < 0) {
       if (n >= 1 && pinned != 0) {
         int position = pinned;
@@ -286,7 +267,7 @@ void TTechForm::FormMouseMove(int x, int y) {
       }
     } else if (static_cast<int>(n) < 1) {
       FirstVisibleOverride -= static_cast<int>(n);
-      if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+      if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
     } else {
       FirstVisibleOverride = std::max(0, FirstVisibleOverride - static_cast<int>(n));
     }
@@ -315,7 +296,7 @@ void TTechForm::FormMouseMove(int x, int y) {
   }
   UpdateHoverMode(x, y);
   if (CrossHairOn) {
-    const int bar = BarUnder(x);
+    const int bar = Geometry().BarUnder(x);
     const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount ? bar : -1;
     if (selected != SelectedSlot) {
       SelectedSlot = selected;
@@ -334,11 +315,11 @@ void TTechForm::FormMouseMove(int x, int y) {
 
 void TTechForm::UpdateHoverMode(int x, int y) {
   int mode = 0;
-  const int p = PaneAt(y);
+  const int p = Geometry().PaneAt(y);
   const int armed = Palette() ? Palette()->ArmedTool() : -1;
-  if (OnTimeStrip(x, y)) {
+  if (Geometry().OnTimeStrip(x, y)) {
     mode = 7;
-  } else if (OnPaneBorder(p, x, y)) {
+  } else if (Geometry().OnPaneBorder(p, x, y)) {
     mode = 4;
   } else if (DrawsLine(armed)) {
     mode = 1;
@@ -384,7 +365,7 @@ void TTechForm::FormMouseUp(int x, int y) {
     const int endX = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
     const double bars = std::abs(SelectionBox.left - endX) / BarPitch(ZoomLevel);
     if (bars > 4.0) {
-      const int firstBar = BarUnder(std::min(static_cast<int>(SelectionBox.left), endX));
+      const int firstBar = Geometry().BarUnder(std::min(static_cast<int>(SelectionBox.left), endX));
       ZoomLevel = static_cast<std::uint32_t>(ZoomLevelForPitch(ColumnsOf(*this).PlotWidth() / bars));
       FirstVisibleOverride = -1;
       if (firstBar < FirstVisibleBar()) FirstVisibleOverride = std::max(0, firstBar);

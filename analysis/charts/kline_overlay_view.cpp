@@ -35,7 +35,7 @@ void TTechForm::ReloadBarsKeepingView() {
   LoadBars(false, true, 0);
   if (!had) return;
   const int slot = FindTime(SlotTimes.data(), SlotCount, time);
-  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, SlotCount, PlotWidth(), ZoomLevel) ? slot : -1;
+  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, SlotCount, Geometry().PlotWidth(), ZoomLevel) ? slot : -1;
 }
 
 void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate) {

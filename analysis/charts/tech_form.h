@@ -21,6 +21,7 @@
 #include "analysis/charts/ex_rights.h"
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_geometry.h"
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
 #include "analysis/charts/kline_overlay.h"
@@ -109,9 +110,10 @@ class TTechForm : public TechFormBase,
   void AdjustBarsForward();
   void AdjustBarsBackward();
   bool BuildTimeAxis();
-  int FirstVisibleBar() const;
-  int VisibleBarCount() const;
-  int PlotWidth() const;
+  int FirstVisibleBar() const { return Geometry().FirstVisible(); }
+  int VisibleBarCount() const { return Geometry().VisibleCount(); }
+  // Where the panes, the plot and the bars are now.
+  KLineGeometry Geometry() const;
   // stock null: every instrument.
   void RecalcIndexes(const STKPTR* stock, bool incremental);
   // Periodic chart refresh (view command 8 with p1 3): the recalculation deferred by live data.
@@ -225,10 +227,7 @@ class TTechForm : public TechFormBase,
   void N35Click();   // 画线属性
   void CrossHairOff();
   void Repaint();
-  int BarUnder(int x) const;       // the bar under a client x (the first visible left of the plot)
-  int BarCentre(int bar) const;
-  int MainPaneY(double value) const;
-  int PinnedFirst() const;         // the first visible bar of the pinned view
+  int BarCentre(int bar) const { return Geometry().BarCentre(bar); }
   // The palette the frame holds, or the one given for the view.
   LinePalette* Palette() const;
 
@@ -236,12 +235,8 @@ class TTechForm : public TechFormBase,
   void FormMouseDown(bool left, int x, int y);
   void FormMouseMove(int x, int y);
   void FormMouseUp(int x, int y);
-  int PaneAt(int y) const;
-  bool OnPaneBorder(int pane, int x, int y) const;
-  bool OnTimeStrip(int x, int y) const;
   // The armed tool when it draws a line, else -1.
   int ArmedDrawingTool() const;
-  plat::RECT PaneDataRect(int pane) const;
 
   // ---- Line and reference-line files (line_store_view.cpp)
   StoreKey StoreKeyOf() const;

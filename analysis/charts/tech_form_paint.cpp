@@ -65,15 +65,9 @@ void VLine(plat::HDC dc, int x, int y0, int y1) {
 QuotePanelPlace QuotePanelOf(const TTechForm& view) { return PanelOf(view); }
 bool ViewPrinting(const TTechForm& view) { return PrintingOf(view); }
 
-KLineColumns ColumnsOf(const TTechForm& view) {
-  return {view.ChartRect, view.AxisWidth, ScaleSideOf(view.attributes.property)};
-}
+KLineColumns ColumnsOf(const TTechForm& view) { return view.Geometry().Columns(); }
 
-KLineSlots SlotsOf(const TTechForm& view) {
-  const std::uint32_t zoom = std::min(view.ZoomLevel, kZoomLevels - 1);
-  const int first = view.FirstVisibleBar();
-  return {ColumnsOf(view).PlotLeft(), BarWidthTable[zoom], BarGapTable[zoom], static_cast<std::uint32_t>(std::max(first, 0))};
-}
+KLineSlots SlotsOf(const TTechForm& view) { return view.Geometry().Slots(); }
 
 bool PaneReversed(const TTechForm& view, int pane) {
   return view.ReversalOn && (pane == 0 || KLineChartSettings().ReverseSub);

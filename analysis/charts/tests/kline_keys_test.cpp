@@ -191,8 +191,8 @@ TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
 
 TEST_F(KLineKeys, CtrlLeftPagesBackAndCtrlRightPinsAgain) {
   TTechForm& view = Make(500);
-  const int full = FullVisibleCount(view.PlotWidth(), view.ZoomLevel);
-  const int pinned = view.PinnedFirst();
+  const int full = FullVisibleCount(view.Geometry().PlotWidth(), view.ZoomLevel);
+  const int pinned = view.Geometry().PinnedFirst();
   ASSERT_GT(pinned, full);
   view.FormKeyDown(plat::VK_LEFT, kCtrlKey);
   EXPECT_EQ(view.FirstVisibleOverride, pinned - (full - 5));
@@ -304,7 +304,7 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
 
 TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   TTechForm& view = Make(300);
-  const int pinned = view.PinnedFirst();
+  const int pinned = view.Geometry().PinnedFirst();
   const double pitch = BarPitch(view.ZoomLevel);
   const int y = view.ChartRect.bottom - 8;
   const int x = view.BarCentre(view.FirstVisibleBar() + 3);
