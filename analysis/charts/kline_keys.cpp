@@ -95,7 +95,7 @@ void TTechForm::PostSubscribe() {
 void TTechForm::CrossHairOff() {
   if (!CrossHairOn) return;
   DrawCrossHairLabels(true, nullptr);
-  DrawCrossHairLines(nullptr);
+  DrawMarks(kMarkCrossHair, nullptr);
   CrossHairOn = 0;
   SelectedSlot = -1;
   PaintPaneTitles(nullptr, false);
@@ -347,7 +347,7 @@ int TTechForm::ToggleCrossHair(int x, int y) {
   SelectedSlot = onBar ? bar : -1;
   CrossHairPos = MousePos.x >= 0 ? MousePos : plat::POINT{x, y};
   if (MousePos.x < 0) MousePos = {x, y};
-  DrawCrossHairLines(nullptr);
+  DrawMarks(kMarkCrossHair, nullptr);
   DrawCrossHairLabels(false, nullptr);
   PaintPaneTitles(nullptr, false);
   ShowBarInfoPanel(true);

@@ -64,7 +64,7 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
     DragOrigin = {x, y};
     const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
     CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
-    DrawDividerDragLine(nullptr);
+    DrawMarks(kMarkDivider, nullptr);
     Present();
     return;
   }
@@ -246,9 +246,9 @@ void TTechForm::FormMouseMove(int x, int y) {
   const double pitch = BarPitch(ZoomLevel);
   if (DividerDrag) {
     const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
-    DrawDividerDragLine(nullptr);
+    DrawMarks(kMarkDivider, nullptr);
     CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
-    DrawDividerDragLine(nullptr);
+    DrawMarks(kMarkDivider, nullptr);
     Present();
     return;
   }
@@ -277,10 +277,10 @@ void TTechForm::FormMouseMove(int x, int y) {
     return;
   }
   if (SelectionActive) {
-    DrawSelectionBox(nullptr);
+    DrawMarks(kMarkSelection, nullptr);
     SelectionBox.right = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
     SelectionBox.bottom = std::clamp(y, static_cast<int>(ZoomClip.top), static_cast<int>(ZoomClip.bottom));
-    DrawSelectionBox(nullptr);
+    DrawMarks(kMarkSelection, nullptr);
     return;
   }
   if (LineEditState != 0 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
@@ -305,9 +305,9 @@ void TTechForm::FormMouseMove(int x, int y) {
   }
   if (x != CrossHairPos.x || y != CrossHairPos.y) {
     DrawCrossHairLabels(true, nullptr);
-    DrawCrossHairLines(nullptr);
+    DrawMarks(kMarkCrossHair, nullptr);
     CrossHairPos = {x, y};
-    DrawCrossHairLines(nullptr);
+    DrawMarks(kMarkCrossHair, nullptr);
     if (CrossHairOn) DrawCrossHairLabels(false, nullptr);
     UpdateValuePanel();
   }
@@ -360,7 +360,7 @@ void TTechForm::FormMouseUp(int x, int y) {
     return;
   }
   if (SelectionActive) {
-    DrawSelectionBox(nullptr);
+    DrawMarks(kMarkSelection, nullptr);
     SelectionActive = 0;
     const int endX = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
     const double bars = std::abs(SelectionBox.left - endX) / BarPitch(ZoomLevel);

@@ -260,7 +260,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
         MousePos = {-1, -1};
         DrawCrossHairLabels(true, 0);
         if (CrossHairOn) {
-          DrawCrossHairLines(0);
+          DrawMarks(kMarkCrossHair, nullptr);
           CrossHairPos = {-1, -1};
         }
       }

@@ -22,6 +22,7 @@
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_geometry.h"
+#include "analysis/charts/kline_marks.h"
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
 #include "analysis/charts/kline_overlay.h"
@@ -191,9 +192,9 @@ class TTechForm : public TechFormBase,
   void PresentChart(bool show);
   void Present() { PresentChart(true); }
   void LayoutLines();
-  void DrawDividerDragLine(plat::HDC dc);
-  void DrawSelectionBox(plat::HDC dc);
-  void DrawCrossHairLines(plat::HDC dc);
+  // The exclusive-or and progress marks of the bits (KLineMark) into dc; null: the dragged border
+  // into the picture, the rest onto the window.
+  void DrawMarks(unsigned marks, plat::HDC dc);
   void PaintQuoteLine(plat::HDC dc);
   void PaintPaneTitles(plat::HDC dc, bool redrawCrossHair);
   void DrawCrossHairLabels(bool erase, plat::HDC dc);
@@ -203,10 +204,8 @@ class TTechForm : public TechFormBase,
   void ShowBarInfoPanel(bool shown);
   const KLineBarInfo& BarInfo() const { return barInfo_; }
   void SetLoadProgress(int percent);
-  void PaintLoadProgress(plat::HDC dc);
   // For the start's timing log: the chart went to the screen with its bars.
   void NoteStartPaintWithBars() const;
-  void PaintSpiralCalendar(plat::HDC dc);
   void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
   void DeletePaneLines(int pane);
   void DeleteAllLines();
@@ -365,6 +364,7 @@ class TTechForm : public TechFormBase,
   // The checks of the chart's items when its menu opens.
   KLineMenuState MenuState() const;
   KLineBarInfoView BarInfoView() const;
+  KLineMarksView MarksView() const;
   // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
   plat::POINT BarInfoPlace() const;
 

@@ -50,16 +50,6 @@ bool PrintingOf(const V& view) {
   }
 }
 
-void HLine(plat::HDC dc, int x0, int x1, int y) {
-  plat::MoveToEx(dc, x0, y, nullptr);
-  plat::LineTo(dc, x1, y);
-}
-
-void VLine(plat::HDC dc, int x, int y0, int y1) {
-  plat::MoveToEx(dc, x, y0, nullptr);
-  plat::LineTo(dc, x, y1);
-}
-
 }  // namespace
 
 QuotePanelPlace QuotePanelOf(const TTechForm& view) { return PanelOf(view); }
@@ -213,8 +203,44 @@ void TTechForm::PaintChart() {
   if (CrossHairOn && view.cols.InPlot(MousePos)) SelectedSlot = view.axis.SlotAt(MousePos.x, view.slotCount);
   PaintQuoteLine(dc);
   PaintPaneTitles(dc, false);
-  DrawDividerDragLine(dc);
+  DrawMarks(kMarkDivider, dc);
   LayoutLines();
+}
+
+KLineMarksView TTechForm::MarksView() const {
+  KLineMarksView v;
+  v.chart = ChartRect;
+  v.cols = ColumnsOf(*this);
+  v.dividerDrag = DividerDrag;
+  v.crossHairOn = CrossHairOn != 0;
+  v.crossHair = CrossHairPos;
+  v.selectionActive = SelectionActive != 0;
+  v.selectionBox = SelectionBox;
+  v.loadProgress = LoadProgress;
+  const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
+  if (SpiralCalendarShown && barCount > 0) {
+    const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+    const bool selected = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount;
+    v.spiralDate = selected ? SlotTimes[static_cast<std::size_t>(SelectedSlot)] : Bars[barCount - 1].time;
+    v.spiralAt = {v.cols.PlotLeft(), PaneRects[0].top + 17};
+  }
+  return v;
+}
+
+void TTechForm::DrawMarks(unsigned marks, plat::HDC dc) {
+  const KLineMarksView view = MarksView();
+  if (dc) {
+    PaintKLineMarks(view, marks, dc);
+    return;
+  }
+  // The dragged border goes into the picture the next present shows.
+  if (marks & kMarkDivider) PaintKLineMarks(view, kMarkDivider, BackBuffer.Dc());
+  const unsigned onWindow = marks & ~static_cast<unsigned>(kMarkDivider);
+  if (!onWindow || !Handle()) return;
+  if (plat::HDC window = plat::GetDC(Handle())) {
+    PaintKLineMarks(view, onWindow, window);
+    plat::ReleaseDC(Handle(), window);
+  }
 }
 
 void TTechForm::LayoutLines() {
@@ -234,56 +260,6 @@ void TTechForm::LayoutLines() {
                    static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())), static_cast<int>(axis.first),
                    VisibleBarCount(), r, PaneRanges[p][0], PaneRanges[p][1], axis.width, axis.gap);
   }
-}
-
-void TTechForm::DrawDividerDragLine(plat::HDC dc) {
-  if (!DividerDrag || CrossHairPos.x < 0 || CrossHairPos.y < 0) return;
-  const bool own = dc == nullptr;
-  if (own) dc = BackBuffer.Dc();
-  if (!dc) return;
-  const KLineColumns cols = ColumnsOf(*this);
-  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
-  Selected<plat::HPEN> usePen(dc, pen.get());
-  const int rop = plat::SetROP2(dc, plat::R2_XORPEN);
-  HLine(dc, cols.PlotLeft(), cols.PlotRight(), CrossHairPos.y);
-  plat::SetROP2(dc, rop);
-}
-
-void TTechForm::DrawCrossHairLines(plat::HDC dc) {
-  const KLineColumns cols = ColumnsOf(*this);
-  if (!CrossHairOn || !cols.InPlot(CrossHairPos)) return;
-  const bool own = dc == nullptr;
-  if (own) dc = plat::GetDC(Handle());
-  if (!dc) return;
-  {
-    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
-    Selected<plat::HPEN> usePen(dc, pen.get());
-    const int rop = plat::SetROP2(dc, plat::R2_XORPEN);
-    HLine(dc, cols.PlotLeft(), cols.PlotRight(), CrossHairPos.y);
-    VLine(dc, CrossHairPos.x, ChartRect.top + kKLineTitleHeight, ChartRect.bottom - kKLineTimeHeight);
-    plat::SetROP2(dc, rop);
-  }
-  if (own) plat::ReleaseDC(Handle(), dc);
-}
-
-void TTechForm::DrawSelectionBox(plat::HDC dc) {
-  const plat::RECT& b = SelectionBox;
-  if (!SelectionActive || b.right == b.left || b.bottom == b.top) return;
-  const bool own = dc == nullptr;
-  if (own) dc = plat::GetDC(Handle());
-  if (!dc) return;
-  {
-    plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, 0xFFFFFF));
-    Selected<plat::HPEN> usePen(dc, pen.get());
-    const int rop = plat::SetROP2(dc, plat::R2_XORPEN);
-    plat::MoveToEx(dc, b.left, b.top, nullptr);
-    plat::LineTo(dc, b.right, b.top);
-    plat::LineTo(dc, b.right, b.bottom);
-    plat::LineTo(dc, b.left, b.bottom);
-    plat::LineTo(dc, b.left, b.top);
-    plat::SetROP2(dc, rop);
-  }
-  if (own) plat::ReleaseDC(Handle(), dc);
 }
 
 namespace {
@@ -321,10 +297,7 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
     }
   }
   view.DrawCrossHairLabels(false, dc);
-  view.DrawCrossHairLines(dc);
-  view.DrawSelectionBox(dc);
-  view.PaintSpiralCalendar(dc);
-  view.PaintLoadProgress(dc);
+  view.DrawMarks(kMarkCrossHair | kMarkSelection | kMarkSpiralCalendar | kMarkLoadProgress, dc);
   plat::BitBlt(target, chart.left, chart.top, w, h, dc, chart.left, chart.top, plat::SRCCOPY);
 }
 

@@ -155,7 +155,7 @@ void TTechForm::HandleViewKey(int code) {
     case 29:
       if (CrossHairOn) {
         DrawCrossHairLabels(true, nullptr);
-        DrawCrossHairLines(nullptr);
+        DrawMarks(kMarkCrossHair, nullptr);
         CrossHairOn = 0;
         SelectedSlot = -1;
         PaintPaneTitles(nullptr, false);

@@ -208,7 +208,7 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   if (!dc.get()) return;
   if (redrawCrossHair) {
     DrawCrossHairLabels(true, dc.get());
-    DrawCrossHairLines(dc.get());
+    DrawMarks(kMarkCrossHair, dc.get());
   }
   const KLineColumns cols = ColumnsOf(*this);
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
@@ -243,7 +243,7 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     }
   }
   if (redrawCrossHair) {
-    DrawCrossHairLines(dc.get());
+    DrawMarks(kMarkCrossHair, dc.get());
     DrawCrossHairLabels(false, dc.get());
   }
 }
@@ -341,34 +341,7 @@ void TTechForm::SetLoadProgress(int percent) {
   const auto p = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
   if (p == LoadProgress) return;
   LoadProgress = p;
-  if (p != 100) PaintLoadProgress(nullptr);
-}
-
-void TTechForm::PaintLoadProgress(plat::HDC given) {
-  const int width = ChartRect.right - ChartRect.left;
-  if (LoadProgress == 100 || width < 4) return;
-  CallDc dc(Handle(), given);
-  if (!dc.get()) return;
-  const plat::RECT bar{ChartRect.left, ChartRect.top, ChartRect.left + width * static_cast<int>(LoadProgress) / 100,
-                       ChartRect.top + kKLineTitleHeight};
-  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
-  plat::FillRect(dc.get(), bar, fill.get());
-  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
-  Selected<plat::HFONT> useFont(dc.get(), font.get());
-  plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  plat::SetTextColor(dc.get(), ThemeColor(colour::kBackground));
-  plat::TextOut(dc.get(), ChartRect.left + 2, ChartRect.top + 3, std::to_string(LoadProgress) + "%");
-}
-
-void TTechForm::PaintSpiralCalendar(plat::HDC given) {
-  const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
-  if (!SpiralCalendarShown || barCount == 0) return;
-  CallDc dc(Handle(), given);
-  if (!dc.get()) return;
-  PackedTime t = Bars[barCount - 1].time;
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
-  if (SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount) t = SlotTimes[static_cast<std::size_t>(SelectedSlot)];
-  DrawSpiralCalendar(dc.get(), ColumnsOf(*this).PlotLeft(), PaneRects[0].top + 17, static_cast<double>(PackedToYmd(t)));
+  if (p != 100) DrawMarks(kMarkLoadProgress, nullptr);
 }
 
 }  // namespace zenterm
