@@ -210,11 +210,4 @@ void TTechForm::DeferredRecalc() {
   }
 }
 
-bool TTechForm::HasWeightIn(PackedTime from, PackedTime to) const { return zenterm::HasWeightIn(Weights, from, to); }
-
-std::string TTechForm::WeightTipText(PackedTime from, PackedTime to) const {
-  return zenterm::WeightTipText(Weights, from, to, NameEntry ? NameEntry->priceDivisor : 1,
-                                NameEntry ? NameEntry->decimals : 2);
-}
-
 }  // namespace zenterm

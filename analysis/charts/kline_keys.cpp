@@ -367,7 +367,7 @@ bool TTechForm::OpenInfoMineAt(int bar) {
   const int lo = std::max(0, bar - r - 1);
   const int hi = std::min(bar + r, static_cast<int>(SlotCount) - 1);
   const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
-  const int hit = FindInfoMine(PackedToYmd(period.from), PackedToYmd(period.to));
+  const int hit = FindInfoMine(InfoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
   if (InfoMineOpener) {
     InfoMineOpener(attributes.stock.Get(), InfoMines[static_cast<std::size_t>(hit)]);

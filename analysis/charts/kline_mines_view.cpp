@@ -19,10 +19,4 @@ void TTechForm::LoadInfoMines(bool request) {
     client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, RequestId());
 }
 
-int TTechForm::FindInfoMine(std::uint32_t from, std::uint32_t to) const { return zenterm::FindInfoMine(InfoMines, from, to); }
-
-std::string TTechForm::InfoMineTipText(std::uint32_t from, std::uint32_t to) const {
-  return zenterm::InfoMineTipText(InfoMines, from, to);
-}
-
 }  // namespace zenterm

@@ -73,8 +73,11 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
       const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
       std::string text;
       switch (HoverMarkAt(PaneRects[0], at.y)) {
-        case HoverMark::ExRights: text = WeightTipText(period.from, period.to); break;
-        case HoverMark::InfoMine: text = InfoMineTipText(PackedToYmd(period.from), PackedToYmd(period.to)); break;
+        case HoverMark::ExRights:
+          text = WeightTipText(Weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
+                               NameEntry ? NameEntry->decimals : 2);
+          break;
+        case HoverMark::InfoMine: text = InfoMineTipText(InfoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
       }
       shown = ShowTip(Handle(), at, text);

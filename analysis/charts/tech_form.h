@@ -119,17 +119,11 @@ class TTechForm : public TechFormBase,
   void RecalcIndexes(const STKPTR* stock, bool incremental);
   // Periodic chart refresh (view command 8 with p1 3): the recalculation deferred by live data.
   void DeferredRecalc();
-  bool HasWeightIn(PackedTime from, PackedTime to) const;
-  // UTF-8 tooltip text; empty when no record lies in the range.
-  std::string WeightTipText(PackedTime from, PackedTime to) const;
   // Ex-rights data arrived (view command 18).
   void OnWeightsArrived();
 
   // ---- Information mines (kline_mines*.cpp)
   void LoadInfoMines(bool request);
-  // yyyymmdd numbers.
-  int FindInfoMine(std::uint32_t from, std::uint32_t to) const;
-  std::string InfoMineTipText(std::uint32_t from, std::uint32_t to) const;
 
   // ---- Overlays and spread analysis (kline_overlay*.cpp)
   void AddOverlay(const STKPTR& stock, bool relative, bool recalculate);

@@ -229,8 +229,8 @@ TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
   f.LoadInfoMines(true);
   ASSERT_EQ(f.InfoMines.size(), 7u);
   EXPECT_EQ(Calls("f10"), 0) << "no right to the market";
-  EXPECT_EQ(f.FindInfoMine(20120101, 20120204), 3);
-  EXPECT_NE(f.InfoMineTipText(20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
+  EXPECT_EQ(FindInfoMine(f.InfoMines, 20120101, 20120204), 3);
+  EXPECT_NE(InfoMineTipText(f.InfoMines, 20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
   QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
   f.LoadInfoMines(true);
   EXPECT_EQ(Calls("f10 1 0 2"), 1);
