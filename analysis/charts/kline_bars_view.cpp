@@ -138,8 +138,8 @@ KLineGeometry TTechForm::Geometry() const {
   g.axisWidth = AxisWidth;
   g.property = attributes.property;
   g.paneCount = PaneCount();
-  g.panes = PaneRects;
-  g.ranges = PaneRanges;
+  g.panes = panes_.rects;
+  g.ranges = panes_.ranges;
   g.slotCount = SlotCount;
   g.zoomLevel = ZoomLevel;
   g.firstOverride = FirstVisibleOverride;
@@ -149,7 +149,7 @@ KLineGeometry TTechForm::Geometry() const {
 void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
   const STKPTR ownStock = attributes.stock.Get();
   const bool own = !stock || *stock == ownStock;
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (SpreadOn()) {
     if (own || *stock == Overlays->Instrument) ComputeArbitrage();
   } else if (main) {
@@ -164,7 +164,7 @@ void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
   }
   if (incremental) return;
   for (int p = 1; p < PaneCount(); ++p) {
-    CZkIndex* head = PanePrimary[p].get();
+    CZkIndex* head = panes_.primary[p].get();
     if (!head) continue;
     if (own) {
       CalcOwn(*head, true, false);
@@ -177,13 +177,13 @@ void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
 
 void TTechForm::DeferredRecalc() {
   bool calculated = false;
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (PendingRecalc) {
     PendingRecalc = 0;
     if (!Overlays && main)
       for (CZkIndex* x = main->Next.get(); x; x = x->Next.get()) CalcOwn(*x, false, true);
     for (int p = 1; p < PaneCount(); ++p)
-      if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, true);
+      if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, true);
     calculated = true;
   }
   if (PendingFullRecalc) {
@@ -200,7 +200,7 @@ void TTechForm::DeferredRecalc() {
       }
     }
     for (int p = 1; p < PaneCount(); ++p)
-      for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
+      for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get())
         if (needsFull(*x)) CalcOwn(*x, false, false);
     calculated = true;
   }

@@ -62,11 +62,11 @@ namespace {
 // A sub-chart indicator into the selected sub pane, or into a new second pane on a single pane.
 void SelectSubIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
   const int panes = view.PaneCount();
-  if (panes > 1 && view.SelectedPane > 0 && view.SelectedPane < panes) {
-    std::unique_ptr<CZkIndex>& head = view.PanePrimary[view.SelectedPane];
+  if (panes > 1 && view.Panes().selected > 0 && view.Panes().selected < panes) {
+    std::unique_ptr<CZkIndex>& head = view.Panes().primary[view.Panes().selected];
     if (!head) head = std::make_unique<CZkIndex>();
     if (SameName(head->Name, sizeof head->Name, name)) return;
-    SetPaneName(view.attributes.indicatorNames[view.SelectedPane], name);
+    SetPaneName(view.attributes.indicatorNames[view.Panes().selected], name);
     std::unique_ptr<CZkIndex> kept = std::move(head->Next);
     if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
     head->Next = std::move(kept);
@@ -74,19 +74,19 @@ void SelectSubIndex(TTechForm& view, const CZkIndexManager& library, const std::
   } else if (panes <= 1) {
     auto index = std::make_unique<CZkIndex>();
     if (library.LoadIndex(name, *index)) RecomputePaneIndex(view, *index, index.get(), recalculate);
-    view.PanePrimary[1] = std::move(index);
+    view.Panes().primary[1] = std::move(index);
     SetPaneName(view.attributes.indicatorNames[1], name);
     view.attributes.indicatorCount = 2;
-    view.SelectedPane = 1;
-    view.PaneRatios[0] = 0.6;
-    view.PaneRatios[1] = 0.4;
+    view.Panes().selected = 1;
+    view.Panes().ratios[0] = 0.6;
+    view.Panes().ratios[1] = 0.4;
     LayoutPaneRects(view);
   }
 }
 
 // An indicator drawn over the main pane, once: appended to its chain (MA over K turns MaOnK on).
 void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
-  CZkIndex* head = view.PanePrimary[0].get();
+  CZkIndex* head = view.Panes().primary[0].get();
   if (!head) return;
   CZkIndex* last = head;
   for (CZkIndex* i = head->Next.get(); i; i = i->Next.get()) {
@@ -106,7 +106,7 @@ void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const s
 // A main-chart indicator as pane 0's head (the overlays follow with CLOSE), then the colours.
 void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
   if (view.SpreadOn()) return;
-  std::unique_ptr<CZkIndex>& head = view.PanePrimary[0];
+  std::unique_ptr<CZkIndex>& head = view.Panes().primary[0];
   if (!head) head = std::make_unique<CZkIndex>();
   if (!SameName(head->Name, sizeof head->Name, name)) {
     SetPaneName(view.attributes.indicatorNames[0], name);
@@ -151,7 +151,7 @@ void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
 
 void SelectPrevSubIndex(TTechForm& view) {
   if (view.PaneCount() < 2 || !view.Library()) return;
-  const CZkIndex* pane = view.PanePrimary[std::clamp(view.SelectedPane, 0, kMaxKLinePanes - 1)].get();
+  const CZkIndex* pane = view.Panes().primary[std::clamp(view.Panes().selected, 0, kMaxKLinePanes - 1)].get();
   const std::string reference = pane ? plat::FieldToString(pane->Name, sizeof pane->Name) : "";
   const std::string name = PrevSubIndexName(LibraryIndexList(*view.Library()), reference);
   if (!name.empty()) view.SelectIndex(name.c_str(), true);
@@ -159,7 +159,7 @@ void SelectPrevSubIndex(TTechForm& view) {
 
 void SelectNextSubIndex(TTechForm& view) {
   if (view.PaneCount() < 2 || !view.Library()) return;
-  const CZkIndex* pane = view.PanePrimary[std::clamp(view.SelectedPane, 0, kMaxKLinePanes - 1)].get();
+  const CZkIndex* pane = view.Panes().primary[std::clamp(view.Panes().selected, 0, kMaxKLinePanes - 1)].get();
   const std::string reference = pane ? plat::FieldToString(pane->Name, sizeof pane->Name) : "";
   const std::string name = NextSubIndexName(LibraryIndexList(*view.Library()), reference);
   if (!name.empty()) view.SelectIndex(name.c_str(), true);
@@ -167,10 +167,10 @@ void SelectNextSubIndex(TTechForm& view) {
 
 void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* defaultNames) {
   count = std::clamp(count, 1, kMaxKLinePanes);
-  const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.SelectedPane);
+  const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.Panes().selected);
   for (int p : change.removed) {
     view.DeletePaneLines(p);
-    view.PanePrimary[p].reset();
+    view.Panes().primary[p].reset();
     SetPaneName(view.attributes.indicatorNames[p], "");
   }
   for (int p : change.added) {
@@ -178,12 +178,12 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
     SetPaneName(view.attributes.indicatorNames[p], name);
     auto index = std::make_unique<CZkIndex>();
     if (view.Library() && view.Library()->LoadIndex(name, *index)) RecomputePaneIndex(view, *index, index.get(), true);
-    view.PanePrimary[p] = std::move(index);
+    view.Panes().primary[p] = std::move(index);
   }
   view.attributes.indicatorCount = static_cast<std::uint32_t>(count);
-  view.SelectedPane = change.selected;
+  view.Panes().selected = change.selected;
   const float noStoredRatios[5] = {};
-  (void)PaneRatiosFor(count, noStoredRatios, view.PaneRatios);
+  (void)PaneRatiosFor(count, noStoredRatios, view.Panes().ratios);
   LayoutPaneRects(view);
   if (view.Handle()) {
     view.PaintChart();

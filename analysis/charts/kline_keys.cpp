@@ -310,8 +310,8 @@ void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
   int x = BarCentre(bar);
   int y = MousePos.y;
   if (static_cast<std::size_t>(bar) < SlotTimes.size()) {
-    if (SpreadOn() && PanePrimary[0]) {
-      const double v = FirstOutputValue(*PanePrimary[0], static_cast<std::uint32_t>(bar));
+    if (SpreadOn() && panes_.primary[0]) {
+      const double v = FirstOutputValue(*panes_.primary[0], static_cast<std::uint32_t>(bar));
       if (std::isfinite(v)) y = Geometry().MainPaneY(v);
     } else {
       const int own = OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(bar)]);
@@ -337,7 +337,7 @@ int TTechForm::ToggleCrossHair(int x, int y) {
   const int bar = Geometry().BarUnder(x);
   const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount;
   // The information-mine marks of the main pane open their record.
-  const plat::RECT& main = PaneRects[0];
+  const plat::RECT& main = panes_.rects[0];
   if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !InfoMines.empty() && OpenInfoMineAt(bar)) return 0;
   if (CrossHairOn) {
     CrossHairOff();
@@ -413,7 +413,7 @@ void TTechForm::DeleteSelected() {
     }
   }
   // 3. The spread.
-  if (!removed && SpreadOn() && PanePrimary[0] && PanePrimary[0]->Selected) {
+  if (!removed && SpreadOn() && panes_.primary[0] && panes_.primary[0]->Selected) {
     RemoveOverlays();
     LoadBars(false, false, 2);
     RecalcIndexes(nullptr, false);
@@ -421,13 +421,13 @@ void TTechForm::DeleteSelected() {
     removed = true;
   }
   // 4. An indicator chained in the main pane (never the main indicator itself).
-  if (!removed && PanePrimary[0] && !PanePrimary[0]->Selected) removed = RemoveChainedSelected(0);
+  if (!removed && panes_.primary[0] && !panes_.primary[0]->Selected) removed = RemoveChainedSelected(0);
   // 5. Sub panes: a chained indicator, or the pane itself.
   for (int p = 1; !removed && p < PaneCount(); ++p) {
-    if (!PanePrimary[p]) continue;
+    if (!panes_.primary[p]) continue;
     if (RemoveChainedSelected(p)) {
       removed = true;
-    } else if (PanePrimary[p]->Selected) {
+    } else if (panes_.primary[p]->Selected) {
       if (plat::MessageBox(Handle(), "删除副图？  ", "确认", plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
         return;
       RemovePane(p);
@@ -438,7 +438,7 @@ void TTechForm::DeleteSelected() {
 }
 
 bool TTechForm::RemoveChainedSelected(int pane) {
-  CZkIndex* head = PanePrimary[pane].get();
+  CZkIndex* head = panes_.primary[pane].get();
   for (CZkIndex* before = head; before && before->Next; before = before->Next.get()) {
     if (!before->Next->Selected) continue;
     const bool wasMa = plat::FieldToString(before->Next->Name, sizeof before->Next->Name) == "MA";
@@ -462,24 +462,24 @@ void TTechForm::RemovePane(int pane) {
   for (auto& line : Lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
   SaveLines();
-  const int height = PaneRects[pane].bottom - PaneRects[pane].top;
-  PaneRects[0].bottom += height;
+  const int height = panes_.rects[pane].bottom - panes_.rects[pane].top;
+  panes_.rects[0].bottom += height;
   for (int p = 1; p < pane; ++p) {
-    PaneRects[p].top += height;
-    PaneRects[p].bottom += height;
+    panes_.rects[p].top += height;
+    panes_.rects[p].bottom += height;
   }
   for (int p = pane; p + 1 < n; ++p) {
-    PanePrimary[p] = std::move(PanePrimary[p + 1]);
-    PaneRects[p] = PaneRects[p + 1];
-    PaneRanges[p][0] = PaneRanges[p + 1][0];
-    PaneRanges[p][1] = PaneRanges[p + 1][1];
+    panes_.primary[p] = std::move(panes_.primary[p + 1]);
+    panes_.rects[p] = panes_.rects[p + 1];
+    panes_.ranges[p][0] = panes_.ranges[p + 1][0];
+    panes_.ranges[p][1] = panes_.ranges[p + 1][1];
     std::memcpy(attributes.indicatorNames[p], attributes.indicatorNames[p + 1], sizeof attributes.indicatorNames[p]);
   }
-  PanePrimary[n - 1].reset();
+  panes_.primary[n - 1].reset();
   std::memset(attributes.indicatorNames[n - 1], 0, sizeof attributes.indicatorNames[n - 1]);
   attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
-  if (SelectedPane >= n - 1) SelectedPane = n - 2;
-  StorePaneRatios();
+  if (panes_.selected >= n - 1) panes_.selected = n - 2;
+  panes_.StoreRatios(PaneCount());
   menus_.CheckPaneCount(PaneCount());
 }
 

@@ -91,7 +91,7 @@ void TTechForm::N39Click() {
 }
 
 CZkIndex* TTechForm::CommandTarget() const {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected) return main;
   if (main && Overlays && !SpreadOn())
     for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
@@ -100,13 +100,13 @@ CZkIndex* TTechForm::CommandTarget() const {
     for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
       if (x->Selected) return x;
   for (int p = 1; p < PaneCount(); ++p)
-    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
+    for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get())
       if (x->Selected) return x;
   return nullptr;
 }
 
 void TTechForm::F1Click() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected && SpreadOn()) {
     Info(Handle(), "套利分析的公式不可修改。  ");
     return;
@@ -128,7 +128,7 @@ void TTechForm::F1Click() {
 }
 
 void TTechForm::N3Click() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected && SpreadOn()) {
     Info(Handle(), "套利分析无需设置参数。  ");
     return;
@@ -154,7 +154,7 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
   const bool changed = ApplyParamTexts(target, texts);
   if (!changed && !allPeriods) return;
   if (library_) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *library_, UserParamFilePath());
-  if (&target == PanePrimary[0].get() && Overlays && !SpreadOn()) {
+  if (&target == panes_.primary[0].get() && Overlays && !SpreadOn()) {
     for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
       if (!n->Index) continue;
       for (std::uint32_t i = 0; i < target.ParamCount && i < n->Index->ParamCount; ++i)
@@ -170,7 +170,7 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
 }
 
 void TTechForm::R3Click() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   {
     TIndexRefLineDlg dialog(*main, this);
@@ -273,10 +273,10 @@ KLineMenuState TTechForm::MenuState() const {
   s.exRights = static_cast<int>(ExRights);
   const CZkIndex* selected = nullptr;
   for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
-    for (const CZkIndex* x = PanePrimary[p].get(); x && !selected; x = x->Next.get())
+    for (const CZkIndex* x = panes_.primary[p].get(); x && !selected; x = x->Next.get())
       if (x->Selected) selected = x;
   // The main indicator itself cannot be deleted.
-  s.erasable = selected && selected != PanePrimary[0].get();
+  s.erasable = selected && selected != panes_.primary[0].get();
   return s;
 }
 

@@ -60,9 +60,9 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   // 2. A pane border.
   if (Geometry().OnPaneBorder(p, x, y)) {
     CrossHairOff();
-    DividerDrag = y >= PaneRects[p].top + 4 ? p + 1 : p;
+    DividerDrag = y >= panes_.rects[p].top + 4 ? p + 1 : p;
     DragOrigin = {x, y};
-    const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
+    const BorderLimits limits = BorderDragLimits(panes_.rects[DividerDrag - 1], panes_.rects[DividerDrag]);
     CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
     DrawMarks(kMarkDivider, nullptr);
     Present();
@@ -79,8 +79,8 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   }
   // 5. Selection and the zoom rectangle.
   bool changed = false;
-  if (p > 0 && p != SelectedPane) {
-    SelectedPane = p;
+  if (p > 0 && p != panes_.selected) {
+    panes_.selected = p;
     changed = true;
     if (!inData) {
       Repaint();
@@ -93,14 +93,14 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
       x->Selected = 0;
     }
   };
-  for (int q = 0; q < PaneCount(); ++q) deselect(PanePrimary[q].get());
+  for (int q = 0; q < PaneCount(); ++q) deselect(panes_.primary[q].get());
   for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) deselect(n->Index.get());
   if (!inData) {
     if (changed) Repaint();
     return;
   }
   CZkIndex* hit = IndicatorAt(p, {x, y});
-  if (y >= PaneRects[p].top + 17) {
+  if (y >= panes_.rects[p].top + 17) {
     SelectionActive = 1;
     SelectionBox = {x, y, x, y};
     ZoomClip = Geometry().PaneDataRect(p);
@@ -116,12 +116,12 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
 CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
   CZkIndex* hit = nullptr;
   const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
-  if (pt.y < PaneRects[p].top + 17) {
-    if (p == 0 && SpreadOn()) return inTitle(Overlays->TitleRect) ? PanePrimary[0].get() : nullptr;
+  if (pt.y < panes_.rects[p].top + 17) {
+    if (p == 0 && SpreadOn()) return inTitle(Overlays->TitleRect) ? panes_.primary[0].get() : nullptr;
     if (p == 0 && Overlays)
       for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
         if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
-    for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
+    for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
       if (inTitle(x2->TitleRect)) hit = x2;
     return hit;
   }
@@ -132,12 +132,12 @@ CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
   const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
   const auto test = [&](const CZkIndex& index) {
     return HitTest(index, pt, r, first, visible, SlotTimes.data(), SlotCount, Bars.data(), BarCount, s.width, s.gap,
-                   PaneRanges[p][0], PaneRanges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
+                   panes_.ranges[p][0], panes_.ranges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
   };
   if (p == 0 && Overlays && !SpreadOn())
     for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
       if (n->Index && test(*n->Index)) hit = n->Index.get();
-  for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = x2->Next.get())
+  for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = x2->Next.get())
     if (test(*x2)) hit = x2;
   return hit;
 }
@@ -185,7 +185,7 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
 void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
   if (tool == kToolRegressionBand || tool == kToolRegressionChannel) {
     const char* refusal = nullptr;
-    const std::string main = PanePrimary[0] ? plat::FieldToString(PanePrimary[0]->Name, 16) : "";
+    const std::string main = panes_.primary[0] ? plat::FieldToString(panes_.primary[0]->Name, 16) : "";
     if (pane != 0)
       refusal = "线性回归带和回归通道只能在主图上绘制。  ";
     else if (Overlays || (main != "K" && main != "BAR" && main != "TWR"))
@@ -245,7 +245,7 @@ void TTechForm::FormMouseMove(int x, int y) {
   MousePos = {x, y};
   const double pitch = BarPitch(ZoomLevel);
   if (DividerDrag) {
-    const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
+    const BorderLimits limits = BorderDragLimits(panes_.rects[DividerDrag - 1], panes_.rects[DividerDrag]);
     DrawMarks(kMarkDivider, nullptr);
     CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
     DrawMarks(kMarkDivider, nullptr);
@@ -342,12 +342,12 @@ void TTechForm::FormMouseUp(int x, int y) {
   if (BarTableShown) return;
   if (DividerDrag) {
     const int k = DividerDrag;
-    const BorderLimits limits = BorderDragLimits(PaneRects[k - 1], PaneRects[k]);
+    const BorderLimits limits = BorderDragLimits(panes_.rects[k - 1], panes_.rects[k]);
     const int at = std::clamp(y, limits.top, limits.bottom);
     DividerDrag = 0;
-    PaneRects[k - 1].bottom = at;
-    PaneRects[k].top = at;
-    StorePaneRatios();
+    panes_.rects[k - 1].bottom = at;
+    panes_.rects[k].top = at;
+    panes_.StoreRatios(PaneCount());
     DragOrigin = {-1, -1};
     CrossHairPos = {-1, -1};
     Repaint();

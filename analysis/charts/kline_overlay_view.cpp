@@ -49,7 +49,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
     node->Mode = 1;
     node->ValueRange[0] = node->ValueRange[1] = 0;
     DetachOverlaySeries(node.get());
-    if (CZkIndex* head = PanePrimary[0].get()) {
+    if (CZkIndex* head = panes_.primary[0].get()) {
       std::unique_ptr<CZkIndex> rest = std::move(head->Next);
       std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
       if (name.empty()) name = "K";
@@ -76,7 +76,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
     LoadLibraryIndex(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
   LoadUserParamsOf(index);
   index.RefLineCount = 0;
-  if (CZkIndex* head = PanePrimary[0].get())
+  if (CZkIndex* head = panes_.primary[0].get())
     for (std::uint32_t i = 0; i < head->ParamCount; ++i)
       if (const CZkIndexParam* p = head->GetParam(i)) index.SetParam(i, *p);
   AppendOverlay(Overlays, std::move(node));
@@ -84,8 +84,8 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   if (!recalculate) return;
   ReloadBarsKeepingView();
   for (int p = 0; p < PaneCount(); ++p) {
-    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get()) x->Selected = 0;
-    if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, false);
+    for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
+    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
@@ -103,7 +103,7 @@ void TTechForm::RemoveOverlays() {
     DetachOverlaySeries(Overlays.get());
     Overlays.reset();
   }
-  CZkIndex* head = PanePrimary[0].get();
+  CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
   if (name.empty()) name = "K";
@@ -113,7 +113,7 @@ void TTechForm::RemoveOverlays() {
 }
 
 void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate) {
-  CZkIndex* head = PanePrimary[0].get();
+  CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   if (Overlays) {
     DetachOverlaySeries(Overlays.get());
@@ -135,7 +135,7 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
 
   if (recalculate) ReloadBarsKeepingView();
   for (int p = 0; p < PaneCount(); ++p)
-    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get()) x->Selected = 0;
+    for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
 
   std::unique_ptr<CZkIndex> rest = std::move(head->Next);
   head->Clear();
@@ -150,14 +150,14 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   ScaleKind = 0;   // the spread starts on the value scale
   if (!recalculate) return;
   for (int p = 1; p < PaneCount(); ++p)
-    if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, false);
+    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
   PaintChart();
   Present();
   PostSubscribe();
 }
 
 void TTechForm::ComputeArbitrage() {
-  CZkIndex* head = PanePrimary[0].get();
+  CZkIndex* head = panes_.primary[0].get();
   if (!head || !Overlays) return;
   const COverlappedStock& partner = *Overlays;
   const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);

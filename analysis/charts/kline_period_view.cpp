@@ -37,7 +37,7 @@ void TTechForm::SetCycle(int code) {
     plat::IniWriteString(ini, "PARAMETER", key, std::to_string(choice.count));
   }
   attributes.cycle = static_cast<std::uint8_t>(code);
-  for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(PanePrimary[p].get());
+  for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(panes_.primary[p].get());
   for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
     if (n->Index) LoadUserParamsOf(*n->Index);
   AttachSeries(0, true);

@@ -113,16 +113,16 @@ KLinePaneState TTechForm::KLineState() const {
   s.currentBlock = attributes.currentBlock;
   for (int p = 0; p < PaneCount(); ++p) {
     const std::string name = plat::FieldToString(attributes.indicatorNames[p], 16);
-    if (PanePrimary[p])
-      s.indicators.push_back(IndicatorState(*PanePrimary[p], name.c_str()));
+    if (panes_.primary[p])
+      s.indicators.push_back(IndicatorState(*panes_.primary[p], name.c_str()));
     else
       s.indicators.push_back({name, {}, {}});
-    if (p < 5) s.areaFractions.push_back(static_cast<float>(PaneRatios[p]));
+    if (p < 5) s.areaFractions.push_back(static_cast<float>(panes_.ratios[p]));
   }
   for (const COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
     s.overlaid.push_back({n->Instrument, n->Index != nullptr, n->Mode, static_cast<std::int32_t>(n->OverlayPriceField)});
-  if (PanePrimary[0])
-    for (const CZkIndex* x = PanePrimary[0]->Next.get(); x; x = x->Next.get())
+  if (panes_.primary[0])
+    for (const CZkIndex* x = panes_.primary[0]->Next.get(); x; x = x->Next.get())
       s.overlays.push_back(IndicatorState(*x, plat::FieldToString(x->Name, 16).c_str()));
   return s;
 }

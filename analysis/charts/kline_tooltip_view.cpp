@@ -72,7 +72,7 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
                                             std::max<std::uint32_t>(std::min(BarCount, slotCount), 1));
       const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
       std::string text;
-      switch (HoverMarkAt(PaneRects[0], at.y)) {
+      switch (HoverMarkAt(panes_.rects[0], at.y)) {
         case HoverMark::ExRights:
           text = WeightTipText(Weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
                                NameEntry ? NameEntry->decimals : 2);
@@ -88,8 +88,8 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
     for (int i = 0; i < count && !shown; ++i) {
       TLine* line = Lines[static_cast<std::size_t>(i)].get();
       if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
-      const int decimals = std::clamp(CountDecimals(PaneRanges[0][1]), 0, 4);
-      const double value = MainPaneValueAt(PaneRects[0], PaneRanges[0][0], PaneRanges[0][1], at.y);
+      const int decimals = std::clamp(CountDecimals(panes_.ranges[0][1]), 0, 4);
+      const double value = MainPaneValueAt(panes_.rects[0], panes_.ranges[0][0], panes_.ranges[0][1], at.y);
       shown = ShowTip(Handle(), at, LineTooltipText(line->Type, decimals, value));
     }
   }

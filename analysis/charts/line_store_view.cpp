@@ -41,7 +41,7 @@ LKEEPER TTechForm::RecordOfLine(const TLine& line) const {
   LKEEPER r;
   std::memset(&r, 0, sizeof r);
   const int pane = std::clamp(static_cast<int>(line.Context.Pane), 0, kMaxKLinePanes - 1);
-  if (const CZkIndex* head = PanePrimary[pane].get()) std::memcpy(r.indexName, head->Name, sizeof r.indexName);
+  if (const CZkIndex* head = panes_.primary[pane].get()) std::memcpy(r.indexName, head->Name, sizeof r.indexName);
   r.indexName[sizeof r.indexName - 1] = 0;
   r.cycle = Cycle();
   const StoreKey key = StoreKeyOf();
@@ -108,7 +108,7 @@ void TTechForm::LoadLineStore() {
     const std::string name = plat::FieldToString(r.indexName, sizeof r.indexName);
     int pane = -1;
     for (int p = 0; p < PaneCount() && pane < 0; ++p)
-      if (PanePrimary[p] && plat::FieldToString(PanePrimary[p]->Name, sizeof PanePrimary[p]->Name) == name) pane = p;
+      if (panes_.primary[p] && plat::FieldToString(panes_.primary[p]->Name, sizeof panes_.primary[p]->Name) == name) pane = p;
     if (pane < 0) continue;
     if (std::unique_ptr<TLine> line = LineOfRecord(r, pane)) Lines.push_back(std::move(line));
   }
@@ -117,7 +117,7 @@ void TTechForm::LoadLineStore() {
 }
 
 void TTechForm::SaveRefLines() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   std::vector<std::pair<int, double>> lines;
   for (std::uint32_t i = 0; i < main->RefLineCount && i < kMaxStoredRefLines; ++i)
@@ -129,7 +129,7 @@ void TTechForm::SaveRefLines() {
 }
 
 void TTechForm::LoadRefLines() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   main->RefLineCount = 0;
   if (RefLineStorePath().empty()) return;

@@ -62,11 +62,11 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   const int panes = std::clamp(static_cast<int>(d.indicatorCount), 1, kMaxKLinePanes);
   attributes.indicatorCount = static_cast<std::uint32_t>(panes);
   std::memcpy(attributes.indicatorNames, d.indicatorNames, sizeof attributes.indicatorNames);
-  SelectedPane = panes > 1 ? panes - 1 : 0;
+  panes_.selected = panes > 1 ? panes - 1 : 0;
 
   for (int i = 0; i < panes; ++i) {
-    PanePrimary[i] = std::make_unique<CZkIndex>();
-    CZkIndex& head = *PanePrimary[i];
+    panes_.primary[i] = std::make_unique<CZkIndex>();
+    CZkIndex& head = *panes_.primary[i];
     bool loaded = LoadLibraryIndex(PaneName(attributes.indicatorNames[i]).c_str(), head);
     if (!loaded) {
       plat::CopyToField(attributes.indicatorNames[i], 16, i == 0 ? "K" : "VOL");
@@ -100,7 +100,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
     }
   }
 
-  SetDefaultPaneRatios(d.areaFractions);
+  panes_.SetDefaultRatios(PaneCount(), d.areaFractions);
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
@@ -114,10 +114,6 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
 TTechForm::~TTechForm() {
   FreeSeries();
   BackBuffer.Release();
-}
-
-void TTechForm::SetDefaultPaneRatios(const float stored[5]) {
-  PaneRatiosFor(PaneCount(), stored, PaneRatios);
 }
 
 void TTechForm::FormCreate() {
@@ -157,10 +153,10 @@ void TTechForm::AssignColors() {
   for (int i = 0; i < PaneCount(); ++i) {
     if (i == 0 && SpreadOn()) continue;
     int palette = 3;
-    for (CZkIndex* x = PanePrimary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
+    for (CZkIndex* x = panes_.primary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
   }
-  if (!Overlays || SpreadOn() || !PanePrimary[0]) return;
-  int palette = PanePrimary[0]->AssignDefaultColors(3);
+  if (!Overlays || SpreadOn() || !panes_.primary[0]) return;
+  int palette = panes_.primary[0]->AssignDefaultColors(3);
   for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
     if (n->Index) palette = n->Index->AssignDefaultColors(palette);
 }
@@ -320,7 +316,7 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
   const std::string name = plat::FieldToString(rawName, 16);
   bool matched = false;
   for (int p = 0; p < PaneCount(); ++p) {
-    CZkIndex* x = PanePrimary[p].get();
+    CZkIndex* x = panes_.primary[p].get();
     if (p == 0 && SpreadOn() && x) x = x->Next.get();
     for (; x; x = x->Next.get()) {
       if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
@@ -330,7 +326,7 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
     }
     if (!(p == 0 && SpreadOn())) {
       int palette = 3;
-      for (CZkIndex* y = PanePrimary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
+      for (CZkIndex* y = panes_.primary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
     }
   }
   if (Overlays && !SpreadOn()) {
@@ -352,9 +348,9 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
 void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
   if (SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
   for (int p = 0; p < PaneCount(); ++p) {
-    if (!PanePrimary[p]) continue;
-    LoadUserParamsChain(PanePrimary[p].get());
-    CalcOwn(*PanePrimary[p], true, false);
+    if (!panes_.primary[p]) continue;
+    LoadUserParamsChain(panes_.primary[p].get());
+    CalcOwn(*panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
@@ -375,7 +371,7 @@ void TTechForm::FreeSeries() {
 void TTechForm::FormClose(CloseAction& action) {
   TechFormBase::FormClose(action);
   FreeSeries();
-  for (auto& head : PanePrimary) head.reset();
+  for (auto& head : panes_.primary) head.reset();
   SlotTimes.clear();
   SlotTimes.shrink_to_fit();
   SlotCount = 0;

@@ -26,6 +26,7 @@
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
 #include "analysis/charts/kline_overlay.h"
+#include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/kline_settings.h"
@@ -91,8 +92,9 @@ class TTechForm : public TechFormBase,
   void ReloadIndexByName(const char* name);
   void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
   void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
-  // The pane count's default ratios, or the stored ones when pane 0's stored ratio is not 0.
-  void SetDefaultPaneRatios(const float stored[5]);
+  // The panes and their indicators.
+  KLinePanes& Panes() { return panes_; }
+  const KLinePanes& Panes() const { return panes_; }
   int PaneCount() const { return static_cast<int>(attributes.indicatorCount); }
 
   // ---- Periods (kline_period*.cpp)
@@ -181,7 +183,6 @@ class TTechForm : public TechFormBase,
   // ---- Layout, painting, header texts, tooltips (painting files)
   void FormResize() override;
   void FormPaint(plat::HDC dc) override;
-  void StorePaneRatios();
   void PaintChart();
   void PresentChart(bool show);
   void Present() { PresentChart(true); }
@@ -245,8 +246,6 @@ class TTechForm : public TechFormBase,
   const NameTableEntry* NameEntry = nullptr;
   plat::HCURSOR Cursors[8] = {};
   std::int32_t CursorIndex = 0;               // 0 arrow, 1 cross, 2 hand, 3 hand2, 4 size NS, 5 rubber, 6 drag, 7 size WE
-  std::int32_t SelectedPane = 0;
-  std::unique_ptr<CZkIndex> PanePrimary[kMaxKLinePanes];
   std::int32_t BarSeries = -1;
   std::vector<BarRecord> Bars;                // capacity MaxDataRecords once loaded
   std::uint32_t BarCount = 0;
@@ -257,9 +256,6 @@ class TTechForm : public TechFormBase,
   std::vector<PackedTime> SlotTimes;          // ascending, no repeats; SlotCount used
   std::uint32_t SlotCount = 0;
   plat::RECT ChartRect{};
-  plat::RECT PaneRects[kMaxKLinePanes]{};
-  double PaneRanges[kMaxKLinePanes][2]{};
-  double PaneRatios[kMaxKLinePanes]{};
   std::int32_t AxisWidth = 61;
   std::uint32_t ZoomLevel = kDefaultZoomLevel;
   std::int32_t FirstVisibleOverride = -1;
@@ -363,6 +359,7 @@ class TTechForm : public TechFormBase,
   plat::POINT BarInfoPlace() const;
 
   const CZkIndexManager* library_;
+  KLinePanes panes_;
   KLineChartMenus menus_;
   KLineBarInfo barInfo_{this};
 };

@@ -79,11 +79,7 @@ int OwnBarAt(const TTechForm& view, PackedTime time) {
   return at != end && at->time == time ? static_cast<int>(at - begin) : -1;
 }
 
-void LayoutPaneRects(TTechForm& view) {
-  const int n = std::clamp(view.PaneCount(), 1, kMaxKLinePanes);
-  const std::vector<plat::RECT> panes = KLinePaneRects(view.ChartRect, view.PaneRatios, n);
-  for (int i = 0; i < kMaxKLinePanes; ++i) view.PaneRects[i] = i < n ? panes[static_cast<std::size_t>(i)] : plat::RECT{};
-}
+void LayoutPaneRects(TTechForm& view) { view.Panes().Layout(view.ChartRect, view.PaneCount()); }
 
 void TTechForm::FormResize() {
   TechFormBase::FormResize();
@@ -113,12 +109,6 @@ void TTechForm::FormResize() {
   PresentChart(true);
 }
 
-void TTechForm::StorePaneRatios() {
-  const int n = std::clamp(PaneCount(), 1, kMaxKLinePanes);
-  const std::vector<double> ratios = RatiosOfPanes(std::vector<plat::RECT>(PaneRects, PaneRects + n));
-  for (int i = 0; i < n; ++i) PaneRatios[i] = ratios[static_cast<std::size_t>(i)];
-}
-
 namespace {
 
 // The table shows the bars instead of the chart: it grows with them and keeps its last row selected.
@@ -145,9 +135,9 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   v.cols = ColumnsOf(view);
   v.axis = SlotsOf(view);
   v.paneCount = std::clamp(view.PaneCount(), 1, kMaxKLinePanes);
-  v.paneRects = view.PaneRects;
+  v.paneRects = view.Panes().rects;
   for (int p = 0; p < kMaxKLinePanes; ++p) {
-    v.panes[p] = view.PanePrimary[p].get();
+    v.panes[p] = view.Panes().primary[p].get();
     v.reversed[p] = PaneReversed(view, p);
   }
   const QuotePanelPlace panel = QuotePanelOf(view);
@@ -198,7 +188,7 @@ void TTechForm::PaintChart() {
   }
   if (!NameEntry) return;
   const KLinePaintView view = PaintViewOf(*this, dc);
-  PaintKLineChart(view, TitleOf(*this), PaneRanges);
+  PaintKLineChart(view, TitleOf(*this), panes_.ranges);
   SelectedSlot = -1;
   if (CrossHairOn && view.cols.InPlot(MousePos)) SelectedSlot = view.axis.SlotAt(MousePos.x, view.slotCount);
   PaintQuoteLine(dc);
@@ -222,7 +212,7 @@ KLineMarksView TTechForm::MarksView() const {
     const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
     const bool selected = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount;
     v.spiralDate = selected ? SlotTimes[static_cast<std::size_t>(SelectedSlot)] : Bars[barCount - 1].time;
-    v.spiralAt = {v.cols.PlotLeft(), PaneRects[0].top + 17};
+    v.spiralAt = {v.cols.PlotLeft(), panes_.rects[0].top + 17};
   }
   return v;
 }
@@ -251,14 +241,14 @@ void TTechForm::LayoutLines() {
     TLine* line = Lines[static_cast<std::size_t>(i)].get();
     if (!line) continue;
     const int p = std::clamp(static_cast<int>(line->Context.Pane), 0, kMaxKLinePanes - 1);
-    plat::RECT r = PaneRects[p];
+    plat::RECT r = panes_.rects[p];
     r.top += 17;
     r.left = cols.PlotLeft();
     r.right = cols.PlotRight();
     SetLineContext(line->Context, static_cast<std::uint32_t>(p), attributes.stock.Get(), SlotTimes.data(),
                    static_cast<int>(std::min<std::size_t>(SlotCount, SlotTimes.size())), Bars.data(),
                    static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())), static_cast<int>(axis.first),
-                   VisibleBarCount(), r, PaneRanges[p][0], PaneRanges[p][1], axis.width, axis.gap);
+                   VisibleBarCount(), r, panes_.ranges[p][0], panes_.ranges[p][1], axis.width, axis.gap);
   }
 }
 
@@ -276,8 +266,8 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
   plat::HDC dc = picture.Dc();
   plat::BitBlt(dc, chart.left, chart.top, w, h, view.BackBuffer.Dc(), chart.left, chart.top, plat::SRCCOPY);
   const KLineColumns cols = ColumnsOf(view);
-  if (view.SelectedPane > 0 && view.SelectedPane < view.PaneCount()) {
-    const plat::RECT& pane = view.PaneRects[view.SelectedPane];
+  if (view.Panes().selected > 0 && view.Panes().selected < view.PaneCount()) {
+    const plat::RECT& pane = view.Panes().rects[view.Panes().selected];
     plat::RECT frame = cols.side == ScaleSide::Right
                            ? plat::RECT{chart.right - view.AxisWidth + 1, pane.top + 1, chart.right - 1, pane.bottom}
                            : plat::RECT{chart.left, pane.top + 1, chart.left + cols.ScaleWidth(), pane.bottom};

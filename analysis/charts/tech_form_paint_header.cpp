@@ -230,10 +230,10 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   PaneHeader h{dc.get(), {}, ThemeColor(colour::kChartText), GbkHeight(dc.get())};
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   for (int p = 0; p < paneCount; ++p) {
-    h.rect = {cols.PlotLeft() + 2, PaneRects[p].top + 3, cols.PlotRight() - 1, PaneRects[p].top + 17};
+    h.rect = {cols.PlotLeft() + 2, panes_.rects[p].top + 3, cols.PlotRight() - 1, panes_.rects[p].top + 17};
     if (h.rect.right <= h.rect.left) continue;
     plat::FillRect(dc.get(), h.rect, fill.get());
-    CZkIndex* head = PanePrimary[p].get();
+    CZkIndex* head = panes_.primary[p].get();
     if (p == 0 && SpreadOn() && head) {
       PaintSpreadHeader(h, *head, *Overlays, NameEntry, slotTime, SpreadRange);
     } else if (p == 0 && Overlays && head) {
@@ -278,9 +278,9 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   const int y = CrossHairPos.y;
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   for (int p = 0; p < paneCount; ++p) {
-    const plat::RECT& pane = PaneRects[p];
+    const plat::RECT& pane = panes_.rects[p];
     if (y < pane.top + 17 || y >= pane.bottom) continue;
-    const double value = CrossHairValue(pane, PaneRanges[p][0], PaneRanges[p][1], y, PaneReversed(*this, p));
+    const double value = CrossHairValue(pane, panes_.ranges[p][0], panes_.ranges[p][1], y, PaneReversed(*this, p));
     const std::string text = CrossHairValueText(value, NameEntry->decimals);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), text, size);

@@ -85,7 +85,7 @@ void BM_PlainBarLoop(benchmark::State& state) {
   const int stride = ((kWidth * 24 + 31) / 32) * 4;
   std::vector<std::uint8_t> picture(static_cast<std::size_t>(stride) * kHeight);
   const KLineSlots axis = SlotsOf(view);
-  const plat::RECT pane = ColumnsOf(view).PlotRect(view.PaneRects[0]);
+  const plat::RECT pane = ColumnsOf(view).PlotRect(view.Panes().rects[0]);
   for (auto _ : state) {
     std::uint32_t lo = UINT32_MAX, hi = 0;
     for (int i = first; i < first + visible; ++i) {

@@ -72,7 +72,7 @@ class EndToEndKLine : public EndToEnd {
       if (frame->Page() && GetQuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
-      const bool ready = chart && chart->InputAttached && chart->SlotCount > 40 && chart->PaneRects[0].bottom > 100;
+      const bool ready = chart && chart->InputAttached && chart->SlotCount > 40 && chart->Panes().rects[0].bottom > 100;
       if (!late && !(ready && act(*frame, *chart))) return;
       if (!late) failure.clear();
       closing = true;
@@ -112,7 +112,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
               armed = palette ? palette->ArmedTool() : -1;
               const int first = chart.FirstVisibleBar();
               const int last = first + chart.VisibleBarCount() - 2;   // the pane may be narrow
-              const int y = (chart.PaneRects[0].top + chart.PaneRects[0].bottom) / 2;
+              const int y = (chart.Panes().rects[0].top + chart.Panes().rects[0].bottom) / 2;
               for (const auto& [bar, dy] : {std::pair{first + 1, 30}, std::pair{last, -30}}) {
                 const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.BarCentre(bar)),
                                                          static_cast<std::uint16_t>(y + dy));

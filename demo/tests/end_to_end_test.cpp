@@ -122,7 +122,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     const RealQuote& live = futures->quotes[chart->attributes.stock.index];
     if (live.last == 0 || chart->Bars[chart->BarCount - 1].close != live.last) return;
     chartFollowsQuote = true;
-    for (const CZkIndex* pane : {chart->PanePrimary[0].get(), chart->PanePrimary[1].get(), chart->PanePrimary[2].get()}) {
+    for (const CZkIndex* pane : {chart->Panes().primary[0].get(), chart->Panes().primary[1].get(), chart->Panes().primary[2].get()}) {
       for (const CZkIndex* index = pane; index; index = index->Next.get()) chartPanes.push_back(index->Name);
     }
     for (const auto& s : server_->Realtime().Sessions()) loggedInAsDemo |= s.logged_in && s.user == "demo";

@@ -109,7 +109,7 @@ class KLineViewBuilder {
   }
 
   void Recalculate() {
-    for (auto& head : view->PanePrimary) {
+    for (auto& head : view->Panes().primary) {
       if (!head) continue;
       std::uint8_t kind = 0;
       std::uint32_t multiplier = 0;

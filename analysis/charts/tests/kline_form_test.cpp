@@ -115,27 +115,27 @@ std::string NameOf(const CZkIndex* x) { return x ? plat::FieldToUtf8(x->Name, si
 TEST_F(KLineForm, PanesLoadByNameWithFallbacksAndDefaultRatios) {
   TTechForm& f = Make(cu, {"K", "NOPE", "MACD"});
   ASSERT_EQ(f.PaneCount(), 3);
-  EXPECT_EQ(f.SelectedPane, 2);
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
-  EXPECT_EQ(NameOf(f.PanePrimary[1].get()), "VOL") << "an unknown sub-chart indicator falls back";
+  EXPECT_EQ(f.Panes().selected, 2);
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
+  EXPECT_EQ(NameOf(f.Panes().primary[1].get()), "VOL") << "an unknown sub-chart indicator falls back";
   EXPECT_EQ(plat::FieldToString(f.attributes.indicatorNames[1], 16), "VOL");
-  EXPECT_EQ(NameOf(f.PanePrimary[2].get()), "MACD");
-  EXPECT_NEAR(f.PaneRatios[0], 0.6, 1e-9);
-  EXPECT_NEAR(f.PaneRatios[1], 0.16, 1e-9);
-  EXPECT_NEAR(f.PaneRatios[2], 0.24, 1e-9);
+  EXPECT_EQ(NameOf(f.Panes().primary[2].get()), "MACD");
+  EXPECT_NEAR(f.Panes().ratios[0], 0.6, 1e-9);
+  EXPECT_NEAR(f.Panes().ratios[1], 0.16, 1e-9);
+  EXPECT_NEAR(f.Panes().ratios[2], 0.24, 1e-9);
   EXPECT_EQ(f.BarSeries, -1) << "the constructor loads no data";
 }
 
 TEST_F(KLineForm, PaneCountZeroAndStoredRatios) {
   TTechForm& one = Make(cu, {});
   EXPECT_EQ(one.PaneCount(), 1);
-  EXPECT_EQ(one.SelectedPane, 0);
-  EXPECT_DOUBLE_EQ(one.PaneRatios[0], 1.0);
+  EXPECT_EQ(one.Panes().selected, 0);
+  EXPECT_DOUBLE_EQ(one.Panes().ratios[0], 1.0);
   const float stored[5] = {0.5f, 0.3f, 0, 0, 0};
   TTechForm& f = Make(cu, {"K", "VOL", "MACD"}, stored);
-  EXPECT_NEAR(f.PaneRatios[0], 0.5, 1e-6);
-  EXPECT_NEAR(f.PaneRatios[1], 0.3, 1e-6);
-  EXPECT_NEAR(f.PaneRatios[2], 0.2, 1e-6);
+  EXPECT_NEAR(f.Panes().ratios[0], 0.5, 1e-6);
+  EXPECT_NEAR(f.Panes().ratios[1], 0.3, 1e-6);
+  EXPECT_NEAR(f.Panes().ratios[2], 0.2, 1e-6);
 }
 
 TEST_F(KLineForm, OverlaysTakeTheOwnInstrumentOnceAndShareOneScale) {
@@ -155,7 +155,7 @@ TEST_F(KLineForm, OverlaysTakeTheOwnInstrumentOnceAndShareOneScale) {
   EXPECT_TRUE(s.overlaid[0].ownFlag);
   f.RemoveOverlays();
   EXPECT_EQ(f.Overlays, nullptr);
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
 }
 
 TEST_F(KLineForm, SpreadReplacesTheMainIndicatorUntilAnOverlayEndsIt) {
@@ -164,12 +164,12 @@ TEST_F(KLineForm, SpreadReplacesTheMainIndicatorUntilAnOverlayEndsIt) {
   f.StartArbitrage(al, 3, kSpreadBoth, false);
   ASSERT_TRUE(f.SpreadOn());
   EXPECT_EQ(OverlayCount(f.Overlays.get()), 1);
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "套利分析");
-  EXPECT_EQ(f.PanePrimary[0]->ChartKind(), 2u);
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "套利分析");
+  EXPECT_EQ(f.Panes().primary[0]->ChartKind(), 2u);
   EXPECT_FALSE(f.KLineState().overlaid[0].ownFlag) << "the page keeps the spread flag";
   f.AddOverlay(cu, true, false);
   EXPECT_FALSE(f.SpreadOn());
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
   EXPECT_EQ(OverlayCount(f.Overlays.get()), 1);
   EXPECT_EQ(f.Overlays->Instrument, cu);
 }
@@ -347,7 +347,7 @@ TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   char name[16] = "CLOSE";
   f.WndProc(f.Handle(), WM_INDEX_CHANGED, reinterpret_cast<plat::WPARAM>(name), 0);
   EXPECT_STREQ(f.Overlays->Index->FormulaOrEmpty(), "OPEN;");
-  EXPECT_STREQ(f.PanePrimary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
+  EXPECT_STREQ(f.Panes().primary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class KLineKeys : public testing::KLineUserFixture {
     plat::ProcessMessages();
     return posted;
   }
-  int MainY(const TTechForm& view) const { return (view.PaneRects[0].top + view.PaneRects[0].bottom) / 2; }
+  int MainY(const TTechForm& view) const { return (view.Panes().rects[0].top + view.Panes().rects[0].bottom) / 2; }
 
   TMultiViewMain page{nullptr, kPageNew, ""};
   FakePalette palette;
@@ -206,22 +206,22 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
   TTechForm& view = Make();
   ASSERT_EQ(view.PaneCount(), 3);
   const int x = view.BarCentre(view.FirstVisibleBar() + 5);
-  const plat::RECT upper = view.PaneRects[0];
-  const plat::RECT lower = view.PaneRects[1];
+  const plat::RECT upper = view.Panes().rects[0];
+  const plat::RECT lower = view.Panes().rects[1];
   struct Case {
     int to;
     int expected;
   } cases[] = {{upper.top, upper.top + 32}, {lower.bottom + 50, lower.bottom - 32}, {lower.top + 10, lower.top + 10}};
   for (const Case& c : cases) {
-    view.PaneRects[0] = upper;
-    view.PaneRects[1] = lower;
+    view.Panes().rects[0] = upper;
+    view.Panes().rects[1] = lower;
     view.FormMouseDown(true, x, lower.top);
     ASSERT_EQ(view.DividerDrag, 1);
     view.FormMouseMove(x, c.to);
     view.FormMouseUp(x, c.to);
     EXPECT_EQ(view.DividerDrag, 0);
-    EXPECT_EQ(view.PaneRects[0].bottom, c.expected) << c.to;
-    EXPECT_EQ(view.PaneRects[1].top, c.expected) << c.to;
+    EXPECT_EQ(view.Panes().rects[0].bottom, c.expected) << c.to;
+    EXPECT_EQ(view.Panes().rects[1].top, c.expected) << c.to;
   }
 }
 
@@ -327,7 +327,7 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.PaneRects[1].top + view.PaneRects[1].bottom) / 2);
+  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "线性回归带和回归通道只能在主图上绘制。  ");
   EXPECT_TRUE(view.Lines.empty());
@@ -339,7 +339,7 @@ TEST_F(KLineKeys, DeleteChain) {
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
   line->Anchors[0].time = view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
-  line->Anchors[0].price = static_cast<float>((view.PaneRanges[0][0] + view.PaneRanges[0][1]) / 2);
+  line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);
   line->Anchors[0].flag = 1;
   view.Lines.push_back(std::move(line));
   view.LineCount = 1;
@@ -352,10 +352,10 @@ TEST_F(KLineKeys, DeleteChain) {
   EXPECT_TRUE(view.Lines.empty());
 
   // The main indicator itself is never deleted; MA on K goes and remembers it.
-  CZkIndex& main = *view.PanePrimary[0];
+  CZkIndex& main = *view.Panes().primary[0];
   main.Selected = 1;
   view.FormKeyDown(plat::VK_DELETE, 0);
-  EXPECT_NE(view.PanePrimary[0], nullptr);
+  EXPECT_NE(view.Panes().primary[0], nullptr);
   ASSERT_NE(main.Next, nullptr);
   main.Selected = 0;
   main.Next->Selected = 1;
@@ -364,7 +364,7 @@ TEST_F(KLineKeys, DeleteChain) {
   EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", ""), "0");
 
   // A selected sub pane is asked for; No keeps it, Yes removes it.
-  view.PanePrimary[1]->Selected = 1;
+  view.Panes().primary[1]->Selected = 1;
   answer = plat::IDNO;
   view.FormKeyDown(plat::VK_DELETE, 0);
   EXPECT_EQ(view.PaneCount(), 3);
@@ -373,8 +373,8 @@ TEST_F(KLineKeys, DeleteChain) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "删除副图？  ");
   EXPECT_EQ(view.PaneCount(), 2);
-  EXPECT_EQ(plat::FieldToString(view.PanePrimary[1]->Name, 16), "MACD");
-  EXPECT_EQ(view.PaneRects[1].bottom, 400 - 16);
+  EXPECT_EQ(plat::FieldToString(view.Panes().primary[1]->Name, 16), "MACD");
+  EXPECT_EQ(view.Panes().rects[1].bottom, 400 - 16);
 }
 
 TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar) {

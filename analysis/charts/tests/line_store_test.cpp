@@ -240,7 +240,7 @@ TEST_F(LineStoreView, TextLinesKeepTheirTextInGbkOnDisk) {
 
 TEST_F(LineStoreView, ReferenceLinesOfTheMainIndicator) {
   TTechForm& view = builder.Make(200, 800, 400);
-  CZkIndex& main = *view.PanePrimary[0];
+  CZkIndex& main = *view.Panes().primary[0];
   main.RefLineCount = 0;
   main.AddRefLine(3500.0, 1);
   main.AddRefLine(3600.0, 2);
