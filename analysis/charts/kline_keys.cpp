@@ -93,10 +93,10 @@ void TTechForm::PostSubscribe() {
 }
 
 void TTechForm::CrossHairOff() {
-  if (!CrossHairOn) return;
+  if (!pointer_.crossHairOn) return;
   DrawCrossHairLabels(true, nullptr);
   DrawMarks(kMarkCrossHair, nullptr);
-  CrossHairOn = 0;
+  pointer_.crossHairOn = 0;
   SelectedSlot = -1;
   PaintPaneTitles(nullptr, false);
   ShowBarInfoPanel(false);
@@ -119,8 +119,8 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
     plat::SetFocus(Handle());
     return;
   }
-  const bool dragging = DividerDrag != 0 || TimeDrag;
-  const bool usable = CrossHairOn && !dragging && HasBars(*this);
+  const bool dragging = pointer_.dividerDrag != 0 || pointer_.timeDrag;
+  const bool usable = pointer_.crossHairOn && !dragging && HasBars(*this);
   const bool modifier = (shift & (kCtrlKey | kShiftKey)) != 0;
   switch (key) {
     case plat::VK_RETURN:
@@ -176,14 +176,14 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
 // Enter toggle it), else the frame's report.
 void TTechForm::ReturnKey(bool usable, bool dragging) {
   if (usable && IsDayCycle()) {
-    const int bar = SelectedSlot >= 0 ? SelectedSlot : Geometry().BarUnder(CrossHairPos.x);
+    const int bar = SelectedSlot >= 0 ? SelectedSlot : Geometry().BarUnder(pointer_.crossHair.x);
     if (bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount && static_cast<std::size_t>(bar) < SlotTimes.size()) {
       PostToPageWindow(WM_PANE_SHOW + 2, SlotTimes[static_cast<std::size_t>(bar)]);
       return;
     }
   }
   if ((attributes.property & 0x200) && !dragging && HasBars(*this)) {
-    ToggleCrossHair(MousePos.x, MousePos.y);
+    ToggleCrossHair(pointer_.mouse.x, pointer_.mouse.y);
     return;
   }
   RepfmClick();
@@ -191,7 +191,7 @@ void TTechForm::ReturnKey(bool usable, bool dragging) {
 
 // Esc: the cross-hair off, else the overlays or the spread away, else back to the page before.
 void TTechForm::EscapeKey() {
-  if (CrossHairOn) {
+  if (pointer_.crossHairOn) {
     CrossHairOff();
     plat::SetFocus(Handle());
   } else if (SpreadOn() || Overlays) {
@@ -226,9 +226,9 @@ void TTechForm::ZoomKey(bool in) {
 }
 
 void TTechForm::FormKeyUp(std::uint16_t key) {
-  if (BarTableShown || !InstrumentStepped) return;
+  if (BarTableShown || !pointer_.instrumentStepped) return;
   if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
-  InstrumentStepped = false;
+  pointer_.instrumentStepped = false;
   LoadInstrumentData();
 }
 
@@ -253,7 +253,7 @@ void TTechForm::StepInstrument(int step) {
     if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(next);
   PaintQuoteSheet();
   plat::SetFocus(Handle());
-  InstrumentStepped = true;
+  pointer_.instrumentStepped = true;
 }
 
 void TTechForm::PageBars(int direction, unsigned shift) {
@@ -308,7 +308,7 @@ void TTechForm::StepSelectedBar(int direction) {
 void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
   if (bar < 0 || static_cast<std::uint32_t>(bar) >= SlotCount) return;
   int x = BarCentre(bar);
-  int y = MousePos.y;
+  int y = pointer_.mouse.y;
   if (static_cast<std::size_t>(bar) < SlotTimes.size()) {
     if (SpreadOn() && panes_.primary[0]) {
       const double v = FirstOutputValue(*panes_.primary[0], static_cast<std::uint32_t>(bar));
@@ -318,13 +318,13 @@ void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
       if (own >= 0 && NameEntry) y = Geometry().MainPaneY(static_cast<double>(Bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
     }
   }
-  if (direction != 0 && !scrolled && x == MousePos.x) {
+  if (direction != 0 && !scrolled && x == pointer_.mouse.x) {
     // Several bars share one pixel at small zoom levels: move on by a pixel.
     x += direction;
     const int under = std::min(Geometry().BarUnder(x), static_cast<int>(SlotCount) - 1);
     if (under == bar - direction) x += direction;
   }
-  if (!CrossHairOn) ToggleCrossHair(x, y);
+  if (!pointer_.crossHairOn) ToggleCrossHair(x, y);
   SelectedSlot = -1;
   plat::POINT screen{x, y};
   plat::ClientToScreen(Handle(), screen);
@@ -339,14 +339,14 @@ int TTechForm::ToggleCrossHair(int x, int y) {
   // The information-mine marks of the main pane open their record.
   const plat::RECT& main = panes_.rects[0];
   if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !InfoMines.empty() && OpenInfoMineAt(bar)) return 0;
-  if (CrossHairOn) {
+  if (pointer_.crossHairOn) {
     CrossHairOff();
     return 0;
   }
-  CrossHairOn = 1;
+  pointer_.crossHairOn = 1;
   SelectedSlot = onBar ? bar : -1;
-  CrossHairPos = MousePos.x >= 0 ? MousePos : plat::POINT{x, y};
-  if (MousePos.x < 0) MousePos = {x, y};
+  pointer_.crossHair = pointer_.mouse.x >= 0 ? pointer_.mouse : plat::POINT{x, y};
+  if (pointer_.mouse.x < 0) pointer_.mouse = {x, y};
   DrawMarks(kMarkCrossHair, nullptr);
   DrawCrossHairLabels(false, nullptr);
   PaintPaneTitles(nullptr, false);
@@ -382,12 +382,12 @@ bool TTechForm::OpenInfoMineAt(int bar) {
 
 void TTechForm::DeleteSelected() {
   // 1. A line under the pointer.
-  if (CursorIndex == 3 || CursorIndex == 6) {
+  if (pointer_.cursor == 3 || pointer_.cursor == 6) {
     for (std::size_t i = 0; i < Lines.size(); ++i) {
-      if (!Lines[i] || Lines[i]->HitTest(MousePos) < 0) continue;
+      if (!Lines[i] || Lines[i]->HitTest(pointer_.mouse) < 0) continue;
       RemoveLine(static_cast<int>(i));
       LineEditState = 0;
-      CursorIndex = 0;
+      pointer_.cursor = 0;
       Present();
       return;
     }
@@ -494,10 +494,10 @@ void TTechForm::RemoveLine(int index) {
 // ---- Line menu
 
 void TTechForm::DelLineClick() {
-  if (DelLineTag < 0 || static_cast<std::size_t>(DelLineTag) >= Lines.size()) return;
-  RemoveLine(DelLineTag);
+  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= Lines.size()) return;
+  RemoveLine(pointer_.menuLine);
   Present();
-  CursorIndex = 0;
+  pointer_.cursor = 0;
 }
 
 void TTechForm::A1Click() {
@@ -509,12 +509,12 @@ void TTechForm::A1Click() {
   ActiveLine = -1;
   SaveLines();
   Present();
-  CursorIndex = 0;
+  pointer_.cursor = 0;
 }
 
 void TTechForm::N35Click() {
-  if (DelLineTag < 0 || static_cast<std::size_t>(DelLineTag) >= Lines.size() || !HasBars(*this)) return;
-  TLine& line = *Lines[static_cast<std::size_t>(DelLineTag)];
+  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= Lines.size() || !HasBars(*this)) return;
+  TLine& line = *Lines[static_cast<std::size_t>(pointer_.menuLine)];
   TLinePropertyDlg dialog(this, line);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
@@ -532,7 +532,7 @@ void TTechForm::N35Click() {
   }
   SaveLines();
   Present();
-  CursorIndex = 0;
+  pointer_.cursor = 0;
 }
 
 }  // namespace zenterm

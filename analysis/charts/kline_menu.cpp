@@ -285,7 +285,7 @@ void TTechForm::PopupContextMenu(int x, int y) {
   plat::ScreenToClient(Handle(), at);
   for (std::size_t i = 0; i < Lines.size(); ++i) {
     if (!Lines[i] || Lines[i]->HitTest(at) < 0) continue;
-    DelLineTag = static_cast<int>(i);
+    pointer_.menuLine = static_cast<int>(i);
     if (QMenu* menu = menus_.LineMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
     return;
   }

@@ -46,11 +46,11 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   if (BarTableShown) return;
   Activate();
   if (!left) return;
-  MousePos = {x, y};
+  pointer_.mouse = {x, y};
   // 1. The time axis.
   if (Geometry().OnTimeStrip(x, y)) {
-    TimeDrag = true;
-    DragOrigin = {x, y};
+    pointer_.timeDrag = true;
+    pointer_.dragOrigin = {x, y};
     return;
   }
   const int p = Geometry().PaneAt(y);
@@ -60,10 +60,10 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   // 2. A pane border.
   if (Geometry().OnPaneBorder(p, x, y)) {
     CrossHairOff();
-    DividerDrag = y >= panes_.rects[p].top + 4 ? p + 1 : p;
-    DragOrigin = {x, y};
-    const BorderLimits limits = BorderDragLimits(panes_.rects[DividerDrag - 1], panes_.rects[DividerDrag]);
-    CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
+    pointer_.dividerDrag = y >= panes_.rects[p].top + 4 ? p + 1 : p;
+    pointer_.dragOrigin = {x, y};
+    const BorderLimits limits = BorderDragLimits(panes_.rects[pointer_.dividerDrag - 1], panes_.rects[pointer_.dividerDrag]);
+    pointer_.crossHair = {x, std::clamp(y, limits.top, limits.bottom)};
     DrawMarks(kMarkDivider, nullptr);
     Present();
     return;
@@ -101,10 +101,10 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   }
   CZkIndex* hit = IndicatorAt(p, {x, y});
   if (y >= panes_.rects[p].top + 17) {
-    SelectionActive = 1;
-    SelectionBox = {x, y, x, y};
-    ZoomClip = Geometry().PaneDataRect(p);
-    ZoomClip.bottom -= 3;
+    pointer_.selectionActive = 1;
+    pointer_.selectionBox = {x, y, x, y};
+    pointer_.zoomClip = Geometry().PaneDataRect(p);
+    pointer_.zoomClip.bottom -= 3;
   }
   if (hit) {
     hit->Selected = 1;
@@ -154,11 +154,11 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
         RemoveLine(static_cast<int>(i));
         DisarmPalette();
         Present();
-        CursorIndex = 0;
+        pointer_.cursor = 0;
         return true;
       }
       CrossHairOff();
-      CursorIndex = part == kLineBodyHit ? 3 : 6;
+      pointer_.cursor = part == kLineBodyHit ? 3 : 6;
       line->ActivePart = static_cast<std::uint32_t>(part);
       line->OnClick(x, y, nullptr);
       LineEditState = 2;
@@ -175,7 +175,7 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
       ActiveLine = -1;
       LineEditState = 0;
     }
-    CursorIndex = 2;
+    pointer_.cursor = 2;
     Present();
     return true;
   }
@@ -214,19 +214,19 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
     LineEditState = 1;
     if (line->State == 1) {
       DisarmPalette();
-      CursorIndex = 0;
+      pointer_.cursor = 0;
       SaveLines();
       ActiveLine = -1;
       LineEditState = 0;
     } else {
-      CursorIndex = 1;
+      pointer_.cursor = 1;
     }
   } else {
     Lines.erase(Lines.begin() + ActiveLine);
     LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
     ActiveLine = -1;
     LineEditState = 0;
-    CursorIndex = 0;
+    pointer_.cursor = 0;
     DisarmPalette();
     plat::SetFocus(Handle());
   }
@@ -234,27 +234,27 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
 }
 
 void TTechForm::FormMouseMove(int x, int y) {
-  if (!MouseTracking) {
+  if (!pointer_.tracking) {
     plat::TRACKMOUSEEVENT track;
     track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
     track.hwndTrack = Handle();
     if (Handle()) plat::TrackMouseEvent(track);
-    MouseTracking = 1;
+    pointer_.tracking = 1;
   }
   if (BarTableShown) return;
-  MousePos = {x, y};
+  pointer_.mouse = {x, y};
   const double pitch = BarPitch(ZoomLevel);
-  if (DividerDrag) {
-    const BorderLimits limits = BorderDragLimits(panes_.rects[DividerDrag - 1], panes_.rects[DividerDrag]);
+  if (pointer_.dividerDrag) {
+    const BorderLimits limits = BorderDragLimits(panes_.rects[pointer_.dividerDrag - 1], panes_.rects[pointer_.dividerDrag]);
     DrawMarks(kMarkDivider, nullptr);
-    CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
+    pointer_.crossHair = {x, std::clamp(y, limits.top, limits.bottom)};
     DrawMarks(kMarkDivider, nullptr);
     Present();
     return;
   }
-  if (TimeDrag) {
-    if (std::abs(x - DragOrigin.x) < pitch) return;
-    const double n = (x - DragOrigin.x) / pitch;
+  if (pointer_.timeDrag) {
+    if (std::abs(x - pointer_.dragOrigin.x) < pitch) return;
+    const double n = (x - pointer_.dragOrigin.x) / pitch;
     const int pinned = Geometry().PinnedFirst();
     if (FirstVisibleOverride < 0) {
       if (n >= 1 && pinned != 0) {
@@ -273,13 +273,13 @@ void TTechForm::FormMouseMove(int x, int y) {
     }
     Repaint();
     const int moved = static_cast<int>(static_cast<int>(n) * pitch);
-    DragOrigin.x = moved == 0 ? x : DragOrigin.x + moved;
+    pointer_.dragOrigin.x = moved == 0 ? x : pointer_.dragOrigin.x + moved;
     return;
   }
-  if (SelectionActive) {
+  if (pointer_.selectionActive) {
     DrawMarks(kMarkSelection, nullptr);
-    SelectionBox.right = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
-    SelectionBox.bottom = std::clamp(y, static_cast<int>(ZoomClip.top), static_cast<int>(ZoomClip.bottom));
+    pointer_.selectionBox.right = std::clamp(x, static_cast<int>(pointer_.zoomClip.left), static_cast<int>(pointer_.zoomClip.right));
+    pointer_.selectionBox.bottom = std::clamp(y, static_cast<int>(pointer_.zoomClip.top), static_cast<int>(pointer_.zoomClip.bottom));
     DrawMarks(kMarkSelection, nullptr);
     return;
   }
@@ -295,7 +295,7 @@ void TTechForm::FormMouseMove(int x, int y) {
     return;
   }
   UpdateHoverMode(x, y);
-  if (CrossHairOn) {
+  if (pointer_.crossHairOn) {
     const int bar = Geometry().BarUnder(x);
     const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount ? bar : -1;
     if (selected != SelectedSlot) {
@@ -303,12 +303,12 @@ void TTechForm::FormMouseMove(int x, int y) {
       PaintPaneTitles(nullptr, false);
     }
   }
-  if (x != CrossHairPos.x || y != CrossHairPos.y) {
+  if (x != pointer_.crossHair.x || y != pointer_.crossHair.y) {
     DrawCrossHairLabels(true, nullptr);
     DrawMarks(kMarkCrossHair, nullptr);
-    CrossHairPos = {x, y};
+    pointer_.crossHair = {x, y};
     DrawMarks(kMarkCrossHair, nullptr);
-    if (CrossHairOn) DrawCrossHairLabels(false, nullptr);
+    if (pointer_.crossHairOn) DrawCrossHairLabels(false, nullptr);
     UpdateValuePanel();
   }
 }
@@ -335,37 +335,37 @@ void TTechForm::UpdateHoverMode(int x, int y) {
       mode = armed == kToolDeleteLine ? 5 : part != kLineBodyHit ? 6 : line->State == 2 ? 3 : 2;
     }
   }
-  CursorIndex = mode;
+  pointer_.cursor = mode;
 }
 
 void TTechForm::FormMouseUp(int x, int y) {
   if (BarTableShown) return;
-  if (DividerDrag) {
-    const int k = DividerDrag;
+  if (pointer_.dividerDrag) {
+    const int k = pointer_.dividerDrag;
     const BorderLimits limits = BorderDragLimits(panes_.rects[k - 1], panes_.rects[k]);
     const int at = std::clamp(y, limits.top, limits.bottom);
-    DividerDrag = 0;
+    pointer_.dividerDrag = 0;
     panes_.rects[k - 1].bottom = at;
     panes_.rects[k].top = at;
     panes_.StoreRatios(PaneCount());
-    DragOrigin = {-1, -1};
-    CrossHairPos = {-1, -1};
+    pointer_.dragOrigin = {-1, -1};
+    pointer_.crossHair = {-1, -1};
     Repaint();
     return;
   }
-  if (TimeDrag) {
-    TimeDrag = false;
-    DragOrigin = {-1, -1};
+  if (pointer_.timeDrag) {
+    pointer_.timeDrag = false;
+    pointer_.dragOrigin = {-1, -1};
     Repaint();
     return;
   }
-  if (SelectionActive) {
+  if (pointer_.selectionActive) {
     DrawMarks(kMarkSelection, nullptr);
-    SelectionActive = 0;
-    const int endX = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
-    const double bars = std::abs(SelectionBox.left - endX) / BarPitch(ZoomLevel);
+    pointer_.selectionActive = 0;
+    const int endX = std::clamp(x, static_cast<int>(pointer_.zoomClip.left), static_cast<int>(pointer_.zoomClip.right));
+    const double bars = std::abs(pointer_.selectionBox.left - endX) / BarPitch(ZoomLevel);
     if (bars > 4.0) {
-      const int firstBar = Geometry().BarUnder(std::min(static_cast<int>(SelectionBox.left), endX));
+      const int firstBar = Geometry().BarUnder(std::min(static_cast<int>(pointer_.selectionBox.left), endX));
       ZoomLevel = static_cast<std::uint32_t>(ZoomLevelForPitch(ColumnsOf(*this).PlotWidth() / bars));
       FirstVisibleOverride = -1;
       if (firstBar < FirstVisibleBar()) FirstVisibleOverride = std::max(0, firstBar);
@@ -373,7 +373,7 @@ void TTechForm::FormMouseUp(int x, int y) {
     } else {
       Present();
     }
-    SelectionBox = {};
+    pointer_.selectionBox = {};
   }
 }
 

@@ -59,8 +59,8 @@ bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
 }  // namespace
 
 void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
-  if (!HoverArmed) return;
-  HoverArmed = 0;
+  if (!pointer_.hoverArmed) return;
+  pointer_.hoverArmed = 0;
   const plat::POINT at{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
   const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
   bool shown = false;
@@ -94,10 +94,10 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
     }
   }
   if (shown) {
-    TipPos = at;
-  } else if (TipPos.x != -1 || TipPos.y != -1) {
+    pointer_.tip = at;
+  } else if (pointer_.tip.x != -1 || pointer_.tip.y != -1) {
     if (EToolTip* tip = FrameToolTip()) tip->Hide();
-    TipPos = {-1, -1};
+    pointer_.tip = {-1, -1};
   }
 }
 

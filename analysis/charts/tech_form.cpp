@@ -214,7 +214,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
   switch (msg) {
     case plat::WM_SETCURSOR:
       if (static_cast<plat::HWND>(wParam) != Handle()) break;
-      plat::SetCursor(Cursors[std::clamp(CursorIndex, 0, 7)]);
+      plat::SetCursor(Cursors[std::clamp(pointer_.cursor, 0, 7)]);
       return 1;
     case plat::WM_LBUTTONDBLCLK:
       if (!InputAttached) break;
@@ -249,15 +249,15 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       OnMouseHover(wParam, lParam);
       return 0;
     case plat::WM_MOUSELEAVE:
-      if (MouseTracking) {
-        CursorIndex = 0;
-        TipPos = {-1, -1};
-        MouseTracking = 0;
-        MousePos = {-1, -1};
+      if (pointer_.tracking) {
+        pointer_.cursor = 0;
+        pointer_.tip = {-1, -1};
+        pointer_.tracking = 0;
+        pointer_.mouse = {-1, -1};
         DrawCrossHairLabels(true, 0);
-        if (CrossHairOn) {
+        if (pointer_.crossHairOn) {
           DrawMarks(kMarkCrossHair, nullptr);
-          CrossHairPos = {-1, -1};
+          pointer_.crossHair = {-1, -1};
         }
       }
       return 0;

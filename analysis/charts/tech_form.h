@@ -28,6 +28,7 @@
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
+#include "analysis/charts/kline_pointer.h"
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/kline_settings.h"
 #include "analysis/charts/line_store.h"
@@ -92,6 +93,9 @@ class TTechForm : public TechFormBase,
   void ReloadIndexByName(const char* name);
   void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
   void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
+  // The pointer's and the keys' state.
+  KLinePointer& Pointer() { return pointer_; }
+  const KLinePointer& Pointer() const { return pointer_; }
   // The panes and their indicators.
   KLinePanes& Panes() { return panes_; }
   const KLinePanes& Panes() const { return panes_; }
@@ -215,7 +219,7 @@ class TTechForm : public TechFormBase,
   // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
   // or a selected sub pane (asked first).
   void DeleteSelected();
-  // The line menu: 删除画线 (the line of DelLineTag), 全部删除.
+  // The line menu: 删除画线 (the pointer's menu line), 全部删除.
   void DelLineClick();
   void A1Click();
   void N35Click();   // 画线属性
@@ -245,7 +249,6 @@ class TTechForm : public TechFormBase,
   char Code[8] = {};                          // upper-case short code, zero-padded
   const NameTableEntry* NameEntry = nullptr;
   plat::HCURSOR Cursors[8] = {};
-  std::int32_t CursorIndex = 0;               // 0 arrow, 1 cross, 2 hand, 3 hand2, 4 size NS, 5 rubber, 6 drag, 7 size WE
   std::int32_t BarSeries = -1;
   std::vector<BarRecord> Bars;                // capacity MaxDataRecords once loaded
   std::uint32_t BarCount = 0;
@@ -259,20 +262,8 @@ class TTechForm : public TechFormBase,
   std::int32_t AxisWidth = 61;
   std::uint32_t ZoomLevel = kDefaultZoomLevel;
   std::int32_t FirstVisibleOverride = -1;
-  std::int32_t DividerDrag = 0;
-  std::uint8_t MouseButtonDown = 0;
-  std::uint8_t SelectionActive = 0;
-  plat::RECT SelectionBox{};
-  std::uint8_t CrossHairOn = 0;
-  plat::RECT ValueLabelRect{};
-  plat::RECT TimeLabelRect{};
-  std::uint8_t MouseTracking = 0;
-  std::uint8_t HoverArmed = 0;
   std::uint8_t PendingRecalc = 0;
   std::uint8_t PendingFullRecalc = 0;
-  plat::POINT CrossHairPos{-1, -1};
-  plat::POINT MousePos{-1, -1};
-  plat::POINT TipPos{-1, -1};
   std::vector<std::shared_ptr<TLine>> Lines;  // at most kMaxKLineLines
   std::uint32_t LineCount = 0;
   std::uint32_t LineCount2 = 0;
@@ -295,12 +286,6 @@ class TTechForm : public TechFormBase,
   bool InputAttached = false;
   std::string CodeLabel;                           // title code, UTF-8
 
-  // Keyboard and mouse state.
-  bool TimeDrag = false;
-  plat::POINT DragOrigin{-1, -1};
-  plat::RECT ZoomClip{};                           // the zoom rectangle stays inside it
-  std::int32_t DelLineTag = -1;                    // the line the line menu acts on
-  bool InstrumentStepped = false;                  // PageUp/PageDown: the data follow on release
   LinePalette* palette = nullptr;                  // set: used instead of the frame's
   // Opens the information-mine record of the instrument; empty: the marks open nothing.
   std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
@@ -360,6 +345,7 @@ class TTechForm : public TechFormBase,
 
   const CZkIndexManager* library_;
   KLinePanes panes_;
+  KLinePointer pointer_;
   KLineChartMenus menus_;
   KLineBarInfo barInfo_{this};
 };

@@ -157,7 +157,7 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   v.dayBased = view.IsDayCycle();
   v.weights = view.Weights;
   v.mines = view.InfoMines;
-  v.antiAlias = view.MouseButtonDown == 0 && !ViewPrinting(view) ? 1 : 0;
+  v.antiAlias = view.Pointer().buttonDown == 0 && !ViewPrinting(view) ? 1 : 0;
   v.percentScale = view.ScaleKind == 1;
   v.settings = PaintSettingsOf();
   return v;
@@ -190,7 +190,7 @@ void TTechForm::PaintChart() {
   const KLinePaintView view = PaintViewOf(*this, dc);
   PaintKLineChart(view, TitleOf(*this), panes_.ranges);
   SelectedSlot = -1;
-  if (CrossHairOn && view.cols.InPlot(MousePos)) SelectedSlot = view.axis.SlotAt(MousePos.x, view.slotCount);
+  if (pointer_.crossHairOn && view.cols.InPlot(pointer_.mouse)) SelectedSlot = view.axis.SlotAt(pointer_.mouse.x, view.slotCount);
   PaintQuoteLine(dc);
   PaintPaneTitles(dc, false);
   DrawMarks(kMarkDivider, dc);
@@ -201,11 +201,11 @@ KLineMarksView TTechForm::MarksView() const {
   KLineMarksView v;
   v.chart = ChartRect;
   v.cols = ColumnsOf(*this);
-  v.dividerDrag = DividerDrag;
-  v.crossHairOn = CrossHairOn != 0;
-  v.crossHair = CrossHairPos;
-  v.selectionActive = SelectionActive != 0;
-  v.selectionBox = SelectionBox;
+  v.dividerDrag = pointer_.dividerDrag;
+  v.crossHairOn = pointer_.crossHairOn != 0;
+  v.crossHair = pointer_.crossHair;
+  v.selectionActive = pointer_.selectionActive != 0;
+  v.selectionBox = pointer_.selectionBox;
   v.loadProgress = LoadProgress;
   const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
   if (SpiralCalendarShown && barCount > 0) {

@@ -153,10 +153,10 @@ void TTechForm::HandleViewKey(int code) {
   switch (code) {
     case 28:
     case 29:
-      if (CrossHairOn) {
+      if (pointer_.crossHairOn) {
         DrawCrossHairLabels(true, nullptr);
         DrawMarks(kMarkCrossHair, nullptr);
-        CrossHairOn = 0;
+        pointer_.crossHairOn = 0;
         SelectedSlot = -1;
         PaintPaneTitles(nullptr, false);
       }

@@ -254,20 +254,20 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   CallDc dc(Handle(), given);
   if (!dc.get()) return;
   if (erase) {
-    if (!Empty(ValueLabelRect) || !Empty(TimeLabelRect)) {
-      for (const plat::RECT& r : {ValueLabelRect, TimeLabelRect}) {
+    if (!Empty(pointer_.valueLabel) || !Empty(pointer_.timeLabel)) {
+      for (const plat::RECT& r : {pointer_.valueLabel, pointer_.timeLabel}) {
         if (!Empty(r) && BackBuffer.Dc()) {
           plat::BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, BackBuffer.Dc(), r.left, r.top,
                        plat::SRCCOPY);
         }
       }
-      ValueLabelRect = {};
-      TimeLabelRect = {};
+      pointer_.valueLabel = {};
+      pointer_.timeLabel = {};
     }
     return;
   }
   const KLineColumns cols = ColumnsOf(*this);
-  if (!cols.InPlot(CrossHairPos) || !NameEntry) return;
+  if (!cols.InPlot(pointer_.crossHair) || !NameEntry) return;
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
@@ -275,7 +275,7 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(colors.fill));
   plat::GdiHandle<plat::HBRUSH> frame(plat::CreateSolidBrush(colors.ink));
   plat::SetTextColor(dc.get(), colors.ink);
-  const int y = CrossHairPos.y;
+  const int y = pointer_.crossHair.y;
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   for (int p = 0; p < paneCount; ++p) {
     const plat::RECT& pane = panes_.rects[p];
@@ -285,27 +285,27 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), text, size);
     int left = cols.PlotRight() - size.cx - 4;
-    if (CrossHairPos.x >= left) left = cols.PlotLeft();
-    ValueLabelRect = {left, y - size.cy - 4, left + size.cx + 4, y};
-    plat::FillRect(dc.get(), ValueLabelRect, fill.get());
-    plat::FrameRect(dc.get(), ValueLabelRect, frame.get());
-    plat::TextOut(dc.get(), left + 2, ValueLabelRect.top + 2, text);
+    if (pointer_.crossHair.x >= left) left = cols.PlotLeft();
+    pointer_.valueLabel = {left, y - size.cy - 4, left + size.cx + 4, y};
+    plat::FillRect(dc.get(), pointer_.valueLabel, fill.get());
+    plat::FrameRect(dc.get(), pointer_.valueLabel, frame.get());
+    plat::TextOut(dc.get(), left + 2, pointer_.valueLabel.top + 2, text);
     break;
   }
   int slot = SelectedSlot;
-  if (slot < 0 && cols.InPlot(MousePos)) slot = SlotsOf(*this).SlotAt(MousePos.x, slotCount);
+  if (slot < 0 && cols.InPlot(pointer_.mouse)) slot = SlotsOf(*this).SlotAt(pointer_.mouse.x, slotCount);
   if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
   PackedTime t = SlotTimes[static_cast<std::size_t>(slot)];
   ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, t);
   const std::string text = CrossHairTimeText(t, Cycle());
   plat::SIZE size;
   plat::GetTextExtentPoint32(dc.get(), text, size);
-  int left = CrossHairPos.x;
+  int left = pointer_.crossHair.x;
   if (left + size.cx + 4 > cols.PlotRight()) left = cols.PlotRight() - size.cx - 4;
   const int top = ChartRect.bottom - kKLineTimeHeight;
-  TimeLabelRect = {left, top, left + size.cx + 4, top + size.cy + 4};
-  plat::FillRect(dc.get(), TimeLabelRect, fill.get());
-  plat::FrameRect(dc.get(), TimeLabelRect, frame.get());
+  pointer_.timeLabel = {left, top, left + size.cx + 4, top + size.cy + 4};
+  plat::FillRect(dc.get(), pointer_.timeLabel, fill.get());
+  plat::FrameRect(dc.get(), pointer_.timeLabel, frame.get());
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 

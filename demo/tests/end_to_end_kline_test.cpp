@@ -521,7 +521,7 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
               };
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
-                const plat::POINT at = chart.CrossHairPos;
+                const plat::POINT at = chart.Pointer().crossHair;
                 chart.FormMouseMove(at.x + 1, at.y);
                 chart.FormMouseMove(at.x, at.y);
                 return date();

@@ -107,7 +107,7 @@ TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
   const int x = view.BarCentre(bar);
   view.FormMouseMove(x, MainY(view));
   view.ToggleCrossHair(x, MainY(view));
-  ASSERT_TRUE(view.CrossHairOn);
+  ASSERT_TRUE(view.Pointer().crossHairOn);
   view.FormKeyDown(plat::VK_RETURN, 0);
   const std::vector<plat::MSG> msgs = Posted();
   ASSERT_EQ(msgs.size(), 1u);
@@ -131,9 +131,9 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
     posted.clear();
     view.attributes.property = c.property;
     view.attributes.cycle = c.cycle;
-    view.MousePos = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+    view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
     view.FormKeyDown(plat::VK_RETURN, 0);
-    EXPECT_EQ(view.CrossHairOn != 0, c.crossHairAfter) << c.property;
+    EXPECT_EQ(view.Pointer().crossHairOn != 0, c.crossHairAfter) << c.property;
     const std::vector<plat::MSG> msgs = Posted();
     EXPECT_EQ(msgs.empty() ? 0u : msgs[0].message, c.message) << c.property;
   }
@@ -141,10 +141,10 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
 
 TEST_F(KLineKeys, EscTurnsTheCrossHairOffThenGoesBack) {
   TTechForm& view = Make();
-  view.MousePos = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
-  view.ToggleCrossHair(view.MousePos.x, view.MousePos.y);
+  view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+  view.ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
   view.FormKeyDown(plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.CrossHairOn);
+  EXPECT_FALSE(view.Pointer().crossHairOn);
   EXPECT_EQ(view.SelectedSlot, -1);
   EXPECT_TRUE(Posted().empty());
   view.FormKeyDown(plat::VK_ESCAPE, 0);
@@ -172,7 +172,7 @@ TEST_F(KLineKeys, ZoomKeysStopAtTheEndsAndNeedBars) {
 TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
   TTechForm& view = Make();
   const int last = static_cast<int>(view.SlotCount) - 1;
-  view.CrossHairOn = 1;
+  view.Pointer().crossHairOn = 1;
   view.SelectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
   EXPECT_EQ(view.FirstVisibleOverride, -1);
@@ -216,10 +216,10 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
     view.Panes().rects[0] = upper;
     view.Panes().rects[1] = lower;
     view.FormMouseDown(true, x, lower.top);
-    ASSERT_EQ(view.DividerDrag, 1);
+    ASSERT_EQ(view.Pointer().dividerDrag, 1);
     view.FormMouseMove(x, c.to);
     view.FormMouseUp(x, c.to);
-    EXPECT_EQ(view.DividerDrag, 0);
+    EXPECT_EQ(view.Pointer().dividerDrag, 0);
     EXPECT_EQ(view.Panes().rects[0].bottom, c.expected) << c.to;
     EXPECT_EQ(view.Panes().rects[1].top, c.expected) << c.to;
   }
@@ -239,11 +239,11 @@ TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
     view.ZoomLevel = 16;
     view.FirstVisibleOverride = -1;
     view.FormMouseDown(true, x0, y);
-    ASSERT_TRUE(view.SelectionActive);
+    ASSERT_TRUE(view.Pointer().selectionActive);
     const int x1 = x0 + static_cast<int>(c.bars * pitch);
     view.FormMouseMove(x1, y + 10);
     view.FormMouseUp(x1, y + 10);
-    EXPECT_FALSE(view.SelectionActive);
+    EXPECT_FALSE(view.Pointer().selectionActive);
     const double covered = (x1 - x0) / pitch;
     const std::uint32_t expected = c.zooms ? ZoomLevelForPitch(ColumnsOf(view).PlotWidth() / covered) : 16;
     EXPECT_EQ(view.ZoomLevel, expected) << c.bars;
@@ -270,7 +270,7 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   palette.tool = kToolSegment;
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
   EXPECT_EQ(view.Lines.size(), 128u);
-  EXPECT_TRUE(view.SelectionActive);
+  EXPECT_TRUE(view.Pointer().selectionActive);
   view.FormMouseUp(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
 }
 
@@ -287,10 +287,10 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
 
   const int mid = (x0 + x1) / 2;
   view.FormMouseMove(mid, y);
-  EXPECT_EQ(view.CursorIndex, 2) << "over the body of a placed line";
+  EXPECT_EQ(view.Pointer().cursor, 2) << "over the body of a placed line";
   view.FormMouseDown(true, mid, y);
   EXPECT_EQ(view.LineEditState, 2);
-  EXPECT_EQ(view.CursorIndex, 3);
+  EXPECT_EQ(view.Pointer().cursor, 3);
   view.FormMouseMove(mid, y - 40);
   view.FormMouseDown(true, mid, y - 40);
   EXPECT_EQ(view.LineEditState, 0);
@@ -309,7 +309,7 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   const int y = view.ChartRect.bottom - 8;
   const int x = view.BarCentre(view.FirstVisibleBar() + 3);
   view.FormMouseDown(true, x, y);
-  ASSERT_TRUE(view.TimeDrag);
+  ASSERT_TRUE(view.Pointer().timeDrag);
   view.FormMouseMove(x + static_cast<int>(pitch / 2), y);
   EXPECT_EQ(view.FirstVisibleOverride, -1) << "less than a bar: nothing yet";
   view.FormMouseMove(x + static_cast<int>(2 * pitch), y);
@@ -317,11 +317,11 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   view.FormMouseMove(x + static_cast<int>(12 * pitch), y);
   EXPECT_EQ(view.FirstVisibleOverride, pinned - 10);
   view.FormMouseUp(x + static_cast<int>(12 * pitch), y);
-  EXPECT_FALSE(view.TimeDrag);
+  EXPECT_FALSE(view.Pointer().timeDrag);
 
   TTechForm& empty = Make(0);
   empty.FormMouseDown(true, x, y);
-  EXPECT_FALSE(empty.TimeDrag) << "no bars, no drag";
+  EXPECT_FALSE(empty.Pointer().timeDrag) << "no bars, no drag";
 }
 
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
@@ -346,8 +346,8 @@ TEST_F(KLineKeys, DeleteChain) {
   view.Repaint();
   const int lineY = view.Lines[0]->Anchors[0].y;
   view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
-  ASSERT_TRUE(view.CursorIndex == 3 || view.CursorIndex == 2 || view.CursorIndex == 6) << view.CursorIndex;
-  view.CursorIndex = 3;
+  ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
+  view.Pointer().cursor = 3;
   view.FormKeyDown(plat::VK_DELETE, 0);
   EXPECT_TRUE(view.Lines.empty());
 

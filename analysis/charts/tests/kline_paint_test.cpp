@@ -211,23 +211,23 @@ TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
 TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   TTechForm& view = builder.Make(80, 800, 400);
   const KLineColumns cols = ColumnsOf(view);
-  view.CrossHairOn = 1;
-  view.CrossHairPos = view.MousePos = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
+  view.Pointer().crossHairOn = 1;
+  view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
   view.PaintChart();
   ASSERT_GE(view.SelectedSlot, 0) << "the slot under the cross-hair";
   view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
-  EXPECT_EQ(view.ValueLabelRect.right, cols.PlotRight()) << "right-aligned at the plot's edge";
-  EXPECT_EQ(view.ValueLabelRect.bottom, view.CrossHairPos.y);
-  EXPECT_EQ(view.TimeLabelRect.left, view.CrossHairPos.x);
-  EXPECT_EQ(view.TimeLabelRect.top, 400 - 16);
+  EXPECT_EQ(view.Pointer().valueLabel.right, cols.PlotRight()) << "right-aligned at the plot's edge";
+  EXPECT_EQ(view.Pointer().valueLabel.bottom, view.Pointer().crossHair.y);
+  EXPECT_EQ(view.Pointer().timeLabel.left, view.Pointer().crossHair.x);
+  EXPECT_EQ(view.Pointer().timeLabel.top, 400 - 16);
 
   // Near the right edge the value label moves to the plot's left.
   view.DrawCrossHairLabels(true, view.BackBuffer.Dc());
-  EXPECT_EQ(view.ValueLabelRect.right, view.ValueLabelRect.left);
-  view.CrossHairPos = view.MousePos = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
+  EXPECT_EQ(view.Pointer().valueLabel.right, view.Pointer().valueLabel.left);
+  view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
   view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
-  EXPECT_EQ(view.ValueLabelRect.left, cols.PlotLeft());
-  EXPECT_LE(view.TimeLabelRect.right, cols.PlotRight());
+  EXPECT_EQ(view.Pointer().valueLabel.left, cols.PlotLeft());
+  EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
 }
 
 TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
@@ -282,20 +282,20 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
   const int x = SlotsOf(view).Centre(slot);
   const int onMark = view.Panes().rects[0].bottom - 5;
   auto hover = [&](int px, int py) {
-    view.HoverArmed = 1;
+    view.Pointer().hoverArmed = 1;
     view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
   };
   hover(x, onMark);
-  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark}));
-  EXPECT_EQ(view.HoverArmed, 0);
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark}));
+  EXPECT_EQ(view.Pointer().hoverArmed, 0);
 
   view.OnMouseHover(0, static_cast<plat::LPARAM>((onMark << 16) | x));
-  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark})) << "a hover counts once per arming";
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark})) << "a hover counts once per arming";
 
   hover(x, onMark - 20);   // above the marks' rows: the tooltip goes
-  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
   hover(SlotsOf(view).Centre(slot + 2), onMark);   // no ex-rights on that slot
-  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
 }
 
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
