@@ -47,9 +47,9 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint8_t kind = 0;
     std::uint32_t multiplier = 0;
     view.SeriesType(kind, multiplier);
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.BarCount, view.Bars.size()));
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
     (void)index.Calculate(view.Handle(), view.Code, kind, static_cast<std::int32_t>(multiplier), view.NameEntry,
-                          view.Bars.data(), count, false, false);
+                          view.Data().bars.data(), count, false, false);
   }
   int color = 3;
   for (CZkIndex* i = chain; i; i = i->Next.get()) color = i->AssignDefaultColors(color);
@@ -116,13 +116,13 @@ void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std:
   }
   if (KLineChartSettings().MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
   const std::string overlayName = library.FindIndex("CLOSE") ? "CLOSE" : name;
-  for (COverlappedStock* node = view.Overlays.get(); node; node = node->Next.get()) {
+  for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
     if (!node->Index) continue;
     if (library.LoadIndex(overlayName, *node->Index) && recalculate) view.RecalcIndexes(&node->Instrument, false);
   }
   int color = 3;
   for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
-  for (COverlappedStock* node = view.Overlays.get(); node; node = node->Next.get()) {
+  for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
     if (node->Index) color = node->Index->AssignDefaultColors(color);
   }
 }

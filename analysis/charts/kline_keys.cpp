@@ -54,7 +54,7 @@ BorderLimits BorderDragLimits(const plat::RECT& upper, const plat::RECT& lower) 
 
 namespace {
 
-bool HasBars(const TTechForm& view) { return view.SlotCount > 0; }
+bool HasBars(const TTechForm& view) { return view.Data().slotCount > 0; }
 
 // Every drawn output of the indicator in one theme colour (index k is COLOR k+1).
 void ColourOutputs(CZkIndex& index, int themeIndex) {
@@ -143,7 +143,7 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
       }
       const int first = FirstVisibleBar();
       const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
-      const int bar = key == plat::VK_HOME ? first : std::min<int>(static_cast<int>(SlotCount), first + full) - 1;
+      const int bar = key == plat::VK_HOME ? first : std::min<int>(static_cast<int>(data_.slotCount), first + full) - 1;
       MoveCrossHairTo(bar, 0, false);
       return;
     }
@@ -177,8 +177,8 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
 void TTechForm::ReturnKey(bool usable, bool dragging) {
   if (usable && IsDayCycle()) {
     const int bar = SelectedSlot >= 0 ? SelectedSlot : Geometry().BarUnder(pointer_.crossHair.x);
-    if (bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount && static_cast<std::size_t>(bar) < SlotTimes.size()) {
-      PostToPageWindow(WM_PANE_SHOW + 2, SlotTimes[static_cast<std::size_t>(bar)]);
+    if (bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount && static_cast<std::size_t>(bar) < data_.slotTimes.size()) {
+      PostToPageWindow(WM_PANE_SHOW + 2, data_.slotTimes[static_cast<std::size_t>(bar)]);
       return;
     }
   }
@@ -194,7 +194,7 @@ void TTechForm::EscapeKey() {
   if (pointer_.crossHairOn) {
     CrossHairOff();
     plat::SetFocus(Handle());
-  } else if (SpreadOn() || Overlays) {
+  } else if (SpreadOn() || data_.overlays) {
     const bool spread = SpreadOn();
     RemoveOverlays();
     LoadBars(false, false, 2);
@@ -214,7 +214,7 @@ void TTechForm::ZoomKey(bool in) {
   } else {
     if (ZoomLevel == 0) return;
     --ZoomLevel;
-    if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(Geometry().PlotWidth() * 0.93), ZoomLevel))) {
+    if (data_.slotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(Geometry().PlotWidth() * 0.93), ZoomLevel))) {
       LoadBars(false, true, 1);   // older history of every series
       RecalcIndicators();
     }
@@ -265,7 +265,7 @@ void TTechForm::PageBars(int direction, unsigned shift) {
       LoadBars(false, false, 1);   // older history of every series
       RecalcIndicators();
     }
-    position = position >= static_cast<int>(SlotCount) ? -1 : std::max(0, position - step);
+    position = position >= static_cast<int>(data_.slotCount) ? -1 : std::max(0, position - step);
   } else {
     position += step;
     if (position >= pinned) position = -1;
@@ -275,7 +275,7 @@ void TTechForm::PageBars(int direction, unsigned shift) {
 }
 
 void TTechForm::StepSelectedBar(int direction) {
-  const int last = static_cast<int>(SlotCount) - 1;
+  const int last = static_cast<int>(data_.slotCount) - 1;
   const bool pinned = FirstVisibleOverride < 0;
   if (direction < 0 && SelectedSlot == 0) return;
   if (direction > 0 && SelectedSlot == last) {
@@ -306,22 +306,22 @@ void TTechForm::StepSelectedBar(int direction) {
 }
 
 void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
-  if (bar < 0 || static_cast<std::uint32_t>(bar) >= SlotCount) return;
+  if (bar < 0 || static_cast<std::uint32_t>(bar) >= data_.slotCount) return;
   int x = BarCentre(bar);
   int y = pointer_.mouse.y;
-  if (static_cast<std::size_t>(bar) < SlotTimes.size()) {
+  if (static_cast<std::size_t>(bar) < data_.slotTimes.size()) {
     if (SpreadOn() && panes_.primary[0]) {
       const double v = FirstOutputValue(*panes_.primary[0], static_cast<std::uint32_t>(bar));
       if (std::isfinite(v)) y = Geometry().MainPaneY(v);
     } else {
-      const int own = OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(bar)]);
-      if (own >= 0 && NameEntry) y = Geometry().MainPaneY(static_cast<double>(Bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
+      const int own = OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(bar)]);
+      if (own >= 0 && NameEntry) y = Geometry().MainPaneY(static_cast<double>(data_.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
     }
   }
   if (direction != 0 && !scrolled && x == pointer_.mouse.x) {
     // Several bars share one pixel at small zoom levels: move on by a pixel.
     x += direction;
-    const int under = std::min(Geometry().BarUnder(x), static_cast<int>(SlotCount) - 1);
+    const int under = std::min(Geometry().BarUnder(x), static_cast<int>(data_.slotCount) - 1);
     if (under == bar - direction) x += direction;
   }
   if (!pointer_.crossHairOn) ToggleCrossHair(x, y);
@@ -335,10 +335,10 @@ void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
 int TTechForm::ToggleCrossHair(int x, int y) {
   if (BarTableShown || !HasBars(*this)) return 0;
   const int bar = Geometry().BarUnder(x);
-  const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount;
+  const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount;
   // The information-mine marks of the main pane open their record.
   const plat::RECT& main = panes_.rects[0];
-  if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !InfoMines.empty() && OpenInfoMineAt(bar)) return 0;
+  if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !data_.infoMines.empty() && OpenInfoMineAt(bar)) return 0;
   if (pointer_.crossHairOn) {
     CrossHairOff();
     return 0;
@@ -365,12 +365,12 @@ bool TTechForm::OpenInfoMineAt(int bar) {
   const double pitch = BarPitch(ZoomLevel);
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
-  const int hi = std::min(bar + r, static_cast<int>(SlotCount) - 1);
-  const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
-  const int hit = FindInfoMine(InfoMines, PackedToYmd(period.from), PackedToYmd(period.to));
+  const int hi = std::min(bar + r, static_cast<int>(data_.slotCount) - 1);
+  const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
+  const int hit = FindInfoMine(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
   if (InfoMineOpener) {
-    InfoMineOpener(attributes.stock.Get(), InfoMines[static_cast<std::size_t>(hit)]);
+    InfoMineOpener(attributes.stock.Get(), data_.infoMines[static_cast<std::size_t>(hit)]);
   } else {
     // The list holds the same newest records of the index file, oldest first, as the chart.
     dialogs->ShowInfoLink(attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
@@ -394,8 +394,8 @@ void TTechForm::DeleteSelected() {
   }
   bool removed = false;
   // 2. A selected overlaid instrument.
-  if (Overlays && !SpreadOn()) {
-    std::unique_ptr<COverlappedStock>* link = &Overlays;
+  if (data_.overlays && !SpreadOn()) {
+    std::unique_ptr<COverlappedStock>* link = &data_.overlays;
     while (*link && !((*link)->Index && (*link)->Index->Selected)) link = &(*link)->Next;
     if (*link) {
       std::unique_ptr<COverlappedStock> node = std::move(*link);
@@ -403,7 +403,7 @@ void TTechForm::DeleteSelected() {
       DetachOverlaySeries(node.get());
       node.reset();
       int colour = 4;   // COLOR05 .. COLOR11 in turn
-      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->Index) ColourOutputs(*n->Index, colour);
         colour = colour == 10 ? 4 : colour + 1;
       }
@@ -524,9 +524,9 @@ void TTechForm::N35Click() {
   const LinePoint* chosen[2] = {&dialog.Anchor0, &dialog.Anchor1};
   for (int i = 0; i < std::min<int>(line.AnchorCount, 2); ++i) {
     const std::uint32_t time = CycleTimeKey(Cycle(), chosen[i]->time);
-    std::uint32_t slot = FindTimeInsertPos(SlotTimes.data(), SlotCount, time);
-    if (slot >= SlotCount) slot = SlotCount - 1;
-    line.Anchors[i].time = SlotTimes[slot];
+    std::uint32_t slot = FindTimeInsertPos(data_.slotTimes.data(), data_.slotCount, time);
+    if (slot >= data_.slotCount) slot = data_.slotCount - 1;
+    line.Anchors[i].time = data_.slotTimes[slot];
     line.Anchors[i].price = chosen[i]->price;
     line.AnchorToPixel(i);
   }

@@ -47,9 +47,9 @@ void Info(plat::HWND owner, const char* text) {
 
 KLineMenuOps::Overlay TTechForm::OverlayState() const {
   Overlay o;
-  o.present = Overlays != nullptr;
-  o.count = SpreadOn() ? 0 : OverlayCount(Overlays.get());
-  o.relative = Overlays && Overlays->Mode != 0;
+  o.present = data_.overlays != nullptr;
+  o.count = SpreadOn() ? 0 : OverlayCount(data_.overlays.get());
+  o.relative = data_.overlays && data_.overlays->Mode != 0;
   return o;
 }
 
@@ -57,10 +57,10 @@ bool TTechForm::AxisReversed() const { return ReversalOn; }
 bool TTechForm::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
 
 void TTechForm::R1Click(int tag) {
-  if (!Overlays || SpreadOn()) return;
+  if (!data_.overlays || SpreadOn()) return;
   const std::uint8_t wanted = tag == 0 ? 1 : 0;   // 相对坐标: each overlay on its own scale
-  if (Overlays->Mode == wanted) return;
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
+  if (data_.overlays->Mode == wanted) return;
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
   OverlayRelative = wanted != 0;
   Repaint();
 }
@@ -93,10 +93,10 @@ void TTechForm::N39Click() {
 CZkIndex* TTechForm::CommandTarget() const {
   CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected) return main;
-  if (main && Overlays && !SpreadOn())
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  if (main && data_.overlays && !SpreadOn())
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
       if (n->Index && n->Index->Selected) return main;
-  if (main && !Overlays)
+  if (main && !data_.overlays)
     for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
       if (x->Selected) return x;
   for (int p = 1; p < PaneCount(); ++p)
@@ -154,8 +154,8 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
   const bool changed = ApplyParamTexts(target, texts);
   if (!changed && !allPeriods) return;
   if (library_) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *library_, UserParamFilePath());
-  if (&target == panes_.primary[0].get() && Overlays && !SpreadOn()) {
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  if (&target == panes_.primary[0].get() && data_.overlays && !SpreadOn()) {
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index) continue;
       for (std::uint32_t i = 0; i < target.ParamCount && i < n->Index->ParamCount; ++i)
         n->Index->Params[i].Value = target.Params[i].Value;
@@ -186,7 +186,7 @@ void TTechForm::N29Click() {
   InstrumentPicker* picker = ActivePicker();
   if (!picker) {
     // Without a picker the command ends an overlay that runs.
-    if (!Overlays || SpreadOn()) return;
+    if (!data_.overlays || SpreadOn()) return;
     RemoveOverlays();
     LoadBars(false, false, 2);
     Repaint();
@@ -266,8 +266,8 @@ KLineMenuState TTechForm::MenuState() const {
   s.paneCount = PaneCount();
   s.tableShown = BarTableShown;
   s.spread = SpreadOn();
-  s.overlaid = Overlays && !s.spread;
-  s.relativeAxis = Overlays && Overlays->Mode != 0;
+  s.overlaid = data_.overlays && !s.spread;
+  s.relativeAxis = data_.overlays && data_.overlays->Mode != 0;
   s.scaleKind = ScaleKind;
   s.reversal = ReversalOn;
   s.exRights = static_cast<int>(ExRights);

@@ -94,7 +94,7 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
     }
   };
   for (int q = 0; q < PaneCount(); ++q) deselect(panes_.primary[q].get());
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) deselect(n->Index.get());
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) deselect(n->Index.get());
   if (!inData) {
     if (changed) Repaint();
     return;
@@ -117,11 +117,11 @@ CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
   CZkIndex* hit = nullptr;
   const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
   if (pt.y < panes_.rects[p].top + 17) {
-    if (p == 0 && SpreadOn()) return inTitle(Overlays->TitleRect) ? panes_.primary[0].get() : nullptr;
-    if (p == 0 && Overlays)
-      for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
+    if (p == 0 && SpreadOn()) return inTitle(data_.overlays->TitleRect) ? panes_.primary[0].get() : nullptr;
+    if (p == 0 && data_.overlays)
+      for (COverlappedStock* n = data_.overlays.get(); n && !hit; n = n->Next.get())
         if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
-    for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
+    for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = (p == 0 && data_.overlays) ? nullptr : x2->Next.get())
       if (inTitle(x2->TitleRect)) hit = x2;
     return hit;
   }
@@ -131,11 +131,11 @@ CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
   const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
   const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
   const auto test = [&](const CZkIndex& index) {
-    return HitTest(index, pt, r, first, visible, SlotTimes.data(), SlotCount, Bars.data(), BarCount, s.width, s.gap,
+    return HitTest(index, pt, r, first, visible, data_.slotTimes.data(), data_.slotCount, data_.bars.data(), data_.barCount, s.width, s.gap,
                    panes_.ranges[p][0], panes_.ranges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
   };
-  if (p == 0 && Overlays && !SpreadOn())
-    for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
+  if (p == 0 && data_.overlays && !SpreadOn())
+    for (COverlappedStock* n = data_.overlays.get(); n && !hit; n = n->Next.get())
       if (n->Index && test(*n->Index)) hit = n->Index.get();
   for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = x2->Next.get())
     if (test(*x2)) hit = x2;
@@ -188,7 +188,7 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
     const std::string main = panes_.primary[0] ? plat::FieldToString(panes_.primary[0]->Name, 16) : "";
     if (pane != 0)
       refusal = "线性回归带和回归通道只能在主图上绘制。  ";
-    else if (Overlays || (main != "K" && main != "BAR" && main != "TWR"))
+    else if (data_.overlays || (main != "K" && main != "BAR" && main != "TWR"))
       refusal = "线性回归带和回归通道只能在非商品叠加状态下的 K 线、BAR 线和宝塔线上绘制。  ";
     if (refusal) {
       plat::MessageBox(Handle(), refusal, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
@@ -263,7 +263,7 @@ void TTechForm::FormMouseMove(int x, int y) {
           LoadBars(false, false, 1);   // older history of every series
           RecalcIndicators();
         }
-        FirstVisibleOverride = position >= static_cast<int>(SlotCount) ? -1 : position;
+        FirstVisibleOverride = position >= static_cast<int>(data_.slotCount) ? -1 : position;
       }
     } else if (static_cast<int>(n) < 1) {
       FirstVisibleOverride -= static_cast<int>(n);
@@ -297,7 +297,7 @@ void TTechForm::FormMouseMove(int x, int y) {
   UpdateHoverMode(x, y);
   if (pointer_.crossHairOn) {
     const int bar = Geometry().BarUnder(x);
-    const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount ? bar : -1;
+    const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount ? bar : -1;
     if (selected != SelectedSlot) {
       SelectedSlot = selected;
       PaintPaneTitles(nullptr, false);

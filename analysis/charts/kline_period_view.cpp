@@ -38,7 +38,7 @@ void TTechForm::SetCycle(int code) {
   }
   attributes.cycle = static_cast<std::uint8_t>(code);
   for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(panes_.primary[p].get());
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     if (n->Index) LoadUserParamsOf(*n->Index);
   AttachSeries(0, true);
   LoadBars(true, true, 0);

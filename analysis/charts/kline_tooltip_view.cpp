@@ -62,22 +62,22 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
   if (!pointer_.hoverArmed) return;
   pointer_.hoverArmed = 0;
   const plat::POINT at{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   bool shown = false;
   if (slotCount > 0) {
     const KLineSlots axis = SlotsOf(*this);
     const int slot = axis.SlotAt(at.x, slotCount);
     if (slot >= 0) {
       const HoverSlots range = HoverSlotsAt(static_cast<std::uint32_t>(slot), axis.Pitch(),
-                                            std::max<std::uint32_t>(std::min(BarCount, slotCount), 1));
-      const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
+                                            std::max<std::uint32_t>(std::min(data_.barCount, slotCount), 1));
+      const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
       std::string text;
       switch (HoverMarkAt(panes_.rects[0], at.y)) {
         case HoverMark::ExRights:
-          text = WeightTipText(Weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
+          text = WeightTipText(data_.weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
                                NameEntry ? NameEntry->decimals : 2);
           break;
-        case HoverMark::InfoMine: text = InfoMineTipText(InfoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
+        case HoverMark::InfoMine: text = InfoMineTipText(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
       }
       shown = ShowTip(Handle(), at, text);

@@ -155,9 +155,9 @@ void TTechForm::AssignColors() {
     int palette = 3;
     for (CZkIndex* x = panes_.primary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
   }
-  if (!Overlays || SpreadOn() || !panes_.primary[0]) return;
+  if (!data_.overlays || SpreadOn() || !panes_.primary[0]) return;
   int palette = panes_.primary[0]->AssignDefaultColors(3);
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     if (n->Index) palette = n->Index->AssignDefaultColors(palette);
 }
 
@@ -191,7 +191,7 @@ void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
-  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, Bars.data(), BarCount,
+  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, data_.bars.data(), data_.barCount,
                   follow, incremental);
 }
 
@@ -295,7 +295,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   }
   if (live) PendingRecalc = PendingFullRecalc = 1;
   LoadBars(false, false, 2);
-  if (index == BarSeries) {
+  if (index == data_.series) {
     const STKPTR own = attributes.stock.Get();
     RecalcIndexes(&own, live);
     PaintChart();
@@ -329,8 +329,8 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
       for (CZkIndex* y = panes_.primary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
     }
   }
-  if (Overlays && !SpreadOn()) {
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  if (data_.overlays && !SpreadOn()) {
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
       matched = true;
       if (LoadLibraryIndex(name.c_str(), *n->Index)) {
@@ -352,7 +352,7 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
     LoadUserParamsChain(panes_.primary[p].get());
     CalcOwn(*panes_.primary[p], true, false);
   }
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
     LoadUserParamsOf(*n->Index);
     CalcOverlay(*n, false);
@@ -362,24 +362,24 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
 }
 
 void TTechForm::FreeSeries() {
-  if (Overlays) DetachOverlaySeries(Overlays.get());
-  Overlays.reset();
-  if (BarSeries >= 0) DetachDataAgent(BarSeries, Handle(), kSubscriberWindow);
-  BarSeries = -1;
+  if (data_.overlays) DetachOverlaySeries(data_.overlays.get());
+  data_.overlays.reset();
+  if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
+  data_.series = -1;
 }
 
 void TTechForm::FormClose(CloseAction& action) {
   TechFormBase::FormClose(action);
   FreeSeries();
   for (auto& head : panes_.primary) head.reset();
-  SlotTimes.clear();
-  SlotTimes.shrink_to_fit();
-  SlotCount = 0;
-  Bars.clear();
-  Bars.shrink_to_fit();
-  BarCount = 0;
-  InfoMines.clear();
-  Weights.clear();
+  data_.slotTimes.clear();
+  data_.slotTimes.shrink_to_fit();
+  data_.slotCount = 0;
+  data_.bars.clear();
+  data_.bars.shrink_to_fit();
+  data_.barCount = 0;
+  data_.infoMines.clear();
+  data_.weights.clear();
   Lines.clear();
   LineCount = 0;
   BackBuffer.Release();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/charts/ex_rights.h"
+#include "analysis/charts/kline_bar_data.h"
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_geometry.h"
@@ -93,6 +94,9 @@ class TTechForm : public TechFormBase,
   void ReloadIndexByName(const char* name);
   void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
   void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
+  // The bars, the time axis and the marks' records.
+  KLineBarData& Data() { return data_; }
+  const KLineBarData& Data() const { return data_; }
   // The pointer's and the keys' state.
   KLinePointer& Pointer() { return pointer_; }
   const KLinePointer& Pointer() const { return pointer_; }
@@ -136,7 +140,7 @@ class TTechForm : public TechFormBase,
   void RemoveOverlays();
   void StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate);
   void ComputeArbitrage();
-  bool SpreadOn() const { return Overlays && !Overlays->Index; }
+  bool SpreadOn() const { return data_.overlays && !data_.overlays->Index; }
   // Removes the view as subscriber of the node's and every later node's series.
   void DetachOverlaySeries(COverlappedStock* node);
 
@@ -249,15 +253,7 @@ class TTechForm : public TechFormBase,
   char Code[8] = {};                          // upper-case short code, zero-padded
   const NameTableEntry* NameEntry = nullptr;
   plat::HCURSOR Cursors[8] = {};
-  std::int32_t BarSeries = -1;
-  std::vector<BarRecord> Bars;                // capacity MaxDataRecords once loaded
-  std::uint32_t BarCount = 0;
   std::int32_t SelectedSlot = -1;
-  std::vector<InfoMine> InfoMines;            // newest 128 at most, ascending by date
-  std::vector<WeightRecord> Weights;
-  std::unique_ptr<COverlappedStock> Overlays;
-  std::vector<PackedTime> SlotTimes;          // ascending, no repeats; SlotCount used
-  std::uint32_t SlotCount = 0;
   plat::RECT ChartRect{};
   std::int32_t AxisWidth = 61;
   std::uint32_t ZoomLevel = kDefaultZoomLevel;
@@ -272,14 +268,13 @@ class TTechForm : public TechFormBase,
   std::uint8_t SpiralCalendarShown = 0;
   EDibBitmap BackBuffer;
   std::uint32_t LoadProgress = 100;
-  double SpreadRange[4]{};                    // difference min, max; ratio min, max
 
   // The menu check marks that are the view's state for these switches.
-  ExRightsState ExRights = ExRightsState::kNone;   // N25 / N27 / N28
-  std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
-  bool OverlayRelative = true;                     // R1 relative, R2 absolute
-  bool ReversalOn = false;                         // N37
-  bool BarTableShown = false;                      // DrawGrid1 instead of the chart
+  ExRightsState ExRights = ExRightsState::kNone;   // 不除权 / 前复权 / 后复权
+  std::uint8_t ScaleKind = 0;                      // 0 value, 1 percent, 2 logarithmic
+  bool OverlayRelative = true;                     // 相对坐标, else 绝对坐标
+  bool ReversalOn = false;                         // 坐标反转 启用
+  bool BarTableShown = false;                      // the bar table instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
   bool PaintAttached = false;
   bool ResizeAttached = false;
@@ -344,6 +339,7 @@ class TTechForm : public TechFormBase,
   plat::POINT BarInfoPlace() const;
 
   const CZkIndexManager* library_;
+  KLineBarData data_;
   KLinePanes panes_;
   KLinePointer pointer_;
   KLineChartMenus menus_;

@@ -72,8 +72,8 @@ IndexPaintSettings PaintSettingsOf() {
 }
 
 int OwnBarAt(const TTechForm& view, PackedTime time) {
-  const std::uint32_t count = std::min<std::uint32_t>(view.BarCount, static_cast<std::uint32_t>(view.Bars.size()));
-  const BarRecord* begin = view.Bars.data();
+  const std::uint32_t count = std::min<std::uint32_t>(view.Data().barCount, static_cast<std::uint32_t>(view.Data().bars.size()));
+  const BarRecord* begin = view.Data().bars.data();
   const BarRecord* end = begin + count;
   const BarRecord* at = std::lower_bound(begin, end, time, [](const BarRecord& b, PackedTime t) { return b.time < t; });
   return at != end && at->time == time ? static_cast<int>(at - begin) : -1;
@@ -119,7 +119,7 @@ void PaintBarTable(TTechForm& view) {
     if (view.Handle()) ShowInfoGrid(view, true);
     return;
   }
-  const int rows = static_cast<int>(std::min<std::size_t>(view.BarCount, view.Bars.size())) + 1;
+  const int rows = static_cast<int>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size())) + 1;
   if (grid->RowCount() < rows) {
     grid->SetRowCount(rows);
     grid->SetRow(rows - 1);
@@ -148,15 +148,15 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   v.first = static_cast<std::uint32_t>(std::max(view.FirstVisibleBar(), 0));
   v.visible = static_cast<std::uint32_t>(std::max(view.VisibleBarCount(), 0));
   view.SeriesType(v.dataType, v.multiplier);
-  v.times = view.SlotTimes.data();
-  v.slotCount = std::min<std::uint32_t>(view.SlotCount, static_cast<std::uint32_t>(view.SlotTimes.size()));
-  v.bars = view.Bars.data();
-  v.barCount = std::min<std::uint32_t>(view.BarCount, static_cast<std::uint32_t>(view.Bars.size()));
-  v.overlays = view.Overlays.get();
+  v.times = view.Data().slotTimes.data();
+  v.slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
+  v.bars = view.Data().bars.data();
+  v.barCount = std::min<std::uint32_t>(view.Data().barCount, static_cast<std::uint32_t>(view.Data().bars.size()));
+  v.overlays = view.Data().overlays.get();
   v.spread = view.SpreadOn();
   v.dayBased = view.IsDayCycle();
-  v.weights = view.Weights;
-  v.mines = view.InfoMines;
+  v.weights = view.Data().weights;
+  v.mines = view.Data().infoMines;
   v.antiAlias = view.Pointer().buttonDown == 0 && !ViewPrinting(view) ? 1 : 0;
   v.percentScale = view.ScaleKind == 1;
   v.settings = PaintSettingsOf();
@@ -207,11 +207,11 @@ KLineMarksView TTechForm::MarksView() const {
   v.selectionActive = pointer_.selectionActive != 0;
   v.selectionBox = pointer_.selectionBox;
   v.loadProgress = LoadProgress;
-  const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
+  const std::uint32_t barCount = std::min<std::uint32_t>(data_.barCount, static_cast<std::uint32_t>(data_.bars.size()));
   if (SpiralCalendarShown && barCount > 0) {
-    const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+    const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
     const bool selected = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount;
-    v.spiralDate = selected ? SlotTimes[static_cast<std::size_t>(SelectedSlot)] : Bars[barCount - 1].time;
+    v.spiralDate = selected ? data_.slotTimes[static_cast<std::size_t>(SelectedSlot)] : data_.bars[barCount - 1].time;
     v.spiralAt = {v.cols.PlotLeft(), panes_.rects[0].top + 17};
   }
   return v;
@@ -245,9 +245,9 @@ void TTechForm::LayoutLines() {
     r.top += 17;
     r.left = cols.PlotLeft();
     r.right = cols.PlotRight();
-    SetLineContext(line->Context, static_cast<std::uint32_t>(p), attributes.stock.Get(), SlotTimes.data(),
-                   static_cast<int>(std::min<std::size_t>(SlotCount, SlotTimes.size())), Bars.data(),
-                   static_cast<int>(std::min<std::size_t>(BarCount, Bars.size())), static_cast<int>(axis.first),
+    SetLineContext(line->Context, static_cast<std::uint32_t>(p), attributes.stock.Get(), data_.slotTimes.data(),
+                   static_cast<int>(std::min<std::size_t>(data_.slotCount, data_.slotTimes.size())), data_.bars.data(),
+                   static_cast<int>(std::min<std::size_t>(data_.barCount, data_.bars.size())), static_cast<int>(axis.first),
                    VisibleBarCount(), r, panes_.ranges[p][0], panes_.ranges[p][1], axis.width, axis.gap);
   }
 }
@@ -314,7 +314,7 @@ void TTechForm::FormPaint(plat::HDC dc) {
 }
 
 void TTechForm::NoteStartPaintWithBars() const {
-  if (BarCount > 0 && NameEntry && StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
+  if (data_.barCount > 0 && NameEntry && StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
 }
 
 }  // namespace zenterm

@@ -98,8 +98,8 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       PresentChart(true);
       break;
     case 20:   // 信息地雷: the information-mine list of the chart's instrument, newest entry chosen
-      if (PageFrame* frame = GetPageFrame(); frame && frame->InfoDialogs() && !InfoMines.empty()) {
-        frame->InfoDialogs()->ShowInfoLink(own, static_cast<int>(kInfoMineIndexKind), static_cast<int>(InfoMines.size()) - 1);
+      if (PageFrame* frame = GetPageFrame(); frame && frame->InfoDialogs() && !data_.infoMines.empty()) {
+        frame->InfoDialogs()->ShowInfoLink(own, static_cast<int>(kInfoMineIndexKind), static_cast<int>(data_.infoMines.size()) - 1);
       }
       break;
     case 15:

@@ -217,14 +217,14 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
   const plat::COLORREF background = ThemeColor(colour::kBackground);
 
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   int bar = -1;
   PackedTime slotTime = 0;
   if (slotCount > 0) {
     const std::uint32_t s = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
                                 ? static_cast<std::uint32_t>(SelectedSlot)
                                 : slotCount - 1;
-    slotTime = SlotTimes[s];
+    slotTime = data_.slotTimes[s];
     bar = OwnBarAt(*this, slotTime);
   }
   PaneHeader h{dc.get(), {}, ThemeColor(colour::kChartText), GbkHeight(dc.get())};
@@ -235,9 +235,9 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     plat::FillRect(dc.get(), h.rect, fill.get());
     CZkIndex* head = panes_.primary[p].get();
     if (p == 0 && SpreadOn() && head) {
-      PaintSpreadHeader(h, *head, *Overlays, NameEntry, slotTime, SpreadRange);
-    } else if (p == 0 && Overlays && head) {
-      PaintOverlayHeader(h, *head, Overlays.get());
+      PaintSpreadHeader(h, *head, *data_.overlays, NameEntry, slotTime, data_.spreadRange);
+    } else if (p == 0 && data_.overlays && head) {
+      PaintOverlayHeader(h, *head, data_.overlays.get());
     } else {
       PaintIndexHeaders(h, head, bar, background);
     }
@@ -249,7 +249,7 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
 }
 
 void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   if (slotCount == 0) return;
   CallDc dc(Handle(), given);
   if (!dc.get()) return;
@@ -295,7 +295,7 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   int slot = SelectedSlot;
   if (slot < 0 && cols.InPlot(pointer_.mouse)) slot = SlotsOf(*this).SlotAt(pointer_.mouse.x, slotCount);
   if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
-  PackedTime t = SlotTimes[static_cast<std::size_t>(slot)];
+  PackedTime t = data_.slotTimes[static_cast<std::size_t>(slot)];
   ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, t);
   const std::string text = CrossHairTimeText(t, Cycle());
   plat::SIZE size;
@@ -310,12 +310,12 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
 }
 
 KLineBarInfoView TTechForm::BarInfoView() const {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   KLineBarInfoView v;
   v.entry = NameEntry;
-  v.bars = Bars.data();
+  v.bars = data_.bars.data();
   v.bar = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
-              ? OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(SelectedSlot)])
+              ? OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(SelectedSlot)])
               : -1;
   v.cycle = Cycle();
   v.instrument = attributes.stock.Get();

@@ -72,7 +72,7 @@ class EndToEndKLine : public EndToEnd {
       if (frame->Page() && GetQuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
-      const bool ready = chart && chart->InputAttached && chart->SlotCount > 40 && chart->Panes().rects[0].bottom > 100;
+      const bool ready = chart && chart->InputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
       if (!late && !(ready && act(*frame, *chart))) return;
       if (!late) failure.clear();
       closing = true;
@@ -311,15 +311,15 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
                   step = 1;
                   return false;
                 }
-                if (chart.BarCount < 2 || !chart.Overlays || chart.Overlays->SeriesIndex < 0) return false;
+                if (chart.Data().barCount < 2 || !chart.Data().overlays || chart.Data().overlays->SeriesIndex < 0) return false;
                 const void* items = nullptr;
                 int count = 0;
-                CDataAgent::GetItems(chart.Overlays->SeriesIndex, items, count);
+                CDataAgent::GetItems(chart.Data().overlays->SeriesIndex, items, count);
                 if (count < 2) return false;
-                own = chart.Bars[chart.BarCount - 1].time;
+                own = chart.Data().bars[chart.Data().barCount - 1].time;
                 other = static_cast<const BarRecord*>(items)[count - 1].time;
-                bars = chart.BarCount;
-                slotCount = chart.SlotCount;
+                bars = chart.Data().barCount;
+                slotCount = chart.Data().slotCount;
                 return true;
               }),
               "")
@@ -572,7 +572,7 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 step = 1;
                 return false;
               }
-              if (chart.Weights.empty() || chart.BarCount < 200) return false;
+              if (chart.Data().weights.empty() || chart.Data().barCount < 200) return false;
               const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();

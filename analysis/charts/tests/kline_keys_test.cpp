@@ -112,7 +112,7 @@ TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
   const std::vector<plat::MSG> msgs = Posted();
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[0].message, 2541u);
-  EXPECT_EQ(msgs[0].wParam, view.SlotTimes[static_cast<std::size_t>(bar)]);
+  EXPECT_EQ(msgs[0].wParam, view.Data().slotTimes[static_cast<std::size_t>(bar)]);
   EXPECT_EQ(msgs[0].lParam, reinterpret_cast<plat::LPARAM>(&view));
 }
 
@@ -171,7 +171,7 @@ TEST_F(KLineKeys, ZoomKeysStopAtTheEndsAndNeedBars) {
 
 TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
   TTechForm& view = Make();
-  const int last = static_cast<int>(view.SlotCount) - 1;
+  const int last = static_cast<int>(view.Data().slotCount) - 1;
   view.Pointer().crossHairOn = 1;
   view.SelectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
@@ -338,7 +338,7 @@ TEST_F(KLineKeys, DeleteChain) {
   // A line under the pointer goes first.
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0].time = view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
+  line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
   line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);
   line->Anchors[0].flag = 1;
   view.Lines.push_back(std::move(line));
@@ -395,8 +395,8 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   EXPECT_EQ(view.BarInfo().Panel()->Left(), view.ChartRect.left + 1);
   EXPECT_EQ(view.BarInfo().Panel()->Top(), view.ChartRect.top + 18 + 17);
   for (int step = 0; step < 2; ++step) {
-    const BarRecord& b = view.Bars[static_cast<std::size_t>(bar)];
-    const BarRecord& before = view.Bars[static_cast<std::size_t>(bar - 1)];
+    const BarRecord& b = view.Data().bars[static_cast<std::size_t>(bar)];
+    const BarRecord& before = view.Data().bars[static_cast<std::size_t>(bar - 1)];
     EXPECT_EQ(text(11).size(), 8u) << "yyyymmdd of a day bar";
     EXPECT_EQ(text(14), price("%.1f", b.close / 10.0));
     EXPECT_EQ(text(16), price("%.1f", b.high / 10.0));

@@ -40,23 +40,23 @@ class KLineMenu : public testing::KLineUserFixture {
 TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
   TTechForm& view = builder.Make(100, 800, 400);
   view.R1Click(0);   // no overlays: nothing
-  EXPECT_EQ(view.Overlays, nullptr);
-  view.Overlays = std::make_unique<COverlappedStock>();
-  view.Overlays->Index = std::make_unique<CZkIndex>();
-  view.Overlays->Next = std::make_unique<COverlappedStock>();
-  view.Overlays->Next->Index = std::make_unique<CZkIndex>();
-  view.Overlays->Mode = view.Overlays->Next->Mode = 0;
+  EXPECT_EQ(view.Data().overlays, nullptr);
+  view.Data().overlays = std::make_unique<COverlappedStock>();
+  view.Data().overlays->Index = std::make_unique<CZkIndex>();
+  view.Data().overlays->Next = std::make_unique<COverlappedStock>();
+  view.Data().overlays->Next->Index = std::make_unique<CZkIndex>();
+  view.Data().overlays->Mode = view.Data().overlays->Next->Mode = 0;
   EXPECT_FALSE(view.OverlayState().relative);
   EXPECT_EQ(view.OverlayState().count, 2);
   view.R1Click(0);
-  EXPECT_EQ(view.Overlays->Mode, 1);
-  EXPECT_EQ(view.Overlays->Next->Mode, 1) << "every overlay shares the choice";
-  view.Overlays->Next->Mode = 0;
+  EXPECT_EQ(view.Data().overlays->Mode, 1);
+  EXPECT_EQ(view.Data().overlays->Next->Mode, 1) << "every overlay shares the choice";
+  view.Data().overlays->Next->Mode = 0;
   view.R1Click(0);
-  EXPECT_EQ(view.Overlays->Next->Mode, 0) << "already relative: nothing";
+  EXPECT_EQ(view.Data().overlays->Next->Mode, 0) << "already relative: nothing";
   view.R1Click(1);
-  EXPECT_EQ(view.Overlays->Mode, 0);
-  view.Overlays.reset();
+  EXPECT_EQ(view.Data().overlays->Mode, 0);
+  view.Data().overlays.reset();
 
   view.V1Click(1);
   EXPECT_EQ(view.ScaleKind, 1);
@@ -184,7 +184,7 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   TTechForm& view = builder.Make(100, 800, 400);
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0] = {0, 0, view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
+  line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
                       static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};
   view.Lines.push_back(std::move(line));
   view.LineCount = 1;

@@ -44,7 +44,7 @@ class KLinePaint : public ::testing::Test {
     const auto first = static_cast<std::uint32_t>(view.FirstVisibleBar());
     const auto visible = static_cast<std::uint32_t>(view.VisibleBarCount());
     ASSERT_TRUE(GetValueRange(*view.Panes().primary[p], cols.PlotRect(view.Panes().rects[p]), first, visible,
-                              view.SlotTimes.data(), view.SlotCount, view.Bars.data(), view.BarCount, min, max, 0, 1));
+                              view.Data().slotTimes.data(), view.Data().slotCount, view.Data().bars.data(), view.Data().barCount, min, max, 0, 1));
   }
 
   KLineViewBuilder builder;
@@ -99,22 +99,22 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
   const PackedTime saturday = MakePackedTime(2010, 1, 16);
   const PackedTime monday = MakePackedTime(2010, 1, 18);
   const PackedTime tuesday = MakePackedTime(2010, 1, 19);
-  view.InfoMines = {InfoMine{20100116, "周末公告"}};
+  view.Data().infoMines = {InfoMine{20100116, "周末公告"}};
   WeightRecord w{};
   w.date = tuesday;
-  view.Weights = {w};
+  view.Data().weights = {w};
   view.PaintChart();
   const DibPixels pixels = view.BackBuffer.Pixels();
   ASSERT_TRUE(pixels);
   const KLineSlots axis = SlotsOf(view);
   auto slotOf = [&](PackedTime t) {
-    return static_cast<std::uint32_t>(std::find(view.SlotTimes.begin(), view.SlotTimes.end(), t) - view.SlotTimes.begin());
+    return static_cast<std::uint32_t>(std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), t) - view.Data().slotTimes.begin());
   };
   auto isMark = [&](int x, int y) {
     const std::uint8_t* p = pixels.PixelAt(x, y);
     return p && (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) == 0x00C0FFu;
   };
-  ASSERT_LT(slotOf(monday), view.SlotCount);
+  ASSERT_LT(slotOf(monday), view.Data().slotCount);
   (void)saturday;
   const int mineX = axis.Centre(slotOf(monday));
   const int top = view.Panes().rects[0].top;
@@ -234,12 +234,12 @@ TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
   TTechForm& view = builder.Make(80, 800, 400);
   const STKPTR own = view.attributes.stock.Get();
   EXPECT_EQ(view.ViewCommand(1, own, 0, 0), 0);
-  EXPECT_EQ(view.BarCount, 80u) << "the same instrument reloads nothing";
+  EXPECT_EQ(view.Data().barCount, 80u) << "the same instrument reloads nothing";
   STKPTR other = own;
   other.index = static_cast<std::uint16_t>(own.index + 1);
-  view.Weights.push_back(WeightRecord{});
+  view.Data().weights.push_back(WeightRecord{});
   EXPECT_EQ(view.ViewCommand(18, other, 0, 0), 0);
-  EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
+  EXPECT_EQ(view.Data().weights.size(), 1u) << "ex-rights data of another instrument is ignored";
 }
 
 // The frame's zoom level reaches the chart: more or fewer bars in view; a level outside the table
@@ -276,9 +276,9 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
   WeightRecord w{};
   w.date = MakePackedTime(2010, 1, 19);
   w.dividend = 5;
-  view.Weights = {w};
+  view.Data().weights = {w};
   const auto slot = static_cast<std::uint32_t>(
-      std::find(view.SlotTimes.begin(), view.SlotTimes.end(), w.date) - view.SlotTimes.begin());
+      std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), w.date) - view.Data().slotTimes.begin());
   const int x = SlotsOf(view).Centre(slot);
   const int onMark = view.Panes().rects[0].bottom - 5;
   auto hover = [&](int px, int py) {
