@@ -192,19 +192,19 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
 }
 
 void TTechForm::DeletePaneLines(int pane) {
-  std::erase_if(Lines, [pane](const std::shared_ptr<TLine>& line) {
+  std::erase_if(lines_.lines, [pane](const std::shared_ptr<TLine>& line) {
     return line && static_cast<int>(line->Context.Pane) == pane;
   });
-  LineCount = static_cast<std::uint32_t>(Lines.size());
-  LineCount2 = LineCount;
+  lines_.count = static_cast<std::uint32_t>(lines_.lines.size());
+  lines_.countCopy = lines_.count;
 }
 
 void TTechForm::DeleteAllLines() {
-  Lines.clear();
-  LineCount = 0;
-  LineCount2 = 0;
-  ActiveLine = -1;
-  LineEditState = 0;
+  lines_.lines.clear();
+  lines_.count = 0;
+  lines_.countCopy = 0;
+  lines_.active = -1;
+  lines_.editState = 0;
   SaveLines();
   if (Handle()) PresentChart(true);
 }

@@ -383,10 +383,10 @@ bool TTechForm::OpenInfoMineAt(int bar) {
 void TTechForm::DeleteSelected() {
   // 1. A line under the pointer.
   if (pointer_.cursor == 3 || pointer_.cursor == 6) {
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
-      if (!Lines[i] || Lines[i]->HitTest(pointer_.mouse) < 0) continue;
+    for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
+      if (!lines_.lines[i] || lines_.lines[i]->HitTest(pointer_.mouse) < 0) continue;
       RemoveLine(static_cast<int>(i));
-      LineEditState = 0;
+      lines_.editState = 0;
       pointer_.cursor = 0;
       Present();
       return;
@@ -459,7 +459,7 @@ void TTechForm::RemovePane(int pane) {
   const int n = PaneCount();
   if (pane <= 0 || pane >= n) return;
   DeletePaneLines(pane);
-  for (auto& line : Lines)
+  for (auto& line : lines_.lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
   SaveLines();
   const int height = panes_.rects[pane].bottom - panes_.rects[pane].top;
@@ -484,17 +484,17 @@ void TTechForm::RemovePane(int pane) {
 }
 
 void TTechForm::RemoveLine(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= Lines.size()) return;
-  Lines.erase(Lines.begin() + index);
-  LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
-  ActiveLine = -1;
+  if (index < 0 || static_cast<std::size_t>(index) >= lines_.lines.size()) return;
+  lines_.lines.erase(lines_.lines.begin() + index);
+  lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
+  lines_.active = -1;
   SaveLines();
 }
 
 // ---- Line menu
 
 void TTechForm::DelLineClick() {
-  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= Lines.size()) return;
+  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size()) return;
   RemoveLine(pointer_.menuLine);
   Present();
   pointer_.cursor = 0;
@@ -504,17 +504,17 @@ void TTechForm::A1Click() {
   if (plat::MessageBox(Handle(), "删除该品种当前周期上的所有自画线吗？  ", "确认",
                        plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
     return;
-  Lines.clear();
-  LineCount = LineCount2 = 0;
-  ActiveLine = -1;
+  lines_.lines.clear();
+  lines_.count = lines_.countCopy = 0;
+  lines_.active = -1;
   SaveLines();
   Present();
   pointer_.cursor = 0;
 }
 
 void TTechForm::N35Click() {
-  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= Lines.size() || !HasBars(*this)) return;
-  TLine& line = *Lines[static_cast<std::size_t>(pointer_.menuLine)];
+  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size() || !HasBars(*this)) return;
+  TLine& line = *lines_.lines[static_cast<std::size_t>(pointer_.menuLine)];
   TLinePropertyDlg dialog(this, line);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);

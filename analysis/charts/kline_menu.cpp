@@ -283,8 +283,8 @@ KLineMenuState TTechForm::MenuState() const {
 void TTechForm::PopupContextMenu(int x, int y) {
   plat::POINT at{x, y};
   plat::ScreenToClient(Handle(), at);
-  for (std::size_t i = 0; i < Lines.size(); ++i) {
-    if (!Lines[i] || Lines[i]->HitTest(at) < 0) continue;
+  for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
+    if (!lines_.lines[i] || lines_.lines[i]->HitTest(at) < 0) continue;
     pointer_.menuLine = static_cast<int>(i);
     if (QMenu* menu = menus_.LineMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
     return;

@@ -71,9 +71,9 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   // 3. An existing line, with no tool armed.
   const int tool = Palette() ? Palette()->ArmedTool() : -1;
   const bool armed = DrawsLine(tool);
-  if (!armed && !Lines.empty() && MouseDownOnLines(tool, x, y)) return;
+  if (!armed && !lines_.lines.empty() && MouseDownOnLines(tool, x, y)) return;
   // 4. A new line.
-  if (armed && (Lines.size() < static_cast<std::size_t>(kMaxKLineLines) || LineEditState == 1)) {
+  if (armed && (lines_.lines.size() < static_cast<std::size_t>(kMaxKLineLines) || lines_.editState == 1)) {
     StartOrContinueLine(tool, p, x, y);
     return;
   }
@@ -144,12 +144,12 @@ CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
 
 bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
   const plat::POINT pt{x, y};
-  if (LineEditState == 0) {
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
-      TLine* line = Lines[i].get();
+  if (lines_.editState == 0) {
+    for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
+      TLine* line = lines_.lines[i].get();
       const int part = line ? line->HitTest(pt) : -1;
       if (part < 0) continue;
-      ActiveLine = static_cast<int>(i);
+      lines_.active = static_cast<int>(i);
       if (tool == kToolDeleteLine) {
         RemoveLine(static_cast<int>(i));
         DisarmPalette();
@@ -161,19 +161,19 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
       pointer_.cursor = part == kLineBodyHit ? 3 : 6;
       line->ActivePart = static_cast<std::uint32_t>(part);
       line->OnClick(x, y, nullptr);
-      LineEditState = 2;
+      lines_.editState = 2;
       Present();
       return true;
     }
     return false;
   }
-  if (LineEditState == 2 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
-    TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  if (lines_.editState == 2 && lines_.active >= 0 && static_cast<std::size_t>(lines_.active) < lines_.lines.size()) {
+    TLine* line = lines_.lines[static_cast<std::size_t>(lines_.active)].get();
     line->OnClick(x, y, nullptr);
     if (line->State == 1) {
       SaveLines();
-      ActiveLine = -1;
-      LineEditState = 0;
+      lines_.active = -1;
+      lines_.editState = 0;
     }
     pointer_.cursor = 2;
     Present();
@@ -196,36 +196,36 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
     }
   }
   TLine* line = nullptr;
-  if (LineEditState == 1 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
-    line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  if (lines_.editState == 1 && lines_.active >= 0 && static_cast<std::size_t>(lines_.active) < lines_.lines.size()) {
+    line = lines_.lines[static_cast<std::size_t>(lines_.active)].get();
   } else {
     std::unique_ptr<TLine> made = CreateDrawTool(static_cast<unsigned>(tool));
     if (!made) return;
     made->Context.Pane = static_cast<std::uint32_t>(pane);
-    Lines.push_back(std::move(made));
-    LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
-    ActiveLine = static_cast<int>(Lines.size()) - 1;
-    line = Lines.back().get();
+    lines_.lines.push_back(std::move(made));
+    lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
+    lines_.active = static_cast<int>(lines_.lines.size()) - 1;
+    line = lines_.lines.back().get();
     LayoutLines();
   }
   LinePoint point{x, y, 0, 0, 0};
   if (line->ClampToPane(point, false) && !IsStraightRayTool(tool)) return;
   if (line->OnClick(x, y, nullptr)) {
-    LineEditState = 1;
+    lines_.editState = 1;
     if (line->State == 1) {
       DisarmPalette();
       pointer_.cursor = 0;
       SaveLines();
-      ActiveLine = -1;
-      LineEditState = 0;
+      lines_.active = -1;
+      lines_.editState = 0;
     } else {
       pointer_.cursor = 1;
     }
   } else {
-    Lines.erase(Lines.begin() + ActiveLine);
-    LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
-    ActiveLine = -1;
-    LineEditState = 0;
+    lines_.lines.erase(lines_.lines.begin() + lines_.active);
+    lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
+    lines_.active = -1;
+    lines_.editState = 0;
     pointer_.cursor = 0;
     DisarmPalette();
     plat::SetFocus(Handle());
@@ -283,8 +283,8 @@ void TTechForm::FormMouseMove(int x, int y) {
     DrawMarks(kMarkSelection, nullptr);
     return;
   }
-  if (LineEditState != 0 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
-    TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  if (lines_.editState != 0 && lines_.active >= 0 && static_cast<std::size_t>(lines_.active) < lines_.lines.size()) {
+    TLine* line = lines_.lines[static_cast<std::size_t>(lines_.active)].get();
     const plat::RECT r = line->Context.PaneRect;
     x = std::clamp(x, static_cast<int>(r.left), static_cast<int>(r.right));
     y = std::clamp(y, static_cast<int>(r.top), static_cast<int>(r.bottom));
@@ -325,7 +325,7 @@ void TTechForm::UpdateHoverMode(int x, int y) {
     mode = 1;
   } else {
     bool found = false;
-    for (auto& line : Lines) {
+    for (auto& line : lines_.lines) {
       if (!line) continue;
       const int part = line->HitTest({x, y});
       const std::uint8_t lit = part >= 0 ? 1 : 0;

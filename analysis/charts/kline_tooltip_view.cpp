@@ -83,10 +83,10 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
       shown = ShowTip(Handle(), at, text);
     }
   }
-  if (!shown && LineEditState == 0) {
-    const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
+  if (!shown && lines_.editState == 0) {
+    const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
     for (int i = 0; i < count && !shown; ++i) {
-      TLine* line = Lines[static_cast<std::size_t>(i)].get();
+      TLine* line = lines_.lines[static_cast<std::size_t>(i)].get();
       if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
       const int decimals = std::clamp(CountDecimals(panes_.ranges[0][1]), 0, 4);
       const double value = MainPaneValueAt(panes_.rects[0], panes_.ranges[0][0], panes_.ranges[0][1], at.y);

@@ -380,8 +380,8 @@ void TTechForm::FormClose(CloseAction& action) {
   data_.barCount = 0;
   data_.infoMines.clear();
   data_.weights.clear();
-  Lines.clear();
-  LineCount = 0;
+  lines_.lines.clear();
+  lines_.count = 0;
   BackBuffer.Release();
   action = CloseAction::caFree;
 }

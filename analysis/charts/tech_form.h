@@ -23,6 +23,7 @@
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_geometry.h"
+#include "analysis/charts/kline_lines.h"
 #include "analysis/charts/kline_marks.h"
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
@@ -97,6 +98,9 @@ class TTechForm : public TechFormBase,
   // The bars, the time axis and the marks' records.
   KLineBarData& Data() { return data_; }
   const KLineBarData& Data() const { return data_; }
+  // The self-drawn lines.
+  KLineLines& DrawnLines() { return lines_; }
+  const KLineLines& DrawnLines() const { return lines_; }
   // The pointer's and the keys' state.
   KLinePointer& Pointer() { return pointer_; }
   const KLinePointer& Pointer() const { return pointer_; }
@@ -260,11 +264,6 @@ class TTechForm : public TechFormBase,
   std::int32_t FirstVisibleOverride = -1;
   std::uint8_t PendingRecalc = 0;
   std::uint8_t PendingFullRecalc = 0;
-  std::vector<std::shared_ptr<TLine>> Lines;  // at most kMaxKLineLines
-  std::uint32_t LineCount = 0;
-  std::uint32_t LineCount2 = 0;
-  std::int32_t ActiveLine = -1;
-  std::int32_t LineEditState = 0;
   std::uint8_t SpiralCalendarShown = 0;
   EDibBitmap BackBuffer;
   std::uint32_t LoadProgress = 100;
@@ -341,6 +340,7 @@ class TTechForm : public TechFormBase,
   const CZkIndexManager* library_;
   KLineBarData data_;
   KLinePanes panes_;
+  KLineLines lines_;
   KLinePointer pointer_;
   KLineChartMenus menus_;
   KLineBarInfo barInfo_{this};

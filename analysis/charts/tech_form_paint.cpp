@@ -236,9 +236,9 @@ void TTechForm::DrawMarks(unsigned marks, plat::HDC dc) {
 void TTechForm::LayoutLines() {
   const KLineColumns cols = ColumnsOf(*this);
   const KLineSlots axis = SlotsOf(*this);
-  const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
+  const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
   for (int i = 0; i < count; ++i) {
-    TLine* line = Lines[static_cast<std::size_t>(i)].get();
+    TLine* line = lines_.lines[static_cast<std::size_t>(i)].get();
     if (!line) continue;
     const int p = std::clamp(static_cast<int>(line->Context.Pane), 0, kMaxKLinePanes - 1);
     plat::RECT r = panes_.rects[p];
@@ -276,9 +276,9 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
       plat::FrameRect(dc, frame, brush.get());
     }
   }
-  const int count = std::min<int>(static_cast<int>(view.LineCount), static_cast<int>(view.Lines.size()));
+  const int count = std::min<int>(static_cast<int>(view.DrawnLines().count), static_cast<int>(view.DrawnLines().lines.size()));
   for (int i = 0; i < count; ++i) {
-    TLine* line = view.Lines[static_cast<std::size_t>(i)].get();
+    TLine* line = view.DrawnLines().lines[static_cast<std::size_t>(i)].get();
     if (!line) continue;
     if (line->State == 1) {
       line->Layout(dc, handles ? line->ShowHandles : 0);

@@ -120,7 +120,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONUP, 0, at);
               }
-              linesPlaced = chart.Lines.size();
+              linesPlaced = chart.DrawnLines().lines.size();
               key = chart.StoreKeyOf();
               cycle = chart.Cycle();
               return true;
@@ -142,9 +142,9 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   std::uint16_t restoredKind = 0;
   std::uint32_t restoredTime = 0;
   ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-              if (chart.Lines.empty()) return false;
-              restoredKind = chart.Lines[0]->Type;
-              restoredTime = chart.Lines[0]->Anchors[0].time;
+              if (chart.DrawnLines().lines.empty()) return false;
+              restoredKind = chart.DrawnLines().lines[0]->Type;
+              restoredTime = chart.DrawnLines().lines[0]->Anchors[0].time;
               return true;
             }),
             "");

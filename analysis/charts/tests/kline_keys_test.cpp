@@ -258,18 +258,18 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), y);
   view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
-  ASSERT_EQ(view.Lines.size(), 1u);
-  EXPECT_EQ(view.Lines[0]->State, 1);
+  ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
+  EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_EQ(palette.tool, -1) << "a placed line disarms the tool";
-  EXPECT_EQ(view.LineEditState, 0);
+  EXPECT_EQ(view.DrawnLines().editState, 0);
   EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay).size(), 1u) << "saved at once";
 
   // With 128 lines the armed tool's click selects and starts a zoom rectangle instead.
-  while (view.Lines.size() < 128) view.Lines.push_back(CreateDrawTool(kToolHorizontal));
-  view.LineCount = 128;
+  while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
+  view.DrawnLines().count = 128;
   palette.tool = kToolSegment;
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
-  EXPECT_EQ(view.Lines.size(), 128u);
+  EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
   EXPECT_TRUE(view.Pointer().selectionActive);
   view.FormMouseUp(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
 }
@@ -282,24 +282,24 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   view.FormMouseDown(true, x0, y);
   view.FormMouseMove(x1, y);
   view.FormMouseDown(true, x1, y);
-  ASSERT_EQ(view.Lines.size(), 1u);
-  const float before = view.Lines[0]->Anchors[0].price;
+  ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
+  const float before = view.DrawnLines().lines[0]->Anchors[0].price;
 
   const int mid = (x0 + x1) / 2;
   view.FormMouseMove(mid, y);
   EXPECT_EQ(view.Pointer().cursor, 2) << "over the body of a placed line";
   view.FormMouseDown(true, mid, y);
-  EXPECT_EQ(view.LineEditState, 2);
+  EXPECT_EQ(view.DrawnLines().editState, 2);
   EXPECT_EQ(view.Pointer().cursor, 3);
   view.FormMouseMove(mid, y - 40);
   view.FormMouseDown(true, mid, y - 40);
-  EXPECT_EQ(view.LineEditState, 0);
-  EXPECT_EQ(view.Lines[0]->State, 1);
-  EXPECT_GT(view.Lines[0]->Anchors[0].price, before) << "moved up";
+  EXPECT_EQ(view.DrawnLines().editState, 0);
+  EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
+  EXPECT_GT(view.DrawnLines().lines[0]->Anchors[0].price, before) << "moved up";
   const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
   ASSERT_EQ(stored.size(), 1u);
   const float storedPrice = stored[0].value[0];
-  EXPECT_EQ(storedPrice, view.Lines[0]->Anchors[0].price) << "saved where it was dropped";
+  EXPECT_EQ(storedPrice, view.DrawnLines().lines[0]->Anchors[0].price) << "saved where it was dropped";
 }
 
 TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
@@ -330,7 +330,7 @@ TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "线性回归带和回归通道只能在主图上绘制。  ");
-  EXPECT_TRUE(view.Lines.empty());
+  EXPECT_TRUE(view.DrawnLines().lines.empty());
 }
 
 TEST_F(KLineKeys, DeleteChain) {
@@ -341,15 +341,15 @@ TEST_F(KLineKeys, DeleteChain) {
   line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
   line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);
   line->Anchors[0].flag = 1;
-  view.Lines.push_back(std::move(line));
-  view.LineCount = 1;
+  view.DrawnLines().lines.push_back(std::move(line));
+  view.DrawnLines().count = 1;
   view.Repaint();
-  const int lineY = view.Lines[0]->Anchors[0].y;
+  const int lineY = view.DrawnLines().lines[0]->Anchors[0].y;
   view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
   ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
   view.Pointer().cursor = 3;
   view.FormKeyDown(plat::VK_DELETE, 0);
-  EXPECT_TRUE(view.Lines.empty());
+  EXPECT_TRUE(view.DrawnLines().lines.empty());
 
   // The main indicator itself is never deleted; MA on K goes and remembers it.
   CZkIndex& main = *view.Panes().primary[0];

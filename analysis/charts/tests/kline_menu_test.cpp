@@ -186,10 +186,10 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   line->State = 1;
   line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
                       static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};
-  view.Lines.push_back(std::move(line));
-  view.LineCount = 1;
+  view.DrawnLines().lines.push_back(std::move(line));
+  view.DrawnLines().count = 1;
   view.Repaint();
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Lines[0]->Anchors[0].y};
+  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
   plat::ClientToScreen(view.Handle(), at);
 
   std::vector<std::string> offered;
@@ -200,7 +200,7 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   });
   view.PopupContextMenu(at.x, at.y);
   EXPECT_EQ(offered, (std::vector<std::string>{"删除画线(&E)", "全部删除(&A)", "画线属性(&P)"}));
-  EXPECT_TRUE(view.Lines.empty()) << "删除画线 removes the line under the click";
+  EXPECT_TRUE(view.DrawnLines().lines.empty()) << "删除画线 removes the line under the click";
 
   // Elsewhere the chart menu, its items prepared for the chart.
   view.PopupContextMenu(at.x, at.y);

@@ -187,15 +187,15 @@ TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
       ASSERT_TRUE(line);
       line->Context.Pane = static_cast<std::uint32_t>(p);
       line->State = 1;
-      view.Lines.push_back(line);
+      view.DrawnLines().lines.push_back(line);
     }
   }
-  view.LineCount = static_cast<std::uint32_t>(view.Lines.size());
+  view.DrawnLines().count = static_cast<std::uint32_t>(view.DrawnLines().lines.size());
   ChangeKLinePaneCount(view, 2, nullptr);
   EXPECT_EQ(view.PaneCount(), 2);
-  EXPECT_EQ(view.LineCount, 4u);
-  EXPECT_EQ(view.LineCount2, 4u);
-  for (const auto& line : view.Lines) EXPECT_LT(line->Context.Pane, 2u);
+  EXPECT_EQ(view.DrawnLines().count, 4u);
+  EXPECT_EQ(view.DrawnLines().countCopy, 4u);
+  for (const auto& line : view.DrawnLines().lines) EXPECT_LT(line->Context.Pane, 2u);
   EXPECT_FALSE(view.Panes().primary[2]);
   EXPECT_FALSE(view.Panes().primary[3]);
   EXPECT_EQ(view.Panes().selected, 1);
