@@ -3,11 +3,12 @@
 // copy of the bars with the ex-rights state applied, a time axis shared by all panes, overlaid
 // instruments or one spread partner, ex-rights and information-mine marks, and self-drawn lines.
 //
-// The class is built in several files: structure, data, overlays and series here and in
-// tech_form.cpp and the kline_*.cpp files of the data side; layout, painting, header texts,
-// tooltips, view commands and the indicators in panes in the painting files (tech_form_paint*.cpp,
-// kline_layout*, kline_paint*, kline_header*, kline_tooltip*, kline_indexes*, kline_info_grid*).
-// GUI thread only.
+// The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
+// the pointer state) and wires the parts that paint and react: the chart painter and the marks
+// (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
+// (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry). Its own
+// code is spread over tech_form*.cpp and the kline_*_view.cpp, kline_keys, kline_mouse and
+// kline_menu files. GUI thread only.
 #pragma once
 
 #include <array>
