@@ -61,10 +61,10 @@ int ColumnOf(const TReport& list, int id) {
 // bar closes at its live price.
 bool BarsFollow(const TTechForm& chart) {
   const STKPTR own = chart.attributes.stock.Get();
-  const CDataAgent* series = chart.BarSeries >= 0 ? DataAgentAt(chart.BarSeries) : nullptr;
-  if (!series || !(series->stock == own) || chart.BarCount == 0) return false;
+  const CDataAgent* series = chart.Data().series >= 0 ? DataAgentAt(chart.Data().series) : nullptr;
+  if (!series || !(series->stock == own) || chart.Data().barCount == 0) return false;
   const std::uint32_t last = GetMarket(own.market)->quotes[own.index].last;
-  return last != 0 && chart.Bars[chart.BarCount - 1].close == last;
+  return last != 0 && chart.Data().bars[chart.Data().barCount - 1].close == last;
 }
 
 TEST_F(EndToEndAnalyst, TheKLineChartLoadsTheBarsOfEachNewInstrument) {
@@ -73,7 +73,7 @@ TEST_F(EndToEndAnalyst, TheKLineChartLoadsTheBarsOfEachNewInstrument) {
   bool pagedFollows = false, shownFollows = false;
   const std::string failure = RunLoggedIn([&](TMFrame&, TMultiViewMain& page) {
     TTechForm* chart = FindView<TTechForm>(page);
-    if (!chart || chart->BarCount < 40 || !BarsFollow(*chart)) return false;
+    if (!chart || chart->Data().barCount < 40 || !BarsFollow(*chart)) return false;
     const STKPTR now = chart->attributes.stock.Get();
     if (step == Step::Ready) {
       first = now;

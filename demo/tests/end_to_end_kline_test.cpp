@@ -72,7 +72,7 @@ class EndToEndKLine : public EndToEnd {
       if (frame->Page() && GetQuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
-      const bool ready = chart && chart->InputAttached && chart->SlotCount > 40 && chart->PaneRects[0].bottom > 100;
+      const bool ready = chart && chart->InputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
       if (!late && !(ready && act(*frame, *chart))) return;
       if (!late) failure.clear();
       closing = true;
@@ -112,7 +112,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
               armed = palette ? palette->ArmedTool() : -1;
               const int first = chart.FirstVisibleBar();
               const int last = first + chart.VisibleBarCount() - 2;   // the pane may be narrow
-              const int y = (chart.PaneRects[0].top + chart.PaneRects[0].bottom) / 2;
+              const int y = (chart.Panes().rects[0].top + chart.Panes().rects[0].bottom) / 2;
               for (const auto& [bar, dy] : {std::pair{first + 1, 30}, std::pair{last, -30}}) {
                 const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.BarCentre(bar)),
                                                          static_cast<std::uint16_t>(y + dy));
@@ -120,7 +120,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONUP, 0, at);
               }
-              linesPlaced = chart.Lines.size();
+              linesPlaced = chart.DrawnLines().lines.size();
               key = chart.StoreKeyOf();
               cycle = chart.Cycle();
               return true;
@@ -142,9 +142,9 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   std::uint16_t restoredKind = 0;
   std::uint32_t restoredTime = 0;
   ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-              if (chart.Lines.empty()) return false;
-              restoredKind = chart.Lines[0]->Type;
-              restoredTime = chart.Lines[0]->Anchors[0].time;
+              if (chart.DrawnLines().lines.empty()) return false;
+              restoredKind = chart.DrawnLines().lines[0]->Type;
+              restoredTime = chart.DrawnLines().lines[0]->Anchors[0].time;
               return true;
             }),
             "");
@@ -311,15 +311,15 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
                   step = 1;
                   return false;
                 }
-                if (chart.BarCount < 2 || !chart.Overlays || chart.Overlays->SeriesIndex < 0) return false;
+                if (chart.Data().barCount < 2 || !chart.Data().overlays || chart.Data().overlays->SeriesIndex < 0) return false;
                 const void* items = nullptr;
                 int count = 0;
-                CDataAgent::GetItems(chart.Overlays->SeriesIndex, items, count);
+                CDataAgent::GetItems(chart.Data().overlays->SeriesIndex, items, count);
                 if (count < 2) return false;
-                own = chart.Bars[chart.BarCount - 1].time;
+                own = chart.Data().bars[chart.Data().barCount - 1].time;
                 other = static_cast<const BarRecord*>(items)[count - 1].time;
-                bars = chart.BarCount;
-                slotCount = chart.SlotCount;
+                bars = chart.Data().barCount;
+                slotCount = chart.Data().slotCount;
                 return true;
               }),
               "")
@@ -517,11 +517,11 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
               const auto date = [&] {
-                return chart.BarInfoLabel[11] ? chart.BarInfoLabel[11]->text().toStdString() : std::string();
+                return chart.BarInfo().Label(11) ? chart.BarInfo().Label(11)->text().toStdString() : std::string();
               };
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
-                const plat::POINT at = chart.CrossHairPos;
+                const plat::POINT at = chart.Pointer().crossHair;
                 chart.FormMouseMove(at.x + 1, at.y);
                 chart.FormMouseMove(at.x, at.y);
                 return date();
@@ -572,13 +572,13 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 step = 1;
                 return false;
               }
-              if (chart.Weights.empty() || chart.BarCount < 200) return false;
-              const auto close = [&] { return chart.BarInfoLabel[14] ? chart.BarInfoLabel[14]->text().toStdString() : std::string(); };
+              if (chart.Data().weights.empty() || chart.Data().barCount < 200) return false;
+              const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();
               chart.N25Click(ExRightsItem::N28);       // 后复权
               after = close();
-              chart.UpdateBarInfoPanel();
+              chart.UpdateValuePanel();
               refreshed = close();
               return true;
             }),
