@@ -11,7 +11,14 @@ using namespace plat;
 
 namespace {
 constexpr int kSizingZone = 2;   // pixels either side of a column line that start sizing
+
+// The lines the options draw, of the width given.
+void SetAxisLines(TGridAxis& cols, TGridAxis& rows, TGridOptions options, int width) {
+  cols.SetLines(options & goFixedVertLine ? width : 0, options & goVertLine ? width : 0);
+  rows.SetLines(options & goFixedHorzLine ? width : 0, options & goHorzLine ? width : 0);
 }
+
+}  // namespace
 
 TCustomGrid::TCustomGrid(QWidget* parent, std::string_view className) : TWinControl(parent, className) {
   controlStyle_ = csCaptureMouse | csDoubleClicks;
@@ -53,7 +60,7 @@ void TCustomGrid::SetColCount(int n) {
   SizeChanged(oldCols, RowCount());
   current_.X = std::clamp(current_.X, FixedCols(), n - 1);
   anchor_.X = std::clamp(anchor_.X, FixedCols(), n - 1);
-  topLeft_.X = std::clamp(topLeft_.X, FixedCols(), MaxLeftCol());
+  topLeft_.X = std::clamp(topLeft_.X, FixedCols(), cols_.MaxFirst(GridArea().right));
   LayoutChanged();
 }
 
@@ -65,7 +72,7 @@ void TCustomGrid::SetRowCount(int n) {
   SizeChanged(ColCount(), oldRows);
   current_.Y = std::clamp(current_.Y, FixedRows(), n - 1);
   anchor_.Y = std::clamp(anchor_.Y, FixedRows(), n - 1);
-  topLeft_.Y = std::clamp(topLeft_.Y, FixedRows(), MaxTopRow());
+  topLeft_.Y = std::clamp(topLeft_.Y, FixedRows(), rows_.MaxFirst(GridArea().bottom));
   LayoutChanged();
 }
 
@@ -93,14 +100,14 @@ void TCustomGrid::SetFixedRows(int n) {
 
 void TCustomGrid::SetGridLineWidth(int w) {
   lineWidth_ = std::max(w, 0);
-  SetLines();
+  SetAxisLines(cols_, rows_, options_, lineWidth_);
   LayoutChanged();
 }
 
 void TCustomGrid::SetOptions(TGridOptions o) {
   options_ = o;
   if (!(o & goRangeSelect)) anchor_ = current_;
-  SetLines();
+  SetAxisLines(cols_, rows_, options_, lineWidth_);
   LayoutChanged();
 }
 
@@ -123,11 +130,6 @@ void TCustomGrid::SetBorderStyle(TBorderStyle b) {
 
 void TCustomGrid::SizeChanged(int, int) {}
 
-void TCustomGrid::SetLines() {
-  cols_.SetLines(options_ & goFixedVertLine ? lineWidth_ : 0, options_ & goVertLine ? lineWidth_ : 0);
-  rows_.SetLines(options_ & goFixedHorzLine ? lineWidth_ : 0, options_ & goHorzLine ? lineWidth_ : 0);
-}
-
 
 RECT TCustomGrid::GridArea() const {
   RECT r = ClientRect();
@@ -136,8 +138,6 @@ RECT TCustomGrid::GridArea() const {
   return r;
 }
 
-int TCustomGrid::MaxTopRow() const { return rows_.FirstToShow(RowCount() - 1, GridArea().bottom); }
-int TCustomGrid::MaxLeftCol() const { return cols_.FirstToShow(ColCount() - 1, GridArea().right); }
 int TCustomGrid::VisibleColCount() const { return cols_.VisibleCount(topLeft_.X, GridArea().right); }
 int TCustomGrid::VisibleRowCount() const { return rows_.VisibleCount(topLeft_.Y, GridArea().bottom); }
 
@@ -190,28 +190,20 @@ void TCustomGrid::FocusCell(int ACol, int ARow, bool moveAnchor) {
   BeforeMove();
   current_ = TGridCoord{ACol, ARow};
   if (moveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
-  ClampInView();
+  // Scrolled so that the current cell shows (the row only, with whole rows selected).
+  const int left = options_ & goRowSelect ? topLeft_.X
+                                          : cols_.Follow(topLeft_.X, current_.X, VisibleColCount(), GridArea().right);
+  MoveTopLeft(left, rows_.Follow(topLeft_.Y, current_.Y, VisibleRowCount(), GridArea().bottom));
   Invalidate();
   Click();
-}
-
-void TCustomGrid::ClampInView() {
-  int left = topLeft_.X, top = topLeft_.Y;
-  if (current_.Y < top) top = current_.Y;
-  else if (current_.Y >= top + std::max(VisibleRowCount(), 1)) top = rows_.FirstToShow(current_.Y, GridArea().bottom);
-  if (!(options_ & goRowSelect)) {
-    if (current_.X < left) left = current_.X;
-    else if (current_.X >= left + std::max(VisibleColCount(), 1)) left = cols_.FirstToShow(current_.X, GridArea().right);
-  }
-  MoveTopLeft(left, top);
 }
 
 void TCustomGrid::SetTopRow(int r) { MoveTopLeft(topLeft_.X, r); }
 void TCustomGrid::SetLeftCol(int c) { MoveTopLeft(c, topLeft_.Y); }
 
 void TCustomGrid::MoveTopLeft(int left, int top) {
-  left = std::clamp(left, FixedCols(), MaxLeftCol());
-  top = std::clamp(top, FixedRows(), MaxTopRow());
+  left = std::clamp(left, FixedCols(), cols_.MaxFirst(GridArea().right));
+  top = std::clamp(top, FixedRows(), rows_.MaxFirst(GridArea().bottom));
   if (left == topLeft_.X && top == topLeft_.Y) return;
   BeforeMove();
   topLeft_ = TGridCoord{left, top};
@@ -236,8 +228,8 @@ void TCustomGrid::InvalidateCell(int ACol, int ARow) {
 
 void TCustomGrid::LayoutChanged() {
   UpdateScrollBars();
-  topLeft_.X = std::clamp(topLeft_.X, FixedCols(), MaxLeftCol());
-  topLeft_.Y = std::clamp(topLeft_.Y, FixedRows(), MaxTopRow());
+  topLeft_.X = std::clamp(topLeft_.X, FixedCols(), cols_.MaxFirst(GridArea().right));
+  topLeft_.Y = std::clamp(topLeft_.Y, FixedRows(), rows_.MaxFirst(GridArea().bottom));
   UpdateScrollBars();
   Invalidate();
 }
@@ -282,11 +274,11 @@ void TCustomGrid::UpdateScrollBars() {
   place(vBar_, needV, sbVertical);
   place(hBar_, needH, sbHorizontal);
   if (vBar_ && needV) {
-    vBar_->SetParams(topLeft_.Y, FixedRows(), MaxTopRow());
+    vBar_->SetParams(topLeft_.Y, FixedRows(), rows_.MaxFirst(GridArea().bottom));
     vBar_->SetLargeChange(std::max(VisibleRowCount(), 1));
   }
   if (hBar_ && needH) {
-    hBar_->SetParams(topLeft_.X, FixedCols(), MaxLeftCol());
+    hBar_->SetParams(topLeft_.X, FixedCols(), cols_.MaxFirst(GridArea().right));
     hBar_->SetLargeChange(std::max(VisibleColCount(), 1));
   }
   updatingBars_ = false;
@@ -386,7 +378,7 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
       break;
     case VK_END:
       if (shift & ssCtrl) cur.Y = RowCount() - 1;
-      else if (rowSelect) tl.X = MaxLeftCol();
+      else if (rowSelect) tl.X = cols_.MaxFirst(GridArea().right);
       else cur.X = ColCount() - 1;
       break;
     case VK_TAB:

@@ -131,12 +131,7 @@ class TCustomGrid : public TWinControl {
   void InvalidateGrid() { Invalidate(); }
 
  private:
-  // The lines of both axes after the options or the line width changed.
-  void SetLines();
-  int MaxTopRow() const;
-  int MaxLeftCol() const;
   bool ColumnSizingAt(int x, int y, int& column) const;
-  void ClampInView();
   void UpdateScrollBars();
   void LayoutChanged();
 

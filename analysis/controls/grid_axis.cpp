@@ -45,6 +45,12 @@ int TGridAxis::FirstToShow(int last, int room) const {
   return std::max(first, fixed_);
 }
 
+int TGridAxis::Follow(int first, int current, int visible, int room) const {
+  if (current < first) return current;
+  if (current >= first + std::max(visible, 1)) return FirstToShow(current, room);
+  return first;
+}
+
 int TGridAxis::VisibleCount(int first, int room) const {
   int p = FixedExtent(), n = 0;
   for (int i = first; i < Count() && p + Size(i) <= room; ++i, ++n) p += Size(i) + Line(i);

@@ -33,6 +33,11 @@ class TGridAxis {
   int Extent() const;
   // The first scrolling one from which the ones up to last fit beside the fixed ones in room.
   int FirstToShow(int last, int room) const;
+  // The last first one: the one from which the last shows.
+  int MaxFirst(int room) const { return FirstToShow(Count() - 1, room); }
+  // The first one in view after a move to current: kept while current shows, else current in
+  // view at the start or the end.
+  int Follow(int first, int current, int visible, int room) const;
   // How many, from first, fit whole beside the fixed ones.
   int VisibleCount(int first, int room) const;
   // Where one starts with first in view; false when it is out of view.
