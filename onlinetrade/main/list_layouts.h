@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/pages/frame_pages.h"
 #include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 
 struct ListRowLayout {
   const char* List;
-  const char* Page;                  // the page of the main window that holds the list
+  FramePage Page;                    // the page of the main window that holds the list
   std::vector<std::string> Fields;   // "Name|ftType", in row order
 };
 // Every list of the main window, in the window's order.

@@ -54,7 +54,7 @@ QComboBox* ModifyCombo(QDialog& form, QGridLayout* grid, const char* name, const
 }  // namespace
 
 void BatchController::BuildPreEnteredPage() {
-  QWidget* page = frame_.Page("TabsPreEntrust");
+  QWidget* page = frame_.Page(FramePage::PreEntered);
   if (!page) return;
   preView_ = new BatchPagesView(frame_, host_, kPreEntrustKey, signals_.get());
   BatchPagesView& v = *preView_;
@@ -178,9 +178,9 @@ void BatchController::KeepPreEnteredPageOption() {
 // refresh) stay out of it, as the answer has asked for the ticket's orders itself.
 void BatchController::FollowFinishedPreEnteredRun() {
   const SessionModel& m = frame_.Model();
-  QWidget* pre = frame_.Page("TabsPreEntrust");
-  QWidget* entrust = frame_.Page("TabsEntrust");
-  QWidget* normal = frame_.Page("TabsNormalEntrust");
+  QWidget* pre = frame_.Page(FramePage::PreEntered);
+  QWidget* entrust = frame_.Page(FramePage::Tickets);
+  QWidget* normal = frame_.Page(FramePage::NormalTicket);
   auto* pages = pre ? qobject_cast<QTabWidget*>(pre->parentWidget()->parentWidget()) : nullptr;
   if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != "TabsEntrust") return;
   auto* tickets = qobject_cast<QTabWidget*>(normal->parentWidget()->parentWidget());

@@ -275,7 +275,7 @@ void DepthController::CheckBoxCombinePriceClick(bool on) {
 // --- default hands ---
 
 void DepthController::BuildDefaultHandsPage() {
-  QWidget* page = frame_.Page("TabsEntrustOrder");
+  QWidget* page = frame_.Page(FramePage::TicketSettings);
   TCustomNewList* list = frame_.List("NewListDefaultAmount");
   if (!page || !list) return;
   ClearPageLayout(page);   // the page's panels keep their own places

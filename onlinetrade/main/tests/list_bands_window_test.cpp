@@ -117,7 +117,7 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
   Pump();
   w.SyncFromModel();
   // The agent page checks each client first; the agent types each one's password.
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsCombineEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentTicket)));
   Pump();
   w.SyncFromModel();
   auto* client = w.findChild<QComboBox*>("CboCombineEntrustCheckClientId");
@@ -133,9 +133,9 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
     w.SyncFromModel();
   }
   // The page asks for the groups when it comes up; the user looks at it once they came.
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabSCombineEntrustConfig"))) << "the agent settings page is offered";
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentSettings))) << "the agent settings page is offered";
   Pump();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabSCombineEntrustConfig")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentSettings)));
   QApplication::processEvents();
   const std::pair<const char*, const char*> expected[] = {
       {"dxTreeListGroup", "代理小组定义"}, {"dxTreeListGroupClients", "小组客户"}, {"dxTreeListClients", "代理客户列表"}};

@@ -150,36 +150,36 @@ TEST_F(MainWindow, RightsDecideThePages) {
   for (const Case& c : cases) {
     op.ClientKindText = c.rights;
     auto w = Open();
-    EXPECT_EQ(w->PageShown("TabsStopEntrust"), c.stop) << c.rights;
-    EXPECT_EQ(w->PageShown("TabSStopEntrustConfig"), c.stop) << c.rights;
-    EXPECT_EQ(w->PageShown("TabsPriceSpringEntrust"), c.priceSpring) << c.rights;
-    EXPECT_EQ(w->PageShown("TabsBusinSpringEntrust"), c.fillSpring) << c.rights;
-    EXPECT_EQ(w->PageShown("TabSNewCombine"), c.combine) << c.rights;
-    EXPECT_EQ(w->PageShown("tsArbitrade"), c.combine) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::StopOrders), c.stop) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::StopSettings), c.stop) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::PriceTrigger), c.priceSpring) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::FillTrigger), c.fillSpring) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::CombinationSettings), c.combine) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::CombinationQuotes), c.combine) << c.rights;
     EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), c.combine) << c.rights;
-    EXPECT_EQ(w->PageShown("TabsBatchEntrust"), c.batch) << c.rights;
-    EXPECT_FALSE(w->PageShown("TabsArbitrageEntrust")) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::BatchOrders), c.batch) << c.rights;
+    EXPECT_FALSE(w->PageShown(FramePage::Arbitrage)) << c.rights;
     // The agent pages wait for the agent information answer.
-    EXPECT_FALSE(w->PageShown("TabsCombineEntrust")) << c.rights;
-    EXPECT_TRUE(w->PageShown("TabsNormalEntrust")) << c.rights;
-    EXPECT_TRUE(w->PageShown("TabsBankZz")) << c.rights;
-    EXPECT_TRUE(w->PageShown("TabSPriceConfig")) << c.rights;
-    EXPECT_FALSE(w->PageShown("tsQueryHold")) << c.rights;
+    EXPECT_FALSE(w->PageShown(FramePage::AgentTicket)) << c.rights;
+    EXPECT_TRUE(w->PageShown(FramePage::NormalTicket)) << c.rights;
+    EXPECT_TRUE(w->PageShown(FramePage::BankTransfer)) << c.rights;
+    EXPECT_TRUE(w->PageShown(FramePage::QuoteSettings)) << c.rights;
+    EXPECT_FALSE(w->PageShown(FramePage::HoldingsQuery)) << c.rights;
   }
   op.LoginFlag5 = false;
   op.ShowQuotes = false;
-  EXPECT_FALSE(Open()->PageShown("TabsBankZz"));
-  EXPECT_FALSE(Open()->PageShown("TabSPriceConfig"));
+  EXPECT_FALSE(Open()->PageShown(FramePage::BankTransfer));
+  EXPECT_FALSE(Open()->PageShown(FramePage::QuoteSettings));
 }
 
 TEST_F(MainWindow, FundPasswordLoginOffersItsPagesOnly) {
   op.PasswordKind = 3;
   auto w = Open();
-  for (const char* page : {"TabsEntrust", "TabsNormalEntrust", "TabsQueryEntrust", "TabsQueryReal", "TabsPreEntrust",
-                           "TabSModiPass", "TabSConfig", "TabSClientReport"})
-    EXPECT_FALSE(w->PageShown(page)) << page;
-  for (const char* page : {"TabsHold", "TabsCurrent", "TabsBankZz", "tsBankLink", "tsSeeOperator"})
-    EXPECT_TRUE(w->PageShown(page)) << page;
+  for (FramePage page : {FramePage::Tickets, FramePage::NormalTicket, FramePage::OrderQuery, FramePage::FillQuery, FramePage::PreEntered,
+                           FramePage::Passwords, FramePage::Settings, FramePage::Statement})
+    EXPECT_FALSE(w->PageShown(page)) << PageObjectName(page);
+  for (FramePage page : {FramePage::FundsAndHoldings, FramePage::CashFlow, FramePage::BankTransfer, FramePage::Links, FramePage::OrderLog})
+    EXPECT_TRUE(w->PageShown(page)) << PageObjectName(page);
   EXPECT_FALSE(w->ShowQuoteBoard);
   EXPECT_FALSE(w->ShowReturnsPanel);
   // The panels this login forces off stay wanted for the next trading login.
