@@ -504,8 +504,8 @@ TCustomNewList* TfrmMain::List(std::string_view name) const {
 std::string TfrmMain::StatusText() const { return pnlHint->text().toStdString(); }
 
 bool TfrmMain::GeneralOrderButtonShown() const { return !btnNewCombineEntrust->isHidden(); }
-bool TfrmMain::OptionBoxShown(std::string_view name) const {
-  QCheckBox* b = OptionBox(name);
+bool TfrmMain::OptionBoxShown(FrameOption option) const {
+  QCheckBox* b = OptionBox(option);
   return b && !b->isHidden();
 }
 

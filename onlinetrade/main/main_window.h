@@ -81,7 +81,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   const std::string& ClientIni() const override { return clientIni_; }
   QWidget* Page(FramePage page) const override;
   TCustomNewList* List(std::string_view name) const override;
-  QCheckBox* OptionBox(std::string_view name) const override;
+  QCheckBox* OptionBox(FrameOption option) const override;
   ListState* ListModel(TCustomNewList* list) override;
   void ShowPage(FramePage page) override;
   InputFieldRegistry& InputFields() override { return inputFields_; }
@@ -96,7 +96,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   // What tests and the binding look at.
   bool PageShown(FramePage page) const;
   bool GeneralOrderButtonShown() const;
-  bool OptionBoxShown(std::string_view name) const;
+  bool OptionBoxShown(FrameOption option) const;
   int TradePanelHeight() const { return tradePanelHeight_; }
   std::string StatusText() const;
   // "『client』--name" (UTF-8), the title the task bar and the tray show.

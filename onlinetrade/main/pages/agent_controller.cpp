@@ -92,7 +92,7 @@ void AgentController::ReadClientOptions() {
   AgentModel& agent = frame_.Model().agent;
   agentTicket_->ZeroPriceToLimit = &settings.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings.bCombineOrderNotClearLastOrderData;
-  if (QCheckBox* keep = frame_.OptionBox("chkCombainOrderNotClearLastData"))   // from the click on
+  if (QCheckBox* keep = frame_.OptionBox(FrameOption::AgentKeepsLastOrder))   // from the click on
     QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { agentTicket_->KeepLastOrder = on; });
   agent.orders.hideCancelled.Checked = settings.ListOption("代理委托隐藏已撤");
   agent.orders.hideFilled.Checked = settings.ListOption("代理委托隐藏已成");

@@ -48,7 +48,7 @@ void BatchController::Connect() {
   ClientSettings& settings = frame_.Settings();
   batchTicket_ = std::make_unique<BatchTicket>(frame_.Context());
   batchTicket_->KeepLastOrder = settings.bbatchOrderNotClearLastOrderData;
-  if (QCheckBox* keep = frame_.OptionBox("chkbatchOrderNotClearLastData"))   // from the click on
+  if (QCheckBox* keep = frame_.OptionBox(FrameOption::BatchKeepsLastOrder))   // from the click on
     QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { batchTicket_->KeepLastOrder = on; });
   batchTicket_->AllowPageChange = settings.AllBatchChangePage;
   preEntered_ = std::make_unique<PreEnteredOrders>(frame_.Context(), frame_.ClientDir() + kPreEntrustFileName);

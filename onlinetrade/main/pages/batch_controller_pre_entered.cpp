@@ -169,7 +169,7 @@ void BatchController::KeepPreEnteredFilters(QWidget* page) {
 // "预埋单发送完不切换到委托界面" holds from the start and from the moment its box is clicked.
 void BatchController::KeepPreEnteredPageOption() {
   frame_.Model().KeepPreEntrustPage = frame_.Settings().bPreEntrustPageTransEntrstPage;
-  if (QCheckBox* stay = frame_.OptionBox("chkPreEntrstPageTransEntrustPage"))
+  if (QCheckBox* stay = frame_.OptionBox(FrameOption::PreEnteredToTickets))
     QObject::connect(stay, &QCheckBox::toggled, signals_.get(), [this](bool on) { frame_.Model().KeepPreEntrustPage = on; });
 }
 

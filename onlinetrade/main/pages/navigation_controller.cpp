@@ -372,7 +372,7 @@ bool NavigationController::SaveEntrustOrderEnabled() const { return btnSaveEntru
 
 void NavigationController::btnSaveEntrustOrderClick() {
   OrderRows rows = RowsOf(frame_.Model().ticket.dxTreeListEntrustOrder, nullptr);
-  QCheckBox* combinePrice = frame_.OptionBox("CheckBoxCombinePrice");
+  QCheckBox* combinePrice = frame_.OptionBox(FrameOption::CombinationPrice);
   SaveEntrustOrder(frame_.ClientIni(), rows.Names, combinePrice->isChecked());
   frame_.Settings().EntrustOrder = EntrustOrderFromText(EntrustOrderText(rows.Names));
   ArrangeTicketPanels();

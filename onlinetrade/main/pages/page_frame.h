@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "onlinetrade/main/pages/frame_options.h"
 #include "onlinetrade/main/pages/frame_pages.h"
 
 class QCheckBox;
@@ -42,9 +43,10 @@ class PageFrame {
   virtual int Today() = 0;
   // The page the window made; null when not made.
   virtual QWidget* Page(FramePage page) const = 0;
-  // The lists and option boxes the window made, by object name; null when not made.
+  // The lists the window made, by object name; null when not made.
   virtual TCustomNewList* List(std::string_view name) const = 0;
-  virtual QCheckBox* OptionBox(std::string_view name) const = 0;
+  // The option box the settings pages made; null when not made.
+  virtual QCheckBox* OptionBox(FrameOption option) const = 0;
   // The field of the model a list was bound to when made; null for a list bound to none.
   virtual ListState* ListModel(TCustomNewList* list) = 0;
   // Brings a page to the front with every page that holds it.

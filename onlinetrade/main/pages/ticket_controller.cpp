@@ -120,13 +120,13 @@ TicketController::~TicketController() {
 }
 
 void TicketController::ConnectOptionBoxes() {
-  if (QCheckBox* hint = frame_.OptionBox("chkEntrustHint"))
+  if (QCheckBox* hint = frame_.OptionBox(FrameOption::OrderHint))
     QObject::connect(hint, &QCheckBox::toggled, signals_.get(),
                      [this](bool on) { normalTicket_->Options.EntrustHintOn = on; });
   // The composite open/close kinds; the first also shows the holdings page's reverse-open button.
-  for (auto [name, flag, click] : {std::tuple{"CheckBoxShowDropOpen", &ClientSettings::ShowDropOpen,
+  for (auto [name, flag, click] : {std::tuple{FrameOption::ShowCloseOpen, &ClientSettings::ShowDropOpen,
                                               &NormalTicket::CheckBoxShowDropOpenClick},
-                                   std::tuple{"CheckBoxShowDropTodayDrop", &ClientSettings::ShowDropTodayDrop,
+                                   std::tuple{FrameOption::ShowCloseToday, &ClientSettings::ShowDropTodayDrop,
                                               &NormalTicket::CheckBoxShowDropTodayDropClick}})
     if (QCheckBox* b = frame_.OptionBox(name)) {
       b->setChecked(frame_.Settings().*flag);

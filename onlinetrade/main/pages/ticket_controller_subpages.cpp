@@ -83,7 +83,7 @@ void TicketController::BuildSubPages() {
   QObject::connect(PageControlEntrustHold, &QTabWidget::currentChanged, signals_.get(),
                    [this] { PageControlEntrustHoldChange(); });
   page->installEventFilter(new TicketResizeFilter(host_, signals_.get()));
-  if (QCheckBox* exchange = frame_.OptionBox("chkpnlHintexchange"))   // after the box has stored its setting
+  if (QCheckBox* exchange = frame_.OptionBox(FrameOption::ExchangeInHint))   // after the box has stored its setting
     QObject::connect(exchange, &QCheckBox::toggled, signals_.get(), [this] { host_.ArrangeTicketPanels(); });
   SyncTicketSubPages();
 }

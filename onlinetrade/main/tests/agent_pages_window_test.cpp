@@ -60,7 +60,7 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     SCOPED_TRACE(shown);
     dir.Write("Deltrex.ini", plat::Utf8ToGbk(std::string("[Param]\r\n显示代理委托价格转换选项=") + shown + "\r\n"));
     auto w = std::make_unique<TfrmMain>(op, link, options);
-    QCheckBox* box = w->OptionBox("chkTransSHDLPrice");
+    QCheckBox* box = w->OptionBox(FrameOption::AgentZeroToLimit);
     ASSERT_NE(box, nullptr);
     const bool on = shown[0] == '1';
     EXPECT_EQ(box->isHidden(), !on);

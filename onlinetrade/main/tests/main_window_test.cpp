@@ -156,7 +156,7 @@ TEST_F(MainWindow, RightsDecideThePages) {
     EXPECT_EQ(w->PageShown(FramePage::FillTrigger), c.fillSpring) << c.rights;
     EXPECT_EQ(w->PageShown(FramePage::CombinationSettings), c.combine) << c.rights;
     EXPECT_EQ(w->PageShown(FramePage::CombinationQuotes), c.combine) << c.rights;
-    EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), c.combine) << c.rights;
+    EXPECT_EQ(w->OptionBoxShown(FrameOption::GeneralOrderButton), c.combine) << c.rights;
     EXPECT_EQ(w->PageShown(FramePage::BatchOrders), c.batch) << c.rights;
     EXPECT_FALSE(w->PageShown(FramePage::Arbitrage)) << c.rights;
     // The agent pages wait for the agent information answer.
@@ -248,21 +248,21 @@ TEST_F(MainWindow, MachineWideGeneralOrderOptionNeedsTheRightToShowTheButton) {
     op.ClientKindText = rights;
     auto w = Open();
     bool five = std::string_view(rights) == "15";
-    EXPECT_TRUE(w->OptionBox("chkshownewCombinBtn")->isChecked()) << rights;
+    EXPECT_TRUE(w->OptionBox(FrameOption::GeneralOrderButton)->isChecked()) << rights;
     EXPECT_EQ(w->GeneralOrderButtonShown(), five) << rights;
-    EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), five) << rights;
+    EXPECT_EQ(w->OptionBoxShown(FrameOption::GeneralOrderButton), five) << rights;
     EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bShowNewCombineBtn", ""), "1");
   }
 }
 
 TEST_F(MainWindow, OptionBoxesStoreAtOnce) {
   auto w = Open();
-  w->OptionBox("chkEntrustHint")->setChecked(true);
-  w->OptionBox("CheckDouClickPickPrice")->setChecked(true);
+  w->OptionBox(FrameOption::OrderHint)->setChecked(true);
+  w->OptionBox(FrameOption::DoubleClickPicksPrice)->setChecked(true);
   EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bEntrustHint", ""), "1");
   EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bCheckDoubleClickPickPrice", ""), "1");
   EXPECT_TRUE(w->Settings().bEntrustHint);
-  w->OptionBox("chkshownewCombinBtn")->setChecked(true);
+  w->OptionBox(FrameOption::GeneralOrderButton)->setChecked(true);
   EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bShowNewCombineBtn", ""), "1");
   EXPECT_FALSE(w->GeneralOrderButtonShown());   // rights without "5"
 }
@@ -377,7 +377,7 @@ TEST_F(MainWindow, RunsUntilClosedOrEndsWhenTheFolderCannotBeMade) {
 TEST_F(MainWindow, AnOlderBackEndsOpeningFillPrefillsTheClosingOrderOnceTheOrdersShowIt) {
   op.ServerVersion = "2005";
   auto w = Open();
-  w->OptionBox("chkOpenAutoFitDropParmeter")->setChecked(true);
+  w->OptionBox(FrameOption::PrefillCloseAmount)->setChecked(true);
   const std::string display = G("成交回报,cu2701,卖出,开仓,成价:72140数量:2主场单号:00000001") + "|1|10001|&";
   char length[8];
   std::snprintf(length, sizeof length, "%5zu", display.size());

@@ -163,7 +163,7 @@ TEST_F(MoneyWindow, WithoutABankTheTransferPanelIsDisabled) {
 TEST_F(MoneyWindow, TypedLimitPriceGoesOutAsTypedWhileTheTimerRuns) {
   plat::testing::MessageBoxRecorder boxes;
   TfrmMain& w = OpenLive();
-  w.OptionBox("chkEntrustHint")->setChecked(true);
+  w.OptionBox(FrameOption::OrderHint)->setChecked(true);
   NormalTicketView& view = w.NormalTicketPage().TicketView();
 
   QTest::mouseClick(view.ComboBoxNormalEntrustCode->lineEdit(), Qt::LeftButton);
@@ -391,7 +391,7 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   auto* drop = w.findChild<QPushButton*>("btnDropOpen");
   ASSERT_NE(drop, nullptr);
   EXPECT_TRUE(drop->isHidden()) << "the option is off";
-  QCheckBox* option = w.OptionBox("CheckBoxShowDropOpen");
+  QCheckBox* option = w.OptionBox(FrameOption::ShowCloseOpen);
   ASSERT_NE(option, nullptr);
   EXPECT_EQ(option->text(), "使用反向开仓功能");
   EXPECT_FALSE(option->isChecked());

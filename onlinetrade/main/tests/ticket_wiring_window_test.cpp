@@ -202,7 +202,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
   for (const Case& c : cases) {
     TfrmMain& w = Open();
     w.QuoteBoard().chkEntrustPriceChangeClick(c.follow);
-    w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
+    w.OptionBox(FrameOption::CombinationPrice)->setChecked(c.overPrice);
     if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
     NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");

@@ -180,7 +180,7 @@ TEST_F(WindowProcWindow, RestoreAndCloseFromAnotherProgram) {
 
 TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGeneralForm) {
   TfrmMain& w = Open();
-  w.OptionBox("chkTray")->setChecked(true);
+  w.OptionBox(FrameOption::MinimizeToTray)->setChecked(true);
   w.show();
   w.CombinationPages().btnNewCombineEntrustClick();   // the general order form, as its button opens it
   ASSERT_NE(w.CombinationPages().GeneralFormWindow(), nullptr);
