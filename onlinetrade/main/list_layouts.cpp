@@ -210,13 +210,14 @@ bool ForceColumnVisible(const std::string& store, std::string_view formName, std
 
 bool WriteForcedColumns(const std::string& store, const ForcedColumns& f) {
   plat::IniFile ini(store);
-  auto force = [&](const char* list, const char* column, bool visible) {
-    ini.SetString(ColumnKey("frmMain", list, column), "Visible", visible ? "1" : "0");
+  auto force = [&](const char* list, auto column, bool visible) {
+    ini.SetString(ColumnKey("frmMain", list, ListColumnName(list, static_cast<int>(column))), "Visible",
+                  visible ? "1" : "0");
   };
-  force("dxTreeListQueryBusin", "dxTreeListQueryBusinColumn12", f.ShowFee);
-  force("dxTreeListCombineEntrust", "dxTreeListColumn179", false);
-  force("dxTreeListCombineEntrust", "dxTreeListColumn116", false);
-  force("NewListCodeBail", "dxTreeListColumn207", f.ShowMarginRatio);
+  force("dxTreeListQueryBusin", FillColumn::Fee, f.ShowFee);
+  force("dxTreeListCombineEntrust", AgentOrderColumn::FilledAmount, false);
+  force("dxTreeListCombineEntrust", AgentOrderColumn::CancelledAmount, false);
+  force("NewListCodeBail", ContractColumn::MarginRatio, f.ShowMarginRatio);
   return ini.Save();
 }
 

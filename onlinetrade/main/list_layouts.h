@@ -22,6 +22,19 @@ struct ListRowLayout {
 // Every list of the main window, in the window's order.
 const std::vector<ListRowLayout>& MainWindowLists();
 const ListRowLayout* FindListRowLayout(std::string_view list);
+// Columns of a list by the field they show: each value is the field's tag (its place in the
+// list's row layout, from 1).
+enum class FillColumn { Fee = 12 };
+enum class AgentOrderColumn { FilledAmount = 10, CancelledAmount = 11 };
+enum class ContractColumn { MarginRatio = 8 };
+enum class QuoteColumn { Code = 1, Name = 2, LastPrice = 3 };
+// The index of the list's column showing that field, -1 when the list has none.
+template <class Column>
+int ColumnOf(const TCustomNewList& list, Column column) {
+  for (int c = 0; c < list.ColumnCount(); ++c)
+    if (list.Column(c).tag == static_cast<int>(column)) return c;
+  return -1;
+}
 // The component name of the column showing field tag - 1 of the list.
 std::string ListColumnName(std::string_view list, int tag);
 // Builds the list's columns from its descriptors, each headed as the user reads it, and records

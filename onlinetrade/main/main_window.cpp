@@ -240,7 +240,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   }
   if (op_.BillParam2 != "1") {
     TCustomNewList* busin = List("dxTreeListQueryBusin");
-    int fee = busin ? busin->ColumnByName("dxTreeListQueryBusinColumn12") : -1;
+    int fee = busin ? ColumnOf(*busin, FillColumn::Fee) : -1;
     if (fee >= 0) busin->SetColumnCaption(fee, "");
   }
 

@@ -49,9 +49,9 @@ TEST_F(ListBandsWindow, QuoteListKeepsCodeAndNameAtTheLeftWhileTheValuesScroll) 
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
   ASSERT_GT(list->RowCount(), 0) << "the 上海 board has its contracts";
-  const int code = list->ColumnByName("dxTreeListPriceShColumn1");
-  const int name = list->ColumnByName("dxTreeListPriceShColumn2");
-  const int last = list->ColumnByName("dxTreeListPriceShColumn3");
+  const int code = ColumnOf(*list, QuoteColumn::Code);
+  const int name = ColumnOf(*list, QuoteColumn::Name);
+  const int last = ColumnOf(*list, QuoteColumn::LastPrice);
   ASSERT_GE(code, 0);
   // The board reads 合约代码, 合约名称, 最新价, 买价 ... from the left.
   for (int c = 0; c < list->ColumnCount(); ++c) EXPECT_EQ(list->VisualIndex(c), c) << list->Column(c).caption;

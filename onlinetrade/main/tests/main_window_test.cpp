@@ -281,7 +281,7 @@ TEST_F(MainWindow, LayoutsComeBackUnlessDefaultsWereRestored) {
     EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design + 30);
     // The fee column follows the login's flag.
     TCustomNewList* busin = w->List("dxTreeListQueryBusin");
-    EXPECT_TRUE(busin->Column(busin->ColumnByName("dxTreeListQueryBusinColumn12")).visible);
+    EXPECT_TRUE(busin->Column(ColumnOf(*busin, FillColumn::Fee)).visible);
     w->RestoreDefaultLayouts();
     w->List("dxTreeListQueryEntrust")->SetColumnWidth(1, design + 60);
     w->FormClose();
@@ -290,7 +290,7 @@ TEST_F(MainWindow, LayoutsComeBackUnlessDefaultsWereRestored) {
   auto w = Open();
   EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design);
   TCustomNewList* busin = w->List("dxTreeListQueryBusin");
-  int fee = busin->ColumnByName("dxTreeListQueryBusinColumn12");
+  int fee = ColumnOf(*busin, FillColumn::Fee);
   EXPECT_FALSE(busin->Column(fee).visible);
   EXPECT_EQ(busin->Column(fee).caption, "");
 }
