@@ -64,9 +64,9 @@ namespace {
 
 constexpr int kReturnsRowsShown = 3;   // rows the returns panel shows at least
 // Pages a fund-password login does not offer.
-constexpr const char* kTradingPasswordPages[] = {"TabsEntrust",    "TabsQueryEntrust", "TabsQueryReal",
-                                                 "TabsPreEntrust", "TabSModiPass",     "TabSConfig",
-                                                 "TabSClientReport"};
+constexpr FramePage kTradingPasswordPages[] = {FramePage::Tickets,    FramePage::OrderQuery, FramePage::FillQuery,
+                                              FramePage::PreEntered, FramePage::Passwords,  FramePage::Settings,
+                                              FramePage::Statement};
 
 QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
@@ -199,11 +199,11 @@ void TfrmMain::ApplyProgramSettings() {
   rbAllJour->setVisible(program_.JournalAllowAll);
   if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
   op_.ShowExchangeTimes = program_.ShowExchangeTime;
-  SetPageVisible("tsQueryHold", model_.bank.query.holdingsSplit, program_.SplitFundsHolds);
+  SetPageVisible(FramePage::HoldingsQuery, model_.bank.query.holdingsSplit, program_.SplitFundsHolds);
   if (program_.SplitFundsHolds) {
-    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
-    Page("tsQueryHold")->setLayout(new QVBoxLayout);
-    Page("tsQueryHold")->layout()->addWidget(pnlHold);
+    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page(FramePage::FundsAndHoldings)), QString::fromUtf8("查资金F7"));
+    Page(FramePage::HoldingsQuery)->setLayout(new QVBoxLayout);
+    Page(FramePage::HoldingsQuery)->layout()->addWidget(pnlHold);
     // Alone on its page, the funds panel takes the whole page.
     pnlFund->setMinimumHeight(0);
     pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -211,7 +211,7 @@ void TfrmMain::ApplyProgramSettings() {
 }
 
 void TfrmMain::ApplyFundPasswordLogin() {
-  for (const char* page : kTradingPasswordPages) SetPageVisible(page, false);
+  for (FramePage page : kTradingPasswordPages) SetPageVisible(page, false);
   pnlHold->setVisible(false);
   pnlFund->setMinimumHeight(0);
   pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);

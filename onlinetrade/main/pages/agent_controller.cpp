@@ -28,8 +28,8 @@ class AgentController::AgentQuoteTicket : public QuoteTicket {
   std::string TicketCode() override {
     QTabWidget* main = a_.host_.MainPages();
     QTabWidget* orders = a_.host_.EntrustPages();
-    const bool shown = main && orders && main->currentWidget() == a_.frame_.Page("TabsEntrust") &&
-                       orders->currentWidget() == a_.frame_.Page("TabsCombineEntrust");
+    const bool shown = main && orders && main->currentWidget() == a_.frame_.Page(FramePage::Tickets) &&
+                       orders->currentWidget() == a_.frame_.Page(FramePage::AgentTicket);
     return shown ? TrimText(m_.ticket.code.Text) : std::string();
   }
   bool PriceWhollySelected() override {
@@ -78,9 +78,9 @@ void AgentController::Connect() {
   ReadClientOptions();
   // The detail buttons and Space key of the kept-order lists ask the same detail.
   ConnectOrderDetail(host_.Conditionals(), *agentTicket_);
-  if (QWidget* page = frame_.Page("TabsCombineEntrust"))
+  if (QWidget* page = frame_.Page(FramePage::AgentTicket))
     agentView_ = new AgentPagesView(frame_, host_, *agentTicket_, *agentGroups_, page,
-                                    frame_.Page("TabSCombineEntrustConfig"));
+                                    frame_.Page(FramePage::AgentSettings));
   AdoptSettingsLists();
   ConnectPageChanges();
   ConnectOrderListItems();
@@ -92,7 +92,7 @@ void AgentController::ReadClientOptions() {
   AgentModel& agent = frame_.Model().agent;
   agentTicket_->ZeroPriceToLimit = &settings.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings.bCombineOrderNotClearLastOrderData;
-  if (QCheckBox* keep = frame_.OptionBox("chkCombainOrderNotClearLastData"))   // from the click on
+  if (QCheckBox* keep = frame_.OptionBox(FrameOption::AgentKeepsLastOrder))   // from the click on
     QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { agentTicket_->KeepLastOrder = on; });
   agent.orders.hideCancelled.Checked = settings.ListOption("代理委托隐藏已撤");
   agent.orders.hideFilled.Checked = settings.ListOption("代理委托隐藏已成");
@@ -118,7 +118,7 @@ void AgentController::ConnectPageChanges() {
   for (QTabWidget* tabs : {host_.MainPages(), config})
     QObject::connect(tabs, &QTabWidget::currentChanged, signals_.get(), [this, tabs, config] {
       agentGroups_->RequestAgentInfo();
-      if (tabs == config && tabs->currentWidget() == frame_.Page("TabSCombineEntrustConfig"))
+      if (tabs == config && tabs->currentWidget() == frame_.Page(FramePage::AgentSettings))
         agentGroups_->ConfigPageShown();
       frame_.SyncFromModel();
     });
@@ -126,7 +126,7 @@ void AgentController::ConnectPageChanges() {
   // control itself says which page that is, whoever noted the change first.
   QTabWidget* entrust = host_.EntrustPages();
   QObject::connect(entrust, &QTabWidget::currentChanged, signals_.get(), [this, entrust] {
-    if (entrust->currentWidget() != frame_.Page("TabsCombineEntrust")) return;
+    if (entrust->currentWidget() != frame_.Page(FramePage::AgentTicket)) return;
     agentTicket_->TicketPageShown();
     frame_.SyncFromModel();
   });

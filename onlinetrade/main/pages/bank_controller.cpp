@@ -172,7 +172,7 @@ QWidget* BankController::BankWidget(std::string_view name) const {
 }
 
 void BankController::BuildBankPage() {
-  QWidget* page = frame_.Page("TabsBankZz");
+  QWidget* page = frame_.Page(FramePage::BankTransfer);
   if (!page) return;
   ClearPageLayout(page);
   auto* v = new QVBoxLayout(page);
@@ -328,14 +328,14 @@ void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
 }
 
 void BankController::BuildWithdrawalPage() {
-  QWidget* servers = frame_.Page("TabsServers");
+  QWidget* servers = frame_.Page(FramePage::Services);
   if (!servers) return;
   ClearPageLayout(servers);
   auto* outer = new QVBoxLayout(servers);
   auto* tabs = new QTabWidget(servers);
   tabs->setObjectName("PageControlServers");
   outer->addWidget(tabs);
-  QWidget* page = ScrolledPanel(host_.AddPage(tabs, "TabBespeakFund", "预约服务"), "pnlBespeakFund");
+  QWidget* page = ScrolledPanel(host_.AddPage(tabs, FramePage::Appointments, "预约服务"), "pnlBespeakFund");
   frame_.Model().ActiveServersPage = "TabBespeakFund";
   auto* v = new QVBoxLayout(page);
   BuildReservationForm(page, v);
@@ -459,7 +459,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
 }
 
 void BankController::BuildPasswordPage() {
-  QWidget* page = frame_.Page("TabSModiPass");
+  QWidget* page = frame_.Page(FramePage::Passwords);
   if (!page || page->layout()) return;
   QObject* context = signals_.get();
   auto* v = new QVBoxLayout(page);

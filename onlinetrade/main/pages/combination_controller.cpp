@@ -67,7 +67,7 @@ void CombinationController::BuildBoardList() {
   combinationBoard_->Cells().FontSize = kArbitFontSize;
   combinationBoard_->Cells().FontColor = kQuoteYellow;
 
-  if (QWidget* page = frame_.Page("tsArbitrade")) {
+  if (QWidget* page = frame_.Page(FramePage::CombinationQuotes)) {
     auto* list = new TNewList(page);
     list->setObjectName("lst_Arbit");
     list->Loaded("frmMain");
@@ -141,7 +141,7 @@ void CombinationController::AddCodeButtons(QWidget* page, QVBoxLayout* buttons) 
 
 // "组合行情设置": the exchange choice over the available and the chosen codes.
 void CombinationController::BuildCodePage() {
-  QWidget* page = frame_.Page("TabSNewCombine");
+  QWidget* page = frame_.Page(FramePage::CombinationSettings);
   if (!page || page->layout()) return;
   auto* column = new QVBoxLayout(page);
   CboCombineFutuExchType = new QComboBox(page);
@@ -206,7 +206,7 @@ void CombinationController::btnNewCombineEntrustClick() {
 // --- combination quote board ---
 
 bool CombinationController::CombinationListShown() const {
-  QWidget* page = frame_.Page("tsArbitrade");
+  QWidget* page = frame_.Page(FramePage::CombinationQuotes);
   return page && host_.CurrentQuotePage() == page;
 }
 

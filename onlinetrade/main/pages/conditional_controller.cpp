@@ -123,15 +123,15 @@ void ConditionalController::ConnectSettingsPages() {
   QTabWidget* config = host_.ConfigPages();
   QObject::connect(config, &QTabWidget::currentChanged, signals_.get(), [this, config] {
     QWidget* page = config->currentWidget();
-    if (page && page->objectName() == "TabSStopEntrustConfig" && host_.PageShown("TabSStopEntrustConfig"))
+    if (page && page == frame_.Page(FramePage::StopSettings) && host_.PageShown(FramePage::StopSettings))
       stopDefaults_->SettingsPageShown();
   });
   QTabWidget* main = host_.MainPages();
   QObject::connect(main, &QTabWidget::currentChanged, signals_.get(), [this, main, config] {
     QWidget* page = main->currentWidget();
     QWidget* shown = config->currentWidget();
-    if (page && page->objectName() == "TabSConfig" && shown && shown->objectName() == "TabSStopEntrustConfig" &&
-        host_.PageShown("TabSStopEntrustConfig"))
+    if (page && page == frame_.Page(FramePage::Settings) && shown && shown == frame_.Page(FramePage::StopSettings) &&
+        host_.PageShown(FramePage::StopSettings))
       stopDefaults_->SettingsPageShown();
   });
 }
@@ -162,7 +162,7 @@ bool ConditionalController::OrderListItem(std::string_view name) {
 }
 
 void ConditionalController::BuildStopEntrustPage() {
-  QWidget* page = frame_.Page("TabsStopEntrust");
+  QWidget* page = frame_.Page(FramePage::StopOrders);
   TCustomNewList* list = frame_.List("dxTreeListStopEntrust");
   if (!page || !list) return;
   QHBoxLayout* buttons = ButtonRowOverList(page, list);
@@ -214,7 +214,7 @@ void ConditionalController::BuildStopParameters(QWidget* page) {
 }
 
 void ConditionalController::BuildStopDefaultsPage() {
-  QWidget* page = frame_.Page("TabSStopEntrustConfig");
+  QWidget* page = frame_.Page(FramePage::StopSettings);
   TCustomNewList* list = frame_.List("dxTreeListStopEntrustCodes");
   if (!page || !list) return;
   ClearLayout(page);

@@ -166,7 +166,7 @@ std::optional<std::string> DepthController::ClickedQuoteRow(int list) {
   return row;
 }
 
-QCheckBox* DepthController::CombinePriceBox() const { return frame_.OptionBox("CheckBoxCombinePrice"); }
+QCheckBox* DepthController::CombinePriceBox() const { return frame_.OptionBox(FrameOption::CombinationPrice); }
 
 PickOptions DepthController::CurrentPickOptions() {
   const ClientSettings& settings = frame_.Settings();
@@ -226,14 +226,14 @@ void DepthController::BuildQuoteOptionBoxes() {
       settings.AgentZeroToLimit, [this](bool on) { chkTransSHDLPriceClick(on); });
   m.ticket.StaticTextPrice.Text = plat::Utf8ToGbk(settings.EntrustPriceChangFlag ? "跟随价" : "固定价");
   m.ticket.txtLinkEntrustPrice.Text = plat::Utf8ToGbk(settings.AgentPriceChangFlag ? "跟随价" : "固定价");
-  for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
-    frame_.OptionBox(name)->setEnabled(frame_.Operator().ShowQuotes);
+  for (FrameOption option : {FrameOption::PriceFollowsQuote, FrameOption::FlashQuotes, FrameOption::QuoteCount})
+    frame_.OptionBox(option)->setEnabled(frame_.Operator().ShowQuotes);
 }
 
 void DepthController::StaticTextPriceDblClick() {
   SessionModel& m = frame_.Model();
   const bool follow = m.ticket.StaticTextPrice.Text == plat::Utf8ToGbk("固定价");
-  frame_.OptionBox("chkEntrustPriceChange")->setChecked(follow);   // writes the key and the label
+  frame_.OptionBox(FrameOption::PriceFollowsQuote)->setChecked(follow);   // writes the key and the label
   if (follow && !TrimText(m.ticket.ComboBoxNormalEntrustCode.Text).empty()) {
     host_.NormalEntrustCodeChange(ticket::Side);
     m.ticket.EdtNormalEntrustPrice.TextSelected = true;
@@ -275,7 +275,7 @@ void DepthController::CheckBoxCombinePriceClick(bool on) {
 // --- default hands ---
 
 void DepthController::BuildDefaultHandsPage() {
-  QWidget* page = frame_.Page("TabsEntrustOrder");
+  QWidget* page = frame_.Page(FramePage::TicketSettings);
   TCustomNewList* list = frame_.List("NewListDefaultAmount");
   if (!page || !list) return;
   ClearPageLayout(page);   // the page's panels keep their own places

@@ -55,7 +55,7 @@ LoginInfoController::LoginInfoController(PageFrame& frame, LoginInfoHost& host)
 LoginInfoController::~LoginInfoController() = default;
 
 void LoginInfoController::Build() {
-  QWidget* page = frame_.Page("TabSLogin");
+  QWidget* page = frame_.Page(FramePage::LoginInfo);
   auto* layout = new QVBoxLayout(page);
   auto* messages = new QGroupBox(QString::fromUtf8("系统消息"), page);
   auto* messagesLayout = new QVBoxLayout(messages);

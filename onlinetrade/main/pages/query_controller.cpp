@@ -153,7 +153,7 @@ void QueryController::BuildQueryBars() {
 }
 
 // Page layout: bar, list, footer.
-QueryController::Bar QueryController::FramePage(const char* page, const char* listName) {
+QueryController::Bar QueryController::BarredPage(FramePage page, const char* listName) {
   QWidget* w = f_.Page(page);
   TCustomNewList* list = f_.List(listName);
   if (!w || !list) return {};
@@ -229,10 +229,10 @@ void QueryController::CodeEdit(QWidget* parent, QHBoxLayout* bar, const char* na
 }
 
 void QueryController::BuildOrderBar() {
-  auto [bar, footer] = FramePage("TabsQueryEntrust", "dxTreeListQueryEntrust");
+  auto [bar, footer] = BarredPage(FramePage::OrderQuery, "dxTreeListQueryEntrust");
   if (!bar) return;
   QueryPageState& s = pages_->State();
-  QWidget* page = f_.Page("TabsQueryEntrust");
+  QWidget* page = f_.Page(FramePage::OrderQuery);
   CodeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
   HistoryBox(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
              &s.EntrustStart, &s.EntrustEnd, [this](bool on) { pages_->chkboxEntrustHisClick(on); },
@@ -257,10 +257,10 @@ void QueryController::BuildOrderBar() {
 }
 
 void QueryController::BuildFillBar() {
-  auto [bar, footer] = FramePage("TabsQueryReal", "dxTreeListQueryBusin");
+  auto [bar, footer] = BarredPage(FramePage::FillQuery, "dxTreeListQueryBusin");
   if (!bar) return;
   QueryPageState& s = pages_->State();
-  QWidget* page = f_.Page("TabsQueryReal");
+  QWidget* page = f_.Page(FramePage::FillQuery);
   CodeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
   QCheckBox* his = HistoryBox(
       page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
@@ -297,10 +297,10 @@ void QueryController::BuildFillBar() {
 }
 
 void QueryController::BuildJournalBar() {
-  auto [bar, footer] = FramePage("TabsCurrent", "dxTreeListQueryCurrent");
+  auto [bar, footer] = BarredPage(FramePage::CashFlow, "dxTreeListQueryCurrent");
   if (!bar) return;
   QueryPageState& s = pages_->State();
-  QWidget* page = f_.Page("TabsCurrent");
+  QWidget* page = f_.Page(FramePage::CashFlow);
   bar->addWidget(DateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
   bar->addWidget(DateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
   bar->addWidget(Button(page, "BtnQueryCurrent", "查询", [this] { pages_->BtnQueryCurrentClick(); }));

@@ -74,7 +74,7 @@ void QuoteBoardController::CreateQuoteList(int page) {
 
 // The "自选行情" settings page: the two code lists with the move buttons between them.
 void QuoteBoardController::CreateQuoteCodePage() {
-  QWidget* page = f_.Page("TabSPriceConfig");
+  QWidget* page = f_.Page(FramePage::QuoteSettings);
   TCustomNewList* from = f_.List("dxTreeListUnSelectPriceCode");
   TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
   if (!page || !from || !to) return;
@@ -115,7 +115,7 @@ void QuoteBoardController::CreateQuoteCodePage() {
 
 QPushButton* QuoteBoardController::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
                                                    std::string (QuoteCodeLists::*move)()) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), f_.Page("TabSPriceConfig"));
+  auto* button = new QPushButton(QString::fromUtf8(caption), f_.Page(FramePage::QuoteSettings));
   button->setObjectName(name);
   const bool up = std::string_view(name) == "btnPriceUp";
   if (!move) button->setIcon(f_.Window()->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));

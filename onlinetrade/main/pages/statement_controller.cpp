@@ -115,7 +115,7 @@ void StatementController::Build() {
 
 
 void StatementController::BuildStatementPages() {
-  QWidget* page = frame_.Page("TabSClientReport");
+  QWidget* page = frame_.Page(FramePage::Statement);
   if (!page) return;
   statementPages_ = std::make_unique<StatementPages>(frame_.Context());
   auto* layout = new QVBoxLayout(page);
@@ -204,7 +204,7 @@ void StatementController::ConnectConfirmButtons() {
 }
 
 void StatementController::BuildUpgradePage() {
-  QWidget* page = frame_.Page("TabSAutoUpgrade");
+  QWidget* page = frame_.Page(FramePage::Upgrade);
   if (!page) return;
   upgradePage_ = std::make_unique<UpgradePage>(frame_.Context(), host_.FileVersion());
   delete page->layout();   // the page lays out its own column
@@ -404,7 +404,7 @@ void StatementController::StartAutoUpgrade() {
   m.ActiveConfigPage = "TabSAutoUpgrade";
   // The settings page and its upgrade tab come to the front, the wait box shows for its second,
   // then the download starts.
-  frame_.ShowPage("TabSAutoUpgrade");
+  frame_.ShowPage(FramePage::Upgrade);
   {
     TfrmWaiting wait(frame_.Window());
     plat::ShowModalForm(wait);

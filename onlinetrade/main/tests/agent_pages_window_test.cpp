@@ -60,7 +60,7 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     SCOPED_TRACE(shown);
     dir.Write("Deltrex.ini", plat::Utf8ToGbk(std::string("[Param]\r\n显示代理委托价格转换选项=") + shown + "\r\n"));
     auto w = std::make_unique<TfrmMain>(op, link, options);
-    QCheckBox* box = w->OptionBox("chkTransSHDLPrice");
+    QCheckBox* box = w->OptionBox(FrameOption::AgentZeroToLimit);
     ASSERT_NE(box, nullptr);
     const bool on = shown[0] == '1';
     EXPECT_EQ(box->isHidden(), !on);
@@ -90,8 +90,8 @@ TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
                          ScrambleStoredText("pw2", 100001) + "|\r\n";
       w->HandleAnswerData(testing::AnswerPacket(5420, body), 0);
     }
-    EXPECT_EQ(w->PageShown("TabsCombineEntrust"), agent) << rights;
-    EXPECT_FALSE(w->PageShown("TabSCombineEntrustConfig")) << rights;
+    EXPECT_EQ(w->PageShown(FramePage::AgentTicket), agent) << rights;
+    EXPECT_FALSE(w->PageShown(FramePage::AgentSettings)) << rights;
     ASSERT_NE(w->findChild<QTableWidget*>("dxTreeListCombineEntrust"), nullptr);
     EXPECT_EQ(w->Agents().AgentTicketPage().GroupMode(), false);
   }
@@ -170,8 +170,8 @@ TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
     SCOPED_TRACE(c.what);
     auto w = std::make_unique<TfrmMain>(op, link, options);
     w->HandleAnswerData(testing::AnswerPacket(5420, "1|7|" + plat::Utf8ToGbk("王代理") + "|\r\n"), 0);
-    ASSERT_TRUE(w->PageShown("TabsCombineEntrust"));
-    w->ShowPage(c.shown ? "TabsCombineEntrust" : "TabsNormalEntrust");
+    ASSERT_TRUE(w->PageShown(FramePage::AgentTicket));
+    w->ShowPage(c.shown ? FramePage::AgentTicket : FramePage::NormalTicket);
     w->Settings().AgentPriceChangFlag = c.follow;
     AgentModel& a = w->Model().agent;
     a.ticket.code.Text = "m2701";

@@ -40,12 +40,12 @@ class BankPagesWindow : public testing::OfflineWindowTest {
 };
 
 TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {
-  for (auto [widget, page] : {std::pair{"EdtClientMovePass", "TabsBankZz"}, std::pair{"btnBankReq", "TabsBankZz"},
-                              std::pair{"EdtBaspeakFundBalance", "TabsServers"}, std::pair{"EdtOldPass", "TabSModiPass"}}) {
+  for (auto [widget, page] : {std::pair{"EdtClientMovePass", FramePage::BankTransfer}, std::pair{"btnBankReq", FramePage::BankTransfer},
+                              std::pair{"EdtBaspeakFundBalance", FramePage::Services}, std::pair{"EdtOldPass", FramePage::Passwords}}) {
     ASSERT_NE(window->Bank().BankWidget(widget), nullptr) << widget;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->Bank().BankWidget(widget))) << widget;
   }
-  for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", "TabsBankZz"}, std::pair{"dxTreeListBaspeakFund", "TabsServers"}}) {
+  for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", FramePage::BankTransfer}, std::pair{"dxTreeListBaspeakFund", FramePage::Services}}) {
     ASSERT_NE(window->List(list), nullptr) << list;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
   }

@@ -149,7 +149,7 @@ TEST_F(CombinationWindow, TheCodePageAsksForTheFirstExchangeAndTheBoardKeepsItsL
     EXPECT_EQ(board->Column(2).width, 123);
     board->SetColumnWidth(3, 77);
 
-    QWidget* page = w.Page("TabSNewCombine");
+    QWidget* page = w.Page(FramePage::CombinationSettings);
     ASSERT_NE(page, nullptr);
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
     ASSERT_NE(tabs, nullptr);

@@ -188,7 +188,7 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   ASSERT_EQ(w.Model().ticket.StaticTextPrice.Text, G("固定价"));
   w.Depth().StaticTextPriceDblClick();
   EXPECT_EQ(w.Model().ticket.StaticTextPrice.Text, G("跟随价"));
-  EXPECT_TRUE(w.OptionBox("chkEntrustPriceChange")->isChecked());
+  EXPECT_TRUE(w.OptionBox(FrameOption::PriceFollowsQuote)->isChecked());
   EXPECT_TRUE(w.Settings().EntrustPriceChangFlag);
   w.Depth().StaticTextPriceDblClick();
   EXPECT_FALSE(w.Settings().EntrustPriceChangFlag);

@@ -84,7 +84,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
 TEST_F(PageCallbacksWindow, BatchCancelAsksForTheBatchListAgain) {
   op.ClientKindText = "16";   // the batch right
   TfrmMain& w = LoggedIn();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsBatchEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::BatchOrders)));
   w.AsSessionHost().QueryBatchEntrust();
   Pump();
   ASSERT_EQ(w.Model().RequestSubPage, "TabsBatchEntrust");
@@ -136,7 +136,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
     }
   ASSERT_FALSE(code.empty());
   TfrmMain& w = LoggedIn();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsNormalEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::NormalTicket)));
   NormalTicketView& view = w.NormalTicketPage().TicketView();
   QLineEdit* price = view.EdtNormalEntrustPrice;
   auto focus = [&](QEvent::Type type) {

@@ -33,9 +33,9 @@ class QueryPagesWindow : public testing::OfflineWindowTest {
 };
 
 TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
-  for (auto [list, page] : {std::pair{"dxTreeListQueryEntrust", "TabsQueryEntrust"},
-                            std::pair{"dxTreeListQueryBusin", "TabsQueryReal"},
-                            std::pair{"dxTreeListQueryCurrent", "TabsCurrent"}, std::pair{"dxTreeListQueryFund", "TabsHold"}}) {
+  for (auto [list, page] : {std::pair{"dxTreeListQueryEntrust", FramePage::OrderQuery},
+                            std::pair{"dxTreeListQueryBusin", FramePage::FillQuery},
+                            std::pair{"dxTreeListQueryCurrent", FramePage::CashFlow}, std::pair{"dxTreeListQueryFund", FramePage::FundsAndHoldings}}) {
     ASSERT_NE(window->List(list), nullptr) << list;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
   }

@@ -68,8 +68,8 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
   NormalTicketView& view = w.NormalTicketPage().TicketView();
-  ASSERT_TRUE(w.Page("TabsNormalEntrust")->isAncestorOf(&view));
-  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.NormalTicketPage().OrderLog()));
+  ASSERT_TRUE(w.Page(FramePage::NormalTicket)->isAncestorOf(&view));
+  ASSERT_TRUE(w.Page(FramePage::OrderLog)->isAncestorOf(&w.NormalTicketPage().OrderLog()));
 
   // The code typed, then left: the window's input fields run the ticket's code check.
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(dalian->code));
@@ -202,7 +202,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
   for (const Case& c : cases) {
     TfrmMain& w = Open();
     w.QuoteBoard().chkEntrustPriceChangeClick(c.follow);
-    w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
+    w.OptionBox(FrameOption::CombinationPrice)->setChecked(c.overPrice);
     if (c.overPrice) w.Model().ticket.NewListDefaultAmount.Rows = {"m2701|3|4|2|1|"};
     NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");
@@ -211,8 +211,8 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     w.Model().ticket.EdtNormalEntrustPrice.TextSelected = c.selected;
     w.SyncFromModel();
     if (!c.shown) {
-      auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
-      tabs->setCurrentWidget(w.Page("TabsQueryEntrust"));
+      auto* tabs = qobject_cast<QTabWidget*>(w.Page(FramePage::Tickets)->parentWidget()->parentWidget());
+      tabs->setCurrentWidget(w.Page(FramePage::OrderQuery));
     }
     w.AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
     w.SyncFromModel();
@@ -277,11 +277,11 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
   for (const Case& c : cases) {
     op.ClientKindText = c.rights;
     TfrmMain& w = Open();
-    EXPECT_FALSE(w.PageShown("TabsCombineEntrust")) << c.rights;
+    EXPECT_FALSE(w.PageShown(FramePage::AgentTicket)) << c.rights;
     const std::string info = G("1|7|代理信息|\r\n") + "2||10002|" + G("李四") + "|" +
                              ScrambleStoredText("222222", 234567) + "|\r\n";
     w.HandleAnswerData(testing::AnswerPacket(5420, info), 0);
-    EXPECT_EQ(w.PageShown("TabsCombineEntrust"), c.agent) << c.rights;
+    EXPECT_EQ(w.PageShown(FramePage::AgentTicket), c.agent) << c.rights;
     EXPECT_EQ(w.Model().agent.page.Visible, c.agent) << c.rights;
     // The holdings page's client combo starts with the logged-in client; the agent picks another.
     ComboItems& holdClient = w.Model().bank.query.holdingClient;
@@ -340,8 +340,8 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
   TfrmMain& w = Open();
   w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   const QueryPageState& s = w.Queries().Pages().State();
-  for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
-                                    std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
+  for (auto [page, name, filter] : {std::tuple{FramePage::OrderQuery, "EdtQueryEntrustCode", &s.EntrustCode},
+                                    std::tuple{FramePage::FillQuery, "EdtQueryBusinCode", &s.BusinCode}}) {
     auto* code = w.Page(page)->findChild<QLineEdit*>(name);
     ASSERT_NE(code, nullptr) << name;
     code->setText("1");

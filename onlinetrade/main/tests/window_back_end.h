@@ -104,7 +104,7 @@ struct WindowBackEnd {
   // The transfer page in front with its first bank and "01 银转期" chosen as the user chooses them;
   // false when a part of that is not offered.
   bool ChooseBankToFutures() {
-    if (!BringToFront(window->Page("TabsBankZz"))) return false;
+    if (!BringToFront(window->Page(FramePage::BankTransfer))) return false;
     window->Model().bank.transfer.bank.ItemIndex = 0;
     auto* direction = qobject_cast<QComboBox*>(window->Bank().BankWidget("ComboBoxBusinFlag"));
     if (!direction) return false;

@@ -77,7 +77,7 @@ class WindowCallbacks : public ::testing::Test, protected testing::WindowBackEnd
     return out;
   }
   static bool Has(const std::vector<int>& fns, int fn) { return std::find(fns.begin(), fns.end(), fn) != fns.end(); }
-  void ShowPage(const char* name) {
+  void ShowPage(FramePage name) {
     QWidget* page = window->Page(name);
     qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
     Pump();
@@ -101,7 +101,7 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
     w.SyncFromModel();
     EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
   }
-  ShowPage("TabsQueryEntrust");
+  ShowPage(FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
@@ -123,7 +123,7 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   boxes.Answer(plat::IDYES);
   const int no = Resting();
   TfrmMain& w = LoggedIn();
-  ShowPage("TabsQueryEntrust");
+  ShowPage(FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
@@ -143,7 +143,7 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   EXPECT_EQ(w.Model().RequestPage, "TabsQueryEntrust");
 
   // An older back end's return asks for the ticket's list while the ticket is shown.
-  ShowPage("TabsEntrust");
+  ShowPage(FramePage::Tickets);
   op.ServerVersion = "20050101";
   op.ServerAddress = "127.0.0.1";
   op.UdpServerPort = 9100;
@@ -163,7 +163,7 @@ TEST_F(WindowCallbacks, HoldingsShowTheirProfitPoints) {
   held.avg_price = last - 10 * tick;
   book.FindAccount(kClient)->holdings.push_back(held);
   TfrmMain& w = LoggedIn();
-  ShowPage("TabsHold");
+  ShowPage(FramePage::FundsAndHoldings);
   w.AsSessionHost().QueryHold();
   Pump();
   w.SyncFromModel();
@@ -216,14 +216,14 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
     return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), 5100));
   };
   std::size_t from = link.sent.size();
-  QWidget* page = w.Page("TabsCombineEntrust");
+  QWidget* page = w.Page(FramePage::AgentTicket);
   auto* tickets = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
   tickets->setCurrentWidget(page);
   EXPECT_EQ(checks(from), 1u) << "the check starts with the page";
   for (std::size_t i = 0; i < clients; ++i) Pump();
   EXPECT_EQ(checks(from), clients) << "one check per client, each after the last answer";
   from = link.sent.size();
-  tickets->setCurrentWidget(w.Page("TabsNormalEntrust"));
+  tickets->setCurrentWidget(w.Page(FramePage::NormalTicket));
   Pump();
   EXPECT_EQ(checks(from), 0u);
 }
