@@ -135,8 +135,8 @@ void TMFrame::FormClose() {
 
   newsTicker.clear();
   reconnectBudget = -1;
-  DestroyInfoClient();
-  DestroyRealtimeClient();
+  connection_.DestroyInfoClient();
+  connection_.DestroyRealtimeClient();
 
   if (!startEndedAtLogin_) {
     SaveParameterSettings(directBySell);

@@ -75,7 +75,10 @@ WindowPlacement ParseWndPos(const std::string& value) {
 }
 
 TMFrame::TMFrame(const FrameEnv& env)
-    : tradeInstrument(255, 255, STKPTR::kNone), env_(env), pageGlue_(*this, env_) {
+    : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
+      pageGlue_(*this, env_),
+      connectionHost_(MakeFrameConnectionHost(*this)),
+      connection_(*connectionHost_, env_) {
   g_frame = this;
   SetPageFrame(&pageGlue_);
   std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
@@ -95,9 +98,7 @@ TMFrame::~TMFrame() {
   if (env_.commands == menus_.get()) env_.commands = nullptr;
   menus_.reset();
   // The clients write into the stores: they go first.
-  newRealtime_.reset();
-  realtimeClient_.reset();
-  infoClient_.reset();
+  connection_.EndLinks();
   // The trading panel's widgets are children of the frame's window.
   if (trading_) {
     if (env_.trading == trading_.get()) env_.trading = nullptr;
@@ -178,7 +179,7 @@ bool TMFrame::FormCreate() {
   ReadRefreshIntervals();
 
   page_ = nullptr;
-  if (!ShowLoginDialog(false)) {
+  if (!connection_.ShowLoginDialog(false)) {
     startEndedAtLogin_ = true;
     return false;
   }
@@ -188,18 +189,18 @@ bool TMFrame::FormCreate() {
   InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
 
-  switch (FinishRealtimeLogin()) {
-    case RealtimeLogin::LoggedIn:
+  switch (connection_.FinishRealtimeLogin()) {
+    case FrameConnection::RealtimeLogin::LoggedIn:
       reconnectBudget = 12;
       // No quote of a former day stays on screen; the files follow at the main timer's tick.
       ClearQuotesAndStatics(MarketCount(), false);
       quoteFilesDue_ = true;
       break;
-    case RealtimeLogin::Failed:
+    case FrameConnection::RealtimeLogin::Failed:
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",
                        plat::MB_TOPMOST | plat::MB_ICONERROR);
       break;
-    case RealtimeLogin::None:
+    case FrameConnection::RealtimeLogin::None:
       break;
   }
 
@@ -211,9 +212,9 @@ bool TMFrame::FormCreate() {
   }
   ReadIndexSlots();
   companion_.Start(hwnd_);
-  if (infoClient_) {
+  if (IInfoLink* info = connection_.InfoClient()) {
     NewsIndex().refreshing = true;
-    infoClient_->RequestNews(0, 0);
+    info->RequestNews(0, 0);
   }
   const std::string userWeb = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "UserWeb", "");
   if (!userWeb.empty()) OpenWebAddress(userWeb);
