@@ -58,9 +58,9 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return 0;
     case plat::WM_SYSCOMMAND: {
       const plat::LRESULT result = DefaultProc(hwnd, msg, wParam, lParam);
-      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !restoredOnce) {
-        restoredOnce = true;
-        ApplyMinTrackSize();
+      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !placement_.restoredOnce) {
+        placement_.restoredOnce = true;
+        placement_.ApplyMinTrackSize();
       }
       return result;
     }

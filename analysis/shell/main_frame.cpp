@@ -2,8 +2,6 @@
 // settings it reads at start-up and in which order.
 #include "analysis/shell/main_frame.h"
 
-#include <QScreen>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +76,9 @@ TMFrame::TMFrame(const FrameEnv& env)
     : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
       pageGlue_(*this, env_),
       connectionHost_(MakeFrameConnectionHost(*this)),
-      connection_(*connectionHost_, env_) {
+      connection_(*connectionHost_, env_),
+      placementHost_(MakeFramePlacementHost(*this)),
+      placement_(*placementHost_) {
   g_frame = this;
   SetPageFrame(&pageGlue_);
   std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
@@ -128,7 +128,7 @@ bool TMFrame::CreateFrameWindow(bool widget) {
     // No title bar of its own: the skinned menu bar moves, sizes and closes the frame.
     window->setWindowFlag(Qt::FramelessWindowHint);
     window_ = std::move(window);
-    ApplyMinTrackSize();
+    placement_.ApplyMinTrackSize();
     menus_->CreateChrome(window_.get());
   } else {
     hwnd_ = plat::CreateMessageWindow(this, "TMFrame");
@@ -142,13 +142,6 @@ QWidget* TMFrame::Widget() const { return window_.get(); }
 plat::LRESULT TMFrame::DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   if (auto* window = dynamic_cast<FrameWindow*>(window_.get())) return window->Inherited(hwnd, msg, wParam, lParam);
   return plat::DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-plat::SIZE TMFrame::MinTrackSize() const { return restoredOnce ? plat::SIZE{250, 275} : plat::SIZE{640, 480}; }
-
-void TMFrame::ApplyMinTrackSize() {
-  const plat::SIZE size = MinTrackSize();
-  if (window_) window_->setMinimumSize(size.cx, size.cy);
 }
 
 void TMFrame::ReadRefreshIntervals() {
@@ -175,7 +168,7 @@ bool TMFrame::FormCreate() {
   for (int i = 0; i < 4; ++i) lampLabel[i * 2] = kLampLetters[i];
   quoteCycling = false;
   menu.trendFirst = true;
-  Maximise();
+  placement_.Maximise();
   ReadRefreshIntervals();
 
   page_ = nullptr;
@@ -218,7 +211,7 @@ bool TMFrame::FormCreate() {
   }
   const std::string userWeb = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "UserWeb", "");
   if (!userWeb.empty()) OpenWebAddress(userWeb);
-  ApplyWindowPlacement(ParseWndPos(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "WndPos", "")));
+  placement_.Apply(ParseWndPos(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "WndPos", "")));
   return true;
 }
 
@@ -318,25 +311,6 @@ void TMFrame::ReadIndexSlots() {
 void TMFrame::LoadQuoteRowBlock(const std::string& name) {
   quoteRowBlock = blocks_ && !name.empty() ? blocks_->FindGroupByName(name) : nullptr;
   quoteRowBlockId = quoteRowBlock ? quoteRowBlock->id : -1;
-}
-
-void TMFrame::Maximise() {
-  if (!window_) return;
-  // Without a window manager nobody acts on the maximised state: take the work area too.
-  if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
-  window_->setWindowState(Qt::WindowMaximized);
-}
-
-void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
-  if (!window_) return;
-  if (placement.maximised) {
-    Maximise();
-    return;
-  }
-  plat::SendMessage(hwnd_, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
-  plat::SetWindowLong(hwnd_, plat::GWL_STYLE, plat::GetWindowLong(hwnd_, plat::GWL_STYLE) | plat::WS_THICKFRAME);
-  plat::SetWindowPos(hwnd_, plat::HWND_TOP, placement.left, placement.top, placement.width, placement.height,
-                     plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
 }
 
 }  // namespace zenterm

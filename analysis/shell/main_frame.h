@@ -22,6 +22,7 @@
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_page_glue.h"
 #include "analysis/shell/frame_connection.h"
+#include "analysis/shell/frame_placement.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/page_frame.h"
@@ -144,8 +145,8 @@ class TMFrame : public plat::WindowProc {
   plat::HWND Handle() const { return hwnd_; }
   QWidget* Widget() const;
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
-  // The smallest size the user may give the window.
-  plat::SIZE MinTrackSize() const;
+  // Its size and place on the screen.
+  FramePlacement& Placement() { return placement_; }
 
   // ---- Close: the question (false keeps the frame), then the close handler, which ends the
   // trading and quote links and writes the saved state before the window goes.
@@ -158,7 +159,6 @@ class TMFrame : public plat::WindowProc {
   void ReadRefreshIntervals();
   // Skin colours: background, hot background, border, control border.
   std::array<std::uint32_t, 4> SkinColors() const { return skin_; }
-  void ApplyWindowPlacement(const WindowPlacement& placement);
 
   // ---- Message map
   void OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam);
@@ -224,7 +224,6 @@ class TMFrame : public plat::WindowProc {
   int reconnectBudget = -1;
   bool closing = false;
   bool quoteCycling = false;
-  bool restoredOnce = false;
   FrameMenuState menu;
   ConnectionLamp lamp;
   std::array<char, 8> lampLabel{};
@@ -265,12 +264,8 @@ class TMFrame : public plat::WindowProc {
   void LampOff();
   // The inherited window procedure.
   plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
-  void ApplyMinTrackSize();
-  void Maximise();
   // The [Parameter] settings of the user's SETTING.INI written at close.
   void SaveParameterSettings(bool directBySell);
-  // "state,left,top,width,height" of the frame for [Parameter] WndPos.
-  std::string WndPosValue() const;
   // Panes from the last to the first; fn gets each.
   template <typename Fn>
   void ForEachPane(Fn fn);
@@ -282,6 +277,8 @@ class TMFrame : public plat::WindowProc {
   CompanionLink companion_;
   std::unique_ptr<FrameConnectionHost> connectionHost_;
   FrameConnection connection_;
+  std::unique_ptr<FramePlacementHost> placementHost_;
+  FramePlacement placement_;
   plat::HWND hwnd_ = 0;
   bool widget_ = false;
   std::unique_ptr<QWidget> window_;
@@ -316,6 +313,8 @@ std::string QuoteUserName();
 
 // What the frame's connections reach of it.
 std::unique_ptr<FrameConnectionHost> MakeFrameConnectionHost(TMFrame& frame);
+// What the frame's placement reaches of it.
+std::unique_ptr<FramePlacementHost> MakeFramePlacementHost(const TMFrame& frame);
 
 // The one main frame of the process, or null.
 TMFrame* MainFrame();

@@ -327,11 +327,11 @@ TEST_F(FrameMessagesTest, CompanionGetsTheLoginOnlyFromItsOwnProcess) {
 }
 
 TEST_F(FrameMessagesTest, RestoredOnceAllowsSmallerWindows) {
-  EXPECT_EQ(frame->MinTrackSize(), (plat::SIZE{640, 480}));
+  EXPECT_EQ(frame->Placement().MinTrackSize(), (plat::SIZE{640, 480}));
   Send(plat::WM_SYSCOMMAND, plat::SC_MAXIMIZE, 0);
-  EXPECT_FALSE(frame->restoredOnce);
+  EXPECT_FALSE(frame->Placement().restoredOnce);
   Send(plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
-  EXPECT_EQ(frame->MinTrackSize(), (plat::SIZE{250, 275}));
+  EXPECT_EQ(frame->Placement().MinTrackSize(), (plat::SIZE{250, 275}));
 }
 
 }  // namespace
