@@ -86,18 +86,6 @@ bool TMFrame::FormCloseQuery() {
   return true;
 }
 
-std::string TMFrame::WndPosValue() const {
-  int state = 0;
-  plat::RECT r{};
-  if (window_) {
-    state = menus_ && menus_->FullScreen() ? 1 : plat::IsZoomed(hwnd_) ? 2 : 0;
-    plat::GetWindowRect(hwnd_, r);
-  }
-  char text[80];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", state, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  return text;
-}
-
 void TMFrame::SaveParameterSettings(bool directBySell) {
   plat::IniFile ini(UserFile("SETTING.INI"));
   ini.SetString("Parameter", "TickFirst", Flag(menu.tickFirst));
@@ -107,7 +95,7 @@ void TMFrame::SaveParameterSettings(bool directBySell) {
   ini.SetString("Parameter", "QuoteBoard", Flag(menu.quoteBoard));
   ini.SetString("Parameter", "QuoteCol", std::to_string(menu.quoteColumns));
   ini.SetString("Parameter", "QuoteBlock", quoteRowBlock ? quoteRowBlock->NameUtf8() : std::string());
-  ini.SetString("Parameter", "WndPos", WndPosValue());
+  ini.SetString("Parameter", "WndPos", placement_.WndPosValue());
   // A failed write is not reported; the file keeps its former values.
   (void)ini.Save();
 }
@@ -135,8 +123,8 @@ void TMFrame::FormClose() {
 
   newsTicker.clear();
   reconnectBudget = -1;
-  DestroyInfoClient();
-  DestroyRealtimeClient();
+  connection_.DestroyInfoClient();
+  connection_.DestroyRealtimeClient();
 
   if (!startEndedAtLogin_) {
     SaveParameterSettings(directBySell);

@@ -58,9 +58,9 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return 0;
     case plat::WM_SYSCOMMAND: {
       const plat::LRESULT result = DefaultProc(hwnd, msg, wParam, lParam);
-      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !restoredOnce) {
-        restoredOnce = true;
-        ApplyMinTrackSize();
+      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !placement_.restoredOnce) {
+        placement_.restoredOnce = true;
+        placement_.ApplyMinTrackSize();
       }
       return result;
     }
@@ -120,7 +120,7 @@ bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM 
       if (env_.commands) env_.commands->ToolButton17Click();
       return true;
     case WM_STARTUP_REQUEST:
-      if (infoClient_) infoClient_->RequestSysMessages();
+      if (connection_.InfoClient()) connection_.InfoClient()->RequestSysMessages();
       return true;
     case WM_QUOTE_LINK_EVENT:
       OnLinkEvent(wParam, lParam);
@@ -132,8 +132,8 @@ bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM 
       companion_.Show();
       return true;
     case WM_SERVER_NOTICE:
-      if (infoClient_) {
-        plat::MessageBox(hwnd_, infoClient_->NoticeText(), "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
+      if (connection_.InfoClient()) {
+        plat::MessageBox(hwnd_, connection_.InfoClient()->NoticeText(), "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
       }
       return true;
     case WM_NEWS_FLASH:
@@ -230,8 +230,8 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
 
 void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
   if (wParam == 2) {
-    DestroyInfoClient();
-    DestroyRealtimeClient();
+    connection_.DestroyInfoClient();
+    connection_.DestroyRealtimeClient();
     reconnectBudget = -1;
     LampOff();
     std::string text = "由于其他同名用户登录，您已被行情服务器断开。  ";
@@ -248,13 +248,13 @@ void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
     LampOff();
     if (plat::MessageBox(hwnd_, "网络故障，与服务器的连接已断开。是否重新连接？  ", "错误",
                          plat::MB_YESNO | plat::MB_ICONSTOP | plat::MB_TOPMOST) == plat::IDYES) {
-      C1Click();
+      connection_.ConnectOrDisconnect();
     }
     return;
   }
   // A client whose socket closed goes; one still open stays.
-  if (lParam == 0 && infoClient_ && !infoClient_->SocketOpen()) DestroyInfoClient();
-  if (lParam == 1 && realtimeClient_ && !realtimeClient_->SocketOpen()) DestroyRealtimeClient();
+  if (lParam == 0 && connection_.InfoClient() && !connection_.InfoClient()->SocketOpen()) connection_.DestroyInfoClient();
+  if (lParam == 1 && connection_.RealtimeClient() && !connection_.RealtimeClient()->SocketOpen()) connection_.DestroyRealtimeClient();
 }
 
 void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {

@@ -35,7 +35,7 @@ void BuildSystemMenu(const MenuLayout& l) {
   TFrameMenus* menus = &l.menus;
   TMFrame* frame = &l.frame;
   TMenuItem* m = menus->MainMenu1.Add("系统", "N1", 0, [menus](TMenuItem&) { menus->Display().SystemMenuOpens(); });
-  m->Add("连接主站(&C)", "C1", 0, [frame](TMenuItem&) { frame->C1Click(); });
+  m->Add("连接主站(&C)", "C1", 0, [frame](TMenuItem&) { frame->Connection().ConnectOrDisconnect(); });
   m->AddLine();
   m->Add("窗口放大      F7", "N54", 0, [menus](TMenuItem&) { menus->Views().ZoomPane(); });
   m->Add("横切(&H)", "N58", 0, [menus](TMenuItem&) { menus->Views().SplitAcross(); });

@@ -71,7 +71,7 @@ void SendSubscription(IRealtimeLink& client, std::unique_ptr<EArray<STKMS>> want
 }  // namespace
 
 void TMFrame::UpdateQuoteSubscription(bool diff) {
-  if (!infoClient_ || !realtimeClient_ || !page_) return;
+  if (!connection_.InfoClient() || !connection_.RealtimeClient() || !page_) return;
   auto wanted = std::make_unique<EArray<STKMS>>(kListCapacity);
   auto missing = std::make_unique<EArray<STKMS>>(kListCapacity);
   EArray<STKMS>& s = *wanted;
@@ -124,19 +124,19 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
   }
   if (s.GetCount() > kMaxSubscribed) s.SetSize(kMaxSubscribed);
 
-  SendSubscription(*realtimeClient_, std::move(wanted), diff);
+  SendSubscription(*connection_.RealtimeClient(), std::move(wanted), diff);
 
   if (missing->GetCount() > 0) {
     if (missing->GetCount() > kMaxSubscribed) missing->SetSize(kMaxSubscribed);
     // The client may have gone with the subscription's send failure.
-    if (infoClient_) infoClient_->RequestStaticInfo(std::move(missing));
+    if (connection_.InfoClient()) connection_.InfoClient()->RequestStaticInfo(std::move(missing));
   }
 }
 
 std::uint32_t GetQuoteLinkState() {
   const TMFrame* frame = MainFrame();
   if (!frame) return 0;
-  return (frame->InfoClient() ? 1u : 0u) | (frame->RealtimeClient() ? 2u : 0u);
+  return (frame->Connection().InfoClient() ? 1u : 0u) | (frame->Connection().RealtimeClient() ? 2u : 0u);
 }
 
 }  // namespace zenterm

@@ -98,7 +98,7 @@ void ToolCommands::ViewOptions() {
 void ToolCommands::ChangePassword() {
   QuotePasswordLinks links;
   links.linked = GetQuoteLinkState() != 0;
-  links.infoClient = frame_.InfoClient() != nullptr;
+  links.infoClient = frame_.Connection().InfoClient() != nullptr;
   TNormalClnt* client = NormalClient();
   links.useDispatcher = client && client->UseDispatcher;
   links.queueChange = [](std::string_view password) {

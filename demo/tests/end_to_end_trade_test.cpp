@@ -154,7 +154,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
           for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
           orderContract = orders.Item(0)->SubItem(0);
           const STKPTR stock = panel->PositionStock(0);
-          const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
+          const EArray<STKMS>* subscribed = frame.Connection().RealtimeClient() ? frame.Connection().RealtimeClient()->Subscription() : nullptr;
           for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
             positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
                                                         subscribed->GetAt(i).index == stock.index);

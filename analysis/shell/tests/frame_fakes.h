@@ -444,8 +444,8 @@ struct FakeConnectDialog : IConnectDialog {
   int Run(bool reconnecting) override {
     log.push_back(reconnecting ? "dialog reconnect" : "dialog");
     if (result == 1 && frame) {
-      if (frame->ConnectInfoServer(frame->Handle(), 0, reconnecting, !reconnecting, false) != 0) return 2;
-      frame->StartRealtimeClient(0, reconnecting);
+      if (frame->Connection().ConnectInfoServer(frame->Handle(), 0, reconnecting, !reconnecting, false) != 0) return 2;
+      frame->Connection().StartRealtimeClient(0, reconnecting);
     }
     return result;
   }

@@ -141,8 +141,8 @@ TEST_F(FrameMessagesTest, SameNameLoginDisconnectsAndTells) {
       block = reinterpret_cast<plat::LPARAM>(bytes);
     }
     Send(WM_QUOTE_LINK_EVENT, 2, block);
-    EXPECT_EQ(frame->InfoClient(), nullptr);
-    EXPECT_EQ(frame->RealtimeClient(), nullptr);
+    EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
+    EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
     EXPECT_EQ(frame->reconnectBudget, -1);
     EXPECT_EQ(frame->lamp.tag, 0);
     EXPECT_EQ(frame->lamp.hint, "未联机");
@@ -168,15 +168,15 @@ TEST_F(FrameMessagesTest, NetworkFailureAsksAndReconnectsOnYes) {
 TEST_F(FrameMessagesTest, AnEndedClientGoesOnlyWhenItsSocketClosed) {
   ConnectLinks();
   Send(WM_QUOTE_LINK_EVENT, 0, 1);
-  EXPECT_NE(frame->RealtimeClient(), nullptr);
+  EXPECT_NE(frame->Connection().RealtimeClient(), nullptr);
   Realtime().open = false;
   Send(WM_QUOTE_LINK_EVENT, 0, 0);
-  EXPECT_NE(frame->RealtimeClient(), nullptr) << "LPARAM 0 is the information client";
+  EXPECT_NE(frame->Connection().RealtimeClient(), nullptr) << "LPARAM 0 is the information client";
   Send(WM_QUOTE_LINK_EVENT, 0, 1);
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
   Info().open = false;
   Send(WM_QUOTE_LINK_EVENT, 0, 0);
-  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
 }
 
 TEST_F(FrameMessagesTest, SimpleRoutes) {
@@ -320,18 +320,18 @@ TEST_F(FrameMessagesTest, CompanionGetsTheLoginOnlyFromItsOwnProcess) {
   EXPECT_EQ(companion.received.substr(64, 8), std::string("demo123\0", 8));
   EXPECT_EQ(companion.received.find_first_not_of('\0', 72), std::string::npos);
 
-  frame->DestroyInfoClient();
-  frame->DestroyRealtimeClient();
+  frame->Connection().DestroyInfoClient();
+  frame->Connection().DestroyRealtimeClient();
   EXPECT_EQ(frame->Companion().Block(), (std::array<std::uint8_t, 128>{})) << "offline: nothing to hand over";
   plat::DestroyWindow(window);
 }
 
 TEST_F(FrameMessagesTest, RestoredOnceAllowsSmallerWindows) {
-  EXPECT_EQ(frame->MinTrackSize(), (plat::SIZE{640, 480}));
+  EXPECT_EQ(frame->Placement().MinTrackSize(), (plat::SIZE{640, 480}));
   Send(plat::WM_SYSCOMMAND, plat::SC_MAXIMIZE, 0);
-  EXPECT_FALSE(frame->restoredOnce);
+  EXPECT_FALSE(frame->Placement().restoredOnce);
   Send(plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
-  EXPECT_EQ(frame->MinTrackSize(), (plat::SIZE{250, 275}));
+  EXPECT_EQ(frame->Placement().MinTrackSize(), (plat::SIZE{250, 275}));
 }
 
 }  // namespace
