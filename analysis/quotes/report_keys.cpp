@@ -8,6 +8,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
+#include "analysis/shell/block_steps.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/view_navigation.h"
@@ -156,8 +157,11 @@ void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
       return;
     case 'Z':
     case 'z':
-      // Alt+Z is kept from the grid; the menu's 加入自选 adds the row to a user block.
-      if ((shift & ssAlt) && RowCount() > 0) key = 0;
+      if ((shift & ssAlt) && RowCount() > 0) {
+        key = 0;
+        const int row = std::clamp(DrawGrid1->Row(), 1, RowCount());
+        AddStockToBlock(Handle(), model_.rows[static_cast<std::size_t>(row - 1)].stock.Get());
+      }
       return;
     default:
       return;

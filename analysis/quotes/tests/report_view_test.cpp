@@ -12,6 +12,7 @@
 #include "analysis/quotes/report_register.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/block_steps.h"
 #include <QGroupBox>
 
 #include "analysis/controls/xp_combo.h"
@@ -20,6 +21,7 @@
 #include "analysis/shell/tests/shell_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/files.h"
+#include "platform/keystate.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/profile.h"
@@ -181,6 +183,25 @@ TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "cu0601", "ru0601"}));
   EXPECT_EQ(list->RowCount(), 3);
   EXPECT_EQ(user->items[2].position, 2);
+}
+
+TEST_F(ReportViewTest, AltZAddsTheSelectedRowToTheChosenBlockOnce) {
+  int asked = 0;
+  SetBlockChooser([&](plat::HWND) {
+    ++asked;
+    return std::optional<int>(user->id);
+  });
+  plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
+  Show(1);
+  list->DrawGrid1->SetRow(3);   // ru0601
+  for (int i = 0; i < 2; ++i) {
+    plat::SendMessage(list->GridWindow(), plat::WM_SYSKEYDOWN, 'Z', 0);
+    testing::Drain();
+  }
+  plat::SetKeyStateOverride(nullptr);
+  SetBlockChooser(nullptr);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "ru0601"}));
 }
 
 // A popup item by its caption.
