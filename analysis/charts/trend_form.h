@@ -62,7 +62,7 @@ class TRendForm : public TDrawView,
   std::uint32_t FlagWord() const override { return attributes.viewFlags & (kTrendDetailPage | kTrendDistributionPage); }
 
   // TrendViewOps.
-  void N16Click() override;
+  void ToggleTickChart() override;
   void ShowHistoryDay(std::uint32_t day) override;
   bool InfoPanelVisible() const override { return PanelVisible(); }
 
@@ -81,20 +81,20 @@ class TRendForm : public TDrawView,
   // The cross-hair panel for a point of the trend (trend mode) or a tick; both null empty it.
   void FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay);
   // The panel's labels by their number (Label1 .. Label17; 14 and 15 unused).
-  QLabel* WatchLabel[18] = {};
+  QLabel* WatchPageLabels[18] = {};
 
   // Menus, history days and pane operations (trend_menus.cpp).
   void PopupContextMenu(int x, int y) override;
-  void PopupMenu1Popup();
+  void PrepareContextMenu();
   // 一图组合 (1) or 二图组合 (2).
-  void N7Click(int panes);
+  void SetPaneCount(int panes);
   // Trend (tag 1) or tick chart (tag 0); -1 toggles, as the page and the main frame ask.
-  void N16Click(int tag);
+  void SwitchTickChart(int tag);
   void N5Click() override;
   // 历史回忆 items: tags 0-9 show the last tag + 1 days, 10 asks for a date.
   void HistoryRecall(int tag);
   // 属性 (trend_dialogs.cpp).
-  void NPropertyClick();
+  void EditProperties();
 
   // 0 attach the series, 1 reload them from their files (and the server).
   void SubscribeSeries(int mode);
@@ -134,7 +134,7 @@ class TRendForm : public TDrawView,
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
-  QMenu* H1 = nullptr;
+  QMenu* HistoryMenu = nullptr;
   QAction* HistoryItems[11] = {};   // C1, N21 ... N101, D1 by tag
 
  protected:

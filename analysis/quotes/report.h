@@ -109,19 +109,19 @@ class TReport final : public TChildView,
   // ReportViewOps
   int RowCount() const override { return static_cast<int>(model_.rows.size()); }
   STKPTR RowStock(int row) const override;
-  int GridRow() const override { return DrawGrid1->Row(); }
-  plat::HWND GridWindow() const override { return DrawGrid1->Handle(); }
+  int GridRow() const override { return Grid->Row(); }
+  plat::HWND GridWindow() const override { return Grid->Handle(); }
   int TabCount() const override { return tabCount; }
   int TabBlock(int tab) const override { return tab >= 0 && tab < tabCount ? tabBlocks[tab] : -1; }
   void SelectTab(int tab) override { Tabs->SetTabIndex(tab); }
   void RemoveTab(int tab) override;
   void AppendTab(int block, std::string_view captionUtf8) override;
-  void N1Click() override;
+  void AddBlockTab() override;
   // 板块设置: the user blocks' manager.
   void ManageBlocks() override;
   // 编辑栏目: the column chooser on the loaded tab's scheme; the tab is shown again after 确定.
   void EditColumns() override;
-  void N3Click() override;
+  void CloseBlockTab() override;
   void AddCurrentToBlock(int block) override;
   void LocateStock(const STKPTR& stock) override;
 
@@ -149,9 +149,9 @@ class TReport final : public TChildView,
   void StartDrag();
 
   // The grid's handlers.
-  void DrawGrid1KeyDown2(plat::WPARAM key, bool& handled);
-  void DrawGrid1KeyDown(plat::WORD& key, TShiftState shift);
-  void DrawGrid1DblClick();
+  void GridScrollKeyDown(plat::WPARAM key, bool& handled);
+  void GridKeyDown(plat::WORD& key, TShiftState shift);
+  void GridDblClick();
   // Sorts by the column whose title was double-clicked (ids 30 and above never).
   void HeaderDblClick(int col);
   void MouseSelect(int x, int y, bool left, bool& handled);
@@ -164,7 +164,7 @@ class TReport final : public TChildView,
   std::uint16_t ChangeClock = 0;
   bool gridLines = true;
   std::uint32_t invertDisplay = 0;
-  std::unique_ptr<TMsgDrawGrid> DrawGrid1;
+  std::unique_ptr<TMsgDrawGrid> Grid;
   std::unique_ptr<TTabSet> Tabs;
   ReportScrollBars& ScrollBars() { return *bars_; }
   const ReportSortModel& Model() const { return model_; }

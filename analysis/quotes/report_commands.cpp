@@ -44,7 +44,7 @@ void TReport::PostShow(int offset) {
   }
 }
 
-void TReport::N1Click() {
+void TReport::AddBlockTab() {
   if (tabCount >= kMaxReportTabs) {
     plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
@@ -63,7 +63,7 @@ void TReport::EditColumns() {
   TabsChange(nullptr);
 }
 
-void TReport::N3Click() {
+void TReport::CloseBlockTab() {
   if (tabCount > 1) CloseCurrentTab();
 }
 
@@ -80,7 +80,7 @@ void TReport::CloseCurrentTab() {
 }
 
 void TReport::AddCurrentToBlock(int block) {
-  const int row = DrawGrid1->Row();
+  const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
   TBlockGroup* blocks = BlockTable();
   BlockGroupEntry* b = blocks ? blocks->FindGroup(block) : nullptr;
@@ -99,7 +99,7 @@ void TReport::AddCurrentToBlock(int block) {
 void TReport::RemoveFromBlock() {
   if (!currentBlock || currentBlock->kind != kBlockUser || !currentBlock->items) return;
   BlockGroupEntry& b = *currentBlock;
-  const int p = DrawGrid1->Row() - 1;
+  const int p = Grid->Row() - 1;
   if (p < 0 || p >= b.itemCount) return;
   std::copy(b.items + p + 1, b.items + b.itemCount, b.items + p);
   --b.itemCount;
@@ -111,7 +111,7 @@ void TReport::RemoveFromBlock() {
 
 void TReport::HideRow() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
-  const int row = DrawGrid1->Row();
+  const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
   const StkField s = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   const TMarketData* store = GetMarket(s.market);
@@ -125,10 +125,10 @@ void TReport::HideRow() {
   }
   // The row leaves the display even when the stored list is full.
   model_.rows.erase(model_.rows.begin() + (row - 1));
-  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+  Grid->SetRowCount(std::max(RowCount() + 1, 2));
   SelectGridRow(std::min(row, std::max(1, RowCount())), true);
   bars_->UpdateRows();
-  DrawGrid1->Invalidate();
+  Grid->Invalidate();
 }
 
 void TReport::UnhideRows() {

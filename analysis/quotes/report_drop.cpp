@@ -43,7 +43,7 @@ void TReport::StartDrag() {
   plat::DragData data;
   data.formats[plat::CF_TEXT] = text + '\0';
   QPointer<QWidget> alive(this);
-  plat::DoDragDrop(DrawGrid1->Handle(), data, plat::DROPEFFECT_COPY);
+  plat::DoDragDrop(Grid->Handle(), data, plat::DROPEFFECT_COPY);
   if (alive) dragState_ = 0;
 }
 
@@ -52,9 +52,9 @@ int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
   if (!stock || !currentBlock || !currentBlock->items) return -1;
   BlockGroupEntry& block = *currentBlock;
   plat::POINT at = screen;
-  plat::ScreenToClient(DrawGrid1->Handle(), at);
+  plat::ScreenToClient(Grid->Handle(), at);
   int col = -1, row = -1;
-  DrawGrid1->MouseToCell(at.x, at.y, col, row);
+  Grid->MouseToCell(at.x, at.y, col, row);
   int p = col < 0 || row < 1 || row > block.itemCount ? -1 : row - 1;
   int held = -1;
   for (int i = 0; i < block.itemCount; ++i) {
@@ -91,7 +91,7 @@ int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
       block.items[p] = moved;
       renumber();
       changed();
-    } else if (DrawGrid1->Row() == p + 1) {
+    } else if (Grid->Row() == p + 1) {
       return 0;
     }
   } else {
@@ -111,7 +111,7 @@ int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
     changed();
   }
   SelectGridRow(p + 1, true);
-  DrawGrid1->Repaint();
+  Grid->Repaint();
   return 0;
 }
 

@@ -25,8 +25,8 @@ constexpr std::uint32_t kPropertyNextProduct = 0x100;
 
 void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
   lastPress_ = {x, y};
-  DrawGrid1->SetFocus();
-  const TGridCoord hit = DrawGrid1->MouseCoord(x, y);
+  Grid->SetFocus();
+  const TGridCoord hit = Grid->MouseCoord(x, y);
   handled = true;
   if (hit.Y == 0 && hit.X >= 0) {
     if (left) dragState_ = 0;
@@ -38,7 +38,7 @@ void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
     return;
   }
   if (left) dragState_ = 1;
-  if (hit.Y != DrawGrid1->Row() && hit.Y - 1 < RowCount()) SelectGridRow(hit.Y, true);
+  if (hit.Y != Grid->Row() && hit.Y - 1 < RowCount()) SelectGridRow(hit.Y, true);
   Activate();
 }
 
@@ -51,7 +51,7 @@ void TReport::EndTabBrowsing() {
   Tabs->SetSelectedColor(clBtnFace);
 }
 
-void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
+void TReport::GridScrollKeyDown(plat::WPARAM key, bool& handled) {
   handled = true;
   const bool page = key == plat::VK_PRIOR || key == plat::VK_NEXT;
   if (!page && key != plat::VK_UP && key != plat::VK_DOWN) {
@@ -59,8 +59,8 @@ void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
     return;
   }
   KeyScrollActive = true;
-  const int top = DrawGrid1->TopRow();
-  const int old = DrawGrid1->Row();
+  const int top = Grid->TopRow();
+  const int old = Grid->Row();
   const int rows = RowCount();
   const int visible = VisibleRows();
   int newTop = top;
@@ -95,23 +95,23 @@ void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
       row = move.row;
     }
   }
-  DrawGrid1->SetRow(std::clamp(row, 1, std::max(1, DrawGrid1->RowCount() - 1)));
-  if (newTop != top) DrawGrid1->SetTopRow(newTop);
+  Grid->SetRow(std::clamp(row, 1, std::max(1, Grid->RowCount() - 1)));
+  if (newTop != top) Grid->SetTopRow(newTop);
   if (row - 1 < rows) {
     attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
     HandToTrading(attributes.stock.Get());
   }
-  if (DrawGrid1->TopRow() == top) {
+  if (Grid->TopRow() == top) {
     RepaintRow(old);
     RepaintRow(row);
   } else {
-    DrawGrid1->Invalidate();
+    Grid->Invalidate();
   }
 }
 
 void TReport::OpenChart() {
-  if (RowCount() == 0 || DrawGrid1->Row() < 1 || DrawGrid1->Row() > RowCount() || !ownerPage) return;
-  attributes.stock = model_.rows[static_cast<std::size_t>(DrawGrid1->Row() - 1)].stock;
+  if (RowCount() == 0 || Grid->Row() < 1 || Grid->Row() > RowCount() || !ownerPage) return;
+  attributes.stock = model_.rows[static_cast<std::size_t>(Grid->Row() - 1)].stock;
   TMFrame* frame = MainFrame();
   const int kind = !frame || frame->menu.trendFirst ? kViewTrend : kViewKLine;
   VIEW_ATTR_12 attr;
@@ -124,7 +124,7 @@ void TReport::OpenChart() {
   DropUnusedRowList(made);
 }
 
-void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
+void TReport::GridKeyDown(plat::WORD& key, TShiftState shift) {
   if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) EndTabBrowsing();
   switch (key) {
     case plat::VK_RETURN:
@@ -159,7 +159,7 @@ void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
     case 'z':
       if ((shift & ssAlt) && RowCount() > 0) {
         key = 0;
-        const int row = std::clamp(DrawGrid1->Row(), 1, RowCount());
+        const int row = std::clamp(Grid->Row(), 1, RowCount());
         AddStockToBlock(Handle(), model_.rows[static_cast<std::size_t>(row - 1)].stock.Get());
       }
       return;
@@ -168,12 +168,12 @@ void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
   }
 }
 
-void TReport::DrawGrid1DblClick() {
+void TReport::GridDblClick() {
   // The second press of a double click comes as the double click itself, at the first one's place.
-  const TGridCoord hit = DrawGrid1->MouseCoord(lastPress_.x, lastPress_.y);
+  const TGridCoord hit = Grid->MouseCoord(lastPress_.x, lastPress_.y);
   if (hit.Y > 0) {
-    plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
-    plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+    plat::PostMessage(Grid->Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
+    plat::PostMessage(Grid->Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
     return;
   }
   if (hit.Y == 0) HeaderDblClick(hit.X);
@@ -190,7 +190,7 @@ void TReport::HeaderDblClick(int col) {
   }
   ++model_.SortRequestId;
   RefreshSort(true);
-  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) DrawGrid1->Repaint();
+  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) Grid->Repaint();
 }
 
 }  // namespace zenterm

@@ -119,10 +119,10 @@ TEST_F(TrendKeysTest, UpAndDownStepAHistoryDayOverWeekends) {
   const ChartPoint& p = v.Trend.NewestDay()->PricePoints[10];
   v.FormDblClick();
   v.FormMouseMove(0, p.x, p.y);
-  ASSERT_NE(v.WatchLabel[6], nullptr);
-  EXPECT_EQ(v.WatchLabel[6]->text().toStdString(), "20120227");
-  EXPECT_FALSE(v.WatchLabel[8]->isVisibleTo(v.WatchPage));
-  EXPECT_FALSE(v.WatchLabel[17]->isVisibleTo(v.WatchPage));
+  ASSERT_NE(v.WatchPageLabels[6], nullptr);
+  EXPECT_EQ(v.WatchPageLabels[6]->text().toStdString(), "20120227");
+  EXPECT_FALSE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPage));
+  EXPECT_FALSE(v.WatchPageLabels[17]->isVisibleTo(v.WatchPage));
   v.FormDblClick();
 
   v.ShowHistoryDay(Day(2012, 3, 2));
@@ -153,7 +153,7 @@ TEST_F(TrendKeysTest, DownAddsOlderDaysUpToTenAndUpTakesThemAway) {
 
 TEST_F(TrendKeysTest, UpZoomsTheTickChartFromAQuarterToFive) {
   TRendForm& v = Open();
-  v.N16Click(0);
+  v.SwitchTickChart(0);
   ASSERT_EQ(v.attributes.viewFlags, kTrendTickChart);
   v.TickChart.Spacing = 0.25f;
   std::vector<float> seen;
@@ -178,7 +178,7 @@ TEST_F(TrendKeysTest, TickKeysStepTheCursorAndMoveTheWindowAtItsEdge) {
   WriteRecords(file, ticks);
   Freshen(file);
   TRendForm& v = Open();
-  v.N16Click(0);
+  v.SwitchTickChart(0);
   Tick& t = v.TickChart;
   ASSERT_EQ(t.TickCount, 300);
   ASSERT_EQ(t.EndIndex, 300) << "following the newest trade";
@@ -295,7 +295,7 @@ TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {
     backs += m.lParam == reinterpret_cast<plat::LPARAM>(&v);
     return true;
   });
-  v.N16Click(0);
+  v.SwitchTickChart(0);
   v.TickChart.FirstIndex = 3;
   v.HandleViewKey(28);
   ASSERT_EQ(v.FlagWord(), kTrendDetailPage);
@@ -344,9 +344,9 @@ TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
   const TrendAttr a = TrendAttrOf(STKPTR(1, 0, 0));
   char price[32];
   std::snprintf(price, sizeof price, "%-8.*f", a.decimals, last.price / static_cast<double>(a.priceDivisor));
-  EXPECT_EQ(v.WatchLabel[7]->text().toStdString(), price);
-  EXPECT_EQ(v.WatchLabel[13]->text().size(), 5) << "hh:mm";
-  EXPECT_TRUE(v.WatchLabel[8]->isVisibleTo(v.WatchPage)) << "today shows the change";
+  EXPECT_EQ(v.WatchPageLabels[7]->text().toStdString(), price);
+  EXPECT_EQ(v.WatchPageLabels[13]->text().size(), 5) << "hh:mm";
+  EXPECT_TRUE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPage)) << "today shows the change";
   v.FormMouseMove(0, plot.left + 5, y);
   EXPECT_EQ(v.lastCrossX, plot.left + 5);
   EXPECT_EQ(v.lastCrossY, y);
