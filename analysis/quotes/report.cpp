@@ -50,6 +50,31 @@ std::string CodeOf(const StkField& s) {
 
 }  // namespace
 
+// The list as its input part's host.
+class TReport::InputLink final : public ReportInputHost {
+ public:
+  explicit InputLink(TReport& view) : view_(view) {}
+  int VisibleRows() const override { return view_.VisibleRows(); }
+  void SelectRow(int row, bool handOver) override { view_.SelectGridRow(row, handOver); }
+  void HandOver(const STKPTR& stock) override { view_.HandToTrading(stock); }
+  void RepaintRow(int row) override { view_.RepaintRow(row); }
+  void LoadShownTab() override { view_.TabsChange(view_.Tabs.get()); }
+  void OpenChart() override { view_.OpenChart(); }
+  void GoBack() override {
+    if (view_.ownerPage) {
+      plat::PostMessage(view_.ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(&view_));
+    }
+  }
+  void RemoveFromBlock() override { view_.RemoveFromBlock(); }
+  void ActivateList() override { view_.Activate(); }
+  void RefreshSort(bool feedback) override { view_.RefreshSort(feedback); }
+  void BlockChanged(int block) override { view_.TellBlockChanged(block); }
+  plat::HWND Owner() const override { return view_.Handle(); }
+
+ private:
+  TReport& view_;
+};
+
 TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* hist,
                  SplitNode* node, ColumnTableSet& tables)
     : TChildView(page, attr, paneData, hist, node), tables_(tables) {
@@ -135,7 +160,7 @@ void TReport::BuildControls() {
       cells_.Draw(dc, c, r, rect, r > 0 && r == Grid->Row() && c >= Grid->FixedCols());
     }
   };
-  Grid->OnKeyDown2 = [this](TObject*, plat::WPARAM key, bool& handled) { GridScrollKeyDown(key, handled); };
+  Grid->OnKeyDown2 = [this](TObject*, plat::WPARAM key, bool& handled) { input_->ScrollKeyDown(key, handled); };
   Grid->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
     handled = false;
     if (key == plat::VK_PRIOR || key == plat::VK_NEXT || key == plat::VK_UP || key == plat::VK_DOWN) {
@@ -143,11 +168,10 @@ void TReport::BuildControls() {
       Subscribe();
     }
   };
-  Grid->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState shift) { GridKeyDown(key, shift); };
-  Grid->OnLButtonDown = [this](TObject*, int x, int y, bool& handled) { MouseSelect(x, y, true, handled); };
+  Grid->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState shift) { input_->KeyDown(key, shift); };
+  Grid->OnLButtonDown = [this](TObject*, int x, int y, bool& handled) { input_->MouseDown(x, y, true, handled); };
   Grid->OnLButtonUp = [this](TObject*, int, int, bool& handled) {
-    if (dragState_ != 0) {
-      dragState_ = 0;
+    if (input_->ReleasePress()) {
       handled = true;
       return;
     }
@@ -156,17 +180,12 @@ void TReport::BuildControls() {
     Grid->Invalidate();
   };
   Grid->OnRButtonDown = [this](TObject*, int x, int y, bool& handled) {
-    MouseSelect(x, y, false, handled);
+    input_->MouseDown(x, y, false, handled);
     handled = false;
   };
   Grid->OnRButtonUp = [](TObject*, int, int, bool& handled) { handled = false; };
-  Grid->OnMouseMove = [this](TObject*, TShiftState shift, int, int) {
-    if ((shift & ssLeft) && dragState_ == 1) {
-      StartDrag();
-      dragState_ = 0;
-    }
-  };
-  Grid->OnDblClick = [this](TObject*) { GridDblClick(); };
+  Grid->OnMouseMove = [this](TObject*, TShiftState shift, int, int) { input_->MouseMove(shift); };
+  Grid->OnDblClick = [this](TObject*) { input_->DblClick(); };
   Grid->OnTopLeftChanged = [this](TObject*) {
     if (bars_) {
       bars_->UpdateRows();
@@ -187,6 +206,8 @@ void TReport::BuildControls() {
   Tabs->SetEndMargin(0);
   Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
   Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  inputLink_ = std::make_unique<InputLink>(*this);
+  input_ = std::make_unique<ReportInput>(*inputLink_, ReportInputState{*Grid, *Tabs, model_, attributes, currentBlock, loadedTab, tabCount});
   bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this);
   FormResize();
   Grid->show();
@@ -609,7 +630,7 @@ plat::LRESULT TReport::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       Activate();
       const std::optional<std::string> text = TakeDroppedText(static_cast<std::uint32_t>(wParam));
       if (!text) return -1;
-      return DropCodes(*text, plat::POINT{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)});
+      return input_->DropCodes(*text, plat::POINT{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)});
     }
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:

@@ -18,6 +18,7 @@
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/quote_panes.h"
 #include "analysis/quotes/report_cell_painter.h"
+#include "analysis/quotes/report_input.h"
 #include "analysis/quotes/report_menu.h"
 #include "analysis/quotes/report_scroll_bars.h"
 #include "analysis/quotes/quote_sort.h"
@@ -141,20 +142,10 @@ class TReport final : public TChildView,
   void EditScrolling() override;
   void ToggleLinked() override;
   ReportMenu& PopupMenu() { return *menu_; }
-  // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.
-  int DropCodes(std::string_view gbk, plat::POINT screen);
   // Prints to the printer as it is set up, without the dialog; false when nothing was printed.
   bool PrintTo(plat::Printer& printer);
-  // Drag of the current instrument (left button held on a row).
-  void StartDrag();
-
-  // The grid's handlers.
-  void GridScrollKeyDown(plat::WPARAM key, bool& handled);
-  void GridKeyDown(plat::WORD& key, TShiftState shift);
-  void GridDblClick();
-  // Sorts by the column whose title was double-clicked (ids 30 and above never).
-  void HeaderDblClick(int col);
-  void MouseSelect(int x, int y, bool left, bool& handled);
+  // The grid's keys, mouse and drag and drop.
+  ReportInput& Input() { return *input_; }
 
   // State the tests and the frame read.
   std::uint16_t tabBlocks[kMaxReportTabs] = {};
@@ -190,8 +181,9 @@ class TReport final : public TChildView,
   int FindGridRow(const STKPTR& stock) const;
   void AddTabFor(int block);
   void SyncAttrTabs();
-  void EndTabBrowsing();
   void OpenChart();
+  void TellBlockChanged(int block);
+  class InputLink;
   ReportMenuState MenuState() const override;
   void PostShow(int offset) override;
   void CloseCurrentTab();
@@ -209,8 +201,8 @@ class TReport final : public TChildView,
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<ReportMenu> menu_;
   std::unique_ptr<ReportScrollBars> bars_;
-  int dragState_ = 0;
-  plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
+  std::unique_ptr<InputLink> inputLink_;
+  std::unique_ptr<ReportInput> input_;
 };
 
 // The constructor registered for view kind 8193.

@@ -89,6 +89,10 @@ void TReport::AddCurrentToBlock(int block) {
   bool member = false;
   for (int i = 0; i < b->itemCount && !member; ++i) member = b->items[i].market == s.market && b->items[i].index == s.index;
   if (!member && b->AddItem(s.market, s.group, s.index)) blocks->SaveUserBlocks();
+  TellBlockChanged(block);
+}
+
+void TReport::TellBlockChanged(int block) {
   if (PageFrame* frame = GetPageFrame()) {
     frame->BroadcastViewCommand(kCmdBlockChanged, STKPTR(), block, 0);
   } else {

@@ -1,6 +1,3 @@
-// The quote list's keyboard and mouse: row and page moves with wrap-around, the product jump of
-// futures lists, browsing the tabs with Left and Right, Enter into a chart, header sorting and
-// the selection under the mouse.
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +5,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
+#include "analysis/quotes/report_input.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
@@ -23,10 +21,10 @@ namespace {
 constexpr std::uint32_t kPropertyNextProduct = 0x100;
 }
 
-void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
+void ReportInput::MouseDown(int x, int y, bool left, bool& handled) {
   lastPress_ = {x, y};
-  Grid->SetFocus();
-  const TGridCoord hit = Grid->MouseCoord(x, y);
+  s_.grid.SetFocus();
+  const TGridCoord hit = s_.grid.MouseCoord(x, y);
   handled = true;
   if (hit.Y == 0 && hit.X >= 0) {
     if (left) dragState_ = 0;
@@ -38,20 +36,20 @@ void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
     return;
   }
   if (left) dragState_ = 1;
-  if (hit.Y != Grid->Row() && hit.Y - 1 < RowCount()) SelectGridRow(hit.Y, true);
-  Activate();
+  if (hit.Y != s_.grid.Row() && hit.Y - 1 < RowCount()) host_.SelectRow(hit.Y, true);
+  host_.ActivateList();
 }
 
-void TReport::EndTabBrowsing() {
-  if (loadedTab < 0 || Tabs->TabIndex() == loadedTab) return;
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(loadedTab);
-  Tabs->OnChange = change;
-  Tabs->SetSelectedColor(clBtnFace);
+void ReportInput::EndTabBrowsing() {
+  if (s_.loadedTab < 0 || s_.tabs.TabIndex() == s_.loadedTab) return;
+  const TNotifyEvent change = s_.tabs.OnChange;
+  s_.tabs.OnChange = nullptr;
+  s_.tabs.SetTabIndex(s_.loadedTab);
+  s_.tabs.OnChange = change;
+  s_.tabs.SetSelectedColor(clBtnFace);
 }
 
-void TReport::GridScrollKeyDown(plat::WPARAM key, bool& handled) {
+void ReportInput::ScrollKeyDown(plat::WPARAM key, bool& handled) {
   handled = true;
   const bool page = key == plat::VK_PRIOR || key == plat::VK_NEXT;
   if (!page && key != plat::VK_UP && key != plat::VK_DOWN) {
@@ -59,10 +57,10 @@ void TReport::GridScrollKeyDown(plat::WPARAM key, bool& handled) {
     return;
   }
   KeyScrollActive = true;
-  const int top = Grid->TopRow();
-  const int old = Grid->Row();
+  const int top = s_.grid.TopRow();
+  const int old = s_.grid.Row();
   const int rows = RowCount();
-  const int visible = VisibleRows();
+  const int visible = host_.VisibleRows();
   int newTop = top;
   int row = old;
   if (key == plat::VK_DOWN) {
@@ -70,13 +68,13 @@ void TReport::GridScrollKeyDown(plat::WPARAM key, bool& handled) {
   } else if (key == plat::VK_UP) {
     row = RowAfterUp(old, rows);
   } else {
-    const TMarketData* market = currentBlock ? GetMarket(currentBlock->market) : nullptr;
-    const int s = model_.sortColumn;
-    if ((attributes.property & kPropertyNextProduct) && market && market->info.marketType == 2 && rows > 0 &&
+    const TMarketData* market = s_.currentBlock ? GetMarket(s_.currentBlock->market) : nullptr;
+    const int s = s_.model.sortColumn;
+    if ((s_.attributes.property & kPropertyNextProduct) && market && market->info.marketType == 2 && rows > 0 &&
         (s == 0 || s == 1 || s == 9)) {
       std::vector<ProductRow> products;
       products.reserve(static_cast<std::size_t>(rows));
-      for (const ReportRow& r : model_.rows) {
+      for (const ReportRow& r : s_.model.rows) {
         const TMarketData* m = GetMarket(r.stock.market);
         ProductRow p;
         if (m && m->nameTable && r.stock.index < m->instrumentCount) {
@@ -95,17 +93,101 @@ void TReport::GridScrollKeyDown(plat::WPARAM key, bool& handled) {
       row = move.row;
     }
   }
-  Grid->SetRow(std::clamp(row, 1, std::max(1, Grid->RowCount() - 1)));
-  if (newTop != top) Grid->SetTopRow(newTop);
+  s_.grid.SetRow(std::clamp(row, 1, std::max(1, s_.grid.RowCount() - 1)));
+  if (newTop != top) s_.grid.SetTopRow(newTop);
   if (row - 1 < rows) {
-    attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
-    HandToTrading(attributes.stock.Get());
+    s_.attributes.stock = s_.model.rows[static_cast<std::size_t>(row - 1)].stock;
+    host_.HandOver(s_.attributes.stock.Get());
   }
-  if (Grid->TopRow() == top) {
-    RepaintRow(old);
-    RepaintRow(row);
+  if (s_.grid.TopRow() == top) {
+    host_.RepaintRow(old);
+    host_.RepaintRow(row);
   } else {
-    Grid->Invalidate();
+    s_.grid.Invalidate();
+  }
+}
+
+void ReportInput::KeyDown(plat::WORD& key, TShiftState shift) {
+  if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) EndTabBrowsing();
+  switch (key) {
+    case plat::VK_RETURN:
+      key = 0;
+      if (s_.loadedTab >= 0 && s_.tabs.TabIndex() != s_.loadedTab) {
+        host_.LoadShownTab();
+        return;
+      }
+      host_.OpenChart();
+      return;
+    case plat::VK_LEFT:
+    case plat::VK_RIGHT: {
+      const int shown = s_.tabs.TabIndex();
+      const int next = key == plat::VK_LEFT ? std::max(0, shown - 1) : std::min(s_.tabCount - 1, shown + 1);
+      const TNotifyEvent change = s_.tabs.OnChange;
+      s_.tabs.OnChange = nullptr;
+      if (next >= 0) s_.tabs.SetTabIndex(next);
+      s_.tabs.OnChange = change;
+      s_.tabs.SetSelectedColor(s_.tabs.TabIndex() == s_.loadedTab ? clBtnFace : clTeal);
+      key = 0;
+      return;
+    }
+    case plat::VK_ESCAPE:
+      key = 0;
+      host_.GoBack();
+      return;
+    case plat::VK_DELETE:
+      key = 0;
+      host_.RemoveFromBlock();
+      return;
+    case 'Z':
+    case 'z':
+      if ((shift & ssAlt) && RowCount() > 0) {
+        key = 0;
+        const int row = std::clamp(s_.grid.Row(), 1, RowCount());
+        AddStockToBlock(host_.Owner(), s_.model.rows[static_cast<std::size_t>(row - 1)].stock.Get());
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void ReportInput::DblClick() {
+  // The second press of a double click comes as the double click itself, at the first one's place.
+  const TGridCoord hit = s_.grid.MouseCoord(lastPress_.x, lastPress_.y);
+  if (hit.Y > 0) {
+    plat::PostMessage(s_.grid.Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
+    plat::PostMessage(s_.grid.Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+    return;
+  }
+  if (hit.Y == 0) HeaderDblClick(hit.X);
+}
+
+void ReportInput::HeaderDblClick(int col) {
+  const int id = ListColumnId(s_.attributes, col);
+  if (s_.loadedTab < 0 || id < 0 || id >= 30) return;
+  s_.model.resetToTop = true;
+  if (id == s_.model.sortColumn) {
+    s_.model.descending = !s_.model.descending;
+  } else {
+    s_.model.sortColumn = id;
+  }
+  ++s_.model.SortRequestId;
+  host_.RefreshSort(true);
+  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) s_.grid.Repaint();
+}
+
+int ReportInput::RowCount() const { return static_cast<int>(s_.model.rows.size()); }
+
+bool ReportInput::ReleasePress() {
+  if (dragState_ == 0) return false;
+  dragState_ = 0;
+  return true;
+}
+
+void ReportInput::MouseMove(TShiftState shift) {
+  if ((shift & ssLeft) && dragState_ == 1) {
+    StartDrag();
+    dragState_ = 0;
   }
 }
 
@@ -122,75 +204,6 @@ void TReport::OpenChart() {
   TMultiViewMain& page = *ownerPage;
   BringUpView(page, attr, false, &show, reused);
   DropUnusedRowList(made);
-}
-
-void TReport::GridKeyDown(plat::WORD& key, TShiftState shift) {
-  if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) EndTabBrowsing();
-  switch (key) {
-    case plat::VK_RETURN:
-      key = 0;
-      if (loadedTab >= 0 && Tabs->TabIndex() != loadedTab) {
-        TabsChange(Tabs.get());
-        return;
-      }
-      OpenChart();
-      return;
-    case plat::VK_LEFT:
-    case plat::VK_RIGHT: {
-      const int shown = Tabs->TabIndex();
-      const int next = key == plat::VK_LEFT ? std::max(0, shown - 1) : std::min(tabCount - 1, shown + 1);
-      const TNotifyEvent change = Tabs->OnChange;
-      Tabs->OnChange = nullptr;
-      if (next >= 0) Tabs->SetTabIndex(next);
-      Tabs->OnChange = change;
-      Tabs->SetSelectedColor(Tabs->TabIndex() == loadedTab ? clBtnFace : clTeal);
-      key = 0;
-      return;
-    }
-    case plat::VK_ESCAPE:
-      key = 0;
-      if (ownerPage) plat::PostMessage(ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(this));
-      return;
-    case plat::VK_DELETE:
-      key = 0;
-      RemoveFromBlock();
-      return;
-    case 'Z':
-    case 'z':
-      if ((shift & ssAlt) && RowCount() > 0) {
-        key = 0;
-        const int row = std::clamp(Grid->Row(), 1, RowCount());
-        AddStockToBlock(Handle(), model_.rows[static_cast<std::size_t>(row - 1)].stock.Get());
-      }
-      return;
-    default:
-      return;
-  }
-}
-
-void TReport::GridDblClick() {
-  // The second press of a double click comes as the double click itself, at the first one's place.
-  const TGridCoord hit = Grid->MouseCoord(lastPress_.x, lastPress_.y);
-  if (hit.Y > 0) {
-    plat::PostMessage(Grid->Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
-    plat::PostMessage(Grid->Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
-    return;
-  }
-  if (hit.Y == 0) HeaderDblClick(hit.X);
-}
-
-void TReport::HeaderDblClick(int col) {
-  const int id = ListColumnId(attributes, col);
-  if (loadedTab < 0 || id < 0 || id >= 30) return;
-  model_.resetToTop = true;
-  if (id == model_.sortColumn) {
-    model_.descending = !model_.descending;
-  } else {
-    model_.sortColumn = id;
-  }
-  ++model_.SortRequestId;
-  RefreshSort(true);
-  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) Grid->Repaint();
 }
 
 }  // namespace zenterm

@@ -153,9 +153,9 @@ TEST_F(ReportViewTest, HeaderDoubleClicksSortBelowColumnThirtyOnly) {
   }
   ASSERT_GE(high, 0);
   ASSERT_GE(code, 0);
-  list->HeaderDblClick(high);
+  list->Input().HeaderDblClick(high);
   EXPECT_EQ(list->SortColumn(), 0);
-  list->HeaderDblClick(code);
+  list->Input().HeaderDblClick(code);
   EXPECT_EQ(list->SortColumn(), kColCode);
   EXPECT_TRUE(list->Model().descending);
   const plat::RECT title = list->Grid->CellRect(code, 0);
@@ -250,17 +250,17 @@ TEST_F(ReportViewTest, DropsOnSystemAndUserBlocks) {
     return plat::IDOK;
   });
   Show(1);
-  EXPECT_EQ(list->DropCodes("CZCE,CF1601", ScreenOf(1, 1)), -1);
+  EXPECT_EQ(list->Input().DropCodes("CZCE,CF1601", ScreenOf(1, 1)), -1);
   EXPECT_EQ(boxes, std::vector<std::string>{kSystemBlockDropText});
-  EXPECT_EQ(list->DropCodes("SHFE,al0601", ScreenOf(1, 1)), -1) << "a member of a system block stays where it is";
+  EXPECT_EQ(list->Input().DropCodes("SHFE,al0601", ScreenOf(1, 1)), -1) << "a member of a system block stays where it is";
   EXPECT_EQ(list->RowCount(), 3);
-  EXPECT_EQ(list->DropCodes("NOPE,cu0601", ScreenOf(1, 1)), -1);
+  EXPECT_EQ(list->Input().DropCodes("NOPE,cu0601", ScreenOf(1, 1)), -1);
 
   Show(user->id);
   const QPoint below = list->Grid->mapToGlobal(QPoint(5, list->Grid->height() - 2));
-  EXPECT_EQ(list->DropCodes("czce,ta1601", {below.x(), below.y()}), 0) << "the folder compares without case";
+  EXPECT_EQ(list->Input().DropCodes("czce,ta1601", {below.x(), below.y()}), 0) << "the folder compares without case";
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "TA1601"}));
-  EXPECT_EQ(list->DropCodes("SHFE,al0601", ScreenOf(1, 1)), 0);
+  EXPECT_EQ(list->Input().DropCodes("SHFE,al0601", ScreenOf(1, 1)), 0);
   EXPECT_EQ(Members(user), (std::vector<std::string>{"al0601", "cu0601", "cu0601", "TA1601"}));
   EXPECT_EQ(list->GridRow(), 1);
   EXPECT_EQ(boxes.size(), 1u);
