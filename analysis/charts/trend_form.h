@@ -15,6 +15,7 @@
 #include "analysis/charts/tick_series.h"
 #include "analysis/charts/trend_cross_hair.h"
 #include "analysis/charts/trend_history_days.h"
+#include "analysis/charts/trend_key_steps.h"
 #include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
@@ -66,9 +67,8 @@ class TRendForm : public TDrawView,
   void ShowHistoryDay(std::uint32_t day) override;
   bool InfoPanelVisible() const override { return PanelVisible(); }
 
-  // ChartKeyOps: the keys of the chart (trend_keys.cpp).
+  // ChartKeyOps: the keys of the chart.
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
-  void FormKeyUp(std::uint16_t key, unsigned shift);
   // Buttons: 0 left, 1 right, 2 middle; client coordinates.
   void FormMouseDown(int button, unsigned shift, int x, int y);
   void FormMouseMove(unsigned shift, int x, int y);
@@ -152,18 +152,7 @@ class TRendForm : public TDrawView,
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();
-  // Keys.
-  void StepInstrument(bool forward);
-  void StepTrendPoint(bool forward);
-  void StepTick(bool forward);
-  void StepHistoryDay(bool older);
-  void ZoomTick(bool in);
-  void EscapeKey();
-  void CrossHairOff();
-  void CrossHairOnAtCursor();
-  void CrossHairToEnd(bool last);
-  void SetCursorToClient(int x, int y);
-  plat::POINT CursorInClient() const;
+  class KeyLink;
   void TrackLeave();
   // Labels.
   void BuildWatchPage();
@@ -185,6 +174,8 @@ class TRendForm : public TDrawView,
   plat::HGDIOBJ oldBitmap_ = nullptr;
   TrendHistoryDays days_{static_cast<TrendDaysHost&>(*this), Trend};
   TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
+  std::unique_ptr<KeyLink> keyLink_;
+  std::unique_ptr<TrendKeySteps> keys_;
 };
 
 // The view factory of kind 4097.
