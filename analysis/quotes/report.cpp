@@ -27,12 +27,6 @@ namespace {
 constexpr plat::UINT_PTR kChangeTimer = 1;
 constexpr std::size_t kAttrTabSlots = sizeof(VIEW_ATTR_12::tabIds) / sizeof(VIEW_ATTR_12::tabIds[0]);
 
-BlockGroupEntry* FindBlock(int id) {
-  TBlockGroup* blocks = BlockTable();
-  BlockGroupEntry* b = blocks ? blocks->FindGroup(id) : nullptr;
-  return b && b->inUse ? b : nullptr;
-}
-
 bool BlockHolds(const BlockGroupEntry* block, const STKPTR& stock) {
   if (!block || !block->items) return false;
   for (int i = 0; i < block->itemCount; ++i) {
@@ -113,7 +107,7 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   for (std::size_t i = 0; i < ids.size(); ++i) tabBlocks[i] = ids[i];
   tabCount = static_cast<int>(ids.size());
   attributes.currentBlock = static_cast<std::uint32_t>(current);
-  SyncAttrTabs();
+  StoreTabIds(attributes, tabBlocks, tabCount);
   tabCount = 0;   // InitView opens the tabs whose blocks exist
   pendingTabs_ = ids;
 
@@ -206,8 +200,9 @@ void TReport::BuildControls() {
   Tabs->SetEndMargin(0);
   Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
   Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  tabs_ = std::make_unique<ReportTabs>(ReportTabState{*Tabs, tabBlocks, tabCount, loadedTab, attributes});
   inputLink_ = std::make_unique<InputLink>(*this);
-  input_ = std::make_unique<ReportInput>(*inputLink_, ReportInputState{*Grid, *Tabs, model_, attributes, currentBlock, loadedTab, tabCount});
+  input_ = std::make_unique<ReportInput>(*inputLink_, ReportInputState{*Grid, *tabs_, model_, attributes, currentBlock});
   bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this);
   FormResize();
   Grid->show();
@@ -236,12 +231,6 @@ STKPTR TReport::RowStock(int row) const {
 int TReport::FindGridRow(const STKPTR& stock) const {
   const int i = model_.FindRow(stock);
   return i < 0 ? 0 : i + 1;
-}
-
-void TReport::SyncAttrTabs() {
-  const int n = std::min<int>(tabCount, static_cast<int>(kAttrTabSlots));
-  attributes.tabCount = static_cast<std::uint32_t>(n);
-  std::copy(tabBlocks, tabBlocks + n, attributes.tabIds);
 }
 
 void TReport::Subscribe() {
@@ -358,7 +347,7 @@ void TReport::InitView() {
     tabBlocks[tabCount++] = id;
     Tabs->Add(BlockTabTitle(FindBlock(id)->NameUtf8()));
   }
-  SyncAttrTabs();
+  StoreTabIds(attributes, tabBlocks, tabCount);
   const std::uint32_t sort = static_cast<std::uint32_t>(model_.sortColumn);
   const int savedTop = attributes.topRow;
   int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, attributes.currentBlock) - tabBlocks);
@@ -436,21 +425,14 @@ void TReport::RefreshSort(bool feedback) {
   Grid->Invalidate();
 }
 
-void TReport::AddTabFor(int block) {
-  BlockGroupEntry* b = FindBlock(block);
-  tabBlocks[tabCount++] = static_cast<std::uint16_t>(block);
-  Tabs->Add(b ? BlockTabTitle(b->NameUtf8()) : std::string());
-  SyncAttrTabs();
-}
-
 void TReport::ShowBlockTab(int block, std::intptr_t column) {
-  int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
-  if (tab >= tabCount) {
+  int tab = tabs_->Find(block);
+  if (tab < 0) {
     if (tabCount >= kMaxReportTabs) {
       plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
       return;
     }
-    AddTabFor(block);
+    tabs_->Add(block);
     tab = tabCount - 1;
   }
   if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
@@ -651,30 +633,23 @@ void TReport::LocateStock(const STKPTR& stock) {
     SelectGridRow(r, false);
     return;
   }
-  const TNotifyEvent change = Tabs->OnChange;
   for (int t = 0; t < tabCount; ++t) {
     if (t == loadedTab && Tabs->TabIndex() >= 0) continue;
     if (!BlockHolds(FindBlock(tabBlocks[t]), stock)) continue;
-    Tabs->OnChange = nullptr;
-    Tabs->SetTabIndex(t);
-    Tabs->OnChange = change;
+    tabs_->SelectQuietly(t);
     attributes.stock.Set(stock);
     TabsChange(nullptr);
     SelectGridRow(std::max(FindGridRow(stock), 1), false);
     return;
   }
   if (tabCount >= kMaxReportTabs) {
-    Tabs->OnChange = nullptr;
-    Tabs->SetTabIndex(0);
-    Tabs->OnChange = change;
+    tabs_->SelectQuietly(0);
     TabsChange(nullptr);
     Tabs->Delete(tabCount - 1);
     --tabCount;
   }
-  AddTabFor(stock.market);
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(tabCount - 1);
-  Tabs->OnChange = change;
+  tabs_->Add(stock.market);
+  tabs_->SelectQuietly(tabCount - 1);
   attributes.stock.Set(stock);
   TabsChange(nullptr);
   SelectGridRow(std::max(FindGridRow(stock), 1), false);
@@ -683,7 +658,7 @@ void TReport::LocateStock(const STKPTR& stock) {
 void TReport::RemoveBlockTab(int block) {
   const bool loaded = loadedTab >= 0 && loadedTab < tabCount && tabBlocks[loadedTab] == block;
   if (loaded && tabCount > 1) {
-    CloseCurrentTab();
+    tabs_->CloseLoaded();
     return;
   }
   if (loaded) {
@@ -691,41 +666,21 @@ void TReport::RemoveBlockTab(int block) {
                                                "上海期货 大连商品 郑州商品 美汇 上海黄金 LME");
     TBlockGroup* blocks = BlockTable();
     BlockGroupEntry* first = blocks ? blocks->FindGroupByName(sys.substr(0, sys.find(' '))) : nullptr;
-    const int id = first ? first->id : 0;
-    BlockGroupEntry* shown = FindBlock(id);
-    tabBlocks[0] = static_cast<std::uint16_t>(id);
-    tabCount = 1;
-    SyncAttrTabs();
-    const TNotifyEvent change = Tabs->OnChange;
-    Tabs->OnChange = nullptr;
-    Tabs->Clear();
-    Tabs->Add(shown ? BlockTabTitle(shown->NameUtf8()) : std::string());
-    Tabs->SetTabIndex(0);
-    Tabs->OnChange = change;
+    tabs_->ResetTo(first ? first->id : 0);
     TabsChange(Tabs.get());
     return;
   }
-  const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
-  if (tab < tabCount) RemoveTab(tab);
+  RemoveTab(tabs_->Find(block));
 }
 
 void TReport::RemoveTab(int tab) {
   if (tab < 0 || tab >= tabCount) return;
-  std::copy(tabBlocks + tab + 1, tabBlocks + tabCount, tabBlocks + tab);
-  --tabCount;
-  SyncAttrTabs();
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->Delete(tab);
-  Tabs->OnChange = change;
+  tabs_->Remove(tab);
   if (loadedTab > tab) loadedTab = Tabs->TabIndex();
 }
 
 void TReport::AppendTab(int block, std::string_view captionUtf8) {
-  if (tabCount >= kMaxReportTabs) return;
-  tabBlocks[tabCount++] = static_cast<std::uint16_t>(block);
-  Tabs->Add(captionUtf8);
-  SyncAttrTabs();
+  tabs_->Append(block, captionUtf8);
 }
 
 ReportPaneState TReport::ReportState() const {

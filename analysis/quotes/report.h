@@ -21,6 +21,7 @@
 #include "analysis/quotes/report_input.h"
 #include "analysis/quotes/report_menu.h"
 #include "analysis/quotes/report_scroll_bars.h"
+#include "analysis/quotes/report_tabs.h"
 #include "analysis/quotes/quote_sort.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -35,7 +36,6 @@ class QAction;
 
 namespace zenterm {
 
-inline constexpr int kMaxReportTabs = 64;
 // Set while a scroll key is held or the row scroll bar is dragged in any list: top-row changes
 // then ask for no new subscription until it ends.
 extern bool KeyScrollActive;
@@ -179,14 +179,11 @@ class TReport final : public TChildView,
   void Subscribe() override;
   int VisibleRows() const override;
   int FindGridRow(const STKPTR& stock) const;
-  void AddTabFor(int block);
-  void SyncAttrTabs();
   void OpenChart();
   void TellBlockChanged(int block);
   class InputLink;
   ReportMenuState MenuState() const override;
   void PostShow(int offset) override;
-  void CloseCurrentTab();
   void TimerTick();
   // The tab of a block to the front (opened when missing), sorted by a column id when one is given.
   void ShowBlockTab(int block, std::intptr_t column);
@@ -201,6 +198,7 @@ class TReport final : public TChildView,
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<ReportMenu> menu_;
   std::unique_ptr<ReportScrollBars> bars_;
+  std::unique_ptr<ReportTabs> tabs_;
   std::unique_ptr<InputLink> inputLink_;
   std::unique_ptr<ReportInput> input_;
 };

@@ -51,7 +51,7 @@ void TReport::AddBlockTab() {
   }
   const std::optional<int> block = RunBlockDialog(Handle(), kBlockUser, kBlockMarket, 0);
   if (!block) return;
-  AddTabFor(*block);
+  tabs_->Add(*block);
   Tabs->SetTabIndex(tabCount - 1);
 }
 
@@ -64,19 +64,7 @@ void TReport::EditColumns() {
 }
 
 void TReport::CloseBlockTab() {
-  if (tabCount > 1) CloseCurrentTab();
-}
-
-void TReport::CloseCurrentTab() {
-  if (tabCount < 2 || loadedTab < 0 || loadedTab >= tabCount) return;
-  const int tab = loadedTab;
-  RemoveTab(tab);
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(-1);
-  Tabs->OnChange = change;
-  // The tab that followed the first one, or the one on the closed tab's left, is loaded.
-  Tabs->SetTabIndex(tab == 0 ? 0 : tab - 1);
+  tabs_->CloseLoaded();
 }
 
 void TReport::AddCurrentToBlock(int block) {

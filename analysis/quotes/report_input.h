@@ -14,7 +14,7 @@
 namespace zenterm {
 
 class TMsgDrawGrid;
-class TTabSet;
+class ReportTabs;
 class ReportSortModel;
 struct VIEW_ATTR_12;
 struct BlockGroupEntry;
@@ -45,12 +45,10 @@ class ReportInputHost {
 // What the part reads and changes of its list directly.
 struct ReportInputState {
   TMsgDrawGrid& grid;
-  TTabSet& tabs;
+  ReportTabs& tabs;
   ReportSortModel& model;
   VIEW_ATTR_12& attributes;
   BlockGroupEntry*& currentBlock;
-  const int& loadedTab;
-  const int& tabCount;
 };
 
 class ReportInput {
@@ -74,8 +72,6 @@ class ReportInput {
 
  private:
   int RowCount() const;
-  // The strip back on the loaded tab after browsing.
-  void EndTabBrowsing();
 
   ReportInputHost& host_;
   ReportInputState s_;

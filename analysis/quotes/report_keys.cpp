@@ -6,6 +6,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
 #include "analysis/quotes/report_input.h"
+#include "analysis/quotes/report_tabs.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
@@ -38,15 +39,6 @@ void ReportInput::MouseDown(int x, int y, bool left, bool& handled) {
   if (left) dragState_ = 1;
   if (hit.Y != s_.grid.Row() && hit.Y - 1 < RowCount()) host_.SelectRow(hit.Y, true);
   host_.ActivateList();
-}
-
-void ReportInput::EndTabBrowsing() {
-  if (s_.loadedTab < 0 || s_.tabs.TabIndex() == s_.loadedTab) return;
-  const TNotifyEvent change = s_.tabs.OnChange;
-  s_.tabs.OnChange = nullptr;
-  s_.tabs.SetTabIndex(s_.loadedTab);
-  s_.tabs.OnChange = change;
-  s_.tabs.SetSelectedColor(clBtnFace);
 }
 
 void ReportInput::ScrollKeyDown(plat::WPARAM key, bool& handled) {
@@ -108,11 +100,11 @@ void ReportInput::ScrollKeyDown(plat::WPARAM key, bool& handled) {
 }
 
 void ReportInput::KeyDown(plat::WORD& key, TShiftState shift) {
-  if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) EndTabBrowsing();
+  if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) s_.tabs.EndBrowsing();
   switch (key) {
     case plat::VK_RETURN:
       key = 0;
-      if (s_.loadedTab >= 0 && s_.tabs.TabIndex() != s_.loadedTab) {
+      if (s_.tabs.Browsing()) {
         host_.LoadShownTab();
         return;
       }
@@ -120,13 +112,7 @@ void ReportInput::KeyDown(plat::WORD& key, TShiftState shift) {
       return;
     case plat::VK_LEFT:
     case plat::VK_RIGHT: {
-      const int shown = s_.tabs.TabIndex();
-      const int next = key == plat::VK_LEFT ? std::max(0, shown - 1) : std::min(s_.tabCount - 1, shown + 1);
-      const TNotifyEvent change = s_.tabs.OnChange;
-      s_.tabs.OnChange = nullptr;
-      if (next >= 0) s_.tabs.SetTabIndex(next);
-      s_.tabs.OnChange = change;
-      s_.tabs.SetSelectedColor(s_.tabs.TabIndex() == s_.loadedTab ? clBtnFace : clTeal);
+      s_.tabs.Browse(key == plat::VK_LEFT);
       key = 0;
       return;
     }
@@ -164,7 +150,7 @@ void ReportInput::DblClick() {
 
 void ReportInput::HeaderDblClick(int col) {
   const int id = ListColumnId(s_.attributes, col);
-  if (s_.loadedTab < 0 || id < 0 || id >= 30) return;
+  if (s_.tabs.Loaded() < 0 || id < 0 || id >= 30) return;
   s_.model.resetToTop = true;
   if (id == s_.model.sortColumn) {
     s_.model.descending = !s_.model.descending;
