@@ -1,4 +1,4 @@
-// TRendForm's keys, mouse and cross-hair.
+// TRendForm's mouse and cross-hair; its keys are forwarded to TrendKeySteps.
 #include "analysis/charts/trend_keys.h"
 
 #include <algorithm>
@@ -99,8 +99,6 @@ void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(
 bool TRendForm::TickShown() const { return (attributes.viewFlags & kTrendTickChart) != 0; }
 
 plat::RECT TRendForm::CrossArea() const { return TickShown() ? TickChart.PlotRect() : Trend.PlotRect(); }
-
-// ---- Keys
 
 // ---- Mouse
 

@@ -1,6 +1,7 @@
 // The trend view's keyboard, mouse and cross-hair rules that do not need a window: trading
 // weekdays, the tick chart's zoom steps, paging through a browse list and where the cross-hair's
-// time label goes. The handlers themselves are TRendForm's (trend_keys.cpp).
+// time label goes. The keys are TrendKeySteps' (trend_key_steps.h), the mouse TRendForm's
+// (trend_keys.cpp).
 #pragma once
 
 #include <cstdint>
