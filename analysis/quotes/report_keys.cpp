@@ -1,3 +1,4 @@
+// The quote list's keys and mouse (ReportInput) and the chart its Enter opens.
 #include <algorithm>
 #include <cstring>
 
