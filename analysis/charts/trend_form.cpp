@@ -73,9 +73,9 @@ std::string InstrumentNameOf(const STKPTR& stock) {
 }
 
 // The view as its keys' host.
-class TRendForm::KeyLink final : public TrendKeyHost {
+class TRendForm::InputLink final : public TrendInputHost {
  public:
-  explicit KeyLink(TRendForm& view) : view_(view) {}
+  explicit InputLink(TRendForm& view) : view_(view) {}
   void CrossHairAtPoint(int x, int y, const ChartPoint* point, bool history) override {
     view_.TrendCrossHairAt(x, y, point, history);
   }
@@ -115,6 +115,7 @@ class TRendForm::KeyLink final : public TrendKeyHost {
   }
   plat::HWND Window() const override { return view_.Handle(); }
   TrendAttr Attr() const override { return view_.Attr(); }
+  void ActivateView() override { view_.Activate(); }
 
  private:
   TRendForm& view_;
@@ -123,10 +124,11 @@ class TRendForm::KeyLink final : public TrendKeyHost {
 TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                      EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node)
     : TDrawView(page, attr, paneData, paneHistory, node),
-      keyLink_(std::make_unique<KeyLink>(*this)),
-      keys_(std::make_unique<TrendKeySteps>(*keyLink_, TrendKeyState{attributes, Trend, TickChart, crossHair_, days_,
+      inputLink_(std::make_unique<InputLink>(*this)),
+      input_(std::make_unique<TrendInput>(*inputLink_, TrendInputState{attributes, Trend, TickChart, crossHair_, days_,
                                                                      CrossVisible, SkipMouseMove, KeyCrossX, KeyCrossY,
-                                                                     lastCrossX, lastCrossY})) {
+                                                                     lastCrossX, lastCrossY, CrossDrawn, LastDragY,
+                                                                     MouseTracking})) {
   if (attributes.kind != kViewTrend) {
     if (attr) {
       attributes = *attr;
@@ -262,25 +264,25 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       FormKeyDown(static_cast<std::uint16_t>(wParam), KeyShift());
       return 0;
     case plat::WM_KEYUP:
-      keys_->KeyUp(static_cast<std::uint16_t>(wParam));
+      input_->KeyUp(static_cast<std::uint16_t>(wParam));
       return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
-      FormMouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, KeyShift(), x, y);
+      input_->MouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, x, y);
       break;
     case plat::WM_LBUTTONUP:
     case plat::WM_RBUTTONUP:
     case plat::WM_MBUTTONUP:
-      FormMouseUp(msg == plat::WM_LBUTTONUP ? 0 : msg == plat::WM_RBUTTONUP ? 1 : 2, KeyShift(), x, y);
+      input_->MouseUp(y);
       break;
     case plat::WM_LBUTTONDBLCLK:
-      FormDblClick();
+      input_->DblClick();
       return 0;
     case plat::WM_MOUSEMOVE:
       mouseX = x;
       mouseY = y;
-      FormMouseMove(KeyShift(), x, y);
+      input_->MouseMove(x, y);
       break;
     case plat::WM_MOUSELEAVE:
       if (MouseTracking) {

@@ -15,7 +15,7 @@
 #include "analysis/charts/tick_series.h"
 #include "analysis/charts/trend_cross_hair.h"
 #include "analysis/charts/trend_history_days.h"
-#include "analysis/charts/trend_key_steps.h"
+#include "analysis/charts/trend_input.h"
 #include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
@@ -69,11 +69,8 @@ class TRendForm : public TDrawView,
 
   // ChartKeyOps: the keys of the chart.
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
-  // Buttons: 0 left, 1 right, 2 middle; client coordinates.
-  void FormMouseDown(int button, unsigned shift, int x, int y);
-  void FormMouseMove(unsigned shift, int x, int y);
-  void FormMouseUp(int button, unsigned shift, int x, int y);
-  void FormDblClick();
+  // The keys and the mouse.
+  TrendInput& Input() { return *input_; }
 
   // Cross-hair: watch page, labels and (when on) the lines for a position; point or tick may be null.
   void TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history);
@@ -152,8 +149,7 @@ class TRendForm : public TDrawView,
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();
-  class KeyLink;
-  void TrackLeave();
+  class InputLink;
   // Labels.
   void BuildWatchPage();
   // TrendCrossHairHost.
@@ -174,8 +170,8 @@ class TRendForm : public TDrawView,
   plat::HGDIOBJ oldBitmap_ = nullptr;
   TrendHistoryDays days_{static_cast<TrendDaysHost&>(*this), Trend};
   TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
-  std::unique_ptr<KeyLink> keyLink_;
-  std::unique_ptr<TrendKeySteps> keys_;
+  std::unique_ptr<InputLink> inputLink_;
+  std::unique_ptr<TrendInput> input_;
 };
 
 // The view factory of kind 4097.

@@ -1,4 +1,4 @@
-// TRendForm's mouse and cross-hair; its keys are forwarded to TrendKeySteps.
+// TRendForm's cross-hair at a point or tick; its keys and mouse are TrendInput's.
 #include "analysis/charts/trend_keys.h"
 
 #include <algorithm>
@@ -85,98 +85,20 @@ int TimeLabelLeft(int x, int textWidth, int rightEdge) {
 namespace {
 
 constexpr int kDividerReach = 5;
-constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
 
-bool NearDivider(int y, int divider) { return y > divider - kDividerReach && y < divider + kDividerReach; }
 
 // Leading blanks of a fixed-width number go.
 std::string TrimLeft(std::string text) { return std::string(plat::TrimLeft(text, " ")); }
 
 }  // namespace
 
-void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(key, shift); }
+void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) { input_->KeyDown(key, shift); }
+
+bool NearDivider(int y, int divider) { return y > divider - kDividerReach && y < divider + kDividerReach; }
 
 bool TRendForm::TickShown() const { return (attributes.viewFlags & kTrendTickChart) != 0; }
 
 plat::RECT TRendForm::CrossArea() const { return TickShown() ? TickChart.PlotRect() : Trend.PlotRect(); }
-
-// ---- Mouse
-
-void TRendForm::FormMouseDown(int button, unsigned, int x, int y) {
-  Activate();
-  if (button == 0) {
-    if (!TickShown() && Trend.DayCount() > 0 && NearDivider(y, Trend.DividerY())) Trend.SetDividerDrag(1);
-    if (TickShown() && TickChart.DividerY > 0 && NearDivider(y, TickChart.DividerY)) TickChart.DividerDrag = 1;
-  }
-  if (TickShown()) {
-    const plat::RECT axis = TickChart.TimeAxisRect();
-    if (x > axis.left && x < axis.right && y > axis.top && y < axis.bottom) {
-      TickChart.Panning = 1;
-      TickChart.DragX = x;
-    }
-  }
-}
-
-void TRendForm::TrackLeave() {
-  if (MouseTracking) return;
-  plat::TRACKMOUSEEVENT track;
-  track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
-  track.hwndTrack = Handle();
-  track.dwHoverTime = plat::HOVER_DEFAULT;
-  MouseTracking = plat::TrackMouseEvent(track) ? 1 : 0;
-}
-
-void TRendForm::FormMouseMove(unsigned, int x, int y) {
-  TrackLeave();
-  if (SkipMouseMove) {
-    SkipMouseMove = 0;
-    return;
-  }
-  if (attributes.viewFlags & kListFlags) return;
-  if (TickShown()) {
-    TickCrossHairAt(x, y, TickChart.PointAtX(x), false);
-  } else {
-    std::uint8_t history = 0;
-    const ChartPoint* point = Trend.PointAtX(x, history);
-    Trend.TrackX(x);
-    TrendCrossHairAt(x, y, point, history != 0);
-  }
-  KeyCrossX = x;
-  KeyCrossY = y;
-}
-
-void TRendForm::FormMouseUp(int, unsigned, int, int y) {
-  auto finish = [&](const plat::RECT& area, auto store) {
-    const int span = area.bottom - area.top;
-    const float share = span > 0 ? std::clamp(static_cast<float>(y - area.top) / span, 0.1f, 0.9f) : 0.7f;
-    store(share);
-    const bool drawn = CrossDrawn != 0;
-    CrossDrawn = 0;
-    RedrawChart(drawn);
-    LastDragY = 0;
-  };
-  if (Trend.IsDividerDrag() && !TickShown()) {
-    Trend.SetDividerDrag(0);
-    finish(Trend.PlotRect(), [this](float s) { Trend.SetPriceRatio(s); });
-  } else if (TickChart.DividerDrag && TickShown()) {
-    TickChart.DividerDrag = 0;
-    finish(TickChart.PlotRect(), [this](float s) { TickChart.PriceRatio = s; });
-  }
-  Trend.SetDividerDrag(0);
-  TickChart.DividerDrag = 0;
-  TickChart.Panning = 0;
-  TickChart.DragX = 0;
-}
-
-void TRendForm::FormDblClick() {
-  if (attributes.viewFlags & kListFlags) return;
-  if (CrossVisible) {
-    keys_->CrossHairOff();
-  } else {
-    CrossVisible = 1;
-    lastCrossX = lastCrossY = 0;
-  }
-}
 
 // ---- Cross-hair
 

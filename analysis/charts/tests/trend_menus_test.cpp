@@ -104,7 +104,7 @@ TEST_F(TrendMenusTest, PopupShowsTheOtherPictureAndHistoryOnlyOverTheTrend) {
 TEST_F(TrendMenusTest, SwitchingToTicksAndBackLeavesOneLiveDayWithoutCrossHair) {
   TRendForm& v = Open();
   v.HistoryRecall(3);
-  v.FormDblClick();
+  v.Input().DblClick();
   ASSERT_EQ(v.CrossVisible, 1);
   Choose("闪电图");
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart);

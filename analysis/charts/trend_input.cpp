@@ -1,4 +1,4 @@
-#include "analysis/charts/trend_key_steps.h"
+#include "analysis/charts/trend_input.h"
 
 #include <algorithm>
 
@@ -27,22 +27,22 @@ namespace {
 constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
 }  // namespace
 
-bool TrendKeySteps::TickShown() const { return (s_.attributes.viewFlags & kTrendTickChart) != 0; }
+bool TrendInput::TickShown() const { return (s_.attributes.viewFlags & kTrendTickChart) != 0; }
 
-plat::POINT TrendKeySteps::CursorInClient() const {
+plat::POINT TrendInput::CursorInClient() const {
   plat::POINT p{};
   plat::GetCursorPos(p);
   plat::ScreenToClient(host_.Window(), p);
   return p;
 }
 
-void TrendKeySteps::SetCursorToClient(int x, int y) {
+void TrendInput::SetCursorToClient(int x, int y) {
   plat::POINT p{x, y};
   plat::ClientToScreen(host_.Window(), p);
   plat::SetCursorPos(p.x, p.y);
 }
 
-void TrendKeySteps::KeyDown(std::uint16_t key, unsigned shift) {
+void TrendInput::KeyDown(std::uint16_t key, unsigned shift) {
   const std::uint32_t flags = s_.attributes.viewFlags & ~kTrendTickAfterInit;
   const bool list = (flags & kListFlags) != 0;
   const bool scroll = host_.InfoListScrolling();
@@ -96,14 +96,14 @@ void TrendKeySteps::KeyDown(std::uint16_t key, unsigned shift) {
   }
 }
 
-void TrendKeySteps::KeyUp(std::uint16_t key) {
+void TrendInput::KeyUp(std::uint16_t key) {
   if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
   // One subscription after a burst of instrument changes.
   InstrumentPagingFlag = 0;
   if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
 }
 
-void TrendKeySteps::EscapeKey() {
+void TrendInput::EscapeKey() {
   const std::uint32_t flags = s_.attributes.viewFlags;
   if (flags & kListFlags) {
     if (flags & kTrendTickChart) {
@@ -122,13 +122,13 @@ void TrendKeySteps::EscapeKey() {
   host_.GoBack();
 }
 
-void TrendKeySteps::CrossHairOff() {
+void TrendInput::CrossHairOff() {
   s_.crossHair.Erase(s_.crossVisible != 0);
   host_.HideWatchPage();
   s_.crossVisible = 0;
 }
 
-void TrendKeySteps::CrossHairOnAtCursor() {
+void TrendInput::CrossHairOnAtCursor() {
   const plat::POINT p = CursorInClient();
   s_.skipMouseMove = 1;
   s_.crossVisible = 1;
@@ -144,7 +144,7 @@ void TrendKeySteps::CrossHairOnAtCursor() {
   }
 }
 
-void TrendKeySteps::StepInstrument(bool forward) {
+void TrendInput::StepInstrument(bool forward) {
   const STKPTR current = s_.attributes.stock.Get();
   STKPTR next = current;
   s_.tick.FirstIndex = -1;
@@ -162,7 +162,7 @@ void TrendKeySteps::StepInstrument(bool forward) {
   host_.ShowInstrument(next, fromList);
 }
 
-void TrendKeySteps::StepTrendPoint(bool forward) {
+void TrendInput::StepTrendPoint(bool forward) {
   const TickData* first = s_.trend.Day(0);
   if (!first) return;
   plat::POINT p = CursorInClient();
@@ -189,7 +189,7 @@ void TrendKeySteps::StepTrendPoint(bool forward) {
   host_.CrossHairAtPoint(x, p.y, point, history != 0);
 }
 
-void TrendKeySteps::StepTick(bool forward) {
+void TrendInput::StepTick(bool forward) {
   bool moved = false;
   if (!forward && s_.tick.CursorIndex == s_.tick.FirstIndex && s_.tick.FirstIndex > 0) {
     s_.tick.FirstIndex = std::max(0, s_.tick.FirstIndex - 1);
@@ -215,7 +215,7 @@ void TrendKeySteps::StepTick(bool forward) {
   host_.CrossHairAtTick(x, y, t, true);
 }
 
-void TrendKeySteps::ZoomTick(bool in) {
+void TrendInput::ZoomTick(bool in) {
   const float before = s_.tick.Spacing;
   if (in) {
     s_.tick.Spacing = ZoomInSpacing(before);
@@ -229,7 +229,7 @@ void TrendKeySteps::ZoomTick(bool in) {
   host_.Redraw(true);
 }
 
-void TrendKeySteps::StepHistoryDay(bool older) {
+void TrendInput::StepHistoryDay(bool older) {
   const int n = s_.trend.DayCount();
   if (n == 0) return;
   const TrendAttr a = host_.Attr();
@@ -264,7 +264,7 @@ void TrendKeySteps::StepHistoryDay(bool older) {
   host_.Redraw(false);
 }
 
-void TrendKeySteps::CrossHairToEnd(bool last) {
+void TrendInput::CrossHairToEnd(bool last) {
   if (!s_.crossVisible) s_.lastCrossX = s_.lastCrossY = 0;
   s_.crossVisible = 1;
   if (TickShown()) {
@@ -287,6 +287,82 @@ void TrendKeySteps::CrossHairToEnd(bool last) {
   SetCursorToClient(p.x, p.y);
   s_.trend.CursorPoint = j;
   host_.CrossHairAtPoint(p.x, p.y, &p, day->IsHistory != 0);
+}
+
+void TrendInput::MouseDown(int button, int x, int y) {
+  host_.ActivateView();
+  if (button == 0) {
+    if (!TickShown() && s_.trend.DayCount() > 0 && NearDivider(y, s_.trend.DividerY())) s_.trend.SetDividerDrag(1);
+    if (TickShown() && s_.tick.DividerY > 0 && NearDivider(y, s_.tick.DividerY)) s_.tick.DividerDrag = 1;
+  }
+  if (TickShown()) {
+    const plat::RECT axis = s_.tick.TimeAxisRect();
+    if (x > axis.left && x < axis.right && y > axis.top && y < axis.bottom) {
+      s_.tick.Panning = 1;
+      s_.tick.DragX = x;
+    }
+  }
+}
+
+void TrendInput::TrackLeave() {
+  if (s_.mouseTracking) return;
+  plat::TRACKMOUSEEVENT track;
+  track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
+  track.hwndTrack = host_.Window();
+  track.dwHoverTime = plat::HOVER_DEFAULT;
+  s_.mouseTracking = plat::TrackMouseEvent(track) ? 1 : 0;
+}
+
+void TrendInput::MouseMove(int x, int y) {
+  TrackLeave();
+  if (s_.skipMouseMove) {
+    s_.skipMouseMove = 0;
+    return;
+  }
+  if (s_.attributes.viewFlags & kListFlags) return;
+  if (TickShown()) {
+    host_.CrossHairAtTick(x, y, s_.tick.PointAtX(x), false);
+  } else {
+    std::uint8_t history = 0;
+    const ChartPoint* point = s_.trend.PointAtX(x, history);
+    s_.trend.TrackX(x);
+    host_.CrossHairAtPoint(x, y, point, history != 0);
+  }
+  s_.keyCrossX = x;
+  s_.keyCrossY = y;
+}
+
+void TrendInput::MouseUp(int y) {
+  auto finish = [&](const plat::RECT& area, auto store) {
+    const int span = area.bottom - area.top;
+    const float share = span > 0 ? std::clamp(static_cast<float>(y - area.top) / span, 0.1f, 0.9f) : 0.7f;
+    store(share);
+    const bool drawn = s_.crossDrawn != 0;
+    s_.crossDrawn = 0;
+    host_.Redraw(drawn);
+    s_.lastDragY = 0;
+  };
+  if (s_.trend.IsDividerDrag() && !TickShown()) {
+    s_.trend.SetDividerDrag(0);
+    finish(s_.trend.PlotRect(), [this](float r) { s_.trend.SetPriceRatio(r); });
+  } else if (s_.tick.DividerDrag && TickShown()) {
+    s_.tick.DividerDrag = 0;
+    finish(s_.tick.PlotRect(), [this](float r) { s_.tick.PriceRatio = r; });
+  }
+  s_.trend.SetDividerDrag(0);
+  s_.tick.DividerDrag = 0;
+  s_.tick.Panning = 0;
+  s_.tick.DragX = 0;
+}
+
+void TrendInput::DblClick() {
+  if (s_.attributes.viewFlags & kListFlags) return;
+  if (s_.crossVisible) {
+    CrossHairOff();
+  } else {
+    s_.crossVisible = 1;
+    s_.lastCrossX = s_.lastCrossY = 0;
+  }
 }
 
 }  // namespace zenterm

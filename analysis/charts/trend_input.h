@@ -1,6 +1,7 @@
-// The trend view's keys: Enter and Esc, paging through instruments, Home and End, stepping the
-// cross-hair over the trend's points or the ticks, the tick chart's zoom and the past days with
-// Up and Down. The view is reached through TrendKeyHost. GUI thread.
+// The trend view's keys and mouse: Enter and Esc, paging through instruments, Home and End,
+// stepping the cross-hair over the trend's points or the ticks, the tick chart's zoom and the
+// past days with Up and Down; the cross-hair following the pointer, dragging the dividers and
+// panning the tick chart. The view is reached through TrendInputHost. GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,9 @@ struct TickRecord;
 struct TrendAttr;
 struct VIEW_ATTR_12;
 
-class TrendKeyHost {
+class TrendInputHost {
  public:
-  virtual ~TrendKeyHost() = default;
+  virtual ~TrendInputHost() = default;
   // The cross-hair at a point of the trend (point may be null) or at a tick.
   virtual void CrossHairAtPoint(int x, int y, const ChartPoint* point, bool history) = 0;
   virtual void CrossHairAtTick(int x, int y, const TickRecord* tick, bool fromKey) = 0;
@@ -40,11 +41,13 @@ class TrendKeyHost {
   // Esc: the page goes back to the pane before.
   virtual void GoBack() = 0;
   virtual plat::HWND Window() const = 0;
+  // A press makes the view the active pane.
+  virtual void ActivateView() = 0;
   virtual TrendAttr Attr() const = 0;
 };
 
 // What the part reads and changes of its view directly.
-struct TrendKeyState {
+struct TrendInputState {
   VIEW_ATTR_12& attributes;
   CMultiTrend& trend;
   Tick& tick;
@@ -56,15 +59,23 @@ struct TrendKeyState {
   int& keyCrossY;
   int& lastCrossX;
   int& lastCrossY;
+  std::int32_t& crossDrawn;
+  int& lastDragY;
+  std::uint8_t& mouseTracking;
 };
 
-class TrendKeySteps {
+class TrendInput {
  public:
-  TrendKeySteps(TrendKeyHost& host, TrendKeyState state) : host_(host), s_(state) {}
+  TrendInput(TrendInputHost& host, TrendInputState state) : host_(host), s_(state) {}
 
   void KeyDown(std::uint16_t key, unsigned shift);
   void KeyUp(std::uint16_t key);
   void CrossHairOff();
+  // Buttons: 0 left, 1 right, 2 middle; client coordinates.
+  void MouseDown(int button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp(int y);
+  void DblClick();
 
  private:
   bool TickShown() const;
@@ -78,9 +89,10 @@ class TrendKeySteps {
   void CrossHairToEnd(bool last);
   plat::POINT CursorInClient() const;
   void SetCursorToClient(int x, int y);
+  void TrackLeave();
 
-  TrendKeyHost& host_;
-  TrendKeyState s_;
+  TrendInputHost& host_;
+  TrendInputState s_;
 };
 
 }  // namespace zenterm
