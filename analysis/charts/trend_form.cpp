@@ -72,9 +72,63 @@ std::string InstrumentNameOf(const STKPTR& stock) {
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
 }
 
+// The view as its keys' host.
+class TRendForm::InputLink final : public TrendInputHost {
+ public:
+  explicit InputLink(TRendForm& view) : view_(view) {}
+  void CrossHairAtPoint(int x, int y, const ChartPoint* point, bool history) override {
+    view_.TrendCrossHairAt(x, y, point, history);
+  }
+  void CrossHairAtTick(int x, int y, const TickRecord* tick, bool fromKey) override {
+    view_.TickCrossHairAt(x, y, tick, fromKey);
+  }
+  void Redraw(bool reload) override { view_.RedrawChart(reload); }
+  void PageTicks(int by) override { view_.PageTicks(by); }
+  void CycleInfoPanel() override { view_.KeckfmClick(); }
+  bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
+  bool InfoPanelShown() const override { return view_.PanelVisible(); }
+  bool StepBrowseList(bool forward, STKPTR& next) override {
+    if (!view_.rowList || view_.rowList->count == 0) return false;
+    view_.rowListPos = BrowseStep(view_.rowListPos, static_cast<int>(view_.rowList->count), forward);
+    next = view_.rowList->items[view_.rowListPos];
+    return true;
+  }
+  void ShowInstrument(const STKPTR& stock, bool fromList) override {
+    view_.listMoved = fromList;
+    view_.ViewCommand(kCmdShowStock, stock, static_cast<int>(view_.attributes.currentBlock), 0);
+    view_.listMoved = false;
+    plat::SetFocus(view_.Handle());
+  }
+  void LeaveListPages() override {
+    view_.listPages_->DetailPage->setVisible(false);
+    view_.listPages_->DistributionPage->setVisible(false);
+    view_.RedrawChart(true);
+    if (view_.cmdBox) view_.cmdBox->setVisible(true);
+  }
+  void HideWatchPage() override {
+    if (view_.WatchPage) view_.WatchPage->setVisible(false);
+  }
+  void GoBack() override {
+    if (view_.ownerPage) {
+      plat::PostMessage(view_.ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(&view_));
+    }
+  }
+  plat::HWND Window() const override { return view_.Handle(); }
+  TrendAttr Attr() const override { return view_.Attr(); }
+  void ActivateView() override { view_.Activate(); }
+
+ private:
+  TRendForm& view_;
+};
+
 TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                      EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node)
-    : TDrawView(page, attr, paneData, paneHistory, node) {
+    : TDrawView(page, attr, paneData, paneHistory, node),
+      inputLink_(std::make_unique<InputLink>(*this)),
+      input_(std::make_unique<TrendInput>(*inputLink_, TrendInputState{attributes, Trend, TickChart, crossHair_, days_,
+                                                                     CrossVisible, SkipMouseMove, KeyCrossX, KeyCrossY,
+                                                                     lastCrossX, lastCrossY, CrossDrawn, LastDragY,
+                                                                     MouseTracking})) {
   if (attributes.kind != kViewTrend) {
     if (attr) {
       attributes = *attr;
@@ -210,25 +264,25 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       FormKeyDown(static_cast<std::uint16_t>(wParam), KeyShift());
       return 0;
     case plat::WM_KEYUP:
-      FormKeyUp(static_cast<std::uint16_t>(wParam), KeyShift());
+      input_->KeyUp(static_cast<std::uint16_t>(wParam));
       return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
-      FormMouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, KeyShift(), x, y);
+      input_->MouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, x, y);
       break;
     case plat::WM_LBUTTONUP:
     case plat::WM_RBUTTONUP:
     case plat::WM_MBUTTONUP:
-      FormMouseUp(msg == plat::WM_LBUTTONUP ? 0 : msg == plat::WM_RBUTTONUP ? 1 : 2, KeyShift(), x, y);
+      input_->MouseUp(y);
       break;
     case plat::WM_LBUTTONDBLCLK:
-      FormDblClick();
+      input_->DblClick();
       return 0;
     case plat::WM_MOUSEMOVE:
       mouseX = x;
       mouseY = y;
-      FormMouseMove(KeyShift(), x, y);
+      input_->MouseMove(x, y);
       break;
     case plat::WM_MOUSELEAVE:
       if (MouseTracking) {

@@ -15,6 +15,7 @@
 #include "analysis/charts/tick_series.h"
 #include "analysis/charts/trend_cross_hair.h"
 #include "analysis/charts/trend_history_days.h"
+#include "analysis/charts/trend_input.h"
 #include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
@@ -62,18 +63,14 @@ class TRendForm : public TDrawView,
   std::uint32_t FlagWord() const override { return attributes.viewFlags & (kTrendDetailPage | kTrendDistributionPage); }
 
   // TrendViewOps.
-  void N16Click() override;
+  void ToggleTickChart() override;
   void ShowHistoryDay(std::uint32_t day) override;
   bool InfoPanelVisible() const override { return PanelVisible(); }
 
-  // ChartKeyOps: the keys of the chart (trend_keys.cpp).
+  // ChartKeyOps: the keys of the chart.
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
-  void FormKeyUp(std::uint16_t key, unsigned shift);
-  // Buttons: 0 left, 1 right, 2 middle; client coordinates.
-  void FormMouseDown(int button, unsigned shift, int x, int y);
-  void FormMouseMove(unsigned shift, int x, int y);
-  void FormMouseUp(int button, unsigned shift, int x, int y);
-  void FormDblClick();
+  // The keys and the mouse.
+  TrendInput& Input() { return *input_; }
 
   // Cross-hair: watch page, labels and (when on) the lines for a position; point or tick may be null.
   void TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history);
@@ -81,20 +78,20 @@ class TRendForm : public TDrawView,
   // The cross-hair panel for a point of the trend (trend mode) or a tick; both null empty it.
   void FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay);
   // The panel's labels by their number (Label1 .. Label17; 14 and 15 unused).
-  QLabel* WatchLabel[18] = {};
+  QLabel* WatchPageLabels[18] = {};
 
   // Menus, history days and pane operations (trend_menus.cpp).
   void PopupContextMenu(int x, int y) override;
-  void PopupMenu1Popup();
+  void PrepareContextMenu();
   // 一图组合 (1) or 二图组合 (2).
-  void N7Click(int panes);
+  void SetPaneCount(int panes);
   // Trend (tag 1) or tick chart (tag 0); -1 toggles, as the page and the main frame ask.
-  void N16Click(int tag);
+  void SwitchTickChart(int tag);
   void N5Click() override;
   // 历史回忆 items: tags 0-9 show the last tag + 1 days, 10 asks for a date.
   void HistoryRecall(int tag);
   // 属性 (trend_dialogs.cpp).
-  void NPropertyClick();
+  void EditProperties();
 
   // 0 attach the series, 1 reload them from their files (and the server).
   void SubscribeSeries(int mode);
@@ -134,7 +131,7 @@ class TRendForm : public TDrawView,
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
-  QMenu* H1 = nullptr;
+  QMenu* HistoryMenu = nullptr;
   QAction* HistoryItems[11] = {};   // C1, N21 ... N101, D1 by tag
 
  protected:
@@ -152,19 +149,7 @@ class TRendForm : public TDrawView,
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();
-  // Keys.
-  void StepInstrument(bool forward);
-  void StepTrendPoint(bool forward);
-  void StepTick(bool forward);
-  void StepHistoryDay(bool older);
-  void ZoomTick(bool in);
-  void EscapeKey();
-  void CrossHairOff();
-  void CrossHairOnAtCursor();
-  void CrossHairToEnd(bool last);
-  void SetCursorToClient(int x, int y);
-  plat::POINT CursorInClient() const;
-  void TrackLeave();
+  class InputLink;
   // Labels.
   void BuildWatchPage();
   // TrendCrossHairHost.
@@ -185,6 +170,8 @@ class TRendForm : public TDrawView,
   plat::HGDIOBJ oldBitmap_ = nullptr;
   TrendHistoryDays days_{static_cast<TrendDaysHost&>(*this), Trend};
   TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
+  std::unique_ptr<InputLink> inputLink_;
+  std::unique_ptr<TrendInput> input_;
 };
 
 // The view factory of kind 4097.

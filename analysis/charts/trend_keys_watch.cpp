@@ -116,14 +116,14 @@ void FillWatchValues(WatchLabels labels, const TrendAttr& a, const WatchValues& 
 }  // namespace
 
 void TRendForm::BuildWatchPage() {
-  if (!WatchPage || WatchLabel[1]) return;
+  if (!WatchPage || WatchPageLabels[1]) return;
   for (const WatchRow& row : kRows) {
-    WatchLabel[row.caption] = new QLabel(QString::fromUtf8(row.text), WatchPage);
+    WatchPageLabels[row.caption] = new QLabel(QString::fromUtf8(row.text), WatchPage);
     for (int v : row.values) {
-      if (v) WatchLabel[v] = new QLabel(WatchPage);
+      if (v) WatchPageLabels[v] = new QLabel(WatchPage);
     }
   }
-  for (QLabel* label : WatchLabel) {
+  for (QLabel* label : WatchPageLabels) {
     if (label) label->resize(WatchPage->Width() - 2, kRow);
   }
 }
@@ -132,12 +132,12 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   if (!WatchPage) return;
   BuildWatchPage();
   const TrendAttr a = Attr();
-  WatchLabel[11]->setText(QString::fromUtf8(a.IsStockLike() ? "金额" : "持仓"));
-  ArrangeWatchRows(WatchLabel, *WatchPage, historyDay);
+  WatchPageLabels[11]->setText(QString::fromUtf8(a.IsStockLike() ? "金额" : "持仓"));
+  ArrangeWatchRows(WatchPageLabels, *WatchPage, historyDay);
   if (!point && !tick) {
-    SetWatchText(WatchLabel, 6, kEmpty);
-    SetWatchText(WatchLabel, 13, "");
-    for (int v : {7, 8, 17, 9, 10, 12}) SetWatchText(WatchLabel, v, kEmpty);
+    SetWatchText(WatchPageLabels, 6, kEmpty);
+    SetWatchText(WatchPageLabels, 13, "");
+    for (int v : {7, 8, 17, 9, 10, 12}) SetWatchText(WatchPageLabels, v, kEmpty);
     return;
   }
 
@@ -156,11 +156,11 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   ShiftToZoneTime(TimeZones(), a.stock.market, a.group, w.time);
   char text[32];
   std::snprintf(text, sizeof text, "%u%02u%02u", PackedYear(w.time), PackedMonth(w.time), PackedDay(w.time));
-  SetWatchText(WatchLabel, 6, text);
+  SetWatchText(WatchPageLabels, 6, text);
   std::snprintf(text, sizeof text, "%02u:%02u", PackedHour(w.time), PackedMinute(w.time));
-  SetWatchText(WatchLabel, 13, text);
+  SetWatchText(WatchPageLabels, 13, text);
   const double average = (attributes.viewFlags & kTrendTickChart) ? TickChart.AverageAtX(x) : Trend.AverageAtX(x);
-  FillWatchValues(WatchLabel, a, w, average, tick != nullptr, historyDay);
+  FillWatchValues(WatchPageLabels, a, w, average, tick != nullptr, historyDay);
 }
 
 }  // namespace zenterm

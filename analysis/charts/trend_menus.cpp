@@ -24,17 +24,17 @@ constexpr int kDateTag = 10;
 
 void TRendForm::BuildHistoryMenu() {
   if (!PopupMenu1) return;
-  H1 = new QMenu(QString::fromUtf8("历史回忆(&H)"), PopupMenu1.get());
-  PopupMenu1->insertMenu(N6 ? N6->menuAction() : nullptr, H1);
+  HistoryMenu = new QMenu(QString::fromUtf8("历史回忆(&H)"), PopupMenu1.get());
+  PopupMenu1->insertMenu(N6 ? N6->menuAction() : nullptr, HistoryMenu);
   auto item = [this](const QString& caption, int tag) {
-    QAction* action = H1->addAction(caption);
+    QAction* action = HistoryMenu->addAction(caption);
     action->setData(tag);
-    QObject::connect(action, &QAction::triggered, H1, [this, tag] { HistoryRecall(tag); });
+    QObject::connect(action, &QAction::triggered, HistoryMenu, [this, tag] { HistoryRecall(tag); });
     HistoryItems[tag] = action;
   };
   item(QString::fromUtf8("当日走势(&1)"), 0);
   for (int n = 2; n <= kMaxDays; ++n) item(QString::fromUtf8("最近%1日(&%2)").arg(n).arg(n % 10), n - 1);
-  H1->addSeparator();
+  HistoryMenu->addSeparator();
   item(QString::fromUtf8("选择日期(&D)"), kDateTag);
 
   // The picture items switch within the pane; the pane-combination items set the pane count.
@@ -43,26 +43,26 @@ void TRendForm::BuildHistoryMenu() {
   for (QAction* a : {Tickfm, Minfm}) {
     QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
     const int tag = a->data().toInt();
-    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, tag] { N16Click(tag); });
+    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, tag] { SwitchTickChart(tag); });
   }
   N7->setData(1);
   N8->setData(2);
   for (QAction* a : {N7, N8}) {
     const int panes = a->data().toInt();
-    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, panes] { N7Click(panes); });
+    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, panes] { SetPaneCount(panes); });
   }
-  QObject::connect(NProperty, &QAction::triggered, PopupMenu1.get(), [this] { NPropertyClick(); });
+  QObject::connect(NProperty, &QAction::triggered, PopupMenu1.get(), [this] { EditProperties(); });
 }
 
 void TRendForm::PopupContextMenu(int x, int y) {
-  PopupMenu1Popup();
+  PrepareContextMenu();
   plat::ExecPopupMenu(PopupMenu1.get(), QPoint(x, y));
 }
 
-void TRendForm::PopupMenu1Popup() {
+void TRendForm::PrepareContextMenu() {
   TDrawView::PopupMenu1Popup();
   const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
-  if (H1) H1->menuAction()->setVisible(flags == 0);
+  if (HistoryMenu) HistoryMenu->menuAction()->setVisible(flags == 0);
   if (flags & kListFlags) {
     Minfm->setVisible(true);
     Tickfm->setVisible(true);
@@ -73,7 +73,7 @@ void TRendForm::PopupMenu1Popup() {
   }
 }
 
-void TRendForm::N7Click(int panes) {
+void TRendForm::SetPaneCount(int panes) {
   (panes == 1 ? N7 : N8)->setChecked(true);
   paneCount_ = panes == 1 ? 1 : 2;
   if (data) data->trendIndicatorCount = static_cast<std::uint32_t>(paneCount_);
@@ -83,9 +83,9 @@ void TRendForm::N7Click(int panes) {
   RedrawChart(false);
 }
 
-void TRendForm::N16Click() { N16Click(-1); }
+void TRendForm::ToggleTickChart() { SwitchTickChart(-1); }
 
-void TRendForm::N16Click(int tag) {
+void TRendForm::SwitchTickChart(int tag) {
   const TrendAttr a = Attr();
   if (a.NoTickDetail()) return;
   Trend.KeepNewestDay();

@@ -18,8 +18,10 @@
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/quote_panes.h"
 #include "analysis/quotes/report_cell_painter.h"
+#include "analysis/quotes/report_input.h"
 #include "analysis/quotes/report_menu.h"
 #include "analysis/quotes/report_scroll_bars.h"
+#include "analysis/quotes/report_tabs.h"
 #include "analysis/quotes/quote_sort.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -34,7 +36,6 @@ class QAction;
 
 namespace zenterm {
 
-inline constexpr int kMaxReportTabs = 64;
 // Set while a scroll key is held or the row scroll bar is dragged in any list: top-row changes
 // then ask for no new subscription until it ends.
 extern bool KeyScrollActive;
@@ -109,19 +110,19 @@ class TReport final : public TChildView,
   // ReportViewOps
   int RowCount() const override { return static_cast<int>(model_.rows.size()); }
   STKPTR RowStock(int row) const override;
-  int GridRow() const override { return DrawGrid1->Row(); }
-  plat::HWND GridWindow() const override { return DrawGrid1->Handle(); }
+  int GridRow() const override { return Grid->Row(); }
+  plat::HWND GridWindow() const override { return Grid->Handle(); }
   int TabCount() const override { return tabCount; }
   int TabBlock(int tab) const override { return tab >= 0 && tab < tabCount ? tabBlocks[tab] : -1; }
   void SelectTab(int tab) override { Tabs->SetTabIndex(tab); }
   void RemoveTab(int tab) override;
   void AppendTab(int block, std::string_view captionUtf8) override;
-  void N1Click() override;
+  void AddBlockTab() override;
   // 板块设置: the user blocks' manager.
   void ManageBlocks() override;
   // 编辑栏目: the column chooser on the loaded tab's scheme; the tab is shown again after 确定.
   void EditColumns() override;
-  void N3Click() override;
+  void CloseBlockTab() override;
   void AddCurrentToBlock(int block) override;
   void LocateStock(const STKPTR& stock) override;
 
@@ -141,20 +142,10 @@ class TReport final : public TChildView,
   void EditScrolling() override;
   void ToggleLinked() override;
   ReportMenu& PopupMenu() { return *menu_; }
-  // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.
-  int DropCodes(std::string_view gbk, plat::POINT screen);
   // Prints to the printer as it is set up, without the dialog; false when nothing was printed.
   bool PrintTo(plat::Printer& printer);
-  // Drag of the current instrument (left button held on a row).
-  void StartDrag();
-
-  // The grid's handlers.
-  void DrawGrid1KeyDown2(plat::WPARAM key, bool& handled);
-  void DrawGrid1KeyDown(plat::WORD& key, TShiftState shift);
-  void DrawGrid1DblClick();
-  // Sorts by the column whose title was double-clicked (ids 30 and above never).
-  void HeaderDblClick(int col);
-  void MouseSelect(int x, int y, bool left, bool& handled);
+  // The grid's keys, mouse and drag and drop.
+  ReportInput& Input() { return *input_; }
 
   // State the tests and the frame read.
   std::uint16_t tabBlocks[kMaxReportTabs] = {};
@@ -164,7 +155,7 @@ class TReport final : public TChildView,
   std::uint16_t ChangeClock = 0;
   bool gridLines = true;
   std::uint32_t invertDisplay = 0;
-  std::unique_ptr<TMsgDrawGrid> DrawGrid1;
+  std::unique_ptr<TMsgDrawGrid> Grid;
   std::unique_ptr<TTabSet> Tabs;
   ReportScrollBars& ScrollBars() { return *bars_; }
   const ReportSortModel& Model() const { return model_; }
@@ -188,13 +179,11 @@ class TReport final : public TChildView,
   void Subscribe() override;
   int VisibleRows() const override;
   int FindGridRow(const STKPTR& stock) const;
-  void AddTabFor(int block);
-  void SyncAttrTabs();
-  void EndTabBrowsing();
   void OpenChart();
+  void TellBlockChanged(int block);
+  class InputLink;
   ReportMenuState MenuState() const override;
   void PostShow(int offset) override;
-  void CloseCurrentTab();
   void TimerTick();
   // The tab of a block to the front (opened when missing), sorted by a column id when one is given.
   void ShowBlockTab(int block, std::intptr_t column);
@@ -209,8 +198,9 @@ class TReport final : public TChildView,
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<ReportMenu> menu_;
   std::unique_ptr<ReportScrollBars> bars_;
-  int dragState_ = 0;
-  plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
+  std::unique_ptr<ReportTabs> tabs_;
+  std::unique_ptr<InputLink> inputLink_;
+  std::unique_ptr<ReportInput> input_;
 };
 
 // The constructor registered for view kind 8193.

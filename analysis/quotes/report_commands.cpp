@@ -44,14 +44,14 @@ void TReport::PostShow(int offset) {
   }
 }
 
-void TReport::N1Click() {
+void TReport::AddBlockTab() {
   if (tabCount >= kMaxReportTabs) {
     plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
   }
   const std::optional<int> block = RunBlockDialog(Handle(), kBlockUser, kBlockMarket, 0);
   if (!block) return;
-  AddTabFor(*block);
+  tabs_->Add(*block);
   Tabs->SetTabIndex(tabCount - 1);
 }
 
@@ -63,24 +63,12 @@ void TReport::EditColumns() {
   TabsChange(nullptr);
 }
 
-void TReport::N3Click() {
-  if (tabCount > 1) CloseCurrentTab();
-}
-
-void TReport::CloseCurrentTab() {
-  if (tabCount < 2 || loadedTab < 0 || loadedTab >= tabCount) return;
-  const int tab = loadedTab;
-  RemoveTab(tab);
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(-1);
-  Tabs->OnChange = change;
-  // The tab that followed the first one, or the one on the closed tab's left, is loaded.
-  Tabs->SetTabIndex(tab == 0 ? 0 : tab - 1);
+void TReport::CloseBlockTab() {
+  tabs_->CloseLoaded();
 }
 
 void TReport::AddCurrentToBlock(int block) {
-  const int row = DrawGrid1->Row();
+  const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
   TBlockGroup* blocks = BlockTable();
   BlockGroupEntry* b = blocks ? blocks->FindGroup(block) : nullptr;
@@ -89,6 +77,10 @@ void TReport::AddCurrentToBlock(int block) {
   bool member = false;
   for (int i = 0; i < b->itemCount && !member; ++i) member = b->items[i].market == s.market && b->items[i].index == s.index;
   if (!member && b->AddItem(s.market, s.group, s.index)) blocks->SaveUserBlocks();
+  TellBlockChanged(block);
+}
+
+void TReport::TellBlockChanged(int block) {
   if (PageFrame* frame = GetPageFrame()) {
     frame->BroadcastViewCommand(kCmdBlockChanged, STKPTR(), block, 0);
   } else {
@@ -99,7 +91,7 @@ void TReport::AddCurrentToBlock(int block) {
 void TReport::RemoveFromBlock() {
   if (!currentBlock || currentBlock->kind != kBlockUser || !currentBlock->items) return;
   BlockGroupEntry& b = *currentBlock;
-  const int p = DrawGrid1->Row() - 1;
+  const int p = Grid->Row() - 1;
   if (p < 0 || p >= b.itemCount) return;
   std::copy(b.items + p + 1, b.items + b.itemCount, b.items + p);
   --b.itemCount;
@@ -111,7 +103,7 @@ void TReport::RemoveFromBlock() {
 
 void TReport::HideRow() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
-  const int row = DrawGrid1->Row();
+  const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
   const StkField s = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   const TMarketData* store = GetMarket(s.market);
@@ -125,10 +117,10 @@ void TReport::HideRow() {
   }
   // The row leaves the display even when the stored list is full.
   model_.rows.erase(model_.rows.begin() + (row - 1));
-  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+  Grid->SetRowCount(std::max(RowCount() + 1, 2));
   SelectGridRow(std::min(row, std::max(1, RowCount())), true);
   bars_->UpdateRows();
-  DrawGrid1->Invalidate();
+  Grid->Invalidate();
 }
 
 void TReport::UnhideRows() {

@@ -36,8 +36,8 @@ ReportMenu::ReportMenu(ReportViewOps& view, ReportMenuHost& host, QWidget* paren
   views->addSeparator();
   news_ = AddItem(views, "新闻资讯", [this] { host_.PostShow(5); });
   m->addSeparator();
-  addTab_ = AddItem(m, "添加板块", [this] { view_.N1Click(); });
-  closeTab_ = AddItem(m, "关闭板块", [this] { view_.N3Click(); });
+  addTab_ = AddItem(m, "添加板块", [this] { view_.AddBlockTab(); });
+  closeTab_ = AddItem(m, "关闭板块", [this] { view_.CloseBlockTab(); });
   AddItem(m, "板块设置(&B)", [this] { host_.ManageBlocks(); });
   m->addSeparator();
   addToBlock_ = m->addMenu(Q("加入自选"));

@@ -148,10 +148,10 @@ void TReport::RepaintSpeedColumn() {
   const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
   const int col = static_cast<int>(std::find(attributes.columns, attributes.columns + count, kColSpeed) - attributes.columns);
   if (col >= count) return;
-  const int top = DrawGrid1->TopRow();
+  const int top = Grid->TopRow();
   for (int r = top; r <= std::min(RowCount(), top + VisibleRows()); ++r) {
-    const plat::RECT cell = DrawGrid1->CellRect(col, r);
-    if (cell.right > cell.left) plat::InvalidateRect(DrawGrid1->Handle(), &cell, false);
+    const plat::RECT cell = Grid->CellRect(col, r);
+    if (cell.right > cell.left) plat::InvalidateRect(Grid->Handle(), &cell, false);
   }
 }
 

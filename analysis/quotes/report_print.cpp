@@ -25,7 +25,7 @@ std::string ReportNoticeLine(int year) {
 }
 
 bool TReport::PrintTo(plat::Printer& printer) {
-  DrawGrid1->Repaint();
+  Grid->Repaint();
   const QImage window = grab().toImage();
   if (!printer.BeginDoc()) return false;
   bool printed = false;

@@ -49,13 +49,13 @@ ReportScrollBars::ReportScrollBars(ReportScrollHost& host, TMsgDrawGrid& grid, Q
 }
 
 void TReport::LayOut() {
-  if (!DrawGrid1 || !bars_) return;
+  if (!Grid || !bars_) return;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
   const int w = client.right, h = std::max(0, static_cast<int>(client.bottom) - kToolPanelHeight);
   const bool rows = bars_->RowsShown();
   const bool cols = bars_->ColumnsShown();
-  DrawGrid1->SetBounds(0, 0, std::max(0, w - (rows ? kRowBarWidth : 0)), h);
+  Grid->SetBounds(0, 0, std::max(0, w - (rows ? kRowBarWidth : 0)), h);
   Tabs->SetBounds(0, h, std::max(0, w - (cols ? kColumnBarWidth : 0)), kToolPanelHeight);
   bars_->ColumnBar->SetBounds(w - kColumnBarWidth, h, kColumnBarWidth, kToolPanelHeight);
   bars_->RowBar->SetBounds(w - kRowBarWidth, kRowBarTop, kRowBarWidth, std::max(0, h - kRowBarTop));

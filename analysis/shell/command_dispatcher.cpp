@@ -264,7 +264,7 @@ void ToggleExRights(TMultiViewChild* active, ExRightsItem item) {
 void ShowMinuteTrend(TMultiViewMain& page, TMultiViewChild& active) {
   if (active.ViewKind() == kViewTrend) {
     if (InTickMode(active)) {
-      if (auto* trend = ViewOps<TrendViewOps>(&active)) trend->N16Click();
+      if (auto* trend = ViewOps<TrendViewOps>(&active)) trend->ToggleTickChart();
     }
     return;
   }
@@ -347,7 +347,7 @@ void PaneCommand(TMFrame& frame, TMultiViewMain& page, TMultiViewChild* active, 
     case 60: plat::PostMessage(page.Handle(), WM_PANE_CLOSE, 0, reinterpret_cast<plat::LPARAM>(active)); return;
     case 63: case 64:
       if (auto* report = ViewOps<ReportViewOps>(active); report && IsKind(active, kViewReport)) {
-        command == 63 ? report->N1Click() : report->N3Click();
+        command == 63 ? report->AddBlockTab() : report->CloseBlockTab();
       }
       return;
     case 65: AddToOwnBlock(frame, *active); return;

@@ -187,7 +187,7 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
     TMultiViewChild* pane = active ? page_->ShowViewInPane(active->splitNode, attr, 1) : nullptr;
     if (!pane || pane->ViewKind() != kViewTrend) return;
     const bool tick = (pane->attributes.viewFlags & kViewFlagTickChart) != 0;
-    if (TrendViewOps* trend = OpsOf<TrendViewOps>(*pane); trend && tick != menu.tickFirst) trend->N16Click();
+    if (TrendViewOps* trend = OpsOf<TrendViewOps>(*pane); trend && tick != menu.tickFirst) trend->ToggleTickChart();
     return;
   }
   if (high == 0 && low == 2) {

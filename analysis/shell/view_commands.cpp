@@ -36,7 +36,7 @@ namespace {
 // Puts a trend pane into tick or minute mode with the view's own switch.
 void MatchTickMode(TMultiViewChild* pane, bool tick) {
   if (!pane || pane->ViewKind() != kViewTrend || InTickMode(*pane) == tick) return;
-  if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->N16Click();
+  if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->ToggleTickChart();
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
   int rowA = -1, rowB = -1, tab = 0, waited = 0;
   TReport* list = nullptr;
   const auto clickRow = [&](int row) {
-    const plat::RECT cell = list->DrawGrid1->CellRect(1, row + 1);
+    const plat::RECT cell = list->Grid->CellRect(1, row + 1);
     const plat::LPARAM at = plat::MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
     plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
     plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0, at);
@@ -192,8 +192,8 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         list = FindView<TReport>(page);
         if (!list || !list->initialised || list->RowCount() < 2) return false;
         rowA = rowB = -1;
-        const int visible = std::min(list->RowCount(), list->DrawGrid1->TopRow() - 1 + list->DrawGrid1->VisibleRowCount());
-        const int top = list->DrawGrid1->TopRow() - 1;
+        const int visible = std::min(list->RowCount(), list->Grid->TopRow() - 1 + list->Grid->VisibleRowCount());
+        const int top = list->Grid->TopRow() - 1;
         for (int r = std::max(0, top); r < visible && rowB < 0; ++r) {
           const CContractInfo* c = TradableContracts().FindStock(list->RowStock(r));
           if (!c || LiveContractQuote(*c).ask <= 0) continue;
@@ -215,7 +215,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
           return plat::IDNO;
         });
         // A press on the current row hands nothing over: the first click goes to another row.
-        if (list->DrawGrid1->Row() == rowA + 1) std::swap(rowA, rowB), std::swap(codeA, codeB);
+        if (list->Grid->Row() == rowA + 1) std::swap(rowA, rowB), std::swap(codeA, codeB);
         list->Activate();
         clickRow(rowA);
         step = Step::Second;

@@ -73,10 +73,10 @@ TEST_F(TrendFormTest, TickChartSavedInThePaneComesUpAsTrendFirst) {
   v.setGeometry(0, 0, 600, 400);
   v.InitView();
   EXPECT_EQ(v.attributes.viewFlags, 0u) << "the switch was asked of the page";
-  v.N16Click();
+  v.ToggleTickChart();
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart);
   EXPECT_GE(v.TickSeries, 0) << "the tick chart reads the day's ticks";
-  v.N16Click();
+  v.ToggleTickChart();
   EXPECT_EQ(v.attributes.viewFlags, 0u);
 }
 

@@ -215,7 +215,7 @@ class FakeChart : public FakeView, public ChartFrameOps, public TrendViewOps {
   void RepaintDetailGrid() override { Log("detail grid"); }
   void SetZoomLevel(int level) override { Log("zoom " + std::to_string(level)); }
   void RecalcAll() override { Log("recalc"); }
-  void N16Click() override {
+  void ToggleTickChart() override {
     attributes.viewFlags ^= kViewFlagTickChart;
     Log("tick toggle");
   }
