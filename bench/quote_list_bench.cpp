@@ -179,7 +179,7 @@ void QuoteBurst(benchmark::State& state, bool repaint) {
     return;
   }
   QImage image(grid->size(), QImage::Format_RGB32);
-  const int shown = q.list->DrawGrid1->VisibleRowCount();
+  const int shown = q.list->Grid->VisibleRowCount();
   std::size_t next = 0;
   std::vector<std::string> passes;
   for (int i = 0; i < 64; ++i) passes.push_back(q.Frames(kPerPass, next));

@@ -425,12 +425,21 @@ const std::string& TreeListModel::Cell(int r, int c) const {
 
 void TreeListModel::SetCell(int r, int c, std::string text) {
   if (r < 0 || r >= RowCount() || c < 0 || c >= ColumnCount()) return;
-  rows_[r][c] = std::move(text);
+  // An unchanged text leaves its cache line clean.
+  if (std::string& cell = rows_[r][c]; cell != text) cell = std::move(text);
   if (updateDepth_ > 0) {
     pendingReset_ = true;
     return;
   }
   emit dataChanged(index(r, c), index(r, c));
+}
+
+void TreeListModel::PrefetchRow(int r) const {
+  if (r < 0 || r >= RowCount()) return;
+  const auto& row = rows_[r];
+  const char* begin = reinterpret_cast<const char*>(row.data());
+  const char* end = reinterpret_cast<const char*>(row.data() + row.size());
+  for (const char* p = begin; p < end; p += 64) __builtin_prefetch(p, 1);
 }
 
 void TreeListModel::BeginUpdate() {

@@ -83,6 +83,9 @@ class TreeListModel final : public QAbstractTableModel {
   // Empty for a cell past the row's end or a row out of range.
   const std::string& Cell(int r, int c) const;
   void SetCell(int r, int c, std::string text);
+  // Starts loading row r's cells into the cache, so that the writes of a whole row that follow
+  // wait for memory once instead of once a cell (boards of thousands of rows outgrow the cache).
+  void PrefetchRow(int r) const;
 
   // Many changes shown at once when the outermost EndUpdate comes.
   void BeginUpdate();

@@ -815,8 +815,9 @@ void TradeServer::WatchOpenings() {
     for (const auto& [exchange, isOpen] : states) {
       const auto seen = open.find(exchange);
       if (opt_.announce_openings && seen != open.end() && !seen->second && isOpen) AnnounceOpening(exchange);
-      // Started inside a session there is no opening to wait for: the log says the market trades.
-      if (seen == open.end() && isOpen) log_.Add("trade: exchange " + exchange + " is open");
+      // Started inside a session there is no opening to wait for: the log says the market trades,
+      // or that it is shut, so a watcher knows whether an opening can come.
+      if (seen == open.end()) log_.Add("trade: exchange " + exchange + (isOpen ? " is open" : " is closed"));
       open[exchange] = isOpen;
     }
     FillCrossedOrders();

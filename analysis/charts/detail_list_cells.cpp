@@ -1,11 +1,12 @@
-// The trend view's two list pages: the full-page trade detail (DrawGrid1) and the price-volume
-// distribution (DrawGrid2), their headers and their cells.
+// The trend view's two list pages: the full-page trade detail and the price-volume
+// distribution, their headers and their cells.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "analysis/charts/detail_list.h"
 #include "analysis/charts/trend_form.h"
+#include "analysis/charts/trend_list_pages.h"
 #include "analysis/charts/trend_paint.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/controls/panel.h"
@@ -47,76 +48,236 @@ std::string Printf(const char* format, double value) {
   return text;
 }
 
+
+
+// A detail row's text in a column and its colour; the trade is ticks[index], its predecessor
+// ticks[index - 1] when index > 0.
+std::string DetailCellText(const TrendAttr& a, const TickRecord* ticks, int index, int col, plat::COLORREF& colour) {
+  const TickRecord& t = ticks[index];
+  const double divisor = a.priceDivisor ? a.priceDivisor : 1;
+  const double unit = a.volumeUnit ? a.volumeUnit : 1;
+  char format[16];
+  std::snprintf(format, sizeof format, "%%8.%df", a.decimals);
+  float change = 0;
+  if (index > 0) {
+    change = t.amount - ticks[index - 1].amount;
+  } else if (a.previousOpenInterest != 0) {
+    change = t.amount - a.previousOpenInterest;
+  }
+  const plat::COLORREF directionColour = t.direction == 0   ? ThemeColor(colour::kRise)
+                                         : t.direction == 1 ? ThemeColor(colour::kFall)
+                                                            : ThemeColor(colour::kUnchanged);
+  const double lots = t.volume / unit;
+  const bool halve = a.group != 3;
+  const auto previousClose = static_cast<std::int32_t>(a.quote.previousClose);
+  switch (col) {
+    case 0: {
+      int hour = static_cast<int>(PackedHour(t.time));
+      ShiftZoneHour(TimeZones(), a.stock.market, a.group, hour);
+      char hm[16];
+      std::snprintf(hm, sizeof hm, "%02d:%02d", hour, static_cast<int>(PackedMinute(t.time)));
+      colour = ThemeColor(colour::kCaptionText);
+      return hm;
+    }
+    case 1:
+      colour = GetPriceColor(previousClose, static_cast<std::int32_t>(t.price));
+      return Printf(format, t.price / divisor);
+    case 2:
+      colour = GetPriceColor(previousClose, static_cast<std::int32_t>(t.price));
+      return Printf(format, (static_cast<double>(t.price) - a.quote.previousClose) / divisor);
+    case 3:
+      colour = directionColour;
+      return Printf("%8.0f", ListVolumesInHundreds(a) ? lots / 100 : lots);
+    case 4:
+    case 5:
+      colour = GetPriceColor(0, static_cast<std::int32_t>(change));
+      return Printf("%.0f", col == 4 ? OpenedVolume(lots, change, halve) : ClosedVolume(lots, change, halve));
+    case 6:
+      colour = directionColour;
+      return TradeNatureText(static_cast<int>(change), static_cast<int>(lots), t.direction);
+    default:
+      return {};
+  }
+}
+
+// A count right-aligned before x, as the distribution's volume column draws it.
+void CountBefore(plat::HDC dc, int x, int y, double count) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(count));
+  plat::SIZE size{};
+  plat::GetTextExtentPoint32(dc, text, size);
+  plat::TextOut(dc, x - 2 - size.cx, y, text);
+}
+
+// The measures of a distribution cell: the digit width and the bars' room.
+struct DistributionCell {
+  plat::HDC dc;
+  const plat::RECT& rect;
+  int digit;
+  int area;
+};
+
+void DrawDistributionHeader(const DistributionCell& c, int col) {
+  Fill(c.dc, c.rect, ThemeColor(colour::kHeaderBackground));
+  plat::SetTextColor(c.dc, ThemeColor(colour::kHeaderText));
+  static const char* const kTitles[3] = {"成交价", "成交量--占比", "竞买率"};
+  plat::TextOut(c.dc, c.rect.left + 2, c.rect.top + 5, kTitles[std::clamp(col, 0, 2)]);
+  if (col == 1) {
+    plat::SetTextColor(c.dc, ThemeColor(colour::kFallChanged));
+    plat::TextOut(c.dc, c.rect.right - 120 + 10 * c.digit, c.rect.top + 5, "最活跃");
+  }
+}
+
+// A price level: its price, its volume with the sell and buy bars and share, its bid ratio.
+void DrawLevelCell(const DistributionCell& c, const CDistributePrice& d, const DistributeLevel& level, int col,
+                   bool hundreds) {
+  const plat::RECT& rect = c.rect;
+  const std::uint32_t all = level.SellVolume + level.BuyVolume;
+  if (col == 0) {
+    char format[16];
+    std::snprintf(format, sizeof format, "%%6.%df", d.Decimals);
+    const plat::COLORREF colours[4] = {ThemeColor(colour::kChartFrame), ThemeColor(colour::kRise),
+                                       ThemeColor(colour::kUnchanged), ThemeColor(colour::kFall)};
+    plat::SetTextColor(c.dc, colours[level.ColorKind <= 3 ? level.ColorKind : 0]);
+    const double divisor = d.PriceDivisor != 0 ? d.PriceDivisor : 1;
+    plat::TextOut(c.dc, rect.left + 2, rect.top + 5, Printf(format, level.Price / divisor));
+  } else if (col == 1) {
+    const double m = d.MaxLevelVolume;
+    plat::SetTextColor(c.dc, all == d.MaxLevelVolume ? ThemeColor(colour::kFallChanged)
+                                                     : ThemeColor(colour::kVolumeText));
+    const int x0 = rect.left + 10 * c.digit;
+    CountBefore(c.dc, x0, rect.top + 5, hundreds ? all / 100 : all);
+    const int sellWidth = m > 0 ? static_cast<int>(level.SellVolume / m * c.area) : 0;
+    const int buyWidth = m > 0 ? static_cast<int>(level.BuyVolume / m * c.area) : 0;
+    Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + sellWidth, rect.bottom - 5}, ThemeColor(colour::kFall));
+    Fill(c.dc, plat::RECT{x0 + sellWidth + 2, rect.top + 5, x0 + sellWidth + 2 + buyWidth, rect.bottom - 5},
+         ThemeColor(colour::kRise));
+    plat::SetTextColor(c.dc, ThemeColor(colour::kVolumeText));
+    plat::TextOut(c.dc, x0 + sellWidth + 2 + buyWidth + 5, rect.top + 5, VolumeShareText(all, d.TotalVolume));
+  } else {
+    plat::SetTextColor(c.dc, ThemeColor(colour::kCaptionText));
+    plat::TextOut(c.dc, rect.left + 2, rect.top + 5, BidRatioText(level.SellVolume, level.BuyVolume));
+  }
+}
+
+// A trade nature (1-8): its name, its volume with a bar (long sides rising) and share.
+void DrawNatureCell(const DistributionCell& c, const CDistributePrice& d, int nature, int col) {
+  const plat::RECT& rect = c.rect;
+  const double volume = d.NatureVolume[nature - 1];
+  const double total = d.TotalVolume;
+  plat::SetTextColor(c.dc, ThemeColor(colour::kVolumeText));
+  if (col == 0) {
+    plat::RECT r{rect.left, rect.top + 5, rect.right, rect.bottom};
+    plat::DrawText(c.dc, kTradeNatureNames[nature], r, plat::DT_CENTER | plat::DT_SINGLELINE);
+    return;
+  }
+  if (col != 1) return;
+  const int x0 = rect.left + 10 * c.digit;
+  CountBefore(c.dc, x0, rect.top + 5, volume);
+  const int width = total > 0 ? static_cast<int>(volume / total * c.area) : 0;
+  const bool longSide = nature == 1 || nature == 3 || nature == 4 || nature == 5 || nature == 7;
+  Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + width, rect.bottom - 5},
+       longSide ? ThemeColor(colour::kRise) : ThemeColor(colour::kFall));
+  if (nature >= 5 && total > 0) {
+    const int rest = static_cast<int>(d.NatureRest[nature - 5] / total * c.area);
+    Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + rest, rect.bottom - 5}, ThemeColor(colour::kBackground));
+    Fill(c.dc, plat::RECT{x0, rect.top + 5, std::max(x0, x0 + rest - 2), rect.bottom - 5},
+         ThemeColor(colour::kVolumeText));
+  }
+  plat::TextOut(c.dc, x0 + width + 5, rect.top + 5, VolumeShareText(volume, total));
+}
+
+// A page: a header over a row-select grid, hidden until shown.
+void BuildPage(QWidget* parent, std::unique_ptr<TPanel>& panel, std::unique_ptr<TPanel>& header,
+               std::unique_ptr<TDrawGrid>& grid) {
+  panel = std::make_unique<TPanel>(parent);
+  panel->SetBevelOuter(bvNone);
+  header = std::make_unique<TPanel>(panel.get());
+  header->SetBevelOuter(bvNone);
+  header->SetAlignment(taLeftJustify);
+  grid = std::make_unique<TDrawGrid>(panel.get());
+  grid->SetFixedCols(0);
+  grid->SetOptions(goRowSelect | goThumbTracking);
+  grid->SetBorderStyle(bsNone);
+  grid->SetScrollBars(ssVertical);
+  grid->SetDefaultRowHeight(18);
+  panel->setVisible(false);
+}
+
 }  // namespace
 
-void TRendForm::BuildListPages() {
-  auto page = [this](std::unique_ptr<TPanel>& panel, std::unique_ptr<TPanel>& header,
-                     std::unique_ptr<TDrawGrid>& grid) {
-    panel = std::make_unique<TPanel>(this);
-    panel->SetBevelOuter(bvNone);
-    header = std::make_unique<TPanel>(panel.get());
-    header->SetBevelOuter(bvNone);
-    header->SetAlignment(taLeftJustify);
-    grid = std::make_unique<TDrawGrid>(panel.get());
-    grid->SetFixedCols(0);
-    grid->SetOptions(goRowSelect | goThumbTracking);
-    grid->SetBorderStyle(bsNone);
-    grid->SetScrollBars(ssVertical);
-    grid->SetDefaultRowHeight(18);
-    panel->setVisible(false);
+TrendListPages::TrendListPages(TrendListHost& host, QWidget* parent) : host_(host) {
+  BuildPage(parent, DetailPage, DetailHeader, DetailGrid);
+  BuildPage(parent, DistributionPage, DistributionHeader, DistributionGrid);
+  DetailGrid->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& r, TGridDrawState) {
+    DrawDetailCell(col, row, r);
   };
-  page(Panel2, Panel5, DrawGrid1);
-  page(Panel3, Panel4, DrawGrid2);
-  DrawGrid1->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& r, TGridDrawState) {
-    DrawGrid1DrawCell(col, row, r);
+  DistributionGrid->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& r, TGridDrawState) {
+    if (plat::HDC dc = DistributionGrid->Canvas()) {
+      DrawDistributionCell(dc, col, row, r, ListVolumesInHundreds(host_.Attr()));
+    }
   };
-  DrawGrid2->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& r, TGridDrawState) {
-    DrawGrid2DrawCell(col, row, r);
-  };
-  DrawGrid2->SetColCount(3);
-  DrawGrid2->SetRowCount(2);
-  for (TDrawGrid* grid : {DrawGrid1.get(), DrawGrid2.get()}) {
+  DistributionGrid->SetColCount(3);
+  DistributionGrid->SetRowCount(2);
+  for (TDrawGrid* grid : {DetailGrid.get(), DistributionGrid.get()}) {
     grid->OnMouseDown = [this, grid](TObject*, TMouseButton button, TShiftState, int x, int y) {
-      Activate();
+      host_.ActivateView();
       if (button == mbRight) {
         plat::POINT p{x, y};
         plat::ClientToScreen(plat::HandleOf(grid), p);
-        PopupContextMenu(p.x, p.y);
+        host_.PopupContextMenu(p.x, p.y);
       }
     };
   }
+  DetailHeader->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { host_.ActivateView(); };
 }
 
-void TRendForm::PlaceListPages() {
-  if (!Panel2) return;
-  const int w = std::max(0, ChartRect.Width()), h = std::max(0, ChartRect.Height());
-  for (auto* p : {Panel2.get(), Panel3.get()}) p->SetBounds(ChartRect.left, ChartRect.top, w, h);
-  for (auto* p : {Panel5.get(), Panel4.get()}) p->SetBounds(0, 0, w, kHeaderHeight);
-  for (auto* g : {DrawGrid1.get(), DrawGrid2.get()}) g->SetBounds(0, kHeaderHeight, w, std::max(0, h - kHeaderHeight));
+TrendListPages::~TrendListPages() = default;
+
+void TrendListPages::Place(const plat::RECT& chart) {
+  const int w = std::max(0, chart.Width()), h = std::max(0, chart.Height());
+  for (auto* p : {DetailPage.get(), DistributionPage.get()}) p->SetBounds(chart.left, chart.top, w, h);
+  for (auto* p : {DetailHeader.get(), DistributionHeader.get()}) p->SetBounds(0, 0, w, kHeaderHeight);
+  for (auto* g : {DetailGrid.get(), DistributionGrid.get()}) {
+    g->SetBounds(0, kHeaderHeight, w, std::max(0, h - kHeaderHeight));
+  }
   // The detail list spreads its columns over the page.
-  const int cols = DrawGrid1->ColCount();
+  const int cols = DetailGrid->ColCount();
   if (cols > 0) {
-    for (int c = 0; c < cols; ++c) DrawGrid1->SetColWidths(c, std::max(40, (w - 20) / cols));
+    for (int c = 0; c < cols; ++c) DetailGrid->SetColWidths(c, std::max(40, (w - 20) / cols));
   }
 }
 
-void TRendForm::HideListPages() {
-  if (Panel2 && Panel2->isVisible()) Panel2->setVisible(false);
-  if (Panel3 && Panel3->isVisible()) Panel3->setVisible(false);
+void TrendListPages::Hide() {
+  if (DetailPage->isVisible()) DetailPage->setVisible(false);
+  if (DistributionPage->isVisible()) DistributionPage->setVisible(false);
 }
 
-void TRendForm::ShowDetailTitle(std::uint32_t percent) {
+bool TrendListPages::DetailShown() const { return DetailPage->isVisible(); }
+
+bool TrendListPages::DistributionShown() const { return DistributionPage->isVisible(); }
+
+void TrendListPages::ApplyColors() {
+  DetailPage->SetColor(ThemeColor(colour::kBackground));
+  DetailHeader->SetColor(ThemeColor(colour::kHeaderBackground));
+  for (TDrawGrid* grid : {DetailGrid.get(), DistributionGrid.get()}) {
+    grid->SetColor(ThemeColor(colour::kBackground));
+    grid->SetFixedColor(ThemeColor(colour::kHeaderBackground));
+  }
+}
+
+void TrendListPages::ShowDetailTitle(std::uint32_t percent) {
   const std::string text = ListTitle("成交明细", percent);
-  if (!text.empty()) Panel5->SetCaption(text);
+  if (!text.empty()) DetailHeader->SetCaption(text);
 }
 
-void TRendForm::ShowDistributionTitle(std::uint32_t percent) {
+void TrendListPages::ShowDistributionTitle(std::uint32_t percent) {
   const std::string text = ListTitle("价量分布", percent);
-  if (!text.empty()) Panel4->SetCaption(text);
+  if (!text.empty()) DistributionHeader->SetCaption(text);
 }
 
-std::string TRendForm::ListTitle(const char* list, std::uint32_t percent) const {
-  const STKPTR stock = attributes.stock.Get();
+std::string TrendListPages::ListTitle(const char* list, std::uint32_t percent) const {
+  const STKPTR stock = host_.Attr().stock;
   const NameTableEntry* e = GetNameEntry(stock.Packed());
   if (!e) return {};
   char text[96];
@@ -129,38 +290,38 @@ std::string TRendForm::ListTitle(const char* list, std::uint32_t percent) const 
   return text;
 }
 
-void TRendForm::ShowDetailPage() {
-  PlaceListPages();
-  Panel3->setVisible(false);
-  Panel2->setVisible(true);
-  Panel2->raise();
+void TrendListPages::ShowDetail(const plat::RECT& chart) {
+  Place(chart);
+  DistributionPage->setVisible(false);
+  DetailPage->setVisible(true);
+  DetailPage->raise();
   int n = 0;
-  if (TickSeries >= 0) {
+  if (host_.TickSeriesId() >= 0) {
     const void* items = nullptr;
-    CDataAgent::GetItems(TickSeries, items, n);
+    CDataAgent::GetItems(host_.TickSeriesId(), items, n);
   }
-  if (DrawGrid1->RowCount() < n + 1) {
-    const bool followLast = DrawGrid1->Row() == DrawGrid1->RowCount() - 1;
-    DrawGrid1->SetRowCount(n + 1);
-    if (followLast) DrawGrid1->SetRow(n);
+  if (DetailGrid->RowCount() < n + 1) {
+    const bool followLast = DetailGrid->Row() == DetailGrid->RowCount() - 1;
+    DetailGrid->SetRowCount(n + 1);
+    if (followLast) DetailGrid->SetRow(n);
   }
-  Panel5->SetColor(ThemeColor(colour::kHeaderBackground));
-  Panel5->Font().SetColor(ThemeColor(colour::kHeaderText));
+  DetailHeader->SetColor(ThemeColor(colour::kHeaderBackground));
+  DetailHeader->Font().SetColor(ThemeColor(colour::kHeaderText));
   ShowDetailTitle(100);
-  DrawGrid1->Invalidate();
+  DetailGrid->Invalidate();
 }
 
-void TRendForm::ShowDistributionPage() {
-  const TrendAttr a = Attr();
-  PlaceListPages();
-  Panel2->setVisible(false);
-  Panel3->setVisible(true);
-  Panel3->raise();
-  Panel4->SetColor(ThemeColor(colour::kHeaderBackground));
-  Panel4->Font().SetColor(ThemeColor(colour::kHeaderText));
+void TrendListPages::ShowDistribution(const plat::RECT& chart) {
+  const TrendAttr a = host_.Attr();
+  Place(chart);
+  DetailPage->setVisible(false);
+  DistributionPage->setVisible(true);
+  DistributionPage->raise();
+  DistributionHeader->SetColor(ThemeColor(colour::kHeaderBackground));
+  DistributionHeader->Font().SetColor(ThemeColor(colour::kHeaderText));
   ShowDistributionTitle(100);
-  DrawGrid2->SetColor(ThemeColor(colour::kBackground));
-  DrawGrid2->SetFixedColor(ThemeColor(colour::kHeaderBackground));
+  DistributionGrid->SetColor(ThemeColor(colour::kBackground));
+  DistributionGrid->SetFixedColor(ThemeColor(colour::kHeaderBackground));
   if (a.marketType == 4) {
     Distribution.SetTicks(nullptr, 0, a);
     Distribution.Build(a);
@@ -168,203 +329,76 @@ void TRendForm::ShowDistributionPage() {
   } else {
     const void* items = nullptr;
     int count = 0;
-    if (TickSeries >= 0) CDataAgent::GetItems(TickSeries, items, count);
+    if (host_.TickSeriesId() >= 0) CDataAgent::GetItems(host_.TickSeriesId(), items, count);
     if (Distribution.SetTicks(static_cast<const TickRecord*>(items), count, a)) Distribution.Build(a);
   }
-  const DistributionColumns c = DistributionColumnWidths(DrawGrid2->Width());
-  DrawGrid2->SetColWidths(0, c.price);
-  DrawGrid2->SetColWidths(1, c.volume);
-  DrawGrid2->SetColWidths(2, c.ratio);
+  const DistributionColumns c = DistributionColumnWidths(DistributionGrid->Width());
+  DistributionGrid->SetColWidths(0, c.price);
+  DistributionGrid->SetColWidths(1, c.volume);
+  DistributionGrid->SetColWidths(2, c.ratio);
   const int rows = DistributionRowCount(static_cast<int>(Distribution.Levels.size()), a.marketType);
-  DrawGrid2->SetRowCount(rows);
-  DrawGrid2->SetFixedRows(rows > 1 ? 1 : 0);
-  if (a.IsFutures()) DrawGrid2->SetRow(rows - 1);
-  DrawGrid2->Invalidate();
+  DistributionGrid->SetRowCount(rows);
+  DistributionGrid->SetFixedRows(rows > 1 ? 1 : 0);
+  if (a.IsFutures()) DistributionGrid->SetRow(rows - 1);
+  DistributionGrid->Invalidate();
 }
 
-void TRendForm::DrawGrid1DrawCell(int col, int row, const plat::RECT& rect) {
-  plat::HDC dc = DrawGrid1->Canvas();
+void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
+  plat::HDC dc = DetailGrid->Canvas();
   if (!dc) return;
-  const TrendAttr a = Attr();
-  plat::COLORREF back = row == DrawGrid1->Row() ? ThemeColor(colour::kSelectedRow)
-                        : row == 0              ? ThemeColor(colour::kHeaderBackground)
-                        : row % 2 == 0          ? ThemeColor(colour::kEvenRow)
-                                                : ThemeColor(colour::kRowBackground);
+  const TrendAttr a = host_.Attr();
+  plat::COLORREF back = row == DetailGrid->Row() ? ThemeColor(colour::kSelectedRow)
+                        : row == 0               ? ThemeColor(colour::kHeaderBackground)
+                        : row % 2 == 0           ? ThemeColor(colour::kEvenRow)
+                                                 : ThemeColor(colour::kRowBackground);
   Fill(dc, plat::RECT{rect.left, rect.top, rect.right + 1, rect.bottom}, back);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle font(CreateSwissFont(12, false, "Tahoma"));
   plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   const int align = col == 0 ? 0 : 2;
-  std::string text;
   static const char* const kTitles[7] = {"时间", "成交价", "涨跌", "现手", "开仓", "平仓", "买卖性质"};
+  const void* items = nullptr;
+  int count = 0;
+  const bool listed = !a.NoTickDetail() && host_.TickSeriesId() >= 0;
+  if (row > 0 && listed) CDataAgent::GetItems(host_.TickSeriesId(), items, count);
+  const auto* ticks = static_cast<const TickRecord*>(items);
   if (row == 0) {
     if (col < 7) {
       plat::SetTextColor(dc, ThemeColor(colour::kHeaderText));
       DrawCellText(dc, rect, kTitles[col], align, 0);
     }
-    plat::SelectObject(dc, oldFont);
-    return;
-  }
-  if (a.NoTickDetail() || TickSeries < 0) {
-    plat::SelectObject(dc, oldFont);
-    return;
-  }
-  const void* items = nullptr;
-  int count = 0;
-  CDataAgent::GetItems(TickSeries, items, count);
-  const auto* ticks = static_cast<const TickRecord*>(items);
-  if (row - 1 >= count || !ticks) {
-    plat::SelectObject(dc, oldFont);
-    return;
-  }
-  if (a.quote.last == 0) {
-    plat::SetTextColor(dc, ThemeColor(colour::kUnchanged));
-    DrawCellText(dc, rect, "  ---", align, 0);
-    plat::SelectObject(dc, oldFont);
-    return;
-  }
-  const TickRecord& t = ticks[row - 1];
-  const double divisor = a.priceDivisor ? a.priceDivisor : 1;
-  const double unit = a.volumeUnit ? a.volumeUnit : 1;
-  char format[16];
-  std::snprintf(format, sizeof format, "%%8.%df", a.decimals);
-  float change = 0;
-  if (row - 1 > 0) {
-    change = t.amount - ticks[row - 2].amount;
-  } else if (a.previousOpenInterest != 0) {
-    change = t.amount - a.previousOpenInterest;
-  }
-  baseOpenInterestKnown = a.previousOpenInterest != 0;
-  const plat::COLORREF directionColour = t.direction == 0   ? ThemeColor(colour::kRise)
-                                         : t.direction == 1 ? ThemeColor(colour::kFall)
-                                                            : ThemeColor(colour::kUnchanged);
-  const double lots = t.volume / unit;
-  const bool halve = a.group != 3;
-  switch (col) {
-    case 0: {
-      int hour = static_cast<int>(PackedHour(t.time));
-      ShiftZoneHour(TimeZones(), a.stock.market, a.group, hour);
-      char hm[16];
-      std::snprintf(hm, sizeof hm, "%02d:%02d", hour, static_cast<int>(PackedMinute(t.time)));
-      plat::SetTextColor(dc, ThemeColor(colour::kCaptionText));
-      text = hm;
-      break;
+  } else if (listed && ticks && row - 1 < count) {
+    if (a.quote.last == 0) {
+      plat::SetTextColor(dc, ThemeColor(colour::kUnchanged));
+      DrawCellText(dc, rect, "  ---", align, 0);
+    } else {
+      host_.NoteBaseOpenInterest(a.previousOpenInterest != 0);
+      plat::COLORREF colour = plat::GetTextColor(dc);
+      const std::string text = DetailCellText(a, ticks, row - 1, col, colour);
+      if (col <= 6) plat::SetTextColor(dc, colour);
+      // The fixed-width formats pad with blanks; the cell aligns the text itself.
+      const std::size_t first = text.find_first_not_of(' ');
+      DrawCellText(dc, rect, first == std::string::npos ? std::string() : text.substr(first), align, 0);
     }
-    case 1:
-      plat::SetTextColor(dc, GetPriceColor(static_cast<std::int32_t>(a.quote.previousClose), static_cast<std::int32_t>(t.price)));
-      text = Printf(format, t.price / divisor);
-      break;
-    case 2:
-      plat::SetTextColor(dc, GetPriceColor(static_cast<std::int32_t>(a.quote.previousClose), static_cast<std::int32_t>(t.price)));
-      text = Printf(format, (static_cast<double>(t.price) - a.quote.previousClose) / divisor);
-      break;
-    case 3:
-      plat::SetTextColor(dc, directionColour);
-      text = Printf("%8.0f", ListVolumesInHundreds(a) ? lots / 100 : lots);
-      break;
-    case 4:
-    case 5:
-      plat::SetTextColor(dc, GetPriceColor(0, static_cast<std::int32_t>(change)));
-      text = Printf("%.0f", col == 4 ? OpenedVolume(lots, change, halve) : ClosedVolume(lots, change, halve));
-      break;
-    case 6:
-      plat::SetTextColor(dc, directionColour);
-      text = TradeNatureText(static_cast<int>(change), static_cast<int>(lots), t.direction);
-      break;
-    default:
-      break;
   }
-  // The fixed-width formats pad with blanks; the cell aligns the text itself.
-  const std::size_t first = text.find_first_not_of(' ');
-  DrawCellText(dc, rect, first == std::string::npos ? std::string() : text.substr(first), align, 0);
   plat::SelectObject(dc, oldFont);
 }
 
-void TRendForm::DrawGrid2DrawCell(int col, int row, const plat::RECT& rect) {
-  plat::HDC dc = DrawGrid2->Canvas();
-  if (!dc) return;
-  DrawDistributionCell(dc, col, row, rect, ListVolumesInHundreds(Attr()));
-}
-
-void TRendForm::DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds) {
+void TrendListPages::DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds) {
   Fill(dc, rect, ThemeColor(colour::kBackground));
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle font = ListFont();
   plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   plat::SIZE digit{};
   plat::GetTextExtentPoint32(dc, "8", digit);
-  const int c = digit.cx;
+  const DistributionCell cell{dc, rect, digit.cx, std::max(0, rect.Width() - 120)};
   const int n = static_cast<int>(Distribution.Levels.size());
-  const double total = Distribution.TotalVolume;
-  const int area = std::max(0, rect.Width() - 120);
   if (row == 0) {
-    Fill(dc, rect, ThemeColor(colour::kHeaderBackground));
-    plat::SetTextColor(dc, ThemeColor(colour::kHeaderText));
-    static const char* const kTitles[3] = {"成交价", "成交量--占比", "竞买率"};
-    plat::TextOut(dc, rect.left + 2, rect.top + 5, kTitles[std::clamp(col, 0, 2)]);
-    if (col == 1) {
-      plat::SetTextColor(dc, ThemeColor(colour::kFallChanged));
-      plat::TextOut(dc, rect.right - 120 + 10 * c, rect.top + 5, "最活跃");
-    }
+    DrawDistributionHeader(cell, col);
   } else if (row <= n) {
-    const DistributeLevel& level = Distribution.Levels[static_cast<std::size_t>(row - 1)];
-    const std::uint32_t all = level.SellVolume + level.BuyVolume;
-    if (col == 0) {
-      char format[16];
-      std::snprintf(format, sizeof format, "%%6.%df", Distribution.Decimals);
-      const plat::COLORREF colours[4] = {ThemeColor(colour::kChartFrame), ThemeColor(colour::kRise),
-                                         ThemeColor(colour::kUnchanged), ThemeColor(colour::kFall)};
-      plat::SetTextColor(dc, colours[level.ColorKind <= 3 ? level.ColorKind : 0]);
-      const double divisor = Distribution.PriceDivisor != 0 ? Distribution.PriceDivisor : 1;
-      plat::TextOut(dc, rect.left + 2, rect.top + 5, Printf(format, level.Price / divisor));
-    } else if (col == 1) {
-      const double m = Distribution.MaxLevelVolume;
-      char count[24];
-      std::snprintf(count, sizeof count, "%d", static_cast<int>(hundreds ? all / 100 : all));
-      plat::SetTextColor(dc, all == Distribution.MaxLevelVolume ? ThemeColor(colour::kFallChanged)
-                                                                : ThemeColor(colour::kVolumeText));
-      plat::SIZE size{};
-      plat::GetTextExtentPoint32(dc, count, size);
-      plat::TextOut(dc, rect.left + 10 * c - 2 - size.cx, rect.top + 5, count);
-      const int sellWidth = m > 0 ? static_cast<int>(level.SellVolume / m * area) : 0;
-      const int buyWidth = m > 0 ? static_cast<int>(level.BuyVolume / m * area) : 0;
-      const int x0 = rect.left + 10 * c;
-      Fill(dc, plat::RECT{x0, rect.top + 5, x0 + sellWidth, rect.bottom - 5}, ThemeColor(colour::kFall));
-      Fill(dc, plat::RECT{x0 + sellWidth + 2, rect.top + 5, x0 + sellWidth + 2 + buyWidth, rect.bottom - 5},
-           ThemeColor(colour::kRise));
-      plat::SetTextColor(dc, ThemeColor(colour::kVolumeText));
-      plat::TextOut(dc, x0 + sellWidth + 2 + buyWidth + 5, rect.top + 5, VolumeShareText(all, total));
-    } else {
-      plat::SetTextColor(dc, ThemeColor(colour::kCaptionText));
-      plat::TextOut(dc, rect.left + 2, rect.top + 5, BidRatioText(level.SellVolume, level.BuyVolume));
-    }
+    DrawLevelCell(cell, Distribution, Distribution.Levels[static_cast<std::size_t>(row - 1)], col, hundreds);
   } else if (row >= n + 2 && row <= n + 9) {
-    const int nature = row - n - 1;
-    const double volume = Distribution.NatureVolume[nature - 1];
-    if (col == 0) {
-      plat::SetTextColor(dc, ThemeColor(colour::kVolumeText));
-      plat::RECT r{rect.left, rect.top + 5, rect.right, rect.bottom};
-      plat::DrawText(dc, kTradeNatureNames[nature], r, plat::DT_CENTER | plat::DT_SINGLELINE);
-    } else if (col == 1) {
-      char count[24];
-      std::snprintf(count, sizeof count, "%d", static_cast<int>(volume));
-      plat::SetTextColor(dc, ThemeColor(colour::kVolumeText));
-      plat::SIZE size{};
-      plat::GetTextExtentPoint32(dc, count, size);
-      plat::TextOut(dc, rect.left + 10 * c - 2 - size.cx, rect.top + 5, count);
-      const int x0 = rect.left + 10 * c;
-      const int width = total > 0 ? static_cast<int>(volume / total * area) : 0;
-      const bool longSide = nature == 1 || nature == 3 || nature == 4 || nature == 5 || nature == 7;
-      Fill(dc, plat::RECT{x0, rect.top + 5, x0 + width, rect.bottom - 5},
-           longSide ? ThemeColor(colour::kRise) : ThemeColor(colour::kFall));
-      if (nature >= 5 && total > 0) {
-        const int rest = static_cast<int>(Distribution.NatureRest[nature - 5] / total * area);
-        Fill(dc, plat::RECT{x0, rect.top + 5, x0 + rest, rect.bottom - 5}, ThemeColor(colour::kBackground));
-        Fill(dc, plat::RECT{x0, rect.top + 5, std::max(x0, x0 + rest - 2), rect.bottom - 5},
-             ThemeColor(colour::kVolumeText));
-      }
-      plat::TextOut(dc, x0 + width + 5, rect.top + 5, VolumeShareText(volume, total));
-    }
+    DrawNatureCell(cell, Distribution, row - n - 1, col);
   }
   plat::SelectObject(dc, oldFont);
 }

@@ -114,7 +114,7 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   N5->setChecked(infoChecked_);
   StringGrid1->SetRowCount(2);
   StringGrid1->SetRow(1);
-  plat::GetClientRect(Handle(), crossHairArea);
+  plat::GetClientRect(Handle(), crossHairArea_);
   ApplyColors();
 }
 
@@ -151,14 +151,14 @@ void TDrawView::BuildPopupMenu1() {
     return a;
   };
   Back = add(m, "后退          ESC", [this] { BackClick(); });
-  Changeform = m->addMenu(Q("变换画面(&G)"));
-  Repfm = add(Changeform, "报价画面(&P)", [this] { RepfmClick(); });
-  Tickfm = add(Changeform, "闪电图        0", [this] { TickfmClick(); });
-  Minfm = add(Changeform, "分时图(&M)", [this] { MinfmClick(); });
-  Keckfm = add(Changeform, "K线图         F5", [this] { KeckfmClick(); });
-  Newsfm = add(Changeform, "新闻资讯      F9", [this] { NewsfmClick(); });
-  Detailfm = add(Changeform, "成交报表      F1", [this] { DetailfmClick(); });
-  Barfm = add(Changeform, "价量分布      F2", [this] { BarfmClick(); });
+  changeForm_ = m->addMenu(Q("变换画面(&G)"));
+  reportItem_ = add(changeForm_, "报价画面(&P)", [this] { RepfmClick(); });
+  Tickfm = add(changeForm_, "闪电图        0", [this] { TickfmClick(); });
+  Minfm = add(changeForm_, "分时图(&M)", [this] { MinfmClick(); });
+  Keckfm = add(changeForm_, "K线图         F5", [this] { KeckfmClick(); });
+  Newsfm = add(changeForm_, "新闻资讯      F9", [this] { NewsfmClick(); });
+  Detailfm = add(changeForm_, "成交报表      F1", [this] { DetailfmClick(); });
+  Barfm = add(changeForm_, "价量分布      F2", [this] { BarfmClick(); });
   N2 = add(m, "变更商品(&T)", [this] { N2Click(); });
   AddBk = m->addMenu(Q("加入自选      Ctrl+Z"));
   A2 = add(m, "加入预警(&A)", [this] { A2Click(); });
@@ -177,7 +177,7 @@ void TDrawView::BuildPopupMenu1() {
   m->addSeparator();
   N5 = add(m, "信息窗口      Ctrl+L", [this] { N5Click(); });
   N5->setCheckable(true);
-  dadantiqu = add(m, "大单提取(&F)", [this] { DadantiquClick(); });
+  bigOrderItem_ = add(m, "大单提取(&F)", [this] { DadantiquClick(); });
   showbroker = add(m, "显示经纪队列(&B)", [this] { ShowbrokerClick(); });
   NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
   NSync->setCheckable(true);
@@ -212,10 +212,10 @@ int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
 }
 
 void TDrawView::InitView() {
-  if (!dropTarget) {
-    dropTarget = std::make_unique<CDrawViewDropTarget>(Handle());
+  if (!dropTarget_) {
+    dropTarget_ = std::make_unique<CDrawViewDropTarget>(Handle());
     // A window that cannot take drops simply goes without.
-    if (!plat::RegisterDragDrop(Handle(), dropTarget.get())) dropTarget.reset();
+    if (!plat::RegisterDragDrop(Handle(), dropTarget_.get())) dropTarget_.reset();
   }
   if (!stepBox) {
     const std::uint32_t codes[2] = {kCmdStepLeft, kCmdStepRight};
@@ -304,11 +304,11 @@ void TDrawView::UpdateHotkeyCaptions() {
 plat::LRESULT TDrawView::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   switch (msg) {
     case plat::WM_SIZE:
-      chartReady = false;
+      chartReady_ = false;
       plat::InvalidateRect(hwnd, nullptr, false);
       break;
     case plat::WM_PAINT:
-      if (crossHairDrawn) plat::InvalidateRect(hwnd, nullptr, true);
+      if (crossHairDrawn_) plat::InvalidateRect(hwnd, nullptr, true);
       break;
     case plat::WM_NCPAINT:
     case plat::WM_NCMOUSEMOVE:
@@ -515,7 +515,7 @@ void TDrawView::N5Click() {
 void TDrawView::FormResize() {
   plat::RECT client{};
   plat::GetClientRect(Handle(), client);
-  if (!useSuppliedArea) crossHairArea = client;
+  if (!useSuppliedArea_) crossHairArea_ = client;
   const int width = client.right - client.left;
   if (infoChecked_ && !PanelVisible() && panelWidth_ + 100 < width) {
     Panel1->setVisible(true);
@@ -550,9 +550,9 @@ void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
     plat::MoveToEx(dc, px, r.top, nullptr);
     plat::LineTo(dc, px, r.bottom);
   };
-  plat::RECT area = crossHairArea;
+  plat::RECT area = crossHairArea_;
   if (!noErase && inside(area, lastCrossX, lastCrossY)) cross(area, lastCrossX, lastCrossY);
-  if (useSuppliedArea && suppliedArea) area = *suppliedArea;
+  if (useSuppliedArea_ && suppliedArea_) area = *suppliedArea_;
   if (inside(area, x, y)) cross(area, x, y);
   lastCrossX = x;
   lastCrossY = y;
@@ -564,19 +564,19 @@ void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
 void TDrawView::MouseMoveOverForm(int x, int y) {
   mouseX = x;
   mouseY = y;
-  if (!crossHairMode || !chartReady || (x == lastCrossX && y == lastCrossY)) return;
-  if (crossHairDrawn) {
+  if (!crossHairMode_ || !chartReady_ || (x == lastCrossX && y == lastCrossY)) return;
+  if (crossHairDrawn_) {
     DrawCrossHair(x, y, false);
   } else {
     DrawCrossHair(x, y, true);
-    crossHairDrawn = true;
+    crossHairDrawn_ = true;
   }
 }
 
 void TDrawView::HideCrossHair() {
-  if (!crossHairDrawn) return;
+  if (!crossHairDrawn_) return;
   DrawCrossHair(mouseX, mouseY, true);
-  crossHairDrawn = false;
+  crossHairDrawn_ = false;
 }
 
 void TDrawView::ClipCursorToRect(const plat::RECT*) {
@@ -616,9 +616,9 @@ void TDrawView::AttachTickSeries() {
 void TDrawView::ReleaseResources() {
   if (released_) return;
   released_ = true;
-  if (dropTarget) {
+  if (dropTarget_) {
     plat::RevokeDragDrop(Handle());
-    dropTarget.reset();
+    dropTarget_.reset();
   }
   ReleaseRowList(rowList);
   rowList = nullptr;
@@ -626,7 +626,7 @@ void TDrawView::ReleaseResources() {
   attributes.rowList = 0;
   attributes.rowListPos = 0;
   const auto self = static_cast<std::uint32_t>(Handle());
-  for (int* series : {&MinuteSeries, &RecentSeries, &TickSeries, &TrendSeries}) {
+  for (int* series : {&MinuteSeries, &RecentSeries, &TickSeries, &trendSeries_}) {
     if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
     *series = -1;
   }
@@ -637,9 +637,9 @@ void TDrawView::ReleaseResources() {
 }
 
 void TDrawView::FormClose(CloseAction& action) {
-  if (dropTarget) {
+  if (dropTarget_) {
     plat::RevokeDragDrop(Handle());
-    dropTarget.reset();
+    dropTarget_.reset();
   }
   TChildView::FormClose(action);
   ReleaseResources();

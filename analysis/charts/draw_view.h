@@ -162,8 +162,6 @@ class TDrawView : public TChildView,
   TStringGrid* StringGrid1 = nullptr;   // owner-drawn: the trade details paint themselves
   std::unique_ptr<QMenu> PopupMenu1;
   QAction* Back = nullptr;
-  QMenu* Changeform = nullptr;
-  QAction* Repfm = nullptr;
   QAction* Tickfm = nullptr;
   QAction* Minfm = nullptr;
   QAction* Keckfm = nullptr;
@@ -181,7 +179,6 @@ class TDrawView : public TChildView,
   QAction* N9 = nullptr;
   QAction* N10 = nullptr;
   QAction* N5 = nullptr;
-  QAction* dadantiqu = nullptr;
   QAction* showbroker = nullptr;
   QAction* NSync = nullptr;
   QAction* prt = nullptr;
@@ -189,7 +186,6 @@ class TDrawView : public TChildView,
 
   // The second caption strip (step left, step right).
   std::unique_ptr<TMVCmdBox> stepBox;
-  std::unique_ptr<CDrawViewDropTarget> dropTarget;
 
   // Depth rows' double click; the main frame's SetOrderPriceFromChart unless replaced.
   OrderPriceHandler OnOrderPrice;
@@ -216,18 +212,15 @@ class TDrawView : public TChildView,
 
  public:
   // Data the charts use.
-  plat::RECT crossHairArea{};
   std::vector<std::uint32_t> filteredRows;   // record indices while a big-order threshold is set
   std::size_t filteredCapacity = 0;
   int filteredCount = 0;
   bool brokerQueueShown = false;
   bool baseOpenInterestKnown = false;
-  // Data series of the panel (-1 not attached): ticks of the day, latest ticks, minutes; the trend
-  // view's own trend series.
+  // Data series of the panel (-1 not attached): ticks of the day, latest ticks, minutes.
   int TickSeries = -1;
   int RecentSeries = -1;
   int MinuteSeries = -1;
-  int TrendSeries = -1;
   std::uint32_t redrawFlags = 0;
   plat::RECT levelRowRects[10]{};
   // The instrument list handed over by the opener, and the position in it.
@@ -236,18 +229,12 @@ class TDrawView : public TChildView,
   bool listMoved = false;
   bool detailExpanded = false;
   bool staticLoaded = false;
-  bool chartLinked = false;
   std::int32_t bigOrderThreshold = 0;
   int lastCrossX = 0;
   int lastCrossY = 0;
   int mouseX = 5;
   int mouseY = 5;
   int sheetHeight = 0;
-  bool crossHairMode = false;
-  bool crossHairDrawn = false;
-  bool chartReady = false;
-  bool useSuppliedArea = false;
-  const plat::RECT* suppliedArea = nullptr;
 
  private:
   void BuildComponents();
@@ -275,6 +262,18 @@ class TDrawView : public TChildView,
   bool released_ = false;
   bool followingTop_ = false;
   std::unique_ptr<EToolTip> tip_;
+  QMenu* changeForm_ = nullptr;       // 变换画面
+  QAction* reportItem_ = nullptr;
+  QAction* bigOrderItem_ = nullptr;
+  std::unique_ptr<CDrawViewDropTarget> dropTarget_;
+  // The XOR cross-hair: the area it spans (the client, or the one supplied), its state.
+  plat::RECT crossHairArea_{};
+  bool crossHairMode_ = false;
+  bool crossHairDrawn_ = false;
+  bool chartReady_ = false;
+  bool useSuppliedArea_ = false;
+  const plat::RECT* suppliedArea_ = nullptr;
+  int trendSeries_ = -1;              // the trend view's own trend series (-1 not attached)
 };
 
 }  // namespace zenterm

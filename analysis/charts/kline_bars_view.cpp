@@ -29,12 +29,12 @@ void TTechForm::SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const 
 }
 
 bool TTechForm::LoadWeights() {
-  Weights.clear();
+  data_.weights.clear();
   const STKPTR stock = attributes.stock.Get();
   TMarketData* store = GetMarket(stock.market);
   if (!store || store->info.marketType != 1) return false;
   if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, RequestId());
-  Weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
+  data_.weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
   return true;
 }
 
@@ -46,27 +46,27 @@ void TTechForm::OnWeightsArrived() {
   Present();
 }
 
-void TTechForm::AdjustBarsForward() { zenterm::AdjustBarsForward({Bars.data(), BarCount}, Weights); }
+void TTechForm::AdjustBarsForward() { zenterm::AdjustBarsForward({data_.bars.data(), data_.barCount}, data_.weights); }
 
-void TTechForm::AdjustBarsBackward() { zenterm::AdjustBarsBackward({Bars.data(), BarCount}, Weights); }
+void TTechForm::AdjustBarsBackward() { zenterm::AdjustBarsBackward({data_.bars.data(), data_.barCount}, data_.weights); }
 
 bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
-  BarCount = 0;
+  data_.barCount = 0;
   const std::size_t capacity = std::max<std::uint32_t>(Settings().maxDataRecords, 1);
-  if (Bars.size() < capacity) {
+  if (data_.bars.size() < capacity) {
     try {
-      Bars.resize(capacity);
+      data_.bars.resize(capacity);
     } catch (const std::bad_alloc&) {
-      Bars.clear();
+      data_.bars.clear();
       SelectedSlot = FirstVisibleOverride = -1;
       plat::MessageBox(0, kNoMemory, "错误", plat::MB_ICONERROR);
       return false;
     }
   }
-  const std::span<const BarRecord> own = SeriesBars(BarSeries);
-  BarCount = static_cast<std::uint32_t>(std::min(own.size(), Bars.size()));
-  if (BarCount) std::memcpy(Bars.data(), own.data(), BarCount * sizeof(BarRecord));
-  if (overlayMode == 1 && BarSeries >= 0) CDataAgent::RequestHistory(BarSeries);
+  const std::span<const BarRecord> own = SeriesBars(data_.series);
+  data_.barCount = static_cast<std::uint32_t>(std::min(own.size(), data_.bars.size()));
+  if (data_.barCount) std::memcpy(data_.bars.data(), own.data(), data_.barCount * sizeof(BarRecord));
+  if (overlayMode == 1 && data_.series >= 0) CDataAgent::RequestHistory(data_.series);
 
   if (ExRights == ExRightsState::kForward)
     AdjustBarsForward();
@@ -81,24 +81,24 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
       return;
     }
     const std::span<const BarRecord> other = SeriesBars(series);
-    if (!other.empty() && BarCount &&
-        CycleTimeKey(Cycle(), Bars[0].time) < CycleTimeKey(Cycle(), other.front().time))
+    if (!other.empty() && data_.barCount &&
+        CycleTimeKey(Cycle(), data_.bars[0].time) < CycleTimeKey(Cycle(), other.front().time))
       CDataAgent::RequestHistory(series);
   };
   if (SpreadOn()) {
     BuildTimeAxis();
-    askHistory(Overlays->SeriesIndex);
+    askHistory(data_.overlays->SeriesIndex);
   } else {
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) askHistory(n->SeriesIndex);
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) askHistory(n->SeriesIndex);
     BuildTimeAxis();
   }
 
   if (resetScroll) {
     FirstVisibleOverride = SelectedSlot = -1;
   } else {
-    if (FirstVisibleOverride != -1 && static_cast<std::uint32_t>(FirstVisibleOverride) >= SlotCount)
+    if (FirstVisibleOverride != -1 && static_cast<std::uint32_t>(FirstVisibleOverride) >= data_.slotCount)
       FirstVisibleOverride = -1;
-    if (SelectedSlot != -1 && static_cast<std::uint32_t>(SelectedSlot) >= SlotCount) SelectedSlot = -1;
+    if (SelectedSlot != -1 && static_cast<std::uint32_t>(SelectedSlot) >= data_.slotCount) SelectedSlot = -1;
   }
   if (reloadLines) {
     LoadLineStore();
@@ -108,59 +108,63 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
 }
 
 bool TTechForm::BuildTimeAxis() {
-  SlotCount = 0;
+  data_.slotCount = 0;
   try {
-    SlotTimes.resize(BarCount);
-    for (std::uint32_t i = 0; i < BarCount; ++i) SlotTimes[i] = Bars[i].time;
+    data_.slotTimes.resize(data_.barCount);
+    for (std::uint32_t i = 0; i < data_.barCount; ++i) data_.slotTimes[i] = data_.bars[i].time;
     if (!SpreadOn()) {
       std::vector<PackedTime> times;
-      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         const std::span<const BarRecord> bars = SeriesBars(n->SeriesIndex);
         times.resize(bars.size());
         for (std::size_t i = 0; i < bars.size(); ++i) times[i] = bars[i].time;
-        MergeTimeAxis(SlotTimes, times);
+        MergeTimeAxis(data_.slotTimes, times);
       }
     }
   } catch (const std::bad_alloc&) {
-    SlotTimes.clear();
-    SlotTimes.shrink_to_fit();
+    data_.slotTimes.clear();
+    data_.slotTimes.shrink_to_fit();
     plat::MessageBox(Handle(), kNoMemory, "错误", plat::MB_ICONERROR | plat::MB_TOPMOST);
     return false;
   }
-  SlotCount = static_cast<std::uint32_t>(SlotTimes.size());
+  data_.slotCount = static_cast<std::uint32_t>(data_.slotTimes.size());
   return true;
 }
 
-int TTechForm::PlotWidth() const {
-  const int axis = (attributes.property & 0x20) ? 0 : AxisWidth;
-  return ChartRect.right - ChartRect.left - axis;
-}
 
-int TTechForm::FirstVisibleBar() const { return FirstVisibleSlot(FirstVisibleOverride, SlotCount, PlotWidth(), ZoomLevel); }
-
-int TTechForm::VisibleBarCount() const {
-  return VisibleSlotCount(FirstVisibleBar(), SlotCount, PlotWidth(), ZoomLevel);
+KLineGeometry TTechForm::Geometry() const {
+  KLineGeometry g;
+  g.chart = ChartRect;
+  g.axisWidth = AxisWidth;
+  g.property = attributes.property;
+  g.paneCount = PaneCount();
+  g.panes = panes_.rects;
+  g.ranges = panes_.ranges;
+  g.slotCount = data_.slotCount;
+  g.zoomLevel = ZoomLevel;
+  g.firstOverride = FirstVisibleOverride;
+  return g;
 }
 
 void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
   const STKPTR ownStock = attributes.stock.Get();
   const bool own = !stock || *stock == ownStock;
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (SpreadOn()) {
-    if (own || *stock == Overlays->Instrument) ComputeArbitrage();
+    if (own || *stock == data_.overlays->Instrument) ComputeArbitrage();
   } else if (main) {
     const auto refers = [&](const CZkIndex& x) { return own || x.RefersTo(*stock, false); };
     if (refers(*main)) CalcOwn(*main, false, incremental);
-    if (!Overlays && !incremental)
+    if (!data_.overlays && !incremental)
       for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
         if (refers(*x)) CalcOwn(*x, false, false);
     if (!stock || !own)
-      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
         if (!stock || n->Instrument == *stock) CalcOverlay(*n, incremental);
   }
   if (incremental) return;
   for (int p = 1; p < PaneCount(); ++p) {
-    CZkIndex* head = PanePrimary[p].get();
+    CZkIndex* head = panes_.primary[p].get();
     if (!head) continue;
     if (own) {
       CalcOwn(*head, true, false);
@@ -173,13 +177,13 @@ void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
 
 void TTechForm::DeferredRecalc() {
   bool calculated = false;
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (PendingRecalc) {
     PendingRecalc = 0;
-    if (!Overlays && main)
+    if (!data_.overlays && main)
       for (CZkIndex* x = main->Next.get(); x; x = x->Next.get()) CalcOwn(*x, false, true);
     for (int p = 1; p < PaneCount(); ++p)
-      if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, true);
+      if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, true);
     calculated = true;
   }
   if (PendingFullRecalc) {
@@ -187,8 +191,8 @@ void TTechForm::DeferredRecalc() {
     const auto needsFull = [](const CZkIndex& x) { return (x.Flags & IndexNeedsFullRecalc) != 0; };
     if (!SpreadOn() && main) {
       if (needsFull(*main)) CalcOwn(*main, false, false);
-      if (Overlays) {
-        for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+      if (data_.overlays) {
+        for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
           if (n->Index && needsFull(*n->Index)) CalcOverlay(*n, false);
       } else {
         for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
@@ -196,7 +200,7 @@ void TTechForm::DeferredRecalc() {
       }
     }
     for (int p = 1; p < PaneCount(); ++p)
-      for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
+      for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get())
         if (needsFull(*x)) CalcOwn(*x, false, false);
     calculated = true;
   }
@@ -204,13 +208,6 @@ void TTechForm::DeferredRecalc() {
     PaintChart();
     Present();
   }
-}
-
-bool TTechForm::HasWeightIn(PackedTime from, PackedTime to) const { return zenterm::HasWeightIn(Weights, from, to); }
-
-std::string TTechForm::WeightTipText(PackedTime from, PackedTime to) const {
-  return zenterm::WeightTipText(Weights, from, to, NameEntry ? NameEntry->priceDivisor : 1,
-                                NameEntry ? NameEntry->decimals : 2);
 }
 
 }  // namespace zenterm

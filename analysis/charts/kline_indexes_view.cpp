@@ -47,15 +47,87 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint8_t kind = 0;
     std::uint32_t multiplier = 0;
     view.SeriesType(kind, multiplier);
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.BarCount, view.Bars.size()));
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
     (void)index.Calculate(view.Handle(), view.Code, kind, static_cast<std::int32_t>(multiplier), view.NameEntry,
-                          view.Bars.data(), count, false, false);
+                          view.Data().bars.data(), count, false, false);
   }
   int color = 3;
   for (CZkIndex* i = chain; i; i = i->Next.get()) color = i->AssignDefaultColors(color);
 }
 
 void TTechForm::SelectIndex(std::string_view name) { SelectIndex(plat::Utf8ToGbk(name).c_str(), true); }
+
+namespace {
+
+// A sub-chart indicator into the selected sub pane, or into a new second pane on a single pane.
+void SelectSubIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
+  const int panes = view.PaneCount();
+  if (panes > 1 && view.Panes().selected > 0 && view.Panes().selected < panes) {
+    std::unique_ptr<CZkIndex>& head = view.Panes().primary[view.Panes().selected];
+    if (!head) head = std::make_unique<CZkIndex>();
+    if (SameName(head->Name, sizeof head->Name, name)) return;
+    SetPaneName(view.attributes.indicatorNames[view.Panes().selected], name);
+    std::unique_ptr<CZkIndex> kept = std::move(head->Next);
+    if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
+    head->Next = std::move(kept);
+    RecomputePaneIndex(view, *head, head.get(), false);
+  } else if (panes <= 1) {
+    auto index = std::make_unique<CZkIndex>();
+    if (library.LoadIndex(name, *index)) RecomputePaneIndex(view, *index, index.get(), recalculate);
+    view.Panes().primary[1] = std::move(index);
+    SetPaneName(view.attributes.indicatorNames[1], name);
+    view.attributes.indicatorCount = 2;
+    view.Panes().selected = 1;
+    view.Panes().ratios[0] = 0.6;
+    view.Panes().ratios[1] = 0.4;
+    LayoutPaneRects(view);
+  }
+}
+
+// An indicator drawn over the main pane, once: appended to its chain (MA over K turns MaOnK on).
+void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
+  CZkIndex* head = view.Panes().primary[0].get();
+  if (!head) return;
+  CZkIndex* last = head;
+  for (CZkIndex* i = head->Next.get(); i; i = i->Next.get()) {
+    if (SameName(i->Name, sizeof i->Name, name)) return;
+    last = i;
+  }
+  if (SameName(name.c_str(), name.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
+    KLineChartSettings().MaOnK = 1;
+    plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
+  }
+  auto index = std::make_unique<CZkIndex>();
+  if (library.LoadIndex(name, *index)) RecomputePaneIndex(view, *index, nullptr, recalculate);
+  last->Next = std::move(index);
+  RecomputePaneIndex(view, *head, head, false);
+}
+
+// A main-chart indicator as pane 0's head (the overlays follow with CLOSE), then the colours.
+void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
+  if (view.SpreadOn()) return;
+  std::unique_ptr<CZkIndex>& head = view.Panes().primary[0];
+  if (!head) head = std::make_unique<CZkIndex>();
+  if (!SameName(head->Name, sizeof head->Name, name)) {
+    SetPaneName(view.attributes.indicatorNames[0], name);
+    std::unique_ptr<CZkIndex> kept = std::move(head->Next);
+    if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
+    head->Next = std::move(kept);
+  }
+  if (KLineChartSettings().MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
+  const std::string overlayName = library.FindIndex("CLOSE") ? "CLOSE" : name;
+  for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
+    if (!node->Index) continue;
+    if (library.LoadIndex(overlayName, *node->Index) && recalculate) view.RecalcIndexes(&node->Instrument, false);
+  }
+  int color = 3;
+  for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
+  for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
+    if (node->Index) color = node->Index->AssignDefaultColors(color);
+  }
+}
+
+}  // namespace
 
 void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
   const CZkIndexManager* library = Library();
@@ -65,78 +137,10 @@ void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
   if (!definition) return;
   const std::string libraryName = plat::FieldToString(definition->Name, sizeof definition->Name);
   switch (definition->ChartKind()) {
-    case IndexChartSub: {
-      if (PaneCount() > 1 && SelectedPane > 0 && SelectedPane < PaneCount()) {
-        std::unique_ptr<CZkIndex>& head = PanePrimary[SelectedPane];
-        if (!head) head = std::make_unique<CZkIndex>();
-        if (!SameName(head->Name, sizeof head->Name, libraryName)) {
-          SetPaneName(attributes.indicatorNames[SelectedPane], libraryName);
-          std::unique_ptr<CZkIndex> kept = std::move(head->Next);
-          if (library->LoadIndex(libraryName, *head)) RecomputePaneIndex(*this, *head, nullptr, recalculate);
-          head->Next = std::move(kept);
-          RecomputePaneIndex(*this, *head, head.get(), false);
-        }
-      } else if (PaneCount() <= 1) {
-        auto index = std::make_unique<CZkIndex>();
-        if (library->LoadIndex(libraryName, *index)) RecomputePaneIndex(*this, *index, index.get(), recalculate);
-        PanePrimary[1] = std::move(index);
-        SetPaneName(attributes.indicatorNames[1], libraryName);
-        attributes.indicatorCount = 2;
-        SelectedPane = 1;
-        PaneRatios[0] = 0.6;
-        PaneRatios[1] = 0.4;
-        LayoutPaneRects(*this);
-      }
-      break;
-    }
-    case IndexChartOverlay: {
-      CZkIndex* head = PanePrimary[0].get();
-      if (!head) break;
-      CZkIndex* last = head;
-      bool present = false;
-      for (CZkIndex* i = head->Next.get(); i; i = i->Next.get()) {
-        present = present || SameName(i->Name, sizeof i->Name, libraryName);
-        last = i;
-      }
-      if (present) break;
-      if (SameName(libraryName.c_str(), libraryName.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
-        KLineChartSettings().MaOnK = 1;
-        plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
-      }
-      auto index = std::make_unique<CZkIndex>();
-      if (library->LoadIndex(libraryName, *index)) RecomputePaneIndex(*this, *index, nullptr, recalculate);
-      last->Next = std::move(index);
-      RecomputePaneIndex(*this, *head, head, false);
-      break;
-    }
-    case IndexChartMain: {
-      if (SpreadOn()) break;
-      std::unique_ptr<CZkIndex>& head = PanePrimary[0];
-      if (!head) head = std::make_unique<CZkIndex>();
-      if (!SameName(head->Name, sizeof head->Name, libraryName)) {
-        SetPaneName(attributes.indicatorNames[0], libraryName);
-        std::unique_ptr<CZkIndex> kept = std::move(head->Next);
-        if (library->LoadIndex(libraryName, *head)) RecomputePaneIndex(*this, *head, nullptr, recalculate);
-        head->Next = std::move(kept);
-      }
-      if (KLineChartSettings().MaOnK && SameName(libraryName.c_str(), libraryName.size(), "K")) {
-        SelectIndex("MA", recalculate);
-      }
-      const CZkIndex* close = library->FindIndex("CLOSE");
-      const std::string overlayName = close ? "CLOSE" : libraryName;
-      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-        if (!node->Index) continue;
-        if (library->LoadIndex(overlayName, *node->Index) && recalculate) RecalcIndexes(&node->Instrument, false);
-      }
-      int color = 3;
-      for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
-      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-        if (node->Index) color = node->Index->AssignDefaultColors(color);
-      }
-      break;
-    }
-    default:
-      break;
+    case IndexChartSub: SelectSubIndex(*this, *library, libraryName, recalculate); break;
+    case IndexChartOverlay: SelectOverlayIndex(*this, *library, libraryName, recalculate); break;
+    case IndexChartMain: SelectMainIndex(*this, *library, libraryName, recalculate); break;
+    default: break;
   }
   if (recalculate && Handle()) {
     PaintChart();
@@ -147,7 +151,7 @@ void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
 
 void SelectPrevSubIndex(TTechForm& view) {
   if (view.PaneCount() < 2 || !view.Library()) return;
-  const CZkIndex* pane = view.PanePrimary[std::clamp(view.SelectedPane, 0, kMaxKLinePanes - 1)].get();
+  const CZkIndex* pane = view.Panes().primary[std::clamp(view.Panes().selected, 0, kMaxKLinePanes - 1)].get();
   const std::string reference = pane ? plat::FieldToString(pane->Name, sizeof pane->Name) : "";
   const std::string name = PrevSubIndexName(LibraryIndexList(*view.Library()), reference);
   if (!name.empty()) view.SelectIndex(name.c_str(), true);
@@ -155,7 +159,7 @@ void SelectPrevSubIndex(TTechForm& view) {
 
 void SelectNextSubIndex(TTechForm& view) {
   if (view.PaneCount() < 2 || !view.Library()) return;
-  const CZkIndex* pane = view.PanePrimary[std::clamp(view.SelectedPane, 0, kMaxKLinePanes - 1)].get();
+  const CZkIndex* pane = view.Panes().primary[std::clamp(view.Panes().selected, 0, kMaxKLinePanes - 1)].get();
   const std::string reference = pane ? plat::FieldToString(pane->Name, sizeof pane->Name) : "";
   const std::string name = NextSubIndexName(LibraryIndexList(*view.Library()), reference);
   if (!name.empty()) view.SelectIndex(name.c_str(), true);
@@ -163,10 +167,10 @@ void SelectNextSubIndex(TTechForm& view) {
 
 void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* defaultNames) {
   count = std::clamp(count, 1, kMaxKLinePanes);
-  const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.SelectedPane);
+  const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.Panes().selected);
   for (int p : change.removed) {
     view.DeletePaneLines(p);
-    view.PanePrimary[p].reset();
+    view.Panes().primary[p].reset();
     SetPaneName(view.attributes.indicatorNames[p], "");
   }
   for (int p : change.added) {
@@ -174,12 +178,12 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
     SetPaneName(view.attributes.indicatorNames[p], name);
     auto index = std::make_unique<CZkIndex>();
     if (view.Library() && view.Library()->LoadIndex(name, *index)) RecomputePaneIndex(view, *index, index.get(), true);
-    view.PanePrimary[p] = std::move(index);
+    view.Panes().primary[p] = std::move(index);
   }
   view.attributes.indicatorCount = static_cast<std::uint32_t>(count);
-  view.SelectedPane = change.selected;
+  view.Panes().selected = change.selected;
   const float noStoredRatios[5] = {};
-  (void)PaneRatiosFor(count, noStoredRatios, view.PaneRatios);
+  (void)PaneRatiosFor(count, noStoredRatios, view.Panes().ratios);
   LayoutPaneRects(view);
   if (view.Handle()) {
     view.PaintChart();
@@ -188,19 +192,19 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
 }
 
 void TTechForm::DeletePaneLines(int pane) {
-  std::erase_if(Lines, [pane](const std::shared_ptr<TLine>& line) {
+  std::erase_if(lines_.lines, [pane](const std::shared_ptr<TLine>& line) {
     return line && static_cast<int>(line->Context.Pane) == pane;
   });
-  LineCount = static_cast<std::uint32_t>(Lines.size());
-  LineCount2 = LineCount;
+  lines_.count = static_cast<std::uint32_t>(lines_.lines.size());
+  lines_.countCopy = lines_.count;
 }
 
 void TTechForm::DeleteAllLines() {
-  Lines.clear();
-  LineCount = 0;
-  LineCount2 = 0;
-  ActiveLine = -1;
-  LineEditState = 0;
+  lines_.lines.clear();
+  lines_.count = 0;
+  lines_.countCopy = 0;
+  lines_.active = -1;
+  lines_.editState = 0;
   SaveLines();
   if (Handle()) PresentChart(true);
 }

@@ -40,10 +40,10 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
     DrawCellText(dc, cell, InfoGridHeader(col, marketType), InfoGridAlignment(col), 1);
     return;
   }
-  const std::size_t count = std::min<std::size_t>(view.BarCount, view.Bars.size());
+  const std::size_t count = std::min<std::size_t>(view.Data().barCount, view.Data().bars.size());
   if (count == 0 || static_cast<std::size_t>(row) > count || !view.NameEntry) return;
-  const BarRecord& bar = view.Bars[static_cast<std::size_t>(row - 1)];
-  const BarRecord* previous = row >= 2 ? &view.Bars[static_cast<std::size_t>(row - 2)] : nullptr;
+  const BarRecord& bar = view.Data().bars[static_cast<std::size_t>(row - 1)];
+  const BarRecord* previous = row >= 2 ? &view.Data().bars[static_cast<std::size_t>(row - 2)] : nullptr;
   PackedTime t = bar.time;
   ShiftToZoneTime(TimeZones(), view.NameEntry->market, view.NameEntry->group, t);
   const InfoGridInstrument instrument{DivisorOf(*view.NameEntry), view.NameEntry->decimals,
@@ -121,7 +121,7 @@ void ShowInfoGrid(TTechForm& view, bool show) {
   // The step strip would sit over the table.
   if (view.stepBox) view.stepBox->hide();
   PlaceInfoGrid(view);
-  const int rows = static_cast<int>(std::min<std::size_t>(view.BarCount, view.Bars.size())) + 1;
+  const int rows = static_cast<int>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size())) + 1;
   if (grid->RowCount() < rows) grid->SetRowCount(rows);
   grid->show();
   grid->SetRow(grid->RowCount() - 1);

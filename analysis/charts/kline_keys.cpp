@@ -54,7 +54,7 @@ BorderLimits BorderDragLimits(const plat::RECT& upper, const plat::RECT& lower) 
 
 namespace {
 
-bool HasBars(const TTechForm& view) { return view.SlotCount > 0; }
+bool HasBars(const TTechForm& view) { return view.Data().slotCount > 0; }
 
 // Every drawn output of the indicator in one theme colour (index k is COLOR k+1).
 void ColourOutputs(CZkIndex& index, int themeIndex) {
@@ -77,27 +77,7 @@ double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
 
 // ---- Helpers of the view
 
-int TTechForm::PinnedFirst() const { return FirstVisibleSlot(-1, SlotCount, PlotWidth(), ZoomLevel); }
 
-int TTechForm::BarUnder(int x) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  const int first = FirstVisibleBar();
-  if (x < cols.PlotLeft()) return first;
-  return first + static_cast<int>(std::floor((x - cols.PlotLeft()) / BarPitch(ZoomLevel)));
-}
-
-int TTechForm::BarCentre(int bar) const {
-  const KLineSlots s = SlotsOf(*this);
-  return s.plotLeft + static_cast<int>(s.width * 0.5 + s.gap + s.Pitch() * (bar - FirstVisibleBar()));
-}
-
-int TTechForm::MainPaneY(double value) const {
-  const plat::RECT& r = PaneRects[0];
-  const double min = PaneRanges[0][0];
-  const double max = PaneRanges[0][1];
-  if (max <= min) return r.bottom - 3;
-  return r.bottom - 3 - static_cast<int>((value - min) * (r.bottom - r.top - 20) / (max - min));
-}
 
 void TTechForm::Repaint() {
   PaintChart();
@@ -113,10 +93,10 @@ void TTechForm::PostSubscribe() {
 }
 
 void TTechForm::CrossHairOff() {
-  if (!CrossHairOn) return;
+  if (!pointer_.crossHairOn) return;
   DrawCrossHairLabels(true, nullptr);
-  DrawCrossHairLines(nullptr);
-  CrossHairOn = 0;
+  DrawMarks(kMarkCrossHair, nullptr);
+  pointer_.crossHairOn = 0;
   SelectedSlot = -1;
   PaintPaneTitles(nullptr, false);
   ShowBarInfoPanel(false);
@@ -139,39 +119,15 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
     plat::SetFocus(Handle());
     return;
   }
-  const bool dragging = DividerDrag != 0 || TimeDrag;
-  const bool usable = CrossHairOn && !dragging && HasBars(*this);
+  const bool dragging = pointer_.dividerDrag != 0 || pointer_.timeDrag;
+  const bool usable = pointer_.crossHairOn && !dragging && HasBars(*this);
   const bool modifier = (shift & (kCtrlKey | kShiftKey)) != 0;
   switch (key) {
-    case plat::VK_RETURN: {
-      if (usable && IsDayCycle()) {
-        const int bar = SelectedSlot >= 0 ? SelectedSlot : BarUnder(CrossHairPos.x);
-        if (bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount && static_cast<std::size_t>(bar) < SlotTimes.size()) {
-          PostToPageWindow(WM_PANE_SHOW + 2, SlotTimes[static_cast<std::size_t>(bar)]);
-          return;
-        }
-      }
-      if ((attributes.property & 0x200) && !dragging && HasBars(*this)) {
-        ToggleCrossHair(MousePos.x, MousePos.y);
-        return;
-      }
-      RepfmClick();
+    case plat::VK_RETURN:
+      ReturnKey(usable, dragging);
       return;
-    }
     case plat::VK_ESCAPE:
-      if (CrossHairOn) {
-        CrossHairOff();
-        plat::SetFocus(Handle());
-      } else if (SpreadOn() || Overlays) {
-        const bool spread = SpreadOn();
-        RemoveOverlays();
-        LoadBars(false, false, 2);
-        if (spread) RecalcIndexes(nullptr, false);
-        Repaint();
-        PostSubscribe();
-      } else {
-        PostToPageWindow(WM_PANE_BACK, 0);
-      }
+      EscapeKey();
       return;
     case plat::VK_PRIOR:
     case plat::VK_NEXT:
@@ -186,8 +142,8 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
         return;
       }
       const int first = FirstVisibleBar();
-      const int full = FullVisibleCount(PlotWidth(), ZoomLevel);
-      const int bar = key == plat::VK_HOME ? first : std::min<int>(static_cast<int>(SlotCount), first + full) - 1;
+      const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
+      const int bar = key == plat::VK_HOME ? first : std::min<int>(static_cast<int>(data_.slotCount), first + full) - 1;
       MoveCrossHairTo(bar, 0, false);
       return;
     }
@@ -204,24 +160,9 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
     case plat::VK_DOWN:
       if (detailExpanded && PanelVisible()) {
         MoveDetailSelection(static_cast<plat::WORD>(key));
-        return;
+      } else if (HasBars(*this)) {
+        ZoomKey(key == plat::VK_UP);
       }
-      if (!HasBars(*this)) return;
-      if (key == plat::VK_UP) {
-        if (ZoomLevel >= kZoomLevels - 1) return;
-        ++ZoomLevel;
-      } else {
-        if (ZoomLevel == 0) return;
-        --ZoomLevel;
-        if (SlotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(PlotWidth() * 0.93), ZoomLevel))) {
-          LoadBars(false, true, 1);   // older history of every series
-          RecalcIndicators();
-        }
-        if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
-      }
-      // The repaint puts another bar under the cross-hair.
-      Repaint();
-      UpdateValuePanel();
       return;
     case plat::VK_DELETE:
       DeleteSelected();
@@ -231,10 +172,63 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
   }
 }
 
+// Enter: a day bar's detail page under the cross-hair, else the cross-hair (when the view lets
+// Enter toggle it), else the frame's report.
+void TTechForm::ReturnKey(bool usable, bool dragging) {
+  if (usable && IsDayCycle()) {
+    const int bar = SelectedSlot >= 0 ? SelectedSlot : Geometry().BarUnder(pointer_.crossHair.x);
+    if (bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount && static_cast<std::size_t>(bar) < data_.slotTimes.size()) {
+      PostToPageWindow(WM_PANE_SHOW + 2, data_.slotTimes[static_cast<std::size_t>(bar)]);
+      return;
+    }
+  }
+  if ((attributes.property & 0x200) && !dragging && HasBars(*this)) {
+    ToggleCrossHair(pointer_.mouse.x, pointer_.mouse.y);
+    return;
+  }
+  RepfmClick();
+}
+
+// Esc: the cross-hair off, else the overlays or the spread away, else back to the page before.
+void TTechForm::EscapeKey() {
+  if (pointer_.crossHairOn) {
+    CrossHairOff();
+    plat::SetFocus(Handle());
+  } else if (SpreadOn() || data_.overlays) {
+    const bool spread = SpreadOn();
+    RemoveOverlays();
+    LoadBars(false, false, 2);
+    if (spread) RecalcIndexes(nullptr, false);
+    Repaint();
+    PostSubscribe();
+  } else {
+    PostToPageWindow(WM_PANE_BACK, 0);
+  }
+}
+
+// Up widens the bars, Down narrows them and loads older history when the plot would not fill.
+void TTechForm::ZoomKey(bool in) {
+  if (in) {
+    if (ZoomLevel >= kZoomLevels - 1) return;
+    ++ZoomLevel;
+  } else {
+    if (ZoomLevel == 0) return;
+    --ZoomLevel;
+    if (data_.slotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(Geometry().PlotWidth() * 0.93), ZoomLevel))) {
+      LoadBars(false, true, 1);   // older history of every series
+      RecalcIndicators();
+    }
+    if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
+  }
+  // The repaint puts another bar under the cross-hair.
+  Repaint();
+  UpdateValuePanel();
+}
+
 void TTechForm::FormKeyUp(std::uint16_t key) {
-  if (BarTableShown || !InstrumentStepped) return;
+  if (BarTableShown || !pointer_.instrumentStepped) return;
   if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
-  InstrumentStepped = false;
+  pointer_.instrumentStepped = false;
   LoadInstrumentData();
 }
 
@@ -259,19 +253,19 @@ void TTechForm::StepInstrument(int step) {
     if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(next);
   PaintQuoteSheet();
   plat::SetFocus(Handle());
-  InstrumentStepped = true;
+  pointer_.instrumentStepped = true;
 }
 
 void TTechForm::PageBars(int direction, unsigned shift) {
-  const int step = PagingStep(FullVisibleCount(PlotWidth(), ZoomLevel), shift);
-  const int pinned = PinnedFirst();
+  const int step = PagingStep(FullVisibleCount(Geometry().PlotWidth(), ZoomLevel), shift);
+  const int pinned = Geometry().PinnedFirst();
   int position = FirstVisibleOverride < 0 ? pinned : FirstVisibleOverride;
   if (direction < 0) {
     if (step > position) {
       LoadBars(false, false, 1);   // older history of every series
       RecalcIndicators();
     }
-    position = position >= static_cast<int>(SlotCount) ? -1 : std::max(0, position - step);
+    position = position >= static_cast<int>(data_.slotCount) ? -1 : std::max(0, position - step);
   } else {
     position += step;
     if (position >= pinned) position = -1;
@@ -281,7 +275,7 @@ void TTechForm::PageBars(int direction, unsigned shift) {
 }
 
 void TTechForm::StepSelectedBar(int direction) {
-  const int last = static_cast<int>(SlotCount) - 1;
+  const int last = static_cast<int>(data_.slotCount) - 1;
   const bool pinned = FirstVisibleOverride < 0;
   if (direction < 0 && SelectedSlot == 0) return;
   if (direction > 0 && SelectedSlot == last) {
@@ -291,7 +285,7 @@ void TTechForm::StepSelectedBar(int direction) {
     return;
   }
   const int first = FirstVisibleBar();
-  const int full = FullVisibleCount(PlotWidth(), ZoomLevel);
+  const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
   bool scrolled = false;
   int bar = SelectedSlot;
   if (bar < 0 || bar < first || bar >= first + full) {
@@ -303,7 +297,7 @@ void TTechForm::StepSelectedBar(int direction) {
       scrolled = true;
     } else if (bar >= first + full) {
       FirstVisibleOverride = std::max(0, bar - full + 1);
-      if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+      if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
       scrolled = true;
     }
     if (scrolled) Repaint();
@@ -312,25 +306,25 @@ void TTechForm::StepSelectedBar(int direction) {
 }
 
 void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
-  if (bar < 0 || static_cast<std::uint32_t>(bar) >= SlotCount) return;
+  if (bar < 0 || static_cast<std::uint32_t>(bar) >= data_.slotCount) return;
   int x = BarCentre(bar);
-  int y = MousePos.y;
-  if (static_cast<std::size_t>(bar) < SlotTimes.size()) {
-    if (SpreadOn() && PanePrimary[0]) {
-      const double v = FirstOutputValue(*PanePrimary[0], static_cast<std::uint32_t>(bar));
-      if (std::isfinite(v)) y = MainPaneY(v);
+  int y = pointer_.mouse.y;
+  if (static_cast<std::size_t>(bar) < data_.slotTimes.size()) {
+    if (SpreadOn() && panes_.primary[0]) {
+      const double v = FirstOutputValue(*panes_.primary[0], static_cast<std::uint32_t>(bar));
+      if (std::isfinite(v)) y = Geometry().MainPaneY(v);
     } else {
-      const int own = OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(bar)]);
-      if (own >= 0 && NameEntry) y = MainPaneY(static_cast<double>(Bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
+      const int own = OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(bar)]);
+      if (own >= 0 && NameEntry) y = Geometry().MainPaneY(static_cast<double>(data_.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
     }
   }
-  if (direction != 0 && !scrolled && x == MousePos.x) {
+  if (direction != 0 && !scrolled && x == pointer_.mouse.x) {
     // Several bars share one pixel at small zoom levels: move on by a pixel.
     x += direction;
-    const int under = std::min(BarUnder(x), static_cast<int>(SlotCount) - 1);
+    const int under = std::min(Geometry().BarUnder(x), static_cast<int>(data_.slotCount) - 1);
     if (under == bar - direction) x += direction;
   }
-  if (!CrossHairOn) ToggleCrossHair(x, y);
+  if (!pointer_.crossHairOn) ToggleCrossHair(x, y);
   SelectedSlot = -1;
   plat::POINT screen{x, y};
   plat::ClientToScreen(Handle(), screen);
@@ -340,20 +334,20 @@ void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
 
 int TTechForm::ToggleCrossHair(int x, int y) {
   if (BarTableShown || !HasBars(*this)) return 0;
-  const int bar = BarUnder(x);
-  const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount;
+  const int bar = Geometry().BarUnder(x);
+  const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount;
   // The information-mine marks of the main pane open their record.
-  const plat::RECT& main = PaneRects[0];
-  if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !InfoMines.empty() && OpenInfoMineAt(bar)) return 0;
-  if (CrossHairOn) {
+  const plat::RECT& main = panes_.rects[0];
+  if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !data_.infoMines.empty() && OpenInfoMineAt(bar)) return 0;
+  if (pointer_.crossHairOn) {
     CrossHairOff();
     return 0;
   }
-  CrossHairOn = 1;
+  pointer_.crossHairOn = 1;
   SelectedSlot = onBar ? bar : -1;
-  CrossHairPos = MousePos.x >= 0 ? MousePos : plat::POINT{x, y};
-  if (MousePos.x < 0) MousePos = {x, y};
-  DrawCrossHairLines(nullptr);
+  pointer_.crossHair = pointer_.mouse.x >= 0 ? pointer_.mouse : plat::POINT{x, y};
+  if (pointer_.mouse.x < 0) pointer_.mouse = {x, y};
+  DrawMarks(kMarkCrossHair, nullptr);
   DrawCrossHairLabels(false, nullptr);
   PaintPaneTitles(nullptr, false);
   ShowBarInfoPanel(true);
@@ -371,12 +365,12 @@ bool TTechForm::OpenInfoMineAt(int bar) {
   const double pitch = BarPitch(ZoomLevel);
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
-  const int hi = std::min(bar + r, static_cast<int>(SlotCount) - 1);
-  const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
-  const int hit = FindInfoMine(PackedToYmd(period.from), PackedToYmd(period.to));
+  const int hi = std::min(bar + r, static_cast<int>(data_.slotCount) - 1);
+  const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
+  const int hit = FindInfoMine(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
   if (InfoMineOpener) {
-    InfoMineOpener(attributes.stock.Get(), InfoMines[static_cast<std::size_t>(hit)]);
+    InfoMineOpener(attributes.stock.Get(), data_.infoMines[static_cast<std::size_t>(hit)]);
   } else {
     // The list holds the same newest records of the index file, oldest first, as the chart.
     dialogs->ShowInfoLink(attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
@@ -388,20 +382,20 @@ bool TTechForm::OpenInfoMineAt(int bar) {
 
 void TTechForm::DeleteSelected() {
   // 1. A line under the pointer.
-  if (CursorIndex == 3 || CursorIndex == 6) {
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
-      if (!Lines[i] || Lines[i]->HitTest(MousePos) < 0) continue;
+  if (pointer_.cursor == 3 || pointer_.cursor == 6) {
+    for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
+      if (!lines_.lines[i] || lines_.lines[i]->HitTest(pointer_.mouse) < 0) continue;
       RemoveLine(static_cast<int>(i));
-      LineEditState = 0;
-      CursorIndex = 0;
+      lines_.editState = 0;
+      pointer_.cursor = 0;
       Present();
       return;
     }
   }
   bool removed = false;
   // 2. A selected overlaid instrument.
-  if (Overlays && !SpreadOn()) {
-    std::unique_ptr<COverlappedStock>* link = &Overlays;
+  if (data_.overlays && !SpreadOn()) {
+    std::unique_ptr<COverlappedStock>* link = &data_.overlays;
     while (*link && !((*link)->Index && (*link)->Index->Selected)) link = &(*link)->Next;
     if (*link) {
       std::unique_ptr<COverlappedStock> node = std::move(*link);
@@ -409,7 +403,7 @@ void TTechForm::DeleteSelected() {
       DetachOverlaySeries(node.get());
       node.reset();
       int colour = 4;   // COLOR05 .. COLOR11 in turn
-      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->Index) ColourOutputs(*n->Index, colour);
         colour = colour == 10 ? 4 : colour + 1;
       }
@@ -419,7 +413,7 @@ void TTechForm::DeleteSelected() {
     }
   }
   // 3. The spread.
-  if (!removed && SpreadOn() && PanePrimary[0] && PanePrimary[0]->Selected) {
+  if (!removed && SpreadOn() && panes_.primary[0] && panes_.primary[0]->Selected) {
     RemoveOverlays();
     LoadBars(false, false, 2);
     RecalcIndexes(nullptr, false);
@@ -427,13 +421,13 @@ void TTechForm::DeleteSelected() {
     removed = true;
   }
   // 4. An indicator chained in the main pane (never the main indicator itself).
-  if (!removed && PanePrimary[0] && !PanePrimary[0]->Selected) removed = RemoveChainedSelected(0);
+  if (!removed && panes_.primary[0] && !panes_.primary[0]->Selected) removed = RemoveChainedSelected(0);
   // 5. Sub panes: a chained indicator, or the pane itself.
   for (int p = 1; !removed && p < PaneCount(); ++p) {
-    if (!PanePrimary[p]) continue;
+    if (!panes_.primary[p]) continue;
     if (RemoveChainedSelected(p)) {
       removed = true;
-    } else if (PanePrimary[p]->Selected) {
+    } else if (panes_.primary[p]->Selected) {
       if (plat::MessageBox(Handle(), "删除副图？  ", "确认", plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
         return;
       RemovePane(p);
@@ -444,7 +438,7 @@ void TTechForm::DeleteSelected() {
 }
 
 bool TTechForm::RemoveChainedSelected(int pane) {
-  CZkIndex* head = PanePrimary[pane].get();
+  CZkIndex* head = panes_.primary[pane].get();
   for (CZkIndex* before = head; before && before->Next; before = before->Next.get()) {
     if (!before->Next->Selected) continue;
     const bool wasMa = plat::FieldToString(before->Next->Name, sizeof before->Next->Name) == "MA";
@@ -465,68 +459,62 @@ void TTechForm::RemovePane(int pane) {
   const int n = PaneCount();
   if (pane <= 0 || pane >= n) return;
   DeletePaneLines(pane);
-  for (auto& line : Lines)
+  for (auto& line : lines_.lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
   SaveLines();
-  const int height = PaneRects[pane].bottom - PaneRects[pane].top;
-  PaneRects[0].bottom += height;
+  const int height = panes_.rects[pane].bottom - panes_.rects[pane].top;
+  panes_.rects[0].bottom += height;
   for (int p = 1; p < pane; ++p) {
-    PaneRects[p].top += height;
-    PaneRects[p].bottom += height;
+    panes_.rects[p].top += height;
+    panes_.rects[p].bottom += height;
   }
   for (int p = pane; p + 1 < n; ++p) {
-    PanePrimary[p] = std::move(PanePrimary[p + 1]);
-    PaneRects[p] = PaneRects[p + 1];
-    PaneRanges[p][0] = PaneRanges[p + 1][0];
-    PaneRanges[p][1] = PaneRanges[p + 1][1];
+    panes_.primary[p] = std::move(panes_.primary[p + 1]);
+    panes_.rects[p] = panes_.rects[p + 1];
+    panes_.ranges[p][0] = panes_.ranges[p + 1][0];
+    panes_.ranges[p][1] = panes_.ranges[p + 1][1];
     std::memcpy(attributes.indicatorNames[p], attributes.indicatorNames[p + 1], sizeof attributes.indicatorNames[p]);
   }
-  PanePrimary[n - 1].reset();
+  panes_.primary[n - 1].reset();
   std::memset(attributes.indicatorNames[n - 1], 0, sizeof attributes.indicatorNames[n - 1]);
   attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
-  if (SelectedPane >= n - 1) SelectedPane = n - 2;
-  StorePaneRatios();
-  CheckPaneCountItem();
+  if (panes_.selected >= n - 1) panes_.selected = n - 2;
+  panes_.StoreRatios(PaneCount());
+  menus_.CheckPaneCount(PaneCount());
 }
 
 void TTechForm::RemoveLine(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= Lines.size()) return;
-  Lines.erase(Lines.begin() + index);
-  LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
-  ActiveLine = -1;
+  if (index < 0 || static_cast<std::size_t>(index) >= lines_.lines.size()) return;
+  lines_.lines.erase(lines_.lines.begin() + index);
+  lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
+  lines_.active = -1;
   SaveLines();
-}
-
-void TTechForm::CheckPaneCountItem() {
-  QAction* items[] = {N7, N8, N9, N10, N18, N19};
-  for (int i = 0; i < 6; ++i)
-    if (items[i]) items[i]->setChecked(i + 1 == PaneCount());
 }
 
 // ---- Line menu
 
 void TTechForm::DelLineClick() {
-  if (DelLineTag < 0 || static_cast<std::size_t>(DelLineTag) >= Lines.size()) return;
-  RemoveLine(DelLineTag);
+  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size()) return;
+  RemoveLine(pointer_.menuLine);
   Present();
-  CursorIndex = 0;
+  pointer_.cursor = 0;
 }
 
 void TTechForm::A1Click() {
   if (plat::MessageBox(Handle(), "删除该品种当前周期上的所有自画线吗？  ", "确认",
                        plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
     return;
-  Lines.clear();
-  LineCount = LineCount2 = 0;
-  ActiveLine = -1;
+  lines_.lines.clear();
+  lines_.count = lines_.countCopy = 0;
+  lines_.active = -1;
   SaveLines();
   Present();
-  CursorIndex = 0;
+  pointer_.cursor = 0;
 }
 
 void TTechForm::N35Click() {
-  if (DelLineTag < 0 || static_cast<std::size_t>(DelLineTag) >= Lines.size() || !HasBars(*this)) return;
-  TLine& line = *Lines[static_cast<std::size_t>(DelLineTag)];
+  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size() || !HasBars(*this)) return;
+  TLine& line = *lines_.lines[static_cast<std::size_t>(pointer_.menuLine)];
   TLinePropertyDlg dialog(this, line);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
@@ -536,15 +524,15 @@ void TTechForm::N35Click() {
   const LinePoint* chosen[2] = {&dialog.Anchor0, &dialog.Anchor1};
   for (int i = 0; i < std::min<int>(line.AnchorCount, 2); ++i) {
     const std::uint32_t time = CycleTimeKey(Cycle(), chosen[i]->time);
-    std::uint32_t slot = FindTimeInsertPos(SlotTimes.data(), SlotCount, time);
-    if (slot >= SlotCount) slot = SlotCount - 1;
-    line.Anchors[i].time = SlotTimes[slot];
+    std::uint32_t slot = FindTimeInsertPos(data_.slotTimes.data(), data_.slotCount, time);
+    if (slot >= data_.slotCount) slot = data_.slotCount - 1;
+    line.Anchors[i].time = data_.slotTimes[slot];
     line.Anchors[i].price = chosen[i]->price;
     line.AnchorToPixel(i);
   }
   SaveLines();
   Present();
-  CursorIndex = 0;
+  pointer_.cursor = 0;
 }
 
 }  // namespace zenterm

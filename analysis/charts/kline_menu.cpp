@@ -3,6 +3,7 @@
 // spread, and the drawing palette.
 #include <algorithm>
 
+#include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -13,11 +14,14 @@
 #include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
+#include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/msgwindow.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/vkeys.h"
 
 namespace zenterm {
 namespace {
@@ -32,6 +36,9 @@ class DialogKeyLock {
   ~DialogKeyLock() { ModalInputActive = 0; }
 };
 
+// New panes get these indicators, by pane index.
+constexpr const char* kDefaultPaneIndexes[kMaxKLinePanes] = {"K", "VOL", "MACD", "AMOUNT", "RSI", "DMA"};
+
 void Info(plat::HWND owner, const char* text) {
   plat::MessageBox(owner, text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
 }
@@ -40,9 +47,9 @@ void Info(plat::HWND owner, const char* text) {
 
 KLineMenuOps::Overlay TTechForm::OverlayState() const {
   Overlay o;
-  o.present = Overlays != nullptr;
-  o.count = SpreadOn() ? 0 : OverlayCount(Overlays.get());
-  o.relative = Overlays && Overlays->Mode != 0;
+  o.present = data_.overlays != nullptr;
+  o.count = SpreadOn() ? 0 : OverlayCount(data_.overlays.get());
+  o.relative = data_.overlays && data_.overlays->Mode != 0;
   return o;
 }
 
@@ -50,10 +57,10 @@ bool TTechForm::AxisReversed() const { return ReversalOn; }
 bool TTechForm::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
 
 void TTechForm::R1Click(int tag) {
-  if (!Overlays || SpreadOn()) return;
+  if (!data_.overlays || SpreadOn()) return;
   const std::uint8_t wanted = tag == 0 ? 1 : 0;   // 相对坐标: each overlay on its own scale
-  if (Overlays->Mode == wanted) return;
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
+  if (data_.overlays->Mode == wanted) return;
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
   OverlayRelative = wanted != 0;
   Repaint();
 }
@@ -84,22 +91,22 @@ void TTechForm::N39Click() {
 }
 
 CZkIndex* TTechForm::CommandTarget() const {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected) return main;
-  if (main && Overlays && !SpreadOn())
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  if (main && data_.overlays && !SpreadOn())
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
       if (n->Index && n->Index->Selected) return main;
-  if (main && !Overlays)
+  if (main && !data_.overlays)
     for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
       if (x->Selected) return x;
   for (int p = 1; p < PaneCount(); ++p)
-    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get())
+    for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get())
       if (x->Selected) return x;
   return nullptr;
 }
 
 void TTechForm::F1Click() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected && SpreadOn()) {
     Info(Handle(), "套利分析的公式不可修改。  ");
     return;
@@ -121,7 +128,7 @@ void TTechForm::F1Click() {
 }
 
 void TTechForm::N3Click() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected && SpreadOn()) {
     Info(Handle(), "套利分析无需设置参数。  ");
     return;
@@ -147,8 +154,8 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
   const bool changed = ApplyParamTexts(target, texts);
   if (!changed && !allPeriods) return;
   if (library_) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *library_, UserParamFilePath());
-  if (&target == PanePrimary[0].get() && Overlays && !SpreadOn()) {
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  if (&target == panes_.primary[0].get() && data_.overlays && !SpreadOn()) {
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index) continue;
       for (std::uint32_t i = 0; i < target.ParamCount && i < n->Index->ParamCount; ++i)
         n->Index->Params[i].Value = target.Params[i].Value;
@@ -163,7 +170,7 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
 }
 
 void TTechForm::R3Click() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   {
     TIndexRefLineDlg dialog(*main, this);
@@ -179,7 +186,7 @@ void TTechForm::N29Click() {
   InstrumentPicker* picker = ActivePicker();
   if (!picker) {
     // Without a picker the command ends an overlay that runs.
-    if (!Overlays || SpreadOn()) return;
+    if (!data_.overlays || SpreadOn()) return;
     RemoveOverlays();
     LoadBars(false, false, 2);
     Repaint();
@@ -223,6 +230,83 @@ void TTechForm::NLineClick() {
 
 void TTechForm::N30Click() {
   if (PageFrame* frame = GetPageFrame()) frame->RunIndexManager();
+}
+
+void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
+  using C = KLineMenuCommand;
+  switch (command) {
+    case C::kOverlay: N29Click(); break;
+    case C::kOverlayAxis: R1Click(arg); break;
+    case C::kSpread: N20Click(); break;
+    case C::kLineTools: NLineClick(); break;
+    case C::kExRights: N25Click(static_cast<ExRightsItem>(arg)); break;
+    case C::kMainScale: V1Click(arg); break;
+    case C::kReversal: N37Click(); break;
+    case C::kReverseSub: N39Click(); break;
+    case C::kEraseIndex: EraseIdxClick(); break;
+    case C::kIndexParams: N3Click(); break;
+    case C::kReferenceLines: R3Click(); break;
+    case C::kIndexManager: N30Click(); break;
+    case C::kPeriod: SetCycle(arg); break;
+    case C::kPaneCount: N7Click(arg); break;
+    case C::kProperties: NPropertyClick(); break;
+    case C::kDeleteLine: DelLineClick(); break;
+    case C::kDeleteAllLines: A1Click(); break;
+    case C::kLineProperties: N35Click(); break;
+    case C::kDeleteIndex: DeleteSelected(); break;
+    case C::kEditFormula: F1Click(); break;
+  }
+}
+
+void TTechForm::SelectLibraryIndex(const std::string& gbkName) { SelectIndex(gbkName.c_str(), true); }
+
+KLineMenuState TTechForm::MenuState() const {
+  KLineMenuState s;
+  s.cycle = Cycle();
+  s.paneCount = PaneCount();
+  s.tableShown = BarTableShown;
+  s.spread = SpreadOn();
+  s.overlaid = data_.overlays && !s.spread;
+  s.relativeAxis = data_.overlays && data_.overlays->Mode != 0;
+  s.scaleKind = ScaleKind;
+  s.reversal = ReversalOn;
+  s.exRights = static_cast<int>(ExRights);
+  const CZkIndex* selected = nullptr;
+  for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
+    for (const CZkIndex* x = panes_.primary[p].get(); x && !selected; x = x->Next.get())
+      if (x->Selected) selected = x;
+  // The main indicator itself cannot be deleted.
+  s.erasable = selected && selected != panes_.primary[0].get();
+  return s;
+}
+
+void TTechForm::PopupContextMenu(int x, int y) {
+  plat::POINT at{x, y};
+  plat::ScreenToClient(Handle(), at);
+  for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
+    if (!lines_.lines[i] || lines_.lines[i]->HitTest(at) < 0) continue;
+    pointer_.menuLine = static_cast<int>(i);
+    if (QMenu* menu = menus_.LineMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
+    return;
+  }
+  if (CommandTarget()) {
+    if (QMenu* menu = menus_.IndexMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
+    return;
+  }
+  menus_.Prepare(MenuState());
+  TechFormBase::PopupContextMenu(x, y);
+}
+
+void TTechForm::EraseIdxClick() {
+  plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_DELETE, 0);
+  plat::PostMessage(Handle(), plat::WM_KEYUP, plat::VK_DELETE, 0);
+}
+
+void TTechForm::N7Click(int count) {
+  const bool fewer = count < PaneCount();
+  ChangeKLinePaneCount(*this, count, kDefaultPaneIndexes);
+  if (fewer) SaveLines();
+  menus_.CheckPaneCount(PaneCount());
 }
 
 }  // namespace zenterm

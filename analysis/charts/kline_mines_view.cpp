@@ -8,21 +8,15 @@
 namespace zenterm {
 
 void TTechForm::LoadInfoMines(bool request) {
-  InfoMines.clear();
+  data_.infoMines.clear();
   const STKPTR stock = attributes.stock.Get();
   TMarketData* store = GetMarket(stock.market);
   if (!store) return;
   // InstrumentFile names nothing for a folder or code that may not be a path.
-  InfoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));
+  data_.infoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));
   if (!request || stock.market > 1 || !HasMarketRight(stock.market, stock.group)) return;
   if (IInfoFileRequests* client = InfoFileClient())
     client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, RequestId());
-}
-
-int TTechForm::FindInfoMine(std::uint32_t from, std::uint32_t to) const { return zenterm::FindInfoMine(InfoMines, from, to); }
-
-std::string TTechForm::InfoMineTipText(std::uint32_t from, std::uint32_t to) const {
-  return zenterm::InfoMineTipText(InfoMines, from, to);
 }
 
 }  // namespace zenterm

@@ -25,23 +25,8 @@ bool DrawsLine(int tool) { return tool > 0 && tool != kToolDeleteLine && tool !=
 
 }  // namespace
 
-int TTechForm::PaneAt(int y) const {
-  for (int p = 0; p < std::clamp(PaneCount(), 1, kMaxKLinePanes); ++p)
-    if (Inside(y, PaneRects[p].top, PaneRects[p].bottom)) return p;
-  return -1;
-}
 
-bool TTechForm::OnPaneBorder(int p, int x, int y) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  if (p < 0 || !Inside(x, cols.PlotLeft(), cols.PlotRight())) return false;
-  return (p > 0 && y < PaneRects[p].top + 2) || (p < PaneCount() - 1 && y >= PaneRects[p].bottom - 1);
-}
 
-bool TTechForm::OnTimeStrip(int x, int y) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  return SlotCount > 0 && Inside(y, ChartRect.bottom - kKLineTimeHeight, ChartRect.bottom) &&
-         Inside(x, cols.PlotLeft(), cols.PlotRight());
-}
 
 int TTechForm::ArmedDrawingTool() const {
   const LinePalette* p = Palette();
@@ -56,50 +41,46 @@ void TTechForm::DisarmPalette() {
   }
 }
 
-plat::RECT TTechForm::PaneDataRect(int p) const {
-  const KLineColumns cols = ColumnsOf(*this);
-  return {cols.PlotLeft(), PaneRects[p].top + 17, cols.PlotRight(), PaneRects[p].bottom};
-}
 
 void TTechForm::FormMouseDown(bool left, int x, int y) {
   if (BarTableShown) return;
   Activate();
   if (!left) return;
-  MousePos = {x, y};
+  pointer_.mouse = {x, y};
   // 1. The time axis.
-  if (OnTimeStrip(x, y)) {
-    TimeDrag = true;
-    DragOrigin = {x, y};
+  if (Geometry().OnTimeStrip(x, y)) {
+    pointer_.timeDrag = true;
+    pointer_.dragOrigin = {x, y};
     return;
   }
-  const int p = PaneAt(y);
+  const int p = Geometry().PaneAt(y);
   if (p < 0) return;
   const KLineColumns cols = ColumnsOf(*this);
   const bool inData = Inside(x, cols.PlotLeft(), cols.PlotRight());
   // 2. A pane border.
-  if (OnPaneBorder(p, x, y)) {
+  if (Geometry().OnPaneBorder(p, x, y)) {
     CrossHairOff();
-    DividerDrag = y >= PaneRects[p].top + 4 ? p + 1 : p;
-    DragOrigin = {x, y};
-    const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
-    CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
-    DrawDividerDragLine(nullptr);
+    pointer_.dividerDrag = y >= panes_.rects[p].top + 4 ? p + 1 : p;
+    pointer_.dragOrigin = {x, y};
+    const BorderLimits limits = BorderDragLimits(panes_.rects[pointer_.dividerDrag - 1], panes_.rects[pointer_.dividerDrag]);
+    pointer_.crossHair = {x, std::clamp(y, limits.top, limits.bottom)};
+    DrawMarks(kMarkDivider, nullptr);
     Present();
     return;
   }
   // 3. An existing line, with no tool armed.
   const int tool = Palette() ? Palette()->ArmedTool() : -1;
   const bool armed = DrawsLine(tool);
-  if (!armed && !Lines.empty() && MouseDownOnLines(tool, x, y)) return;
+  if (!armed && !lines_.lines.empty() && MouseDownOnLines(tool, x, y)) return;
   // 4. A new line.
-  if (armed && (Lines.size() < static_cast<std::size_t>(kMaxKLineLines) || LineEditState == 1)) {
+  if (armed && (lines_.lines.size() < static_cast<std::size_t>(kMaxKLineLines) || lines_.editState == 1)) {
     StartOrContinueLine(tool, p, x, y);
     return;
   }
   // 5. Selection and the zoom rectangle.
   bool changed = false;
-  if (p > 0 && p != SelectedPane) {
-    SelectedPane = p;
+  if (p > 0 && p != panes_.selected) {
+    panes_.selected = p;
     changed = true;
     if (!inData) {
       Repaint();
@@ -112,43 +93,18 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
       x->Selected = 0;
     }
   };
-  for (int q = 0; q < PaneCount(); ++q) deselect(PanePrimary[q].get());
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) deselect(n->Index.get());
+  for (int q = 0; q < PaneCount(); ++q) deselect(panes_.primary[q].get());
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) deselect(n->Index.get());
   if (!inData) {
     if (changed) Repaint();
     return;
   }
-  CZkIndex* hit = nullptr;
-  const plat::POINT pt{x, y};
-  const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
-  if (y < PaneRects[p].top + 17) {
-    if (p == 0 && SpreadOn()) {
-      if (inTitle(Overlays->TitleRect)) hit = PanePrimary[0].get();
-    } else {
-      if (p == 0 && Overlays)
-        for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
-          if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
-      for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = (p == 0 && Overlays) ? nullptr : x2->Next.get())
-        if (inTitle(x2->TitleRect)) hit = x2;
-    }
-  } else {
-    plat::RECT r = PaneDataRect(p);
-    r.bottom -= 3;
-    const KLineSlots s = SlotsOf(*this);
-    const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
-    const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
-    const auto test = [&](const CZkIndex& index) {
-      return HitTest(index, pt, r, first, visible, SlotTimes.data(), SlotCount, Bars.data(), BarCount, s.width, s.gap,
-                     PaneRanges[p][0], PaneRanges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
-    };
-    if (p == 0 && Overlays && !SpreadOn())
-      for (COverlappedStock* n = Overlays.get(); n && !hit; n = n->Next.get())
-        if (n->Index && test(*n->Index)) hit = n->Index.get();
-    for (CZkIndex* x2 = PanePrimary[p].get(); x2 && !hit; x2 = x2->Next.get())
-      if (test(*x2)) hit = x2;
-    SelectionActive = 1;
-    SelectionBox = {x, y, x, y};
-    ZoomClip = r;
+  CZkIndex* hit = IndicatorAt(p, {x, y});
+  if (y >= panes_.rects[p].top + 17) {
+    pointer_.selectionActive = 1;
+    pointer_.selectionBox = {x, y, x, y};
+    pointer_.zoomClip = Geometry().PaneDataRect(p);
+    pointer_.zoomClip.bottom -= 3;
   }
   if (hit) {
     hit->Selected = 1;
@@ -157,40 +113,69 @@ void TTechForm::FormMouseDown(bool left, int x, int y) {
   if (changed) Repaint();
 }
 
+CZkIndex* TTechForm::IndicatorAt(int p, plat::POINT pt) const {
+  CZkIndex* hit = nullptr;
+  const auto inTitle = [&pt](const plat::RECT& r) { return Inside(pt.x, r.left, r.right) && Inside(pt.y, r.top, r.bottom); };
+  if (pt.y < panes_.rects[p].top + 17) {
+    if (p == 0 && SpreadOn()) return inTitle(data_.overlays->TitleRect) ? panes_.primary[0].get() : nullptr;
+    if (p == 0 && data_.overlays)
+      for (COverlappedStock* n = data_.overlays.get(); n && !hit; n = n->Next.get())
+        if (n->Index && inTitle(n->Index->TitleRect)) hit = n->Index.get();
+    for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = (p == 0 && data_.overlays) ? nullptr : x2->Next.get())
+      if (inTitle(x2->TitleRect)) hit = x2;
+    return hit;
+  }
+  plat::RECT r = Geometry().PaneDataRect(p);
+  r.bottom -= 3;
+  const KLineSlots s = SlotsOf(*this);
+  const auto first = static_cast<std::uint32_t>(std::max(FirstVisibleBar(), 0));
+  const auto visible = static_cast<std::uint32_t>(std::max(VisibleBarCount(), 0));
+  const auto test = [&](const CZkIndex& index) {
+    return HitTest(index, pt, r, first, visible, data_.slotTimes.data(), data_.slotCount, data_.bars.data(), data_.barCount, s.width, s.gap,
+                   panes_.ranges[p][0], panes_.ranges[p][1], PaneReversed(*this, p) ? 1 : 0) != 0;
+  };
+  if (p == 0 && data_.overlays && !SpreadOn())
+    for (COverlappedStock* n = data_.overlays.get(); n && !hit; n = n->Next.get())
+      if (n->Index && test(*n->Index)) hit = n->Index.get();
+  for (CZkIndex* x2 = panes_.primary[p].get(); x2 && !hit; x2 = x2->Next.get())
+    if (test(*x2)) hit = x2;
+  return hit;
+}
+
 bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
   const plat::POINT pt{x, y};
-  if (LineEditState == 0) {
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
-      TLine* line = Lines[i].get();
+  if (lines_.editState == 0) {
+    for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
+      TLine* line = lines_.lines[i].get();
       const int part = line ? line->HitTest(pt) : -1;
       if (part < 0) continue;
-      ActiveLine = static_cast<int>(i);
+      lines_.active = static_cast<int>(i);
       if (tool == kToolDeleteLine) {
         RemoveLine(static_cast<int>(i));
         DisarmPalette();
         Present();
-        CursorIndex = 0;
+        pointer_.cursor = 0;
         return true;
       }
       CrossHairOff();
-      CursorIndex = part == kLineBodyHit ? 3 : 6;
+      pointer_.cursor = part == kLineBodyHit ? 3 : 6;
       line->ActivePart = static_cast<std::uint32_t>(part);
       line->OnClick(x, y, nullptr);
-      LineEditState = 2;
+      lines_.editState = 2;
       Present();
       return true;
     }
     return false;
   }
-  if (LineEditState == 2 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
-    TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  if (lines_.editState == 2 && lines_.active >= 0 && static_cast<std::size_t>(lines_.active) < lines_.lines.size()) {
+    TLine* line = lines_.lines[static_cast<std::size_t>(lines_.active)].get();
     line->OnClick(x, y, nullptr);
     if (line->State == 1) {
       SaveLines();
-      ActiveLine = -1;
-      LineEditState = 0;
+      lines_.active = -1;
+      lines_.editState = 0;
     }
-    CursorIndex = 2;
+    pointer_.cursor = 2;
     Present();
     return true;
   }
@@ -200,10 +185,10 @@ bool TTechForm::MouseDownOnLines(int tool, int x, int y) {
 void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
   if (tool == kToolRegressionBand || tool == kToolRegressionChannel) {
     const char* refusal = nullptr;
-    const std::string main = PanePrimary[0] ? plat::FieldToString(PanePrimary[0]->Name, 16) : "";
+    const std::string main = panes_.primary[0] ? plat::FieldToString(panes_.primary[0]->Name, 16) : "";
     if (pane != 0)
       refusal = "线性回归带和回归通道只能在主图上绘制。  ";
-    else if (Overlays || (main != "K" && main != "BAR" && main != "TWR"))
+    else if (data_.overlays || (main != "K" && main != "BAR" && main != "TWR"))
       refusal = "线性回归带和回归通道只能在非商品叠加状态下的 K 线、BAR 线和宝塔线上绘制。  ";
     if (refusal) {
       plat::MessageBox(Handle(), refusal, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
@@ -211,37 +196,37 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
     }
   }
   TLine* line = nullptr;
-  if (LineEditState == 1 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
-    line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  if (lines_.editState == 1 && lines_.active >= 0 && static_cast<std::size_t>(lines_.active) < lines_.lines.size()) {
+    line = lines_.lines[static_cast<std::size_t>(lines_.active)].get();
   } else {
     std::unique_ptr<TLine> made = CreateDrawTool(static_cast<unsigned>(tool));
     if (!made) return;
     made->Context.Pane = static_cast<std::uint32_t>(pane);
-    Lines.push_back(std::move(made));
-    LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
-    ActiveLine = static_cast<int>(Lines.size()) - 1;
-    line = Lines.back().get();
+    lines_.lines.push_back(std::move(made));
+    lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
+    lines_.active = static_cast<int>(lines_.lines.size()) - 1;
+    line = lines_.lines.back().get();
     LayoutLines();
   }
   LinePoint point{x, y, 0, 0, 0};
   if (line->ClampToPane(point, false) && !IsStraightRayTool(tool)) return;
   if (line->OnClick(x, y, nullptr)) {
-    LineEditState = 1;
+    lines_.editState = 1;
     if (line->State == 1) {
       DisarmPalette();
-      CursorIndex = 0;
+      pointer_.cursor = 0;
       SaveLines();
-      ActiveLine = -1;
-      LineEditState = 0;
+      lines_.active = -1;
+      lines_.editState = 0;
     } else {
-      CursorIndex = 1;
+      pointer_.cursor = 1;
     }
   } else {
-    Lines.erase(Lines.begin() + ActiveLine);
-    LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
-    ActiveLine = -1;
-    LineEditState = 0;
-    CursorIndex = 0;
+    lines_.lines.erase(lines_.lines.begin() + lines_.active);
+    lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
+    lines_.active = -1;
+    lines_.editState = 0;
+    pointer_.cursor = 0;
     DisarmPalette();
     plat::SetFocus(Handle());
   }
@@ -249,28 +234,28 @@ void TTechForm::StartOrContinueLine(int tool, int pane, int x, int y) {
 }
 
 void TTechForm::FormMouseMove(int x, int y) {
-  if (!MouseTracking) {
+  if (!pointer_.tracking) {
     plat::TRACKMOUSEEVENT track;
     track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
     track.hwndTrack = Handle();
     if (Handle()) plat::TrackMouseEvent(track);
-    MouseTracking = 1;
+    pointer_.tracking = 1;
   }
   if (BarTableShown) return;
-  MousePos = {x, y};
+  pointer_.mouse = {x, y};
   const double pitch = BarPitch(ZoomLevel);
-  if (DividerDrag) {
-    const BorderLimits limits = BorderDragLimits(PaneRects[DividerDrag - 1], PaneRects[DividerDrag]);
-    DrawDividerDragLine(nullptr);
-    CrossHairPos = {x, std::clamp(y, limits.top, limits.bottom)};
-    DrawDividerDragLine(nullptr);
+  if (pointer_.dividerDrag) {
+    const BorderLimits limits = BorderDragLimits(panes_.rects[pointer_.dividerDrag - 1], panes_.rects[pointer_.dividerDrag]);
+    DrawMarks(kMarkDivider, nullptr);
+    pointer_.crossHair = {x, std::clamp(y, limits.top, limits.bottom)};
+    DrawMarks(kMarkDivider, nullptr);
     Present();
     return;
   }
-  if (TimeDrag) {
-    if (std::abs(x - DragOrigin.x) < pitch) return;
-    const double n = (x - DragOrigin.x) / pitch;
-    const int pinned = PinnedFirst();
+  if (pointer_.timeDrag) {
+    if (std::abs(x - pointer_.dragOrigin.x) < pitch) return;
+    const double n = (x - pointer_.dragOrigin.x) / pitch;
+    const int pinned = Geometry().PinnedFirst();
     if (FirstVisibleOverride < 0) {
       if (n >= 1 && pinned != 0) {
         int position = pinned;
@@ -278,28 +263,28 @@ void TTechForm::FormMouseMove(int x, int y) {
           LoadBars(false, false, 1);   // older history of every series
           RecalcIndicators();
         }
-        FirstVisibleOverride = position >= static_cast<int>(SlotCount) ? -1 : position;
+        FirstVisibleOverride = position >= static_cast<int>(data_.slotCount) ? -1 : position;
       }
     } else if (static_cast<int>(n) < 1) {
       FirstVisibleOverride -= static_cast<int>(n);
-      if (FirstVisibleOverride >= PinnedFirst()) FirstVisibleOverride = -1;
+      if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
     } else {
       FirstVisibleOverride = std::max(0, FirstVisibleOverride - static_cast<int>(n));
     }
     Repaint();
     const int moved = static_cast<int>(static_cast<int>(n) * pitch);
-    DragOrigin.x = moved == 0 ? x : DragOrigin.x + moved;
+    pointer_.dragOrigin.x = moved == 0 ? x : pointer_.dragOrigin.x + moved;
     return;
   }
-  if (SelectionActive) {
-    DrawSelectionBox(nullptr);
-    SelectionBox.right = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
-    SelectionBox.bottom = std::clamp(y, static_cast<int>(ZoomClip.top), static_cast<int>(ZoomClip.bottom));
-    DrawSelectionBox(nullptr);
+  if (pointer_.selectionActive) {
+    DrawMarks(kMarkSelection, nullptr);
+    pointer_.selectionBox.right = std::clamp(x, static_cast<int>(pointer_.zoomClip.left), static_cast<int>(pointer_.zoomClip.right));
+    pointer_.selectionBox.bottom = std::clamp(y, static_cast<int>(pointer_.zoomClip.top), static_cast<int>(pointer_.zoomClip.bottom));
+    DrawMarks(kMarkSelection, nullptr);
     return;
   }
-  if (LineEditState != 0 && ActiveLine >= 0 && static_cast<std::size_t>(ActiveLine) < Lines.size()) {
-    TLine* line = Lines[static_cast<std::size_t>(ActiveLine)].get();
+  if (lines_.editState != 0 && lines_.active >= 0 && static_cast<std::size_t>(lines_.active) < lines_.lines.size()) {
+    TLine* line = lines_.lines[static_cast<std::size_t>(lines_.active)].get();
     const plat::RECT r = line->Context.PaneRect;
     x = std::clamp(x, static_cast<int>(r.left), static_cast<int>(r.right));
     y = std::clamp(y, static_cast<int>(r.top), static_cast<int>(r.bottom));
@@ -310,37 +295,37 @@ void TTechForm::FormMouseMove(int x, int y) {
     return;
   }
   UpdateHoverMode(x, y);
-  if (CrossHairOn) {
-    const int bar = BarUnder(x);
-    const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < SlotCount ? bar : -1;
+  if (pointer_.crossHairOn) {
+    const int bar = Geometry().BarUnder(x);
+    const int selected = bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount ? bar : -1;
     if (selected != SelectedSlot) {
       SelectedSlot = selected;
       PaintPaneTitles(nullptr, false);
     }
   }
-  if (x != CrossHairPos.x || y != CrossHairPos.y) {
+  if (x != pointer_.crossHair.x || y != pointer_.crossHair.y) {
     DrawCrossHairLabels(true, nullptr);
-    DrawCrossHairLines(nullptr);
-    CrossHairPos = {x, y};
-    DrawCrossHairLines(nullptr);
-    if (CrossHairOn) DrawCrossHairLabels(false, nullptr);
+    DrawMarks(kMarkCrossHair, nullptr);
+    pointer_.crossHair = {x, y};
+    DrawMarks(kMarkCrossHair, nullptr);
+    if (pointer_.crossHairOn) DrawCrossHairLabels(false, nullptr);
     UpdateValuePanel();
   }
 }
 
 void TTechForm::UpdateHoverMode(int x, int y) {
   int mode = 0;
-  const int p = PaneAt(y);
+  const int p = Geometry().PaneAt(y);
   const int armed = Palette() ? Palette()->ArmedTool() : -1;
-  if (OnTimeStrip(x, y)) {
+  if (Geometry().OnTimeStrip(x, y)) {
     mode = 7;
-  } else if (OnPaneBorder(p, x, y)) {
+  } else if (Geometry().OnPaneBorder(p, x, y)) {
     mode = 4;
   } else if (DrawsLine(armed)) {
     mode = 1;
   } else {
     bool found = false;
-    for (auto& line : Lines) {
+    for (auto& line : lines_.lines) {
       if (!line) continue;
       const int part = line->HitTest({x, y});
       const std::uint8_t lit = part >= 0 ? 1 : 0;
@@ -350,37 +335,37 @@ void TTechForm::UpdateHoverMode(int x, int y) {
       mode = armed == kToolDeleteLine ? 5 : part != kLineBodyHit ? 6 : line->State == 2 ? 3 : 2;
     }
   }
-  CursorIndex = mode;
+  pointer_.cursor = mode;
 }
 
 void TTechForm::FormMouseUp(int x, int y) {
   if (BarTableShown) return;
-  if (DividerDrag) {
-    const int k = DividerDrag;
-    const BorderLimits limits = BorderDragLimits(PaneRects[k - 1], PaneRects[k]);
+  if (pointer_.dividerDrag) {
+    const int k = pointer_.dividerDrag;
+    const BorderLimits limits = BorderDragLimits(panes_.rects[k - 1], panes_.rects[k]);
     const int at = std::clamp(y, limits.top, limits.bottom);
-    DividerDrag = 0;
-    PaneRects[k - 1].bottom = at;
-    PaneRects[k].top = at;
-    StorePaneRatios();
-    DragOrigin = {-1, -1};
-    CrossHairPos = {-1, -1};
+    pointer_.dividerDrag = 0;
+    panes_.rects[k - 1].bottom = at;
+    panes_.rects[k].top = at;
+    panes_.StoreRatios(PaneCount());
+    pointer_.dragOrigin = {-1, -1};
+    pointer_.crossHair = {-1, -1};
     Repaint();
     return;
   }
-  if (TimeDrag) {
-    TimeDrag = false;
-    DragOrigin = {-1, -1};
+  if (pointer_.timeDrag) {
+    pointer_.timeDrag = false;
+    pointer_.dragOrigin = {-1, -1};
     Repaint();
     return;
   }
-  if (SelectionActive) {
-    DrawSelectionBox(nullptr);
-    SelectionActive = 0;
-    const int endX = std::clamp(x, static_cast<int>(ZoomClip.left), static_cast<int>(ZoomClip.right));
-    const double bars = std::abs(SelectionBox.left - endX) / BarPitch(ZoomLevel);
+  if (pointer_.selectionActive) {
+    DrawMarks(kMarkSelection, nullptr);
+    pointer_.selectionActive = 0;
+    const int endX = std::clamp(x, static_cast<int>(pointer_.zoomClip.left), static_cast<int>(pointer_.zoomClip.right));
+    const double bars = std::abs(pointer_.selectionBox.left - endX) / BarPitch(ZoomLevel);
     if (bars > 4.0) {
-      const int firstBar = BarUnder(std::min(static_cast<int>(SelectionBox.left), endX));
+      const int firstBar = Geometry().BarUnder(std::min(static_cast<int>(pointer_.selectionBox.left), endX));
       ZoomLevel = static_cast<std::uint32_t>(ZoomLevelForPitch(ColumnsOf(*this).PlotWidth() / bars));
       FirstVisibleOverride = -1;
       if (firstBar < FirstVisibleBar()) FirstVisibleOverride = std::max(0, firstBar);
@@ -388,7 +373,7 @@ void TTechForm::FormMouseUp(int x, int y) {
     } else {
       Present();
     }
-    SelectionBox = {};
+    pointer_.selectionBox = {};
   }
 }
 

@@ -30,12 +30,12 @@ void TTechForm::DetachOverlaySeries(COverlappedStock* node) {
 
 void TTechForm::ReloadBarsKeepingView() {
   const int first = FirstVisibleBar();
-  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < SlotCount;
-  const PackedTime time = had ? SlotTimes[first] : 0;
+  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < data_.slotCount;
+  const PackedTime time = had ? data_.slotTimes[first] : 0;
   LoadBars(false, true, 0);
   if (!had) return;
-  const int slot = FindTime(SlotTimes.data(), SlotCount, time);
-  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, SlotCount, PlotWidth(), ZoomLevel) ? slot : -1;
+  const int slot = FindTime(data_.slotTimes.data(), data_.slotCount, time);
+  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, data_.slotCount, Geometry().PlotWidth(), ZoomLevel) ? slot : -1;
 }
 
 void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate) {
@@ -45,11 +45,11 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   std::unique_ptr<COverlappedStock> node;
   if (SpreadOn()) {
     // The spread's node is reused; the main chart gets its own indicator back.
-    node = std::move(Overlays);
+    node = std::move(data_.overlays);
     node->Mode = 1;
     node->ValueRange[0] = node->ValueRange[1] = 0;
     DetachOverlaySeries(node.get());
-    if (CZkIndex* head = PanePrimary[0].get()) {
+    if (CZkIndex* head = panes_.primary[0].get()) {
       std::unique_ptr<CZkIndex> rest = std::move(head->Next);
       std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
       if (name.empty()) name = "K";
@@ -61,7 +61,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
       AssignChainColors(head);
     }
   } else {
-    if (FindOverlay(Overlays.get(), stock)) return;
+    if (FindOverlay(data_.overlays.get(), stock)) return;
     node = std::make_unique<COverlappedStock>();
   }
   node->Index = std::make_unique<CZkIndex>();
@@ -76,18 +76,18 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
     LoadLibraryIndex(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
   LoadUserParamsOf(index);
   index.RefLineCount = 0;
-  if (CZkIndex* head = PanePrimary[0].get())
+  if (CZkIndex* head = panes_.primary[0].get())
     for (std::uint32_t i = 0; i < head->ParamCount; ++i)
       if (const CZkIndexParam* p = head->GetParam(i)) index.SetParam(i, *p);
-  AppendOverlay(Overlays, std::move(node));
+  AppendOverlay(data_.overlays, std::move(node));
 
   if (!recalculate) return;
   ReloadBarsKeepingView();
   for (int p = 0; p < PaneCount(); ++p) {
-    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get()) x->Selected = 0;
-    if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, false);
+    for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
+    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
   }
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
     n->Index->Selected = 0;
     CalcOverlay(*n, false);
@@ -99,11 +99,11 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
 }
 
 void TTechForm::RemoveOverlays() {
-  if (Overlays) {
-    DetachOverlaySeries(Overlays.get());
-    Overlays.reset();
+  if (data_.overlays) {
+    DetachOverlaySeries(data_.overlays.get());
+    data_.overlays.reset();
   }
-  CZkIndex* head = PanePrimary[0].get();
+  CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
   if (name.empty()) name = "K";
@@ -113,19 +113,19 @@ void TTechForm::RemoveOverlays() {
 }
 
 void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate) {
-  CZkIndex* head = PanePrimary[0].get();
+  CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
-  if (Overlays) {
-    DetachOverlaySeries(Overlays.get());
-    Overlays->Next.reset();
-    Overlays->Index.reset();
+  if (data_.overlays) {
+    DetachOverlaySeries(data_.overlays.get());
+    data_.overlays->Next.reset();
+    data_.overlays->Index.reset();
   } else {
-    Overlays = std::make_unique<COverlappedStock>();
+    data_.overlays = std::make_unique<COverlappedStock>();
   }
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
-  COverlappedStock& node = *Overlays;
+  COverlappedStock& node = *data_.overlays;
   node.NameEntry = GetNameEntry(partner.Packed());
   OverlayCode(partner, node.NameEntry, node.Code);
   node.Instrument = partner;
@@ -135,7 +135,7 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
 
   if (recalculate) ReloadBarsKeepingView();
   for (int p = 0; p < PaneCount(); ++p)
-    for (CZkIndex* x = PanePrimary[p].get(); x; x = x->Next.get()) x->Selected = 0;
+    for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
 
   std::unique_ptr<CZkIndex> rest = std::move(head->Next);
   head->Clear();
@@ -150,16 +150,16 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   ScaleKind = 0;   // the spread starts on the value scale
   if (!recalculate) return;
   for (int p = 1; p < PaneCount(); ++p)
-    if (PanePrimary[p]) CalcOwn(*PanePrimary[p], true, false);
+    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
   PaintChart();
   Present();
   PostSubscribe();
 }
 
 void TTechForm::ComputeArbitrage() {
-  CZkIndex* head = PanePrimary[0].get();
-  if (!head || !Overlays) return;
-  const COverlappedStock& partner = *Overlays;
+  CZkIndex* head = panes_.primary[0].get();
+  if (!head || !data_.overlays) return;
+  const COverlappedStock& partner = *data_.overlays;
   const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
   std::uint8_t kind;
   std::uint32_t multiplier;
@@ -175,13 +175,13 @@ void TTechForm::ComputeArbitrage() {
   if (!outputs[0] || n == 0) return;
   std::vector<double> out1(n), out2(n);
   SpreadInput in;
-  in.ownBars = {Bars.data(), BarCount};
+  in.ownBars = {data_.bars.data(), data_.barCount};
   in.ownDivisor = NameEntry ? NameEntry->priceDivisor : 1;
   in.partnerBars = bars.first(n);
   in.partnerDivisor = partner.NameEntry ? partner.NameEntry->priceDivisor : 1;
   in.priceField = partner.OverlayPriceField;
   in.mode = partner.Mode;
-  ComputeSpread(in, out1.data(), out2.data(), SpreadRange);
+  ComputeSpread(in, out1.data(), out2.data(), data_.spreadRange);
   for (std::size_t i = 0; i < n; ++i) {
     outputs[0]->SetValue(static_cast<std::uint32_t>(i), out1[i]);
     if (outputs[1] && partner.Mode == kSpreadBoth) outputs[1]->SetValue(static_cast<std::uint32_t>(i), out2[i]);

@@ -37,8 +37,8 @@ void TTechForm::SetCycle(int code) {
     plat::IniWriteString(ini, "PARAMETER", key, std::to_string(choice.count));
   }
   attributes.cycle = static_cast<std::uint8_t>(code);
-  for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(PanePrimary[p].get());
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(panes_.primary[p].get());
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     if (n->Index) LoadUserParamsOf(*n->Index);
   AttachSeries(0, true);
   LoadBars(true, true, 0);
@@ -58,7 +58,7 @@ void TTechForm::CheckCycleMenus() {
 
 void TTechForm::UpdateHotkeyCaptions() {
   for (const KLineHotkeyCaption& c : KLineHotkeyCaptions())
-    MenuCaptions[c.item] = FormatKLineCaption(c.format, HotkeyCaptionOf(c.command));
+    menus_.SetCaption(c.item, FormatKLineCaption(c.format, HotkeyCaptionOf(c.command)));
   TechFormBase::UpdateHotkeyCaptions();
 }
 

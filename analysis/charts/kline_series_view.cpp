@@ -34,18 +34,18 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
       MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     }
     FillDetailList(true);
-    if (BarSeries >= 0) DetachDataAgent(BarSeries, Handle(), kSubscriberWindow);
-    BarSeries = NameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
+    if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
+    data_.series = NameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
     if (withOverlays)
-      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->SeriesIndex >= 0) DetachDataAgent(n->SeriesIndex, Handle(), kSubscriberWindow);
         n->SeriesIndex = AttachDataAgent(n->Instrument, kind, multiplier, Handle(), kSubscriberWindow);
       }
   } else {
-    for (int series : {MinuteSeries, TickSeries, BarSeries >= 0 ? BarSeries : RecentSeries})
+    for (int series : {MinuteSeries, TickSeries, data_.series >= 0 ? data_.series : RecentSeries})
       if (series >= 0) CDataAgent::Refresh(series);
     if (withOverlays)
-      for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
         if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
   }
   MsgPagePaint();
@@ -70,7 +70,7 @@ void TTechForm::RequestData() {
   const std::uint32_t count = CycleCount();
   // The store's path check has already refused any folder or code that is not a plain name.
   for (const std::string& path : ReloadFiles(stock, Cycle(), count, true)) plat::RemoveFile(plat::MapPath(path));
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     for (const std::string& path : ReloadFiles(n->Instrument, Cycle(), count, IsIntradayCycle(Cycle())))
       plat::RemoveFile(plat::MapPath(path));
   AttachSeries(0, true);
@@ -88,7 +88,7 @@ void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {
   if (!list) return;
   const MarketRight right = [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); };
   AddSubscriptionKey(*list, attributes.stock.Get(), right);
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) AddSubscriptionKey(*list, n->Instrument, right);
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) AddSubscriptionKey(*list, n->Instrument, right);
 }
 
 namespace {
@@ -113,16 +113,16 @@ KLinePaneState TTechForm::KLineState() const {
   s.currentBlock = attributes.currentBlock;
   for (int p = 0; p < PaneCount(); ++p) {
     const std::string name = plat::FieldToString(attributes.indicatorNames[p], 16);
-    if (PanePrimary[p])
-      s.indicators.push_back(IndicatorState(*PanePrimary[p], name.c_str()));
+    if (panes_.primary[p])
+      s.indicators.push_back(IndicatorState(*panes_.primary[p], name.c_str()));
     else
       s.indicators.push_back({name, {}, {}});
-    if (p < 5) s.areaFractions.push_back(static_cast<float>(PaneRatios[p]));
+    if (p < 5) s.areaFractions.push_back(static_cast<float>(panes_.ratios[p]));
   }
-  for (const COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  for (const COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     s.overlaid.push_back({n->Instrument, n->Index != nullptr, n->Mode, static_cast<std::int32_t>(n->OverlayPriceField)});
-  if (PanePrimary[0])
-    for (const CZkIndex* x = PanePrimary[0]->Next.get(); x; x = x->Next.get())
+  if (panes_.primary[0])
+    for (const CZkIndex* x = panes_.primary[0]->Next.get(); x; x = x->Next.get())
       s.overlays.push_back(IndicatorState(*x, plat::FieldToString(x->Name, 16).c_str()));
   return s;
 }

@@ -59,42 +59,45 @@ bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
 }  // namespace
 
 void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
-  if (!HoverArmed) return;
-  HoverArmed = 0;
+  if (!pointer_.hoverArmed) return;
+  pointer_.hoverArmed = 0;
   const plat::POINT at{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   bool shown = false;
   if (slotCount > 0) {
     const KLineSlots axis = SlotsOf(*this);
     const int slot = axis.SlotAt(at.x, slotCount);
     if (slot >= 0) {
       const HoverSlots range = HoverSlotsAt(static_cast<std::uint32_t>(slot), axis.Pitch(),
-                                            std::max<std::uint32_t>(std::min(BarCount, slotCount), 1));
-      const SlotPeriod period = SlotsPeriodOf(SlotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
+                                            std::max<std::uint32_t>(std::min(data_.barCount, slotCount), 1));
+      const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
       std::string text;
-      switch (HoverMarkAt(PaneRects[0], at.y)) {
-        case HoverMark::ExRights: text = WeightTipText(period.from, period.to); break;
-        case HoverMark::InfoMine: text = InfoMineTipText(PackedToYmd(period.from), PackedToYmd(period.to)); break;
+      switch (HoverMarkAt(panes_.rects[0], at.y)) {
+        case HoverMark::ExRights:
+          text = WeightTipText(data_.weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
+                               NameEntry ? NameEntry->decimals : 2);
+          break;
+        case HoverMark::InfoMine: text = InfoMineTipText(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
       }
       shown = ShowTip(Handle(), at, text);
     }
   }
-  if (!shown && LineEditState == 0) {
-    const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
+  if (!shown && lines_.editState == 0) {
+    const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
     for (int i = 0; i < count && !shown; ++i) {
-      TLine* line = Lines[static_cast<std::size_t>(i)].get();
+      TLine* line = lines_.lines[static_cast<std::size_t>(i)].get();
       if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
-      const int decimals = std::clamp(CountDecimals(PaneRanges[0][1]), 0, 4);
-      const double value = MainPaneValueAt(PaneRects[0], PaneRanges[0][0], PaneRanges[0][1], at.y);
+      const int decimals = std::clamp(CountDecimals(panes_.ranges[0][1]), 0, 4);
+      const double value = MainPaneValueAt(panes_.rects[0], panes_.ranges[0][0], panes_.ranges[0][1], at.y);
       shown = ShowTip(Handle(), at, LineTooltipText(line->Type, decimals, value));
     }
   }
   if (shown) {
-    TipPos = at;
-  } else if (TipPos.x != -1 || TipPos.y != -1) {
+    pointer_.tip = at;
+  } else if (pointer_.tip.x != -1 || pointer_.tip.y != -1) {
     if (EToolTip* tip = FrameToolTip()) tip->Hide();
-    TipPos = {-1, -1};
+    pointer_.tip = {-1, -1};
   }
 }
 

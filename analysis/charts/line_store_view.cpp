@@ -41,7 +41,7 @@ LKEEPER TTechForm::RecordOfLine(const TLine& line) const {
   LKEEPER r;
   std::memset(&r, 0, sizeof r);
   const int pane = std::clamp(static_cast<int>(line.Context.Pane), 0, kMaxKLinePanes - 1);
-  if (const CZkIndex* head = PanePrimary[pane].get()) std::memcpy(r.indexName, head->Name, sizeof r.indexName);
+  if (const CZkIndex* head = panes_.primary[pane].get()) std::memcpy(r.indexName, head->Name, sizeof r.indexName);
   r.indexName[sizeof r.indexName - 1] = 0;
   r.cycle = Cycle();
   const StoreKey key = StoreKeyOf();
@@ -89,35 +89,35 @@ std::unique_ptr<TLine> TTechForm::LineOfRecord(const LKEEPER& r, int pane) const
 
 void TTechForm::SaveLines() {
   std::vector<LKEEPER> records;
-  const int count = std::min<int>(static_cast<int>(LineCount), static_cast<int>(Lines.size()));
+  const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
   for (int i = 0; i < count; ++i)
-    if (const TLine* line = Lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOfLine(*line));
+    if (const TLine* line = lines_.lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOfLine(*line));
   const std::string path = LineStorePath();
   if (!path.empty()) (void)ReplaceStoredLines(path, StoreKeyOf(), Cycle(), records);
 }
 
 void TTechForm::LoadLineStore() {
-  Lines.clear();
-  LineCount = LineCount2 = 0;
-  ActiveLine = -1;
-  LineEditState = 0;
+  lines_.lines.clear();
+  lines_.count = lines_.countCopy = 0;
+  lines_.active = -1;
+  lines_.editState = 0;
   const std::string path = LineStorePath();
   if (path.empty()) return;
   for (const LKEEPER& r : LoadStoredLines(path, StoreKeyOf(), Cycle())) {
-    if (Lines.size() >= static_cast<std::size_t>(kMaxKLineLines)) break;
+    if (lines_.lines.size() >= static_cast<std::size_t>(kMaxKLineLines)) break;
     const std::string name = plat::FieldToString(r.indexName, sizeof r.indexName);
     int pane = -1;
     for (int p = 0; p < PaneCount() && pane < 0; ++p)
-      if (PanePrimary[p] && plat::FieldToString(PanePrimary[p]->Name, sizeof PanePrimary[p]->Name) == name) pane = p;
+      if (panes_.primary[p] && plat::FieldToString(panes_.primary[p]->Name, sizeof panes_.primary[p]->Name) == name) pane = p;
     if (pane < 0) continue;
-    if (std::unique_ptr<TLine> line = LineOfRecord(r, pane)) Lines.push_back(std::move(line));
+    if (std::unique_ptr<TLine> line = LineOfRecord(r, pane)) lines_.lines.push_back(std::move(line));
   }
-  LineCount = LineCount2 = static_cast<std::uint32_t>(Lines.size());
+  lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
   LayoutLines();
 }
 
 void TTechForm::SaveRefLines() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   std::vector<std::pair<int, double>> lines;
   for (std::uint32_t i = 0; i < main->RefLineCount && i < kMaxStoredRefLines; ++i)
@@ -129,7 +129,7 @@ void TTechForm::SaveRefLines() {
 }
 
 void TTechForm::LoadRefLines() {
-  CZkIndex* main = PanePrimary[0].get();
+  CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   main->RefLineCount = 0;
   if (RefLineStorePath().empty()) return;

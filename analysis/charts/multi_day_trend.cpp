@@ -153,7 +153,30 @@ void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth
   TitleHeight = titleHeight;
   TimeLabelWidth = timeLabelWidth;
   TimeAxisHeight = timeAxisHeight;
+  PlaceDays();
+  GatherExtremes(attr);
+  const int plotHeight = Area.bottom - Area.top - 2 * TitleHeight - TimeAxisHeight;
+  const int priceHeight = static_cast<int>(std::floor(plotHeight * PriceRatio));
+  const PriceGrid grid = ScalePrices(attr, priceHeight);
+  ScaleVolumes(attr, priceHeight);
 
+  const int n = DayCount();
+  for (const auto& day : Days) {
+    day->MaxPrice = MaxPrice;
+    day->MinPrice = MinPrice;
+    day->RefPrice = RefPrice;
+    day->MaxVolume = MaxVolume;
+    day->MaxOI = MaxOI;
+    day->MinOI = MinOI;
+    day->PriceStep = grid.priceStep;
+    day->Layout(attr, PriceRatio, grid.halfCount);
+    for (int t = 0; t < day->TimeGridCount; ++t) {
+      day->TimeGrid[t].drawn = n == 1 || t == 0 || t == day->TimeGridCount - 1;
+    }
+  }
+}
+
+void CMultiTrend::PlaceDays() {
   // One rectangle per day: the first carries the value labels, the last the percent labels.
   const int n = DayCount();
   const int w = Area.right - Area.left - ValueWidth - PercentWidth;
@@ -181,7 +204,9 @@ void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth
     DayRects.push_back(rect);
     day.SetDayRect(rect);
   }
+}
 
+void CMultiTrend::GatherExtremes(const TrendAttr& attr) {
   // Common extremes over the days' non-zero values.
   for (const auto& day : Days) {
     day->FillOpenInterestGaps();
@@ -201,6 +226,7 @@ void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth
   }
 
   // The day's quote widens the range: the day bar of a past day, the live quote otherwise.
+  const int n = DayCount();
   const RealQuote& q = attr.quote;
   if (n == 1 && Days[0]->IsHistory) {
     BarRecord pair[2] = {};
@@ -213,41 +239,41 @@ void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth
       MaxPrice = static_cast<std::int32_t>(q.high);
     }
   }
+}
 
+CMultiTrend::PriceGrid CMultiTrend::ScalePrices(const TrendAttr& attr, int priceHeight) {
   const int unit = PriceUnit(attr);
-  const int plotHeight = Area.bottom - Area.top - 2 * TitleHeight - TimeAxisHeight;
-  const int priceHeight = static_cast<int>(std::floor(plotHeight * PriceRatio));
   const double half = priceHeight * 0.5;
   int k0 = static_cast<int>(std::floor(static_cast<long double>(half) * (1.0L / 45) + 0.5L));
-
-  int gridHalfCount = 0;
-  std::int32_t priceStep = 0;
-  if (MinPrice != 0 && MaxPrice != 0) {
-    RefPrice = ReferencePrice(attr);
-    const int top = (MaxPrice + unit * 5 / 10) / unit;
-    const int bottom = MinPrice / unit;
-    const int span = RefPrice / unit - bottom;
-    const int j = std::max(1, static_cast<int>(std::floor(static_cast<long double>(half) * (1.0L / 35) + 0.5L)));
-    k0 = std::max(k0, 1);
-    const int k = std::max(k0, std::min(j, 7));
-    if (k < span) {
-      for (int c = k0; c <= j; ++c) {
-        if (span % c == 0) {
-          gridHalfCount = c;
-          priceStep = span / c;
-          break;
-        }
+  PriceGrid grid;
+  // The reference price may move the extremes: whether there were any is asked before.
+  const bool anyPrice = MinPrice != 0 && MaxPrice != 0;
+  RefPrice = ReferencePrice(attr);
+  if (!anyPrice) return grid;
+  const int top = (MaxPrice + unit * 5 / 10) / unit;
+  const int bottom = MinPrice / unit;
+  const int span = RefPrice / unit - bottom;
+  const int j = std::max(1, static_cast<int>(std::floor(static_cast<long double>(half) * (1.0L / 35) + 0.5L)));
+  k0 = std::max(k0, 1);
+  const int k = std::max(k0, std::min(j, 7));
+  if (k < span) {
+    for (int c = k0; c <= j; ++c) {
+      if (span % c == 0) {
+        grid.halfCount = c;
+        grid.priceStep = span / c;
+        break;
       }
-    } else {
-      gridHalfCount = k;
-      priceStep = 1;
     }
-    MaxPrice = top * unit;
-    MinPrice = bottom * unit;
   } else {
-    RefPrice = ReferencePrice(attr);
+    grid.halfCount = k;
+    grid.priceStep = 1;
   }
+  MaxPrice = top * unit;
+  MinPrice = bottom * unit;
+  return grid;
+}
 
+void CMultiTrend::ScaleVolumes(const TrendAttr& attr, int priceHeight) {
   // Volume scale: whole multiples of the grid's interval count.
   const int volumeHeight = Area.bottom - priceHeight - TimeAxisHeight - 3 * TitleHeight;
   const int m = std::max(2, 2 * (volumeHeight / 60));
@@ -266,20 +292,6 @@ void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth
   const float range = MaxOI - MinOI;
   const float whole = h * std::floor(range / h);
   MaxOI = MinOI + whole + (range > whole ? h : 0);
-
-  for (const auto& day : Days) {
-    day->MaxPrice = MaxPrice;
-    day->MinPrice = MinPrice;
-    day->RefPrice = RefPrice;
-    day->MaxVolume = MaxVolume;
-    day->MaxOI = MaxOI;
-    day->MinOI = MinOI;
-    day->PriceStep = priceStep;
-    day->Layout(attr, PriceRatio, gridHalfCount);
-    for (int t = 0; t < day->TimeGridCount; ++t) {
-      day->TimeGrid[t].drawn = n == 1 || t == 0 || t == day->TimeGridCount - 1;
-    }
-  }
 }
 
 int CMultiTrend::YToPrice(int y) const { return Days.empty() ? -1 : Days[0]->YToPrice(y); }

@@ -83,8 +83,18 @@ class CMultiTrend {
   DayBarReader readDayBar;
 
  private:
+  struct PriceGrid {
+    int halfCount = 0;
+    std::int32_t priceStep = 0;
+  };
   // The day and point index under x; false when none.
   bool FindAtX(int x, int& day, int& point) const;
+  // Layout steps: the days' rectangles, the extremes over the days and the quote, the price
+  // grid (the reference price set) and the volume and open-interest scales.
+  void PlaceDays();
+  void GatherExtremes(const TrendAttr& attr);
+  PriceGrid ScalePrices(const TrendAttr& attr, int priceHeight);
+  void ScaleVolumes(const TrendAttr& attr, int priceHeight);
 };
 
 }  // namespace zenterm

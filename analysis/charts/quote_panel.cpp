@@ -1,7 +1,5 @@
 #include "analysis/charts/quote_panel.h"
 
-#include <QAction>
-#include <QMenu>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,23 +104,20 @@ bool FullBook(int marketType, const RealQuote& q) {
   return false;
 }
 
-int FormatPanelItem(const PanelSource& s, int type, std::string& text) {
-  text.clear();
+namespace {
+
+constexpr int kNotMine = -1;
+
+int VersusClose(const PanelSource& s, double raw) { return CompareColorIndex(raw, s.quote.previousClose); }
+
+// Items 0-5, 7 and 9: the prices and the change; kNotMine for the other types.
+int FormatPriceItem(const PanelSource& s, int type, std::string& text) {
   const RealQuote& q = s.quote;
   const double close = q.previousClose;
-  auto versusClose = [&](double raw) { return CompareColorIndex(raw, close); };
-  auto bookSums = [&](double& b, double& a) {
-    b = a = 0;
-    if (s.indexGroup) return;
-    for (int i = 0; i < 5; ++i) {
-      b += q.bids[i].volume;
-      a += q.asks[i].volume;
-    }
-  };
   switch (type) {
     case 0:
       text = Price(s, q.last);
-      return versusClose(q.last);
+      return VersusClose(s, q.last);
     case 1: {
       if (q.last == 0) {
         text = "---";
@@ -136,7 +131,7 @@ int FormatPanelItem(const PanelSource& s, int type, std::string& text) {
       }
       const double raw = average * (s.priceDivisor ? s.priceDivisor : 1);
       text = Price(s, raw);
-      return versusClose(raw);
+      return VersusClose(s, raw);
     }
     case 2:
       if (q.last == 0) {
@@ -144,7 +139,7 @@ int FormatPanelItem(const PanelSource& s, int type, std::string& text) {
         return kLevel;
       }
       text = Decimal(s, static_cast<double>(q.last) - close);
-      return versusClose(q.last);
+      return VersusClose(s, q.last);
     case 3:
       text = Price(s, close);
       return kLevel;
@@ -156,22 +151,42 @@ int FormatPanelItem(const PanelSource& s, int type, std::string& text) {
       } else {
         text = Printf("%.2f%%", (static_cast<double>(q.last) - close) * 100 / close);
       }
-      return versusClose(q.last);
+      return VersusClose(s, q.last);
     case 5:
       text = Price(s, q.open);
-      return versusClose(q.open);
+      return VersusClose(s, q.open);
+    case 7:
+      text = Price(s, q.high);
+      return VersusClose(s, q.high);
+    case 9:
+      text = Price(s, q.low);
+      return VersusClose(s, q.low);
+    default:
+      return kNotMine;
+  }
+}
+
+// The five levels' volumes of each side; none for an index group.
+void BookSums(const PanelSource& s, double& bids, double& asks) {
+  bids = asks = 0;
+  if (s.indexGroup) return;
+  for (int i = 0; i < 5; ++i) {
+    bids += s.quote.bids[i].volume;
+    asks += s.quote.asks[i].volume;
+  }
+}
+
+// Items 6, 8 and 10-15: volumes, the amount and the book's balance; kNotMine for the others.
+int FormatVolumeItem(const PanelSource& s, int type, std::string& text) {
+  const RealQuote& q = s.quote;
+  double b = 0, a = 0;
+  switch (type) {
     case 6:
       text = Printf("%.0f", q.volume / Unit(s));
       return kVolumeColour;
-    case 7:
-      text = Price(s, q.high);
-      return versusClose(q.high);
     case 8:
       text = Printf("%.0f", q.lastVolume / Unit(s));
       return kVolumeColour;
-    case 9:
-      text = Price(s, q.low);
-      return versusClose(q.low);
     case 10:
       text = IsFuturesMarket(s.marketType) ? Printf("%.0f", q.amount / Unit(s)) : Printf("%.2f", q.amount * 0.0001);
       return kVolumeColour;
@@ -188,127 +203,160 @@ int FormatPanelItem(const PanelSource& s, int type, std::string& text) {
     case 13:
       text = s.hasDetailSeries && s.innerVolume > 0 ? Printf("%.0f", s.innerVolume / Unit(s)) : "---";
       return kFall;
-    case 14: {
-      double b, a;
-      bookSums(b, a);
+    case 14:
+      BookSums(s, b, a);
       text = b + a == 0 ? "---" : Printf("%+.2f%%", 100 * (b - a) / (b + a));
       return CompareColorIndex(b, a);
-    }
-    case 15: {
-      double b, a;
-      bookSums(b, a);
+    case 15:
+      BookSums(s, b, a);
       text = Printf("%.0f", (b - a) / Unit(s));
       return CompareColorIndex(b, a);
-    }
     default:
-      break;
+      return kNotMine;
   }
-  if (type >= 16 && type <= 35) {
-    if (s.indexGroup) return kLevel;
-    const int level = (type - 16) % 5;
-    const bool ask = type >= 26;
-    const bool volume = (type >= 21 && type <= 25) || type >= 31;
-    const PriceLevel& l = ask ? q.asks[level] : q.bids[level];
-    if (volume) {
-      text = Printf("%.0f", l.volume / Unit(s));
-      return kVolumeColour;
-    }
-    text = Price(s, l.price);
-    return versusClose(l.price);
+}
+
+// Items 16-35: the book's five levels, bid prices, bid volumes, ask prices, ask volumes.
+int FormatBookItem(const PanelSource& s, int type, std::string& text) {
+  if (s.indexGroup) return kLevel;
+  const int level = (type - 16) % 5;
+  const bool ask = type >= 26;
+  const bool volume = (type >= 21 && type <= 25) || type >= 31;
+  const PriceLevel& l = ask ? s.quote.asks[level] : s.quote.bids[level];
+  if (volume) {
+    text = Printf("%.0f", l.volume / Unit(s));
+    return kVolumeColour;
   }
-  if (type >= 36 && type <= 38) {
-    if (!s.marketIndex) return kLevel;
-    const int rising = QuoteWord(q, 42);
-    const int falling = QuoteWord(q, 44);
-    const int total = QuoteWord(q, 40);
-    const int value = type == 36 ? rising : (type == 38 ? falling : total - rising - falling);
-    text = std::to_string(value);
-    return type == 36 ? kRise : (type == 38 ? kFall : kLevel);
+  text = Price(s, l.price);
+  return VersusClose(s, l.price);
+}
+
+// Items 36-38: a market index's rising, level and falling counts.
+int FormatBreadthItem(const PanelSource& s, int type, std::string& text) {
+  if (!s.marketIndex) return kLevel;
+  const int rising = QuoteWord(s.quote, 42);
+  const int falling = QuoteWord(s.quote, 44);
+  const int total = QuoteWord(s.quote, 40);
+  const int value = type == 36 ? rising : (type == 38 ? falling : total - rising - falling);
+  text = std::to_string(value);
+  return type == 36 ? kRise : (type == 38 ? kFall : kLevel);
+}
+
+}  // namespace
+
+int FormatPanelItem(const PanelSource& s, int type, std::string& text) {
+  text.clear();
+  if (type >= 0 && type <= 15) {
+    const int colour = FormatPriceItem(s, type, text);
+    return colour != kNotMine ? colour : FormatVolumeItem(s, type, text);
   }
+  if (type >= 16 && type <= 35) return FormatBookItem(s, type, text);
+  if (type >= 36 && type <= 38) return FormatBreadthItem(s, type, text);
   return kLevel;
 }
+
+namespace {
+
+// An index of a stock-like market: nine fixed rows.
+void AppendIndexRows(std::vector<SheetRow>& rows, int& y, int rowHeight) {
+  static constexpr struct {
+    const char* caption;
+    int type;
+  } kIndexRows[9] = {{"最新指数", 0}, {"指数涨跌", 2}, {"涨跌幅度", 4}, {"昨日收盘", 3}, {"今日开盘", 5},
+                     {"今日最高", 7}, {"今日最低", 9}, {"总成交量", 6}, {"总成交额", 10}};
+  for (const auto& r : kIndexRows) {
+    SheetRow row;
+    row.kind = SheetRow::kIndex;
+    row.y = y;
+    row.caption = r.caption;
+    row.valueType = r.type;
+    rows.push_back(row);
+    y += rowHeight;
+  }
+}
+
+void AppendSeparator(std::vector<SheetRow>& rows, int y) {
+  SheetRow line;
+  line.kind = SheetRow::kSeparator;
+  line.y = y;
+  rows.push_back(line);
+}
+
+// A bid or ask level (ids 17-21, 27-31) on a row of its own.
+SheetRow LevelRow(int id, int y, bool fullBook) {
+  static constexpr const char* kBidCaptions[5] = {"买一", "买二", "买三", "买四", "买五"};
+  static constexpr const char* kAskCaptions[5] = {"卖一", "卖二", "卖三", "卖四", "卖五"};
+  const bool bid = id >= 17 && id <= 21;
+  const int level = bid ? id - 16 : id - 26;
+  SheetRow row;
+  row.kind = SheetRow::kLevel;
+  row.y = y;
+  row.caption = !fullBook ? (bid ? "买入" : "卖出") : (bid ? kBidCaptions[level - 1] : kAskCaptions[level - 1]);
+  row.valueType = id - 1;
+  row.volumeType = id + 4;
+  row.levelSlot = bid ? 4 + level : 5 - level;
+  return row;
+}
+
+// The chosen items: levels one a row, the others two a row, a line between groups.
+void AppendItemRows(std::vector<SheetRow>& rows, int& y, const std::uint8_t* items, int itemCount, int marketType,
+                    bool fullBook, int rowHeight) {
+  int count = 0;
+  while (count < itemCount && items[count] != 0) ++count;
+  bool leftFilled = false;
+  int previousGroup = -1;
+  for (int i = 0; i < count; ++i) {
+    const int id = items[i];
+    const int group = PanelItemGroup(id);
+    if (i > 0 && group != previousGroup) {
+      if (leftFilled) {
+        y += rowHeight;
+        leftFilled = false;
+      }
+      AppendSeparator(rows, y);
+      y += 1;
+    }
+    previousGroup = group;
+    if ((id >= 17 && id <= 21) || (id >= 27 && id <= 31)) {
+      const int level = id <= 21 ? id - 16 : id - 26;
+      if (level >= 2 && !fullBook) continue;
+      rows.push_back(LevelRow(id, y, fullBook));
+      y += rowHeight;
+      leftFilled = false;
+      continue;
+    }
+    // Ids without a caption or value take no room.
+    if (id < 1 || id > 16) continue;
+    SheetRow row;
+    row.kind = SheetRow::kHalf;
+    row.y = y;
+    row.caption = std::string(PanelItemCaption(id - 1, marketType));
+    row.valueType = id - 1;
+    row.right = leftFilled;
+    rows.push_back(row);
+    if (leftFilled) {
+      y += rowHeight;
+      leftFilled = false;
+    } else if (i == count - 1) {
+      y += rowHeight;
+    } else {
+      leftFilled = true;
+    }
+  }
+}
+
+}  // namespace
 
 std::vector<SheetRow> LayoutQuoteSheet(const std::uint8_t* items, int itemCount, int marketType, bool indexGroup,
                                        bool fullBook, int titleHeight, int rowHeight, int& sheetHeight) {
   std::vector<SheetRow> rows;
   int y = titleHeight + 5;
   if (indexGroup && IsStockLikeMarket(marketType)) {
-    static constexpr struct {
-      const char* caption;
-      int type;
-    } kIndexRows[9] = {{"最新指数", 0}, {"指数涨跌", 2}, {"涨跌幅度", 4}, {"昨日收盘", 3}, {"今日开盘", 5},
-                       {"今日最高", 7}, {"今日最低", 9}, {"总成交量", 6}, {"总成交额", 10}};
-    for (const auto& r : kIndexRows) {
-      SheetRow row;
-      row.kind = SheetRow::kIndex;
-      row.y = y;
-      row.caption = r.caption;
-      row.valueType = r.type;
-      rows.push_back(row);
-      y += rowHeight;
-    }
+    AppendIndexRows(rows, y, rowHeight);
   } else {
-    static constexpr const char* kBidCaptions[5] = {"买一", "买二", "买三", "买四", "买五"};
-    static constexpr const char* kAskCaptions[5] = {"卖一", "卖二", "卖三", "卖四", "卖五"};
-    int count = 0;
-    while (count < itemCount && items[count] != 0) ++count;
-    bool leftFilled = false;
-    int previousGroup = -1;
-    for (int i = 0; i < count; ++i) {
-      const int id = items[i];
-      const int group = PanelItemGroup(id);
-      if (i > 0 && group != previousGroup) {
-        if (leftFilled) {
-          y += rowHeight;
-          leftFilled = false;
-        }
-        SheetRow line;
-        line.kind = SheetRow::kSeparator;
-        line.y = y;
-        rows.push_back(line);
-        y += 1;
-      }
-      previousGroup = group;
-      const bool bid = id >= 17 && id <= 21;
-      const bool ask = id >= 27 && id <= 31;
-      if (bid || ask) {
-        const int level = bid ? id - 16 : id - 26;
-        if (level >= 2 && !fullBook) continue;
-        SheetRow row;
-        row.kind = SheetRow::kLevel;
-        row.y = y;
-        row.caption = !fullBook ? (bid ? "买入" : "卖出") : (bid ? kBidCaptions[level - 1] : kAskCaptions[level - 1]);
-        row.valueType = id - 1;
-        row.volumeType = id + 4;
-        row.levelSlot = bid ? 4 + level : 5 - level;
-        rows.push_back(row);
-        y += rowHeight;
-        leftFilled = false;
-        continue;
-      }
-      // Ids without a caption or value take no room.
-      if (id < 1 || id > 16) continue;
-      SheetRow row;
-      row.kind = SheetRow::kHalf;
-      row.y = y;
-      row.caption = std::string(PanelItemCaption(id - 1, marketType));
-      row.valueType = id - 1;
-      row.right = leftFilled;
-      rows.push_back(row);
-      if (leftFilled) {
-        y += rowHeight;
-        leftFilled = false;
-      } else if (i == count - 1) {
-        y += rowHeight;
-      } else {
-        leftFilled = true;
-      }
-    }
+    AppendItemRows(rows, y, items, itemCount, marketType, fullBook, rowHeight);
   }
-  SheetRow last;
-  last.kind = SheetRow::kSeparator;
-  last.y = y;
-  rows.push_back(last);
+  AppendSeparator(rows, y);
   sheetHeight = y + 1;
   return rows;
 }
@@ -432,528 +480,6 @@ TradeCell TradeCellText(const TradeListContext& c, const TickRecord* records, in
   }
   cell.text = text;
   return cell;
-}
-
-// ---- The panel of a chart view
-
-namespace {
-
-plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
-
-// The broker names, read on the first request to show a broker queue and kept for the process.
-std::unique_ptr<TDbfTable>& BrokerTable() {
-  static std::unique_ptr<TDbfTable> table;
-  return table;
-}
-
-// Text drawing of the panel: one font and colour at a time on a transparent background.
-struct PanelPen {
-  plat::HDC dc;
-  void Use(plat::HFONT font, plat::COLORREF colour) const {
-    plat::SelectObject(dc, font);
-    plat::SetTextColor(dc, colour);
-  }
-  plat::SIZE Size(std::string_view utf8) const {
-    plat::SIZE size{};
-    plat::GetTextExtentPoint32(dc, utf8, size);
-    return size;
-  }
-  void Left(int x, int rowTop, int rowHeight, std::string_view utf8) const {
-    plat::TextOut(dc, x, rowTop + (rowHeight - Size(utf8).cy) / 2, utf8);
-  }
-  void Right(int right, int rowTop, int rowHeight, std::string_view utf8) const {
-    const plat::SIZE size = Size(utf8);
-    plat::TextOut(dc, right - size.cx, rowTop + (rowHeight - size.cy) / 2, utf8);
-  }
-};
-
-}  // namespace
-
-PanelInstrument LookUpInstrument(const STKPTR& stock) {
-  PanelInstrument found;
-  found.market = GetMarket(stock.market);
-  if (!found.market || stock.IsEmpty()) return found;
-  TMarketData& m = *found.market;
-  if (m.nameTable && stock.index < m.instrumentCount && static_cast<std::uint32_t>(stock.index) < m.capacity) {
-    found.index = stock.index;
-    found.entry = &m.nameTable[stock.index];
-    const int g = found.entry->group;
-    if (g < m.info.groupCount && g < kMaxGroups) found.group = &m.info.groups[g];
-  }
-  return found;
-}
-
-PanelSource TDrawView::MakePanelSource() const {
-  PanelSource s;
-  const STKPTR stock = attributes.stock.Get();
-  const PanelInstrument in = LookUpInstrument(stock);
-  if (!in.entry) return s;
-  s.marketType = in.MarketType();
-  s.indexGroup = in.IndexGroup();
-  s.marketIndex = in.index == 0;
-  if (in.market->quotes) s.quote = in.market->quotes[in.index];
-  s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
-  s.volumeUnit = in.entry->VolumeUnit();
-  s.decimals = in.entry->decimals;
-  if (const CDataAgent* series = MinuteSeries >= 0 ? DataAgentAt(MinuteSeries) : nullptr) {
-    s.hasDetailSeries = true;
-    s.outerVolume = series->buyVolume;
-    s.innerVolume = series->sellVolume;
-    s.turnoverSum = series->turnoverSum;
-    s.volumeSum = series->volumeSum;
-  }
-  s.hasItem13 = GetQuoteItemValue(stock, 13, &s.item13) == 1;
-  s.hasItem30 = GetQuoteItemValue(stock, 30, &s.item30) == 1;
-  return s;
-}
-
-int TDrawView::FormatPanelItem(int type, std::string& text) const {
-  return zenterm::FormatPanelItem(MakePanelSource(), type, text);
-}
-
-void TDrawView::PaintQuoteSheet() {
-  if (!MsgPage) return;
-  for (plat::RECT& r : levelRowRects) r = plat::RECT{};
-  const int width = std::max(1, MsgPage->Width());
-  const int height = std::max(1, MsgPage->Height());
-  plat::HDC screen = plat::GetDC(MsgPage->Handle());
-  if (!screen) return;
-  // Composed off-screen and copied in one blit: the sheet repaints on every quote.
-  plat::GdiHandle<plat::HDC> dc(plat::CreateCompatibleDC(screen));
-  plat::GdiHandle<plat::HBITMAP> bitmap(plat::CreateCompatibleBitmap(screen, width, height));
-  if (!dc || !bitmap) {
-    plat::ReleaseDC(MsgPage->Handle(), screen);
-    return;
-  }
-  plat::HBITMAP oldBitmap = plat::SelectObject(dc.get(), bitmap.get());
-  plat::HFONT oldFont = plat::SelectObject(dc.get(), ViewFont(1));
-  {
-    plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
-    const plat::RECT all{0, 0, width, height};
-    plat::FillRect(dc.get(), all, background.get());
-  }
-  const PanelSource source = MakePanelSource();
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  int needed = sheetHeight;
-  if (in.entry) {
-    const PanelPen pen{dc.get()};
-    plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-    plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kGrid)));
-    plat::HPEN oldPen = plat::SelectObject(dc.get(), linePen.get());
-    pen.Use(ViewFont(1), Colour(colour::kCaptionText));
-    const int labelWidth = pen.Size("卖一").cx;
-    const int labelHeight = pen.Size("0").cy;
-    pen.Use(ViewFont(2), Colour(colour::kCaptionText));
-    const int d = pen.Size("0").cx;
-    const int rowHeight = std::max(labelHeight, static_cast<int>(pen.Size("0").cy)) + 4;
-    // Title "name(code)" in GBK, as the name table holds it.
-    const std::string title = plat::FieldToUtf8(in.entry->name, sizeof in.entry->name) + "(" +
-                              plat::FieldToUtf8(in.entry->code, sizeof in.entry->code) + ")";
-    const std::string titleGbk = plat::Utf8ToGbk(title);
-    plat::SelectObject(dc.get(), ViewFont(0));
-    plat::SetTextColor(dc.get(), Colour(colour::kNameText));
-    plat::SIZE titleSize{};
-    plat::GetTextExtentPoint32A(dc.get(), titleGbk.data(), static_cast<int>(titleGbk.size()), titleSize);
-    TextOutAA(dc.get(), (width - titleSize.cx) / 2, 2, titleGbk.data(), static_cast<int>(titleGbk.size()));
-    auto line = [&](int y) {
-      plat::MoveToEx(dc.get(), 0, y, nullptr);
-      plat::LineTo(dc.get(), width, y);
-    };
-    line(titleSize.cy + 4);
-    const std::vector<SheetRow> rows =
-        LayoutQuoteSheet(attributes.detailItems, sizeof attributes.detailItems, source.marketType, source.indexGroup,
-                         FullBook(source.marketType, source.quote), titleSize.cy, rowHeight, needed);
-    const int valueRight = labelWidth + 10 + 10 * d;
-    std::string text;
-    auto value = [&](int type, int right, int y) {
-      const int colour = zenterm::FormatPanelItem(source, type, text);
-      pen.Use(ViewFont(2), Colour(colour + 1));
-      pen.Right(right, y, rowHeight, text);
-    };
-    for (const SheetRow& row : rows) {
-      switch (row.kind) {
-        case SheetRow::kSeparator:
-          line(row.y);
-          break;
-        case SheetRow::kIndex:
-          pen.Use(ViewFont(1), Colour(colour::kCaptionText));
-          pen.Left(5, row.y, rowHeight, row.caption);
-          value(row.valueType, (width + 10 * d - 30) / 2, row.y);
-          break;
-        case SheetRow::kLevel:
-          pen.Use(ViewFont(1), Colour(colour::kCaptionText));
-          pen.Left(5, row.y, rowHeight, row.caption);
-          value(row.valueType, valueRight, row.y);
-          value(row.volumeType, width - 5, row.y);
-          levelRowRects[row.levelSlot] = plat::RECT{0, row.y, width, row.y + rowHeight};
-          break;
-        case SheetRow::kHalf:
-          pen.Use(ViewFont(1), Colour(colour::kCaptionText));
-          pen.Left(row.right ? width - labelWidth - 10 - 10 * d : 5, row.y, rowHeight, row.caption);
-          value(row.valueType, row.right ? width - 5 : valueRight, row.y);
-          break;
-      }
-    }
-    plat::SelectObject(dc.get(), oldPen);
-  }
-  plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
-  plat::SelectObject(dc.get(), oldFont);
-  plat::SelectObject(dc.get(), oldBitmap);
-  plat::ReleaseDC(MsgPage->Handle(), screen);
-  sheetHeight = needed;
-  if (in.entry && MsgPage->Height() != sheetHeight) {
-    MsgPage->SetBounds(0, 0, Panel1->Width(), sheetHeight);
-    LayoutPanel();
-  }
-}
-
-void TDrawView::LayoutPanel() {
-  if (!Panel1) return;
-  const int width = Panel1->Width();
-  MsgPage->SetBounds(0, 0, width, sheetHeight);
-  const int rowHeight = std::max(1, StringGrid1->DefaultRowHeight());
-  const int room = std::max(0, Panel1->Height() - sheetHeight);
-  StringGrid1->SetBounds(0, sheetHeight, width, room / rowHeight * rowHeight);
-  plat::PostMessage(Handle(), WM_DETAIL_SCROLL, 0, 0);
-}
-
-const TickRecord* TDrawView::Records(int& count) const {
-  count = 0;
-  const int series = TickSeries >= 0 ? TickSeries : RecentSeries;
-  if (series < 0 || !DataAgentAt(series)) return nullptr;
-  const void* items = nullptr;
-  CDataAgent::GetItems(series, items, count);
-  if (!items) count = 0;
-  return static_cast<const TickRecord*>(items);
-}
-
-int TDrawView::RecordOfRow(int row) const {
-  if (row < 1) return -1;
-  const int rows = StringGrid1->RowCount();
-  const int position = (attributes.property & 1) ? rows - row - 1 : row - 1;
-  if (bigOrderThreshold > 0) {
-    return position >= 0 && position < filteredCount ? static_cast<int>(filteredRows[position]) : -1;
-  }
-  return position >= 0 && position < records_ ? position : -1;
-}
-
-void TDrawView::FillDetailList(bool forced) {
-  if (!StringGrid1) return;
-  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
-  const plat::SIZE digit = Measure(2, "0");
-  const plat::SIZE chinese = Measure(1, "芝");
-  const int rowHeight = std::max<int>(digit.cy, chinese.cy) + 6;
-  if (rowHeight != listRowHeight_) {
-    listRowHeight_ = rowHeight;
-    StringGrid1->SetDefaultRowHeight(rowHeight);
-    LayoutPanel();
-  }
-  const int d = std::max<int>(1, digit.cx);
-  const int c = std::max<int>(1, chinese.cx);
-  const int gridWidth = StringGrid1->Width();
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  const int type = in.MarketType();
-  if (brokerQueueShown && type == kMarketStockHk) {
-    StringGrid1->SetColCount(2);
-    StringGrid1->SetColWidths(0, (gridWidth - 20) / 2);
-    StringGrid1->SetColWidths(1, (gridWidth - 20) / 2);
-    StringGrid1->SetRowCount(41);
-    StringGrid1->SetFixedRows(1);
-    StringGrid1->SetOptions(StringGrid1->Options() & ~goRowSelect);
-    StringGrid1->Invalidate();
-    return;
-  }
-  const int first = std::max(3 * c, 5 * d) + d;
-  if (type == kMarketFutures) {
-    const int second = std::max(2 * c, 6 * d) + d;
-    const int third = std::max(2 * c, 5 * d) + d;
-    StringGrid1->SetColCount(5);
-    StringGrid1->SetColWidths(0, first);
-    StringGrid1->SetColWidths(1, second);
-    StringGrid1->SetColWidths(2, third);
-    StringGrid1->SetColWidths(3, third);
-    StringGrid1->SetColWidths(4, std::max(0, gridWidth - first - second - 2 * third - 20));
-  } else {
-    StringGrid1->SetColCount(3);
-    StringGrid1->SetColWidths(0, first);
-    const int rest = std::max(0, (gridWidth - first - 20) / 2);
-    StringGrid1->SetColWidths(1, rest);
-    StringGrid1->SetColWidths(2, rest);
-  }
-  StringGrid1->SetOptions(StringGrid1->Options() | goRowSelect);
-  int count = 0;
-  const TickRecord* records = Records(count);
-  records_ = count;
-  filteredCount = 0;
-  filteredRows.clear();
-  int listed = count;
-  if (bigOrderThreshold > 0) {
-    const double least = static_cast<double>(bigOrderThreshold) * (in.entry ? in.entry->VolumeUnit() : 1);
-    for (int i = 0; i < count; ++i) {
-      if (records[i].volume >= least) filteredRows.push_back(static_cast<std::uint32_t>(i));
-    }
-    filteredCount = static_cast<int>(filteredRows.size());
-    filteredCapacity = filteredRows.capacity();
-    listed = filteredCount;
-  }
-  StringGrid1->SetRowCount(listed + 1);
-  StringGrid1->SetFixedRows(listed > 0 ? 1 : 0);
-  if (!detailExpanded || forced) {
-    auto topLeft = std::move(StringGrid1->OnTopLeftChanged);
-    StringGrid1->OnTopLeftChanged = nullptr;
-    ScrollToNewest(listed > 0 ? 1 : 0);
-    StringGrid1->OnTopLeftChanged = std::move(topLeft);
-  }
-  StringGrid1->Invalidate();
-}
-
-void TDrawView::ScrollToNewest(int lessRows) {
-  const int rows = StringGrid1->RowCount();
-  if (rows < 1) return;
-  const int fixed = StringGrid1->FixedRows();
-  if (attributes.property & 1) {
-    StringGrid1->SetTopRow(fixed);
-    StringGrid1->SetRow(std::min(fixed, rows - 1));
-    return;
-  }
-  const int rowHeight = std::max(1, StringGrid1->DefaultRowHeight());
-  const int visible = std::max(1, std::min(rows, std::max(1, StringGrid1->Height() / rowHeight)) - lessRows);
-  StringGrid1->SetTopRow(std::max(fixed, rows - visible));
-  StringGrid1->SetRow(rows - 1);
-}
-
-void TDrawView::RefreshQuotePanel(bool reload) {
-  FillDetailList(reload);
-  StringGrid1->Invalidate();
-  if (PanelVisible()) PaintQuoteSheet();
-}
-
-void TDrawView::RepaintDetailGrid() { StringGrid1->Invalidate(); }
-
-void TDrawView::RefreshInfoPanel() {
-  staticLoaded = true;
-  RefreshQuotePanel(false);
-}
-
-void TDrawView::ResetDetailList() {
-  baseOpenInterestKnown = false;
-  detailExpanded = false;
-  StringGrid1->SetScrollBars(ssNone);
-  ResetDetailScroll();
-}
-
-void TDrawView::ResetDetailScroll() { ScrollToNewest(StringGrid1->FixedRows()); }
-
-void TDrawView::DetailScroll() {
-  if (brokerQueueShown || !PanelVisible() || StringGrid1->Height() <= 0 || detailExpanded) return;
-  ScrollToNewest(StringGrid1->FixedRows());
-}
-
-void TDrawView::MoveDetailSelection(plat::WORD key) {
-  const int rows = StringGrid1->RowCount();
-  const int row = StringGrid1->Row();
-  if (rows <= 2) return;
-  if (key == plat::VK_UP && row > StringGrid1->FixedRows()) StringGrid1->SetRow(row - 1);
-  if (key == plat::VK_DOWN && row < rows - 1) StringGrid1->SetRow(row + 1);
-}
-
-void TDrawView::ToggleDetailExpanded() {
-  if (brokerQueueShown) return;
-  detailExpanded = !detailExpanded;
-  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
-  if (!detailExpanded) {
-    ScrollToNewest(StringGrid1->FixedRows());
-  } else {
-    AttachTickSeries();
-    FillDetailList(true);
-  }
-  StringGrid1->Invalidate();
-}
-
-void TDrawView::RequestBrokerQueue() {
-  if (!brokerQueueShown) return;
-  const STKPTR stock = attributes.stock.Get();
-  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
-  if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
-}
-
-void TDrawView::ShowbrokerClick() {
-  const STKPTR stock = attributes.stock.Get();
-  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
-  if (brokerQueueShown) {
-    brokerQueueShown = false;
-    showbroker->setText(QString::fromUtf8("显示经纪队列(&B)"));
-    FillDetailList(true);
-    return;
-  }
-  std::unique_ptr<TDbfTable>& table = BrokerTable();
-  if (!table) {
-    const std::string path = plat::MapPath(ProgramFile("..\\cfg\\Brokerlist.dbf"));
-    const bool present = plat::FileExists(path);
-    auto loaded = std::make_unique<TDbfTable>(path.c_str());
-    if (!present || !loaded->Open(false)) {
-      plat::MessageBox(Handle(),
-                       present ? "经纪商序号文件格式错误，无法显示经纪队列。  " : "经纪商序号文件丢失，无法显示经纪队列。  ",
-                       "警告", plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
-      return;
-    }
-    table = std::move(loaded);
-  }
-  brokerQueueShown = true;
-  RequestBrokerQueue();
-  showbroker->setText(QString::fromUtf8("显示成交明细(&B)"));
-  FillDetailList(true);
-  PaintQuoteSheet();
-}
-
-std::string TDrawView::GetBrokerName(int side, int row) const {
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (row < 1 || row > 40 || !in.entry || !in.market->extQuotes) return {};
-  const ExtQuote& ext = in.market->extQuotes[in.index];
-  const int count = side == 0 ? ext.bidCount : ext.askCount;
-  if (row > std::min(count, 40)) return {};
-  const ExtQuoteEntry& e = side == 0 ? ext.bids[row - 1] : ext.asks[row - 1];
-  TDbfTable* table = BrokerTable().get();
-  if (e.marker || e.number == 0 || !table || !table->IsOpen()) return {};
-  // Locate stops after the last number not above the one sought; only an equal number names
-  // the broker.
-  const int before = table->Locate("IDS", e.number);
-  const int candidate = before >= 0 ? before : table->GetRecordCount() - 1;
-  if (candidate < 0 || !table->GoTo(candidate)) return {};
-  const char* ids = table->GetFieldValue("IDS");
-  if (!ids || std::strtol(ids, nullptr, 10) != e.number) return {};
-  const char* name = table->GetFieldValue("BROKERNAME");
-  if (!name) return {};
-  std::string gbk(name, strnlen(name, 63));
-  while (!gbk.empty() && gbk.back() == ' ') gbk.pop_back();
-  return plat::GbkToUtf8(gbk);
-}
-
-void TDrawView::DetailListMouseMove(int x, int y) {
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (!brokerQueueShown || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
-  if (x <= 5 || y <= 5 || x >= StringGrid1->Width() - 5 || y >= StringGrid1->Height() - 5) return;
-  const TGridCoord cell = StringGrid1->MouseCoord(x, y);
-  if (cell.X < 0 || cell.X > 1 || cell.Y < 1) return;
-  const std::string text = GetBrokerName(cell.X, cell.Y);
-  if (!tip_) tip_ = std::make_unique<EToolTip>(Handle());
-  plat::POINT at{x, y};
-  plat::ClientToScreen(StringGrid1->Handle(), at);
-  plat::ScreenToClient(Handle(), at);
-  const int characters = static_cast<int>(plat::Utf8ToGbk(text).size());
-  tip_->Show(plat::POINT{at.x - 5 * characters, at.y - 18}, text);
-}
-
-bool TDrawView::SheetDoubleClick(int x, int y) {
-  if (!active) return false;
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (!in.entry || !in.market->quotes) return false;
-  for (int slot = 0; slot < 10; ++slot) {
-    const plat::RECT& r = levelRowRects[slot];
-    if (r.right <= r.left || x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
-    const RealQuote& q = in.market->quotes[in.index];
-    const bool bid = slot >= 5;
-    const int level = bid ? slot - 4 : 5 - slot;
-    const std::uint32_t raw = bid ? q.bids[level - 1].price : q.asks[level - 1].price;
-    const double price = static_cast<double>(raw) / (in.entry->priceDivisor ? in.entry->priceDivisor : 1);
-    if (OnOrderPrice) OnOrderPrice(attributes.stock.Get(), price, bid ? 0 : 1);
-    return true;
-  }
-  return false;
-}
-
-void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
-  plat::HDC dc = StringGrid1->Canvas();
-  if (!dc) return;
-  {
-    plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
-    const plat::RECT wider{rect.left, rect.top, rect.right + 1, rect.bottom};
-    plat::FillRect(dc, wider, background.get());
-  }
-  if (Panel1->Height() <= sheetHeight) return;
-  plat::SetBkMode(dc, plat::TRANSPARENT);
-  const PanelPen pen{dc};
-  const STKPTR stock = attributes.stock.Get();
-  const PanelInstrument in = LookUpInstrument(stock);
-  const int type = in.MarketType();
-  if (brokerQueueShown && type == kMarketStockHk) {
-    if (row == 0) {
-      pen.Use(ViewFont(1), Colour(colour::kCaptionText));
-      DrawGridCellText(dc, rect, col == 0 ? "买队列" : "卖队列", 2);
-      return;
-    }
-    if (!in.entry || !in.market->extQuotes || col > 1) return;
-    const ExtQuote& ext = in.market->extQuotes[in.index];
-    const int count = std::min<int>(col == 0 ? ext.bidCount : ext.askCount, 40);
-    if (row > count) return;
-    const ExtQuoteEntry& e = col == 0 ? ext.bids[row - 1] : ext.asks[row - 1];
-    char text[16];
-    if (e.marker) {
-      std::snprintf(text, sizeof text, col == 0 ? "  -%i" : "  +%i", e.number);
-    } else {
-      std::snprintf(text, sizeof text, "%04d", e.number);
-    }
-    pen.Use(ViewFont(2), Colour(colour::kCaptionText));
-    DrawGridCellText(dc, rect, text, 2);
-    return;
-  }
-  if (!in.entry) return;
-  DrawTradeCell(dc, col, row, rect, in);
-  if (row > 0 && detailExpanded && StringGrid1->RowCount() > 1 && row == StringGrid1->Row()) {
-    plat::GdiHandle frame(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kChartFrame)));
-    plat::HPEN old = plat::SelectObject(dc, frame.get());
-    auto segment = [dc](int x1, int y1, int x2, int y2) {
-      plat::MoveToEx(dc, x1, y1, nullptr);
-      plat::LineTo(dc, x2, y2);
-    };
-    segment(rect.left, rect.top, rect.right, rect.top);
-    segment(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
-    if (col == 0) segment(rect.left + 1, rect.top, rect.left + 1, rect.bottom);
-    if (col == StringGrid1->ColCount() - 1) segment(rect.right - 2, rect.top, rect.right - 2, rect.bottom);
-    plat::SelectObject(dc, old);
-  }
-}
-
-void TDrawView::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in) {
-  const PanelPen pen{dc};
-  const STKPTR stock = attributes.stock.Get();
-  const int type = in.MarketType();
-  const bool futures = type == kMarketFutures;
-  const bool indexGroup = in.IndexGroup();
-  if (row == 0) {
-    pen.Use(ViewFont(1), Colour(colour::kTradeDetailHeader));
-    if (col == 0) {
-      const TimeZoneEntry& zone = TimeZones().active[stock.market % kZoneMarkets][in.entry->group % kZoneGroups];
-      DrawGridCellText(dc, rect, plat::FieldToUtf8(zone.name, sizeof zone.name), 1);
-      return;
-    }
-    static constexpr const char* kFutures[5] = {"", "价格", "现手", "仓差", "性质"};
-    const char* caption = col == 2 && indexGroup ? "现额" : (col < 5 ? kFutures[col] : "");
-    if (col >= 3 && !futures) return;
-    DrawGridCellText(dc, rect, caption, 2);
-    return;
-  }
-  int count = 0;
-  const TickRecord* records = Records(count);
-  TradeListContext context;
-  context.market = stock.market;
-  context.group = in.entry->group;
-  context.marketType = type;
-  context.indexGroup = indexGroup;
-  context.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
-  context.volumeUnit = in.entry->VolumeUnit();
-  context.decimals = in.entry->decimals;
-  context.previousClose = in.market->quotes ? in.market->quotes[in.index].previousClose : 0;
-  if (in.market->staticInfo && in.market->staticInfo[in.index].loaded) {
-    context.staticLoaded = true;
-    context.previousOpenInterest = in.market->staticInfo[in.index].previousOpenInterest;
-  }
-  const int index = RecordOfRow(row);
-  const TradeCell cell = TradeCellText(context, records, count, index, col);
-  if (cell.text.empty()) return;
-  if (cell.usedStatic) baseOpenInterestKnown = true;
-  pen.Use(ViewFont(2), cell.colour);
-  DrawGridCellText(dc, rect, cell.text, col == 0 ? 1 : 2);
 }
 
 }  // namespace zenterm

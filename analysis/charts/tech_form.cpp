@@ -40,7 +40,7 @@ ChartSettings& KLineChartSettings() {
 
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), library_(library) {
+    : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
@@ -62,11 +62,11 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   const int panes = std::clamp(static_cast<int>(d.indicatorCount), 1, kMaxKLinePanes);
   attributes.indicatorCount = static_cast<std::uint32_t>(panes);
   std::memcpy(attributes.indicatorNames, d.indicatorNames, sizeof attributes.indicatorNames);
-  SelectedPane = panes > 1 ? panes - 1 : 0;
+  panes_.selected = panes > 1 ? panes - 1 : 0;
 
   for (int i = 0; i < panes; ++i) {
-    PanePrimary[i] = std::make_unique<CZkIndex>();
-    CZkIndex& head = *PanePrimary[i];
+    panes_.primary[i] = std::make_unique<CZkIndex>();
+    CZkIndex& head = *panes_.primary[i];
     bool loaded = LoadLibraryIndex(PaneName(attributes.indicatorNames[i]).c_str(), head);
     if (!loaded) {
       plat::CopyToField(attributes.indicatorNames[i], 16, i == 0 ? "K" : "VOL");
@@ -100,20 +100,20 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
     }
   }
 
-  SetDefaultPaneRatios(d.areaFractions);
+  panes_.SetDefaultRatios(PaneCount(), d.areaFractions);
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
-  BuildChartMenus();
+  if (PopupMenu1) {
+    menus_.Build({PopupMenu1.get(), Nanaly, N6, {N7, N8, N9, N10}, NProperty}, this);
+    N3 = menus_.Items().indexParams;
+    menus_.CheckPaneCount(PaneCount());
+  }
 }
 
 TTechForm::~TTechForm() {
   FreeSeries();
   BackBuffer.Release();
-}
-
-void TTechForm::SetDefaultPaneRatios(const float stored[5]) {
-  PaneRatiosFor(PaneCount(), stored, PaneRatios);
 }
 
 void TTechForm::FormCreate() {
@@ -141,7 +141,7 @@ void TTechForm::ApplyColors() {
   TechFormBase::ApplyColors();
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
-  UpdateBarInfoPanel();
+  UpdateValuePanel();
   AssignColors();
   if (ResizeAttached) {
     FormResize();
@@ -153,11 +153,11 @@ void TTechForm::AssignColors() {
   for (int i = 0; i < PaneCount(); ++i) {
     if (i == 0 && SpreadOn()) continue;
     int palette = 3;
-    for (CZkIndex* x = PanePrimary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
+    for (CZkIndex* x = panes_.primary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
   }
-  if (!Overlays || SpreadOn() || !PanePrimary[0]) return;
-  int palette = PanePrimary[0]->AssignDefaultColors(3);
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get())
+  if (!data_.overlays || SpreadOn() || !panes_.primary[0]) return;
+  int palette = panes_.primary[0]->AssignDefaultColors(3);
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     if (n->Index) palette = n->Index->AssignDefaultColors(palette);
 }
 
@@ -191,7 +191,7 @@ void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
-  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, Bars.data(), BarCount,
+  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, data_.bars.data(), data_.barCount,
                   follow, incremental);
 }
 
@@ -214,7 +214,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
   switch (msg) {
     case plat::WM_SETCURSOR:
       if (static_cast<plat::HWND>(wParam) != Handle()) break;
-      plat::SetCursor(Cursors[std::clamp(CursorIndex, 0, 7)]);
+      plat::SetCursor(Cursors[std::clamp(pointer_.cursor, 0, 7)]);
       return 1;
     case plat::WM_LBUTTONDBLCLK:
       if (!InputAttached) break;
@@ -249,15 +249,15 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       OnMouseHover(wParam, lParam);
       return 0;
     case plat::WM_MOUSELEAVE:
-      if (MouseTracking) {
-        CursorIndex = 0;
-        TipPos = {-1, -1};
-        MouseTracking = 0;
-        MousePos = {-1, -1};
+      if (pointer_.tracking) {
+        pointer_.cursor = 0;
+        pointer_.tip = {-1, -1};
+        pointer_.tracking = 0;
+        pointer_.mouse = {-1, -1};
         DrawCrossHairLabels(true, 0);
-        if (CrossHairOn) {
-          DrawCrossHairLines(0);
-          CrossHairPos = {-1, -1};
+        if (pointer_.crossHairOn) {
+          DrawMarks(kMarkCrossHair, nullptr);
+          pointer_.crossHair = {-1, -1};
         }
       }
       return 0;
@@ -295,12 +295,12 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   }
   if (live) PendingRecalc = PendingFullRecalc = 1;
   LoadBars(false, false, 2);
-  if (index == BarSeries) {
+  if (index == data_.series) {
     const STKPTR own = attributes.stock.Get();
     RecalcIndexes(&own, live);
     PaintChart();
     Present();
-    UpdateBarInfoPanel();
+    UpdateValuePanel();
     return;
   }
   const CDataAgent* agent = DataAgentAt(index);
@@ -316,7 +316,7 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
   const std::string name = plat::FieldToString(rawName, 16);
   bool matched = false;
   for (int p = 0; p < PaneCount(); ++p) {
-    CZkIndex* x = PanePrimary[p].get();
+    CZkIndex* x = panes_.primary[p].get();
     if (p == 0 && SpreadOn() && x) x = x->Next.get();
     for (; x; x = x->Next.get()) {
       if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
@@ -326,11 +326,11 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
     }
     if (!(p == 0 && SpreadOn())) {
       int palette = 3;
-      for (CZkIndex* y = PanePrimary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
+      for (CZkIndex* y = panes_.primary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
     }
   }
-  if (Overlays && !SpreadOn()) {
-    for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  if (data_.overlays && !SpreadOn()) {
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
       matched = true;
       if (LoadLibraryIndex(name.c_str(), *n->Index)) {
@@ -348,11 +348,11 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
 void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
   if (SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
   for (int p = 0; p < PaneCount(); ++p) {
-    if (!PanePrimary[p]) continue;
-    LoadUserParamsChain(PanePrimary[p].get());
-    CalcOwn(*PanePrimary[p], true, false);
+    if (!panes_.primary[p]) continue;
+    LoadUserParamsChain(panes_.primary[p].get());
+    CalcOwn(*panes_.primary[p], true, false);
   }
-  for (COverlappedStock* n = Overlays.get(); n; n = n->Next.get()) {
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
     LoadUserParamsOf(*n->Index);
     CalcOverlay(*n, false);
@@ -362,26 +362,26 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
 }
 
 void TTechForm::FreeSeries() {
-  if (Overlays) DetachOverlaySeries(Overlays.get());
-  Overlays.reset();
-  if (BarSeries >= 0) DetachDataAgent(BarSeries, Handle(), kSubscriberWindow);
-  BarSeries = -1;
+  if (data_.overlays) DetachOverlaySeries(data_.overlays.get());
+  data_.overlays.reset();
+  if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
+  data_.series = -1;
 }
 
 void TTechForm::FormClose(CloseAction& action) {
   TechFormBase::FormClose(action);
   FreeSeries();
-  for (auto& head : PanePrimary) head.reset();
-  SlotTimes.clear();
-  SlotTimes.shrink_to_fit();
-  SlotCount = 0;
-  Bars.clear();
-  Bars.shrink_to_fit();
-  BarCount = 0;
-  InfoMines.clear();
-  Weights.clear();
-  Lines.clear();
-  LineCount = 0;
+  for (auto& head : panes_.primary) head.reset();
+  data_.slotTimes.clear();
+  data_.slotTimes.shrink_to_fit();
+  data_.slotCount = 0;
+  data_.bars.clear();
+  data_.bars.shrink_to_fit();
+  data_.barCount = 0;
+  data_.infoMines.clear();
+  data_.weights.clear();
+  lines_.lines.clear();
+  lines_.count = 0;
   BackBuffer.Release();
   action = CloseAction::caFree;
 }

@@ -3,11 +3,12 @@
 // copy of the bars with the ex-rights state applied, a time axis shared by all panes, overlaid
 // instruments or one spread partner, ex-rights and information-mine marks, and self-drawn lines.
 //
-// The class is built in several files: structure, data, overlays and series here and in
-// tech_form.cpp and the kline_*.cpp files of the data side; layout, painting, header texts,
-// tooltips, view commands and the indicators in panes in the painting files (tech_form_paint*.cpp,
-// kline_layout*, kline_paint*, kline_header*, kline_tooltip*, kline_indexes*, kline_info_grid*).
-// GUI thread only.
+// The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
+// the pointer state) and wires the parts that paint and react: the chart painter and the marks
+// (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
+// (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry). Its own
+// code is spread over tech_form*.cpp and the kline_*_view.cpp, kline_keys, kline_mouse and
+// kline_menu files. GUI thread only.
 #pragma once
 
 #include <array>
@@ -19,11 +20,20 @@
 #include <vector>
 
 #include "analysis/charts/ex_rights.h"
+#include "analysis/charts/kline_bar_data.h"
+#include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_geometry.h"
+#include "analysis/charts/kline_lines.h"
+#include "analysis/charts/kline_marks.h"
+#include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
 #include "analysis/charts/kline_overlay.h"
+#include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
+#include "analysis/charts/kline_pointer.h"
 #include "analysis/charts/kline_series.h"
+#include "analysis/charts/kline_settings.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
@@ -45,16 +55,6 @@ class CZkIndexManager;
 class TLine;
 class TPanel;
 
-// Process-wide chart switches, read from the user's SETTING.INI [PARAMETER] by the first K-line
-// view (KLineMode, MaOnK and AntiAlias again on every ApplyColors).
-struct ChartSettings {
-  bool ReverseSub = true;
-  std::int32_t KLineMode = -1;   // -1: not read yet
-  std::int32_t MaOnK = 1;
-  std::int32_t AntiAlias = 1;
-};
-ChartSettings& KLineChartSettings();
-
 // The base the K-line view builds on.
 using TechFormBase = TDrawView;
 
@@ -68,7 +68,8 @@ class TTechForm : public TechFormBase,
                   public TechViewOps,
                   public KLineStateOps,
                   public KLineMenuOps,
-                  public ChartKeyOps {
+                  public ChartKeyOps,
+                  private KLineMenuHost {
  public:
   // library: the indicator library the panes copy their indicators from (null: panes stay empty).
   TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -95,8 +96,18 @@ class TTechForm : public TechFormBase,
   void ReloadIndexByName(const char* name);
   void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
   void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
-  // The pane count's default ratios, or the stored ones when pane 0's stored ratio is not 0.
-  void SetDefaultPaneRatios(const float stored[5]);
+  // The bars, the time axis and the marks' records.
+  KLineBarData& Data() { return data_; }
+  const KLineBarData& Data() const { return data_; }
+  // The self-drawn lines.
+  KLineLines& DrawnLines() { return lines_; }
+  const KLineLines& DrawnLines() const { return lines_; }
+  // The pointer's and the keys' state.
+  KLinePointer& Pointer() { return pointer_; }
+  const KLinePointer& Pointer() const { return pointer_; }
+  // The panes and their indicators.
+  KLinePanes& Panes() { return panes_; }
+  const KLinePanes& Panes() const { return panes_; }
   int PaneCount() const { return static_cast<int>(attributes.indicatorCount); }
 
   // ---- Periods (kline_period*.cpp)
@@ -115,31 +126,26 @@ class TTechForm : public TechFormBase,
   void AdjustBarsForward();
   void AdjustBarsBackward();
   bool BuildTimeAxis();
-  int FirstVisibleBar() const;
-  int VisibleBarCount() const;
-  int PlotWidth() const;
+  int FirstVisibleBar() const { return Geometry().FirstVisible(); }
+  int VisibleBarCount() const { return Geometry().VisibleCount(); }
+  // Where the panes, the plot and the bars are now.
+  KLineGeometry Geometry() const;
   // stock null: every instrument.
   void RecalcIndexes(const STKPTR* stock, bool incremental);
   // Periodic chart refresh (view command 8 with p1 3): the recalculation deferred by live data.
   void DeferredRecalc();
-  bool HasWeightIn(PackedTime from, PackedTime to) const;
-  // UTF-8 tooltip text; empty when no record lies in the range.
-  std::string WeightTipText(PackedTime from, PackedTime to) const;
   // Ex-rights data arrived (view command 18).
   void OnWeightsArrived();
 
   // ---- Information mines (kline_mines*.cpp)
   void LoadInfoMines(bool request);
-  // yyyymmdd numbers.
-  int FindInfoMine(std::uint32_t from, std::uint32_t to) const;
-  std::string InfoMineTipText(std::uint32_t from, std::uint32_t to) const;
 
   // ---- Overlays and spread analysis (kline_overlay*.cpp)
   void AddOverlay(const STKPTR& stock, bool relative, bool recalculate);
   void RemoveOverlays();
   void StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate);
   void ComputeArbitrage();
-  bool SpreadOn() const { return Overlays && !Overlays->Index; }
+  bool SpreadOn() const { return data_.overlays && !data_.overlays->Index; }
   // Removes the view as subscriber of the node's and every later node's series.
   void DetachOverlaySeries(COverlappedStock* node);
 
@@ -179,44 +185,10 @@ class TTechForm : public TechFormBase,
   void NPropertyClick();
   // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
   void PanelToggled() override;
-  // The chart's own menu items (kline_menu_items.cpp), made once with the view; their checks
-  // follow the view when the menu opens.
-  void BuildChartMenus();
-  void PrepareChartMenu();
   void N7Click(int count);   // 视图组合: the pane count
-  // The items after 技术分析's last separator: one submenu per library group.
-  void RebuildLibraryItems();
-  void EraseIdxClick();   // the Delete key's work
-  QMenu* N1 = nullptr;    // 变换周期
-  QAction* N18 = nullptr;
-  QAction* N19 = nullptr;
-  QAction* EraseIdx = nullptr;
-  QAction* R3 = nullptr;
-  QAction* N30 = nullptr;
-  QAction* N29 = nullptr;
-  QMenu* D1 = nullptr;
-  QAction* R1 = nullptr;
-  QAction* R2 = nullptr;
-  QAction* N20 = nullptr;
-  QAction* NLine = nullptr;
-  QMenu* NWeight = nullptr;
-  QAction* N25 = nullptr;
-  QAction* N27 = nullptr;
-  QAction* N28 = nullptr;
-  QMenu* C1 = nullptr;
-  QAction* V1 = nullptr;
-  QAction* P1 = nullptr;
-  QAction* L1 = nullptr;
-  QMenu* N36 = nullptr;
-  QAction* N37 = nullptr;
-  QAction* N39 = nullptr;
-  std::unique_ptr<QMenu> DelPopMenu;
-  // The indicator menu, shown over a selected indicator.
-  std::unique_ptr<QMenu> PopupMenu2;
-  QAction* D2 = nullptr;
-  QAction* P2 = nullptr;
-  QAction* F1 = nullptr;
-  QAction* DelLine = nullptr;
+  void EraseIdxClick();      // the Delete key's work
+  // The chart's own menu items (kline_menu_items.cpp).
+  const KLineChartMenus& Menus() const { return menus_; }
 
   // ---- What the page file keeps (KLineStateOps)
   KLinePaneState KLineState() const override;
@@ -224,31 +196,24 @@ class TTechForm : public TechFormBase,
   // ---- Layout, painting, header texts, tooltips (painting files)
   void FormResize() override;
   void FormPaint(plat::HDC dc) override;
-  void StorePaneRatios();
   void PaintChart();
   void PresentChart(bool show);
   void Present() { PresentChart(true); }
   void LayoutLines();
-  void DrawDividerDragLine(plat::HDC dc);
-  void DrawSelectionBox(plat::HDC dc);
-  void DrawCrossHairLines(plat::HDC dc);
+  // The exclusive-or and progress marks of the bits (KLineMark) into dc; null: the dragged border
+  // into the picture, the rest onto the window.
+  void DrawMarks(unsigned marks, plat::HDC dc);
   void PaintQuoteLine(plat::HDC dc);
   void PaintPaneTitles(plat::HDC dc, bool redrawCrossHair);
   void DrawCrossHairLabels(bool erase, plat::HDC dc);
-  void UpdateBarInfoPanel();
+  // The bar-info window's texts from the selected bar.
   void UpdateValuePanel();
-  // The bar-info window over the main pane's scale column, shown with the cross-hair
-  // (tech_form_bar_info.cpp): made on first use, placed with the chart, its texts from the bar.
-  void BuildBarInfoPanel();
-  void PlaceBarInfoPanel();
+  // The bar-info window over the main pane's scale column, shown with the cross-hair.
   void ShowBarInfoPanel(bool shown);
-  TPanel* Panel2 = nullptr;
-  QLabel* BarInfoLabel[21] = {};   // Label2 .. Label20 by number
+  const KLineBarInfo& BarInfo() const { return barInfo_; }
   void SetLoadProgress(int percent);
-  void PaintLoadProgress(plat::HDC dc);
   // For the start's timing log: the chart went to the screen with its bars.
   void NoteStartPaintWithBars() const;
-  void PaintSpiralCalendar(plat::HDC dc);
   void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
   void DeletePaneLines(int pane);
   void DeleteAllLines();
@@ -263,16 +228,13 @@ class TTechForm : public TechFormBase,
   // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
   // or a selected sub pane (asked first).
   void DeleteSelected();
-  // The line menu: 删除画线 (the line of DelLineTag), 全部删除.
+  // The line menu: 删除画线 (the pointer's menu line), 全部删除.
   void DelLineClick();
   void A1Click();
   void N35Click();   // 画线属性
   void CrossHairOff();
   void Repaint();
-  int BarUnder(int x) const;       // the bar under a client x (the first visible left of the plot)
-  int BarCentre(int bar) const;
-  int MainPaneY(double value) const;
-  int PinnedFirst() const;         // the first visible bar of the pinned view
+  int BarCentre(int bar) const { return Geometry().BarCentre(bar); }
   // The palette the frame holds, or the one given for the view.
   LinePalette* Palette() const;
 
@@ -280,12 +242,8 @@ class TTechForm : public TechFormBase,
   void FormMouseDown(bool left, int x, int y);
   void FormMouseMove(int x, int y);
   void FormMouseUp(int x, int y);
-  int PaneAt(int y) const;
-  bool OnPaneBorder(int pane, int x, int y) const;
-  bool OnTimeStrip(int x, int y) const;
   // The armed tool when it draws a line, else -1.
   int ArmedDrawingTool() const;
-  plat::RECT PaneDataRect(int pane) const;
 
   // ---- Line and reference-line files (line_store_view.cpp)
   StoreKey StoreKeyOf() const;
@@ -300,69 +258,29 @@ class TTechForm : public TechFormBase,
   char Code[8] = {};                          // upper-case short code, zero-padded
   const NameTableEntry* NameEntry = nullptr;
   plat::HCURSOR Cursors[8] = {};
-  std::int32_t CursorIndex = 0;               // 0 arrow, 1 cross, 2 hand, 3 hand2, 4 size NS, 5 rubber, 6 drag, 7 size WE
-  std::int32_t SelectedPane = 0;
-  std::unique_ptr<CZkIndex> PanePrimary[kMaxKLinePanes];
-  std::int32_t BarSeries = -1;
-  std::vector<BarRecord> Bars;                // capacity MaxDataRecords once loaded
-  std::uint32_t BarCount = 0;
   std::int32_t SelectedSlot = -1;
-  std::vector<InfoMine> InfoMines;            // newest 128 at most, ascending by date
-  std::vector<WeightRecord> Weights;
-  std::unique_ptr<COverlappedStock> Overlays;
-  std::vector<PackedTime> SlotTimes;          // ascending, no repeats; SlotCount used
-  std::uint32_t SlotCount = 0;
   plat::RECT ChartRect{};
-  plat::RECT PaneRects[kMaxKLinePanes]{};
-  double PaneRanges[kMaxKLinePanes][2]{};
-  double PaneRatios[kMaxKLinePanes]{};
   std::int32_t AxisWidth = 61;
   std::uint32_t ZoomLevel = kDefaultZoomLevel;
   std::int32_t FirstVisibleOverride = -1;
-  std::int32_t DividerDrag = 0;
-  std::uint8_t MouseButtonDown = 0;
-  std::uint8_t SelectionActive = 0;
-  plat::RECT SelectionBox{};
-  std::uint8_t CrossHairOn = 0;
-  plat::RECT ValueLabelRect{};
-  plat::RECT TimeLabelRect{};
-  std::uint8_t MouseTracking = 0;
-  std::uint8_t HoverArmed = 0;
   std::uint8_t PendingRecalc = 0;
   std::uint8_t PendingFullRecalc = 0;
-  plat::POINT CrossHairPos{-1, -1};
-  plat::POINT MousePos{-1, -1};
-  plat::POINT TipPos{-1, -1};
-  std::vector<std::shared_ptr<TLine>> Lines;  // at most kMaxKLineLines
-  std::uint32_t LineCount = 0;
-  std::uint32_t LineCount2 = 0;
-  std::int32_t ActiveLine = -1;
-  std::int32_t LineEditState = 0;
   std::uint8_t SpiralCalendarShown = 0;
   EDibBitmap BackBuffer;
   std::uint32_t LoadProgress = 100;
-  double SpreadRange[4]{};                    // difference min, max; ratio min, max
 
   // The menu check marks that are the view's state for these switches.
-  ExRightsState ExRights = ExRightsState::kNone;   // N25 / N27 / N28
-  std::uint8_t ScaleKind = 0;                      // V1 0 value, P1 1 percent, L1 2 logarithmic
-  bool OverlayRelative = true;                     // R1 relative, R2 absolute
-  bool ReversalOn = false;                         // N37
-  bool BarTableShown = false;                      // DrawGrid1 instead of the chart
+  ExRightsState ExRights = ExRightsState::kNone;   // 不除权 / 前复权 / 后复权
+  std::uint8_t ScaleKind = 0;                      // 0 value, 1 percent, 2 logarithmic
+  bool OverlayRelative = true;                     // 相对坐标, else 绝对坐标
+  bool ReversalOn = false;                         // 坐标反转 启用
+  bool BarTableShown = false;                      // the bar table instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
   bool PaintAttached = false;
   bool ResizeAttached = false;
   bool InputAttached = false;
   std::string CodeLabel;                           // title code, UTF-8
-  // Captions of the chart's menu items that show their hot keys, by item name (UTF-8).
-  std::map<std::string, std::string> MenuCaptions;
 
-  // Keyboard and mouse state.
-  bool TimeDrag = false;
-  plat::POINT DragOrigin{-1, -1};
-  plat::RECT ZoomClip{};                           // the zoom rectangle stays inside it
-  std::int32_t DelLineTag = -1;                    // the line the line menu acts on
-  bool InstrumentStepped = false;                  // PageUp/PageDown: the data follow on release
   LinePalette* palette = nullptr;                  // set: used instead of the frame's
   // Opens the information-mine record of the instrument; empty: the marks open nothing.
   std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
@@ -394,6 +312,9 @@ class TTechForm : public TechFormBase,
   std::uint32_t RequestId() const;
   void PostToPageWindow(plat::UINT msg, plat::WPARAM wParam);
   void PostSubscribe();
+  void ReturnKey(bool usable, bool dragging);
+  void EscapeKey();
+  void ZoomKey(bool in);
   void StepInstrument(int step);
   void PageBars(int direction, unsigned shift);
   void StepSelectedBar(int direction);
@@ -402,13 +323,28 @@ class TTechForm : public TechFormBase,
   bool RemoveChainedSelected(int pane);
   void RemovePane(int pane);
   void RemoveLine(int index);
-  void CheckPaneCountItem();
+  // The indicator whose title or line lies under pt in pane p, or null.
+  CZkIndex* IndicatorAt(int p, plat::POINT pt) const;
   bool MouseDownOnLines(int tool, int x, int y);
   void StartOrContinueLine(int tool, int pane, int x, int y);
   void UpdateHoverMode(int x, int y);
   void DisarmPalette();
+  void RunMenuCommand(KLineMenuCommand command, int arg) override;
+  void SelectLibraryIndex(const std::string& gbkName) override;
+  // The checks of the chart's items when its menu opens.
+  KLineMenuState MenuState() const;
+  KLineBarInfoView BarInfoView() const;
+  KLineMarksView MarksView() const;
+  // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
+  plat::POINT BarInfoPlace() const;
 
   const CZkIndexManager* library_;
+  KLineBarData data_;
+  KLinePanes panes_;
+  KLineLines lines_;
+  KLinePointer pointer_;
+  KLineChartMenus menus_;
+  KLineBarInfo barInfo_{this};
 };
 
 }  // namespace zenterm

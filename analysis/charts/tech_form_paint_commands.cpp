@@ -98,8 +98,8 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       PresentChart(true);
       break;
     case 20:   // 信息地雷: the information-mine list of the chart's instrument, newest entry chosen
-      if (PageFrame* frame = GetPageFrame(); frame && frame->InfoDialogs() && !InfoMines.empty()) {
-        frame->InfoDialogs()->ShowInfoLink(own, static_cast<int>(kInfoMineIndexKind), static_cast<int>(InfoMines.size()) - 1);
+      if (PageFrame* frame = GetPageFrame(); frame && frame->InfoDialogs() && !data_.infoMines.empty()) {
+        frame->InfoDialogs()->ShowInfoLink(own, static_cast<int>(kInfoMineIndexKind), static_cast<int>(data_.infoMines.size()) - 1);
       }
       break;
     case 15:
@@ -142,7 +142,7 @@ void TTechForm::LoadInstrumentData() {
   PresentChart(true);
   ResetDetailScroll();
   MsgPagePaint();
-  UpdateBarInfoPanel();
+  UpdateValuePanel();
   if (PageFrame* frame = GetPageFrame()) {
     plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
     plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
@@ -153,10 +153,10 @@ void TTechForm::HandleViewKey(int code) {
   switch (code) {
     case 28:
     case 29:
-      if (CrossHairOn) {
+      if (pointer_.crossHairOn) {
         DrawCrossHairLabels(true, nullptr);
-        DrawCrossHairLines(nullptr);
-        CrossHairOn = 0;
+        DrawMarks(kMarkCrossHair, nullptr);
+        pointer_.crossHairOn = 0;
         SelectedSlot = -1;
         PaintPaneTitles(nullptr, false);
       }

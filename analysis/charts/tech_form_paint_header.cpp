@@ -108,144 +108,166 @@ void TTechForm::PaintQuoteLine(plat::HDC given) {
   }
 }
 
+namespace {
+
+// One pane's header strip as its painters see it.
+struct PaneHeader {
+  plat::HDC dc;
+  plat::RECT rect;
+  plat::COLORREF titleColor;
+  int textHeight;
+};
+
+// The spread: its title, then its value at the partner's record of the slot (and the ratio of
+// the difference for mode 2).
+void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedStock& partner,
+                       const NameTableEntry* entry, PackedTime slotTime, const double (&spreadRange)[4]) {
+  static constexpr const char* kFields[4] = {"开盘价", "最高价", "最低价", "收盘价"};
+  const std::string own = plat::FieldToString(entry ? entry->name : "", entry ? sizeof entry->name : 0);
+  const std::string other = partner.NameEntry ? plat::FieldToString(partner.NameEntry->name, sizeof partner.NameEntry->name) : "";
+  const std::string title = plat::FieldToString(head.Name, sizeof head.Name) + "(" +
+                            plat::Utf8ToGbk(kFields[std::min<std::uint32_t>(partner.OverlayPriceField, 3)]) + ") " +
+                            own + (partner.Mode == 0 ? "/" : "-") + other;
+  int x = h.rect.left;
+  x = HeaderText(h.dc, h.rect, x, title, h.titleColor);
+  head.TitleRect = {h.rect.left, h.rect.top, x, h.rect.top + h.textHeight};
+  x += 10;
+  const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
+  const auto it = std::lower_bound(bars.begin(), bars.end(), slotTime,
+                                   [](const BarRecord& b, PackedTime t) { return b.time < t; });
+  const int at = it != bars.end() && it->time == slotTime ? static_cast<int>(it - bars.begin()) : -1;
+  CZkIndexVariable* out = head.Variables.get();
+  if (!out) return;
+  const double v = at >= 0 ? out->GetValue(static_cast<std::uint32_t>(at)) : 0;
+  int decimals = std::clamp(CountDecimals(v), 0, 4);
+  if (partner.Mode != 0 && entry && partner.NameEntry) {
+    decimals = std::min<int>(decimals, std::min(entry->decimals, partner.NameEntry->decimals));
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  x = HeaderText(h.dc, h.rect, x, text, out->ResolvedColor());
+  head.TitleRect.right = x;
+  x += 10;
+  CZkIndexVariable* second = out->Next.get();
+  if (partner.Mode != 2 || !second) return;
+  x = HeaderText(h.dc, h.rect, x, own + "/" + other, h.titleColor);
+  const double d = at >= 0 ? second->GetValue(static_cast<std::uint32_t>(at)) : 0;
+  const double span = spreadRange[1] - spreadRange[0];
+  const double ratio = span != 0 ? spreadRange[2] + (d - spreadRange[0]) / span * (spreadRange[3] - spreadRange[2]) : 0;
+  std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
+  HeaderText(h.dc, h.rect, x + 4, text, second->ResolvedColor());
+}
+
+// Overlaid instruments: the head's title, then every overlay's name in its line colour.
+void PaintOverlayHeader(const PaneHeader& h, const CZkIndex& head, COverlappedStock* overlays) {
+  const std::string title = IndexTitleText(head) + plat::Utf8ToGbk("  叠加 ");
+  int x = HeaderText(h.dc, h.rect, h.rect.left, title, h.titleColor);
+  for (COverlappedStock* node = overlays; node; node = node->Next.get()) {
+    node->TitleRect = {};
+    if (!node->NameEntry) continue;
+    const std::string name = plat::FieldToString(node->NameEntry->name, sizeof node->NameEntry->name);
+    const plat::COLORREF color =
+        node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor() : h.titleColor;
+    const int start = x;
+    x = HeaderText(h.dc, h.rect, x, name, color);
+    node->TitleRect = {start, h.rect.top, x, h.rect.top + h.textHeight};
+    x += 7;
+  }
+}
+
+// The chain's titles and their values at bar, as far as the header reaches.
+void PaintIndexHeaders(const PaneHeader& h, CZkIndex* head, int bar, plat::COLORREF background) {
+  int x = h.rect.left;
+  for (CZkIndex* index = head; index; index = index->Next.get()) {
+    if (x >= h.rect.right) {
+      index->TitleRect = {};
+      continue;
+    }
+    if (TitleHiddenByPlaceholder(*index)) {
+      index->TitleRect = {x, h.rect.top, x, h.rect.top};
+    } else {
+      const int start = x;
+      x = HeaderText(h.dc, h.rect, x, IndexTitleText(*index), h.titleColor);
+      index->TitleRect = {start, h.rect.top, x, h.rect.top + h.textHeight};
+      x += 5;
+    }
+    for (const HeaderValue& value : IndexHeaderValues(*index, bar, background)) {
+      if (x >= h.rect.right) break;
+      x = HeaderText(h.dc, h.rect, x, value.text, value.ownColor ? value.color : h.titleColor);
+    }
+    index->TitleRect.right = std::max(index->TitleRect.right, std::min(x, static_cast<int>(h.rect.right)));
+    index->TitleRect.bottom = std::max(index->TitleRect.bottom, h.rect.top + h.textHeight);
+    x += 4;
+  }
+}
+
+}  // namespace
+
 void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   CallDc dc(Handle(), given);
   if (!dc.get()) return;
   if (redrawCrossHair) {
     DrawCrossHairLabels(true, dc.get());
-    DrawCrossHairLines(dc.get());
+    DrawMarks(kMarkCrossHair, dc.get());
   }
   const KLineColumns cols = ColumnsOf(*this);
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
-  const plat::COLORREF titleColor = ThemeColor(colour::kChartText);
   const plat::COLORREF background = ThemeColor(colour::kBackground);
 
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   int bar = -1;
   PackedTime slotTime = 0;
   if (slotCount > 0) {
     const std::uint32_t s = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
                                 ? static_cast<std::uint32_t>(SelectedSlot)
                                 : slotCount - 1;
-    slotTime = SlotTimes[s];
+    slotTime = data_.slotTimes[s];
     bar = OwnBarAt(*this, slotTime);
   }
-  const int textHeight = GbkHeight(dc.get());
+  PaneHeader h{dc.get(), {}, ThemeColor(colour::kChartText), GbkHeight(dc.get())};
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   for (int p = 0; p < paneCount; ++p) {
-    const plat::RECT header{cols.PlotLeft() + 2, PaneRects[p].top + 3, cols.PlotRight() - 1, PaneRects[p].top + 17};
-    if (header.right <= header.left) continue;
-    plat::FillRect(dc.get(), header, fill.get());
-    int x = header.left;
-    CZkIndex* head = PanePrimary[p].get();
+    h.rect = {cols.PlotLeft() + 2, panes_.rects[p].top + 3, cols.PlotRight() - 1, panes_.rects[p].top + 17};
+    if (h.rect.right <= h.rect.left) continue;
+    plat::FillRect(dc.get(), h.rect, fill.get());
+    CZkIndex* head = panes_.primary[p].get();
     if (p == 0 && SpreadOn() && head) {
-      // The spread: its title, then its value at the partner's record of the slot.
-      const COverlappedStock& partner = *Overlays;
-      static constexpr const char* kFields[4] = {"开盘价", "最高价", "最低价", "收盘价"};
-      const std::string own = plat::FieldToString(NameEntry ? NameEntry->name : "", NameEntry ? sizeof NameEntry->name : 0);
-      const std::string other = partner.NameEntry ? plat::FieldToString(partner.NameEntry->name, sizeof partner.NameEntry->name) : "";
-      const std::string title = plat::FieldToString(head->Name, sizeof head->Name) + "(" +
-                                plat::Utf8ToGbk(kFields[std::min<std::uint32_t>(partner.OverlayPriceField, 3)]) + ") " +
-                                own + (partner.Mode == 0 ? "/" : "-") + other;
-      const int start = x;
-      x = HeaderText(dc.get(), header, x, title, titleColor);
-      head->TitleRect = {start, header.top, x, header.top + textHeight};
-      x += 10;
-      const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
-      const auto it = std::lower_bound(bars.begin(), bars.end(), slotTime,
-                                       [](const BarRecord& b, PackedTime t) { return b.time < t; });
-      const int at = it != bars.end() && it->time == slotTime ? static_cast<int>(it - bars.begin()) : -1;
-      if (CZkIndexVariable* out = head->Variables.get()) {
-        const double v = at >= 0 ? out->GetValue(static_cast<std::uint32_t>(at)) : 0;
-        int decimals = std::clamp(CountDecimals(v), 0, 4);
-        if (partner.Mode != 0 && NameEntry && partner.NameEntry) {
-          decimals = std::min<int>(decimals, std::min(NameEntry->decimals, partner.NameEntry->decimals));
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, v);
-        x = HeaderText(dc.get(), header, x, text, out->ResolvedColor());
-        head->TitleRect.right = x;
-        x += 10;
-        CZkIndexVariable* second = out->Next.get();
-        if (partner.Mode == 2 && second) {
-          x = HeaderText(dc.get(), header, x, own + "/" + other, titleColor);
-          const double d = at >= 0 ? second->GetValue(static_cast<std::uint32_t>(at)) : 0;
-          const double span = SpreadRange[1] - SpreadRange[0];
-          const double ratio = span != 0 ? SpreadRange[2] + (d - SpreadRange[0]) / span * (SpreadRange[3] - SpreadRange[2]) : 0;
-          std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
-          HeaderText(dc.get(), header, x + 4, text, second->ResolvedColor());
-        }
-      }
-      continue;
-    }
-    if (p == 0 && Overlays && head) {
-      // Overlaid instruments: the head's title, then every overlay's name in its line colour.
-      std::string title = IndexTitleText(*head) + plat::Utf8ToGbk("  叠加 ");
-      x = HeaderText(dc.get(), header, x, title, titleColor);
-      for (COverlappedStock* node = Overlays.get(); node; node = node->Next.get()) {
-        node->TitleRect = {};
-        if (!node->NameEntry) continue;
-        const std::string name = plat::FieldToString(node->NameEntry->name, sizeof node->NameEntry->name);
-        const plat::COLORREF color =
-            node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor() : titleColor;
-        const int start = x;
-        x = HeaderText(dc.get(), header, x, name, color);
-        node->TitleRect = {start, header.top, x, header.top + textHeight};
-        x += 7;
-      }
-      continue;
-    }
-    for (CZkIndex* index = head; index; index = index->Next.get()) {
-      if (x >= header.right) {
-        index->TitleRect = {};
-        continue;
-      }
-      if (TitleHiddenByPlaceholder(*index)) {
-        index->TitleRect = {x, header.top, x, header.top};
-      } else {
-        const int start = x;
-        x = HeaderText(dc.get(), header, x, IndexTitleText(*index), titleColor);
-        index->TitleRect = {start, header.top, x, header.top + textHeight};
-        x += 5;
-      }
-      for (const HeaderValue& value : IndexHeaderValues(*index, bar, background)) {
-        if (x >= header.right) break;
-        x = HeaderText(dc.get(), header, x, value.text, value.ownColor ? value.color : titleColor);
-      }
-      index->TitleRect.right = std::max(index->TitleRect.right, std::min(x, static_cast<int>(header.right)));
-      index->TitleRect.bottom = std::max(index->TitleRect.bottom, header.top + textHeight);
-      x += 4;
+      PaintSpreadHeader(h, *head, *data_.overlays, NameEntry, slotTime, data_.spreadRange);
+    } else if (p == 0 && data_.overlays && head) {
+      PaintOverlayHeader(h, *head, data_.overlays.get());
+    } else {
+      PaintIndexHeaders(h, head, bar, background);
     }
   }
   if (redrawCrossHair) {
-    DrawCrossHairLines(dc.get());
+    DrawMarks(kMarkCrossHair, dc.get());
     DrawCrossHairLabels(false, dc.get());
   }
 }
 
 void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
   if (slotCount == 0) return;
   CallDc dc(Handle(), given);
   if (!dc.get()) return;
   if (erase) {
-    if (!Empty(ValueLabelRect) || !Empty(TimeLabelRect)) {
-      for (const plat::RECT& r : {ValueLabelRect, TimeLabelRect}) {
+    if (!Empty(pointer_.valueLabel) || !Empty(pointer_.timeLabel)) {
+      for (const plat::RECT& r : {pointer_.valueLabel, pointer_.timeLabel}) {
         if (!Empty(r) && BackBuffer.Dc()) {
           plat::BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, BackBuffer.Dc(), r.left, r.top,
                        plat::SRCCOPY);
         }
       }
-      ValueLabelRect = {};
-      TimeLabelRect = {};
+      pointer_.valueLabel = {};
+      pointer_.timeLabel = {};
     }
     return;
   }
   const KLineColumns cols = ColumnsOf(*this);
-  if (!cols.InPlot(CrossHairPos) || !NameEntry) return;
+  if (!cols.InPlot(pointer_.crossHair) || !NameEntry) return;
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
@@ -253,74 +275,73 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(colors.fill));
   plat::GdiHandle<plat::HBRUSH> frame(plat::CreateSolidBrush(colors.ink));
   plat::SetTextColor(dc.get(), colors.ink);
-  const int y = CrossHairPos.y;
+  const int y = pointer_.crossHair.y;
   const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
   for (int p = 0; p < paneCount; ++p) {
-    const plat::RECT& pane = PaneRects[p];
+    const plat::RECT& pane = panes_.rects[p];
     if (y < pane.top + 17 || y >= pane.bottom) continue;
-    const double value = CrossHairValue(pane, PaneRanges[p][0], PaneRanges[p][1], y, PaneReversed(*this, p));
+    const double value = CrossHairValue(pane, panes_.ranges[p][0], panes_.ranges[p][1], y, PaneReversed(*this, p));
     const std::string text = CrossHairValueText(value, NameEntry->decimals);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), text, size);
     int left = cols.PlotRight() - size.cx - 4;
-    if (CrossHairPos.x >= left) left = cols.PlotLeft();
-    ValueLabelRect = {left, y - size.cy - 4, left + size.cx + 4, y};
-    plat::FillRect(dc.get(), ValueLabelRect, fill.get());
-    plat::FrameRect(dc.get(), ValueLabelRect, frame.get());
-    plat::TextOut(dc.get(), left + 2, ValueLabelRect.top + 2, text);
+    if (pointer_.crossHair.x >= left) left = cols.PlotLeft();
+    pointer_.valueLabel = {left, y - size.cy - 4, left + size.cx + 4, y};
+    plat::FillRect(dc.get(), pointer_.valueLabel, fill.get());
+    plat::FrameRect(dc.get(), pointer_.valueLabel, frame.get());
+    plat::TextOut(dc.get(), left + 2, pointer_.valueLabel.top + 2, text);
     break;
   }
   int slot = SelectedSlot;
-  if (slot < 0 && cols.InPlot(MousePos)) slot = SlotsOf(*this).SlotAt(MousePos.x, slotCount);
+  if (slot < 0 && cols.InPlot(pointer_.mouse)) slot = SlotsOf(*this).SlotAt(pointer_.mouse.x, slotCount);
   if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
-  PackedTime t = SlotTimes[static_cast<std::size_t>(slot)];
+  PackedTime t = data_.slotTimes[static_cast<std::size_t>(slot)];
   ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, t);
   const std::string text = CrossHairTimeText(t, Cycle());
   plat::SIZE size;
   plat::GetTextExtentPoint32(dc.get(), text, size);
-  int left = CrossHairPos.x;
+  int left = pointer_.crossHair.x;
   if (left + size.cx + 4 > cols.PlotRight()) left = cols.PlotRight() - size.cx - 4;
   const int top = ChartRect.bottom - kKLineTimeHeight;
-  TimeLabelRect = {left, top, left + size.cx + 4, top + size.cy + 4};
-  plat::FillRect(dc.get(), TimeLabelRect, fill.get());
-  plat::FrameRect(dc.get(), TimeLabelRect, frame.get());
+  pointer_.timeLabel = {left, top, left + size.cx + 4, top + size.cy + 4};
+  plat::FillRect(dc.get(), pointer_.timeLabel, fill.get());
+  plat::FrameRect(dc.get(), pointer_.timeLabel, frame.get());
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 
-void TTechForm::UpdateValuePanel() { UpdateBarInfoPanel(); }
+KLineBarInfoView TTechForm::BarInfoView() const {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
+  KLineBarInfoView v;
+  v.entry = NameEntry;
+  v.bars = data_.bars.data();
+  v.bar = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
+              ? OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(SelectedSlot)])
+              : -1;
+  v.cycle = Cycle();
+  v.instrument = attributes.stock.Get();
+  return v;
+}
+
+plat::POINT TTechForm::BarInfoPlace() const {
+  const bool right = (attributes.property & 0x20) == 0 && (attributes.property & 0x40) != 0;
+  return {right ? ChartRect.right - AxisWidth + 1 : ChartRect.left + 1, ChartRect.top + kKLineTitleHeight + 17};
+}
+
+void TTechForm::ShowBarInfoPanel(bool shown) {
+  // The window is made only once the view has its own.
+  if (!Handle() && !barInfo_.Panel()) return;
+  const plat::POINT at = BarInfoPlace();
+  barInfo_.Show(shown, at.x, at.y, BarInfoView());
+}
+
+void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoView()); }
+
 
 void TTechForm::SetLoadProgress(int percent) {
   const auto p = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
   if (p == LoadProgress) return;
   LoadProgress = p;
-  if (p != 100) PaintLoadProgress(nullptr);
-}
-
-void TTechForm::PaintLoadProgress(plat::HDC given) {
-  const int width = ChartRect.right - ChartRect.left;
-  if (LoadProgress == 100 || width < 4) return;
-  CallDc dc(Handle(), given);
-  if (!dc.get()) return;
-  const plat::RECT bar{ChartRect.left, ChartRect.top, ChartRect.left + width * static_cast<int>(LoadProgress) / 100,
-                       ChartRect.top + kKLineTitleHeight};
-  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
-  plat::FillRect(dc.get(), bar, fill.get());
-  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
-  Selected<plat::HFONT> useFont(dc.get(), font.get());
-  plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  plat::SetTextColor(dc.get(), ThemeColor(colour::kBackground));
-  plat::TextOut(dc.get(), ChartRect.left + 2, ChartRect.top + 3, std::to_string(LoadProgress) + "%");
-}
-
-void TTechForm::PaintSpiralCalendar(plat::HDC given) {
-  const std::uint32_t barCount = std::min<std::uint32_t>(BarCount, static_cast<std::uint32_t>(Bars.size()));
-  if (!SpiralCalendarShown || barCount == 0) return;
-  CallDc dc(Handle(), given);
-  if (!dc.get()) return;
-  PackedTime t = Bars[barCount - 1].time;
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
-  if (SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount) t = SlotTimes[static_cast<std::size_t>(SelectedSlot)];
-  DrawSpiralCalendar(dc.get(), ColumnsOf(*this).PlotLeft(), PaneRects[0].top + 17, static_cast<double>(PackedToYmd(t)));
+  if (p != 100) DrawMarks(kMarkLoadProgress, nullptr);
 }
 
 }  // namespace zenterm

@@ -103,20 +103,27 @@ void Tick::Layout(const TrendAttr& attr) {
     divider = a.bottom - TimeAxisHeight;
     DividerY = -10;
   }
-  auto setPanes = [&] {
-    PriceRect = {a.left, a.top, a.right, divider};
-    VolumeRect = {a.left, divider, a.right, a.bottom};
-    Borders[0] = {a.left, a.top + TitleHeight, a.right, a.top + TitleHeight};
-    Borders[1] = {a.left, divider, a.right, divider};
-    CaptionPos[0] = a.left + 2;
-    CaptionPos[1] = a.top + 3;
-    CaptionPos[8] = a.left + LeftMargin + 3;
-    CaptionPos[9] = a.top + TitleHeight + 4;
-    CaptionPos[16] = a.left + LeftMargin + 3;
-    CaptionPos[17] = divider + 4;
-  };
-  setPanes();
+  SetPanes(divider);
+  PlaceWindow();
+  GatherRanges(PriceUnit(attr));
+  LayoutPanes(attr, divider, noVolume);
+}
 
+void Tick::SetPanes(int divider) {
+  const plat::RECT& a = Area;
+  PriceRect = {a.left, a.top, a.right, divider};
+  VolumeRect = {a.left, divider, a.right, a.bottom};
+  Borders[0] = {a.left, a.top + TitleHeight, a.right, a.top + TitleHeight};
+  Borders[1] = {a.left, divider, a.right, divider};
+  CaptionPos[0] = a.left + 2;
+  CaptionPos[1] = a.top + 3;
+  CaptionPos[8] = a.left + LeftMargin + 3;
+  CaptionPos[9] = a.top + TitleHeight + 4;
+  CaptionPos[16] = a.left + LeftMargin + 3;
+  CaptionPos[17] = divider + 4;
+}
+
+void Tick::PlaceWindow() {
   VisibleCount = Spacing != 0 ? static_cast<int>((PriceRect.right - PriceRect.left - LeftMargin - RightMargin) / Spacing)
                               : 50;
   const int b = static_cast<int>(VisibleCount * 0.9);
@@ -127,8 +134,6 @@ void Tick::Layout(const TrendAttr& attr) {
   } else if (VisibleCount < TickCount - FirstIndex) {
     FollowNewest = 0;
   }
-
-  const int unit = PriceUnit(attr);
   if (Ticks) FillOpenInterestGaps();
 
   const double fill = VisibleCount * 0.9;
@@ -140,7 +145,9 @@ void Tick::Layout(const TrendAttr& attr) {
     EndIndex = std::min(FirstIndex + VisibleCount, TickCount);
   }
   if (EndIndex - FirstIndex < fill) FirstIndex = std::max(0, static_cast<int>(std::floor(EndIndex - fill)));
+}
 
+void Tick::GatherRanges(int unit) {
   // Ranges of the visible ticks; the average line widens the price range when it is drawn.
   anyVolume_ = Ticks && std::any_of(Ticks, Ticks + TickCount, [](const TickRecord& t) { return t.volume >= 0.001f; });
   for (int j = FirstIndex; j < EndIndex && Ticks; ++j) {
@@ -158,22 +165,24 @@ void Tick::Layout(const TrendAttr& attr) {
     MaxVolume = std::max(MaxVolume, t.volume);
   }
   averages_.clear();
-  if (ShowAverage && Ticks && EndIndex > FirstIndex) {
-    // The day's running average, weighted by volume (a trade without volume counts once).
-    double sum = 0, total = 0;
-    averages_.reserve(static_cast<std::size_t>(EndIndex - FirstIndex));
-    for (int j = 0; j < EndIndex; ++j) {
-      const double w = Ticks[j].volume >= 0.001f ? Ticks[j].volume : 1;
-      sum += w * Ticks[j].price;
-      total += w;
-      if (j < FirstIndex) continue;
-      const double average = total < 0.001 ? sum : sum / total;
-      averages_.push_back(average);
-      if (average < MinPrice) MinPrice = static_cast<std::int32_t>(average) - unit;
-      if (average > MaxPrice) MaxPrice = static_cast<std::int32_t>(average) + unit;
-    }
+  if (!ShowAverage || !Ticks || EndIndex <= FirstIndex) return;
+  // The day's running average, weighted by volume (a trade without volume counts once).
+  double sum = 0, total = 0;
+  averages_.reserve(static_cast<std::size_t>(EndIndex - FirstIndex));
+  for (int j = 0; j < EndIndex; ++j) {
+    const double w = Ticks[j].volume >= 0.001f ? Ticks[j].volume : 1;
+    sum += w * Ticks[j].price;
+    total += w;
+    if (j < FirstIndex) continue;
+    const double average = total < 0.001 ? sum : sum / total;
+    averages_.push_back(average);
+    if (average < MinPrice) MinPrice = static_cast<std::int32_t>(average) - unit;
+    if (average > MaxPrice) MaxPrice = static_cast<std::int32_t>(average) + unit;
   }
+}
 
+void Tick::LayoutPanes(const TrendAttr& attr, int divider, bool noVolume) {
+  const plat::RECT& a = Area;
   const int title = TitleHeight;
   auto priceSmall = [&] { return 2 * title + 1 >= divider - a.top; };
   auto volumeSmall = [&] { return title + TimeAxisHeight + 1 >= a.bottom - divider; };
@@ -189,7 +198,7 @@ void Tick::Layout(const TrendAttr& attr) {
       TimeAxisHeight = 0;
     }
     DividerY = divider;
-    setPanes();
+    SetPanes(divider);
     if (priceSmall()) TitleHeight = 0;
     ok = LayoutPrices(attr);
     if (volumeSmall()) TitleHeight = 0;
@@ -198,14 +207,14 @@ void Tick::Layout(const TrendAttr& attr) {
   } else {
     divider = 3 * title + TimeAxisHeight + 1 < a.bottom - divider ? 3 * title + 1 : 2 * title + 1;
     DividerY = divider;
-    setPanes();
+    SetPanes(divider);
     if (priceSmall()) TitleHeight = 0;
     if (volumeSmall()) TimeAxisHeight = 0;
     ok = LayoutPrices(attr);
     if (!volumeSmall()) TitleHeight = title;
     if (ok) LayoutVolumes(attr);
   }
-  setPanes();
+  SetPanes(divider);
   if (priceSmall()) CaptionPos[0] = CaptionPos[1] = CaptionPos[8] = CaptionPos[9] = kCaptionHidden;
   if (!noVolume && volumeSmall()) CaptionPos[16] = CaptionPos[17] = kCaptionHidden;
 }
@@ -228,11 +237,15 @@ bool Tick::LayoutPrices(const TrendAttr& attr) {
       p0 = divisor;
     }
   }
-
   const int top = PriceRect.top;
-  const int divider = PriceRect.bottom;
-  const int h = std::max(0, divider - top - 2 * TitleHeight);
-  int c = std::max(2, 2 * (h / 60)) + 1;
+  const int h = std::max(0, PriceRect.bottom - top - 2 * TitleHeight);
+  const int c = FitPriceGrid(unit, h);
+  PlacePriceGrid(c, top + 2 * TitleHeight, h, p0, unit);
+  return PlacePricePoints(unit, divisor);
+}
+
+int Tick::FitPriceGrid(int unit, int height) {
+  int c = std::max(2, 2 * (height / 60)) + 1;
   int t = MaxPrice / unit, o = MinPrice / unit;
   if (t == o) {
     ++t;
@@ -259,16 +272,19 @@ bool Tick::LayoutPrices(const TrendAttr& attr) {
     r = (t - o) % 4;
   }
   if (r != 0) t = MaxPrice / unit <= t - r ? t - r : t + c - r;
-
   MaxPrice = t * unit;
   MinPrice = o * unit;
+  return c;
+}
+
+void Tick::PlacePriceGrid(int c, int gridTop, int height, std::int32_t p0, int unit) {
   PriceGridCount = c + 1;
   const int p0Units = p0 / unit;
   for (int i = 0; i <= c; ++i) {
     GridLine& g = PriceGrid[i];
     g.x1 = Area.left + LeftMargin;
     g.x2 = Area.right - RightMargin;
-    g.y1 = g.y2 = top + 2 * TitleHeight + h * i / c;
+    g.y1 = g.y2 = gridTop + height * i / c;
     const double value = std::trunc((MaxPrice - static_cast<double>(MaxPrice - MinPrice) * i / c) / unit);
     g.value = static_cast<float>(value);
     g.colorKind = p0Units > value ? 3 : 1;
@@ -286,7 +302,9 @@ bool Tick::LayoutPrices(const TrendAttr& attr) {
     RefLine = {PriceGrid[i].x1, y, PriceGrid[i].x2, y};
     break;
   }
+}
 
+bool Tick::PlacePricePoints(int unit, std::int32_t divisor) {
   const int capacity = WithHeadroom(TickCount);
   if (!EnsureChartPoints(PricePoints, capacity)) return false;
   pointCapacity_ = capacity;

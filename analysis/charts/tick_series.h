@@ -86,7 +86,17 @@ class Tick {
 
  private:
   void FillOpenInterestGaps();
+  // Layout steps: the panes' rectangles over a divider, the visible window of ticks, the
+  // visible ranges with the running average, the pane sizes a small area allows.
+  void SetPanes(int divider);
+  void PlaceWindow();
+  void GatherRanges(int unit);
+  void LayoutPanes(const TrendAttr& attr, int divider, bool noVolume);
   bool LayoutPrices(const TrendAttr& attr);
+  // The price grid's interval count, the range widened to whole intervals.
+  int FitPriceGrid(int unit, int height);
+  void PlacePriceGrid(int intervals, int gridTop, int height, std::int32_t reference, int unit);
+  bool PlacePricePoints(int unit, std::int32_t divisor);
   void LayoutVolumes(const TrendAttr& attr);
   // Index among the visible points of the point at x or the next one right of it; -1 when none.
   int VisiblePointAt(int x) const;

@@ -323,8 +323,19 @@ bool TickData::LayoutPrices(const TrendAttr& attr, int gridHalfCount) {
   Borders[0] = {r.left - 1, r.top + TitleHeight, r.right + 1, r.top + TitleHeight};
   Borders[1] = {r.left - 1, divider, r.right + 1, divider};
   VolumeTop = PriceRatio > 0.9f ? -10 : divider;
+  PlacePriceGrid(gridHalfCount, plotHeight, unit);
 
-  // Price grid.
+  if (!EnsureChartPoints(PricePoints, kTrendPoints)) return false;
+  LayoutTimeAxis(attr, plotWidth);
+  const int count = PlacePricePoints(plotWidth, unit);
+  // Average price: the day's turnover when the series gives it, else price x volume summed.
+  if (count == 0 || !EnsureChartPoints(AveragePoints, kTrendPoints)) return count == 0;
+  PlaceAveragePoints(count, unit);
+  return true;
+}
+
+void TickData::PlacePriceGrid(int gridHalfCount, int plotHeight, int unit) {
+  const plat::RECT& r = DayRect;
   int n = 0;
   if (gridHalfCount > 0) {
     n = 2 * gridHalfCount + 1;
@@ -365,11 +376,10 @@ bool TickData::LayoutPrices(const TrendAttr& attr, int gridHalfCount) {
   if (n >= 2 && PriceGrid[1].y1 - PriceGrid[0].y1 < kMinLabelSpacing) {
     for (int i = 0; i < n; ++i) PriceGrid[i].labelShown = 0;
   }
+}
 
-  if (!EnsureChartPoints(PricePoints, kTrendPoints)) return false;
-  LayoutTimeAxis(attr, plotWidth);
-
-  // Price points.
+int TickData::PlacePricePoints(int plotWidth, int unit) {
+  const plat::RECT& r = DayRect;
   const int slotSpan = std::max(SlotCount - 1, 1);
   const int count = std::min(PointCount(), kTrendPoints);
   auto pointX = [&](int k) {
@@ -387,9 +397,10 @@ bool TickData::LayoutPrices(const TrendAttr& attr, int gridHalfCount) {
     p.volume = rec.volume;
     p.amount = rec.amount;
   }
+  return count;
+}
 
-  // Average price: the day's turnover when the series gives it, else price x volume summed.
-  if (count == 0 || !EnsureChartPoints(AveragePoints, kTrendPoints)) return count == 0;
+void TickData::PlaceAveragePoints(int count, int unit) {
   double a = 0, v = 0;
   bool anyVolume = false;
   for (int k = 0; k < count; ++k) {
@@ -416,7 +427,6 @@ bool TickData::LayoutPrices(const TrendAttr& attr, int gridHalfCount) {
     MemFree(AveragePoints);
     AveragePoints = nullptr;
   }
-  return true;
 }
 
 void TickData::LayoutTimeAxis(const TrendAttr& attr, int plotWidth) {

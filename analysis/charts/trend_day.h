@@ -180,6 +180,11 @@ class TickData {
  private:
   bool EnsureRecords();
   bool LayoutPrices(const TrendAttr& attr, int gridHalfCount);
+  // Price layout steps: the grid around the reference price, the minutes' points (their
+  // count), the running average's points (dropped when no minute has volume).
+  void PlacePriceGrid(int gridHalfCount, int plotHeight, int unit);
+  int PlacePricePoints(int plotWidth, int unit);
+  void PlaceAveragePoints(int count, int unit);
   void LayoutTimeAxis(const TrendAttr& attr, int plotWidth);
   void LayoutVolumes(const TrendAttr& attr);
 };

@@ -93,7 +93,7 @@ PackedTime TDatePickerDlg::PackedDate() const {
                         static_cast<unsigned>(d.day()));
 }
 
-void TRendForm::NPropertyClick() {
+void TRendForm::EditProperties() {
   TQuoteOptionDlg dialog(this, nullptr);
   const STKPTR stock = attributes.stock.Get();
   dialog.SetStock(stock);

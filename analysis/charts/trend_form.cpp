@@ -49,6 +49,22 @@ unsigned KeyShift() {
   return shift;
 }
 
+// A shown instrument's row list: the view's own one goes unless the list moved it there, and a
+// list the opener hands over (it added a reference for it) takes its place.
+void TakeRowList(RowList*& rowList, int& rowListPos, bool listMoved, const VIEW_ATTR_12* handed) {
+  if (!listMoved) {
+    if (rowList) ReleaseRowList(rowList);
+    rowList = nullptr;
+    rowListPos = 0;
+  }
+  if (!handed) return;
+  if (RowList* list = RowListOf(handed->rowList)) {
+    if (rowList) ReleaseRowList(rowList);
+    rowList = list;
+    rowListPos = handed->rowListPos;
+  }
+}
+
 }  // namespace
 
 std::string InstrumentNameOf(const STKPTR& stock) {
@@ -56,9 +72,63 @@ std::string InstrumentNameOf(const STKPTR& stock) {
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
 }
 
+// The view as its keys' host.
+class TRendForm::InputLink final : public TrendInputHost {
+ public:
+  explicit InputLink(TRendForm& view) : view_(view) {}
+  void CrossHairAtPoint(int x, int y, const ChartPoint* point, bool history) override {
+    view_.TrendCrossHairAt(x, y, point, history);
+  }
+  void CrossHairAtTick(int x, int y, const TickRecord* tick, bool fromKey) override {
+    view_.TickCrossHairAt(x, y, tick, fromKey);
+  }
+  void Redraw(bool reload) override { view_.RedrawChart(reload); }
+  void PageTicks(int by) override { view_.PageTicks(by); }
+  void CycleInfoPanel() override { view_.KeckfmClick(); }
+  bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
+  bool InfoPanelShown() const override { return view_.PanelVisible(); }
+  bool StepBrowseList(bool forward, STKPTR& next) override {
+    if (!view_.rowList || view_.rowList->count == 0) return false;
+    view_.rowListPos = BrowseStep(view_.rowListPos, static_cast<int>(view_.rowList->count), forward);
+    next = view_.rowList->items[view_.rowListPos];
+    return true;
+  }
+  void ShowInstrument(const STKPTR& stock, bool fromList) override {
+    view_.listMoved = fromList;
+    view_.ViewCommand(kCmdShowStock, stock, static_cast<int>(view_.attributes.currentBlock), 0);
+    view_.listMoved = false;
+    plat::SetFocus(view_.Handle());
+  }
+  void LeaveListPages() override {
+    view_.listPages_->DetailPage->setVisible(false);
+    view_.listPages_->DistributionPage->setVisible(false);
+    view_.RedrawChart(true);
+    if (view_.cmdBox) view_.cmdBox->setVisible(true);
+  }
+  void HideWatchPage() override {
+    if (view_.WatchPage) view_.WatchPage->setVisible(false);
+  }
+  void GoBack() override {
+    if (view_.ownerPage) {
+      plat::PostMessage(view_.ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(&view_));
+    }
+  }
+  plat::HWND Window() const override { return view_.Handle(); }
+  TrendAttr Attr() const override { return view_.Attr(); }
+  void ActivateView() override { view_.Activate(); }
+
+ private:
+  TRendForm& view_;
+};
+
 TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                      EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node)
-    : TDrawView(page, attr, paneData, paneHistory, node) {
+    : TDrawView(page, attr, paneData, paneHistory, node),
+      inputLink_(std::make_unique<InputLink>(*this)),
+      input_(std::make_unique<TrendInput>(*inputLink_, TrendInputState{attributes, Trend, TickChart, crossHair_, days_,
+                                                                     CrossVisible, SkipMouseMove, KeyCrossX, KeyCrossY,
+                                                                     lastCrossX, lastCrossY, CrossDrawn, LastDragY,
+                                                                     MouseTracking})) {
   if (attributes.kind != kViewTrend) {
     if (attr) {
       attributes = *attr;
@@ -113,13 +183,12 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
     attributes.viewFlags = (attributes.viewFlags & ~kTrendTickChart) | kTrendTickAfterInit;
   }
   TickChart.ShowAverage = (attributes.property & 0x400) ? 0 : 1;
-  BuildListPages();
-  // Clicks on the watch page and the detail header make the pane active.
+  listPages_ = std::make_unique<TrendListPages>(static_cast<TrendListHost&>(*this), this);
+  // Clicks on the watch page (and the detail header) make the pane active.
   if (WatchPage) WatchPage->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
-  Panel5->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
   if (attributes.viewFlags & kTrendDetailPage) {
-    Panel2->setVisible(true);
-    DrawGrid1->SetFocus();
+    listPages_->DetailPage->setVisible(true);
+    listPages_->DetailGrid->SetFocus();
   }
   ApplyColors();
   UpdateHotkeyCaptions();
@@ -170,9 +239,9 @@ void TRendForm::SubscribeSeries(int mode) {
     TickChart.FirstIndex = -1;
     RefreshShortDetail(true);
     const TrendAttr a = Attr();
-    DrawGrid1->SetColCount(a.IsFutures() ? 7 : 4);
-    DrawGrid1->SetRowCount(2);
-    DrawGrid1->SetRow(1);
+    listPages_->DetailGrid->SetColCount(a.IsFutures() ? 7 : 4);
+    listPages_->DetailGrid->SetRowCount(2);
+    listPages_->DetailGrid->SetRow(1);
   } else {
     for (int series : {MinuteSeries, RecentSeries, TickSeries}) {
       if (series >= 0) CDataAgent::Refresh(series);
@@ -195,36 +264,36 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       FormKeyDown(static_cast<std::uint16_t>(wParam), KeyShift());
       return 0;
     case plat::WM_KEYUP:
-      FormKeyUp(static_cast<std::uint16_t>(wParam), KeyShift());
+      input_->KeyUp(static_cast<std::uint16_t>(wParam));
       return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
-      FormMouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, KeyShift(), x, y);
+      input_->MouseDown(msg == plat::WM_LBUTTONDOWN ? 0 : msg == plat::WM_RBUTTONDOWN ? 1 : 2, x, y);
       break;
     case plat::WM_LBUTTONUP:
     case plat::WM_RBUTTONUP:
     case plat::WM_MBUTTONUP:
-      FormMouseUp(msg == plat::WM_LBUTTONUP ? 0 : msg == plat::WM_RBUTTONUP ? 1 : 2, KeyShift(), x, y);
+      input_->MouseUp(y);
       break;
     case plat::WM_LBUTTONDBLCLK:
-      FormDblClick();
+      input_->DblClick();
       return 0;
     case plat::WM_MOUSEMOVE:
       mouseX = x;
       mouseY = y;
-      FormMouseMove(KeyShift(), x, y);
+      input_->MouseMove(x, y);
       break;
     case plat::WM_MOUSELEAVE:
       if (MouseTracking) {
         MouseTracking = 0;
-        EraseCrossHair();
+        crossHair_.Erase(CrossVisible != 0);
         if (CrossVisible) FillWatchPage(0, nullptr, nullptr, false);
       }
       break;
     case plat::WM_NCMOUSEMOVE:
       // The application hook: the mouse is over another window.
-      EraseCrossHair();
+      crossHair_.Erase(CrossVisible != 0);
       break;
     case plat::WM_SETCURSOR:
       if (static_cast<plat::HWND>(wParam) != Handle()) break;
@@ -269,8 +338,8 @@ void TRendForm::SetLoadProgress(std::uint32_t percent) {
     PaintLoadProgress(backDC_.get(), ChartRect, LoadProgress);
     CopyToWindow();
   }
-  if (Panel2->isVisible()) ShowDetailTitle(percent);
-  if (Panel3->isVisible()) ShowDistributionTitle(percent);
+  if (listPages_->DetailShown()) listPages_->ShowDetailTitle(percent);
+  if (listPages_->DistributionShown()) listPages_->ShowDistributionTitle(percent);
 }
 
 // ---- Geometry and painting
@@ -305,7 +374,7 @@ void TRendForm::FormResize() {
     }
     if (WatchPage) WatchPage->SetBounds(ChartRect.left + 1, WatchPage->Top(), WatchPage->Width(), WatchPage->Height());
   }
-  PlaceListPages();
+  if (listPages_) listPages_->Place(ChartRect);
   if (TickChart.FollowNewest) TickChart.FirstIndex = -1;
   RedrawChart(false);
 }
@@ -359,11 +428,11 @@ void TRendForm::RedrawChart(bool reload) {
   const TrendAttr a = Attr();
   const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
   if ((flags & kTrendDetailPage) && !a.NoTickDetail()) {
-    ShowDetailPage();
+    listPages_->ShowDetail(ChartRect);
     return;
   }
   if ((flags & kTrendDistributionPage) && !a.NoTickDetail()) {
-    ShowDistributionPage();
+    listPages_->ShowDistribution(ChartRect);
     return;
   }
   if (!backDC_ || CrossDrawn) return;
@@ -380,7 +449,7 @@ void TRendForm::RedrawChart(bool reload) {
   in.loadProgress = LoadProgress;
   if (flags != 0) {
     if (a.NoTickDetail()) return;
-    HideListPages();
+    if (listPages_) listPages_->Hide();
     int valueWidth = 0, percentWidth = 0, timeWidth = 0;
     MeasureLabels(valueWidth, percentWidth, timeWidth);
     if (reload) {
@@ -399,12 +468,12 @@ void TRendForm::RedrawChart(bool reload) {
       CDataAgent::GetItems(MinuteSeries, items, count);
       Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
     }
-    HideListPages();
+    if (listPages_) listPages_->Hide();
     LayoutTrend();
     PaintTrend(backDC_.get(), Trend, in);
   }
   lastCrossX = lastCrossY = 0;
-  ValueLabelRect = TimeLabelRect = plat::RECT{};
+  crossHair_.ForgetLabels();
   CopyToWindow();
   // The cross-hair and its labels go over the new picture.
   if (CrossVisible && (KeyCrossX != 0 || KeyCrossY != 0)) {
@@ -424,16 +493,7 @@ void TRendForm::ApplyColors() {
     WatchPage->SetColor(ThemeColor(colour::kBackground));
     WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
   }
-  if (Panel2) Panel2->SetColor(ThemeColor(colour::kBackground));
-  if (Panel5) Panel5->SetColor(ThemeColor(colour::kHeaderBackground));
-  if (DrawGrid1) {
-    DrawGrid1->SetColor(ThemeColor(colour::kBackground));
-    DrawGrid1->SetFixedColor(ThemeColor(colour::kHeaderBackground));
-  }
-  if (DrawGrid2) {
-    DrawGrid2->SetColor(ThemeColor(colour::kBackground));
-    DrawGrid2->SetFixedColor(ThemeColor(colour::kHeaderBackground));
-  }
+  if (listPages_) listPages_->ApplyColors();
   if (backDC_) RedrawChart(false);
 }
 
@@ -459,27 +519,14 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         break;
       }
       if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
-      if (!listMoved) {
-        if (rowList) ReleaseRowList(rowList);
-        rowList = nullptr;
-        rowListPos = 0;
-      }
-      if (p2) {
-        // The opener added a reference to the list it hands over; the view's own one goes.
-        const auto* handed = reinterpret_cast<const VIEW_ATTR_12*>(p2);
-        if (RowList* list = RowListOf(handed->rowList)) {
-          if (rowList) ReleaseRowList(rowList);
-          rowList = list;
-          rowListPos = handed->rowListPos;
-        }
-      }
+      TakeRowList(rowList, rowListPos, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
       attributes.stock.Set(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
       if (active) {
         if (PageFrame* frame = GetPageFrame()) frame->SetTradeContract(stock);
       }
       SubscribeSeries(0);
-      ReloadHistory();
+      days_.Reload();
       TickChart.FirstIndex = -1;
       RedrawChart(true);
       ResetDetailScroll();
@@ -510,61 +557,15 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         }
       }
       break;
-    case kCmdHistoryTrend: {
-      const PackedTime date = PackedDateOf(static_cast<PackedTime>(p1));
-      int found = -1;
-      for (int i = 0; i < Trend.DayCount(); ++i) {
-        if (PackedDateOf(Trend.Day(i)->TradeDate) == date) {
-          found = i;
-          break;
-        }
+    case kCmdHistoryTrend:
+      if (days_.DayArrived(static_cast<PackedTime>(p1))) {
+        RedrawChart(false);
       }
-      if (found < 0) break;
-      TickData& day = *Trend.Day(found);
-      day.RecordCount = 0;
-      if (LoadHistoryDay(day, false) < 0) day.RecordCount = 0;
-      for (int i = found - 1; i >= 0; --i) {
-        TickData& older = *Trend.Day(i);
-        if (older.RecordCount != -1) continue;
-        if (LoadHistoryDay(older, true) < 0) break;
-      }
-      RedrawChart(false);
       break;
-    }
     default:
       break;
   }
   return 0;
-}
-
-int TRendForm::LoadHistoryDay(TickData& day, bool ask) {
-  static TrendRecord buffer[kTrendRecords];
-  std::uint32_t n = 0;
-  const TrendAttr a = Attr();
-  if (!LoadTrendData(a.stock, day.TradeDate, buffer, n, ask ? paneId : 0)) {
-    day.RecordCount = -1;
-    return -1;
-  }
-  const PackedTime date = day.TradeDate;
-  day.LoadTrendFile(buffer, static_cast<int>(std::min<std::uint32_t>(n, kTrendRecords)), a);
-  day.IsHistory = 1;
-  day.TradeDate = date;
-  return day.RecordCount;
-}
-
-void TRendForm::ReloadHistory() {
-  const int n = Trend.DayCount();
-  if (n >= 2) {
-    bool newerPending = false;
-    for (int i = n - 2; i >= 0; --i) {
-      TickData& day = *Trend.Day(i);
-      day.RecordCount = -1;
-      if (!newerPending) newerPending = LoadHistoryDay(day, true) < 0;
-    }
-  } else if (n == 1 && Trend.Day(0)->IsHistory) {
-    Trend.Day(0)->RecordCount = 0;
-    LoadHistoryDay(*Trend.Day(0), true);
-  }
 }
 
 void TRendForm::RequestData() {
@@ -583,7 +584,7 @@ void TRendForm::RequestData() {
     const TickData& day = *Trend.Day(i);
     if (day.IsHistory) client->RequestTrend(stock.market, stock.index, day.TradeDate, paneId);
   }
-  ReloadHistory();
+  days_.Reload();
   RedrawChart(true);
 }
 
@@ -598,31 +599,16 @@ void TRendForm::HandleViewKey(int code) {
   RefreshShortDetail(true);
   attributes.viewFlags &= ~kListFlags;
   attributes.viewFlags |= detail ? kTrendDetailPage : kTrendDistributionPage;
-  (detail ? Panel3 : Panel2)->setVisible(false);
+  (detail ? listPages_->DistributionPage : listPages_->DetailPage)->setVisible(false);
   if (WatchPage) WatchPage->setVisible(false);
   CrossVisible = 0;
   HideCrossHair();
   RedrawChart(false);
-  (detail ? DrawGrid1 : DrawGrid2)->SetFocus();
+  (detail ? listPages_->DetailGrid : listPages_->DistributionGrid)->SetFocus();
 }
 
-void TRendForm::TickPageLeft() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, -TickChart.VisibleCount, TickChart.TickCount);
-  RedrawChart(false);
-}
-
-void TRendForm::TickPageRight() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, TickChart.VisibleCount, TickChart.TickCount);
-  RedrawChart(false);
-}
-
-void TRendForm::TickHalfPageLeft() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, -(TickChart.VisibleCount / 2), TickChart.TickCount);
-  RedrawChart(false);
-}
-
-void TRendForm::TickHalfPageRight() {
-  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, TickChart.VisibleCount / 2, TickChart.TickCount);
+void TRendForm::PageTicks(int by) {
+  TickChart.FirstIndex = PagedFirstIndex(TickChart.FirstIndex, by, TickChart.TickCount);
   RedrawChart(false);
 }
 

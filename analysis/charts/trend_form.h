@@ -13,6 +13,10 @@
 #include "analysis/charts/multi_day_trend.h"
 #include "analysis/charts/price_volume.h"
 #include "analysis/charts/tick_series.h"
+#include "analysis/charts/trend_cross_hair.h"
+#include "analysis/charts/trend_history_days.h"
+#include "analysis/charts/trend_input.h"
+#include "analysis/charts/trend_list_pages.h"
 #include "platform/gdi_handles.h"
 
 class QLabel;
@@ -29,7 +33,12 @@ enum : std::uint32_t {
   kTrendTickAfterInit = 0x10,
 };
 
-class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
+class TRendForm : public TDrawView,
+                  public TrendViewOps,
+                  public ChartKeyOps,
+                  private TrendListHost,
+                  private TrendCrossHairHost,
+                  private TrendDaysHost {
  public:
   TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
@@ -54,45 +63,35 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   std::uint32_t FlagWord() const override { return attributes.viewFlags & (kTrendDetailPage | kTrendDistributionPage); }
 
   // TrendViewOps.
-  void N16Click() override;
+  void ToggleTickChart() override;
   void ShowHistoryDay(std::uint32_t day) override;
   bool InfoPanelVisible() const override { return PanelVisible(); }
 
-  // ChartKeyOps: the keys of the chart (trend_keys.cpp).
+  // ChartKeyOps: the keys of the chart.
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
-  void FormKeyUp(std::uint16_t key, unsigned shift);
-  // Buttons: 0 left, 1 right, 2 middle; client coordinates.
-  void FormMouseDown(int button, unsigned shift, int x, int y);
-  void FormMouseMove(unsigned shift, int x, int y);
-  void FormMouseUp(int button, unsigned shift, int x, int y);
-  void FormDblClick();
+  // The keys and the mouse.
+  TrendInput& Input() { return *input_; }
 
   // Cross-hair: watch page, labels and (when on) the lines for a position; point or tick may be null.
   void TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history);
   void TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromKey);
-  void MoveCrossHair(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
-  void MoveAxisLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
-  void EraseCrossHair();
-  void DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1);
-  void CrossHairToFirst();
-  void CrossHairToLast();
   // The cross-hair panel for a point of the trend (trend mode) or a tick; both null empty it.
   void FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay);
   // The panel's labels by their number (Label1 .. Label17; 14 and 15 unused).
-  QLabel* WatchLabel[18] = {};
+  QLabel* WatchPageLabels[18] = {};
 
   // Menus, history days and pane operations (trend_menus.cpp).
   void PopupContextMenu(int x, int y) override;
-  void PopupMenu1Popup();
+  void PrepareContextMenu();
   // 一图组合 (1) or 二图组合 (2).
-  void N7Click(int panes);
+  void SetPaneCount(int panes);
   // Trend (tag 1) or tick chart (tag 0); -1 toggles, as the page and the main frame ask.
-  void N16Click(int tag);
+  void SwitchTickChart(int tag);
   void N5Click() override;
   // 历史回忆 items: tags 0-9 show the last tag + 1 days, 10 asks for a date.
   void HistoryRecall(int tag);
   // 属性 (trend_dialogs.cpp).
-  void NPropertyClick();
+  void EditProperties();
 
   // 0 attach the series, 1 reload them from their files (and the server).
   void SubscribeSeries(int mode);
@@ -101,24 +100,21 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   // chart from its series.
   void RedrawChart(bool reload);
   void LayoutTrend();
-  void TickPageLeft();
-  void TickPageRight();
-  void TickHalfPageLeft();
-  void TickHalfPageRight();
-  // The list headers: the list's title at 100, else the load progress.
-  void ShowDetailTitle(std::uint32_t percent);
-  void ShowDistributionTitle(std::uint32_t percent);
-  // " <list>－name(code)" at 100, else the load progress; empty without a name-table entry.
-  std::string ListTitle(const char* list, std::uint32_t percent) const;
+  // The tick chart's window moved by a number of ticks (Ctrl a page, Shift half a page).
+  void PageTicks(int by);
   // Shows the last n days (1 today only).
   void ShowRecentDays(int n) { HistoryRecall(n - 1); }
 
   // What the models read of the instrument, taken now.
-  TrendAttr Attr() const;
+  TrendAttr Attr() const override;
   int PaneCount() const { return paneCount_; }
   const plat::RECT& ChartArea() const { return ChartRect; }
   // The chart as last painted (null before the first resize).
-  plat::HDC BackBuffer() const { return backDC_.get(); }
+  plat::HDC BackBuffer() const override { return backDC_.get(); }
+  // The cross-hair's lines and labels.
+  TrendCrossHair& CrossHair() { return crossHair_; }
+  // The trade detail and distribution pages (built by InitView).
+  TrendListPages& ListPages() { return *listPages_; }
 
   // Own fields.
   plat::RECT ChartRect{};
@@ -132,24 +128,10 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
   std::uint8_t MouseTracking = 0;
   int CursorKind = 0;            // 0 arrow, 1 north-south over a divider, 2 west-east for panning
   int LastDragY = 0;
-  // Where the labels were last put on the window (empty when not shown).
-  plat::RECT ValueLabelRect{};
-  plat::RECT TimeLabelRect{};
-  std::string ValueText;
-  std::string TimeText;
   std::uint32_t LoadProgress = 100;
   CMultiTrend Trend;
   Tick TickChart;
-  CDistributePrice Distribution;
-
-  // The list pages.
-  std::unique_ptr<TPanel> Panel2;       // trade detail page
-  std::unique_ptr<TPanel> Panel5;       // its header
-  std::unique_ptr<TDrawGrid> DrawGrid1;
-  std::unique_ptr<TPanel> Panel3;       // distribution page
-  std::unique_ptr<TPanel> Panel4;       // its header
-  std::unique_ptr<TDrawGrid> DrawGrid2;
-  QMenu* H1 = nullptr;
+  QMenu* HistoryMenu = nullptr;
   QAction* HistoryItems[11] = {};   // C1, N21 ... N101, D1 by tag
 
  protected:
@@ -160,56 +142,36 @@ class TRendForm : public TDrawView, public TrendViewOps, public ChartKeyOps {
  private:
   // 历史回忆: today alone or the last 2 to 10 days.
   void BuildHistoryMenu();
-  void BuildListPages();
-  void PlaceListPages();
-  void HideListPages();
-  void ShowDetailPage();
-  void ShowDistributionPage();
-  void DrawGrid1DrawCell(int col, int row, const plat::RECT& rect);
-  void DrawGrid2DrawCell(int col, int row, const plat::RECT& rect);
-  void DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds);
-  void CopyToWindow();
+  // TrendListHost.
+  int TickSeriesId() const override { return TickSeries; }
+  void ActivateView() override { Activate(); }
+  void NoteBaseOpenInterest(bool known) override { baseOpenInterestKnown = known; }
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
-  // History days: mark the older days pending and load them newest first until a file is missing.
-  void ReloadHistory();
-  // Loads a history day's stored trend; its record count, or -1 while the file is missing
-  // (asked of the server when ask is set).
-  int LoadHistoryDay(TickData& day, bool ask);
   void DetachAll();
-  // Keys.
-  void StepInstrument(bool forward);
-  void StepTrendPoint(bool forward);
-  void StepTick(bool forward);
-  void StepHistoryDay(bool older);
-  void ZoomTick(bool in);
-  void EscapeKey();
-  void CrossHairOff();
-  void CrossHairOnAtCursor();
-  void CrossHairToEnd(bool last);
-  void SetCursorToClient(int x, int y);
-  plat::POINT CursorInClient() const;
-  void TrackLeave();
+  class InputLink;
   // Labels.
   void BuildWatchPage();
-  void DrawLabels(int x, int y, const std::string& value, const std::string& time, int right, int axisTop);
-  void XorCross(plat::HDC dc, const plat::RECT& area, int x, int y);
-  void CopyBackToWindow(const plat::RECT& r);
-  plat::RECT CrossArea() const;
+  // TrendCrossHairHost.
+  void CopyToWindow() override;
+  plat::HWND ChartWindow() const override { return Handle(); }
+  plat::RECT CrossArea() const override;
+  int PercentAxisWidth() const override { return TickShown() ? TickChart.RightMargin : Trend.PercentWidth; }
   bool TickShown() const;
-  // Days.
-  // Makes the newest day today's live day.
-  void MakeNewestToday();
-  // Adds up to count older days in front; the number added.
-  int AddOlderDays(int count);
+  // TrendDaysHost.
+  const MinuteRecord* TodayMinutes(int& count) const override;
+  std::uint32_t PaneId() const override { return paneId; }
 
+  std::unique_ptr<TrendListPages> listPages_;
   int paneCount_ = 2;
   bool viewReady_ = false;
   plat::GdiHandle<plat::HDC> backDC_;
   plat::GdiHandle<plat::HBITMAP> OffscreenBitmap;
   plat::HGDIOBJ oldBitmap_ = nullptr;
-  plat::GdiHandle<plat::HDC> labelDC_;
-  plat::GdiHandle<plat::HBITMAP> labelBitmaps_[2];
+  TrendHistoryDays days_{static_cast<TrendDaysHost&>(*this), Trend};
+  TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
+  std::unique_ptr<InputLink> inputLink_;
+  std::unique_ptr<TrendInput> input_;
 };
 
 // The view factory of kind 4097.

@@ -1,4 +1,4 @@
-// TRendForm's keys, mouse and cross-hair.
+// TRendForm's cross-hair at a point or tick; its keys and mouse are TrendInput's.
 #include "analysis/charts/trend_keys.h"
 
 #include <algorithm>
@@ -85,341 +85,20 @@ int TimeLabelLeft(int x, int textWidth, int rightEdge) {
 namespace {
 
 constexpr int kDividerReach = 5;
-constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
 
-bool NearDivider(int y, int divider) { return y > divider - kDividerReach && y < divider + kDividerReach; }
 
 // Leading blanks of a fixed-width number go.
 std::string TrimLeft(std::string text) { return std::string(plat::TrimLeft(text, " ")); }
 
 }  // namespace
 
+void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) { input_->KeyDown(key, shift); }
+
+bool NearDivider(int y, int divider) { return y > divider - kDividerReach && y < divider + kDividerReach; }
+
 bool TRendForm::TickShown() const { return (attributes.viewFlags & kTrendTickChart) != 0; }
 
 plat::RECT TRendForm::CrossArea() const { return TickShown() ? TickChart.PlotRect() : Trend.PlotRect(); }
-
-plat::POINT TRendForm::CursorInClient() const {
-  plat::POINT p{};
-  plat::GetCursorPos(p);
-  plat::ScreenToClient(Handle(), p);
-  return p;
-}
-
-void TRendForm::SetCursorToClient(int x, int y) {
-  plat::POINT p{x, y};
-  plat::ClientToScreen(Handle(), p);
-  plat::SetCursorPos(p.x, p.y);
-}
-
-// ---- Keys
-
-void TRendForm::FormKeyDown(std::uint16_t key, unsigned shift) {
-  const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
-  const bool list = (flags & kListFlags) != 0;
-  const bool scroll = InfoListScrolling();
-  const bool tick = (flags & kTrendTickChart) != 0;
-  switch (key) {
-    case plat::VK_RETURN:
-      if (list) break;
-      if (attributes.property & kPropNoEnterCycle) {
-        CrossVisible ? CrossHairOff() : CrossHairOnAtCursor();
-      } else {
-        KeckfmClick();
-      }
-      break;
-    case plat::VK_ESCAPE:
-      EscapeKey();
-      break;
-    case plat::VK_PRIOR:
-    case plat::VK_NEXT:
-      if (!scroll && !list) StepInstrument(key == plat::VK_NEXT);
-      break;
-    case plat::VK_END:
-    case plat::VK_HOME:
-      if (!scroll && !list) CrossHairToEnd(key == plat::VK_END);
-      break;
-    case plat::VK_LEFT:
-    case plat::VK_RIGHT: {
-      if (list) break;
-      const bool right = key == plat::VK_RIGHT;
-      if (!tick) {
-        StepTrendPoint(right);
-      } else if (shift & kCtrlKey) {
-        right ? TickPageRight() : TickPageLeft();
-      } else if (shift & kShiftKey) {
-        right ? TickHalfPageRight() : TickHalfPageLeft();
-      } else {
-        StepTick(right);
-      }
-      break;
-    }
-    case plat::VK_UP:
-    case plat::VK_DOWN:
-      if ((scroll && PanelVisible()) || list) break;
-      if (tick) {
-        ZoomTick(key == plat::VK_UP);
-      } else {
-        StepHistoryDay(key == plat::VK_DOWN);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void TRendForm::FormKeyUp(std::uint16_t key, unsigned) {
-  if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
-  // One subscription after a burst of instrument changes.
-  InstrumentPagingFlag = 0;
-  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
-}
-
-void TRendForm::EscapeKey() {
-  const std::uint32_t flags = attributes.viewFlags;
-  if (flags & kListFlags) {
-    if (flags & kTrendTickChart) {
-      attributes.viewFlags &= ~(1u | kListFlags);
-      TickChart.FirstIndex = -1;
-    } else {
-      attributes.viewFlags &= ~(1u | kListFlags | kTrendTickChart);
-    }
-    Panel2->setVisible(false);
-    Panel3->setVisible(false);
-    RedrawChart(true);
-    if (cmdBox) cmdBox->setVisible(true);
-    return;
-  }
-  if (CrossVisible) {
-    CrossHairOff();
-    return;
-  }
-  if (ownerPage) plat::PostMessage(ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(this));
-}
-
-void TRendForm::CrossHairOff() {
-  EraseCrossHair();
-  if (WatchPage) WatchPage->setVisible(false);
-  CrossVisible = 0;
-}
-
-void TRendForm::CrossHairOnAtCursor() {
-  const plat::POINT p = CursorInClient();
-  SkipMouseMove = 1;
-  CrossVisible = 1;
-  lastCrossX = lastCrossY = 0;
-  KeyCrossX = p.x;
-  KeyCrossY = p.y;
-  if (TickShown()) {
-    TickCrossHairAt(p.x, p.y, TickChart.PointAtX(p.x), false);
-  } else {
-    std::uint8_t history = 0;
-    const ChartPoint* point = Trend.PointAtX(p.x, history);
-    TrendCrossHairAt(p.x, p.y, point, history != 0);
-  }
-}
-
-void TRendForm::StepInstrument(bool forward) {
-  const STKPTR current = attributes.stock.Get();
-  STKPTR next = current;
-  TickChart.FirstIndex = -1;
-  InstrumentPagingFlag = 1;
-  if (rowList && rowList->count > 0) {
-    rowListPos = BrowseStep(rowListPos, static_cast<int>(rowList->count), forward);
-    next = rowList->items[rowListPos];
-    listMoved = true;
-  } else {
-    const auto block = static_cast<std::uint16_t>(attributes.currentBlock);
-    next = forward ? NextStockInBlock(block, current) : PrevStockInBlock(block, current);
-    if (next.market == current.market && next.index == current.index) {
-      if (const TMarketData* store = GetMarket(current.market)) {
-        next = forward ? GetNextStock(current, *store) : GetPrevStock(current, *store);
-      }
-    }
-  }
-  ViewCommand(kCmdShowStock, next, static_cast<int>(attributes.currentBlock), 0);
-  listMoved = false;
-  plat::SetFocus(Handle());
-}
-
-void TRendForm::StepTrendPoint(bool forward) {
-  const TickData* first = Trend.Day(0);
-  if (!first) return;
-  plat::POINT p = CursorInClient();
-  const int top = first->PriceRect.top + 2 * Trend.TitleHeight;
-  const int bottom = first->PriceRect.bottom;
-  if (p.y < top || p.y >= bottom) p.y = (top + bottom) / 2 + 1;
-  Trend.TrackX(p.x);
-  int x = p.x;
-  // Steps until the x changes; the ends of the chart stop the walk.
-  for (int guard = 0; guard < kTrendPoints * 10; ++guard) {
-    const int day = Trend.CursorDay, point = Trend.CursorPoint;
-    const ChartPoint* q = forward ? Trend.NextPoint(x) : Trend.PrevPoint(x);
-    if (!q || x != p.x || (Trend.CursorDay == day && Trend.CursorPoint == point)) break;
-  }
-  if (!CrossVisible) lastCrossX = lastCrossY = 0;
-  CrossVisible = 1;
-  SetCursorToClient(x, p.y);
-  // The pointer move arrives as a mouse move and draws; draw now for a pointer that does not move.
-  SkipMouseMove = 1;
-  KeyCrossX = x;
-  KeyCrossY = p.y;
-  std::uint8_t history = 0;
-  const ChartPoint* point = Trend.PointAtX(x, history);
-  TrendCrossHairAt(x, p.y, point, history != 0);
-}
-
-void TRendForm::StepTick(bool forward) {
-  bool moved = false;
-  if (!forward && TickChart.CursorIndex == TickChart.FirstIndex && TickChart.FirstIndex > 0) {
-    TickChart.FirstIndex = std::max(0, TickChart.FirstIndex - 1);
-    moved = true;
-  } else if (forward && TickChart.CursorIndex == TickChart.EndIndex - 1) {
-    TickChart.FirstIndex = TickChart.EndIndex == TickChart.TickCount ? -1 : TickChart.FirstIndex + 1;
-    moved = true;
-  }
-  if (moved) {
-    // The redraw puts the cross-hair back where the pointer is; the keys step from their own tick.
-    const int cursor = TickChart.CursorIndex;
-    RedrawChart(false);
-    TickChart.CursorIndex = cursor;
-  }
-  int x = 0, y = 0;
-  const TickRecord* t = forward ? TickChart.NextPoint(x, y) : TickChart.PrevPoint(x, y);
-  SkipMouseMove = 1;
-  KeyCrossX = x;
-  KeyCrossY = y;
-  SetCursorToClient(x, y);
-  if (!CrossVisible) lastCrossX = lastCrossY = 0;
-  CrossVisible = 1;
-  TickCrossHairAt(x, y, t, true);
-}
-
-void TRendForm::ZoomTick(bool in) {
-  const float before = TickChart.Spacing;
-  if (in) {
-    TickChart.Spacing = ZoomInSpacing(before);
-    if (TickChart.Spacing == before) return;
-    TickChart.FirstIndex = -1;
-  } else {
-    const bool allVisible = TickChart.FirstIndex == 0 && TickChart.EndIndex == TickChart.TickCount;
-    TickChart.Spacing = ZoomOutSpacing(before, allVisible);
-    if (TickChart.Spacing == before) return;
-  }
-  RedrawChart(true);
-}
-
-void TRendForm::StepHistoryDay(bool older) {
-  const int n = Trend.DayCount();
-  if (n == 0) return;
-  const TrendAttr a = Attr();
-  TickData& newest = *Trend.NewestDay();
-  if (!older) {
-    if (n >= 2) {
-      Trend.RemoveOldestDay();
-    } else if (newest.IsHistory) {
-      newest.TradeDate = PrevTradingDay(newest.TradeDate);
-      newest.RecordCount = 0;
-      if (newest.Records) LoadHistoryDay(newest, true);
-    } else {
-      return;
-    }
-    RedrawChart(false);
-    return;
-  }
-  if (n >= 10) return;
-  if (n == 1 && newest.IsHistory) {
-    const PackedTime today = TradingDateOf(a);
-    newest.TradeDate = NextTradingDay(newest.TradeDate);
-    if (CompareDateOnly(newest.TradeDate, today) >= 0) {
-      MakeNewestToday();
-    } else {
-      newest.RecordCount = 0;
-      if (newest.Records) LoadHistoryDay(newest, true);
-    }
-    RedrawChart(false);
-    return;
-  }
-  if (AddOlderDays(1) == 0) return;
-  RedrawChart(false);
-}
-
-// ---- Mouse
-
-void TRendForm::FormMouseDown(int button, unsigned, int x, int y) {
-  Activate();
-  if (button == 0) {
-    if (!TickShown() && Trend.DayCount() > 0 && NearDivider(y, Trend.DividerY())) Trend.SetDividerDrag(1);
-    if (TickShown() && TickChart.DividerY > 0 && NearDivider(y, TickChart.DividerY)) TickChart.DividerDrag = 1;
-  }
-  if (TickShown()) {
-    const plat::RECT axis = TickChart.TimeAxisRect();
-    if (x > axis.left && x < axis.right && y > axis.top && y < axis.bottom) {
-      TickChart.Panning = 1;
-      TickChart.DragX = x;
-    }
-  }
-}
-
-void TRendForm::TrackLeave() {
-  if (MouseTracking) return;
-  plat::TRACKMOUSEEVENT track;
-  track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
-  track.hwndTrack = Handle();
-  track.dwHoverTime = plat::HOVER_DEFAULT;
-  MouseTracking = plat::TrackMouseEvent(track) ? 1 : 0;
-}
-
-void TRendForm::FormMouseMove(unsigned, int x, int y) {
-  TrackLeave();
-  if (SkipMouseMove) {
-    SkipMouseMove = 0;
-    return;
-  }
-  if (attributes.viewFlags & kListFlags) return;
-  if (TickShown()) {
-    TickCrossHairAt(x, y, TickChart.PointAtX(x), false);
-  } else {
-    std::uint8_t history = 0;
-    const ChartPoint* point = Trend.PointAtX(x, history);
-    Trend.TrackX(x);
-    TrendCrossHairAt(x, y, point, history != 0);
-  }
-  KeyCrossX = x;
-  KeyCrossY = y;
-}
-
-void TRendForm::FormMouseUp(int, unsigned, int, int y) {
-  auto finish = [&](const plat::RECT& area, auto store) {
-    const int span = area.bottom - area.top;
-    const float share = span > 0 ? std::clamp(static_cast<float>(y - area.top) / span, 0.1f, 0.9f) : 0.7f;
-    store(share);
-    const bool drawn = CrossDrawn != 0;
-    CrossDrawn = 0;
-    RedrawChart(drawn);
-    LastDragY = 0;
-  };
-  if (Trend.IsDividerDrag() && !TickShown()) {
-    Trend.SetDividerDrag(0);
-    finish(Trend.PlotRect(), [this](float s) { Trend.SetPriceRatio(s); });
-  } else if (TickChart.DividerDrag && TickShown()) {
-    TickChart.DividerDrag = 0;
-    finish(TickChart.PlotRect(), [this](float s) { TickChart.PriceRatio = s; });
-  }
-  Trend.SetDividerDrag(0);
-  TickChart.DividerDrag = 0;
-  TickChart.Panning = 0;
-  TickChart.DragX = 0;
-}
-
-void TRendForm::FormDblClick() {
-  if (attributes.viewFlags & kListFlags) return;
-  if (CrossVisible) {
-    CrossHairOff();
-  } else {
-    CrossVisible = 1;
-    lastCrossX = lastCrossY = 0;
-  }
-}
 
 // ---- Cross-hair
 
@@ -455,9 +134,9 @@ void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool his
     value = TrimLeft(value);
     const int axisTop = area.bottom;
     if (CrossVisible) {
-      MoveCrossHair(x, y, value, time, Trend.Area.right, axisTop);
+      crossHair_.Move(x, y, value, time, Trend.Area.right, axisTop);
     } else {
-      MoveAxisLabels(x, y, value, time, Trend.Area.right, axisTop);
+      crossHair_.MoveLabels(x, y, value, time, Trend.Area.right, axisTop);
     }
   }
   const int divider = Trend.DividerY();
@@ -469,10 +148,10 @@ void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool his
   if (!Trend.IsDividerDrag()) return;
   const int left = Trend.Area.left, right = Trend.Area.right;
   if (CrossVisible) {
-    DrawDragLine(left, y, left + Trend.ValueWidth, y, left, LastDragY, left + Trend.ValueWidth, LastDragY);
-    DrawDragLine(right - Trend.PercentWidth, y, right, y, right - Trend.PercentWidth, LastDragY, right, LastDragY);
+    crossHair_.DrawDragLine(left, y, left + Trend.ValueWidth, y, left, LastDragY, left + Trend.ValueWidth, LastDragY);
+    crossHair_.DrawDragLine(right - Trend.PercentWidth, y, right, y, right - Trend.PercentWidth, LastDragY, right, LastDragY);
   } else {
-    DrawDragLine(left, y, right, y, left, LastDragY, right, LastDragY);
+    crossHair_.DrawDragLine(left, y, right, y, left, LastDragY, right, LastDragY);
   }
   CrossDrawn = 1;
   LastDragY = y;
@@ -507,15 +186,15 @@ void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromK
     }
     value = TrimLeft(value);
     if (CrossVisible) {
-      MoveCrossHair(x, y, value, time, TickChart.Area.right, area.bottom);
+      crossHair_.Move(x, y, value, time, TickChart.Area.right, area.bottom);
     } else {
-      MoveAxisLabels(x, y, value, time, TickChart.Area.right, area.bottom);
+      crossHair_.MoveLabels(x, y, value, time, TickChart.Area.right, area.bottom);
     }
   }
   if ((TickChart.DividerY > 0 && NearDivider(y, TickChart.DividerY)) || TickChart.DividerDrag) {
     CursorKind = 1;
     if (TickChart.DividerDrag) {
-      DrawDragLine(TickChart.Area.left, y, TickChart.Area.right, y, TickChart.Area.left, LastDragY,
+      crossHair_.DrawDragLine(TickChart.Area.left, y, TickChart.Area.right, y, TickChart.Area.left, LastDragY,
                    TickChart.Area.right, LastDragY);
       CrossDrawn = 1;
       LastDragY = y;
@@ -536,151 +215,6 @@ void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromK
   TickChart.FirstIndex = std::max(first, 0);
   TickChart.DragX = x;
   RedrawChart(false);
-}
-
-void TRendForm::XorCross(plat::HDC dc, const plat::RECT& area, int x, int y) {
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
-  plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
-  const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
-  plat::MoveToEx(dc, area.left, y, nullptr);
-  plat::LineTo(dc, area.right, y);
-  plat::MoveToEx(dc, x, area.top, nullptr);
-  plat::LineTo(dc, x, area.bottom);
-  plat::SetROP2(dc, oldRop);
-  plat::SelectObject(dc, oldPen);
-}
-
-void TRendForm::CopyBackToWindow(const plat::RECT& r) {
-  if (!backDC_ || r.right <= r.left || r.bottom <= r.top) return;
-  plat::HDC dc = plat::GetDC(Handle());
-  plat::BitBlt(dc, r.left, r.top, r.Width(), r.Height(), backDC_.get(), r.left, r.top, plat::SRCCOPY);
-  plat::ReleaseDC(Handle(), dc);
-}
-
-void TRendForm::MoveCrossHair(int x, int y, const std::string& value, const std::string& time, int right,
-                              int axisTop) {
-  if (!backDC_) return;
-  const plat::RECT area = CrossArea();
-  const int oldX = lastCrossX, oldY = lastCrossY;
-  const bool had = oldX != 0 && oldY != 0;
-  if (had) XorCross(backDC_.get(), area, oldX, oldY);
-  XorCross(backDC_.get(), area, x, y);
-  for (int yy : {y, oldY}) CopyBackToWindow({area.left, yy - 1, area.right + 1, yy + 2});
-  for (int xx : {x, oldX}) CopyBackToWindow({xx - 1, area.top, xx + 2, area.bottom + 1});
-  DrawLabels(x, y, value, time, right, axisTop);
-}
-
-void TRendForm::MoveAxisLabels(int x, int y, const std::string& value, const std::string& time, int right,
-                               int axisTop) {
-  DrawLabels(x, y, value, time, right, axisTop);
-}
-
-void TRendForm::DrawLabels(int x, int y, const std::string& value, const std::string& time, int right,
-                           int axisTop) {
-  if (!backDC_) return;
-  // What the old labels covered comes back from the picture.
-  CopyBackToWindow(ValueLabelRect);
-  CopyBackToWindow(TimeLabelRect);
-  ValueLabelRect = TimeLabelRect = plat::RECT{};
-  ValueText = value;
-  TimeText = time;
-  if (!labelDC_) {
-    plat::HDC windowDC = plat::GetDC(Handle());
-    labelDC_.reset(plat::CreateCompatibleDC(windowDC));
-    for (auto& bitmap : labelBitmaps_) bitmap.reset(plat::CreateCompatibleBitmap(windowDC, kLabelWidth, kLabelHeight));
-    plat::ReleaseDC(Handle(), windowDC);
-  }
-  if (!labelDC_ || !labelBitmaps_[0] || !labelBitmaps_[1]) return;
-  const FontSetting& f10 = Settings().fonts[9];
-  plat::GdiHandle font = CreateSwissFont(f10.height, f10.bold == 1, plat::FieldToUtf8(f10.face, sizeof f10.face));
-  plat::HDC window = plat::GetDC(Handle());
-  auto put = [&](int which, const std::string& text, auto place) {
-    if (text.empty()) return;
-    plat::HGDIOBJ oldBitmap = plat::SelectObject(labelDC_.get(), static_cast<plat::HGDIOBJ>(labelBitmaps_[which].get()));
-    plat::HFONT oldFont = plat::SelectObject(labelDC_.get(), font.get());
-    plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kCrossHair)));
-    const plat::RECT whole{0, 0, kLabelWidth, kLabelHeight};
-    plat::FillRect(labelDC_.get(), whole, fill.get());
-    plat::SetTextColor(labelDC_.get(), ThemeColor(colour::kCrossHair));
-    plat::SetBkColor(labelDC_.get(), ThemeColor(colour::kHighlight));
-    plat::SetBkMode(labelDC_.get(), plat::OPAQUE);
-    plat::TextOut(labelDC_.get(), 1, 1, text);
-    plat::SIZE size{};
-    plat::GetTextExtentPoint32(labelDC_.get(), text, size);
-    const plat::RECT r = place(size);
-    plat::BitBlt(window, r.left, r.top, r.Width(), r.Height(), labelDC_.get(), 0, 0, plat::SRCCOPY);
-    plat::SelectObject(labelDC_.get(), oldFont);
-    plat::SelectObject(labelDC_.get(), oldBitmap);
-    (which == 0 ? ValueLabelRect : TimeLabelRect) = r;
-  };
-  const int percentWidth = TickShown() ? TickChart.RightMargin : Trend.PercentWidth;
-  put(0, value, [&](const plat::SIZE& s) {
-    const int left = right - percentWidth + 3, top = y - s.cy - 2;
-    return plat::RECT{left, top, left + std::min(s.cx + 2, kLabelWidth), top + std::min(s.cy + 2, kLabelHeight)};
-  });
-  put(1, time, [&](const plat::SIZE& s) {
-    const int left = TimeLabelLeft(x, s.cx, right), top = axisTop + 1;
-    return plat::RECT{left, top, left + std::min(s.cx + 2, kLabelWidth), top + std::min(s.cy + 2, kLabelHeight)};
-  });
-  plat::ReleaseDC(Handle(), window);
-  lastCrossX = x;
-  lastCrossY = y;
-}
-
-void TRendForm::EraseCrossHair() {
-  if (!backDC_) return;
-  if (lastCrossX != 0 || lastCrossY != 0) {
-    if (CrossVisible) XorCross(backDC_.get(), CrossArea(), lastCrossX, lastCrossY);
-    CopyToWindow();
-  }
-  ValueLabelRect = TimeLabelRect = plat::RECT{};
-  lastCrossX = lastCrossY = 0;
-}
-
-void TRendForm::DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1) {
-  if (!backDC_) return;
-  plat::HDC dc = backDC_.get();
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
-  plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
-  const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
-  if (oldY0 != 0 && oldY1 != 0) {
-    plat::MoveToEx(dc, oldX0, oldY0, nullptr);
-    plat::LineTo(dc, oldX1, oldY1);
-  }
-  plat::MoveToEx(dc, x0, y0, nullptr);
-  plat::LineTo(dc, x1, y1);
-  plat::SetROP2(dc, oldRop);
-  plat::SelectObject(dc, oldPen);
-  CopyBackToWindow({std::min(x0, x1), y0 - 1, std::max(x0, x1) + 1, y1 + 2});
-  if (oldY0 != 0) CopyBackToWindow({std::min(oldX0, oldX1), oldY0 - 1, std::max(oldX0, oldX1) + 1, oldY1 + 2});
-}
-
-void TRendForm::CrossHairToFirst() { CrossHairToEnd(false); }
-void TRendForm::CrossHairToLast() { CrossHairToEnd(true); }
-
-void TRendForm::CrossHairToEnd(bool last) {
-  if (!CrossVisible) lastCrossX = lastCrossY = 0;
-  CrossVisible = 1;
-  if (TickShown()) {
-    if (!TickChart.PricePoints || TickChart.VisibleTicks <= 0 || !TickChart.Ticks) return;
-    const int j = last ? TickChart.VisibleTicks - 1 : 0;
-    const ChartPoint& p = TickChart.PricePoints[j];
-    SkipMouseMove = 1;
-    KeyCrossY = p.y;
-    SetCursorToClient(p.x, p.y);
-    TickChart.CursorIndex = TickChart.FirstIndex + j;
-    TickCrossHairAt(p.x, p.y, &TickChart.Ticks[TickChart.CursorIndex], true);
-    return;
-  }
-  const TickData* day = Trend.Day(Trend.CursorDay);
-  if (!day || !day->PricePoints || day->PointCount() == 0) return;
-  const int j = last ? std::min(day->PointCount(), kTrendPoints) - 1 : 0;
-  const ChartPoint& p = day->PricePoints[j];
-  SkipMouseMove = 1;
-  KeyCrossY = p.y;
-  SetCursorToClient(p.x, p.y);
-  Trend.CursorPoint = j;
-  TrendCrossHairAt(p.x, p.y, &p, day->IsHistory != 0);
 }
 
 }  // namespace zenterm

@@ -1,6 +1,6 @@
 // The trend view's keyboard, mouse and cross-hair rules that do not need a window: trading
 // weekdays, the tick chart's zoom steps, paging through a browse list and where the cross-hair's
-// time label goes. The handlers themselves are TRendForm's (trend_keys.cpp).
+// time label goes. The keys and the mouse are TrendInput's (trend_input.h).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ float ZoomOutSpacing(float spacing, bool allVisible);
 
 // The browse-list position after PageDown (forward) or PageUp, wrapping in a list of count.
 int BrowseStep(int position, int count, bool forward);
+
+// A pointer row close enough to a divider to drag it.
+bool NearDivider(int y, int divider);
 
 // Left edge of the time label of text width at x, pushed left so that it ends before rightEdge.
 int TimeLabelLeft(int x, int textWidth, int rightEdge);

@@ -43,17 +43,87 @@ std::string Formatted(const char* format, double value) {
   return text;
 }
 
+using WatchLabels = QLabel* const (&)[18];
+
+// Rows from the top: a history day has no change and no change in per cent. The panel's
+// height follows the last row.
+void ArrangeWatchRows(WatchLabels labels, TPanel& page, bool historyDay) {
+  int top = 2;
+  for (const WatchRow& row : kRows) {
+    const bool shown = !(historyDay && (row.caption == 3 || row.caption == 16));
+    labels[row.caption]->setVisible(shown);
+    for (int v : row.values) {
+      if (v) labels[v]->setVisible(shown);
+    }
+    if (!shown) continue;
+    labels[row.caption]->move(1, top);
+    top += kRow;
+    for (int v : row.values) {
+      if (!v) continue;
+      labels[v]->move(1, top);
+      top += kRow;
+    }
+    top += 3;
+  }
+  page.SetBounds(page.Left(), page.Top(), page.Width(), labels[12]->y() + kRow + 2);
+  for (int v : {6, 13, 7, 8, 17, 10}) SetColour(labels[v], ThemeColor(colour::kCaptionText));
+  for (int v : {9, 12}) SetColour(labels[v], ThemeColor(colour::kVolume));
+}
+
+void SetWatchText(WatchLabels labels, int label, const std::string& text) {
+  labels[label]->setText(QString::fromStdString(text));
+}
+
+// What a point or tick says: its time in the zone's time, price, volume and amount.
+struct WatchValues {
+  PackedTime time = 0;
+  std::uint32_t raw = 0;
+  float volume = 0;
+  float amount = 0;
+};
+
+// Price, change, per cent, volume, average and the amount or open interest.
+void FillWatchValues(WatchLabels labels, const TrendAttr& a, const WatchValues& w, double average, bool tick,
+                     bool historyDay) {
+  char format[16];
+  std::snprintf(format, sizeof format, "%%-8.%df", std::clamp(a.decimals, 0, 9));
+  const double divisor = a.priceDivisor ? a.priceDivisor : 1;
+  const double close = a.quote.previousClose;
+  const double change = static_cast<double>(w.raw) - close;
+  const plat::COLORREF priceColour = historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(w.raw, close);
+  SetWatchText(labels, 7, Formatted(format, w.raw / divisor));
+  SetColour(labels[7], priceColour);
+  SetWatchText(labels, 8, Formatted(format, change / divisor));
+  SetColour(labels[8], ColourAgainst(change, 0));
+  SetWatchText(labels, 17, Formatted("%+.2f%%", close != 0 ? change * 100 / close : 0));
+  SetColour(labels[17], tick ? priceColour : ColourAgainst(change, 0));
+  const double unit = a.volumeUnit ? a.volumeUnit : 1;
+  SetWatchText(labels, 9, Formatted("%-.0f", w.volume / unit));
+  SetWatchText(labels, 10, Formatted(format, average / divisor));
+  SetColour(labels[10], historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(average, close));
+
+  const int type = a.marketType;
+  if (tick) {
+    SetWatchText(labels, 12,
+                 type == 1 || type == 3 || type == 4 || type == 6 ? std::string(kEmpty) : Formatted("%-.0f", w.amount));
+  } else if (type == 1 || type == 3 || type == 6) {
+    SetWatchText(labels, 12, Formatted("%-.0f", w.amount / unit * w.raw / divisor * 100));
+  } else {
+    SetWatchText(labels, 12, type == 4 ? std::string("0") : Formatted("%-.0f", w.amount));
+  }
+}
+
 }  // namespace
 
 void TRendForm::BuildWatchPage() {
-  if (!WatchPage || WatchLabel[1]) return;
+  if (!WatchPage || WatchPageLabels[1]) return;
   for (const WatchRow& row : kRows) {
-    WatchLabel[row.caption] = new QLabel(QString::fromUtf8(row.text), WatchPage);
+    WatchPageLabels[row.caption] = new QLabel(QString::fromUtf8(row.text), WatchPage);
     for (int v : row.values) {
-      if (v) WatchLabel[v] = new QLabel(WatchPage);
+      if (v) WatchPageLabels[v] = new QLabel(WatchPage);
     }
   }
-  for (QLabel* label : WatchLabel) {
+  for (QLabel* label : WatchPageLabels) {
     if (label) label->resize(WatchPage->Width() - 2, kRow);
   }
 }
@@ -62,91 +132,35 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   if (!WatchPage) return;
   BuildWatchPage();
   const TrendAttr a = Attr();
-  const bool stockLike = a.IsStockLike();
-  char format[16];
-  std::snprintf(format, sizeof format, "%%-8.%df", std::clamp(a.decimals, 0, 9));
-  WatchLabel[11]->setText(QString::fromUtf8(stockLike ? "金额" : "持仓"));
-
-  // Rows from the top: a history day has no change and no change in per cent.
-  int top = 2;
-  for (const WatchRow& row : kRows) {
-    const bool shown = !(historyDay && (row.caption == 3 || row.caption == 16));
-    WatchLabel[row.caption]->setVisible(shown);
-    for (int v : row.values) {
-      if (v) WatchLabel[v]->setVisible(shown);
-    }
-    if (!shown) continue;
-    WatchLabel[row.caption]->move(1, top);
-    top += kRow;
-    for (int v : row.values) {
-      if (!v) continue;
-      WatchLabel[v]->move(1, top);
-      top += kRow;
-    }
-    top += 3;
-  }
-  WatchPage->SetBounds(WatchPage->Left(), WatchPage->Top(), WatchPage->Width(), WatchLabel[12]->y() + kRow + 2);
-  for (int v : {6, 13, 7, 8, 17, 10}) SetColour(WatchLabel[v], ThemeColor(colour::kCaptionText));
-  for (int v : {9, 12}) SetColour(WatchLabel[v], ThemeColor(colour::kVolume));
-
-  auto set = [this](int label, const std::string& text) { WatchLabel[label]->setText(QString::fromStdString(text)); };
+  WatchPageLabels[11]->setText(QString::fromUtf8(a.IsStockLike() ? "金额" : "持仓"));
+  ArrangeWatchRows(WatchPageLabels, *WatchPage, historyDay);
   if (!point && !tick) {
-    set(6, kEmpty);
-    set(13, "");
-    for (int v : {7, 8, 17, 9, 10, 12}) set(v, kEmpty);
+    SetWatchText(WatchPageLabels, 6, kEmpty);
+    SetWatchText(WatchPageLabels, 13, "");
+    for (int v : {7, 8, 17, 9, 10, 12}) SetWatchText(WatchPageLabels, v, kEmpty);
     return;
   }
 
-  PackedTime t = 0;
-  std::uint32_t raw = 0;
-  float volume = 0, amount = 0;
+  WatchValues w;
   if (tick) {
-    t = tick->time;
-    raw = tick->price;
-    volume = tick->volume;
-    amount = tick->amount;
+    w = {tick->time, tick->price, tick->volume, tick->amount};
   } else {
     const TickData* day = Trend.Day(Trend.CursorDay);
-    t = MakePackedTime(day ? PackedYear(day->TradeDate) : 0, day ? PackedMonth(day->TradeDate) : 0,
-                       day ? PackedDay(day->TradeDate) : 0, static_cast<unsigned>(point->hour),
-                       static_cast<unsigned>(point->minute));
-    raw = point->price;
-    volume = point->volume;
-    amount = point->amount;
+    w.time = MakePackedTime(day ? PackedYear(day->TradeDate) : 0, day ? PackedMonth(day->TradeDate) : 0,
+                            day ? PackedDay(day->TradeDate) : 0, static_cast<unsigned>(point->hour),
+                            static_cast<unsigned>(point->minute));
+    w.raw = point->price;
+    w.volume = point->volume;
+    w.amount = point->amount;
   }
-  ShiftToZoneTime(TimeZones(), a.stock.market, a.group, t);
+  ShiftToZoneTime(TimeZones(), a.stock.market, a.group, w.time);
   char text[32];
-  std::snprintf(text, sizeof text, "%u%02u%02u", PackedYear(t), PackedMonth(t), PackedDay(t));
-  set(6, text);
-  std::snprintf(text, sizeof text, "%02u:%02u", PackedHour(t), PackedMinute(t));
-  set(13, text);
-
-  const double divisor = a.priceDivisor ? a.priceDivisor : 1;
-  const double close = a.quote.previousClose;
-  const double change = static_cast<double>(raw) - close;
-  const plat::COLORREF priceColour = historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(raw, close);
-  set(7, Formatted(format, raw / divisor));
-  SetColour(WatchLabel[7], priceColour);
-  set(8, Formatted(format, change / divisor));
-  SetColour(WatchLabel[8], ColourAgainst(change, 0));
-  set(17, Formatted("%+.2f%%", close != 0 ? change * 100 / close : 0));
-  SetColour(WatchLabel[17], tick ? priceColour : ColourAgainst(change, 0));
-  const double unit = a.volumeUnit ? a.volumeUnit : 1;
-  set(9, Formatted("%-.0f", volume / unit));
-
-  const double average =
-      (attributes.viewFlags & kTrendTickChart) ? TickChart.AverageAtX(x) : Trend.AverageAtX(x);
-  set(10, Formatted(format, average / divisor));
-  SetColour(WatchLabel[10], historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(average, close));
-
-  const int type = a.marketType;
-  if (tick) {
-    set(12, type == 1 || type == 3 || type == 4 || type == 6 ? std::string(kEmpty) : Formatted("%-.0f", amount));
-  } else if (type == 1 || type == 3 || type == 6) {
-    set(12, Formatted("%-.0f", amount / unit * raw / divisor * 100));
-  } else {
-    set(12, type == 4 ? std::string("0") : Formatted("%-.0f", amount));
-  }
+  std::snprintf(text, sizeof text, "%u%02u%02u", PackedYear(w.time), PackedMonth(w.time), PackedDay(w.time));
+  SetWatchText(WatchPageLabels, 6, text);
+  std::snprintf(text, sizeof text, "%02u:%02u", PackedHour(w.time), PackedMinute(w.time));
+  SetWatchText(WatchPageLabels, 13, text);
+  const double average = (attributes.viewFlags & kTrendTickChart) ? TickChart.AverageAtX(x) : Trend.AverageAtX(x);
+  FillWatchValues(WatchPageLabels, a, w, average, tick != nullptr, historyDay);
 }
 
 }  // namespace zenterm

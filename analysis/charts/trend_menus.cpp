@@ -24,17 +24,17 @@ constexpr int kDateTag = 10;
 
 void TRendForm::BuildHistoryMenu() {
   if (!PopupMenu1) return;
-  H1 = new QMenu(QString::fromUtf8("历史回忆(&H)"), PopupMenu1.get());
-  PopupMenu1->insertMenu(N6 ? N6->menuAction() : nullptr, H1);
+  HistoryMenu = new QMenu(QString::fromUtf8("历史回忆(&H)"), PopupMenu1.get());
+  PopupMenu1->insertMenu(N6 ? N6->menuAction() : nullptr, HistoryMenu);
   auto item = [this](const QString& caption, int tag) {
-    QAction* action = H1->addAction(caption);
+    QAction* action = HistoryMenu->addAction(caption);
     action->setData(tag);
-    QObject::connect(action, &QAction::triggered, H1, [this, tag] { HistoryRecall(tag); });
+    QObject::connect(action, &QAction::triggered, HistoryMenu, [this, tag] { HistoryRecall(tag); });
     HistoryItems[tag] = action;
   };
   item(QString::fromUtf8("当日走势(&1)"), 0);
   for (int n = 2; n <= kMaxDays; ++n) item(QString::fromUtf8("最近%1日(&%2)").arg(n).arg(n % 10), n - 1);
-  H1->addSeparator();
+  HistoryMenu->addSeparator();
   item(QString::fromUtf8("选择日期(&D)"), kDateTag);
 
   // The picture items switch within the pane; the pane-combination items set the pane count.
@@ -43,26 +43,26 @@ void TRendForm::BuildHistoryMenu() {
   for (QAction* a : {Tickfm, Minfm}) {
     QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
     const int tag = a->data().toInt();
-    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, tag] { N16Click(tag); });
+    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, tag] { SwitchTickChart(tag); });
   }
   N7->setData(1);
   N8->setData(2);
   for (QAction* a : {N7, N8}) {
     const int panes = a->data().toInt();
-    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, panes] { N7Click(panes); });
+    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, panes] { SetPaneCount(panes); });
   }
-  QObject::connect(NProperty, &QAction::triggered, PopupMenu1.get(), [this] { NPropertyClick(); });
+  QObject::connect(NProperty, &QAction::triggered, PopupMenu1.get(), [this] { EditProperties(); });
 }
 
 void TRendForm::PopupContextMenu(int x, int y) {
-  PopupMenu1Popup();
+  PrepareContextMenu();
   plat::ExecPopupMenu(PopupMenu1.get(), QPoint(x, y));
 }
 
-void TRendForm::PopupMenu1Popup() {
+void TRendForm::PrepareContextMenu() {
   TDrawView::PopupMenu1Popup();
   const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
-  if (H1) H1->menuAction()->setVisible(flags == 0);
+  if (HistoryMenu) HistoryMenu->menuAction()->setVisible(flags == 0);
   if (flags & kListFlags) {
     Minfm->setVisible(true);
     Tickfm->setVisible(true);
@@ -73,7 +73,7 @@ void TRendForm::PopupMenu1Popup() {
   }
 }
 
-void TRendForm::N7Click(int panes) {
+void TRendForm::SetPaneCount(int panes) {
   (panes == 1 ? N7 : N8)->setChecked(true);
   paneCount_ = panes == 1 ? 1 : 2;
   if (data) data->trendIndicatorCount = static_cast<std::uint32_t>(paneCount_);
@@ -83,9 +83,9 @@ void TRendForm::N7Click(int panes) {
   RedrawChart(false);
 }
 
-void TRendForm::N16Click() { N16Click(-1); }
+void TRendForm::ToggleTickChart() { SwitchTickChart(-1); }
 
-void TRendForm::N16Click(int tag) {
+void TRendForm::SwitchTickChart(int tag) {
   const TrendAttr a = Attr();
   if (a.NoTickDetail()) return;
   Trend.KeepNewestDay();
@@ -93,7 +93,7 @@ void TRendForm::N16Click(int tag) {
   const bool toTrend = tag == 1 || (tag < 0 && tickShown);
   if (toTrend) {
     attributes.viewFlags &= ~(1u | kListFlags | kTrendTickChart | kTrendTickAfterInit);
-    if (Trend.DayCount() > 0) MakeNewestToday();
+    if (Trend.DayCount() > 0) days_.MakeNewestToday();
   } else {
     if (TickSeries < 0) {
       TickSeries = AttachDataAgent(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
@@ -102,7 +102,7 @@ void TRendForm::N16Click(int tag) {
     attributes.viewFlags = kTrendTickChart;
     TickChart.FirstIndex = -1;
   }
-  HideListPages();
+  if (listPages_) listPages_->Hide();
   CrossVisible = 0;
   lastCrossX = lastCrossY = 0;
   if (WatchPage) WatchPage->setVisible(false);
@@ -117,35 +117,11 @@ void TRendForm::N5Click() {
   if (ChartRect.Width() != before) RedrawChart(false);
 }
 
-void TRendForm::MakeNewestToday() {
-  TickData* day = Trend.NewestDay();
-  if (!day) return;
-  day->IsHistory = 0;
-  day->TradeDate = TradingDateOf(Attr());
+const MinuteRecord* TRendForm::TodayMinutes(int& count) const {
   const void* items = nullptr;
-  int count = 0;
+  count = 0;
   if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
-  Trend.SetToday(static_cast<const MinuteRecord*>(items), count, Attr());
-}
-
-int TRendForm::AddOlderDays(int count) {
-  const TrendAttr a = Attr();
-  const int before = Trend.DayCount();
-  int added = 0;
-  while (added < count && Trend.DayCount() < kMaxDays && Trend.PrependDay(nullptr, 0, a)) ++added;
-  if (added == 0) return 0;
-  // The new days take their dates from the oldest old day backwards; each loads only while the
-  // day after it is loaded (or live), so a missing day holds back the older ones.
-  for (int i = added - 1; i >= 0; --i) {
-    TickData& day = *Trend.Day(i);
-    const TickData& after = *Trend.Day(i + 1);
-    day.TradeDate = PrevTradingDay(after.TradeDate);
-    day.IsHistory = 1;
-    day.RecordCount = day.Records ? -1 : 0;
-    const bool load = !after.IsHistory || after.RecordCount >= 0 || before + added == 2;
-    if (day.Records && load) LoadHistoryDay(day, true);
-  }
-  return added;
+  return static_cast<const MinuteRecord*>(items);
 }
 
 void TRendForm::HistoryRecall(int tag) {
@@ -165,14 +141,14 @@ void TRendForm::HistoryRecall(int tag) {
   if (n == 1 && c == 1) {
     TickData& day = *Trend.Day(0);
     if (!day.IsHistory && CompareDateOnly(day.TradeDate, TradingDateOf(a)) == 0) return;
-    MakeNewestToday();
+    days_.MakeNewestToday();
   } else if (c == 0 || n == c) {
     return;
   } else if (n < c) {
     while (Trend.DayCount() > n) Trend.RemoveOldestDay();
   } else {
-    if (c == 1 && Trend.Day(0)->IsHistory) MakeNewestToday();
-    if (AddOlderDays(n - c) == 0) return;
+    if (c == 1 && Trend.Day(0)->IsHistory) days_.MakeNewestToday();
+    if (days_.AddOlderDays(n - c) == 0) return;
   }
   RedrawChart(false);
 }
@@ -184,7 +160,7 @@ void TRendForm::ShowHistoryDay(std::uint32_t day) {
   for (int step = 0; step < 7 && !IsTradingWeekday(date); ++step) PackedTimePrevDay(&date);
   if (CompareDateOnly(date, today) > 0) date = today;
   attributes.viewFlags &= ~(kListFlags | kTrendTickChart);
-  HideListPages();
+  if (listPages_) listPages_->Hide();
   if (Trend.DayCount() == 0) {
     const void* items = nullptr;
     int count = 0;
@@ -196,12 +172,12 @@ void TRendForm::ShowHistoryDay(std::uint32_t day) {
   TickData& d = *Trend.NewestDay();
   if (d.TradeDate == date && (d.IsHistory != 0) == (date != today)) return;
   if (date == today) {
-    MakeNewestToday();
+    days_.MakeNewestToday();
   } else {
     d.TradeDate = date;
     d.IsHistory = 1;
     d.RecordCount = 0;
-    if (d.Records) LoadHistoryDay(d, true);
+    if (d.Records) days_.LoadDay(d, true);
   }
   RedrawChart(false);
 }
@@ -210,7 +186,7 @@ void TRendForm::RefreshChart() {
   TickChart.FirstIndex = -1;
   SubscribeSeries(1);
   Trend.KeepNewestDay();
-  if (Trend.DayCount() > 0) MakeNewestToday();
+  if (Trend.DayCount() > 0) days_.MakeNewestToday();
   RedrawChart(true);
   MsgPagePaint();
 }

@@ -256,138 +256,141 @@ struct ChartTools {
   plat::GdiHandle<plat::HFONT> baseFont, axisFont, timeFont;
 };
 
-}  // namespace
+// One day of the trend as painted: its place among the days and the tools.
+struct TrendDayPaint {
+  plat::HDC dc;
+  const CMultiTrend& trend;
+  const TickData& day;
+  const ChartPaintInput& in;
+  const ChartTools& tools;
+  plat::HPEN dotted;
+  int dayCount;
+  bool first, last;
+  bool volumePane;
+  int volTop, volBottom;
+};
 
-void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& in) {
-  const TrendAttr& a = *in.attr;
-  ChartTools tools(dc, in);
-  auto& [saved, thin, thick, baseFont, axisFont, timeFont] = tools;
-  plat::LOGBRUSH dotBrush;
-  dotBrush.lbStyle = plat::BS_SOLID;
-  dotBrush.lbColor = ThemeColor(colour::kGrid);
-  plat::GdiHandle dotted(
-      plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DOT | plat::PS_ENDCAP_FLAT, 1, dotBrush));
-
-  const int n = trend.DayCount();
-  for (int d = 0; d < n; ++d) {
-    const TickData& day = *trend.Day(d);
-    const bool first = d == 0, last = d == n - 1;
-    const bool volumePane = day.PriceRatio <= 0.9f;
-    int volTop = -1, volBottom = -1;
-    day.VolumeSpan(volTop, volBottom);
-    if (day.IsHistory) {
-      plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kPastDayBackground)));
-      plat::RECT box = day.DayRect;
-      if (first) box.left += trend.ValueWidth;
-      if (last) box.right -= trend.PercentWidth;
-      plat::FillRect(dc, plat::RECT{box.left, box.top + 2 * day.TitleHeight, box.right, day.PriceRect.bottom},
-                     fill.get());
-      if (volumePane) {
-        plat::FillRect(dc,
-                       plat::RECT{box.left, day.VolumeRect.top + day.TitleHeight, box.right,
-                                  day.VolumeRect.bottom - day.TimeAxisHeight},
-                       fill.get());
-      }
-    }
-    // Price grid.
-    plat::SelectObject(dc, axisFont.get());
-    const std::string priceFormat = PriceFormat(day.Decimals);
-    const int unit = PriceUnit(a);
-    for (int i = 0; i < day.PriceGridCount; ++i) {
-      const GridLine& g = day.PriceGrid[i];
-      Segment(dc, g.x1, g.y1, g.x2 + 1, g.y2);
-      if (g.colorKind == 2) Segment(dc, g.x1, g.y1 - 1, g.x2 + 1, g.y2 - 1);
-      plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
-      if (i == day.PriceGridCount - 1 || !g.labelShown) continue;
-      if (first && day.PriceDivisor) {
-        const std::string t = Format(priceFormat.c_str(), static_cast<double>(g.value) * unit / day.PriceDivisor);
-        Text(dc, g.x1 - TextWidth(dc, t) - 2, g.y1 - 5, t);
-      }
-      if (last) Text(dc, g.x2 + 3, g.y1 - 5, Format("%+.2f%%", g.percent));
-    }
-    // Pane frame.
-    Segment(dc, day.Borders[0].x1, day.Borders[0].y1, day.Borders[0].x2, day.Borders[0].y2);
-    plat::SelectObject(dc, thick.get());
-    Segment(dc, day.Borders[1].x1, day.Borders[1].y1, day.Borders[1].x2, day.Borders[1].y2);
-    plat::SelectObject(dc, thin.get());
-    // Time lines: every other major line dotted, starting dotted for market 3 group 3.
-    bool solidPhase = !(a.stock.market == 3 && a.group == 3);
-    const int volDrawBottom = volumePane ? volBottom : -1;
-    for (int i = 0; i < day.TimeGridCount; ++i) {
-      const TimeLine& t = day.TimeGrid[i];
-      const bool edge = i == 0 || i == day.TimeGridCount - 1;
-      if (!t.drawn && !edge) continue;
-      bool solid = true;
-      if (!edge) {
-        solid = solidPhase;
-        solidPhase = !solidPhase;
-      }
-      plat::SelectObject(dc, solid ? thin.get() : dotted.get());
-      Segment(dc, t.x1, t.y1, t.x2, t.y2);
-      if (volumePane) Segment(dc, t.x1, volTop, t.x2, volBottom);
-      plat::SelectObject(dc, thin.get());
-      if (i == 0 && (day.DayRole == 1 || day.DayRole == 2)) {
-        Segment(dc, t.x1, t.y1, t.x2, volumePane ? volDrawBottom : t.y2);
-      }
-      if (i == day.TimeGridCount - 1 && (day.DayRole == 1 || day.DayRole == 3)) {
-        Segment(dc, t.x1, t.y1, t.x2, volumePane ? volDrawBottom : t.y2);
-        PanelSeparator(dc, in);
-      }
-    }
-    const int points = day.PointCount();
-    if (points >= 2) Curve(dc, day.AveragePoints, points, ThemeColor(colour::kAverageLine), true);
-    Curve(dc, day.PricePoints, points, ThemeColor(colour::kPriceLine), true);
-    if (volumePane) {
-      plat::SelectObject(dc, axisFont.get());
-      VolumeGridLines(dc, day.VolumeGrid, day.VolumeGridCount, a, first, last, 2, 3, true, false, 0, 0, thin.get(),
-                      thick.get());
-      VolumeBars(dc, day.VolumePoints, points, volBottom);
-    }
-    // Time labels, or one date per day when several are shown.
-    plat::SelectObject(dc, timeFont.get());
-    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
-    if (n == 1) {
-      for (int i = 0; i < day.TimeLabelCount; ++i) {
-        if (day.TimeLabels[i].shown) Text(dc, day.TimeLabels[i].x, day.TimeLabels[i].y, day.TimeLabels[i].text);
-      }
-    } else if (day.TimeLabelCount > 0) {
-      Text(dc, day.TimeLabels[0].x + day.TimeLabelWidth / 2, day.TimeLabels[0].y, day.DateText);
-    }
-    if (volumePane) Curve(dc, day.OiPoints, points, ThemeColor(colour::kOpenInterestLine), true);
-    if (first) {
-      const bool history = n == 1 && day.IsHistory;
-      const int tx = day.CaptionPos[0], ty = day.CaptionPos[1];
-      if (tx != kCaptionHidden) {
-        Title(dc, tx, ty + 1, TrendTitle(in.nameUtf8, in.code, n, history, day.TradeDate));
-      }
-      Legend(dc, day.CaptionPos, "分时走势", true, volumePane);
-      if (tx != kCaptionHidden && in.loadProgress >= 100 && !in.panelVisible) {
-        PaintQuoteHeader(dc, tx + QuoteHeaderOffset(n, history), in.clientWidth, a);
-      }
-    }
+// A past day's plot areas in the past-day colour, the axes' label strips left out.
+void PaintPastDayFill(const TrendDayPaint& p) {
+  const TickData& day = p.day;
+  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kPastDayBackground)));
+  plat::RECT box = day.DayRect;
+  if (p.first) box.left += p.trend.ValueWidth;
+  if (p.last) box.right -= p.trend.PercentWidth;
+  plat::FillRect(p.dc, plat::RECT{box.left, box.top + 2 * day.TitleHeight, box.right, day.PriceRect.bottom},
+                 fill.get());
+  if (p.volumePane) {
+    plat::FillRect(p.dc,
+                   plat::RECT{box.left, day.VolumeRect.top + day.TitleHeight, box.right,
+                              day.VolumeRect.bottom - day.TimeAxisHeight},
+                   fill.get());
   }
-  plat::RestoreDC(dc, saved);
-  PaintLoadProgress(dc, in.chart, in.loadProgress);
 }
 
-void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
-  const TrendAttr& a = *in.attr;
-  ChartTools tools(dc, in);
-  auto& [saved, thin, thick, baseFont, axisFont, timeFont] = tools;
-  const bool volumePane = tick.PriceRatio <= 0.9f;
-  int volTop = -1, volBottom = -1;
-  tick.VolumeSpan(volTop, volBottom);
+// Price grid with the values left of the first day and the percents right of the last, then
+// the pane frame.
+void PaintDayPriceGrid(const TrendDayPaint& p) {
+  const plat::HDC dc = p.dc;
+  const TickData& day = p.day;
+  plat::SelectObject(dc, p.tools.axisFont.get());
+  const std::string priceFormat = PriceFormat(day.Decimals);
+  const int unit = PriceUnit(*p.in.attr);
+  for (int i = 0; i < day.PriceGridCount; ++i) {
+    const GridLine& g = day.PriceGrid[i];
+    Segment(dc, g.x1, g.y1, g.x2 + 1, g.y2);
+    if (g.colorKind == 2) Segment(dc, g.x1, g.y1 - 1, g.x2 + 1, g.y2 - 1);
+    plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
+    if (i == day.PriceGridCount - 1 || !g.labelShown) continue;
+    if (p.first && day.PriceDivisor) {
+      const std::string t = Format(priceFormat.c_str(), static_cast<double>(g.value) * unit / day.PriceDivisor);
+      Text(dc, g.x1 - TextWidth(dc, t) - 2, g.y1 - 5, t);
+    }
+    if (p.last) Text(dc, g.x2 + 3, g.y1 - 5, Format("%+.2f%%", g.percent));
+  }
+  Segment(dc, day.Borders[0].x1, day.Borders[0].y1, day.Borders[0].x2, day.Borders[0].y2);
+  plat::SelectObject(dc, p.tools.thick.get());
+  Segment(dc, day.Borders[1].x1, day.Borders[1].y1, day.Borders[1].x2, day.Borders[1].y2);
+  plat::SelectObject(dc, p.tools.thin.get());
+}
 
-  // Price grid.
-  plat::SelectObject(dc, axisFont.get());
+// Time lines: every other major line dotted, starting dotted for market 3 group 3.
+void PaintDayTimeLines(const TrendDayPaint& p) {
+  const plat::HDC dc = p.dc;
+  const TickData& day = p.day;
+  const TrendAttr& a = *p.in.attr;
+  bool solidPhase = !(a.stock.market == 3 && a.group == 3);
+  const int volDrawBottom = p.volumePane ? p.volBottom : -1;
+  for (int i = 0; i < day.TimeGridCount; ++i) {
+    const TimeLine& t = day.TimeGrid[i];
+    const bool edge = i == 0 || i == day.TimeGridCount - 1;
+    if (!t.drawn && !edge) continue;
+    bool solid = true;
+    if (!edge) {
+      solid = solidPhase;
+      solidPhase = !solidPhase;
+    }
+    plat::SelectObject(dc, solid ? p.tools.thin.get() : p.dotted);
+    Segment(dc, t.x1, t.y1, t.x2, t.y2);
+    if (p.volumePane) Segment(dc, t.x1, p.volTop, t.x2, p.volBottom);
+    plat::SelectObject(dc, p.tools.thin.get());
+    if (i == 0 && (day.DayRole == 1 || day.DayRole == 2)) {
+      Segment(dc, t.x1, t.y1, t.x2, p.volumePane ? volDrawBottom : t.y2);
+    }
+    if (i == day.TimeGridCount - 1 && (day.DayRole == 1 || day.DayRole == 3)) {
+      Segment(dc, t.x1, t.y1, t.x2, p.volumePane ? volDrawBottom : t.y2);
+      PanelSeparator(dc, p.in);
+    }
+  }
+}
+
+// The curves and volume pane, the time labels (or one date per day when several are shown),
+// and over the first day the title, the legend and the quote header.
+void PaintDayCurvesAndCaptions(const TrendDayPaint& p) {
+  const plat::HDC dc = p.dc;
+  const TickData& day = p.day;
+  const ChartPaintInput& in = p.in;
+  const int n = p.dayCount;
+  const int points = day.PointCount();
+  if (points >= 2) Curve(dc, day.AveragePoints, points, ThemeColor(colour::kAverageLine), true);
+  Curve(dc, day.PricePoints, points, ThemeColor(colour::kPriceLine), true);
+  if (p.volumePane) {
+    plat::SelectObject(dc, p.tools.axisFont.get());
+    VolumeGridLines(dc, day.VolumeGrid, day.VolumeGridCount, *in.attr, p.first, p.last, 2, 3, true, false, 0, 0,
+                    p.tools.thin.get(), p.tools.thick.get());
+    VolumeBars(dc, day.VolumePoints, points, p.volBottom);
+  }
+  plat::SelectObject(dc, p.tools.timeFont.get());
+  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+  if (n == 1) {
+    for (int i = 0; i < day.TimeLabelCount; ++i) {
+      if (day.TimeLabels[i].shown) Text(dc, day.TimeLabels[i].x, day.TimeLabels[i].y, day.TimeLabels[i].text);
+    }
+  } else if (day.TimeLabelCount > 0) {
+    Text(dc, day.TimeLabels[0].x + day.TimeLabelWidth / 2, day.TimeLabels[0].y, day.DateText);
+  }
+  if (p.volumePane) Curve(dc, day.OiPoints, points, ThemeColor(colour::kOpenInterestLine), true);
+  if (!p.first) return;
+  const bool history = n == 1 && day.IsHistory;
+  const int tx = day.CaptionPos[0], ty = day.CaptionPos[1];
+  if (tx != kCaptionHidden) Title(dc, tx, ty + 1, TrendTitle(in.nameUtf8, in.code, n, history, day.TradeDate));
+  Legend(dc, day.CaptionPos, "分时走势", true, p.volumePane);
+  if (tx != kCaptionHidden && in.loadProgress >= 100 && !in.panelVisible) {
+    PaintQuoteHeader(dc, tx + QuoteHeaderOffset(n, history), in.clientWidth, *in.attr);
+  }
+}
+
+// The tick chart's price grid with values left and percents right, the bottom line across
+// the chart; then the plot frame.
+void PaintTickPriceGrid(plat::HDC dc, const Tick& tick, const ChartPaintInput& in, const ChartTools& tools) {
+  plat::SelectObject(dc, tools.axisFont.get());
   const std::string priceFormat = PriceFormat(tick.Decimals);
-  const int unit = PriceUnit(a);
+  const int unit = PriceUnit(*in.attr);
   for (int i = 0; i < tick.PriceGridCount; ++i) {
     const GridLine& g = tick.PriceGrid[i];
     if (i == tick.PriceGridCount - 1) {
-      plat::SelectObject(dc, thick.get());
+      plat::SelectObject(dc, tools.thick.get());
       Segment(dc, in.chart.left, g.y1, in.chart.right, g.y2);
-      plat::SelectObject(dc, thin.get());
+      plat::SelectObject(dc, tools.thin.get());
     } else {
       Segment(dc, g.x1, g.y1, g.x2, g.y2);
     }
@@ -400,50 +403,84 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
     }
     Text(dc, g.x2 + 2, g.y1 - 5, Format("%+.2f%%", g.percent));
   }
-  // Plot frame.
-  const plat::RECT bounds = tick.PlotBounds();
   Segment(dc, in.chart.left + tick.LeftMargin, in.chart.top + tick.TitleHeight, in.chart.left + tick.LeftMargin,
-       in.chart.bottom - tick.TimeAxisHeight);
+          in.chart.bottom - tick.TimeAxisHeight);
   Segment(dc, in.chart.right - tick.RightMargin, in.chart.top + tick.TitleHeight, in.chart.right - tick.RightMargin,
-       in.chart.bottom - tick.TimeAxisHeight);
-  (void)bounds;
+          in.chart.bottom - tick.TimeAxisHeight);
   PanelSeparator(dc, in);
   Segment(dc, tick.Borders[0].x1, tick.Borders[0].y1, tick.Borders[0].x2, tick.Borders[0].y2);
-  plat::SelectObject(dc, thick.get());
+  plat::SelectObject(dc, tools.thick.get());
   Segment(dc, tick.Borders[1].x1, tick.Borders[1].y1, tick.Borders[1].x2, tick.Borders[1].y2);
-  plat::SelectObject(dc, thin.get());
+  plat::SelectObject(dc, tools.thin.get());
+}
+
+// The visible ticks' times in the zone's time, spaced out along the axis.
+void PaintTickTimeLabels(plat::HDC dc, const Tick& tick, const TrendAttr& a, int points, int labelY) {
+  // A space's width more than a label: labels a pixel or two apart read as one ("14:2014:30").
+  const int labelWidth = TextWidth(dc, "00:00 ");
+  std::vector<int> xs, hours, minutes;
+  for (int k = 0; k < points; ++k) {
+    const int index = k + tick.FirstIndex;
+    if (index < 0 || index >= tick.TickCount) break;
+    PackedTime t = tick.Ticks[index].time;
+    ShiftToZoneTime(TimeZones(), a.stock.market, a.group, t);
+    xs.push_back(tick.PricePoints[k].x);
+    hours.push_back(static_cast<int>(PackedHour(t)));
+    minutes.push_back(static_cast<int>(PackedMinute(t)));
+  }
+  for (const TickTimeLabel& l :
+       PickTickTimeLabels(xs.data(), hours.data(), minutes.data(), static_cast<int>(xs.size()), labelWidth)) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", l.hour, l.minute);
+    Text(dc, l.x, labelY, text);
+  }
+}
+
+}  // namespace
+
+void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& in) {
+  ChartTools tools(dc, in);
+  plat::LOGBRUSH dotBrush;
+  dotBrush.lbStyle = plat::BS_SOLID;
+  dotBrush.lbColor = ThemeColor(colour::kGrid);
+  plat::GdiHandle dotted(
+      plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DOT | plat::PS_ENDCAP_FLAT, 1, dotBrush));
+
+  const int n = trend.DayCount();
+  for (int d = 0; d < n; ++d) {
+    const TickData& day = *trend.Day(d);
+    TrendDayPaint p{dc, trend, day, in, tools, dotted.get(), n, d == 0, d == n - 1, day.PriceRatio <= 0.9f, -1, -1};
+    day.VolumeSpan(p.volTop, p.volBottom);
+    if (day.IsHistory) PaintPastDayFill(p);
+    PaintDayPriceGrid(p);
+    PaintDayTimeLines(p);
+    PaintDayCurvesAndCaptions(p);
+  }
+  plat::RestoreDC(dc, tools.saved);
+  PaintLoadProgress(dc, in.chart, in.loadProgress);
+}
+
+void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
+  const TrendAttr& a = *in.attr;
+  ChartTools tools(dc, in);
+  const bool volumePane = tick.PriceRatio <= 0.9f;
+  int volTop = -1, volBottom = -1;
+  tick.VolumeSpan(volTop, volBottom);
+  PaintTickPriceGrid(dc, tick, in, tools);
 
   const int points = tick.VisibleTicks > 0 ? tick.VisibleTicks : 0;
   if (tick.ShowAverage) Curve(dc, tick.AveragePoints, points, ThemeColor(colour::kAverageLine), false);
   Curve(dc, tick.PricePoints, points, ThemeColor(colour::kPriceLine), false);
   if (points > 1 && tick.PricePoints && tick.Ticks) {
-    plat::SelectObject(dc, timeFont.get());
+    plat::SelectObject(dc, tools.timeFont.get());
     plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
-    // A space's width more than a label: labels a pixel or two apart read as one ("14:2014:30").
-    const int labelWidth = TextWidth(dc, "00:00 ");
-    std::vector<int> xs, hours, minutes;
-    for (int k = 0; k < points; ++k) {
-      const int index = k + tick.FirstIndex;
-      if (index < 0 || index >= tick.TickCount) break;
-      PackedTime t = tick.Ticks[index].time;
-      ShiftToZoneTime(TimeZones(), a.stock.market, a.group, t);
-      xs.push_back(tick.PricePoints[k].x);
-      hours.push_back(static_cast<int>(PackedHour(t)));
-      minutes.push_back(static_cast<int>(PackedMinute(t)));
-    }
-    const int labelY = (volumePane ? volBottom : in.chart.bottom - tick.TimeAxisHeight) + 1;
-    for (const TickTimeLabel& l :
-         PickTickTimeLabels(xs.data(), hours.data(), minutes.data(), static_cast<int>(xs.size()), labelWidth)) {
-      char text[8];
-      std::snprintf(text, sizeof text, "%02d:%02d", l.hour, l.minute);
-      Text(dc, l.x, labelY, text);
-    }
+    PaintTickTimeLabels(dc, tick, a, points, (volumePane ? volBottom : in.chart.bottom - tick.TimeAxisHeight) + 1);
   }
   if (volumePane) {
-    plat::SelectObject(dc, axisFont.get());
+    plat::SelectObject(dc, tools.axisFont.get());
     const plat::RECT vol = tick.VolumePlotRect();
     VolumeGridLines(dc, tick.VolumeGrid, tick.VolumeGridCount, a, true, true, 1, 2, false, false, vol.left,
-                    vol.right, thin.get(), thick.get());
+                    vol.right, tools.thin.get(), tools.thick.get());
     VolumeBars(dc, tick.VolumePoints, points, volBottom);
     Curve(dc, tick.OiPoints, points, ThemeColor(colour::kOpenInterestLine), false);
   }
@@ -454,7 +491,7 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
     }
   }
   Legend(dc, tick.CaptionPos, "闪电走势", tick.ShowAverage != 0, volumePane);
-  plat::RestoreDC(dc, saved);
+  plat::RestoreDC(dc, tools.saved);
   PaintLoadProgress(dc, in.chart, in.loadProgress);
 }
 

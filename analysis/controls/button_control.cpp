@@ -85,6 +85,34 @@ void TButtonControl::Release(bool click) {
   if (click && was) Notify(BN_CLICKED);
 }
 
+// The button messages of its state, check mark and style, and the programmatic click.
+LRESULT TButtonControl::ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case BM_GETSTATE:
+      return static_cast<LRESULT>(check_ | (pushed_ ? WPARAM{BST_PUSHED} : WPARAM{0}) | (Focused() ? WPARAM{BST_FOCUS} : WPARAM{0}));
+    case BM_SETSTATE:
+      SetPushed(wParam != 0);
+      return 0;
+    case BM_GETCHECK:
+      return static_cast<LRESULT>(check_);
+    case BM_SETCHECK:
+      check_ = wParam;
+      if (!OwnerDrawn()) InvalidateRect(hwnd, nullptr, false);
+      return 0;
+    case BM_SETSTYLE: {
+      auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+      SetWindowLong(hwnd, GWL_STYLE, (style & 0xFFFF0000u) | LOWORD(wParam));
+      if (lParam) InvalidateRect(hwnd, nullptr, false);
+      return 0;
+    }
+    case BM_CLICK:
+      Notify(BN_CLICKED);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
 LRESULT TButtonControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   QPointer<QWidget> alive(this);
@@ -134,25 +162,12 @@ LRESULT TButtonControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       if (!OwnerDrawn()) InvalidateRect(hwnd, nullptr, false);
       break;
     case BM_GETSTATE:
-      return static_cast<LRESULT>(check_ | (pushed_ ? WPARAM{BST_PUSHED} : WPARAM{0}) | (Focused() ? WPARAM{BST_FOCUS} : WPARAM{0}));
     case BM_SETSTATE:
-      SetPushed(wParam != 0);
-      return 0;
     case BM_GETCHECK:
-      return static_cast<LRESULT>(check_);
     case BM_SETCHECK:
-      check_ = wParam;
-      if (!OwnerDrawn()) InvalidateRect(hwnd, nullptr, false);
-      return 0;
-    case BM_SETSTYLE: {
-      auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-      SetWindowLong(hwnd, GWL_STYLE, (style & 0xFFFF0000u) | LOWORD(wParam));
-      if (lParam) InvalidateRect(hwnd, nullptr, false);
-      return 0;
-    }
+    case BM_SETSTYLE:
     case BM_CLICK:
-      Notify(BN_CLICKED);
-      return 0;
+      return ButtonMessage(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_BUTTON;
     case WM_PAINT:

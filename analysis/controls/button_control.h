@@ -34,6 +34,7 @@ class TButtonControl : public TWinControl {
   void Notify(plat::WORD code);
   void DrawItem(plat::UINT action, plat::HDC dc);
   void Release(bool click);
+  plat::LRESULT ButtonMessage(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
 
   bool pushed_ = false;
   bool tracking_ = false;   // pressed with the mouse (capture) or the space bar

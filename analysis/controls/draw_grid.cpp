@@ -11,12 +11,17 @@ using namespace plat;
 
 namespace {
 constexpr int kSizingZone = 2;   // pixels either side of a column line that start sizing
+
+// The lines the options draw, of the width given.
+void SetAxisLines(TGridAxis& cols, TGridAxis& rows, TGridOptions options, int width) {
+  cols.SetLines(options & goFixedVertLine ? width : 0, options & goVertLine ? width : 0);
+  rows.SetLines(options & goFixedHorzLine ? width : 0, options & goHorzLine ? width : 0);
 }
+
+}  // namespace
 
 TCustomGrid::TCustomGrid(QWidget* parent, std::string_view className) : TWinControl(parent, className) {
   controlStyle_ = csCaptureMouse | csDoubleClicks;
-  colWidths_.assign(5, defaultColWidth_);
-  rowHeights_.assign(5, defaultRowHeight_);
   SetColor(clWindow);
   SetTabStop(true);
   SetWindowLong(Handle(), GWL_EXSTYLE, GetWindowLong(Handle(), GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
@@ -25,35 +30,25 @@ TCustomGrid::TCustomGrid(QWidget* parent, std::string_view className) : TWinCont
 
 TCustomGrid::~TCustomGrid() = default;
 
-int TCustomGrid::ColWidths(int i) const {
-  return i >= 0 && i < ColCount() ? colWidths_[static_cast<std::size_t>(i)] : defaultColWidth_;
-}
-
-int TCustomGrid::RowHeights(int i) const {
-  return i >= 0 && i < RowCount() ? rowHeights_[static_cast<std::size_t>(i)] : defaultRowHeight_;
-}
-
 void TCustomGrid::SetColWidths(int i, int w) {
   if (i < 0 || i >= ColCount() || w < 0) return;
-  colWidths_[static_cast<std::size_t>(i)] = w;
+  cols_.SetSize(i, w);
   LayoutChanged();
 }
 
 void TCustomGrid::SetRowHeights(int i, int h) {
   if (i < 0 || i >= RowCount() || h < 0) return;
-  rowHeights_[static_cast<std::size_t>(i)] = h;
+  rows_.SetSize(i, h);
   LayoutChanged();
 }
 
 void TCustomGrid::SetDefaultColWidth(int w) {
-  defaultColWidth_ = std::max(w, 0);
-  std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+  cols_.SetDefaultSize(std::max(w, 0));
   LayoutChanged();
 }
 
 void TCustomGrid::SetDefaultRowHeight(int h) {
-  defaultRowHeight_ = std::max(h, 0);
-  std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
+  rows_.SetDefaultSize(std::max(h, 0));
   LayoutChanged();
 }
 
@@ -61,12 +56,11 @@ void TCustomGrid::SetColCount(int n) {
   n = std::max(n, 1);
   int oldCols = ColCount();
   if (n == oldCols) return;
-  colWidths_.resize(static_cast<std::size_t>(n), defaultColWidth_);
-  fixedCols_ = std::min(fixedCols_, n - 1);
+  cols_.SetCount(n);
   SizeChanged(oldCols, RowCount());
-  current_.X = std::clamp(current_.X, fixedCols_, n - 1);
-  anchor_.X = std::clamp(anchor_.X, fixedCols_, n - 1);
-  topLeft_.X = std::clamp(topLeft_.X, fixedCols_, MaxLeftCol());
+  current_.X = std::clamp(current_.X, FixedCols(), n - 1);
+  anchor_.X = std::clamp(anchor_.X, FixedCols(), n - 1);
+  topLeft_.X = std::clamp(topLeft_.X, FixedCols(), cols_.MaxFirst(GridArea().right));
   LayoutChanged();
 }
 
@@ -74,12 +68,11 @@ void TCustomGrid::SetRowCount(int n) {
   n = std::max(n, 1);
   int oldRows = RowCount();
   if (n == oldRows) return;
-  rowHeights_.resize(static_cast<std::size_t>(n), defaultRowHeight_);
-  fixedRows_ = std::min(fixedRows_, n - 1);
+  rows_.SetCount(n);
   SizeChanged(ColCount(), oldRows);
-  current_.Y = std::clamp(current_.Y, fixedRows_, n - 1);
-  anchor_.Y = std::clamp(anchor_.Y, fixedRows_, n - 1);
-  topLeft_.Y = std::clamp(topLeft_.Y, fixedRows_, MaxTopRow());
+  current_.Y = std::clamp(current_.Y, FixedRows(), n - 1);
+  anchor_.Y = std::clamp(anchor_.Y, FixedRows(), n - 1);
+  topLeft_.Y = std::clamp(topLeft_.Y, FixedRows(), rows_.MaxFirst(GridArea().bottom));
   LayoutChanged();
 }
 
@@ -87,32 +80,34 @@ void TCustomGrid::SetFixedCols(int n) {
   n = std::clamp(n, 0, ColCount() - 1);
   // A changed count shows the first scrolling column again: fewer fixed columns must not leave
   // the column they freed scrolled out of view.
-  if (n != fixedCols_) topLeft_.X = n;
-  fixedCols_ = n;
-  current_.X = std::max(current_.X, fixedCols_);
-  anchor_.X = std::max(anchor_.X, fixedCols_);
-  topLeft_.X = std::max(topLeft_.X, fixedCols_);
+  if (n != cols_.Fixed()) topLeft_.X = n;
+  cols_.SetFixed(n);
+  current_.X = std::max(current_.X, FixedCols());
+  anchor_.X = std::max(anchor_.X, FixedCols());
+  topLeft_.X = std::max(topLeft_.X, FixedCols());
   LayoutChanged();
 }
 
 void TCustomGrid::SetFixedRows(int n) {
   n = std::clamp(n, 0, RowCount() - 1);
-  if (n != fixedRows_) topLeft_.Y = n;
-  fixedRows_ = n;
-  current_.Y = std::max(current_.Y, fixedRows_);
-  anchor_.Y = std::max(anchor_.Y, fixedRows_);
-  topLeft_.Y = std::max(topLeft_.Y, fixedRows_);
+  if (n != rows_.Fixed()) topLeft_.Y = n;
+  rows_.SetFixed(n);
+  current_.Y = std::max(current_.Y, FixedRows());
+  anchor_.Y = std::max(anchor_.Y, FixedRows());
+  topLeft_.Y = std::max(topLeft_.Y, FixedRows());
   LayoutChanged();
 }
 
 void TCustomGrid::SetGridLineWidth(int w) {
   lineWidth_ = std::max(w, 0);
+  SetAxisLines(cols_, rows_, options_, lineWidth_);
   LayoutChanged();
 }
 
 void TCustomGrid::SetOptions(TGridOptions o) {
   options_ = o;
   if (!(o & goRangeSelect)) anchor_ = current_;
+  SetAxisLines(cols_, rows_, options_, lineWidth_);
   LayoutChanged();
 }
 
@@ -135,68 +130,6 @@ void TCustomGrid::SetBorderStyle(TBorderStyle b) {
 
 void TCustomGrid::SizeChanged(int, int) {}
 
-int TCustomGrid::LineV(int c) const {
-  return (options_ & (c < fixedCols_ ? goFixedVertLine : goVertLine)) ? lineWidth_ : 0;
-}
-
-int TCustomGrid::LineH(int r) const {
-  return (options_ & (r < fixedRows_ ? goFixedHorzLine : goHorzLine)) ? lineWidth_ : 0;
-}
-
-int TCustomGrid::Size(Axis a, int i) const { return a == kCols ? ColWidths(i) : RowHeights(i); }
-int TCustomGrid::Line(Axis a, int i) const { return a == kCols ? LineV(i) : LineH(i); }
-int TCustomGrid::Count(Axis a) const { return a == kCols ? ColCount() : RowCount(); }
-int TCustomGrid::Fixed(Axis a) const { return a == kCols ? fixedCols_ : fixedRows_; }
-int TCustomGrid::First(Axis a) const { return a == kCols ? topLeft_.X : topLeft_.Y; }
-
-int TCustomGrid::Room(Axis a) const {
-  RECT area = GridArea();
-  return a == kCols ? area.right : area.bottom;
-}
-
-int TCustomGrid::FixedExtent(Axis a) const {
-  int e = 0;
-  for (int i = 0; i < Fixed(a); ++i) e += Size(a, i) + Line(a, i);
-  return e;
-}
-
-// The first scrolling index from which the cells up to last fit beside the fixed ones.
-int TCustomGrid::FirstToShow(Axis a, int last) const {
-  int room = Room(a) - FixedExtent(a);
-  int first = last;
-  int used = Size(a, first) + Line(a, first);
-  while (first - 1 >= Fixed(a) && used + Size(a, first - 1) + Line(a, first - 1) <= room) {
-    --first;
-    used += Size(a, first) + Line(a, first);
-  }
-  return std::max(first, Fixed(a));
-}
-
-int TCustomGrid::VisibleCount(Axis a) const {
-  int p = FixedExtent(a), end = Room(a), n = 0;
-  for (int i = First(a); i < Count(a) && p + Size(a, i) <= end; ++i, ++n) p += Size(a, i) + Line(a, i);
-  return n;
-}
-
-bool TCustomGrid::Start(Axis a, int index, int& from) const {
-  if (index < 0 || index >= Count(a) || (index >= Fixed(a) && index < First(a))) return false;
-  int p = 0;
-  for (int i = 0; i < Fixed(a) && i < index; ++i) p += Size(a, i) + Line(a, i);
-  if (index >= Fixed(a))
-    for (int i = First(a); i < index; ++i) p += Size(a, i) + Line(a, i);
-  from = p;
-  return p < Room(a);
-}
-
-int TCustomGrid::Locate(Axis a, int p) const {
-  if (p < 0 || p >= Room(a)) return -1;
-  int pos = 0;
-  for (int i = 0; i < Fixed(a); ++i)
-    if (p < (pos += Size(a, i) + Line(a, i))) return i;
-  for (int i = First(a); i < Count(a); ++i)
-    if (p < (pos += Size(a, i) + Line(a, i))) return i;
-  return -1;
-}
 
 RECT TCustomGrid::GridArea() const {
   RECT r = ClientRect();
@@ -205,37 +138,40 @@ RECT TCustomGrid::GridArea() const {
   return r;
 }
 
-int TCustomGrid::MaxTopRow() const { return FirstToShow(kRows, RowCount() - 1); }
-int TCustomGrid::MaxLeftCol() const { return FirstToShow(kCols, ColCount() - 1); }
-int TCustomGrid::VisibleColCount() const { return VisibleCount(kCols); }
-int TCustomGrid::VisibleRowCount() const { return VisibleCount(kRows); }
+int TCustomGrid::VisibleColCount() const { return cols_.VisibleCount(topLeft_.X, GridArea().right); }
+int TCustomGrid::VisibleRowCount() const { return rows_.VisibleCount(topLeft_.Y, GridArea().bottom); }
 
 RECT TCustomGrid::CellRect(int ACol, int ARow) const {
   int x = 0, y = 0;
-  if (!Start(kCols, ACol, x) || !Start(kRows, ARow, y)) return RECT{};
+  const RECT area = GridArea();
+  if (!cols_.Start(ACol, topLeft_.X, area.right, x) || !rows_.Start(ARow, topLeft_.Y, area.bottom, y)) return RECT{};
   return RECT{x, y, x + ColWidths(ACol), y + RowHeights(ARow)};
 }
 
 void TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
-  ACol = Locate(kCols, X);
-  ARow = Locate(kRows, Y);
+  const TGridCoord at = MouseCoord(X, Y);
+  ACol = at.X;
+  ARow = at.Y;
 }
 
-TGridCoord TCustomGrid::MouseCoord(int X, int Y) const { return TGridCoord{Locate(kCols, X), Locate(kRows, Y)}; }
+TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
+  const RECT area = GridArea();
+  return TGridCoord{cols_.Locate(X, topLeft_.X, area.right), rows_.Locate(Y, topLeft_.Y, area.bottom)};
+}
 
 TGridRect TCustomGrid::Selection() const {
   TGridRect r{std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y), std::max(anchor_.X, current_.X),
               std::max(anchor_.Y, current_.Y)};
   if (options_ & goRowSelect) {
-    r.Left = fixedCols_;
+    r.Left = FixedCols();
     r.Right = ColCount() - 1;
   }
   return r;
 }
 
 void TCustomGrid::SetSelection(const TGridRect& r) {
-  anchor_ = TGridCoord{std::clamp(r.Left, fixedCols_, ColCount() - 1), std::clamp(r.Top, fixedRows_, RowCount() - 1)};
-  current_ = TGridCoord{std::clamp(r.Right, fixedCols_, ColCount() - 1), std::clamp(r.Bottom, fixedRows_, RowCount() - 1)};
+  anchor_ = TGridCoord{std::clamp(r.Left, FixedCols(), ColCount() - 1), std::clamp(r.Top, FixedRows(), RowCount() - 1)};
+  current_ = TGridCoord{std::clamp(r.Right, FixedCols(), ColCount() - 1), std::clamp(r.Bottom, FixedRows(), RowCount() - 1)};
   if (!(options_ & goRangeSelect)) anchor_ = current_;
   Invalidate();
 }
@@ -247,35 +183,27 @@ bool TCustomGrid::SelectCell(int ACol, int ARow) {
 }
 
 void TCustomGrid::FocusCell(int ACol, int ARow, bool moveAnchor) {
-  ACol = std::clamp(ACol, fixedCols_, ColCount() - 1);
-  ARow = std::clamp(ARow, fixedRows_, RowCount() - 1);
+  ACol = std::clamp(ACol, FixedCols(), ColCount() - 1);
+  ARow = std::clamp(ARow, FixedRows(), RowCount() - 1);
   if (ACol == current_.X && ARow == current_.Y && (!moveAnchor || anchor_ == current_)) return;
   if (!SelectCell(ACol, ARow)) return;
   BeforeMove();
   current_ = TGridCoord{ACol, ARow};
   if (moveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
-  ClampInView();
+  // Scrolled so that the current cell shows (the row only, with whole rows selected).
+  const int left = options_ & goRowSelect ? topLeft_.X
+                                          : cols_.Follow(topLeft_.X, current_.X, VisibleColCount(), GridArea().right);
+  MoveTopLeft(left, rows_.Follow(topLeft_.Y, current_.Y, VisibleRowCount(), GridArea().bottom));
   Invalidate();
   Click();
-}
-
-void TCustomGrid::ClampInView() {
-  int left = topLeft_.X, top = topLeft_.Y;
-  if (current_.Y < top) top = current_.Y;
-  else if (current_.Y >= top + std::max(VisibleRowCount(), 1)) top = FirstToShow(kRows, current_.Y);
-  if (!(options_ & goRowSelect)) {
-    if (current_.X < left) left = current_.X;
-    else if (current_.X >= left + std::max(VisibleColCount(), 1)) left = FirstToShow(kCols, current_.X);
-  }
-  MoveTopLeft(left, top);
 }
 
 void TCustomGrid::SetTopRow(int r) { MoveTopLeft(topLeft_.X, r); }
 void TCustomGrid::SetLeftCol(int c) { MoveTopLeft(c, topLeft_.Y); }
 
 void TCustomGrid::MoveTopLeft(int left, int top) {
-  left = std::clamp(left, fixedCols_, MaxLeftCol());
-  top = std::clamp(top, fixedRows_, MaxTopRow());
+  left = std::clamp(left, FixedCols(), cols_.MaxFirst(GridArea().right));
+  top = std::clamp(top, FixedRows(), rows_.MaxFirst(GridArea().bottom));
   if (left == topLeft_.X && top == topLeft_.Y) return;
   BeforeMove();
   topLeft_ = TGridCoord{left, top};
@@ -300,8 +228,8 @@ void TCustomGrid::InvalidateCell(int ACol, int ARow) {
 
 void TCustomGrid::LayoutChanged() {
   UpdateScrollBars();
-  topLeft_.X = std::clamp(topLeft_.X, fixedCols_, MaxLeftCol());
-  topLeft_.Y = std::clamp(topLeft_.Y, fixedRows_, MaxTopRow());
+  topLeft_.X = std::clamp(topLeft_.X, FixedCols(), cols_.MaxFirst(GridArea().right));
+  topLeft_.Y = std::clamp(topLeft_.Y, FixedRows(), rows_.MaxFirst(GridArea().bottom));
   UpdateScrollBars();
   Invalidate();
 }
@@ -312,9 +240,7 @@ void TCustomGrid::UpdateScrollBars() {
   updatingBars_ = true;
   RECT client = ClientRect();
   int thickness = GetSystemMetrics(SM_CXVSCROLL);
-  int totalW = FixedExtent(kCols), totalH = FixedExtent(kRows);
-  for (int c = fixedCols_; c < ColCount(); ++c) totalW += ColWidths(c) + LineV(c);
-  for (int r = fixedRows_; r < RowCount(); ++r) totalH += RowHeights(r) + LineH(r);
+  const int totalW = cols_.Extent(), totalH = rows_.Extent();
   bool wantV = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
   bool wantH = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
   bool needV = false, needH = false;
@@ -348,18 +274,18 @@ void TCustomGrid::UpdateScrollBars() {
   place(vBar_, needV, sbVertical);
   place(hBar_, needH, sbHorizontal);
   if (vBar_ && needV) {
-    vBar_->SetParams(topLeft_.Y, fixedRows_, MaxTopRow());
+    vBar_->SetParams(topLeft_.Y, FixedRows(), rows_.MaxFirst(GridArea().bottom));
     vBar_->SetLargeChange(std::max(VisibleRowCount(), 1));
   }
   if (hBar_ && needH) {
-    hBar_->SetParams(topLeft_.X, fixedCols_, MaxLeftCol());
+    hBar_->SetParams(topLeft_.X, FixedCols(), cols_.MaxFirst(GridArea().right));
     hBar_->SetLargeChange(std::max(VisibleColCount(), 1));
   }
   updatingBars_ = false;
 }
 
 bool TCustomGrid::ColumnSizingAt(int x, int y, int& column) const {
-  if (!(options_ & goColSizing) || y < 0 || y >= FixedExtent(kRows)) return false;
+  if (!(options_ & goColSizing) || y < 0 || y >= rows_.FixedExtent()) return false;
   int pos = 0;
   auto test = [&](int c) {
     pos += ColWidths(c);
@@ -367,10 +293,10 @@ bool TCustomGrid::ColumnSizingAt(int x, int y, int& column) const {
       column = c;
       return true;
     }
-    pos += LineV(c);
+    pos += cols_.Line(c);
     return false;
   };
-  for (int c = 0; c < fixedCols_; ++c)
+  for (int c = 0; c < FixedCols(); ++c)
     if (test(c)) return true;
   for (int c = topLeft_.X; c < ColCount() && pos < GridArea().right; ++c)
     if (test(c)) return true;
@@ -392,10 +318,10 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
       sizingOffset_ = x - (r.left + ColWidths(column));
     } else {
       TGridCoord hit = MouseCoord(x, y);
-      if (hit.X >= fixedCols_ && hit.Y >= fixedRows_) {
+      if (hit.X >= FixedCols() && hit.Y >= FixedRows()) {
         FocusCell(hit.X, hit.Y, !((shift & ssShift) && (options_ & goRangeSelect)));
         state_ = State::Selecting;
-      } else if ((options_ & goColMoving) && hit.X >= fixedCols_ && hit.Y >= 0 && hit.Y < fixedRows_) {
+      } else if ((options_ & goColMoving) && hit.X >= FixedCols() && hit.Y >= 0 && hit.Y < FixedRows()) {
         state_ = State::ColMoving;
         movingCol_ = hit.X;
       }
@@ -410,7 +336,7 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {
     SetColWidths(sizingCol_, std::max(x - sizingOffset_ - r.left, 0));
   } else if (state_ == State::Selecting) {
     TGridCoord hit = MouseCoord(x, y);
-    if (hit.X >= fixedCols_ && hit.Y >= fixedRows_ && !(hit == current_))
+    if (hit.X >= FixedCols() && hit.Y >= FixedRows() && !(hit == current_))
       FocusCell(hit.X, hit.Y, !(options_ & goRangeSelect));
   }
   TWinControl::MouseMove(shift, x, y);
@@ -423,9 +349,7 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
 
 void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
   if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() || ToIndex >= ColCount()) return;
-  const int width = colWidths_[static_cast<std::size_t>(FromIndex)];
-  colWidths_.erase(colWidths_.begin() + FromIndex);
-  colWidths_.insert(colWidths_.begin() + ToIndex, width);
+  cols_.Move(FromIndex, ToIndex);
   Invalidate();
   if (OnColumnMoved) OnColumnMoved(this, FromIndex, ToIndex);
 }
@@ -448,21 +372,21 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
     case VK_NEXT: cur.Y += page; tl.Y += page; break;
     case VK_PRIOR: cur.Y -= page; tl.Y -= page; break;
     case VK_HOME:
-      if (shift & ssCtrl) cur.Y = fixedRows_;
-      else if (rowSelect) tl.X = fixedCols_;
-      else cur.X = fixedCols_;
+      if (shift & ssCtrl) cur.Y = FixedRows();
+      else if (rowSelect) tl.X = FixedCols();
+      else cur.X = FixedCols();
       break;
     case VK_END:
       if (shift & ssCtrl) cur.Y = RowCount() - 1;
-      else if (rowSelect) tl.X = MaxLeftCol();
+      else if (rowSelect) tl.X = cols_.MaxFirst(GridArea().right);
       else cur.X = ColCount() - 1;
       break;
     case VK_TAB:
       if (!(options_ & goTabs)) return;
       if (shift & ssShift) {
-        if (--cur.X < fixedCols_) { cur.X = ColCount() - 1; --cur.Y; }
+        if (--cur.X < FixedCols()) { cur.X = ColCount() - 1; --cur.Y; }
       } else if (++cur.X >= ColCount()) {
-        cur.X = fixedCols_;
+        cur.X = FixedCols();
         ++cur.Y;
       }
       break;
@@ -470,8 +394,8 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
       return;
   }
   if (!(tl == topLeft_)) MoveTopLeft(tl.X, tl.Y);
-  cur.X = std::clamp(cur.X, fixedCols_, ColCount() - 1);
-  cur.Y = std::clamp(cur.Y, fixedRows_, RowCount() - 1);
+  cur.X = std::clamp(cur.X, FixedCols(), ColCount() - 1);
+  cur.Y = std::clamp(cur.Y, FixedRows(), RowCount() - 1);
   if (!(cur == current_)) FocusCell(cur.X, cur.Y, !((shift & ssShift) && (options_ & goRangeSelect)));
 }
 
@@ -516,7 +440,7 @@ LRESULT TCustomGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         const int target = MouseCoord(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)).X;
         QPointer<QWidget> alive(this);
         const LRESULT r = TWinControl::WndProc(hwnd, msg, wParam, lParam);
-        if (alive && target >= fixedCols_ && target != from) MoveColumn(from, target);
+        if (alive && target >= FixedCols() && target != from) MoveColumn(from, target);
         return r;
       }
       break;
@@ -536,7 +460,7 @@ void TCustomGrid::PaintWindow(HDC dc) {
   int extentX = 0, extentY = 0;
   auto rows = [&](auto each) {
     int y = 0;
-    for (int r = 0; r < fixedRows_ && y < area.bottom; ++r) y = each(r, y);
+    for (int r = 0; r < FixedRows() && y < area.bottom; ++r) y = each(r, y);
     for (int r = topLeft_.Y; r < RowCount() && y < area.bottom; ++r) y = each(r, y);
     return y;
   };
@@ -544,7 +468,7 @@ void TCustomGrid::PaintWindow(HDC dc) {
     int x = 0;
     auto cell = [&](int c) {
       RECT rect{x, y, x + ColWidths(c), y + RowHeights(r)};
-      bool fixed = c < fixedCols_ || r < fixedRows_;
+      bool fixed = c < FixedCols() || r < FixedRows();
       TGridDrawState st = fixed ? TGridDrawState{gdFixed} : TGridDrawState{0};
       if (!fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom) st |= gdSelected;
       if (!fixed && focused && c == current_.X && r == current_.Y) st |= gdFocused;
@@ -561,16 +485,16 @@ void TCustomGrid::PaintWindow(HDC dc) {
         RECT e = rect;
         DrawEdge(dc, e, BDR_RAISEDINNER, BF_RECT);
       }
-      int lv = LineV(c), lh = LineH(r);
+      int lv = cols_.Line(c), lh = rows_.Line(r);
       TColor line = ColorToRGB(fixed ? clBlack : clSilver);
       if (lv) FillSolid(dc, RECT{rect.right, y, rect.right + lv, rect.bottom + lh}, line);
       if (lh) FillSolid(dc, RECT{x, rect.bottom, rect.right + lv, rect.bottom + lh}, line);
       x = rect.right + lv;
     };
-    for (int c = 0; c < fixedCols_ && x < area.right; ++c) cell(c);
+    for (int c = 0; c < FixedCols() && x < area.right; ++c) cell(c);
     for (int c = topLeft_.X; c < ColCount() && x < area.right; ++c) cell(c);
     extentX = std::max(extentX, x);
-    return y + RowHeights(r) + LineH(r);
+    return y + RowHeights(r) + rows_.Line(r);
   });
   // Beyond the last cells: the grid's colour.
   TColor back = ColorToRGB(Color());
@@ -583,8 +507,8 @@ void TCustomGrid::PaintWindow(HDC dc) {
   if (focused && defaultDrawing_) {
     RECT f = CellRect(current_.X, current_.Y);
     if (options_ & goRowSelect) {
-      RECT first = CellRect(std::max(fixedCols_, topLeft_.X), current_.Y);
-      f.left = fixedCols_ > 0 ? FixedExtent(kCols) : first.left;
+      RECT first = CellRect(std::max(FixedCols(), topLeft_.X), current_.Y);
+      f.left = FixedCols() > 0 ? cols_.FixedExtent() : first.left;
       f.right = std::min(extentX, area.right);
     }
     if (!IsRectEmpty(f)) DrawFocusRect(dc, f);

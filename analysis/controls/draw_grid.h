@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/grid_axis.h"
 #include "analysis/controls/scroll_bar.h"
 
 class QLineEdit;
@@ -47,21 +48,21 @@ class TCustomGrid : public TWinControl {
   TCustomGrid(QWidget* parent, std::string_view className);
   ~TCustomGrid() override;
 
-  int ColCount() const { return static_cast<int>(colWidths_.size()); }
+  int ColCount() const { return cols_.Count(); }
   void SetColCount(int n);
-  int RowCount() const { return static_cast<int>(rowHeights_.size()); }
+  int RowCount() const { return rows_.Count(); }
   void SetRowCount(int n);
-  int FixedCols() const { return fixedCols_; }
+  int FixedCols() const { return cols_.Fixed(); }
   void SetFixedCols(int n);
-  int FixedRows() const { return fixedRows_; }
+  int FixedRows() const { return rows_.Fixed(); }
   void SetFixedRows(int n);
-  int DefaultColWidth() const { return defaultColWidth_; }
+  int DefaultColWidth() const { return cols_.DefaultSize(); }
   void SetDefaultColWidth(int w);   // also sets every column
-  int DefaultRowHeight() const { return defaultRowHeight_; }
+  int DefaultRowHeight() const { return rows_.DefaultSize(); }
   void SetDefaultRowHeight(int h);
-  int ColWidths(int i) const;
+  int ColWidths(int i) const { return cols_.Size(i); }
   void SetColWidths(int i, int w);
-  int RowHeights(int i) const;
+  int RowHeights(int i) const { return rows_.Size(i); }
   void SetRowHeights(int i, int h);
   int GridLineWidth() const { return lineWidth_; }
   void SetGridLineWidth(int w);
@@ -130,32 +131,12 @@ class TCustomGrid : public TWinControl {
   void InvalidateGrid() { Invalidate(); }
 
  private:
-  int LineV(int c) const;   // width of the line right of column c
-  int LineH(int r) const;
-  // The two axes share one set of layout rules.
-  enum Axis { kCols, kRows };
-  int Size(Axis a, int i) const;
-  int Line(Axis a, int i) const;
-  int Count(Axis a) const;
-  int Fixed(Axis a) const;
-  int First(Axis a) const;
-  int Room(Axis a) const;
-  int FixedExtent(Axis a) const;
-  int FirstToShow(Axis a, int last) const;
-  int VisibleCount(Axis a) const;
-  bool Start(Axis a, int index, int& from) const;
-  int Locate(Axis a, int p) const;
-  int MaxTopRow() const;
-  int MaxLeftCol() const;
   bool ColumnSizingAt(int x, int y, int& column) const;
-  void ClampInView();
   void UpdateScrollBars();
   void LayoutChanged();
 
-  std::vector<int> colWidths_;
-  std::vector<int> rowHeights_;
-  int fixedCols_ = 1, fixedRows_ = 1;
-  int defaultColWidth_ = 64, defaultRowHeight_ = 24;
+  TGridAxis cols_{5, 64};
+  TGridAxis rows_{5, 24};
   int lineWidth_ = 1;
   TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
   TColor fixedColor_ = clBtnFace;

@@ -110,6 +110,46 @@ void TListViewHeader::Paint(HDC dc) {
   }
 }
 
+// The column's width, caption, alignment and place, as the item's mask asks.
+LRESULT TListViewHeader::GetItem(int i, HDITEM* item) const {
+  if (i < 0 || i >= owner_.ColumnCount() || !item) return 0;
+  TListColumn* c = owner_.Column(i);
+  if (item->mask & HDI_WIDTH) item->cxy = c->Width();
+  if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
+    std::size_t n = std::min(c->Caption().size(), static_cast<std::size_t>(item->cchTextMax - 1));
+    std::memcpy(item->pszText, c->Caption().data(), n);
+    item->pszText[n] = 0;
+  }
+  if (item->mask & HDI_FORMAT)
+    item->fmt = c->Alignment() == taCenter ? HDF_CENTER : c->Alignment() == taRightJustify ? HDF_RIGHT : HDF_LEFT;
+  if (item->mask & HDI_ORDER)
+    item->iOrder = static_cast<int>(std::find(owner_.order_.begin(), owner_.order_.end(), i) - owner_.order_.begin());
+  return 1;
+}
+
+// A press released: a column click, or a column dragged to its new place.
+void TListViewHeader::ButtonUp(HWND hwnd, int x) {
+  Drag was = drag_;
+  int item = item_;
+  drag_ = Drag::None;
+  item_ = -1;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  InvalidateRect(hwnd, nullptr, true);
+  if (was == Drag::Press && ItemAt(x) == item && owner_.OnColumnClick) {
+    owner_.OnColumnClick(&owner_, owner_.Column(item));
+  } else if (was == Drag::Move) {
+    // Dropped before the first column whose middle lies right of the pointer.
+    const std::vector<int>& order = owner_.order_;
+    int from = static_cast<int>(std::find(order.begin(), order.end(), item) - order.begin());
+    int to = 0;
+    for (int column : order) {
+      RECT r = ItemRect(column);
+      if (column != item && (r.left + r.right) / 2 < x) ++to;
+    }
+    owner_.MoveColumn(from, to);
+  }
+}
+
 LRESULT TListViewHeader::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   int x = GET_X_LPARAM(lParam);
   switch (msg) {
@@ -128,23 +168,8 @@ LRESULT TListViewHeader::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       *reinterpret_cast<RECT*>(lParam) = ItemRect(i);
       return 1;
     }
-    case HDM_GETITEM: {
-      int i = static_cast<int>(wParam);
-      auto* item = reinterpret_cast<HDITEM*>(lParam);
-      if (i < 0 || i >= owner_.ColumnCount() || !item) return 0;
-      TListColumn* c = owner_.Column(i);
-      if (item->mask & HDI_WIDTH) item->cxy = c->Width();
-      if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
-        std::size_t n = std::min(c->Caption().size(), static_cast<std::size_t>(item->cchTextMax - 1));
-        std::memcpy(item->pszText, c->Caption().data(), n);
-        item->pszText[n] = 0;
-      }
-      if (item->mask & HDI_FORMAT)
-        item->fmt = c->Alignment() == taCenter ? HDF_CENTER : c->Alignment() == taRightJustify ? HDF_RIGHT : HDF_LEFT;
-      if (item->mask & HDI_ORDER)
-        item->iOrder = static_cast<int>(std::find(owner_.order_.begin(), owner_.order_.end(), i) - owner_.order_.begin());
-      return 1;
-    }
+    case HDM_GETITEM:
+      return GetItem(static_cast<int>(wParam), reinterpret_cast<HDITEM*>(lParam));
     case WM_SETCURSOR: {
       POINT p;
       GetCursorPos(p);
@@ -173,28 +198,9 @@ LRESULT TListViewHeader::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         InvalidateRect(hwnd, nullptr, true);
       }
       return 0;
-    case WM_LBUTTONUP: {
-      Drag was = drag_;
-      int item = item_;
-      drag_ = Drag::None;
-      item_ = -1;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      InvalidateRect(hwnd, nullptr, true);
-      if (was == Drag::Press && ItemAt(x) == item && owner_.OnColumnClick) {
-        owner_.OnColumnClick(&owner_, owner_.Column(item));
-      } else if (was == Drag::Move) {
-        // Dropped before the first column whose middle lies right of the pointer.
-        const std::vector<int>& order = owner_.order_;
-        int from = static_cast<int>(std::find(order.begin(), order.end(), item) - order.begin());
-        int to = 0;
-        for (int column : order) {
-          RECT r = ItemRect(column);
-          if (column != item && (r.left + r.right) / 2 < x) ++to;
-        }
-        owner_.MoveColumn(from, to);
-      }
+    case WM_LBUTTONUP:
+      ButtonUp(hwnd, x);
       return 0;
-    }
     case WM_CAPTURECHANGED:
       if (static_cast<HWND>(lParam) != hwnd) drag_ = Drag::None;
       break;

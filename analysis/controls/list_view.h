@@ -69,6 +69,8 @@ class TListViewHeader : public plat::MsgWindow {
  private:
   int ItemAt(int x) const;
   int DividerAt(int x) const;
+  plat::LRESULT GetItem(int i, plat::HDITEM* item) const;
+  void ButtonUp(plat::HWND hwnd, int x);
   void Paint(plat::HDC dc);
 
   TListView& owner_;

@@ -172,45 +172,54 @@ void TScrollBar::EndTracking() {
   if (was != Part::None) DoScroll(scEndScroll, position_);
 }
 
+// A press on a part: the thumb starts a drag, another part scrolls and repeats.
+void TScrollBar::Press(HWND hwnd, int x, int y) {
+  lastMouse_ = POINT{x, y};
+  if (TabStop() && !Focused()) SetFocus();
+  Part part = HitPart(x, y);
+  if (part == Part::None) return;
+  held_ = part;
+  heldInside_ = true;
+  SetCapture(hwnd);
+  if (part == Part::Thumb) {
+    RECT t = ThumbRect();
+    dragOffset_ = Along(x, y) - Along(t.left, t.top);
+    trackPos_ = position_;
+  } else {
+    Fire(part);
+    SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs);
+  }
+  Invalidate();
+}
+
+// The thumb held at the pointer: the position it stands for, told as it changes.
+void TScrollBar::DragThumb(int x, int y) {
+  int start, size;
+  ThumbSpan(position_, start, size);
+  int a = ArrowLength();
+  int room = Length() - 2 * a - size;
+  int want = Along(x, y) - dragOffset_ - a;
+  int span = MaxPosition() - min_;
+  int pos = room > 0 ? min_ + static_cast<int>((static_cast<long long>(std::clamp(want, 0, room)) * span + room / 2) / room)
+                     : min_;
+  if (pos != trackPos_) {
+    trackPos_ = pos;
+    Invalidate();
+    DoScroll(scTrack, pos);
+  }
+}
+
 LRESULT TScrollBar::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   switch (msg) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      lastMouse_ = POINT{x, y};
-      if (TabStop() && !Focused()) SetFocus();
-      Part part = HitPart(x, y);
-      if (part == Part::None) break;
-      held_ = part;
-      heldInside_ = true;
-      SetCapture(hwnd);
-      if (part == Part::Thumb) {
-        RECT t = ThumbRect();
-        dragOffset_ = Along(x, y) - Along(t.left, t.top);
-        trackPos_ = position_;
-      } else {
-        Fire(part);
-        SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs);
-      }
-      Invalidate();
+    case WM_LBUTTONDBLCLK:
+      Press(hwnd, x, y);
       break;
-    }
     case WM_MOUSEMOVE:
       lastMouse_ = POINT{x, y};
       if (held_ == Part::Thumb) {
-        int start, size;
-        ThumbSpan(position_, start, size);
-        int a = ArrowLength();
-        int room = Length() - 2 * a - size;
-        int want = Along(x, y) - dragOffset_ - a;
-        int span = MaxPosition() - min_;
-        int pos = room > 0 ? min_ + static_cast<int>((static_cast<long long>(std::clamp(want, 0, room)) * span + room / 2) / room)
-                           : min_;
-        if (pos != trackPos_) {
-          trackPos_ = pos;
-          Invalidate();
-          DoScroll(scTrack, pos);
-        }
+        DragThumb(x, y);
       } else if (held_ != Part::None) {
         bool inside = HitPart(x, y) == held_;
         if (inside != heldInside_) {

@@ -50,6 +50,8 @@ class TScrollBar : public TWinControl {
  private:
   enum class Part { None, FirstArrow, SecondArrow, PageBefore, PageAfter, Thumb };
   Part HitPart(int x, int y) const;
+  void Press(plat::HWND hwnd, int x, int y);
+  void DragThumb(int x, int y);
   int Along(int x, int y) const { return kind_ == sbHorizontal ? x : y; }
   int Length() const;
   int Breadth() const;

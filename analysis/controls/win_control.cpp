@@ -212,6 +212,70 @@ void TWinControl::PaintWindow(HDC) {}
 
 void TWinControl::FontChanged() { Invalidate(); }
 
+namespace {
+
+// The classic borders: a black line, a sunken static edge, a sunken client edge.
+void PaintClassicBorders(HWND hwnd, int width, int height) {
+  HDC dc = GetWindowDC(hwnd);
+  RECT r{0, 0, width, height};
+  auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+  auto exStyle = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
+  if (style & WS_BORDER) {
+    FrameSolid(dc, r, RGB(0, 0, 0));
+    InflateRect(r, -1, -1);
+  }
+  if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  ReleaseDC(hwnd, dc);
+}
+
+TMouseButton ButtonOf(UINT downOrUp, UINT left, UINT right) {
+  return downOrUp == left ? mbLeft : downOrUp == right ? mbRight : mbMiddle;
+}
+
+}  // namespace
+
+void TWinControl::ButtonDown(HWND hwnd, UINT msg, WPARAM wParam, int x, int y) {
+  bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+  UINT down = dbl ? msg - (WM_LBUTTONDBLCLK - WM_LBUTTONDOWN) : msg;
+  TMouseButton b = ButtonOf(down, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
+  QPointer<QWidget> alive(this);
+  if (controlStyle_ & csCaptureMouse) SetCapture(hwnd);
+  if (b == mbLeft && (controlStyle_ & csClickEvents)) {
+    if (dbl) DblClick(); else clicked_ = true;
+  }
+  if (alive) MouseDown(b, MouseShift(wParam) | (dbl ? TShiftState{ssDouble} : TShiftState{0}), x, y);
+}
+
+LRESULT TWinControl::ButtonUp(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  QPointer<QWidget> alive(this);
+  TMouseButton b = ButtonOf(msg, WM_LBUTTONUP, WM_RBUTTONUP);
+  if ((controlStyle_ & csCaptureMouse) && GetCapture() == hwnd) ReleaseCapture();
+  if (b == mbLeft && clicked_) {
+    clicked_ = false;
+    if (PtInRect(ClientRect(), POINT{x, y})) Click();
+  }
+  if (alive) MouseUp(b, MouseShift(wParam), x, y);
+  if (alive && msg == WM_RBUTTONUP) return DefaultHandler(hwnd, msg, wParam, lParam);   // context menu
+  return 0;
+}
+
+// A key goes on to the default handling unless the handlers cleared it.
+LRESULT TWinControl::KeyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CHAR) {
+    char32_t c = static_cast<char32_t>(wParam);
+    KeyPress(c);
+    if (c == 0) return 0;
+    return DefaultHandler(hwnd, msg, c, lParam);
+  }
+  WORD key = static_cast<WORD>(wParam);
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) KeyDown(key, KeyboardShift());
+  else KeyUp(key, KeyboardShift());
+  if (key == 0) return 0;
+  return DefaultHandler(hwnd, msg, key, lParam);
+}
+
 LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!(controlStyle_ & csDoubleClicks) &&
       (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK))
@@ -224,51 +288,22 @@ LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK: {
-      bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
-      UINT down = dbl ? msg - (WM_LBUTTONDBLCLK - WM_LBUTTONDOWN) : msg;
-      TMouseButton b = down == WM_LBUTTONDOWN ? mbLeft : down == WM_RBUTTONDOWN ? mbRight : mbMiddle;
-      QPointer<QWidget> alive(this);
-      if (controlStyle_ & csCaptureMouse) SetCapture(hwnd);
-      if (b == mbLeft && (controlStyle_ & csClickEvents)) {
-        if (dbl) DblClick(); else clicked_ = true;
-      }
-      if (alive) MouseDown(b, MouseShift(wParam) | (dbl ? TShiftState{ssDouble} : TShiftState{0}), x, y);
+    case WM_MBUTTONDBLCLK:
+      ButtonDown(hwnd, msg, wParam, x, y);
       return 0;
-    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      QPointer<QWidget> alive(this);
-      TMouseButton b = msg == WM_LBUTTONUP ? mbLeft : msg == WM_RBUTTONUP ? mbRight : mbMiddle;
-      if ((controlStyle_ & csCaptureMouse) && GetCapture() == hwnd) ReleaseCapture();
-      if (b == mbLeft && clicked_) {
-        clicked_ = false;
-        if (PtInRect(ClientRect(), POINT{x, y})) Click();
-      }
-      if (alive) MouseUp(b, MouseShift(wParam), x, y);
-      if (alive && msg == WM_RBUTTONUP) return DefaultHandler(hwnd, msg, wParam, lParam);   // context menu
-      return 0;
-    }
+    case WM_MBUTTONUP:
+      return ButtonUp(hwnd, msg, wParam, lParam);
     case WM_MOUSEMOVE:
       MouseMove(MouseShift(wParam), x, y);
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
-    case WM_SYSKEYUP: {
-      WORD key = static_cast<WORD>(wParam);
-      if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) KeyDown(key, KeyboardShift());
-      else KeyUp(key, KeyboardShift());
-      if (key == 0) return 0;
-      return DefaultHandler(hwnd, msg, key, lParam);
-    }
-    case WM_CHAR: {
-      char32_t c = static_cast<char32_t>(wParam);
-      KeyPress(c);
-      if (c == 0) return 0;
-      return DefaultHandler(hwnd, msg, c, lParam);
-    }
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+      return KeyMessage(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS:
       if (OnEnter) OnEnter(this);
       return 0;
@@ -294,21 +329,9 @@ LRESULT TWinControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND:
       if (wParam) FillSolid(reinterpret_cast<HDC>(wParam), RECT{0, 0, width(), height()}, color_);
       return 1;
-    case WM_NCPAINT: {
-      // The classic borders: a black line, a sunken static edge, a sunken client edge.
-      HDC dc = GetWindowDC(hwnd);
-      RECT r{0, 0, width(), height()};
-      auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-      auto exStyle = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
-      if (style & WS_BORDER) {
-        FrameSolid(dc, r, RGB(0, 0, 0));
-        InflateRect(r, -1, -1);
-      }
-      if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-      if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-      ReleaseDC(hwnd, dc);
+    case WM_NCPAINT:
+      PaintClassicBorders(hwnd, width(), height());
       return 0;
-    }
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG:

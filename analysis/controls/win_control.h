@@ -109,6 +109,9 @@ class TWinControl : public plat::MsgWindow {
    private:
     TWinControl& owner_;
   };
+  void ButtonDown(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, int x, int y);
+  plat::LRESULT ButtonUp(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
+  plat::LRESULT KeyMessage(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   // A copy of a mouse event in client coordinates.
   template <typename Deliver>
   void ToClient(QMouseEvent* e, Deliver deliver);

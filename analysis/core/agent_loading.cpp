@@ -29,6 +29,65 @@ void Widen(RealQuote& q, std::uint32_t high, std::uint32_t low) {
   if (low != 0 && q.low != 0 && low < q.low) q.low = low;
 }
 
+// The file's ticks made whole: a tick without a price takes the one before (the first, the
+// previous close or the divisor); cumulative volumes (and a stock's amounts) never fall.
+void FillTicks(TickRecord* ticks, int n, RealQuote& q, bool stockLike, std::uint32_t divisor) {
+  for (int i = 0; i < n; ++i) {
+    TickRecord& t = ticks[i];
+    if (t.price != 0) {
+      Widen(q, t.price, t.price);
+    } else {
+      t.price = i > 0 ? ticks[i - 1].price : (q.previousClose != 0 ? q.previousClose : divisor);
+    }
+    if (i > 0) {
+      t.volume = std::max(t.volume, ticks[i - 1].volume);
+      if (stockLike) t.amount = std::max(t.amount, ticks[i - 1].amount);
+    }
+  }
+}
+
+// The newest kept live trades whose volumes fit into what the file lacks of the quote's
+// volume, appended with cumulative volumes; n grows by those taken.
+void PutBackLiveTrades(CDataAgent& s, TickRecord* ticks, int& n, const RealQuote& q,
+                       const std::vector<TickRecord>& kept) {
+  float cumulative = n > 0 ? ticks[n - 1].volume : 0.0f;
+  if (q.last == 0 || cumulative >= q.volume || kept.empty()) return;
+  const float missing = q.volume - cumulative;
+  std::size_t first = kept.size();
+  float sum = 0;
+  while (first > 0 && sum + kept[first - 1].volume <= missing) sum += kept[--first].volume;
+  const int room = s.Capacity();
+  for (std::size_t k = first; k < kept.size() && n < room; ++k) {
+    TickRecord t = kept[k];
+    cumulative += t.volume;
+    t.volume = cumulative;
+    ticks[n++] = t;
+    ++s.parameter;
+  }
+}
+
+// The buying and selling volumes of all ticks (neutral ones half each) and, for futures with a
+// volume, the sums for the average price.
+void SumTickVolumes(CDataAgent& s, const TickRecord* ticks, int n, const RealQuote& q, bool stockLike) {
+  float neutral = 0;
+  for (int i = 0; i < n; ++i) {
+    const TickRecord& t = ticks[i];
+    if (t.direction == 0) {
+      s.buyVolume += t.volume;
+    } else if (t.direction == 1) {
+      s.sellVolume += t.volume;
+    } else {
+      neutral += t.volume;
+    }
+    if (!stockLike && q.volume > 0) {
+      s.turnoverSum += static_cast<float>(t.price) * t.volume;
+      s.volumeSum += t.volume;
+    }
+  }
+  s.buyVolume += neutral / 2;
+  s.sellVolume += neutral / 2;
+}
+
 }  // namespace
 
 bool LoadTickSeries(int index, bool askServer) {
@@ -63,58 +122,11 @@ bool LoadTickSeries(int index, bool askServer) {
   RealQuote& q = store->quotes[s.stock.index];
   const bool stockLike = store->IsStockLike();
   const std::uint32_t divisor = store->nameTable[s.stock.index].priceDivisor;   // packed field: copied
-  for (int i = 0; i < n; ++i) {
-    TickRecord& t = ticks[i];
-    if (t.price != 0) {
-      Widen(q, t.price, t.price);
-    } else {
-      t.price = i > 0 ? ticks[i - 1].price : (q.previousClose != 0 ? q.previousClose : divisor);
-    }
-    if (i > 0) {
-      t.volume = std::max(t.volume, ticks[i - 1].volume);
-      if (stockLike) t.amount = std::max(t.amount, ticks[i - 1].amount);
-    }
-  }
-
-  float cumulative = n > 0 ? ticks[n - 1].volume : 0.0f;
-  if (q.last != 0 && cumulative < q.volume && !kept.empty()) {
-    // The newest kept trades whose volumes fit into what the file lacks.
-    const float missing = q.volume - cumulative;
-    std::size_t first = kept.size();
-    float sum = 0;
-    while (first > 0 && sum + kept[first - 1].volume <= missing) sum += kept[--first].volume;
-    const int room = s.Capacity();
-    for (std::size_t k = first; k < kept.size() && n < room; ++k) {
-      TickRecord t = kept[k];
-      cumulative += t.volume;
-      t.volume = cumulative;
-      ticks[n++] = t;
-      ++s.parameter;
-    }
-  }
-
-  float neutral = 0;
-  for (int i = n - 1; i >= 0; --i) {
-    if (i > 0) ticks[i].volume = std::max(0.0f, ticks[i].volume - ticks[i - 1].volume);
-  }
-  if (allTicks) {
-    for (int i = 0; i < n; ++i) {
-      const TickRecord& t = ticks[i];
-      if (t.direction == 0) {
-        s.buyVolume += t.volume;
-      } else if (t.direction == 1) {
-        s.sellVolume += t.volume;
-      } else {
-        neutral += t.volume;
-      }
-      if (!stockLike && q.volume > 0) {
-        s.turnoverSum += static_cast<float>(t.price) * t.volume;
-        s.volumeSum += t.volume;
-      }
-    }
-    s.buyVolume += neutral / 2;
-    s.sellVolume += neutral / 2;
-  }
+  FillTicks(ticks, n, q, stockLike, divisor);
+  PutBackLiveTrades(s, ticks, n, q, kept);
+  // Cumulative volumes to each tick's own.
+  for (int i = n - 1; i > 0; --i) ticks[i].volume = std::max(0.0f, ticks[i].volume - ticks[i - 1].volume);
+  if (allTicks) SumTickVolumes(s, ticks, n, q, stockLike);
   s.count = n;
   return true;
 }

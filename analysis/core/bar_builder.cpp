@@ -476,63 +476,150 @@ void AggregateMinuteBars(int period, std::uint32_t n, const BarRecord* minutes, 
   });
 }
 
+namespace {
+
+// The series' record and day buffers, allocated once; false, with both freed, when they
+// cannot be had.
+bool HasBuffers(CDataAgent& s, std::uint32_t maxData) {
+  if (!s.records) s.records = MemAlloc(static_cast<std::size_t>(maxData) * sizeof(BarRecord));
+  if (!s.dayBuffer) s.dayBuffer = static_cast<BarRecord*>(MemAlloc(kDayBufferBars * sizeof(BarRecord)));
+  if (s.records && s.dayBuffer) return true;
+  MemFree(s.records);
+  MemFree(s.dayBuffer);
+  s.records = nullptr;
+  s.dayBuffer = nullptr;
+  return false;
+}
+
+// What one build of a bar series works with.
+struct BarBuild {
+  CDataAgent& s;
+  TMarketData& store;
+  int g;
+  int period;
+  std::uint32_t n;
+  const NameTableEntry& entry;
+  float unit;
+  bool divideAmount;
+  bool intraday;
+  BarRecord* bars;
+  int room;
+};
+
+// The history bars: none when today's minutes alone make a short intraday series, the bar
+// files with reRead, else those of the last build.
+void ReadHistory(const BarBuild& b, bool reRead, int wantOlder, std::uint32_t maxData) {
+  CDataAgent& s = b.s;
+  int& h = s.historyCount;
+  const bool shortIntraday = b.period == 1 || b.period == 2 || b.period == 4 || b.period == 5 || b.period == 6 ||
+                             (b.period == 3 && b.n < 60);
+  if (shortIntraday && b.store.IsCurrentTradingDay(b.g) && TodayMinutesOnly(reRead)) {
+    s.lastHistoryComplete = 1;
+    h = 0;
+    s.historyLastVolume = s.historyLastAmount = 0;
+  } else if (reRead) {
+    h = 0;
+    s.historyLastVolume = s.historyLastAmount = 0;
+    int read = 0;
+    std::string_view code(b.entry.code, strnlen(b.entry.code, sizeof b.entry.code));
+    BarRecord* bars = b.bars;
+    if (LoadBars(bars, s.stock.market, code, read, b.period, b.n, static_cast<int>(maxData), wantOlder, s.requesterId,
+                 s.lastHistoryComplete)) {
+      h = std::clamp(read, 0, b.room);
+      if (h > 0 && b.unit != 1) DivideByUnit(bars, h, b.unit, b.divideAmount);
+      if (h > 0) {
+        s.historyLastVolume = bars[h - 1].volume;
+        s.historyLastAmount = bars[h - 1].amount;
+      }
+    }
+  }
+  h = std::min(h, b.room);
+}
+
+// The day whose bars are built: the trading day the market holds, or the last one before.
+PackedTime BuiltDay(const TMarketData& store, int g) {
+  PackedTime t = PackedDateOf(store.marketClock);
+  if (!IsTradingWeekday(t) || t != PackedDateOf(store.groupTradingDate[g])) {
+    do {
+      PackedTimePrevDay(&t);
+    } while (!IsTradingWeekday(t));
+  }
+  return t;
+}
+
+// The day's intraday bars from its minute series after the history: how many.
+int AppendDayMinutes(const BarBuild& b, const void* parentItems, int parentCount, const MarketGroupRecord* group) {
+  int& h = b.s.historyCount;
+  const int dayMinutes = b.store.DayMinutes(b.g);
+  if (b.room - h < dayMinutes) DropOldest(b.bars, h, h - std::max(b.room - dayMinutes, 0));
+  int count = 0;
+  int minutes = BuildMinuteBars(b.s.stock, static_cast<const MinuteRecord*>(parentItems), parentCount, b.s.dayBuffer,
+                                kDayBufferBars);
+  if (minutes > 0) {
+    AggregateMinuteBars(b.period, b.n, b.s.dayBuffer, minutes, b.bars + h, b.room - h, count,
+                        b.store.info.marketType, group);
+  }
+  return count;
+}
+
+// The day's bar of a day-based series from the live quote: a new one after the history (1),
+// or the last history bar updated in place (0).
+int UpdateDayBar(const BarBuild& b, const RealQuote& q, PackedTime t) {
+  CDataAgent& s = b.s;
+  int& h = s.historyCount;
+  BarRecord* bars = b.bars;
+  const int period = b.period;
+  const std::uint32_t open = q.open ? q.open : q.last;
+  const std::uint32_t high = q.high ? q.high : q.last;
+  const std::uint32_t low = q.low ? q.low : q.last;
+  const PackedTime lastTime = h > 0 ? bars[h - 1].time : 0;
+  const bool newBar = period == 8 || h == 0 || (period == 9 && !SameWeek(t, lastTime)) ||
+                      (period == 10 && !SameMonth(t, lastTime)) || (period == 11 && !SameQuarter(t, lastTime)) ||
+                      (period == 12 && s.lastHistoryComplete);
+  if (newBar) {
+    if (h >= b.room) DropOldest(bars, h, 1);
+    bars[h] = BarRecord{t, q.last, open, high, low, q.volume, q.amount, 0};
+    return 1;
+  }
+  BarRecord& last = bars[h - 1];
+  last.time = t;
+  last.high = std::max(last.high, high);
+  last.low = std::min(last.low, low);
+  last.close = q.last;
+  last.volume = q.volume / b.unit + s.historyLastVolume;
+  last.amount = b.divideAmount ? q.amount / b.unit : q.amount + s.historyLastAmount;
+  return 0;
+}
+
+}  // namespace
+
 bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
   CDataAgent* s = DataAgentAt(series);
   if (!s) return false;
   s->count = 0;
   const std::uint32_t maxData = Settings().maxDataRecords;
-  if (!s->records) s->records = MemAlloc(static_cast<std::size_t>(maxData) * sizeof(BarRecord));
-  if (!s->dayBuffer) s->dayBuffer = static_cast<BarRecord*>(MemAlloc(kDayBufferBars * sizeof(BarRecord)));
-  if (!s->records || !s->dayBuffer) {
-    MemFree(s->records);
-    MemFree(s->dayBuffer);
-    s->records = nullptr;
-    s->dayBuffer = nullptr;
-    return false;
-  }
+  if (!HasBuffers(*s, maxData)) return false;
   const int period = PeriodOfSeries(s->kind, s->parameter);
   int g = 0;
   TMarketData* store = agent_detail::StoreOf(*s, g);
   if (period < 0 || !store) return false;
-  const std::uint32_t n = s->parameter;
   const NameTableEntry& entry = store->nameTable[s->stock.index];
-  const float unit = static_cast<float>(entry.VolumeUnit());
-  const bool divideAmount = agent_detail::DividesAmount(*store);
-  const bool intraday = !IsDayBased(period);
-  auto* bars = static_cast<BarRecord*>(s->records);
-  const int room = static_cast<int>(MemSize(s->records) / sizeof(BarRecord));
+  const BarBuild b{*s,
+                   *store,
+                   g,
+                   period,
+                   s->parameter,
+                   entry,
+                   static_cast<float>(entry.VolumeUnit()),
+                   agent_detail::DividesAmount(*store),
+                   !IsDayBased(period),
+                   static_cast<BarRecord*>(s->records),
+                   static_cast<int>(MemSize(s->records) / sizeof(BarRecord))};
+  ReadHistory(b, reRead, wantOlder, maxData);
   int& h = s->historyCount;
+  BarRecord* bars = b.bars;
 
-  const bool shortIntraday = period == 1 || period == 2 || period == 4 || period == 5 || period == 6 ||
-                             (period == 3 && n < 60);
-  if (shortIntraday && store->IsCurrentTradingDay(g) && TodayMinutesOnly(reRead)) {
-    s->lastHistoryComplete = 1;
-    h = 0;
-    s->historyLastVolume = s->historyLastAmount = 0;
-  } else if (reRead) {
-    h = 0;
-    s->historyLastVolume = s->historyLastAmount = 0;
-    int read = 0;
-    std::string_view code(entry.code, strnlen(entry.code, sizeof entry.code));
-    if (LoadBars(bars, s->stock.market, code, read, period, n, static_cast<int>(maxData), wantOlder, s->requesterId,
-                 s->lastHistoryComplete)) {
-      h = std::clamp(read, 0, room);
-      if (h > 0 && unit != 1) DivideByUnit(bars, h, unit, divideAmount);
-      if (h > 0) {
-        s->historyLastVolume = bars[h - 1].volume;
-        s->historyLastAmount = bars[h - 1].amount;
-      }
-    }
-  }
-  h = std::min(h, room);
-
-  // The day whose bars are built: the trading day the market holds, or the last one before.
-  PackedTime t = PackedDateOf(store->marketClock);
-  if (!IsTradingWeekday(t) || t != PackedDateOf(store->groupTradingDate[g])) {
-    do {
-      PackedTimePrevDay(&t);
-    } while (!IsTradingWeekday(t));
-  }
+  const PackedTime t = BuiltDay(*store, g);
   const void* parentItems = nullptr;
   int parentCount = 0;
   if (s->parentIndex >= 0) GetItems(s->parentIndex, parentItems, parentCount);
@@ -541,50 +628,24 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
   // The history must end before the day's own bars: intraday bars by the trading day they
   // belong to (a night session's bars after midnight carry the next calendar date).
   const bool historyEnded =
-      h == 0 || (intraday ? TradingDateOfBar(group, bars[h - 1].time) < t : t >= bars[h - 1].time);
+      h == 0 || (b.intraday ? TradingDateOfBar(group, bars[h - 1].time) < t : t >= bars[h - 1].time);
   int count = 0;
   if (parentCount > 0 && store->IsCurrentTradingDay(g) && historyEnded) {
-    if (intraday) {
-      const int dayMinutes = store->DayMinutes(g);
-      if (room - h < dayMinutes) DropOldest(bars, h, h - std::max(room - dayMinutes, 0));
-      int minutes = BuildMinuteBars(s->stock, static_cast<const MinuteRecord*>(parentItems), parentCount, s->dayBuffer,
-                                    kDayBufferBars);
-      if (minutes > 0) {
-        AggregateMinuteBars(period, n, s->dayBuffer, minutes, bars + h, room - h, count, store->info.marketType,
-                            group);
-      }
+    if (b.intraday) {
+      count = AppendDayMinutes(b, parentItems, parentCount, group);
     } else if (const RealQuote& q = store->quotes[s->stock.index]; q.last != 0) {
-      const std::uint32_t open = q.open ? q.open : q.last;
-      const std::uint32_t high = q.high ? q.high : q.last;
-      const std::uint32_t low = q.low ? q.low : q.last;
-      const PackedTime lastTime = h > 0 ? bars[h - 1].time : 0;
-      const bool newBar = period == 8 || h == 0 || (period == 9 && !SameWeek(t, lastTime)) ||
-                          (period == 10 && !SameMonth(t, lastTime)) || (period == 11 && !SameQuarter(t, lastTime)) ||
-                          (period == 12 && s->lastHistoryComplete);
-      if (newBar) {
-        if (h >= room) DropOldest(bars, h, 1);
-        bars[h] = BarRecord{t, q.last, open, high, low, q.volume, q.amount, 0};
-        count = 1;
-      } else {
-        BarRecord& b = bars[h - 1];
-        b.time = t;
-        b.high = std::max(b.high, high);
-        b.low = std::min(b.low, low);
-        b.close = q.last;
-        b.volume = q.volume / unit + s->historyLastVolume;
-        b.amount = divideAmount ? q.amount / unit : q.amount + s->historyLastAmount;
-      }
+      count = UpdateDayBar(b, q, t);
     }
   }
-  if (intraday && h + count > 0 && store->IsCurrentTradingDay(g))
-    StampFormingBar(*store, g, MinutesPerBar(period, n), bars[h + count - 1]);
-  if (unit != 1) DivideByUnit(bars + h, count, unit, divideAmount);
+  if (b.intraday && h + count > 0 && store->IsCurrentTradingDay(g))
+    StampFormingBar(*store, g, MinutesPerBar(period, b.n), bars[h + count - 1]);
+  if (b.unit != 1) DivideByUnit(bars + h, count, b.unit, b.divideAmount);
   // A build without the files re-read keeps the history bars the last build normalised
   // (moved down at most), save the last one, which a day-based series updates in place: a
   // live quote then costs the same however long the history is.
   const int normalised = reRead ? 0 : std::max(h - 1, 0);
   count += h;
-  Normalise(*s, bars, count, intraday, normalised);
+  Normalise(*s, bars, count, b.intraday, normalised);
   s->count = count;
   return true;
 }

@@ -1,5 +1,7 @@
 // The information client's answers that feed the market store: server notices, name tables,
 // static information, minutes, ticks, bars, dated trends and extended quotes.
+#include "analysis/core/info_answers.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -89,7 +91,7 @@ void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind
 
 }  // namespace
 
-int TNormalClnt::DispatchInfo(const std::uint8_t* body, int length) {
+int InfoAnswers::Dispatch(const std::uint8_t* body, int length) {
   if (length <= 0) return 0;   // not even matched with the request in flight
   const FrameHeader header = Header();
   if (header.IsFirstPart()) answer_ = AnswerState{};
@@ -106,7 +108,7 @@ int TNormalClnt::DispatchInfo(const std::uint8_t* body, int length) {
     case 21: OnAppendedFile(body, length); break;
     case 20: OnTicks(body, length, false); break;
     case 30:
-      NoticeText = "用户密码修改成功，下次登录时请使用新密码。  ";
+      host_.SetNotice("用户密码修改成功，下次登录时请使用新密码。  ");
       plat::PostMessage(MainFrameWindow(), WM_SERVER_NOTICE, 0, 0);
       break;
     case 31: OnTrendDay(body, length); break;
@@ -121,23 +123,23 @@ int TNormalClnt::DispatchInfo(const std::uint8_t* body, int length) {
       QuoteTrace("未知的应答 (DispatchInfo)");
       return -1;
   }
-  if (header.IsLastPart() && MatchInfoAnswer(header) == 1) RequestNews(false, 0);
+  if (header.IsLastPart() && MatchInfoAnswer(header) == 1) host_.RequestLatestNews();
   return 0;
 }
 
-void TNormalClnt::PostProgress(std::uint16_t code, int records, std::uint16_t detail, std::uint32_t stock) {
+void InfoAnswers::PostProgress(std::uint16_t code, int records, std::uint16_t detail, std::uint32_t stock) {
   const FrameHeader& h = Header();
   if (records <= 0 && !h.IsLastPart()) return;
   plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(detail, code), static_cast<plat::LPARAM>(stock));
 }
 
-void TNormalClnt::OnNotice(const std::uint8_t* body, int length) {
+void InfoAnswers::OnNotice(const std::uint8_t* body, int length) {
   if (length < 3 || body[2] < kNoticeLevel) return;
-  NoticeText = RefusalText(body, length);
+  host_.SetNotice(RefusalText(body, length));
   plat::PostMessage(MainFrameWindow(), WM_SERVER_NOTICE, 0, 0);
 }
 
-void TNormalClnt::OnNameTable(const std::uint8_t* body, int length) {
+void InfoAnswers::OnNameTable(const std::uint8_t* body, int length) {
   TMarketData* store = GetMarket(body[0]);
   if (!store || !store->nameTable) return;
   if (Header().IsFirstPart()) store->instrumentCount = 0;
@@ -151,7 +153,7 @@ void TNormalClnt::OnNameTable(const std::uint8_t* body, int length) {
   plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 6), body[0]);
 }
 
-void TNormalClnt::OnStaticInfo(const std::uint8_t* body, int length) {
+void InfoAnswers::OnStaticInfo(const std::uint8_t* body, int length) {
   for (int at = 0; at + kStaticRecord <= length; at += kStaticRecord) {
     const std::uint8_t* rec = body + at;
     TMarketData* store = GetMarket(rec[0]);
@@ -170,7 +172,7 @@ void TNormalClnt::OnStaticInfo(const std::uint8_t* body, int length) {
   if (Header().IsLastPart()) plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 9), 0);
 }
 
-void TNormalClnt::OnMinutes(const std::uint8_t* body, int length) {
+void InfoAnswers::OnMinutes(const std::uint8_t* body, int length) {
   constexpr int kEcho = 14, kHeader = 16, kRecord = 28;
   std::optional<EchoTarget> t = EchoTarget::Of(body[1], body + 2);
   if (!t || length < kEcho) return;
@@ -201,7 +203,7 @@ void TNormalClnt::OnMinutes(const std::uint8_t* body, int length) {
   PostProgress(10, records, Progress(Header()), t->stock.Packed());
 }
 
-void TNormalClnt::OnTicks(const std::uint8_t* body, int length, bool recent) {
+void InfoAnswers::OnTicks(const std::uint8_t* body, int length, bool recent) {
   constexpr int kRecord = 20;
   const int echo = recent ? 13 : 14;
   std::optional<EchoTarget> t = recent ? EchoTarget::Of(body[0], body + 1) : EchoTarget::Of(body[1], body + 2);
@@ -229,7 +231,7 @@ void TNormalClnt::OnTicks(const std::uint8_t* body, int length, bool recent) {
   PostProgress(recent ? 11 : 20, records, Progress(Header()), t->stock.Packed());
 }
 
-void TNormalClnt::OnBars(const std::uint8_t* body, int length) {
+void InfoAnswers::OnBars(const std::uint8_t* body, int length) {
   if (length < kBarEcho) return;
   const int barKind = body[0];
   std::optional<EchoTarget> t = EchoTarget::Of(body[1], body + 2);
@@ -246,7 +248,7 @@ void TNormalClnt::OnBars(const std::uint8_t* body, int length) {
   PostProgress(12, records, static_cast<std::uint16_t>(Progress(Header()) << 8 | (barKind & 0xFF)), t->stock.Packed());
 }
 
-void TNormalClnt::OnTrendDay(const std::uint8_t* body, int length) {
+void InfoAnswers::OnTrendDay(const std::uint8_t* body, int length) {
   constexpr int kEcho = 14;
   if (length < kEcho) return;
   std::optional<EchoTarget> t = EchoTarget::Of(body[1], body + 2);
@@ -273,7 +275,7 @@ void TNormalClnt::OnTrendDay(const std::uint8_t* body, int length) {
   plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 31), reinterpret_cast<plat::LPARAM>(&record));
 }
 
-void TNormalClnt::OnExtQuote(const std::uint8_t* body, int length) {
+void InfoAnswers::OnExtQuote(const std::uint8_t* body, int length) {
   std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
   if (!t) return;
   if (length >= 9 + static_cast<int>(sizeof(ExtQuote)) && t->store->extQuotes) {

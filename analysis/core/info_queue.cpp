@@ -86,77 +86,79 @@ Verdict Replace(InfoRequest* pending, InfoRequest& request) {
   return Verdict::Replaced;
 }
 
-Verdict CheckDuplicates(InfoRequest& r) {
-  const std::uint32_t now = Now();
-  auto sameKindTarget = [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); };
+// Kinds of which a requester has one pending at a time (those ofKind takes): its pending one
+// is dropped for the same request or replaced by another; the same one pending or in flight
+// for another requester drops the new one.
+template <typename OfKind, typename Same>
+Verdict OnePendingPerRequester(InfoRequest& r, OfKind ofKind, Same same) {
+  Verdict v = Verdict::Queue;
+  ScanPending([&](InfoRequest& e) {
+    if (!ofKind(e)) return false;
+    if (e.RequesterId == r.RequesterId) {
+      v = same(e) ? Verdict::Drop : Replace(&e, r);
+      return true;
+    }
+    if (same(e)) {
+      v = Verdict::Drop;
+      return true;
+    }
+    return false;
+  });
+  if (v != Verdict::Queue) return v;
+  return ScanInFlight(same) ? Verdict::Drop : Verdict::Queue;
+}
+
+// The request replaces what its requester has pending of the kind.
+Verdict ReplaceOwnPending(InfoRequest& r) {
   auto sameKindRequester = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.RequesterId == r.RequesterId; };
+  if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
+  return Verdict::Queue;
+}
+
+// The same request pending or in flight drops the new one; else it replaces its requester's.
+template <typename Same>
+Verdict DropOrReplace(InfoRequest& r, Same same) {
+  if (ScanPending(same) || ScanInFlight(same)) return Verdict::Drop;
+  return ReplaceOwnPending(r);
+}
+
+// Minutes, ticks and weights: answered for the instrument a moment ago (weights: at all).
+bool AnsweredBefore(const InfoRequest& r) {
+  auto sameKindTarget = [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); };
+  if (r.Kind == kReqWeights && ScanHistory(sameKindTarget)) return true;
+  const std::uint32_t now = Now();
+  return (r.Kind == kReqMinutes || r.Kind == kReqTicks) &&
+         ScanHistory([&](const InfoRequest& e) { return sameKindTarget(e) && now - e.SentTick < kRecentAnswerMs; });
+}
+
+Verdict CheckDuplicates(InfoRequest& r) {
   switch (r.Kind) {
     case kReqMinuteBars:
     case kReqDayBars: {
       auto isBars = [](const InfoRequest& e) { return e.Kind == kReqMinuteBars || e.Kind == kReqDayBars; };
-      auto sameBars = [&](const InfoRequest& e) { return isBars(e) && e.Param == r.Param && SameTarget(e, r); };
-      Verdict v = Verdict::Queue;
-      ScanPending([&](InfoRequest& e) {
-        if (!isBars(e)) return false;
-        if (e.RequesterId == r.RequesterId) {
-          v = sameBars(e) ? Verdict::Drop : Replace(&e, r);
-          return true;
-        }
-        if (sameBars(e)) {
-          v = Verdict::Drop;
-          return true;
-        }
-        return false;
+      return OnePendingPerRequester(r, isBars, [&](const InfoRequest& e) {
+        return isBars(e) && e.Param == r.Param && SameTarget(e, r);
       });
-      if (v != Verdict::Queue) return v;
-      return ScanInFlight(sameBars) ? Verdict::Drop : Verdict::Queue;
     }
+    case kReqTrend:
+      return OnePendingPerRequester(
+          r, [&](const InfoRequest& e) { return e.Kind == r.Kind; },
+          [&](const InfoRequest& e) { return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r); });
     case kReqMinutes:
     case kReqTicks:
     case kReqRecentTicks:
-    case kReqWeights: {
-      if (ScanPending(sameKindTarget) || ScanInFlight(sameKindTarget)) return Verdict::Drop;
-      if (r.Kind == kReqWeights && ScanHistory(sameKindTarget)) return Verdict::Drop;
-      if ((r.Kind == kReqMinutes || r.Kind == kReqTicks) &&
-          ScanHistory([&](const InfoRequest& e) { return sameKindTarget(e) && now - e.SentTick < kRecentAnswerMs; })) {
-        return Verdict::Drop;
-      }
-      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
-      return Verdict::Queue;
-    }
-    case kReqF10Index: {
-      auto same = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r); };
-      if (ScanPending(same) || ScanInFlight(same)) return Verdict::Drop;
-      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
-      return Verdict::Queue;
-    }
-    case kReqF10Text: {
-      auto same = [&](const InfoRequest& e) {
+    case kReqWeights:
+      if (AnsweredBefore(r)) return Verdict::Drop;
+      return DropOrReplace(r, [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); });
+    case kReqF10Index:
+      return DropOrReplace(r, [&](const InfoRequest& e) {
+        return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r);
+      });
+    case kReqF10Text:
+      return DropOrReplace(r, [&](const InfoRequest& e) {
         return e.Kind == r.Kind && e.Param == r.Param && e.Arg1 == r.Arg1 && e.Arg2 == r.Arg2 && SameTarget(e, r) &&
                std::strncmp(e.Text, r.Text, sizeof e.Text) == 0;
-      };
-      if (ScanPending(same) || ScanInFlight(same)) return Verdict::Drop;
-      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
-      return Verdict::Queue;
-    }
-    case kReqTrend: {
-      auto same = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r); };
-      Verdict v = Verdict::Queue;
-      ScanPending([&](InfoRequest& e) {
-        if (e.Kind != r.Kind) return false;
-        if (e.RequesterId == r.RequesterId) {
-          v = same(e) ? Verdict::Drop : Replace(&e, r);
-          return true;
-        }
-        if (same(e)) {
-          v = Verdict::Drop;
-          return true;
-        }
-        return false;
       });
-      if (v != Verdict::Queue) return v;
-      return ScanInFlight(same) ? Verdict::Drop : Verdict::Queue;
-    }
     case kReqNews: {
       if (r.Param != 0) return Verdict::Queue;
       auto isList = [](const InfoRequest& e) { return e.Kind == kReqNews && e.Param == 0; };
@@ -164,8 +166,7 @@ Verdict CheckDuplicates(InfoRequest& r) {
       return ScanInFlight(isList) ? Verdict::Drop : Verdict::Queue;
     }
     case kReqRanking:
-      if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
-      return Verdict::Queue;
+      return ReplaceOwnPending(r);
     case kReqStaticInfo:
       ScanPending([&](const InfoRequest& e) {
         if (e.Kind != kReqStaticInfo) return false;

@@ -57,6 +57,29 @@ class BodyWriter {
 constexpr int kCodeField = 8;
 constexpr int kListSlots = 256;
 
+// False for a column the server cannot sort by.
+bool WriteRanking(BodyWriter& w, const InfoRequest& r, int listCount) {
+  const int column = SortColumnCode(r.Param);
+  if (column < 0) return false;
+  // Bytes 5-6: the number of listed instruments, or the block's id when none are listed.
+  const bool block = r.List.empty();
+  w.U8(static_cast<std::uint32_t>(column)).U32(block ? 1 : 0).U16(block ? r.Arg1 : static_cast<std::uint32_t>(listCount));
+  w.Stocks(r.List, kListSlots);
+  return true;
+}
+
+// Text holds the new password; user and current password come from the logged-in account.
+void WritePassword(BodyWriter& w, const InfoRequest& r) {
+  const QuoteUserInfo& user = QuoteUser();
+  char name[16] = {}, current[12] = {}, fresh[12] = {};
+  std::memcpy(name, user.userName, 15);
+  std::memcpy(current, user.password, 11);
+  std::memcpy(fresh, r.Text, 11);
+  w.Field(name, 16).Field(current, 12).Field(fresh, 12);
+  WipeSecret(current, sizeof current);
+  WipeSecret(fresh, sizeof fresh);
+}
+
 }  // namespace
 
 int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std::uint8_t& code) {
@@ -98,15 +121,9 @@ int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std
     case kReqInstantMessage:
       w.U32(r.Arg1);
       break;
-    case kReqRanking: {
-      const int column = SortColumnCode(r.Param);
-      if (column < 0) return -1;
-      // Bytes 5-6: the number of listed instruments, or the block's id when none are listed.
-      const bool block = r.List.empty();
-      w.U8(static_cast<std::uint32_t>(column)).U32(block ? 1 : 0).U16(block ? r.Arg1 : static_cast<std::uint32_t>(listCount));
-      w.Stocks(r.List, kListSlots);
+    case kReqRanking:
+      if (!WriteRanking(w, r, listCount)) return -1;
       break;
-    }
     case kReqNotesList:
       w.U8(0).U8(market).U32(r.Arg1).U32(r.Arg2);
       break;
@@ -116,18 +133,9 @@ int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std
     case kReqStaticInfo:
       w.Stocks(r.List, kListSlots).U16(static_cast<std::uint32_t>(listCount));
       break;
-    case kReqPassword: {
-      // Text holds the new password; user and current password come from the logged-in account.
-      const QuoteUserInfo& user = QuoteUser();
-      char name[16] = {}, current[12] = {}, fresh[12] = {};
-      std::memcpy(name, user.userName, 15);
-      std::memcpy(current, user.password, 11);
-      std::memcpy(fresh, r.Text, 11);
-      w.Field(name, 16).Field(current, 12).Field(fresh, 12);
-      WipeSecret(current, sizeof current);
-      WipeSecret(fresh, sizeof fresh);
+    case kReqPassword:
+      WritePassword(w, r);
       break;
-    }
     case kReqTrend:
       w.U8(1).U8(market).Field(r.Code, kCodeField).U32(r.Arg1);
       break;

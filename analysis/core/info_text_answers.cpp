@@ -1,5 +1,7 @@
 // The information client's answers whose files the views read: news, notes, weights, F10
 // index and texts, advice, rankings and the system and instant messages.
+#include "analysis/core/info_answers.h"
+
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -58,7 +60,7 @@ std::string SortFile() {
 
 }  // namespace
 
-void TNormalClnt::OnNews(const std::uint8_t* body, int length) {
+void InfoAnswers::OnNews(const std::uint8_t* body, int length) {
   const bool first = Header().IsFirstPart();
   const bool last = Header().IsLastPart();
   if (body[0] == 0) {
@@ -93,7 +95,7 @@ void TNormalClnt::OnNews(const std::uint8_t* body, int length) {
   }
 }
 
-void TNormalClnt::OnNotes(const std::uint8_t* body, int length) {
+void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
   if (length < 2) return;
   const bool first = Header().IsFirstPart();
   const bool last = Header().IsLastPart();
@@ -132,7 +134,7 @@ void TNormalClnt::OnNotes(const std::uint8_t* body, int length) {
   if (last && PaneServices()) PaneServices()->ShowNoteAgain(answer_.noteKey);
 }
 
-void TNormalClnt::OnAppendedFile(const std::uint8_t* body, int length) {
+void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
   constexpr int kEcho = 13;
   const bool weights = Header().Code == 18;
   std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 5);
@@ -157,7 +159,7 @@ void TNormalClnt::OnAppendedFile(const std::uint8_t* body, int length) {
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }
 
-void TNormalClnt::OnAdvice(const std::uint8_t* body, int length) {
+void InfoAnswers::OnAdvice(const std::uint8_t* body, int length) {
   constexpr int kEcho = 9;
   std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
   if (!t || length < kEcho) return;
@@ -172,7 +174,7 @@ void TNormalClnt::OnAdvice(const std::uint8_t* body, int length) {
   }
 }
 
-void TNormalClnt::OnF10Index(const std::uint8_t* body, int length) {
+void InfoAnswers::OnF10Index(const std::uint8_t* body, int length) {
   constexpr int kEcho = 14;
   if (length < kEcho) return;
   std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
@@ -194,7 +196,7 @@ void TNormalClnt::OnF10Index(const std::uint8_t* body, int length) {
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }
 
-void TNormalClnt::OnF10Section(const std::uint8_t* body, int length) {
+void InfoAnswers::OnF10Section(const std::uint8_t* body, int length) {
   if (length < kSectionEcho) return;
   std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
   if (!t) return;
@@ -216,7 +218,7 @@ void TNormalClnt::OnF10Section(const std::uint8_t* body, int length) {
   }
 }
 
-void TNormalClnt::OnRanking(const std::uint8_t* body, int length) {
+void InfoAnswers::OnRanking(const std::uint8_t* body, int length) {
   const std::string path = SortFile();
   if (path.empty()) return;
   if (Header().IsFirstPart()) plat::WriteFileAtomic(path, "");
@@ -256,7 +258,7 @@ void TNormalClnt::OnRanking(const std::uint8_t* body, int length) {
   }
 }
 
-void TNormalClnt::OnMessageText(const std::uint8_t* body, int length) {
+void InfoAnswers::OnMessageText(const std::uint8_t* body, int length) {
   const bool instant = Header().Code == 204;
   const std::string path = ProgramFile(instant ? ".\\RTMSG.TXT" : ".\\SYSMSG.TXT");
   if (Header().IsFirstPart()) plat::RemoveFile(path);

@@ -40,6 +40,12 @@ class LCompressLite {
     std::uint16_t length;
     std::uint16_t prefix;
   };
+  struct Cursor;
+  struct Block;
+  int DecodeBlock(Cursor& c);
+  int DefineInBlock(std::uint32_t code, Block& b, Cursor& c);
+  int DefineInFullTable(std::uint32_t code, Block& b, Cursor& c);
+
   Entry dict_[kDictSize];
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/core/esock.h"
+#include "analysis/core/info_answers.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_records.h"
@@ -43,7 +44,11 @@ enum : int {
   kPasswordNoDispatcher = 5,   // NOJH is set
 };
 
-class TNormalClnt : public ESock, public IInfoRequests, public IInfoFileRequests, private FrameSink {
+class TNormalClnt : public ESock,
+                    public IInfoRequests,
+                    public IInfoFileRequests,
+                    private FrameSink,
+                    private InfoAnswersHost {
  public:
   // notices: as ESock's; it also hears of an updater that cannot be started.
   explicit TNormalClnt(ICoreNotices* notices = nullptr);
@@ -144,43 +149,12 @@ class TNormalClnt : public ESock, public IInfoRequests, public IInfoFileRequests
   int DownloadMarketFile(const char* name, const char* localPath);
   void ReadShortNames(int market);
 
-  // ---- Answers (info_answers.cpp, info_text_answers.cpp)
- public:
-  // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
-  int DispatchInfo(const std::uint8_t* body, int length);
+  // The answer being read, for its handlers.
+  const FrameHeader& AnswerHeader() const override { return framer_.Header(); }
+  void SetNotice(std::string text) override { NoticeText = std::move(text); }
+  void RequestLatestNews() override { RequestNews(false, 0); }
 
- private:
-  void OnNotice(const std::uint8_t* body, int length);
-  void OnNameTable(const std::uint8_t* body, int length);
-  void OnStaticInfo(const std::uint8_t* body, int length);
-  void OnMinutes(const std::uint8_t* body, int length);
-  void OnTicks(const std::uint8_t* body, int length, bool recent);
-  void OnBars(const std::uint8_t* body, int length);
-  void OnTrendDay(const std::uint8_t* body, int length);
-  void OnExtQuote(const std::uint8_t* body, int length);
-  void OnNews(const std::uint8_t* body, int length);
-  void OnNotes(const std::uint8_t* body, int length);
-  void OnAppendedFile(const std::uint8_t* body, int length);   // weights and F10 text
-  void OnAdvice(const std::uint8_t* body, int length);
-  void OnF10Index(const std::uint8_t* body, int length);
-  void OnF10Section(const std::uint8_t* body, int length);
-  void OnRanking(const std::uint8_t* body, int length);
-  void OnMessageText(const std::uint8_t* body, int length);
-  // Posts an answer's notice for every frame that brought records and for the last one.
-  void PostProgress(std::uint16_t code, int records, std::uint16_t detail, std::uint32_t stock);
-
-  // State of an answer that spans frames.
-  struct AnswerState {
-    std::uint8_t lastRecord[20] = {};   // the last tick of a tick answer
-    bool haveRecord = false;
-    bool fileOk = true;                 // no write of this answer failed
-    bool dataCame = false;              // a dated trend answer brought data
-    std::uint64_t written = 0;          // bytes of an F10 section or text written so far
-    bool haveNewsId = false;
-    std::uint32_t newsId = 0;
-    bool haveNoteKey = false;
-    char noteKey[17] = {};
-  } answer_;
+  InfoAnswers answers_{*this};
 
   FrameAssembler framer_;
   std::uint8_t sendBuffer_[kSendBufferSize] = {};

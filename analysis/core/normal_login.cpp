@@ -308,7 +308,7 @@ void TNormalClnt::DropWaitingBytes() {
   sendFill_ = 0;
 }
 
-int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return DispatchInfo(body, length); }
+int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return answers_.Dispatch(body, length); }
 
 TNormalClnt* NormalClient() { return dynamic_cast<TNormalClnt*>(InfoClient()); }
 

@@ -489,12 +489,13 @@ void TInteSort::KeyDown(int key) {
   if (key == plat::VK_RETURN) {
     const std::vector<ISCI>& items = model_.Panel(currentPanel);
     if (s < 0 || s >= static_cast<int>(items.size())) return;
-    auto* frame = dynamic_cast<TMFrame*>(GetPageFrame());
+    TMFrame* frame = MainFrame();
+    if (frame && GetPageFrame() != &frame->PageGlue()) frame = nullptr;
     InitViewAttr(frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
     openAttr.stock.Set(items[static_cast<std::size_t>(s)].stock);
     openAttr.currentBlock = attributes.tabIds[0];
     // The record outlives the posted message: it is the view's own.
-    if (frame) plat::PostMessage(frame->FrameHandle(), WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(&openAttr));
+    if (frame) plat::PostMessage(frame->Handle(), WM_QUOTE_DATA, 0, reinterpret_cast<plat::LPARAM>(&openAttr));
     return;
   }
   Select(MoveRankingSelection(key, PanelRow{currentPanel, s}, rowsPerPanel));

@@ -27,12 +27,6 @@ namespace {
 constexpr plat::UINT_PTR kChangeTimer = 1;
 constexpr std::size_t kAttrTabSlots = sizeof(VIEW_ATTR_12::tabIds) / sizeof(VIEW_ATTR_12::tabIds[0]);
 
-BlockGroupEntry* FindBlock(int id) {
-  TBlockGroup* blocks = BlockTable();
-  BlockGroupEntry* b = blocks ? blocks->FindGroup(id) : nullptr;
-  return b && b->inUse ? b : nullptr;
-}
-
 bool BlockHolds(const BlockGroupEntry* block, const STKPTR& stock) {
   if (!block || !block->items) return false;
   for (int i = 0; i < block->itemCount; ++i) {
@@ -49,6 +43,31 @@ std::string CodeOf(const StkField& s) {
 }
 
 }  // namespace
+
+// The list as its input part's host.
+class TReport::InputLink final : public ReportInputHost {
+ public:
+  explicit InputLink(TReport& view) : view_(view) {}
+  int VisibleRows() const override { return view_.VisibleRows(); }
+  void SelectRow(int row, bool handOver) override { view_.SelectGridRow(row, handOver); }
+  void HandOver(const STKPTR& stock) override { view_.HandToTrading(stock); }
+  void RepaintRow(int row) override { view_.RepaintRow(row); }
+  void LoadShownTab() override { view_.TabsChange(view_.Tabs.get()); }
+  void OpenChart() override { view_.OpenChart(); }
+  void GoBack() override {
+    if (view_.ownerPage) {
+      plat::PostMessage(view_.ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(&view_));
+    }
+  }
+  void RemoveFromBlock() override { view_.RemoveFromBlock(); }
+  void ActivateList() override { view_.Activate(); }
+  void RefreshSort(bool feedback) override { view_.RefreshSort(feedback); }
+  void BlockChanged(int block) override { view_.TellBlockChanged(block); }
+  plat::HWND Owner() const override { return view_.Handle(); }
+
+ private:
+  TReport& view_;
+};
 
 TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* hist,
                  SplitNode* node, ColumnTableSet& tables)
@@ -88,7 +107,7 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   for (std::size_t i = 0; i < ids.size(); ++i) tabBlocks[i] = ids[i];
   tabCount = static_cast<int>(ids.size());
   attributes.currentBlock = static_cast<std::uint32_t>(current);
-  SyncAttrTabs();
+  StoreTabIds(attributes, tabBlocks, tabCount);
   tabCount = 0;   // InitView opens the tabs whose blocks exist
   pendingTabs_ = ids;
 
@@ -100,9 +119,9 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   invertDisplay = static_cast<std::uint32_t>(
       plat::IniGetInt(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "InvertDisplay", 0));
   BuildControls();
-  BuildPopupMenu();
-  DrawGrid1->SetPopupMenu(PopupMenu1.get());
-  Tabs->SetPopupMenu(PopupMenu1.get());
+  menu_ = std::make_unique<ReportMenu>(static_cast<ReportViewOps&>(*this), static_cast<ReportMenuHost&>(*this), this);
+  Grid->SetPopupMenu(menu_->Menu());
+  Tabs->SetPopupMenu(menu_->Menu());
   const std::uint32_t sort = attributes.sortColumn;
   ApplyColors();
   if (std::find(attributes.columns, attributes.columns + std::min<std::uint32_t>(attributes.columnCount, 64), sort) !=
@@ -117,65 +136,63 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
 }
 
 TReport::~TReport() {
-  if (dropTarget_ && DrawGrid1) plat::RevokeDragDrop(DrawGrid1->Handle());
+  if (dropTarget_ && Grid) plat::RevokeDragDrop(Grid->Handle());
 }
 
 void TReport::BuildControls() {
-  DrawGrid1 = std::make_unique<TMsgDrawGrid>(this);
-  DrawGrid1->SetBorderStyle(bsNone);
-  DrawGrid1->SetColor(clBlack);
-  DrawGrid1->SetDefaultRowHeight(20);
-  DrawGrid1->SetDefaultColWidth(80);
-  DrawGrid1->SetDefaultDrawing(false);
-  DrawGrid1->SetFixedRows(1);
-  DrawGrid1->SetOptions(goColSizing | goColMoving | goThumbTracking);
-  DrawGrid1->SetRowCount(2);
-  DrawGrid1->OnDrawCell = [this](TObject* s, int c, int r, const plat::RECT& rect, TGridDrawState st) {
-    DrawGrid1DrawCell(s, c, r, rect, st);
+  Grid = std::make_unique<TMsgDrawGrid>(this);
+  Grid->SetBorderStyle(bsNone);
+  Grid->SetColor(clBlack);
+  Grid->SetDefaultRowHeight(20);
+  Grid->SetDefaultColWidth(80);
+  Grid->SetDefaultDrawing(false);
+  Grid->SetFixedRows(1);
+  Grid->SetOptions(goColSizing | goColMoving | goThumbTracking);
+  Grid->SetRowCount(2);
+  Grid->OnDrawCell = [this](TObject*, int c, int r, const plat::RECT& rect, TGridDrawState) {
+    if (plat::HDC dc = Grid->Canvas()) {
+      cells_.Draw(dc, c, r, rect, r > 0 && r == Grid->Row() && c >= Grid->FixedCols());
+    }
   };
-  DrawGrid1->OnKeyDown2 = [this](TObject*, plat::WPARAM key, bool& handled) { DrawGrid1KeyDown2(key, handled); };
-  DrawGrid1->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
+  Grid->OnKeyDown2 = [this](TObject*, plat::WPARAM key, bool& handled) { input_->ScrollKeyDown(key, handled); };
+  Grid->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
     handled = false;
     if (key == plat::VK_PRIOR || key == plat::VK_NEXT || key == plat::VK_UP || key == plat::VK_DOWN) {
       KeyScrollActive = false;
       Subscribe();
     }
   };
-  DrawGrid1->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState shift) { DrawGrid1KeyDown(key, shift); };
-  DrawGrid1->OnLButtonDown = [this](TObject*, int x, int y, bool& handled) { MouseSelect(x, y, true, handled); };
-  DrawGrid1->OnLButtonUp = [this](TObject*, int, int, bool& handled) {
-    if (dragState_ != 0) {
-      dragState_ = 0;
+  Grid->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState shift) { input_->KeyDown(key, shift); };
+  Grid->OnLButtonDown = [this](TObject*, int x, int y, bool& handled) { input_->MouseDown(x, y, true, handled); };
+  Grid->OnLButtonUp = [this](TObject*, int, int, bool& handled) {
+    if (input_->ReleasePress()) {
       handled = true;
       return;
     }
     handled = false;
-    UpdateHorzScrollBar();   // the column may have been sized
-    DrawGrid1->Invalidate();
+    if (bars_) bars_->UpdateColumns();   // the column may have been sized
+    Grid->Invalidate();
   };
-  DrawGrid1->OnRButtonDown = [this](TObject*, int x, int y, bool& handled) {
-    MouseSelect(x, y, false, handled);
+  Grid->OnRButtonDown = [this](TObject*, int x, int y, bool& handled) {
+    input_->MouseDown(x, y, false, handled);
     handled = false;
   };
-  DrawGrid1->OnRButtonUp = [](TObject*, int, int, bool& handled) { handled = false; };
-  DrawGrid1->OnMouseMove = [this](TObject*, TShiftState shift, int, int) {
-    if ((shift & ssLeft) && dragState_ == 1) {
-      StartDrag();
-      dragState_ = 0;
+  Grid->OnRButtonUp = [](TObject*, int, int, bool& handled) { handled = false; };
+  Grid->OnMouseMove = [this](TObject*, TShiftState shift, int, int) { input_->MouseMove(shift); };
+  Grid->OnDblClick = [this](TObject*) { input_->DblClick(); };
+  Grid->OnTopLeftChanged = [this](TObject*) {
+    if (bars_) {
+      bars_->UpdateRows();
+      bars_->UpdateColumns();
     }
-  };
-  DrawGrid1->OnDblClick = [this](TObject*) { DrawGrid1DblClick(); };
-  DrawGrid1->OnTopLeftChanged = [this](TObject*) {
-    UpdateVertScrollBar();
-    UpdateHorzScrollBar();
     if (!KeyScrollActive) Subscribe();
   };
-  DrawGrid1->OnColumnMoved = [this](TObject*, int from, int to) {
+  Grid->OnColumnMoved = [this](TObject*, int from, int to) {
     // The column table keeps the new order for every list of its kind.
     ColumnTable& table = tables_.Table(ChooseColumnTable(currentBlock));
     table.MoveColumn(from, to);
     MoveAttrColumn(attributes, from, to);
-    DrawGrid1->Invalidate();
+    Grid->Invalidate();
   };
   Tabs = std::make_unique<TTabSet>(this);
   Tabs->Font().SetName("Verdana");
@@ -183,19 +200,28 @@ void TReport::BuildControls() {
   Tabs->SetEndMargin(0);
   Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
   Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
-  BuildScrollBars();
+  tabs_ = std::make_unique<ReportTabs>(ReportTabState{*Tabs, tabBlocks, tabCount, loadedTab, attributes});
+  inputLink_ = std::make_unique<InputLink>(*this);
+  input_ = std::make_unique<ReportInput>(*inputLink_, ReportInputState{*Grid, *tabs_, model_, attributes, currentBlock});
+  bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this);
   FormResize();
-  DrawGrid1->show();
+  Grid->show();
   Tabs->show();
 }
 
 void TReport::FormResize() {
+  if (!bars_) return;
   LayOut();
-  UpdateVertScrollBar();
-  UpdateHorzScrollBar();
+  bars_->UpdateRows();
+  bars_->UpdateColumns();
 }
 
-int TReport::VisibleRows() const { return std::max(1, DrawGrid1->VisibleRowCount()); }
+void TReport::BarMoved() {
+  Grid->SetFocus();
+  Activate();
+}
+
+int TReport::VisibleRows() const { return std::max(1, Grid->VisibleRowCount()); }
 
 STKPTR TReport::RowStock(int row) const {
   if (row < 0 || row >= RowCount()) return STKPTR();
@@ -205,19 +231,6 @@ STKPTR TReport::RowStock(int row) const {
 int TReport::FindGridRow(const STKPTR& stock) const {
   const int i = model_.FindRow(stock);
   return i < 0 ? 0 : i + 1;
-}
-
-int TReport::ColumnId(int col) const {
-  if (col < 0 || col >= static_cast<int>(attributes.columnCount) || col >= 64) return -1;
-  return attributes.columns[col];
-}
-
-plat::COLORREF TReport::Colour(int n) const { return Settings().colors[n - 1]; }
-
-void TReport::SyncAttrTabs() {
-  const int n = std::min<int>(tabCount, static_cast<int>(kAttrTabSlots));
-  attributes.tabCount = static_cast<std::uint32_t>(n);
-  std::copy(tabBlocks, tabBlocks + n, attributes.tabIds);
 }
 
 void TReport::Subscribe() {
@@ -230,9 +243,9 @@ void TReport::HandToTrading(const STKPTR& stock) {
 }
 
 void TReport::SelectGridRow(int row, bool handOver) {
-  row = std::clamp(row, 1, std::max(1, DrawGrid1->RowCount() - 1));
-  const int old = DrawGrid1->Row();
-  DrawGrid1->SetRow(row);
+  row = std::clamp(row, 1, std::max(1, Grid->RowCount() - 1));
+  const int old = Grid->Row();
+  Grid->SetRow(row);
   if (row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   if (handOver && row - 1 < RowCount()) HandToTrading(attributes.stock.Get());
   RepaintRow(old);
@@ -240,28 +253,18 @@ void TReport::SelectGridRow(int row, bool handOver) {
 }
 
 void TReport::RepaintRow(int row) {
-  if (row < 0 || row >= DrawGrid1->RowCount()) return;
-  for (int c = 0; c < DrawGrid1->ColCount(); ++c) {
-    const plat::RECT r = DrawGrid1->CellRect(c, row);
-    if (r.right > r.left) plat::InvalidateRect(DrawGrid1->Handle(), &r, false);
+  if (row < 0 || row >= Grid->RowCount()) return;
+  for (int c = 0; c < Grid->ColCount(); ++c) {
+    const plat::RECT r = Grid->CellRect(c, row);
+    if (r.right > r.left) plat::InvalidateRect(Grid->Handle(), &r, false);
   }
 }
 
-void TReport::RepaintGrid() { DrawGrid1->Invalidate(); }
+void TReport::RepaintGrid() { Grid->Invalidate(); }
 
 void TReport::SetGridLines(bool on) {
   gridLines = on;
-  DrawGrid1->Invalidate();
-}
-
-void TReport::CreateFonts() {
-  const auto make = [this](int n) {
-    const FontSetting& f = Settings().fonts[n - 1];
-    return CreateSwissFont(f.height + attributes.fontStep - 1, f.bold == 1, plat::FieldToUtf8(f.face, sizeof f.face));
-  };
-  nameFont_ = make(12);
-  cellFont_ = make(13);
-  headerFont_ = make(14);
+  Grid->Invalidate();
 }
 
 void TReport::ApplyColumnTable() {
@@ -280,34 +283,34 @@ void TReport::ApplyColumnTable() {
       h = s.cy;
       plat::SelectObject(dc, old);
     };
-    measure(headerFont_.get(), "字", m.headerCharWidth, m.headerHeight);
-    measure(cellFont_.get(), "8", m.digitWidth, m.cellHeight);
+    measure(cells_.HeaderFont(), "字", m.headerCharWidth, m.headerHeight);
+    measure(cells_.CellFont(), "8", m.digitWidth, m.cellHeight);
     // Per-character widths of a run of eight, rounded up: a name of Chinese and digits (沪铜2702)
     // then fits whatever fractional advances the font has.
     int run = 0, digitHeight = 0;
-    measure(nameFont_.get(), "字字字字字字字字", run, m.nameHeight);
+    measure(cells_.NameFont(), "字字字字字字字字", run, m.nameHeight);
     m.nameCharWidth = (run + 7) / 8;
-    measure(nameFont_.get(), "88888888", run, digitHeight);
+    measure(cells_.NameFont(), "88888888", run, digitHeight);
     m.nameDigitWidth = (run + 7) / 8;
     plat::ReleaseDC(Handle(), dc);
   }
   const int count = std::max(1, table.count);
-  DrawGrid1->SetColCount(count);
-  DrawGrid1->SetFixedCols(std::clamp(table.fixedColumns, 0, count - 1));
-  DrawGrid1->SetDefaultRowHeight(std::max(DefaultRowHeight(m), 1));
-  for (int c = 0; c < count; ++c) DrawGrid1->SetColWidths(c, ColumnPixelWidth(table, c, t, m));
+  Grid->SetColCount(count);
+  Grid->SetFixedCols(std::clamp(table.fixedColumns, 0, count - 1));
+  Grid->SetDefaultRowHeight(std::max(DefaultRowHeight(m), 1));
+  for (int c = 0; c < count; ++c) Grid->SetColWidths(c, ColumnPixelWidth(table, c, t, m));
 }
 
 void TReport::ApplyColors() {
-  CreateFonts();
+  cells_.MakeFonts();
   ApplyColumnTable();
-  UpdateHorzScrollBar();
-  DrawGrid1->SetFixedColor(Colour(colour::kHeaderBackground));
-  DrawGrid1->SetColor(Colour(colour::kRowBackground));
-  DrawGrid1->Invalidate();
+  if (bars_) bars_->UpdateColumns();
+  Grid->SetFixedColor(ListColour(colour::kHeaderBackground));
+  Grid->SetColor(ListColour(colour::kRowBackground));
+  Grid->Invalidate();
   Tabs->Invalidate();
   if (cmdBox) {
-    cmdBox->background = Colour(colour::kRowBackground);
+    cmdBox->background = ListColour(colour::kRowBackground);
     cmdBox->Refresh();
   }
 }
@@ -332,7 +335,7 @@ void TReport::RemoveHiddenRows() {
 void TReport::InitView() {
   if (!dropTarget_) {
     dropTarget_ = std::make_unique<InstrumentDropTarget>(Handle());
-    if (!plat::RegisterDragDrop(DrawGrid1->Handle(), dropTarget_.get())) dropTarget_.reset();
+    if (!plat::RegisterDragDrop(Grid->Handle(), dropTarget_.get())) dropTarget_.reset();
   }
   const std::vector<std::uint16_t> open =
       OpenTabs(pendingTabs_.data(), static_cast<int>(pendingTabs_.size()), [](int id) { return FindBlock(id) != nullptr; });
@@ -344,7 +347,7 @@ void TReport::InitView() {
     tabBlocks[tabCount++] = id;
     Tabs->Add(BlockTabTitle(FindBlock(id)->NameUtf8()));
   }
-  SyncAttrTabs();
+  StoreTabIds(attributes, tabBlocks, tabCount);
   const std::uint32_t sort = static_cast<std::uint32_t>(model_.sortColumn);
   const int savedTop = attributes.topRow;
   int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, attributes.currentBlock) - tabBlocks);
@@ -360,15 +363,15 @@ void TReport::InitView() {
   const int r = FindGridRow(attributes.stock.Get());
   if (r > 0) {
     const GridPlace place = PlaceAfterSort(r, RowCount(), VisibleRows(), savedTop);
-    DrawGrid1->SetTopRow(place.topRow);
+    Grid->SetTopRow(place.topRow);
     SelectGridRow(place.row, true);
   } else {
-    DrawGrid1->SetTopRow(1);
+    Grid->SetTopRow(1);
     SelectGridRow(1, true);
   }
   ++model_.SortRequestId;
   RefreshSort(true);
-  DrawGrid1->Invalidate();
+  Grid->Invalidate();
   Subscribe();
 }
 
@@ -385,29 +388,29 @@ void TReport::TabsChange(TObject* sender) {
   LoadRowsOfBlock();
   int row = FindGridRow(attributes.stock.Get());
   if (row <= 0) row = 1;
-  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
-  DrawGrid1->SetCol(DrawGrid1->FixedCols());
+  Grid->SetRowCount(std::max(RowCount() + 1, 2));
+  Grid->SetCol(Grid->FixedCols());
   const int visible = VisibleRows();
   int top = std::max(1, row - visible / 3);
   if (RowCount() - top + 1 < visible) top = std::max(1, RowCount() + 1 - visible);
-  DrawGrid1->SetTopRow(top);
-  DrawGrid1->SetRow(row);
+  Grid->SetTopRow(top);
+  Grid->SetRow(row);
   if (row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   if (user) HandToTrading(STKPTR(255, 255, STKPTR::kNone));
-  UpdateVertScrollBar();
-  UpdateHorzScrollBar();
+  bars_->UpdateRows();
+  bars_->UpdateColumns();
   if (initialised) {
     RefreshSort(user);
     Subscribe();
   }
-  DrawGrid1->Invalidate();
-  if (user) DrawGrid1->SetFocus();
+  Grid->Invalidate();
+  if (user) Grid->SetFocus();
 }
 
 void TReport::RefreshSort(bool feedback) {
   const SortAction action = model_.RefreshSort(currentBlock, NormalSortRequests());
   if (action == SortAction::Server || action == SortAction::Keep) return;
-  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+  Grid->SetRowCount(std::max(RowCount() + 1, 2));
   GridPlace place;
   if (model_.resetToTop && (action == SortAction::Position || loadedTab >= 0)) {
     model_.resetToTop = false;
@@ -415,18 +418,66 @@ void TReport::RefreshSort(bool feedback) {
     const int r = FindGridRow(attributes.stock.Get());
     place = PlaceAfterSort(r, RowCount(), VisibleRows(), action == SortAction::Position ? attributes.topRow : 0);
   }
-  DrawGrid1->SetTopRow(place.topRow);
-  DrawGrid1->SetRow(place.row);
+  Grid->SetTopRow(place.topRow);
+  Grid->SetRow(place.row);
   if (place.row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(place.row - 1)].stock;
   if (feedback) HandToTrading(STKPTR(255, 255, STKPTR::kNone));
-  DrawGrid1->Invalidate();
+  Grid->Invalidate();
 }
 
-void TReport::AddTabFor(int block) {
-  BlockGroupEntry* b = FindBlock(block);
-  tabBlocks[tabCount++] = static_cast<std::uint16_t>(block);
-  Tabs->Add(b ? BlockTabTitle(b->NameUtf8()) : std::string());
-  SyncAttrTabs();
+void TReport::ShowBlockTab(int block, std::intptr_t column) {
+  int tab = tabs_->Find(block);
+  if (tab < 0) {
+    if (tabCount >= kMaxReportTabs) {
+      plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
+      return;
+    }
+    tabs_->Add(block);
+    tab = tabCount - 1;
+  }
+  if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
+  // Panes reused for a new content get a record's address here instead; it names no column.
+  if (column < 0 || column >= kQuoteColumnIds) return;
+  model_.sortColumn = static_cast<int>(column);
+  ++model_.SortRequestId;
+  RefreshSort(true);
+  if (column == 0 || column == 1 || column == 9) Grid->Invalidate();
+}
+
+void TReport::PaneTimer(int tick) {
+  if (tick == 0) {
+    if (Grid->Row() != Grid->RowCount() - 1) {
+      // Down and up, as a pressed key, so that the scroll-key state ends with it.
+      plat::PostMessage(Grid->Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
+      plat::PostMessage(Grid->Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
+    } else {
+      SelectGridRow(1, true);
+      Grid->SetTopRow(1);
+      Subscribe();
+    }
+  } else if (tick == 1) {
+    const int s = model_.sortColumn;
+    bool zoomOk = true;
+    if (ownerPage) {
+      for (int i = 0; i < ownerPage->panes.GetCount(); ++i) {
+        TMultiViewChild* pane = ownerPage->panes.GetAt(i);
+        if (pane && pane != this && pane->zoomed) zoomOk = false;
+      }
+    }
+    if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests()) {
+      ++model_.SortRequestId;
+      RefreshSort(true);
+    }
+  } else if (tick == 2) {
+    const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
+    const bool hasSpeed = std::find(attributes.columns, attributes.columns + count, kColSpeed) != attributes.columns + count;
+    if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
+      TMFrame* frame = MainFrame();
+      RequestSpeeds(model_.rows, Grid->TopRow() - 1, VisibleRows(),
+                    [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
+                    paneId);
+    }
+  }
 }
 
 int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
@@ -439,63 +490,14 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         row.key32 = static_cast<std::uint32_t>(p2);
         row.key16 = ChangeClock;
       }
-      if (r >= DrawGrid1->TopRow() && r < DrawGrid1->TopRow() + VisibleRows() + 1) RepaintRow(r);
+      if (r >= Grid->TopRow() && r < Grid->TopRow() + VisibleRows() + 1) RepaintRow(r);
       break;
     }
-    case kCmdShowStock: {
-      const int block = p1 & 0xFFFF;
-      int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
-      if (tab >= tabCount) {
-        if (tabCount >= kMaxReportTabs) {
-          plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
-          break;
-        }
-        AddTabFor(block);
-        tab = tabCount - 1;
-      }
-      if (Tabs->TabIndex() != tab) Tabs->SetTabIndex(tab);
-      // Panes reused for a new content get the record in p2 instead; it names no column.
-      if (p2 < 0 || p2 >= kQuoteColumnIds) break;
-      model_.sortColumn = static_cast<int>(p2);
-      ++model_.SortRequestId;
-      RefreshSort(true);
-      if (p2 == 0 || p2 == 1 || p2 == 9) DrawGrid1->Invalidate();
+    case kCmdShowStock:
+      ShowBlockTab(p1 & 0xFFFF, p2);
       break;
-    }
     case kCmdTimer:
-      if (p1 == 0) {
-        if (DrawGrid1->Row() != DrawGrid1->RowCount() - 1) {
-          // Down and up, as a pressed key, so that the scroll-key state ends with it.
-          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
-          plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYUP, plat::VK_NEXT, 0);
-        } else {
-          SelectGridRow(1, true);
-          DrawGrid1->SetTopRow(1);
-          Subscribe();
-        }
-      } else if (p1 == 1) {
-        const int s = model_.sortColumn;
-        bool zoomOk = true;
-        if (ownerPage) {
-          for (int i = 0; i < ownerPage->panes.GetCount(); ++i) {
-            TMultiViewChild* pane = ownerPage->panes.GetAt(i);
-            if (pane && pane != this && pane->zoomed) zoomOk = false;
-          }
-        }
-        if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests()) {
-          ++model_.SortRequestId;
-          RefreshSort(true);
-        }
-      } else if (p1 == 2) {
-        const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
-        const bool hasSpeed = std::find(attributes.columns, attributes.columns + count, kColSpeed) != attributes.columns + count;
-        if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
-          TMFrame* frame = MainFrame();
-          RequestSpeeds(model_.rows, DrawGrid1->TopRow() - 1, VisibleRows(),
-                        [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
-                        paneId);
-        }
-      }
+      PaneTimer(p1);
       break;
     case kCmdBlockChanged: {
       const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, p1) - tabBlocks);
@@ -509,11 +511,11 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (p1 > 0 && attributes.fontStep < 10) ++attributes.fontStep;
       if (p1 < 0 && attributes.fontStep > 0) --attributes.fontStep;
       if (attributes.fontStep != before) {
-        CreateFonts();
+        cells_.MakeFonts();
         ApplyColumnTable();
-        UpdateVertScrollBar();
-        UpdateHorzScrollBar();
-        DrawGrid1->Invalidate();
+        bars_->UpdateRows();
+        bars_->UpdateColumns();
+        Grid->Invalidate();
       }
       break;
     }
@@ -525,7 +527,7 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
 
 void TReport::TimerTick() {
   ChangeClock = NextChangeClock(ChangeClock);
-  const int top = DrawGrid1->TopRow();
+  const int top = Grid->TopRow();
   const int last = std::min(RowCount(), top + VisibleRows());
   for (int r = top; r <= last; ++r) {
     ReportRow& row = model_.rows[static_cast<std::size_t>(r - 1)];
@@ -539,7 +541,7 @@ void TReport::TimerTick() {
 void TReport::CollectCodes(EArray<STKMS>* list, bool missingStatsOnly) {
   if (!list) return;
   TMFrame* frame = MainFrame();
-  const int top = DrawGrid1->TopRow();
+  const int top = Grid->TopRow();
   const int last = std::min(RowCount(), top + VisibleRows());
   for (int r = top; r <= last && list->GetCount() < kMaxSubscribed; ++r) {
     const StkField& s = model_.rows[static_cast<std::size_t>(r - 1)].stock;
@@ -579,24 +581,24 @@ plat::LRESULT TReport::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       const auto answer = model_.OnSortedListReady(currentBlock, static_cast<int>(wParam & 0xFFFF),
                                                    static_cast<std::uint32_t>(lParam));
       if (answer != ReportSortModel::Answer::Sorted) {
-        if (answer == ReportSortModel::Answer::Unreadable) DrawGrid1->SetFocus();
+        if (answer == ReportSortModel::Answer::Unreadable) Grid->SetFocus();
         return 0;
       }
       if (currentBlock && currentBlock->kind < kBlockUser) RemoveHiddenRows();
-      DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+      Grid->SetRowCount(std::max(RowCount() + 1, 2));
       GridPlace place;
       if (model_.resetToTop) {
         model_.resetToTop = false;
       } else {
         place = PlaceAfterSort(FindGridRow(attributes.stock.Get()), RowCount(), VisibleRows());
       }
-      DrawGrid1->SetTopRow(place.topRow);
-      DrawGrid1->SetRow(place.row);
+      Grid->SetTopRow(place.topRow);
+      Grid->SetRow(place.row);
       if (place.row - 1 < RowCount()) attributes.stock = model_.rows[static_cast<std::size_t>(place.row - 1)].stock;
       HandToTrading(STKPTR(255, 255, STKPTR::kNone));
-      DrawGrid1->Invalidate();
+      Grid->Invalidate();
       Subscribe();
-      DrawGrid1->SetFocus();
+      Grid->SetFocus();
       return 0;
     }
     case WM_REPORT_SORT:
@@ -610,14 +612,14 @@ plat::LRESULT TReport::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       Activate();
       const std::optional<std::string> text = TakeDroppedText(static_cast<std::uint32_t>(wParam));
       if (!text) return -1;
-      return DropCodes(*text, plat::POINT{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)});
+      return input_->DropCodes(*text, plat::POINT{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)});
     }
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
       Activate();
       break;
     case plat::WM_ACTIVATE:
-      DrawGrid1->SetFocus();
+      Grid->SetFocus();
       break;
     default:
       break;
@@ -631,30 +633,23 @@ void TReport::LocateStock(const STKPTR& stock) {
     SelectGridRow(r, false);
     return;
   }
-  const TNotifyEvent change = Tabs->OnChange;
   for (int t = 0; t < tabCount; ++t) {
     if (t == loadedTab && Tabs->TabIndex() >= 0) continue;
     if (!BlockHolds(FindBlock(tabBlocks[t]), stock)) continue;
-    Tabs->OnChange = nullptr;
-    Tabs->SetTabIndex(t);
-    Tabs->OnChange = change;
+    tabs_->SelectQuietly(t);
     attributes.stock.Set(stock);
     TabsChange(nullptr);
     SelectGridRow(std::max(FindGridRow(stock), 1), false);
     return;
   }
   if (tabCount >= kMaxReportTabs) {
-    Tabs->OnChange = nullptr;
-    Tabs->SetTabIndex(0);
-    Tabs->OnChange = change;
+    tabs_->SelectQuietly(0);
     TabsChange(nullptr);
     Tabs->Delete(tabCount - 1);
     --tabCount;
   }
-  AddTabFor(stock.market);
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(tabCount - 1);
-  Tabs->OnChange = change;
+  tabs_->Add(stock.market);
+  tabs_->SelectQuietly(tabCount - 1);
   attributes.stock.Set(stock);
   TabsChange(nullptr);
   SelectGridRow(std::max(FindGridRow(stock), 1), false);
@@ -663,7 +658,7 @@ void TReport::LocateStock(const STKPTR& stock) {
 void TReport::RemoveBlockTab(int block) {
   const bool loaded = loadedTab >= 0 && loadedTab < tabCount && tabBlocks[loadedTab] == block;
   if (loaded && tabCount > 1) {
-    CloseCurrentTab();
+    tabs_->CloseLoaded();
     return;
   }
   if (loaded) {
@@ -671,46 +666,26 @@ void TReport::RemoveBlockTab(int block) {
                                                "上海期货 大连商品 郑州商品 美汇 上海黄金 LME");
     TBlockGroup* blocks = BlockTable();
     BlockGroupEntry* first = blocks ? blocks->FindGroupByName(sys.substr(0, sys.find(' '))) : nullptr;
-    const int id = first ? first->id : 0;
-    BlockGroupEntry* shown = FindBlock(id);
-    tabBlocks[0] = static_cast<std::uint16_t>(id);
-    tabCount = 1;
-    SyncAttrTabs();
-    const TNotifyEvent change = Tabs->OnChange;
-    Tabs->OnChange = nullptr;
-    Tabs->Clear();
-    Tabs->Add(shown ? BlockTabTitle(shown->NameUtf8()) : std::string());
-    Tabs->SetTabIndex(0);
-    Tabs->OnChange = change;
+    tabs_->ResetTo(first ? first->id : 0);
     TabsChange(Tabs.get());
     return;
   }
-  const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, block) - tabBlocks);
-  if (tab < tabCount) RemoveTab(tab);
+  RemoveTab(tabs_->Find(block));
 }
 
 void TReport::RemoveTab(int tab) {
   if (tab < 0 || tab >= tabCount) return;
-  std::copy(tabBlocks + tab + 1, tabBlocks + tabCount, tabBlocks + tab);
-  --tabCount;
-  SyncAttrTabs();
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->Delete(tab);
-  Tabs->OnChange = change;
+  tabs_->Remove(tab);
   if (loadedTab > tab) loadedTab = Tabs->TabIndex();
 }
 
 void TReport::AppendTab(int block, std::string_view captionUtf8) {
-  if (tabCount >= kMaxReportTabs) return;
-  tabBlocks[tabCount++] = static_cast<std::uint16_t>(block);
-  Tabs->Add(captionUtf8);
-  SyncAttrTabs();
+  tabs_->Append(block, captionUtf8);
 }
 
 ReportPaneState TReport::ReportState() const {
   ReportPaneState s;
-  s.topRow = DrawGrid1->TopRow();
+  s.topRow = Grid->TopRow();
   s.tabIds.assign(tabBlocks, tabBlocks + tabCount);
   s.currentBlock = attributes.currentBlock;
   s.columns.assign(attributes.columns, attributes.columns + std::min<std::uint32_t>(attributes.columnCount, 64));
@@ -722,7 +697,7 @@ ReportPaneState TReport::ReportState() const {
 void TReport::FormClose(CloseAction& action) {
   plat::KillTimer(Handle(), kChangeTimer);
   if (dropTarget_) {
-    plat::RevokeDragDrop(DrawGrid1->Handle());
+    plat::RevokeDragDrop(Grid->Handle());
     dropTarget_.reset();
   }
   TChildView::FormClose(action);

@@ -17,6 +17,11 @@
 #include "analysis/controls/tab_set.h"
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/quote_panes.h"
+#include "analysis/quotes/report_cell_painter.h"
+#include "analysis/quotes/report_input.h"
+#include "analysis/quotes/report_menu.h"
+#include "analysis/quotes/report_scroll_bars.h"
+#include "analysis/quotes/report_tabs.h"
 #include "analysis/quotes/quote_sort.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -31,7 +36,6 @@ class QAction;
 
 namespace zenterm {
 
-inline constexpr int kMaxReportTabs = 64;
 // Set while a scroll key is held or the row scroll bar is dragged in any list: top-row changes
 // then ask for no new subscription until it ends.
 extern bool KeyScrollActive;
@@ -77,7 +81,9 @@ class TReport final : public TChildView,
                       public ReportFrameOps,
                       public ReportViewOps,
                       public ReportStateOps,
-                      public SpeedColumnOps {
+                      public SpeedColumnOps,
+                      private ReportMenuHost,
+                      private ReportScrollHost {
  public:
   TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
           SplitNode* node, ColumnTableSet& tables);
@@ -104,19 +110,19 @@ class TReport final : public TChildView,
   // ReportViewOps
   int RowCount() const override { return static_cast<int>(model_.rows.size()); }
   STKPTR RowStock(int row) const override;
-  int GridRow() const override { return DrawGrid1->Row(); }
-  plat::HWND GridWindow() const override { return DrawGrid1->Handle(); }
+  int GridRow() const override { return Grid->Row(); }
+  plat::HWND GridWindow() const override { return Grid->Handle(); }
   int TabCount() const override { return tabCount; }
   int TabBlock(int tab) const override { return tab >= 0 && tab < tabCount ? tabBlocks[tab] : -1; }
   void SelectTab(int tab) override { Tabs->SetTabIndex(tab); }
   void RemoveTab(int tab) override;
   void AppendTab(int block, std::string_view captionUtf8) override;
-  void N1Click() override;
+  void AddBlockTab() override;
   // 板块设置: the user blocks' manager.
-  void ManageBlocks();
+  void ManageBlocks() override;
   // 编辑栏目: the column chooser on the loaded tab's scheme; the tab is shown again after 确定.
   void EditColumns() override;
-  void N3Click() override;
+  void CloseBlockTab() override;
   void AddCurrentToBlock(int block) override;
   void LocateStock(const STKPTR& stock) override;
 
@@ -128,36 +134,18 @@ class TReport final : public TChildView,
 
   // The tab strip's change; sender null for a change the program makes.
   void TabsChange(TObject* sender);
-  // Popup commands.
-  void PopupMenu1Popup();
-  void N9Click();   // 删除
-  void H1Click();   // 隐藏
-  void W1Click();   // 取消隐藏
-  void T1Click() { PostShow(1); }
-  void M1Click() { PostShow(2); }
-  void KK1Click() { PostShow(3); }
-  void N6Click() { PostShow(5); }
-  void N8Click();   // 加入预警
-  void O1Click();   // 属性: how PageUp and PageDown scroll
-  void NSyncClick();
-  void N11Click() { PrintView(); }
-  // A dropped instrument text (GBK "folder,code") at a screen point: 0 placed or selected, -1 not.
-  int DropCodes(std::string_view gbk, plat::POINT screen);
+  // Popup commands (ReportMenuHost).
+  void RemoveFromBlock() override;
+  void HideRow() override;
+  void UnhideRows() override;
+  void AddAlarm() override;
+  void EditScrolling() override;
+  void ToggleLinked() override;
+  ReportMenu& PopupMenu() { return *menu_; }
   // Prints to the printer as it is set up, without the dialog; false when nothing was printed.
   bool PrintTo(plat::Printer& printer);
-  // Drag of the current instrument (left button held on a row).
-  void StartDrag();
-
-  // The grid's handlers.
-  void DrawGrid1DrawCell(TObject* sender, int col, int row, const plat::RECT& rect, TGridDrawState state);
-  void DrawGrid1KeyDown2(plat::WPARAM key, bool& handled);
-  void DrawGrid1KeyDown(plat::WORD& key, TShiftState shift);
-  void DrawGrid1DblClick();
-  // Sorts by the column whose title was double-clicked (ids 30 and above never).
-  void HeaderDblClick(int col);
-  // Adds the selected instrument to a block chosen in the block dialog (Alt+Z).
-  void A1Click();
-  void MouseSelect(int x, int y, bool left, bool& handled);
+  // The grid's keys, mouse and drag and drop.
+  ReportInput& Input() { return *input_; }
 
   // State the tests and the frame read.
   std::uint16_t tabBlocks[kMaxReportTabs] = {};
@@ -167,14 +155,9 @@ class TReport final : public TChildView,
   std::uint16_t ChangeClock = 0;
   bool gridLines = true;
   std::uint32_t invertDisplay = 0;
-  std::unique_ptr<TMsgDrawGrid> DrawGrid1;
+  std::unique_ptr<TMsgDrawGrid> Grid;
   std::unique_ptr<TTabSet> Tabs;
-  std::unique_ptr<TScrollBar> ScrollBar1;   // columns, beside the tabs
-  std::unique_ptr<TScrollBar> ScrollBar2;   // rows, at the right edge
-  std::unique_ptr<QMenu> PopupMenu1;
-  QAction *N3 = nullptr, *N9 = nullptr, *H1 = nullptr, *W1 = nullptr, *NSync = nullptr;
-  QAction *N6 = nullptr, *N1 = nullptr, *N8 = nullptr;
-  QMenu* A1 = nullptr;
+  ReportScrollBars& ScrollBars() { return *bars_; }
   const ReportSortModel& Model() const { return model_; }
   ReportSortModel& Model() { return model_; }
 
@@ -184,43 +167,40 @@ class TReport final : public TChildView,
 
  private:
   void BuildControls();
-  void BuildScrollBars();
-  void LayOut();
-  void UpdateVertScrollBar();
-  void UpdateHorzScrollBar();
-  void ScrollBar1Scroll(TScrollCode code, int& pos);
-  void ScrollBar2Scroll(TScrollCode code, int& pos);
-  void BuildPopupMenu();
-  void CreateFonts();
+  // ReportScrollHost.
+  void LayOut() override;
+  void BarMoved() override;
   void ApplyColumnTable();
   void LoadRowsOfBlock();
   void RemoveHiddenRows();
   void SelectGridRow(int row, bool handOver);
   void HandToTrading(const STKPTR& stock);
   void RepaintRow(int row);
-  void Subscribe();
-  int VisibleRows() const;
+  void Subscribe() override;
+  int VisibleRows() const override;
   int FindGridRow(const STKPTR& stock) const;
-  void AddTabFor(int block);
-  void SyncAttrTabs();
-  void EndTabBrowsing();
   void OpenChart();
-  void PostShow(int offset);
-  void CloseCurrentTab();
+  void TellBlockChanged(int block);
+  class InputLink;
+  ReportMenuState MenuState() const override;
+  void PostShow(int offset) override;
   void TimerTick();
+  // The tab of a block to the front (opened when missing), sorted by a column id when one is given.
+  void ShowBlockTab(int block, std::intptr_t column);
+  // The page timers: 0 pages the list on, 1 refreshes a server sort, 2 asks for the speeds.
+  void PaneTimer(int tick);
   void CollectCodes(EArray<STKMS>* list, bool missingStatsOnly);
-  void DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rect);
-  void DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col);
-  int ColumnId(int col) const;
-  plat::COLORREF Colour(int n) const;
 
   ColumnTableSet& tables_;
   ReportSortModel model_;
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
-  plat::GdiHandle<plat::HFONT> nameFont_, cellFont_, headerFont_;
+  ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
-  int dragState_ = 0;
-  plat::POINT lastPress_{-1, -1};   // the grid's Tag: 1 armed, 0 idle, -1 outside the cells
+  std::unique_ptr<ReportMenu> menu_;
+  std::unique_ptr<ReportScrollBars> bars_;
+  std::unique_ptr<ReportTabs> tabs_;
+  std::unique_ptr<InputLink> inputLink_;
+  std::unique_ptr<ReportInput> input_;
 };
 
 // The constructor registered for view kind 8193.

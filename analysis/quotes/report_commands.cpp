@@ -1,5 +1,5 @@
-// The quote list's popup menu and its commands: other views in the pane, the block tabs, the
-// user's blocks, hidden codes, linking and printing.
+// The quote list's popup commands: other views in the pane, the block tabs, the user's blocks,
+// hidden codes, linking and the scroll options.
 #include <QGroupBox>
 #include <QMenu>
 #include <algorithm>
@@ -30,78 +30,12 @@
 
 namespace zenterm {
 
-namespace {
-
-std::string HotkeyItem(const char* caption, int command) {
-  return std::string(caption) + "      " + HotkeyCaptionOf(command);
-}
-
-}  // namespace
-
-void TReport::BuildPopupMenu() {
-  PopupMenu1 = std::make_unique<QMenu>(this);
-  QMenu* m = PopupMenu1.get();
-  const auto add = [](QMenu* menu, const char* caption, auto handler) {
-    QAction* a = menu->addAction(Q(caption));
-    QObject::connect(a, &QAction::triggered, menu, handler);
-    return a;
-  };
-  QMenu* P1 = m->addMenu(Q("变换画面(&P)"));
-  add(P1, "闪电图(&T)", [this] { T1Click(); });
-  add(P1, "分时图(&M)", [this] { M1Click(); });
-  add(P1, "K线图(&K)", [this] { KK1Click(); });
-  P1->addSeparator();
-  N6 = add(P1, "新闻资讯", [this] { N6Click(); });
-  m->addSeparator();
-  N1 = add(m, "添加板块", [this] { N1Click(); });
-  N3 = add(m, "关闭板块", [this] { N3Click(); });
-  add(m, "板块设置(&B)", [this] { ManageBlocks(); });
-  m->addSeparator();
-  A1 = m->addMenu(Q("加入自选"));
-  N8 = add(m, "加入预警(&A)", [this] { N8Click(); });
-  N9 = add(m, "删除(&D)", [this] { N9Click(); });
-  H1 = add(m, "隐藏(&H)", [this] { H1Click(); });
-  W1 = add(m, "取消隐藏(&W)", [this] { W1Click(); });
-  m->addSeparator();
-  add(m, "编辑栏目(&E)", [this] { EditColumns(); });
-  NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
-  NSync->setCheckable(true);
-  NSync->setVisible(false);
-  add(m, "打印(&P)", [this] { N11Click(); });
-  m->addSeparator();
-  add(m, "属性(&O)", [this] { O1Click(); });
-  QObject::connect(m, &QMenu::aboutToShow, m, [this] { PopupMenu1Popup(); });
-}
-
 void TReport::UpdateHotkeyCaptions() {
-  if (N6) N6->setText(Q(HotkeyItem("新闻资讯", 44)));
-  if (N1) N1->setText(Q(HotkeyItem("添加板块", 63)));
-  if (N3) N3->setText(Q(HotkeyItem("关闭板块", 64)));
-  if (A1) A1->setTitle(Q(HotkeyItem("加入自选", 65)));
-  if (N8) {
-    const std::string key = HotkeyCaptionOf(81);
-    N8->setText(Q(key.empty() ? std::string("加入预警(&A)") : HotkeyItem("加入预警", 81)));
-  }
+  if (menu_) menu_->UpdateCaptions();
   TChildView::UpdateHotkeyCaptions();
 }
 
-void TReport::PopupMenu1Popup() {
-  A1->clear();
-  if (TBlockGroup* blocks = BlockTable()) {
-    for (int id = 0; id < blocks->SlotCount(); ++id) {
-      BlockGroupEntry* b = blocks->Slot(id);
-      if (!b || !b->inUse || b->kind != kBlockUser) continue;
-      QAction* item = A1->addAction(Q(b->NameUtf8()));
-      QObject::connect(item, &QAction::triggered, A1, [this, id] { AddCurrentToBlock(id); });
-    }
-  }
-  N3->setEnabled(tabCount > 1);
-  const bool user = currentBlock && currentBlock->kind > kBlockPreset;
-  N9->setVisible(currentBlock && user);
-  H1->setVisible(currentBlock && !user);
-  W1->setVisible(currentBlock && !user);
-  NSync->setChecked(linked != 0);
-}
+ReportMenuState TReport::MenuState() const { return {tabCount, currentBlock, linked != 0}; }
 
 void TReport::PostShow(int offset) {
   if (ownerPage) {
@@ -110,19 +44,15 @@ void TReport::PostShow(int offset) {
   }
 }
 
-void TReport::N1Click() {
+void TReport::AddBlockTab() {
   if (tabCount >= kMaxReportTabs) {
     plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
   }
   const std::optional<int> block = RunBlockDialog(Handle(), kBlockUser, kBlockMarket, 0);
   if (!block) return;
-  AddTabFor(*block);
+  tabs_->Add(*block);
   Tabs->SetTabIndex(tabCount - 1);
-}
-
-void TReport::A1Click() {
-  // The 加入自选 submenu lists the user blocks and adds directly.
 }
 
 void TReport::ManageBlocks() { RunBlockDialog(Handle(), kBlockUser, kBlockUser, 1); }
@@ -133,24 +63,12 @@ void TReport::EditColumns() {
   TabsChange(nullptr);
 }
 
-void TReport::N3Click() {
-  if (tabCount > 1) CloseCurrentTab();
-}
-
-void TReport::CloseCurrentTab() {
-  if (tabCount < 2 || loadedTab < 0 || loadedTab >= tabCount) return;
-  const int tab = loadedTab;
-  RemoveTab(tab);
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(-1);
-  Tabs->OnChange = change;
-  // The tab that followed the first one, or the one on the closed tab's left, is loaded.
-  Tabs->SetTabIndex(tab == 0 ? 0 : tab - 1);
+void TReport::CloseBlockTab() {
+  tabs_->CloseLoaded();
 }
 
 void TReport::AddCurrentToBlock(int block) {
-  const int row = DrawGrid1->Row();
+  const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
   TBlockGroup* blocks = BlockTable();
   BlockGroupEntry* b = blocks ? blocks->FindGroup(block) : nullptr;
@@ -159,6 +77,10 @@ void TReport::AddCurrentToBlock(int block) {
   bool member = false;
   for (int i = 0; i < b->itemCount && !member; ++i) member = b->items[i].market == s.market && b->items[i].index == s.index;
   if (!member && b->AddItem(s.market, s.group, s.index)) blocks->SaveUserBlocks();
+  TellBlockChanged(block);
+}
+
+void TReport::TellBlockChanged(int block) {
   if (PageFrame* frame = GetPageFrame()) {
     frame->BroadcastViewCommand(kCmdBlockChanged, STKPTR(), block, 0);
   } else {
@@ -166,10 +88,10 @@ void TReport::AddCurrentToBlock(int block) {
   }
 }
 
-void TReport::N9Click() {
+void TReport::RemoveFromBlock() {
   if (!currentBlock || currentBlock->kind != kBlockUser || !currentBlock->items) return;
   BlockGroupEntry& b = *currentBlock;
-  const int p = DrawGrid1->Row() - 1;
+  const int p = Grid->Row() - 1;
   if (p < 0 || p >= b.itemCount) return;
   std::copy(b.items + p + 1, b.items + b.itemCount, b.items + p);
   --b.itemCount;
@@ -179,9 +101,9 @@ void TReport::N9Click() {
   SelectGridRow(std::max(1, std::min<int>(b.itemCount, p)), true);
 }
 
-void TReport::H1Click() {
+void TReport::HideRow() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
-  const int row = DrawGrid1->Row();
+  const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
   const StkField s = model_.rows[static_cast<std::size_t>(row - 1)].stock;
   const TMarketData* store = GetMarket(s.market);
@@ -195,24 +117,24 @@ void TReport::H1Click() {
   }
   // The row leaves the display even when the stored list is full.
   model_.rows.erase(model_.rows.begin() + (row - 1));
-  DrawGrid1->SetRowCount(std::max(RowCount() + 1, 2));
+  Grid->SetRowCount(std::max(RowCount() + 1, 2));
   SelectGridRow(std::min(row, std::max(1, RowCount())), true);
-  UpdateVertScrollBar();
-  DrawGrid1->Invalidate();
+  bars_->UpdateRows();
+  Grid->Invalidate();
 }
 
-void TReport::W1Click() {
+void TReport::UnhideRows() {
   if (!currentBlock || currentBlock->kind > kBlockPreset) return;
   plat::IniWriteString(UserFile("HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
   TabsChange(Tabs.get());
 }
 
-void TReport::N8Click() {
+void TReport::AddAlarm() {
   // The alarm's instrument joins the real-time subscription.
   if (AddAlarmFromDialog(this, attributes.stock.Get())) Subscribe();
 }
 
-void TReport::O1Click() {
+void TReport::EditScrolling() {
   constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
   TQuoteOptionDlg dialog(this, nullptr);
   dialog.SetStock(attributes.stock.Get());
@@ -229,6 +151,6 @@ void TReport::O1Click() {
   if (choice == 2) attributes.property |= kScrollProduct;
 }
 
-void TReport::NSyncClick() { linked = linked ? 0 : 1; }
+void TReport::ToggleLinked() { linked = linked ? 0 : 1; }
 
 }  // namespace zenterm

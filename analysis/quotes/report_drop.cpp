@@ -8,6 +8,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/quotes/report.h"
+#include "analysis/quotes/report_input.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
@@ -37,24 +38,24 @@ std::optional<STKPTR> StockOfDragText(std::string_view gbk) {
   return STKPTR(market->marketIndex, entry->group, static_cast<std::uint16_t>(entry - market->nameTable));
 }
 
-void TReport::StartDrag() {
-  const std::string text = ReportDragText(attributes.stock.Get());
+void ReportInput::StartDrag() {
+  const std::string text = ReportDragText(s_.attributes.stock.Get());
   if (text.empty()) return;
   plat::DragData data;
   data.formats[plat::CF_TEXT] = text + '\0';
-  QPointer<QWidget> alive(this);
-  plat::DoDragDrop(DrawGrid1->Handle(), data, plat::DROPEFFECT_COPY);
+  QPointer<QWidget> alive(&s_.grid);
+  plat::DoDragDrop(s_.grid.Handle(), data, plat::DROPEFFECT_COPY);
   if (alive) dragState_ = 0;
 }
 
-int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
+int ReportInput::DropCodes(std::string_view gbk, plat::POINT screen) {
   const std::optional<STKPTR> stock = StockOfDragText(gbk);
-  if (!stock || !currentBlock || !currentBlock->items) return -1;
-  BlockGroupEntry& block = *currentBlock;
+  if (!stock || !s_.currentBlock || !s_.currentBlock->items) return -1;
+  BlockGroupEntry& block = *s_.currentBlock;
   plat::POINT at = screen;
-  plat::ScreenToClient(DrawGrid1->Handle(), at);
+  plat::ScreenToClient(s_.grid.Handle(), at);
   int col = -1, row = -1;
-  DrawGrid1->MouseToCell(at.x, at.y, col, row);
+  s_.grid.MouseToCell(at.x, at.y, col, row);
   int p = col < 0 || row < 1 || row > block.itemCount ? -1 : row - 1;
   int held = -1;
   for (int i = 0; i < block.itemCount; ++i) {
@@ -71,12 +72,8 @@ int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
   };
   const auto changed = [this, &block] {
     if (TBlockGroup* blocks = BlockTable()) blocks->SaveUserBlocks();
-    Model().resetToTop = false;
-    if (PageFrame* frame = GetPageFrame()) {
-      frame->BroadcastViewCommand(kCmdBlockChanged, STKPTR(), block.id, 0);
-    } else {
-      ViewCommand(kCmdBlockChanged, STKPTR(), block.id, 0);
-    }
+    s_.model.resetToTop = false;
+    host_.BlockChanged(block.id);
   };
   if (held >= 0) {
     if (block.kind < kBlockUser) return -1;
@@ -91,16 +88,16 @@ int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
       block.items[p] = moved;
       renumber();
       changed();
-    } else if (DrawGrid1->Row() == p + 1) {
+    } else if (s_.grid.Row() == p + 1) {
       return 0;
     }
   } else {
     if (block.kind < kBlockUser) {
-      plat::MessageBox(Handle(), kSystemBlockDropText, "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
+      plat::MessageBox(host_.Owner(), kSystemBlockDropText, "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
       return -1;
     }
     if (block.itemCount >= kMaxBlockItems) {
-      plat::MessageBox(Handle(), kUserBlockFullText, "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
+      plat::MessageBox(host_.Owner(), kUserBlockFullText, "错误", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TOPMOST);
       return -1;
     }
     if (p == -1) p = block.itemCount;
@@ -110,8 +107,8 @@ int TReport::DropCodes(std::string_view gbk, plat::POINT screen) {
     renumber();
     changed();
   }
-  SelectGridRow(p + 1, true);
-  DrawGrid1->Repaint();
+  host_.SelectRow(p + 1, true);
+  s_.grid.Repaint();
   return 0;
 }
 

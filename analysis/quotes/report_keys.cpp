@@ -1,6 +1,4 @@
-// The quote list's keyboard and mouse: row and page moves with wrap-around, the product jump of
-// futures lists, browsing the tabs with Left and Right, Enter into a chart, header sorting and
-// the selection under the mouse.
+// The quote list's keys and mouse (ReportInput) and the chart its Enter opens.
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +6,9 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/report.h"
+#include "analysis/quotes/report_input.h"
+#include "analysis/quotes/report_tabs.h"
+#include "analysis/shell/block_steps.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/view_navigation.h"
@@ -22,10 +23,10 @@ namespace {
 constexpr std::uint32_t kPropertyNextProduct = 0x100;
 }
 
-void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
+void ReportInput::MouseDown(int x, int y, bool left, bool& handled) {
   lastPress_ = {x, y};
-  DrawGrid1->SetFocus();
-  const TGridCoord hit = DrawGrid1->MouseCoord(x, y);
+  s_.grid.SetFocus();
+  const TGridCoord hit = s_.grid.MouseCoord(x, y);
   handled = true;
   if (hit.Y == 0 && hit.X >= 0) {
     if (left) dragState_ = 0;
@@ -37,20 +38,11 @@ void TReport::MouseSelect(int x, int y, bool left, bool& handled) {
     return;
   }
   if (left) dragState_ = 1;
-  if (hit.Y != DrawGrid1->Row() && hit.Y - 1 < RowCount()) SelectGridRow(hit.Y, true);
-  Activate();
+  if (hit.Y != s_.grid.Row() && hit.Y - 1 < RowCount()) host_.SelectRow(hit.Y, true);
+  host_.ActivateList();
 }
 
-void TReport::EndTabBrowsing() {
-  if (loadedTab < 0 || Tabs->TabIndex() == loadedTab) return;
-  const TNotifyEvent change = Tabs->OnChange;
-  Tabs->OnChange = nullptr;
-  Tabs->SetTabIndex(loadedTab);
-  Tabs->OnChange = change;
-  Tabs->SetSelectedColor(clBtnFace);
-}
-
-void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
+void ReportInput::ScrollKeyDown(plat::WPARAM key, bool& handled) {
   handled = true;
   const bool page = key == plat::VK_PRIOR || key == plat::VK_NEXT;
   if (!page && key != plat::VK_UP && key != plat::VK_DOWN) {
@@ -58,10 +50,10 @@ void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
     return;
   }
   KeyScrollActive = true;
-  const int top = DrawGrid1->TopRow();
-  const int old = DrawGrid1->Row();
+  const int top = s_.grid.TopRow();
+  const int old = s_.grid.Row();
   const int rows = RowCount();
-  const int visible = VisibleRows();
+  const int visible = host_.VisibleRows();
   int newTop = top;
   int row = old;
   if (key == plat::VK_DOWN) {
@@ -69,13 +61,13 @@ void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
   } else if (key == plat::VK_UP) {
     row = RowAfterUp(old, rows);
   } else {
-    const TMarketData* market = currentBlock ? GetMarket(currentBlock->market) : nullptr;
-    const int s = model_.sortColumn;
-    if ((attributes.property & kPropertyNextProduct) && market && market->info.marketType == 2 && rows > 0 &&
+    const TMarketData* market = s_.currentBlock ? GetMarket(s_.currentBlock->market) : nullptr;
+    const int s = s_.model.sortColumn;
+    if ((s_.attributes.property & kPropertyNextProduct) && market && market->info.marketType == 2 && rows > 0 &&
         (s == 0 || s == 1 || s == 9)) {
       std::vector<ProductRow> products;
       products.reserve(static_cast<std::size_t>(rows));
-      for (const ReportRow& r : model_.rows) {
+      for (const ReportRow& r : s_.model.rows) {
         const TMarketData* m = GetMarket(r.stock.market);
         ProductRow p;
         if (m && m->nameTable && r.stock.index < m->instrumentCount) {
@@ -94,23 +86,101 @@ void TReport::DrawGrid1KeyDown2(plat::WPARAM key, bool& handled) {
       row = move.row;
     }
   }
-  DrawGrid1->SetRow(std::clamp(row, 1, std::max(1, DrawGrid1->RowCount() - 1)));
-  if (newTop != top) DrawGrid1->SetTopRow(newTop);
+  s_.grid.SetRow(std::clamp(row, 1, std::max(1, s_.grid.RowCount() - 1)));
+  if (newTop != top) s_.grid.SetTopRow(newTop);
   if (row - 1 < rows) {
-    attributes.stock = model_.rows[static_cast<std::size_t>(row - 1)].stock;
-    HandToTrading(attributes.stock.Get());
+    s_.attributes.stock = s_.model.rows[static_cast<std::size_t>(row - 1)].stock;
+    host_.HandOver(s_.attributes.stock.Get());
   }
-  if (DrawGrid1->TopRow() == top) {
-    RepaintRow(old);
-    RepaintRow(row);
+  if (s_.grid.TopRow() == top) {
+    host_.RepaintRow(old);
+    host_.RepaintRow(row);
   } else {
-    DrawGrid1->Invalidate();
+    s_.grid.Invalidate();
+  }
+}
+
+void ReportInput::KeyDown(plat::WORD& key, TShiftState shift) {
+  if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) s_.tabs.EndBrowsing();
+  switch (key) {
+    case plat::VK_RETURN:
+      key = 0;
+      if (s_.tabs.Browsing()) {
+        host_.LoadShownTab();
+        return;
+      }
+      host_.OpenChart();
+      return;
+    case plat::VK_LEFT:
+    case plat::VK_RIGHT: {
+      s_.tabs.Browse(key == plat::VK_LEFT);
+      key = 0;
+      return;
+    }
+    case plat::VK_ESCAPE:
+      key = 0;
+      host_.GoBack();
+      return;
+    case plat::VK_DELETE:
+      key = 0;
+      host_.RemoveFromBlock();
+      return;
+    case 'Z':
+    case 'z':
+      if ((shift & ssAlt) && RowCount() > 0) {
+        key = 0;
+        const int row = std::clamp(s_.grid.Row(), 1, RowCount());
+        AddStockToBlock(host_.Owner(), s_.model.rows[static_cast<std::size_t>(row - 1)].stock.Get());
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void ReportInput::DblClick() {
+  // The second press of a double click comes as the double click itself, at the first one's place.
+  const TGridCoord hit = s_.grid.MouseCoord(lastPress_.x, lastPress_.y);
+  if (hit.Y > 0) {
+    plat::PostMessage(s_.grid.Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
+    plat::PostMessage(s_.grid.Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+    return;
+  }
+  if (hit.Y == 0) HeaderDblClick(hit.X);
+}
+
+void ReportInput::HeaderDblClick(int col) {
+  const int id = ListColumnId(s_.attributes, col);
+  if (s_.tabs.Loaded() < 0 || id < 0 || id >= 30) return;
+  s_.model.resetToTop = true;
+  if (id == s_.model.sortColumn) {
+    s_.model.descending = !s_.model.descending;
+  } else {
+    s_.model.sortColumn = id;
+  }
+  ++s_.model.SortRequestId;
+  host_.RefreshSort(true);
+  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) s_.grid.Repaint();
+}
+
+int ReportInput::RowCount() const { return static_cast<int>(s_.model.rows.size()); }
+
+bool ReportInput::ReleasePress() {
+  if (dragState_ == 0) return false;
+  dragState_ = 0;
+  return true;
+}
+
+void ReportInput::MouseMove(TShiftState shift) {
+  if ((shift & ssLeft) && dragState_ == 1) {
+    StartDrag();
+    dragState_ = 0;
   }
 }
 
 void TReport::OpenChart() {
-  if (RowCount() == 0 || DrawGrid1->Row() < 1 || DrawGrid1->Row() > RowCount() || !ownerPage) return;
-  attributes.stock = model_.rows[static_cast<std::size_t>(DrawGrid1->Row() - 1)].stock;
+  if (RowCount() == 0 || Grid->Row() < 1 || Grid->Row() > RowCount() || !ownerPage) return;
+  attributes.stock = model_.rows[static_cast<std::size_t>(Grid->Row() - 1)].stock;
   TMFrame* frame = MainFrame();
   const int kind = !frame || frame->menu.trendFirst ? kViewTrend : kViewKLine;
   VIEW_ATTR_12 attr;
@@ -121,74 +191,6 @@ void TReport::OpenChart() {
   TMultiViewMain& page = *ownerPage;
   BringUpView(page, attr, false, &show, reused);
   DropUnusedRowList(made);
-}
-
-void TReport::DrawGrid1KeyDown(plat::WORD& key, TShiftState shift) {
-  if (key != plat::VK_RETURN && key != plat::VK_LEFT && key != plat::VK_RIGHT) EndTabBrowsing();
-  switch (key) {
-    case plat::VK_RETURN:
-      key = 0;
-      if (loadedTab >= 0 && Tabs->TabIndex() != loadedTab) {
-        TabsChange(Tabs.get());
-        return;
-      }
-      OpenChart();
-      return;
-    case plat::VK_LEFT:
-    case plat::VK_RIGHT: {
-      const int shown = Tabs->TabIndex();
-      const int next = key == plat::VK_LEFT ? std::max(0, shown - 1) : std::min(tabCount - 1, shown + 1);
-      const TNotifyEvent change = Tabs->OnChange;
-      Tabs->OnChange = nullptr;
-      if (next >= 0) Tabs->SetTabIndex(next);
-      Tabs->OnChange = change;
-      Tabs->SetSelectedColor(Tabs->TabIndex() == loadedTab ? clBtnFace : clTeal);
-      key = 0;
-      return;
-    }
-    case plat::VK_ESCAPE:
-      key = 0;
-      if (ownerPage) plat::PostMessage(ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(this));
-      return;
-    case plat::VK_DELETE:
-      key = 0;
-      N9Click();
-      return;
-    case 'Z':
-    case 'z':
-      if ((shift & ssAlt) && RowCount() > 0) {
-        key = 0;
-        A1Click();
-      }
-      return;
-    default:
-      return;
-  }
-}
-
-void TReport::DrawGrid1DblClick() {
-  // The second press of a double click comes as the double click itself, at the first one's place.
-  const TGridCoord hit = DrawGrid1->MouseCoord(lastPress_.x, lastPress_.y);
-  if (hit.Y > 0) {
-    plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_CONTROL, 0);
-    plat::PostMessage(DrawGrid1->Handle(), plat::WM_KEYDOWN, plat::VK_RETURN, 0);
-    return;
-  }
-  if (hit.Y == 0) HeaderDblClick(hit.X);
-}
-
-void TReport::HeaderDblClick(int col) {
-  const int id = ColumnId(col);
-  if (loadedTab < 0 || id < 0 || id >= 30) return;
-  model_.resetToTop = true;
-  if (id == model_.sortColumn) {
-    model_.descending = !model_.descending;
-  } else {
-    model_.sortColumn = id;
-  }
-  ++model_.SortRequestId;
-  RefreshSort(true);
-  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) DrawGrid1->Repaint();
 }
 
 }  // namespace zenterm

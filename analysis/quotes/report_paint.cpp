@@ -1,5 +1,5 @@
-// The quote list's cells: header titles with the sort arrow, live values in the catalogue's
-// formats and colours, the highlight of fresh quote changes, pair cells and the grid lines.
+#include "analysis/quotes/report_cell_painter.h"
+
 #include <algorithm>
 
 #include "analysis/core/blocks.h"
@@ -7,7 +7,9 @@
 #include "analysis/quotes/quote_cells.h"
 #include "analysis/quotes/report.h"
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/start_log.h"
+#include "platform/text.h"
 
 namespace zenterm {
 
@@ -34,26 +36,41 @@ void Fill(plat::HDC dc, const plat::RECT& r, plat::COLORREF c) {
 
 }  // namespace
 
-void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
-  plat::HDC dc = DrawGrid1->Canvas();
-  if (!dc) return;
-  const bool selected = row > 0 && row == DrawGrid1->Row() && col >= DrawGrid1->FixedCols();
+void ReportCellPainter::MakeFonts() {
+  const auto make = [this](int n) {
+    const FontSetting& f = Settings().fonts[n - 1];
+    return CreateSwissFont(f.height + view_.attributes.fontStep - 1, f.bold == 1,
+                           plat::FieldToUtf8(f.face, sizeof f.face));
+  };
+  nameFont_ = make(12);
+  cellFont_ = make(13);
+  headerFont_ = make(14);
+}
+
+plat::COLORREF ListColour(int n) { return Settings().colors[n - 1]; }
+
+int ListColumnId(const VIEW_ATTR_12& attributes, int col) {
+  if (col < 0 || col >= static_cast<int>(attributes.columnCount) || col >= 64) return -1;
+  return attributes.columns[col];
+}
+
+void ReportCellPainter::Draw(plat::HDC dc, int col, int row, const plat::RECT& rect, bool selected) {
   const int background = selected ? 64 : row == 0 ? 34 : row % 2 == 0 ? 63 : 17;
   plat::RECT wide = rect;
   wide.right += 1;
-  Fill(dc, wide, Colour(background));
-  plat::SetBkColor(dc, Colour(background));
+  Fill(dc, wide, ListColour(background));
+  plat::SetBkColor(dc, ListColour(background));
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (row == 0) {
-    DrawHeaderCell(dc, rect, col);
-  } else if (RowCount() == 0) {
+    DrawHeader(dc, rect, col);
+  } else if (view_.model.rows.empty()) {
     plat::TextOut(dc, rect.left + 1, rect.top + 1, " ");
   } else {
-    DrawDataCell(dc, col, row, rect);
-    if (StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
+    DrawData(dc, col, row, rect);
+    if (StartLogEnabled()) NoteStartPaint(view_.pane);
   }
-  if (gridLines) {
-    plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kListGridLine)));
+  if (view_.gridLines) {
+    plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ListColour(colour::kListGridLine)));
     plat::HGDIOBJ old = plat::SelectObject(dc, pen.get());
     plat::MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
     plat::LineTo(dc, rect.right - 1, rect.bottom - 1);
@@ -62,49 +79,49 @@ void TReport::DrawGrid1DrawCell(TObject*, int col, int row, const plat::RECT& re
   }
 }
 
-void TReport::DrawHeaderCell(plat::HDC dc, const plat::RECT& rect, int col) {
-  const int id = ColumnId(col);
+void ReportCellPainter::DrawHeader(plat::HDC dc, const plat::RECT& rect, int col) {
+  const int id = ListColumnId(view_.attributes, col);
   plat::HGDIOBJ old = plat::SelectObject(dc, headerFont_.get());
-  std::string title = ReportColumnTitle(id, currentBlock);
-  if (id == model_.sortColumn) {
-    plat::SetTextColor(dc, Colour(colour::kSortedHeaderText));
-    title += model_.descending ? "↓" : "↑";
+  std::string title = ReportColumnTitle(id, view_.block);
+  if (id == view_.model.sortColumn) {
+    plat::SetTextColor(dc, ListColour(colour::kSortedHeaderText));
+    title += view_.model.descending ? "↓" : "↑";
   } else {
-    plat::SetTextColor(dc, Colour(colour::kHeaderText));
+    plat::SetTextColor(dc, ListColour(colour::kHeaderText));
   }
   DrawCellText(dc, rect, title, 2, 0);
   plat::SelectObject(dc, old);
 }
 
-void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rect) {
-  if (row - 1 >= RowCount()) return;
-  const ReportRow& r = model_.rows[static_cast<std::size_t>(row - 1)];
-  const int id = ColumnId(col);
+void ReportCellPainter::DrawData(plat::HDC dc, int col, int row, const plat::RECT& rect) {
+  if (row - 1 >= static_cast<int>(view_.model.rows.size())) return;
+  const ReportRow& r = view_.model.rows[static_cast<std::size_t>(row - 1)];
+  const int id = ListColumnId(view_.attributes, col);
   QuoteCell cell = QuoteCellOf(r.stock.Get(), id, row);
-  const bool fresh = r.key32 != 0 && ChangeIsFresh(ChangeClock, r.key16);
+  const bool fresh = r.key32 != 0 && ChangeIsFresh(view_.changeClock, r.key16);
   const auto changed = [&](int columnId) { return fresh && (r.key32 & ChangeBit(columnId)) != 0; };
-  const auto changedVariant = [this](plat::COLORREF c) {
-    if (c == Colour(colour::kFall)) return Colour(colour::kFallChanged);
-    if (c == Colour(colour::kRise)) return Colour(colour::kRiseChanged);
-    if (c == Colour(colour::kUnchanged)) return Colour(colour::kUnchangedChanged);
+  const auto changedVariant = [](plat::COLORREF c) {
+    if (c == ListColour(colour::kFall)) return ListColour(colour::kFallChanged);
+    if (c == ListColour(colour::kRise)) return ListColour(colour::kRiseChanged);
+    if (c == ListColour(colour::kUnchanged)) return ListColour(colour::kUnchangedChanged);
     return c;
   };
   const auto inverted = [&] {
-    Fill(dc, rect, Colour(colour::kHighlight));
-    plat::SetBkColor(dc, Colour(colour::kHighlight));
-    cell.color = Colour(colour::kHighlightText);
+    Fill(dc, rect, ListColour(colour::kHighlight));
+    plat::SetBkColor(dc, ListColour(colour::kHighlight));
+    cell.color = ListColour(colour::kHighlightText);
   };
   if (id == 7 || id == 24 || id == 28 || id == 29) {
     if (changed(id)) {
-      if (invertDisplay || id == 24) {
+      if (view_.invertDisplay || id == 24) {
         inverted();
-      } else if (cell.color == Colour(colour::kVolumeText)) {
-        cell.color = Colour(colour::kVolumeChanged);
+      } else if (cell.color == ListColour(colour::kVolumeText)) {
+        cell.color = ListColour(colour::kVolumeChanged);
       }
     }
   } else if (id == 6 || id == 25 || id == 26) {
     if (changed(id)) {
-      if (invertDisplay || id == 6) {
+      if (view_.invertDisplay || id == 6) {
         inverted();
       } else {
         cell.color = changedVariant(cell.color);
@@ -114,8 +131,8 @@ void TReport::DrawDataCell(plat::HDC dc, int col, int row, const plat::RECT& rec
     if (r.key32 & 8) cell.color = changedVariant(cell.color);
     if (r.key32 & 16) cell.rightColor = changedVariant(cell.rightColor);
   } else if (id == 33 && fresh) {
-    if ((r.key32 & 32) && cell.color == Colour(colour::kVolumeText)) cell.color = Colour(colour::kVolumeChanged);
-    if ((r.key32 & 64) && cell.rightColor == Colour(colour::kVolumeText)) cell.rightColor = Colour(colour::kVolumeChanged);
+    if ((r.key32 & 32) && cell.color == ListColour(colour::kVolumeText)) cell.color = ListColour(colour::kVolumeChanged);
+    if ((r.key32 & 64) && cell.rightColor == ListColour(colour::kVolumeText)) cell.rightColor = ListColour(colour::kVolumeChanged);
   }
   plat::HGDIOBJ old = plat::SelectObject(dc, id == kColName ? nameFont_.get() : cellFont_.get());
   if (cell.pair) {
@@ -131,10 +148,10 @@ void TReport::RepaintSpeedColumn() {
   const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
   const int col = static_cast<int>(std::find(attributes.columns, attributes.columns + count, kColSpeed) - attributes.columns);
   if (col >= count) return;
-  const int top = DrawGrid1->TopRow();
+  const int top = Grid->TopRow();
   for (int r = top; r <= std::min(RowCount(), top + VisibleRows()); ++r) {
-    const plat::RECT cell = DrawGrid1->CellRect(col, r);
-    if (cell.right > cell.left) plat::InvalidateRect(DrawGrid1->Handle(), &cell, false);
+    const plat::RECT cell = Grid->CellRect(col, r);
+    if (cell.right > cell.left) plat::InvalidateRect(Grid->Handle(), &cell, false);
   }
 }
 

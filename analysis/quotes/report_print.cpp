@@ -25,15 +25,15 @@ std::string ReportNoticeLine(int year) {
 }
 
 bool TReport::PrintTo(plat::Printer& printer) {
-  DrawGrid1->Repaint();
+  Grid->Repaint();
   const QImage window = grab().toImage();
   if (!printer.BeginDoc()) return false;
   bool printed = false;
   plat::HDC canvas = printer.Canvas();
   if (canvas && !window.isNull()) {
     const PrintLayout l = ComputePrintLayout(printer.PageWidth(), printer.PageHeight(), window.width(), window.height());
-    std::vector<plat::COLORREF> whites = {Colour(colour::kRowBackground), Colour(colour::kHeaderBackground),
-                                          Colour(colour::kEvenRow), Colour(colour::kSelectedRow), 0xFFFFFFFF};
+    std::vector<plat::COLORREF> whites = {ListColour(colour::kRowBackground), ListColour(colour::kHeaderBackground),
+                                          ListColour(colour::kEvenRow), ListColour(colour::kSelectedRow), 0xFFFFFFFF};
     if (l.rotated) whites.push_back(plat::GetSysColor(plat::COLOR_BTNFACE));
     plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(0, 0, 0)));
     plat::HGDIOBJ oldPen = plat::SelectObject(canvas, pen.get());

@@ -15,7 +15,7 @@ namespace {
 bool TickMode(const TMultiViewChild& pane) { return (pane.attributes.viewFlags & kViewFlagTickChart) != 0; }
 
 void ToggleTickMode(TMultiViewChild& pane) {
-  if (auto* trend = dynamic_cast<TrendViewOps*>(&pane)) trend->N16Click();
+  if (auto* trend = dynamic_cast<TrendViewOps*>(&pane)) trend->ToggleTickChart();
 }
 
 }  // namespace

@@ -101,107 +101,99 @@ std::optional<C> EnterChain(const PanelKey& k) {
   return std::nullopt;
 }
 
-void OrderPanelKeys(PanelKey& k) {
+// Down: the Enter chain, else the order button below.
+void OrderPanelDown(PanelKey& k) {
+  static constexpr std::array<std::pair<C, C>, 7> kButtons = {{{C::XPButton33, C::XPButton32},
+                                                               {C::XPButton34, C::XPButton2},
+                                                               {C::XPButton37, C::XPButton35},
+                                                               {C::XPButton32, C::XPButton38},
+                                                               {C::XPButton2, C::XPButton39},
+                                                               {C::XPButton35, C::XPButton39},
+                                                               {C::XPButton1032, C::XPButton1033}}};
+  std::optional<C> to = EnterChain(k);
+  if (!to) to = k.Lookup(kButtons);
+  if (to) {
+    k.Move(*to);
+  } else {
+    k.Consume();
+  }
+}
+
+// Up: the field or button above; the contract boxes keep the key.
+void OrderPanelUp(PanelKey& k) {
+  if (k.At(C::ComboBox1) || k.At(C::ComboBox1001)) return k.Consume();
+  const C aboveButtons = k.Either(C::XPEdit2, C::ComboBox5);
+  const C abovePrice = k.Either(C::XPEdit1002, C::ComboBox1005);
+  const std::array<std::pair<C, C>, 21> kUp = {{{C::XPEdit1, C::ComboBox1},
+                                                {C::XPEdit6, C::ComboBox1},
+                                                {C::XPEdit7, C::ComboBox1},
+                                                {C::XPEdit2, C::XPEdit1},
+                                                {C::ComboBox5, C::XPEdit1},
+                                                {C::XPButton33, aboveButtons},
+                                                {C::XPButton34, aboveButtons},
+                                                {C::XPButton37, aboveButtons},
+                                                {C::XPButton32, C::XPButton33},
+                                                {C::XPButton2, C::XPButton34},
+                                                {C::XPButton35, C::XPButton37},
+                                                {C::XPButton38, C::XPButton32},
+                                                {C::XPButton39, C::XPButton2},
+                                                {C::CheckBox4, C::XPButton35},
+                                                {C::CheckBox1, C::XPButton35},
+                                                {C::ComboBox1002, C::ComboBox1001},
+                                                {C::XPEdit1001, C::ComboBox1002},
+                                                {C::ComboBox1005, C::XPEdit1001},
+                                                {C::XPEdit1002, C::ComboBox1005},
+                                                {C::XPButton1032, abovePrice},
+                                                {C::XPButton1033, C::XPButton1032}}};
+  if (std::optional<C> to = k.Lookup(kUp)) {
+    k.Move(*to);
+  } else {
+    k.Consume();
+  }
+}
+
+// Left and right: lots and price step in their fields, the order buttons move along their rows.
+void OrderPanelSideways(PanelKey& k, int direction) {
+  ITradingKeys& panel = k.panel_;
+  const bool left = direction < 0;
+  if (k.At(C::ComboBox1)) return;
+  if (k.At(C::XPEdit1)) {
+    k.StepLots(C::XPEdit1, C::UpDown1, direction);
+  } else if (k.At(C::XPEdit2)) {
+    panel.StepMainPrice(direction);
+    k.Consume();
+  } else if (k.At(C::XPEdit1001)) {
+    k.StepLots(C::XPEdit1001, C::UpDown1001, direction);
+  } else if (k.At(C::XPEdit1002)) {
+    panel.StepSimplePrice(direction);
+    k.Consume();
+  } else {
+    // The order buttons' rows, left to right; the check boxes lead back to 查可开.
+    static constexpr std::array<std::array<C, 3>, 3> kRows = {{{C::XPButton33, C::XPButton34, C::XPButton37},
+                                                                {C::XPButton32, C::XPButton2, C::XPButton35},
+                                                                {C::XPButton38, C::XPButton39, C::XPButton39}}};
+    std::optional<C> to;
+    for (const auto& row : kRows) {
+      const int last = row[1] == row[2] ? 1 : 2;
+      for (int i = 0; i <= last && !to; ++i) {
+        if (!k.At(row[static_cast<std::size_t>(i)])) continue;
+        const int j = i + direction;
+        to = j >= 0 && j <= last ? row[static_cast<std::size_t>(j)] : row[static_cast<std::size_t>(i)];
+      }
+    }
+    if (!to && left && (k.At(C::CheckBox4) || k.At(C::CheckBox1))) to = C::XPButton39;
+    if (to) {
+      k.Move(*to);
+    } else {
+      k.Consume();
+    }
+  }
+}
+
+// Digits choose in the boxes and send from the order buttons' area; + and . jump and ask.
+void OrderPanelCharacterKeys(PanelKey& k) {
   ITradingKeys& panel = k.panel_;
   const int key = k.Key();
-  switch (key) {
-    case plat::VK_RETURN:
-      if (std::optional<C> to = EnterChain(k)) k.Move(*to);
-      return;
-    case plat::VK_DOWN: {
-      static constexpr std::array<std::pair<C, C>, 7> kButtons = {{{C::XPButton33, C::XPButton32},
-                                                                   {C::XPButton34, C::XPButton2},
-                                                                   {C::XPButton37, C::XPButton35},
-                                                                   {C::XPButton32, C::XPButton38},
-                                                                   {C::XPButton2, C::XPButton39},
-                                                                   {C::XPButton35, C::XPButton39},
-                                                                   {C::XPButton1032, C::XPButton1033}}};
-      std::optional<C> to = EnterChain(k);
-      if (!to) to = k.Lookup(kButtons);
-      if (to) {
-        k.Move(*to);
-      } else {
-        k.Consume();
-      }
-      return;
-    }
-    case plat::VK_UP: {
-      if (k.At(C::ComboBox1) || k.At(C::ComboBox1001)) {
-        k.Consume();
-        return;
-      }
-      const C aboveButtons = k.Either(C::XPEdit2, C::ComboBox5);
-      const C abovePrice = k.Either(C::XPEdit1002, C::ComboBox1005);
-      const std::array<std::pair<C, C>, 21> kUp = {{{C::XPEdit1, C::ComboBox1},
-                                                    {C::XPEdit6, C::ComboBox1},
-                                                    {C::XPEdit7, C::ComboBox1},
-                                                    {C::XPEdit2, C::XPEdit1},
-                                                    {C::ComboBox5, C::XPEdit1},
-                                                    {C::XPButton33, aboveButtons},
-                                                    {C::XPButton34, aboveButtons},
-                                                    {C::XPButton37, aboveButtons},
-                                                    {C::XPButton32, C::XPButton33},
-                                                    {C::XPButton2, C::XPButton34},
-                                                    {C::XPButton35, C::XPButton37},
-                                                    {C::XPButton38, C::XPButton32},
-                                                    {C::XPButton39, C::XPButton2},
-                                                    {C::CheckBox4, C::XPButton35},
-                                                    {C::CheckBox1, C::XPButton35},
-                                                    {C::ComboBox1002, C::ComboBox1001},
-                                                    {C::XPEdit1001, C::ComboBox1002},
-                                                    {C::ComboBox1005, C::XPEdit1001},
-                                                    {C::XPEdit1002, C::ComboBox1005},
-                                                    {C::XPButton1032, abovePrice},
-                                                    {C::XPButton1033, C::XPButton1032}}};
-      if (std::optional<C> to = k.Lookup(kUp)) {
-        k.Move(*to);
-      } else {
-        k.Consume();
-      }
-      return;
-    }
-    case plat::VK_LEFT:
-    case plat::VK_RIGHT: {
-      const bool left = key == plat::VK_LEFT;
-      const int direction = left ? -1 : 1;
-      if (k.At(C::ComboBox1)) return;
-      if (k.At(C::XPEdit1)) {
-        k.StepLots(C::XPEdit1, C::UpDown1, direction);
-      } else if (k.At(C::XPEdit2)) {
-        panel.XPUpDown3ChangingEx(direction);
-        k.Consume();
-      } else if (k.At(C::XPEdit1001)) {
-        k.StepLots(C::XPEdit1001, C::UpDown1001, direction);
-      } else if (k.At(C::XPEdit1002)) {
-        panel.XPUpDown1003ChangingEx(direction);
-        k.Consume();
-      } else {
-        // The order buttons' rows, left to right; the check boxes lead back to 查可开.
-        static constexpr std::array<std::array<C, 3>, 3> kRows = {{{C::XPButton33, C::XPButton34, C::XPButton37},
-                                                                    {C::XPButton32, C::XPButton2, C::XPButton35},
-                                                                    {C::XPButton38, C::XPButton39, C::XPButton39}}};
-        std::optional<C> to;
-        for (const auto& row : kRows) {
-          const int last = row[1] == row[2] ? 1 : 2;
-          for (int i = 0; i <= last && !to; ++i) {
-            if (!k.At(row[static_cast<std::size_t>(i)])) continue;
-            const int j = i + direction;
-            to = j >= 0 && j <= last ? row[static_cast<std::size_t>(j)] : row[static_cast<std::size_t>(i)];
-          }
-        }
-        if (!to && left && (k.At(C::CheckBox4) || k.At(C::CheckBox1))) to = C::XPButton39;
-        if (to) {
-          k.Move(*to);
-        } else {
-          k.Consume();
-        }
-      }
-      return;
-    }
-    default:
-      break;
-  }
-
   const bool orderArea = k.At(C::OwnerDrawPanel1) && panel.KeyboardOp();
   const int digit = DigitOf(key);
   static constexpr std::array<C, 7> kOrderButtons = {C::XPButton38, C::XPButton32, C::XPButton2, C::XPButton35,
@@ -230,13 +222,26 @@ void OrderPanelKeys(PanelKey& k) {
     panel.OnOrderCancelAllClick();
     k.Consume();
   } else if (digit >= 1 && digit <= 6 && orderArea) {
-    panel.XPButton32Click(kOrderButtons[static_cast<std::size_t>(digit)]);
+    panel.PressOrderButton(kOrderButtons[static_cast<std::size_t>(digit)]);
     k.Consume();
   } else if ((key == plat::VK_ADD || key == plat::VK_OEM_PLUS) && panel.KeyboardOp()) {
     k.Move(orderArea ? C::ComboBox1 : C::XPButton39);
   } else if ((key == plat::VK_DECIMAL || key == plat::VK_OEM_PERIOD) && orderArea) {
-    panel.XPButton39Click();
+    panel.AskOpenableVolume();
     k.Consume();
+  }
+}
+
+void OrderPanelKeys(PanelKey& k) {
+  switch (k.Key()) {
+    case plat::VK_RETURN:
+      if (std::optional<C> to = EnterChain(k)) k.Move(*to);
+      return;
+    case plat::VK_DOWN: return OrderPanelDown(k);
+    case plat::VK_UP: return OrderPanelUp(k);
+    case plat::VK_LEFT: return OrderPanelSideways(k, -1);
+    case plat::VK_RIGHT: return OrderPanelSideways(k, 1);
+    default: return OrderPanelCharacterKeys(k);
   }
 }
 
@@ -299,7 +304,7 @@ void QuickDealKeys(PanelKey& k) {
         return;
       }
       if (k.At(C::XPPriceEdit2)) {
-        simple ? panel.XPUpDown1003ChangingEx(direction) : panel.XPUpDown3ChangingEx(direction);
+        simple ? panel.StepSimplePrice(direction) : panel.StepMainPrice(direction);
         panel.SetText(C::XPPriceEdit2, panel.Text(simple ? C::XPEdit1002 : C::XPEdit2));
         return k.Consume();
       }
@@ -325,8 +330,8 @@ void TradingPanelKeys(ITradingKeys& panel, plat::MSG& msg, plat::HWND focus) {
       k.Consume();
       if (node != panel.SelectedTreeNode()) {
         bool allow = true;
-        panel.XPTreeView1Changing(node, allow);
-        if (allow) panel.XPTreeView1Change(node);
+        panel.TreeNodeChanging(node, allow);
+        if (allow) panel.TreeNodeChanged(node);
       }
     }
   }

@@ -264,7 +264,7 @@ void ToggleExRights(TMultiViewChild* active, ExRightsItem item) {
 void ShowMinuteTrend(TMultiViewMain& page, TMultiViewChild& active) {
   if (active.ViewKind() == kViewTrend) {
     if (InTickMode(active)) {
-      if (auto* trend = ViewOps<TrendViewOps>(&active)) trend->N16Click();
+      if (auto* trend = ViewOps<TrendViewOps>(&active)) trend->ToggleTickChart();
     }
     return;
   }
@@ -279,79 +279,78 @@ void ShowMinuteTrend(TMultiViewMain& page, TMultiViewChild& active) {
   plat::PostMessage(page.Handle(), WM_PANE_SHOW + 2, 0, reinterpret_cast<plat::LPARAM>(&active));
 }
 
-}  // namespace
-
-void TMFrame::ExecCommand(std::int8_t command) {
-  if (command <= 0 || command > kHotkeyCommands) return;
-  IShellCommands* commands = env_.commands;
-  // Commands of the frame's own menus and buttons need no page.
+// Commands of the frame's own menus and buttons, which need no page; false for the others.
+bool FrameCommand(TMFrame& frame, std::int8_t command) {
+  IShellCommands* commands = frame.Commands();
+  TMultiViewMain* page = frame.Page();
   switch (command) {
-    case 48: ToggleTradingPanel(*this); return;
-    case 58: if (commands) commands->N55Click(); return;
-    case 59: if (commands) commands->MenuItem95Click(); return;
+    case 48: ToggleTradingPanel(frame); return true;
+    case 58: if (commands) commands->N55Click(); return true;
+    case 59: if (commands) commands->MenuItem95Click(); return true;
     case 61:
-    case 75: if (commands) commands->ToolButton23Click(); return;
-    case 62: if (commands) commands->ToolButton9Click(); return;
-    case 76: if (commands) commands->MenuItem109Click(); return;
-    case 81: if (commands) commands->S1Click(); return;
+    case 75: if (commands) commands->ToolButton23Click(); return true;
+    case 62: if (commands) commands->ToolButton9Click(); return true;
+    case 76: if (commands) commands->MenuItem109Click(); return true;
+    case 81: if (commands) commands->S1Click(); return true;
     case 72:
       // A K-line pane opens the manager itself; without one the frame does.
-      if (TechViewOps* kline = page_ && IsKind(page_->activePane, kViewKLine) ? ViewOps<TechViewOps>(page_->activePane)
-                                                                               : nullptr) {
+      if (TechViewOps* kline = page && IsKind(page->activePane, kViewKLine) ? ViewOps<TechViewOps>(page->activePane)
+                                                                             : nullptr) {
         kline->N30Click();
       } else {
-        RunIndexManager();
+        frame.PageGlue().RunIndexManager();
       }
-      return;
-    default: break;
+      return true;
+    default: return false;
   }
+}
+
+// Commands 1-39 that pick a period or a block, which need no active pane; false for the others.
+bool ChoiceCommand(TMFrame& frame, std::int8_t command) {
   if (command <= 15) {
-    SwitchPeriod(kPeriodOf[static_cast<std::size_t>(command - 1)]);
-    return;
-  }
-  if (command <= 21) {
-    ShowBlockQuotes(GroupBlock(command - 16));
-    return;
-  }
-  if (command <= 27) {
-    if (TMultiViewChild* report = ShowBlockQuotes(GroupBlock(command - 22))) {
+    frame.SwitchPeriod(kPeriodOf[static_cast<std::size_t>(command - 1)]);
+  } else if (command <= 21) {
+    frame.ShowBlockQuotes(GroupBlock(command - 16));
+  } else if (command <= 27) {
+    if (TMultiViewChild* report = frame.ShowBlockQuotes(GroupBlock(command - 22))) {
       plat::PostMessage(report->Handle(), WM_REPORT_SORT, 11, 0);
     }
-    return;
+  } else if (command == 38 || command == 39) {
+    ShowOwnBlock(frame);
+  } else {
+    return false;
   }
-  if (command == 38 || command == 39) {
-    ShowOwnBlock(*this);
-    return;
-  }
+  return true;
+}
 
-  TMultiViewMain* page = page_;
-  TMultiViewChild* active = page ? page->activePane : nullptr;
-  if (!active) return;
+// The commands on the active pane of the page.
+void PaneCommand(TMFrame& frame, TMultiViewMain& page, TMultiViewChild* active, std::int8_t command) {
+  IShellCommands* commands = frame.Commands();
   switch (command) {
     case 28: case 29: case 30: case 31:
       if (auto* chart = ViewOps<DrawViewOps>(active); chart && IsChart(active)) chart->HandleViewKey(command);
       return;
-    case 32: case 33: ShowIndexTrend(*this, *page, 0); return;
-    case 34: case 35: ShowIndexTrend(*this, *page, 1); return;
-    case 36: case 37: SwitchGraph(*this, *page, *active); return;
+    case 32: case 33: ShowIndexTrend(frame, page, 0); return;
+    case 34: case 35: ShowIndexTrend(frame, page, 1); return;
+    case 36: case 37: SwitchGraph(frame, page, *active); return;
     case 40: case 41:
       if (active->cmdBox) plat::PostMessage(active->cmdBox->Handle(), plat::WM_LBUTTONDOWN, 0, 0);
       return;
-    case 42: case 43: CyclePeriod(*this, *active, true); return;
-    case 74: CyclePeriod(*this, *active, false); return;
-    case 44: case 45: ShowNews(*page, *active); return;
-    case 46: case 47: ShowF10(*page, *active); return;
+    case 42: case 43: CyclePeriod(frame, *active, true); return;
+    case 74: CyclePeriod(frame, *active, false); return;
+    case 44: case 45: ShowNews(page, *active); return;
+    case 46: case 47: ShowF10(page, *active); return;
     case 49: active->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0); return;
-    case 50: ShowNotes(*page, 0); return;
-    case 51: ShowNotes(*page, 2); return;
-    case 52: case 53: case 54: case 55: case 56: case 57: ShowRanking(*page, GroupBlock(command - 52)); return;
-    case 60: plat::PostMessage(page->Handle(), WM_PANE_CLOSE, 0, reinterpret_cast<plat::LPARAM>(active)); return;
+    case 50: ShowNotes(page, 0); return;
+    case 51: ShowNotes(page, 2); return;
+    case 52: case 53: case 54: case 55: case 56: case 57: ShowRanking(page, GroupBlock(command - 52)); return;
+    case 60: plat::PostMessage(page.Handle(), WM_PANE_CLOSE, 0, reinterpret_cast<plat::LPARAM>(active)); return;
     case 63: case 64:
       if (auto* report = ViewOps<ReportViewOps>(active); report && IsKind(active, kViewReport)) {
-        command == 63 ? report->N1Click() : report->N3Click();
+        command == 63 ? report->AddBlockTab() : report->CloseBlockTab();
       }
       return;
-    case 65: AddToOwnBlock(*this, *active); return;
+    case 65: AddToOwnBlock(frame, *active); return;
     case 66: if (commands && IsChart(active)) commands->ToolButton22Click(); return;
     case 67: OnKLine(active, [](TechViewOps& k) { k.N29Click(); }); return;
     case 68: OnKLine(active, [](TechViewOps& k) { k.N20Click(); }); return;
@@ -362,9 +361,19 @@ void TMFrame::ExecCommand(std::int8_t command) {
     case 77: case 78: case 79: case 80:
       if (auto* chart = ViewOps<DrawViewOps>(active); chart && IsKind(active, kViewKLine)) chart->HandleViewKey(command);
       return;
-    case 82: ShowMinuteTrend(*page, *active); return;
+    case 82: ShowMinuteTrend(page, *active); return;
     default: return;
   }
+}
+
+}  // namespace
+
+void TMFrame::ExecCommand(std::int8_t command) {
+  if (command <= 0 || command > kHotkeyCommands) return;
+  if (FrameCommand(*this, command) || ChoiceCommand(*this, command)) return;
+  TMultiViewMain* page = page_;
+  TMultiViewChild* active = page ? page->activePane : nullptr;
+  if (active) PaneCommand(*this, *page, active, command);
 }
 
 }  // namespace zenterm

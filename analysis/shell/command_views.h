@@ -72,8 +72,8 @@ class ReportViewOps {
   virtual void SelectTab(int tab) = 0;
   virtual void RemoveTab(int tab) = 0;
   virtual void AppendTab(int block, std::string_view captionUtf8) = 0;
-  virtual void N1Click() = 0;   // 添加板块
-  virtual void N3Click() = 0;   // 关闭板块
+  virtual void AddBlockTab() = 0;   // 添加板块
+  virtual void CloseBlockTab() = 0;   // 关闭板块
   // Appends the selected row's instrument to the user block.
   virtual void AddCurrentToBlock(int block) = 0;
   // Moves the list to the instrument: its row in the loaded block, else the first tab holding

@@ -1,6 +1,5 @@
-// The companion messenger: an outside program the frame starts with its window handle, which
-// says hello and gets the quote login handed over. Only a window of the process the frame
-// started itself gets it, over the same-user copy-data channel of the platform.
+#include "analysis/shell/companion.h"
+
 #include <cstring>
 #include <string>
 
@@ -13,15 +12,15 @@
 
 namespace zenterm {
 
-void TMFrame::StartCompanion() {
-  if (!hwnd_) return;
+void CompanionLink::Start(plat::HWND frame) {
+  if (!frame) return;
   // The handle other programs use for the frame; the companion may post it its hello only.
-  const plat::HWND shared = plat::ShareWindow(hwnd_, {WM_COMPANION});
+  const plat::HWND shared = plat::ShareWindow(frame, {WM_COMPANION});
   if (!shared) return;
-  companionPid = plat::StartProcess(".\\ZentrikMsgr.dll", {std::to_string(shared)}, "", true);
+  pid = plat::StartProcess(".\\ZentrikMsgr.dll", {std::to_string(shared)}, "", true);
 }
 
-std::array<std::uint8_t, 128> TMFrame::CompanionBlock() const {
+std::array<std::uint8_t, 128> CompanionLink::Block() const {
   std::array<std::uint8_t, 128> block{};
   if (GetQuoteLinkState() != 0) {
     const QuoteUserInfo& user = QuoteUser();
@@ -31,29 +30,29 @@ std::array<std::uint8_t, 128> TMFrame::CompanionBlock() const {
   return block;
 }
 
-void TMFrame::OnCompanionHello(plat::HWND window) {
-  if (!window || companionPid <= 0 || !plat::IsWindowGlobal(window)) return;
-  if (plat::GetWindowProcessId(window) != static_cast<plat::DWORD>(companionPid)) return;
-  companionWindow = window;
+void CompanionLink::OnHello(plat::HWND hello, plat::HWND frame, bool onScreen) {
+  if (!hello || pid <= 0 || !plat::IsWindowGlobal(hello)) return;
+  if (plat::GetWindowProcessId(hello) != static_cast<plat::DWORD>(pid)) return;
+  window = hello;
   // The companion took the foreground with its window: the frame takes it back.
-  if (window_) plat::SetForegroundWindow(hwnd_);
-  const std::array<std::uint8_t, 128> block = CompanionBlock();
-  plat::SendCopyData(window, hwnd_, 0, block.data(), block.size());
+  if (onScreen) plat::SetForegroundWindow(frame);
+  const std::array<std::uint8_t, 128> block = Block();
+  plat::SendCopyData(hello, frame, 0, block.data(), block.size());
 }
 
-void TMFrame::ShowCompanion() {
-  if (!companionWindow) return;
-  if (!plat::IsWindow(companionWindow)) {
+void CompanionLink::Show() const {
+  if (!window) return;
+  if (!plat::IsWindow(window)) {
     // Another program's window: it shows itself when asked.
-    plat::PostMessageGlobal(companionWindow, WM_SHOW_COMPANION, 0, 0);
+    plat::PostMessageGlobal(window, WM_SHOW_COMPANION, 0, 0);
     return;
   }
-  if (!plat::IsWindowVisible(companionWindow)) {
-    plat::ShowWindow(companionWindow, plat::SW_SHOW);
-  } else if (plat::IsIconic(companionWindow)) {
-    plat::ShowWindow(companionWindow, plat::SW_RESTORE);
+  if (!plat::IsWindowVisible(window)) {
+    plat::ShowWindow(window, plat::SW_SHOW);
+  } else if (plat::IsIconic(window)) {
+    plat::ShowWindow(window, plat::SW_RESTORE);
   } else {
-    plat::SetForegroundWindow(companionWindow);
+    plat::SetForegroundWindow(window);
   }
 }
 

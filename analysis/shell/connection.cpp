@@ -1,6 +1,7 @@
-// The frame's side of the two quote connections: the connect dialog path, the silent
-// reconnection, the manual connect/disconnect command, the fresh-connection sequence, the
-// view-command broadcast and the rights tests of the logged-in account.
+// The frame's two quote connections: the connect dialog path, the silent reconnection, the
+// manual connect/disconnect command and the fresh-connection sequence.
+#include "analysis/shell/frame_connection.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/shell/frame_panes.h"
+#include "analysis/shell/main_frame.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -26,21 +27,13 @@ namespace {
 constexpr unsigned kErrorBox = plat::MB_TOPMOST | plat::MB_ICONERROR;
 constexpr char kNetworkLost[] = "网络故障，与服务器的连接已断开。  ";
 
-// Sort columns a quote list sorts by itself.
-bool SortsLocally(int column) {
-  switch (column) {
-    case 0: case 1: case 9: case 22: case 23: case 30: case 31: return true;
-    default: return false;
-  }
-}
-
 void SendProgress(plat::HWND dialog, plat::UINT msg, plat::LPARAM lParam) {
   if (dialog) plat::SendMessage(dialog, msg, 0, lParam);
 }
 
 }  // namespace
 
-int TMFrame::ShowLoginDialog(bool reconnecting) {
+int FrameConnection::ShowLoginDialog(bool reconnecting) {
   if (!env_.connectDialog) return 0;
   loginCancelled_ = false;
   ModalInputActive = 1;
@@ -63,24 +56,21 @@ int TMFrame::ShowLoginDialog(bool reconnecting) {
 
   if (result == 2) {
     if (reconnecting) return 0;
-    closing = true;
-    plat::PostMessage(hwnd_, plat::WM_CLOSE, 0, 0);
+    host_.QuitFrame();
     return 0;
   }
   if (result == 3) {
-    plat::MessageBox(hwnd_, "脱机浏览时不会显示即时数据。  ", "警告", plat::MB_TOPMOST | plat::MB_ICONWARNING);
-    if (!dataIO_) dataIO_ = std::make_unique<TDataIO>(0, &noticeBoxes_);
-    if (dataIO_->status == -1) {
-      plat::MessageBox(hwnd_, "初始化数据失败。  ", "提示", kErrorBox);
-      closing = true;
-      plat::PostMessage(hwnd_, plat::WM_CLOSE, 0, 0);
+    plat::MessageBox(host_.FrameWindow(), "脱机浏览时不会显示即时数据。  ", "警告", plat::MB_TOPMOST | plat::MB_ICONWARNING);
+    if (!host_.OpenStore(0, false)) {
+      plat::MessageBox(host_.FrameWindow(), "初始化数据失败。  ", "提示", kErrorBox);
+      host_.QuitFrame();
       return 0;
     }
   }
   return 1;
 }
 
-int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVersionCheck, bool updateMarketFiles,
+int FrameConnection::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVersionCheck, bool updateMarketFiles,
                                bool useSavedAccount) {
   DestroyInfoClient();
   std::unique_ptr<IInfoLink> client = env_.links ? env_.links->NewInfoClient() : nullptr;
@@ -139,7 +129,7 @@ int TMFrame::ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVer
   return 0;
 }
 
-void TMFrame::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
+void FrameConnection::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
   // The connect dialog asks from its worker; objects and boxes are made on the GUI thread.
   if (!plat::IsGuiThread()) {
     std::string user;
@@ -155,29 +145,26 @@ void TMFrame::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
     return;
   }
   if (!reconnecting) {
-    dataIO_.reset();
-    dataIO_ = std::make_unique<TDataIO>(dialog, &noticeBoxes_);
-    if (dataIO_->status == -1 || !infoClient_) {
-      plat::MessageBox(hwnd_, "初始化数据失败。  ", "提示", kErrorBox);
-      closing = true;
-      plat::PostMessage(hwnd_, plat::WM_CLOSE, 0, 0);
+    if (!host_.OpenStore(dialog, true) || !infoClient_) {
+      plat::MessageBox(host_.FrameWindow(), "初始化数据失败。  ", "提示", kErrorBox);
+      host_.QuitFrame();
       return;
     }
   }
   DestroyRealtimeClient();
   newRealtimeLogin_ = 0;
   newRealtime_ = env_.links ? env_.links->NewRealtimeClient() : nullptr;
-  if (!newRealtime_) plat::MessageBox(hwnd_, "内存不足，无法取得即时数据。  ", "提示", kErrorBox);
+  if (!newRealtime_) plat::MessageBox(host_.FrameWindow(), "内存不足，无法取得即时数据。  ", "提示", kErrorBox);
   if (infoClient_) infoClient_->StartAsync();
 }
 
-void TMFrame::CancelLogin() {
+void FrameConnection::CancelLogin() {
   loginCancelled_ = true;
   if (loggingIn_) loggingIn_->Abort();
   if (newRealtime_) newRealtime_->Abort();
 }
 
-TMFrame::RealtimeLogin TMFrame::FinishRealtimeLogin() {
+FrameConnection::RealtimeLogin FrameConnection::FinishRealtimeLogin() {
   std::unique_ptr<IRealtimeLink> client = std::move(newRealtime_);
   const int tried = newRealtimeLogin_.exchange(0);
   if (!client) return RealtimeLogin::None;
@@ -194,7 +181,7 @@ TMFrame::RealtimeLogin TMFrame::FinishRealtimeLogin() {
   return RealtimeLogin::LoggedIn;
 }
 
-void TMFrame::ReconnectQuoteServer() {
+void FrameConnection::ReconnectQuoteServer() {
   // The user connects meanwhile (the dialog, or its real-time login): those clients are the ones
   // to keep.
   if ((infoClient_ && realtimeClient_) || !env_.links || connecting_) return;
@@ -217,10 +204,10 @@ void TMFrame::ReconnectQuoteServer() {
   env_.connector->Start(std::move(attempt), [this](LinkAttempt done) { InstallAttempt(std::move(done)); });
 }
 
-void TMFrame::InstallAttempt(LinkAttempt attempt) {
+void FrameConnection::InstallAttempt(LinkAttempt attempt) {
   // A manual disconnect, a same-name push-out, a connect of the user's or the close came
   // meanwhile: the clients go.
-  if (reconnectBudget < 0 || closing || connecting_) return;
+  if (host_.ReconnectStopped() || connecting_) return;
   bool installed = false;
   if (attempt.info && attempt.infoResult == 0 && !infoClient_ && attempt.info->SocketOpen()) {
     SetInfoClient(std::move(attempt.info));
@@ -241,45 +228,32 @@ void TMFrame::InstallAttempt(LinkAttempt attempt) {
   if (installed && infoClient_ && realtimeClient_) FreshConnection(true);
 }
 
-void TMFrame::FreshConnection(bool withNews) {
-  reconnectBudget = 12;
+void FrameConnection::FreshConnection(bool withNews) {
+  host_.SetReconnectBudget(12);
   ClearQuotesAndStatics(MarketCount());
   RefreshDataAgents(255, 255);
-  bool resorted = false;
-  ForEachPane([&](TMultiViewChild& pane) {
-    if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane)) {
-      if (SortsLocally(report->SortColumn())) return;
-      report->AdvanceSortRequest();
-      report->RefreshSort(true);
-      resorted = true;
-    } else if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && IsChartPane(pane)) {
-      chart->RefreshChart();
-    }
-  });
-  // A re-sort rebuilds the subscription when its answer arrives.
-  if (!resorted) UpdateQuoteSubscription(true);
+  const bool resorted = host_.ResortPanes();
+  if (!resorted) host_.UpdateQuoteSubscription(true);
   if (withNews) FreshConnectionNews();
 }
 
-void TMFrame::FreshConnectionNews() {
+void FrameConnection::FreshConnectionNews() {
   if (!infoClient_) return;
   NewsIndex().refreshing = true;
   infoClient_->RequestNews(0, 0);
-  ForEachPane([](TMultiViewChild& pane) {
-    if (NewsFrameOps* news = OpsOf<NewsFrameOps>(pane)) news->RefreshNewsList();
-  });
+  host_.RefreshNewsPanes();
 }
 
-void TMFrame::C1Click() {
+void FrameConnection::ConnectOrDisconnect() {
   if (infoClient_ && realtimeClient_) {
-    if (plat::MessageBox(hwnd_, "断开与服务器的连接？  ", "确认",
+    if (plat::MessageBox(host_.FrameWindow(), "断开与服务器的连接？  ", "确认",
                          plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) {
       return;
     }
-    reconnectBudget = -1;
+    host_.SetReconnectBudget(-1);
     DestroyInfoClient();
     DestroyRealtimeClient();
-    LampOff();
+    host_.LampOff();
     return;
   }
   DestroyInfoClient();
@@ -292,7 +266,7 @@ void TMFrame::C1Click() {
       FreshConnection(false);
       break;
     case RealtimeLogin::Failed:
-      plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误", kErrorBox);
+      plat::MessageBox(host_.FrameWindow(), "连接服务器失败，无法取得即时数据。  ", "网络错误", kErrorBox);
       break;
     case RealtimeLogin::None:
       break;
@@ -301,60 +275,22 @@ void TMFrame::C1Click() {
     infoClient_->RequestSysMessages();
     FreshConnectionNews();
   }
-  if (companionWindow && GetQuoteLinkState() != 0) {
-    plat::PostMessage(hwnd_, WM_COMPANION, 0, static_cast<plat::LPARAM>(companionWindow));
-  }
+  host_.GreetCompanion();
 }
 
-void TMFrame::BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2) {
-  if (code == 10 && env_.quoteRow && env_.quoteRow->Visible() && p1 == quoteRowBlockId) {
-    env_.quoteRow->Layout(true);
-    UpdateQuoteSubscription(true);
-    env_.quoteRow->Invalidate(true);
-  }
-  ForEachPane([&](TMultiViewChild& pane) {
-    if (pane.initialised && pane.ViewKind() != kViewEmpty) pane.ViewCommand(code, stock, p1, p2);
-  });
-}
 
-bool TMFrame::HasMarketRight(std::uint32_t market, std::uint32_t group) const {
-  return zenterm::HasMarketRight(market, group);
-}
-
-bool TMFrame::HasInfoRight(std::uint32_t category) const { return zenterm::HasInfoRight(category); }
-
-std::string QuoteUserName() { return plat::FieldToString(QuoteUser().userName, sizeof QuoteUser().userName); }
-
-void ClearQuotesAndStatics(int markets, bool writeFiles) {
-  for (int m = 0; m < markets; ++m) {
-    TMarketData* store = GetMarket(m);
-    if (!store) continue;
-    // One write of the quote file for the whole market, not one for each group.
-    if (store->GroupCount() > 0) store->ClearGroupsQuotes(store->GroupCount(), writeFiles);
-    for (int g = 0; g < store->GroupCount(); ++g) store->ClearGroupStatic(g);
-  }
-}
-
-void WriteQuoteFiles(int markets) {
-  for (int m = 0; m < markets; ++m) {
-    if (TMarketData* store = GetMarket(m); store && store->GroupCount() > 0) store->WriteQuotes();
-  }
-}
-
-void TMFrame::LampOff() {
-  lamp.tag = 0;
-  lamp.hint = "未联机";
-  if (env_.statusBar) env_.statusBar->InvalidateLamp();
-}
-
-void TMFrame::SetInfoClient(std::unique_ptr<IInfoLink> client) {
+void FrameConnection::SetInfoClient(std::unique_ptr<IInfoLink> client) {
   infoClient_ = std::move(client);
   if (infoClient_) infoClient_->Install();
 }
-void TMFrame::SetRealtimeClient(std::unique_ptr<IRealtimeLink> client) { realtimeClient_ = std::move(client); }
-void TMFrame::DestroyInfoClient() { infoClient_.reset(); }
-void TMFrame::DestroyRealtimeClient() { realtimeClient_.reset(); }
+void FrameConnection::SetRealtimeClient(std::unique_ptr<IRealtimeLink> client) { realtimeClient_ = std::move(client); }
+void FrameConnection::DestroyInfoClient() { infoClient_.reset(); }
+void FrameConnection::DestroyRealtimeClient() { realtimeClient_.reset(); }
 
-void TMFrame::SetDataIO(std::unique_ptr<TDataIO> io) { dataIO_ = std::move(io); }
+void FrameConnection::EndLinks() {
+  newRealtime_.reset();
+  realtimeClient_.reset();
+  infoClient_.reset();
+}
 
 }  // namespace zenterm

@@ -86,18 +86,6 @@ bool TMFrame::FormCloseQuery() {
   return true;
 }
 
-std::string TMFrame::WndPosValue() const {
-  int state = 0;
-  plat::RECT r{};
-  if (window_) {
-    state = menus_ && menus_->FullScreen() ? 1 : plat::IsZoomed(hwnd_) ? 2 : 0;
-    plat::GetWindowRect(hwnd_, r);
-  }
-  char text[80];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", state, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  return text;
-}
-
 void TMFrame::SaveParameterSettings(bool directBySell) {
   plat::IniFile ini(UserFile("SETTING.INI"));
   ini.SetString("Parameter", "TickFirst", Flag(menu.tickFirst));
@@ -107,7 +95,7 @@ void TMFrame::SaveParameterSettings(bool directBySell) {
   ini.SetString("Parameter", "QuoteBoard", Flag(menu.quoteBoard));
   ini.SetString("Parameter", "QuoteCol", std::to_string(menu.quoteColumns));
   ini.SetString("Parameter", "QuoteBlock", quoteRowBlock ? quoteRowBlock->NameUtf8() : std::string());
-  ini.SetString("Parameter", "WndPos", WndPosValue());
+  ini.SetString("Parameter", "WndPos", placement_.WndPosValue());
   // A failed write is not reported; the file keeps its former values.
   (void)ini.Save();
 }
@@ -119,9 +107,9 @@ void TMFrame::FormClose() {
     WriteQuoteFiles(MarketCount());
   }
   plat::FlushDeferredWrites();
-  if (companionWindow) {
-    plat::PostMessageGlobal(companionWindow, WM_COMPANION, 3, 0);
-    companionWindow = 0;
+  if (companion_.window) {
+    plat::PostMessageGlobal(companion_.window, WM_COMPANION, 3, 0);
+    companion_.window = 0;
   }
 
   // The trading connection ends; the panel keeps its layout for the account.
@@ -135,8 +123,8 @@ void TMFrame::FormClose() {
 
   newsTicker.clear();
   reconnectBudget = -1;
-  DestroyInfoClient();
-  DestroyRealtimeClient();
+  connection_.DestroyInfoClient();
+  connection_.DestroyRealtimeClient();
 
   if (!startEndedAtLogin_) {
     SaveParameterSettings(directBySell);

@@ -9,13 +9,13 @@ int FrameConnectDialog::Run(bool reconnecting) { return RunConnectDialog(frame_.
 int FrameConnectDialog::ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles,
                                           bool useSavedAccount) {
   // The dialog owns the messages of its attempts.
-  return frame_.ConnectInfoServer(dialog, dialog, reconnecting, updateMarketFiles, useSavedAccount);
+  return frame_.Connection().ConnectInfoServer(dialog, dialog, reconnecting, updateMarketFiles, useSavedAccount);
 }
 
 void FrameConnectDialog::StartRealtimeClient(plat::HWND dialog, bool reconnecting) {
-  frame_.StartRealtimeClient(dialog, reconnecting);
+  frame_.Connection().StartRealtimeClient(dialog, reconnecting);
 }
 
-void FrameConnectDialog::CancelLogin() { frame_.CancelLogin(); }
+void FrameConnectDialog::CancelLogin() { frame_.Connection().CancelLogin(); }
 
 }  // namespace zenterm

@@ -48,23 +48,70 @@ std::string FormatVersion(std::uint32_t version) {
   return text;
 }
 
-void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
-  const std::uint16_t code = plat::HIWORD(wParam);
-  const std::uint16_t detail = plat::LOWORD(wParam);
-  const STKPTR stock = STKPTR::FromPacked(static_cast<std::uint32_t>(lParam));
+namespace {
+
+// The data series of the answer: minutes, recent ticks, bars by their kind, ticks.
+void NotifySeries(std::uint16_t code, const STKPTR& stock, std::uint16_t detail) {
+  if (code == 10) return NotifyDataAgents(stock, kSeriesMinutes, 0, detail);
+  if (code == 11) return NotifyDataAgents(stock, kSeriesRecentTicks, 0, detail);
+  if (code == 20) return NotifyDataAgents(stock, kSeriesTicks, 0, detail);
+  const std::uint32_t percent = detail >> 8;
+  switch (detail & 0xFF) {
+    case 1: return NotifyDataAgents(stock, kSeriesMinuteBars, 1, percent);
+    case 4: return NotifyDataAgents(stock, kSeriesMinuteBars, 5, percent);
+    case 7: return NotifyDataAgents(stock, kSeriesMinuteBars, 60, percent);
+    default: return NotifyDataAgents(stock, kSeriesDayBars, 1, percent);
+  }
+}
+
+// News lists and texts (15), note lists (16).
+void NewsToPanes(TMultiViewMain* page, std::uint16_t code, std::uint16_t detail, plat::LPARAM lParam) {
+  if (code == 16) {
+    if (detail != 0) return;
+    ForEachPaneOf(page, [&](TMultiViewChild& pane) {
+      NotesFrameOps* notes = OpsOf<NotesFrameOps>(pane);
+      if (notes && notes->ListNumber() == lParam) notes->LoadNoteList(static_cast<int>(lParam));
+    });
+  } else if (detail == 0) {
+    ForEachPaneOf(page, [](TMultiViewChild& pane) {
+      if (NewsFrameOps* news = OpsOf<NewsFrameOps>(pane)) news->RefreshNewsList();
+    });
+  } else if (detail == 2) {
+    char file[16];
+    std::snprintf(file, sizeof file, "%08u.txt", static_cast<unsigned>(lParam));
+    ForEachPaneOf(page, [&](TMultiViewChild& pane) {
+      NewsFrameOps* news = OpsOf<NewsFrameOps>(pane);
+      if (news && news->TextVisible() && plat::Utf8EqualNoCase(news->ShownFile(), file)) news->ShowNewsText();
+    });
+  }
+}
+
+// Code 31: a day's trend for the trend panes; the record lies on the sender's stack.
+void HistoryTrendToPanes(TMultiViewMain* page, plat::LPARAM lParam) {
+  const auto* record = reinterpret_cast<const std::uint8_t*>(lParam);
+  if (!record) return;
+  std::uint16_t index = 0;
+  std::uint32_t date = 0;
+  std::memcpy(&index, record + 2, sizeof index);
+  std::memcpy(&date, record + 4, sizeof date);
+  const STKPTR target(record[0], 0, index);
+  ForEachPaneOf(page, [&](TMultiViewChild& pane) {
+    if (pane.ViewKind() == kViewTrend) pane.ViewCommand(kCmdHistoryTrend, target, static_cast<int>(date), 0);
+  });
+}
+
+// The answers the panes show: statics, ex-rights, F10 sections, advice, information mines.
+void InfoToPanes(TMultiViewMain* page, std::uint16_t code, std::uint16_t detail, const STKPTR& stock,
+                 plat::LPARAM lParam) {
   auto eachKind = [&](int kind, auto fn) {
-    ForEachPane([&](TMultiViewChild& pane) {
+    ForEachPaneOf(page, [&](TMultiViewChild& pane) {
       if (pane.ViewKind() == kind) fn(pane);
     });
   };
   auto showing = [&](const TMultiViewChild& pane) { return PaneStock(pane) == stock; };
-
   switch (code) {
-    case 6:
-      if (lParam == 1) RebindMarkets01();
-      break;
     case 9:
-      ForEachPane([](TMultiViewChild& pane) {
+      ForEachPaneOf(page, [](TMultiViewChild& pane) {
         if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane)) {
           report->RepaintGrid();
         } else if (IsChartPane(pane)) {
@@ -72,69 +119,21 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
         }
       });
       break;
-    case 10:
-      NotifyDataAgents(stock, kSeriesMinutes, 0, detail);
-      break;
-    case 11:
-      NotifyDataAgents(stock, kSeriesRecentTicks, 0, detail);
-      break;
-    case 12: {
-      const int barKind = detail & 0xFF;
-      const std::uint32_t percent = detail >> 8;
-      switch (barKind) {
-        case 1: NotifyDataAgents(stock, kSeriesMinuteBars, 1, percent); break;
-        case 4: NotifyDataAgents(stock, kSeriesMinuteBars, 5, percent); break;
-        case 7: NotifyDataAgents(stock, kSeriesMinuteBars, 60, percent); break;
-        default: NotifyDataAgents(stock, kSeriesDayBars, 1, percent); break;
-      }
-      break;
-    }
     case 15:
-      if (detail == 0) {
-        ForEachPane([](TMultiViewChild& pane) {
-          if (NewsFrameOps* news = OpsOf<NewsFrameOps>(pane)) news->RefreshNewsList();
-        });
-      } else if (detail == 2) {
-        char file[16];
-        std::snprintf(file, sizeof file, "%08u.txt", static_cast<unsigned>(lParam));
-        ForEachPane([&](TMultiViewChild& pane) {
-          NewsFrameOps* news = OpsOf<NewsFrameOps>(pane);
-          if (news && news->TextVisible() && plat::Utf8EqualNoCase(news->ShownFile(), file)) news->ShowNewsText();
-        });
-      }
-      break;
     case 16:
-      if (detail != 0) break;
-      ForEachPane([&](TMultiViewChild& pane) {
-        NotesFrameOps* notes = OpsOf<NotesFrameOps>(pane);
-        if (notes && notes->ListNumber() == lParam) notes->LoadNoteList(static_cast<int>(lParam));
-      });
+      NewsToPanes(page, code, detail, lParam);
       break;
     case 18:
       eachKind(kViewKLine, [&](TMultiViewChild& pane) { pane.ViewCommand(kCmdExRights, stock, 0, 0); });
-      break;
-    case 20:
-      NotifyDataAgents(stock, kSeriesTicks, 0, detail);
       break;
     case 21:
       eachKind(kViewF10, [&](TMultiViewChild& pane) {
         if (F10FrameOps* f10 = OpsOf<F10FrameOps>(pane); f10 && showing(pane)) f10->ShowSection(1);
       });
       break;
-    case 31: {
-      // Sent: the record lies on the sender's stack.
-      const auto* record = reinterpret_cast<const std::uint8_t*>(lParam);
-      if (!record) break;
-      std::uint16_t index = 0;
-      std::uint32_t date = 0;
-      std::memcpy(&index, record + 2, sizeof index);
-      std::memcpy(&date, record + 4, sizeof date);
-      const STKPTR target(record[0], 0, index);
-      eachKind(kViewTrend, [&](TMultiViewChild& pane) {
-        pane.ViewCommand(kCmdHistoryTrend, target, static_cast<int>(date), 0);
-      });
+    case 31:
+      HistoryTrendToPanes(page, lParam);
       break;
-    }
     case 33:
       eachKind(kViewKLine, [&](TMultiViewChild& pane) { pane.ViewCommand(kCmdAdvice, stock, 0, 0); });
       break;
@@ -143,34 +142,56 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
       eachKind(kind, [&](TMultiViewChild& pane) {
         if (showing(pane)) pane.ViewCommand(kCmdInfoMine, stock, 0, 0);
       });
-      if (detail != 1 && env_.infoDialogs) env_.infoDialogs->InfoLinkFillList(stock, detail);
       break;
     }
     case 41:
-      if (detail == 1) {
-        eachKind(kViewF10, [&](TMultiViewChild& pane) {
-          if (showing(pane)) pane.ViewCommand(kCmdInfoMine, stock, 1, 0);
-        });
-      } else if (env_.infoDialogs) {
-        env_.infoDialogs->InfoLinkRefreshText(stock, detail);
-      }
+      if (detail != 1) break;
+      eachKind(kViewF10, [&](TMultiViewChild& pane) {
+        if (showing(pane)) pane.ViewCommand(kCmdInfoMine, stock, 1, 0);
+      });
       break;
     case 102:
-      ForEachPane([&](TMultiViewChild& pane) {
+      ForEachPaneOf(page, [&](TMultiViewChild& pane) {
         if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && IsChartPane(pane) && showing(pane)) {
           chart->RepaintDetailGrid();
         }
       });
       break;
-    case 203:
-      ShowVersionNotice();
-      break;
-    case 204:
-      if (env_.infoDialogs) env_.infoDialogs->ShowRealtimeMessage(static_cast<int>(lParam));
-      break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
+  const std::uint16_t code = plat::HIWORD(wParam);
+  const std::uint16_t detail = plat::LOWORD(wParam);
+  const STKPTR stock = STKPTR::FromPacked(static_cast<std::uint32_t>(lParam));
+  switch (code) {
+    case 6:
+      if (lParam == 1) RebindMarkets01();
+      return;
+    case 10:
+    case 11:
+    case 12:
+    case 20:
+      NotifySeries(code, stock, detail);
+      return;
+    case 203:
+      ShowVersionNotice();
+      return;
+    case 204:
+      if (env_.infoDialogs) env_.infoDialogs->ShowRealtimeMessage(static_cast<int>(lParam));
+      return;
+    default:
+      break;
+  }
+  InfoToPanes(page_, code, detail, stock, lParam);
+  // The information-mine dialogs after the panes.
+  if (!env_.infoDialogs || detail == 1) return;
+  if (code == 40) env_.infoDialogs->InfoLinkFillList(stock, detail);
+  if (code == 41) env_.infoDialogs->InfoLinkRefreshText(stock, detail);
 }
 
 void TMFrame::RebindMarkets01() {

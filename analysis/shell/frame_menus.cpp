@@ -10,6 +10,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/main_menu_layout.h"
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
@@ -52,39 +53,17 @@ constexpr PeriodButton kPeriodButtons[] = {
     {"Cycle4", "季线", "季", 11},      {"Cycle5", "任意天", "N日", 12},
 };
 
-struct PeriodItem {
-  const char* name;
-  const char* caption;
-  int code;
-};
-constexpr PeriodItem kPeriodItems[] = {
-    {"MenuItem119", "日线      6+ENTER", 8},   {"MenuItem120", "周线      7+ENTER", 9},
-    {"MenuItem121", "月线      8+ENTER", 10},  {"N23", "季线      9+ENTER", 11},
-    {"N27", "任意天    D+ENTER", 12},          {"N28", "1分钟     1+ENTER", 1},
-    {"N31", "3分钟     ", 2},                  {"MenuItem122", "5分钟     2+ENTER", 4},
-    {"MenuItem123", "15分钟    3+ENTER", 5},   {"MenuItem124", "30分钟    4+ENTER", 6},
-    {"MenuItem125", "60分钟    5+ENTER", 7},   {"N1201", "120分钟   ", 13},
-    {"N241", "240分钟   ", 14},                {"N29", "任意分    M+ENTER", 3},
-};
-
-constexpr const char* kLineTools[29] = {
-    "两点直线", "两点线段", "平行线", "正弦线", "黄金分割线", "百分比线", "圆弧", "矩形", "甘氏线", "费波拉契周期",
-    "周期线", "速阻线", "线形回归带", "回归通道", "文字", "上箭头", "下箭头", "删除画线", "全部删除", "右下箭头",
-    "左下箭头", "右上箭头", "左上箭头", "水平线", "垂直线", "上45度", "下45度", "螺历", "复杂百分比",
-};
-
-// An item present for a part of the program that is not built: greyed until a handler is set.
-TMenuItem* Absent(TMenuItem* menu, std::string_view caption, std::string_view name, int tag = 0) {
-  TMenuItem* item = menu->Add(caption, name, tag);
-  item->Enabled = false;
-  return item;
-}
-
 }  // namespace
 
-TFrameMenus::TFrameMenus(TMFrame& frame, const FrameEnv& env) : frame_(frame), env_(env) {
-  BuildMainMenu();
-  BuildPopupMenus();
+TFrameMenus::TFrameMenus(TMFrame& frame, const FrameEnv& env)
+    : frame_(frame),
+      env_(env),
+      pages_(*this, frame, env),
+      views_(*this, frame),
+      display_(*this, frame, env),
+      tools_(*this, frame, env),
+      analysis_(*this, env) {
+  BuildFrameMenus(*this, frame, env, TradingPresent());
   menuBar_ = std::make_unique<EMenuBar>(&MainMenu1);
 }
 
@@ -95,168 +74,23 @@ TFrameMenus::~TFrameMenus() {
   delete panel9_.data();
 }
 
+void TFrameMenus::ToolButton9Click() { views_.RefreshData(); }
+void TFrameMenus::ToolButton22Click() { views_.InfoWindow(); }
+void TFrameMenus::MenuItem95Click() { display_.ToggleFullScreen(); }
+bool TFrameMenus::FullScreen() const { return display_.FullScreen(); }
+void TFrameMenus::N55Click() { tools_.QuoteCycling(); }
+void TFrameMenus::S1Click() { tools_.AlarmSettings(); }
+void TFrameMenus::N37Click() { tools_.TradingItem(); }
+void TFrameMenus::ToolButton17Click() { tools_.TradingButton(); }
+void TFrameMenus::MenuItem109Click() { tools_.Exit(); }
+void TFrameMenus::OpenPageClick() { pages_.OpenPage(nullptr); }
+void TFrameMenus::ToolButton23Click() { pages_.CyclePages(); }
+void TFrameMenus::SetPageNumber(int n) { pages_.SetPageNumber(n); }
+
 TMenuItem* TFrameMenus::Item(std::string_view name) {
   if (TMenuItem* item = MainMenu1.Find(name)) return item;
   if (TMenuItem* item = PopupMenu1.Find(name)) return item;
   return PopupMenu2.Find(name);
-}
-
-void TFrameMenus::BuildMainMenu() {
-  BuildSystemMenu();
-  BuildPageMenu();
-  BuildViewMenu();
-  BuildAnalysisMenu();
-  MainMenu1.Add("板块", "N8");
-  BuildToolsMenu();
-  BuildInfoMenus();
-}
-
-void TFrameMenus::BuildSystemMenu() {
-  TMenuItem* m = MainMenu1.Add("系统", "N1", 0, [this](TMenuItem&) { N1Click(); });
-  m->Add("连接主站(&C)", "C1", 0, [this](TMenuItem&) { frame_.C1Click(); });
-  m->AddLine();
-  m->Add("窗口放大      F7", "N54", 0, [this](TMenuItem&) { N54Click(); });
-  m->Add("横切(&H)", "N58", 0, [this](TMenuItem&) { N58Click(); });
-  m->Add("竖切(&V)", "N59", 0, [this](TMenuItem&) { N59Click(); });
-  m->Add("关闭窗口      Ctrl+F4", "N57", 0, [this](TMenuItem&) { N57Click(); });
-  m->AddLine();
-  m->Add("打印(&P)", "MenuItem90", 0, [this](TMenuItem&) { MenuItem90Click(); });
-  m->Add("屏幕截图(&B)", "N71", 0, [this](TMenuItem&) { N71Click(); });
-  m->AddLine();
-  m->Add("退出系统      Alt+F4", "MenuItem109", 0, [this](TMenuItem&) { MenuItem109Click(); });
-}
-
-void TFrameMenus::BuildPageMenu() {
-  TMenuItem* m = MainMenu1.Add("页面", "N9");
-  m->Add("新建页面(&N)", "N10", 0, [this](TMenuItem&) { N10Click(); });
-  TMenuItem* import = m->Add("导入页面(&I)", "N13");
-  import->Add("默认页面(&D)", "", 0, [this](TMenuItem& item) { OpenPageClick(&item); });
-  m->Add("保存页面(&S)", "N12", 0, [this](TMenuItem&) { N12Click(); });
-  m->Add("另存页面(&E)", "N19", 0, [this](TMenuItem&) { N19Click(); });
-  m->AddLine();
-  m->Add("页面管理(&M)", "N53", 0, [this](TMenuItem&) { N53Click(); });
-  m->Add("自动保存页面(&A)", "N17", 0, [this](TMenuItem&) { N17Click(); });
-}
-
-void TFrameMenus::BuildViewMenu() {
-  TMenuItem* m = MainMenu1.Add("画面", "N2");
-  m->Add("报价画面(&P)", "N14", 0, [this](TMenuItem&) { N14Click(); });
-  m->Add("分时图(&M)", "N15", 0, [this](TMenuItem&) { N15Click(); });
-  m->Add("闪电图(&T)", "TICK1", 0, [this](TMenuItem&) { TICK1Click(); });
-  m->Add("K 线图(&K)", "N16", 0, [this](TMenuItem&) { N16Click(); });
-  m->AddLine();
-  m->Add("数据刷新      ", "N22", 0, [this](TMenuItem&) { ToolButton9Click(); });
-  m->Add("联动(&S)", "N11", 0, [this](TMenuItem&) { N11Click(); });
-  m->AddLine();
-  m->Add("走势图优先(&M)", "MenuItem94", 0, [this](TMenuItem&) { MenuItem94Click(); });
-  m->Add("闪电图优先(&T)", "T1", 0, [this](TMenuItem&) { T1Click(); });
-  m->Add("报价网格(&G)", "N51", 0, [this](TMenuItem&) { N51Click(); });
-  Absent(m, "报价排(&Q)", "N68");
-  m->AddLine();
-  m->Add("工具栏(&O)", "MenuItem100", 0, [this](TMenuItem&) { MenuItem100Click(); });
-  m->Add("状态栏(&S)", "MenuItem103", 0, [this](TMenuItem&) { MenuItem103Click(); });
-  m->Add("全屏显示      Ctrl+P", "MenuItem95", 0, [this](TMenuItem&) { MenuItem95Click(); });
-  m->AddLine();
-  m->Add("显示风格(&S)", "N7");
-  m->Add("时区设定(&Z)", "Z1");
-}
-
-void TFrameMenus::BuildAnalysisMenu() {
-  TMenuItem* m = MainMenu1.Add("分析", "MenuItem117", 0, [this](TMenuItem&) { MenuItem117Click(); });
-  TMenuItem* cycles = m->Add("变换周期(&C)", "MenuItem118");
-  for (const PeriodItem& p : kPeriodItems) {
-    cycles->Add(p.caption, p.name, p.code, [this](TMenuItem& item) { MenuItem119Click(item); });
-  }
-  m->AddLine();
-  TMenuItem* rights = m->Add("除权状态(&W)", "W1");
-  for (auto [caption, name] : {std::pair{"不除权(&R)", "N40"}, {"前复权      Ctrl+V", "N42"}, {"后复权      Ctrl+B", "N43"}}) {
-    rights->Add(caption, name, 0, [this](TMenuItem& item) { N40Click(item); })->RadioItem = true;
-  }
-  m->Add("商品叠加      Ctrl+O", "N65", 0, [this](TMenuItem&) { N65Click(); });
-  TMenuItem* overlay = m->Add("叠加坐标(&D)", "D1");
-  overlay->Add("相对坐标(&R)", "R1", 0, [this](TMenuItem& item) { R1Click(item); })->RadioItem = true;
-  overlay->Add("绝对坐标(&A)", "R2", 1, [this](TMenuItem& item) { R1Click(item); })->RadioItem = true;
-  m->Add("套利分析      Ctrl+A", "A1", 0, [this](TMenuItem&) { A1Click(); });
-  m->AddLine();
-  m->Add("数值坐标(&V)", "V1", 0, [this](TMenuItem& item) { V1Click(item); })->RadioItem = true;
-  m->Add("百分比坐标(&P)", "P1", 1, [this](TMenuItem& item) { V1Click(item); })->RadioItem = true;
-  m->Add("对数坐标(&L)", "L2", 2, [this](TMenuItem& item) { V1Click(item); })->RadioItem = true;
-  TMenuItem* reverse = m->Add("坐标反转(&E)", "G1", 0, [this](TMenuItem&) { G1Click(); });
-  reverse->Add("启用          Ctrl+R", "CtrlR1", 0, [this](TMenuItem&) { CtrlR1Click(); });
-  reverse->Add("反转副图(&S)", "S2", 0, [this](TMenuItem&) { S2Click(); });
-  m->AddLine();
-  // The indicators are filled in from the library whenever the menu opens.
-  m->Add("选择指标(&I)", "MenuItem126")->Enabled = env_.indexLibrary != nullptr;
-  m->Add("指标参数(&P)", "MenuItem127", 0, [this](TMenuItem&) { MenuItem127Click(); });
-  m->Add("参考线(&R)", "R3", 0, [this](TMenuItem&) { R3Click(); });
-  m->Add("指标管理      Ctrl+F", "N81", 0, [this](TMenuItem&) { frame_.RunIndexManager(); })->Enabled =
-      env_.indexLibrary != nullptr;
-  TMenuItem* lines = m->Add("画线工具      Alt+F12", "MenuItem128");
-  for (int tag = 1; tag <= 29; ++tag) {
-    TMenuItem* item = lines->Add(kLineTools[tag - 1], "Line" + std::to_string(tag), tag,
-                                 [this](TMenuItem& sender) { LineItemClick(sender); });
-    item->Enabled = static_cast<bool>(env_.makeLinePalette);
-  }
-}
-
-void TFrameMenus::BuildToolsMenu() {
-  TMenuItem* m = MainMenu1.Add("工具", "MenuItem143", 0, [this](TMenuItem&) { MenuItem143Click(); });
-  m->Add("报价栏目(&E)", "MenuItem145", 0, [this](TMenuItem&) { MenuItem145Click(); });
-  m->Add("板块设置(&B)", "MenuItem144", 0, [this](TMenuItem&) { MenuItem144Click(); });
-  m->Add("周期设置(&Y)", "Y1", 0, [this](TMenuItem&) { Y1Click(); });
-  m->Add("热键定义(&H)", "N35", 0, [this](TMenuItem&) { N35Click(); });
-  m->Add("循环报价      -", "N55", 0, [this](TMenuItem&) { N55Click(); });
-  m->Add("选项(&O)", "O2", 0, [this](TMenuItem&) { O2Click(); });
-  m->Add("修改密码(&P)", "N73", 0, [this](TMenuItem&) { N73Click(); });
-  m->AddLine();
-  TMenuItem* alarms = m->Add("行情预警(&W)", "N3");
-  alarms->Add("预警开关(&O)", "O1", 0, [this](TMenuItem&) { O1Click(); });
-  alarms->Add("预警设置(&S)", "S1", 0, [this](TMenuItem&) { S1Click(); });
-  alarms->Add("预警列表(&L)", "L1", 0, [this](TMenuItem&) { L1Click(); });
-  m->AddLine();
-  Absent(m, "颜色字体(&T)", "N67");
-  Absent(m, "计算器(&C)", "N21");
-  Absent(m, "我的目录(&D)", "N30");
-  Absent(m, "自动升级(&U)", "N24");
-}
-
-void TFrameMenus::BuildInfoMenus() {
-  // The notes, message windows, web pages and outside programs come with the status bar's part
-  // of the shell, which sets their handlers.
-  TMenuItem* info = MainMenu1.Add("信息", "N4I");
-  info->Add("即时新闻      F9", "N26", 0, [this](TMenuItem&) { N26Click(); });
-  info->Add("背景资料      F10", "F101", 0, [this](TMenuItem&) { F101Click(); });
-  info->Add("信息地雷      16", "N161", 0, [this](TMenuItem&) { N161Click(); });
-  Absent(info, "上证信息      71", "N44");
-  Absent(info, "深证信息      72", "N45");
-  info->AddLine();
-  Absent(info, "系统消息(&S)", "N52");
-  Absent(info, "免责条款(&N)", "N63");
-
-  TMenuItem* trade = MainMenu1.Add("交易", "N36");
-  // Without a trading panel the item stays disabled.
-  trade->Add("Vexlo大师交易  F12", "N37", 0, [this](TMenuItem&) { N37Click(); })->Enabled = TradingPresent();
-  trade->AddLine();
-
-  MainMenu1.Add("网站", "N25");
-  MainMenu1.Add("手机行情", "N50");
-
-  TMenuItem* help = MainMenu1.Add("帮助", "N46");
-  Absent(help, "使用说明(&H)", "MenuItem167");
-  Absent(help, "常见问题(&F)", "N66");
-  help->Add("快捷键(&K)", "N47", 0, [this](TMenuItem&) { N47Click(); });
-  help->AddLine();
-  help->Add("在线支持(&Q)", "N64", 0, [this](TMenuItem&) { N64Click(); });
-  Absent(help, "意见反馈(&S)", "F1");
-  help->AddLine();
-  help->Add("用户信息(&U)", "MenuItem170", 0, [this](TMenuItem&) { MenuItem170Click(); });
-  help->Add("关于(&A)", "N72", 0, [this](TMenuItem&) { N72Click(); });
-}
-
-void TFrameMenus::BuildPopupMenus() {
-  PopupMenu1.Add("全屏显示      Ctrl+P", "N4", 0, [this](TMenuItem&) { MenuItem95Click(); });
-  PopupMenu1.Add("工具栏(&T)", "N5", 0, [this](TMenuItem&) { MenuItem100Click(); });
-  PopupMenu1.Add("状态栏(&S)", "N6", 0, [this](TMenuItem&) { MenuItem103Click(); });
 }
 
 void TFrameMenus::CreateChrome(QWidget* frameWindow) {
@@ -278,32 +112,32 @@ void TFrameMenus::BuildToolBar() {
     if (click) handler = [click](TToolButton&) { click(); };
     return bar.AddButton(name, hint, image, style, std::move(handler));
   };
-  add("ToolButton1", "后退", kImgBack, [this] { ToolButton1Click(); });
-  add("ToolButton4", "起始页", kImgStartPage, [this] { ToolButton4Click(); });
+  add("ToolButton1", "后退", kImgBack, [this] { views_.Back(); });
+  add("ToolButton4", "起始页", kImgStartPage, [this] { pages_.OpenStartPage(); });
   add("ToolButton23", "页面循环 Ctrl+S", kImgPageCycle, [this] { ToolButton23Click(); });
   bar.AddSeparator();
-  add("ToolButton2", "走势图", kImgTrend, [this] { ToolButton2Click(); });
-  add("ToolButton3", "K线图", kImgKLine, [this] { ToolButton3Click(); });
-  add("ToolButton5", "新闻 F9", kImgNews, [this] { N26Click(); });
-  add("ToolButton14", "背景资料 F10", kImgF10, [this] { F101Click(); });
+  add("ToolButton2", "走势图", kImgTrend, [this] { views_.ShowTrend(); });
+  add("ToolButton3", "K线图", kImgKLine, [this] { views_.ShowKLine(); });
+  add("ToolButton5", "新闻 F9", kImgNews, [this] { tools_.News(); });
+  add("ToolButton14", "背景资料 F10", kImgF10, [this] { tools_.Background(); });
   bar.AddSeparator();
-  add("ToolButton6", "放大", kImgZoomIn, [this] { ToolButton6Click(); });
-  add("ToolButton7", "缩小", kImgZoomOut, [this] { ToolButton7Click(); });
+  add("ToolButton6", "放大", kImgZoomIn, [this] { views_.ZoomIn(); });
+  add("ToolButton7", "缩小", kImgZoomOut, [this] { views_.ZoomOut(); });
   add("ToolButton9", "数据刷新", kImgRefresh, [this] { ToolButton9Click(); });
   TToolButton* info = add("ToolButton22", "信息窗口 Ctrl+L", kImgInfoWindow, [this] { ToolButton22Click(); });
   bar.SetButtonVisible(info, false);
-  TToolButton* full = add("ToolButton8", "全屏", kImgFullScreen, [this] { ToolButton8Click(); }, TToolButtonStyle::tbsCheck);
+  TToolButton* full = add("ToolButton8", "全屏", kImgFullScreen, [this] { display_.FullScreenButton(); }, TToolButtonStyle::tbsCheck);
   bar.SetButtonVisible(full, false);
   bar.AddSeparator();
-  add("ToolButton15", "显示风格", kImgTheme, [this] { ToolButton15Click(); });
-  add("ToolButton19", "预警设置", kImgAlarm, [this] { ToolButton19Click(); });
+  add("ToolButton15", "显示风格", kImgTheme, [this] { display_.NextTheme(); });
+  add("ToolButton19", "预警设置", kImgAlarm, [this] { tools_.AlarmList(); });
   // Without a trading panel the button has no handler and pressing it changes nothing.
   std::function<void()> trade;
   if (TradingPresent()) trade = [this] { ToolButton17Click(); };
   add("ToolButton17", "交易 F12", kImgTrade, std::move(trade), TToolButtonStyle::tbsCheck);
   bar.AddSeparator();
-  add("ToolButton11", "帮助", kImgHelp, [this] { N47Click(); });
-  add("ToolButton18", "在线技术支持", kImgSupport, [this] { N64Click(); });
+  add("ToolButton11", "帮助", kImgHelp, [this] { tools_.HotkeyHelp(); });
+  add("ToolButton18", "在线技术支持", kImgSupport, [this] { tools_.OnlineSupport(); });
   bar.AddSeparator()->Name = "CycleSeparator";
   TToolButton* lineBtn = add("LineBtn", "画线工具 Alt+F12", kImgDrawTools, [this] { LineBtnClick(); }, TToolButtonStyle::tbsCheck);
   lineBtn->Enabled = static_cast<bool>(env_.makeLinePalette);
@@ -311,7 +145,7 @@ void TFrameMenus::BuildToolBar() {
   int image = kImgCycleFirst;
   for (const PeriodButton& p : kPeriodButtons) {
     glyphs.emplace_back(p.glyph);
-    TToolButton* b = add(p.name, p.caption, image++, [this, code = p.code] { CycleClick(code); });
+    TToolButton* b = add(p.name, p.caption, image++, [this, code = p.code] { views_.SwitchPeriod(code); });
     b->Tag = p.code;
   }
   bar.SetImages(MakeToolImages(glyphs));
@@ -395,7 +229,7 @@ void TFrameMenus::FormCreateMenus() {
   ShowToolGroup(false, 0);
   ShowToolGroup(false, 2);
   ShowToolGroup(false, 3);
-  RebuildPageMenus(-1);
+  pages_.RebuildPageMenus(-1);
   BuildThemeItems();
   BuildZoneItems();
   ApplyCheckMarks();
@@ -414,7 +248,7 @@ void TFrameMenus::BuildThemeItems() {
   themes->Clear();
   for (std::size_t n = 0; n < frame_.menu.themeNames.size(); ++n) {
     TMenuItem* item = themes->Add(frame_.menu.themeNames[n], "", static_cast<int>(n),
-                                  [this](TMenuItem& sender) { ColorClick(sender); });
+                                  [this](TMenuItem& sender) { display_.ChooseTheme(sender); });
     item->RadioItem = true;
     item->Checked = static_cast<int>(n) == Settings().lastTheme;
   }
@@ -427,7 +261,7 @@ void TFrameMenus::BuildZoneItems() {
   for (int n = 0; n < table.zoneCount && n < kMaxZones; ++n) {
     const TimeZoneEntry& zone = table.zones[n];
     TMenuItem* item = zones->Add(plat::FieldToUtf8(zone.name, sizeof zone.name), "", n,
-                                 [this](TMenuItem& sender) { ReferZoneClick(sender); });
+                                 [this](TMenuItem& sender) { display_.ChooseTimeZone(sender); });
     item->RadioItem = true;
     item->Checked = n == table.currentZone;
   }
@@ -441,8 +275,8 @@ void TFrameMenus::ApplyCheckMarks() {
   Item("N17")->Checked = m.autoSavePage;
   Item("N68")->Checked = m.quoteBoard;
   Item("O1")->Checked = m.alarmsOn;
-  SetToolBarVisible(m.toolBar);
-  SetStatusBarVisible(m.statusBar);
+  display_.SetToolBarVisible(m.toolBar);
+  display_.SetStatusBarVisible(m.statusBar);
   if (toolBar_) toolBar_->SetButtonDown(toolBar_->Find("ToolButton17"), m.tradeButtonDown);
 }
 
@@ -500,7 +334,7 @@ void TFrameMenus::ShowToolsForPane(TMultiViewChild& pane) {
   if (kind == kViewKLine)
     if (auto* chart = dynamic_cast<TechViewOps*>(&pane)) chart->CheckCycleMenus();
   if (kind == kViewTrend || kind == kViewKLine || kind == kViewReport) {
-    frame_.SetTradeContract(pane.attributes.stock.Get());
+    frame_.PageGlue().SetTradeContract(pane.attributes.stock.Get());
   }
 }
 
@@ -524,7 +358,7 @@ void TFrameMenus::LineBtnClick() {
     links.Closed = [this] {
       if (toolBar_) toolBar_->SetButtonDown(toolBar_->Find("LineBtn"), false);
     };
-    links.ActivateMain = [this] { frame_.ActivateFrame(); };
+    links.ActivateMain = [this] { frame_.PageGlue().ActivateFrame(); };
     links.ClientArea = [this] {
       const TMultiViewMain* page = Page();
       return page ? page->geometry() : frameWindow_->rect();

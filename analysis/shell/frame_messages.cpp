@@ -58,9 +58,9 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return 0;
     case plat::WM_SYSCOMMAND: {
       const plat::LRESULT result = DefaultProc(hwnd, msg, wParam, lParam);
-      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !restoredOnce) {
-        restoredOnce = true;
-        ApplyMinTrackSize();
+      if ((wParam & 0xFFF0) == plat::SC_RESTORE && !placement_.restoredOnce) {
+        placement_.restoredOnce = true;
+        placement_.ApplyMinTrackSize();
       }
       return result;
     }
@@ -84,88 +84,96 @@ plat::LRESULT TMFrame::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
     case plat::WM_DESTROY:
       if (widget_) plat::PostQuitMessage(0);
       break;
+    case plat::WM_ACTIVATE:
+      return WMActivate(hwnd, wParam, lParam);
+    case plat::WM_NCMOUSEMOVE:
+      WMNCMouseMove();
+      return 0;
+    default:
+      if (OnClientMessage(msg, wParam, lParam)) return 0;
+      break;
+  }
+  return DefaultProc(hwnd, msg, wParam, lParam);
+}
+
+bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (msg) {
     case WM_QUOTE_DATA:
       OnQuoteData(wParam, lParam);
-      return 0;
+      return true;
     case WM_INDEX_CHANGED:
       // The panes get the name for the time of the call; a posted copy is the frame's to free.
       ForEachPane([&](TMultiViewChild& pane) {
         if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Handle(), msg, wParam, 0);
       });
       FreePostedIndexName(wParam, lParam);
-      return 0;
+      return true;
     case WM_INDEX_PARAM_CHANGED:
       ForEachPane([&](TMultiViewChild& pane) {
         if (pane.ViewKind() == kViewKLine) plat::SendMessage(pane.Handle(), msg, wParam, lParam);
       });
-      return 0;
+      return true;
     case WM_SETTINGS_CHANGED:
       OnSettingsChanged(lParam);
-      return 0;
+      return true;
     case WM_TOGGLE_TRADE_PANEL:
       if (env_.commands) env_.commands->ToolButton17Click();
-      return 0;
+      return true;
     case WM_STARTUP_REQUEST:
-      if (infoClient_) infoClient_->RequestSysMessages();
-      return 0;
+      if (connection_.InfoClient()) connection_.InfoClient()->RequestSysMessages();
+      return true;
     case WM_QUOTE_LINK_EVENT:
       OnLinkEvent(wParam, lParam);
-      return 0;
+      return true;
     case WM_SHOW_ALARMS:
       if (env_.alarms) env_.alarms->ShowTriggered();
-      return 0;
+      return true;
     case WM_SHOW_COMPANION:
-      ShowCompanion();
-      return 0;
+      companion_.Show();
+      return true;
     case WM_SERVER_NOTICE:
-      if (infoClient_) {
-        plat::MessageBox(hwnd_, infoClient_->NoticeText(), "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
+      if (connection_.InfoClient()) {
+        plat::MessageBox(hwnd_, connection_.InfoClient()->NoticeText(), "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
       }
-      return 0;
+      return true;
     case WM_NEWS_FLASH:
       OnNewsFlash(reinterpret_cast<const void*>(lParam));
-      return 0;
+      return true;
     case WM_LINK_CHARTS:
       OnLinkCharts(static_cast<plat::HWND>(lParam));
-      return 0;
+      return true;
     case WM_COMPANION:
-      if (wParam == 0) OnCompanionHello(static_cast<plat::HWND>(lParam));
-      return 0;
+      if (wParam == 0) companion_.OnHello(static_cast<plat::HWND>(lParam), hwnd_, window_ != nullptr);
+      return true;
     case WM_TRADE_PANEL_ALPHA:
-      return 0;
+      return true;
     case WM_TRADE_EVENT:
       if (env_.trading) env_.trading->TradeEventDispatcher(wParam, lParam);
-      return 0;
+      return true;
     case WM_FOCUS_CHECK:
       if (env_.trading) env_.trading->FocusCheck(lParam);
-      return 0;
+      return true;
     case WM_INFO_DATA:
       OnInfoData(wParam, lParam);
-      return 0;
+      return true;
     case WM_SUBSCRIBE:
       UpdateQuoteSubscription(true);
-      return 0;
+      return true;
     case WM_BLOCK_DELETED:
       OnBlockDeleted(plat::LOWORD(wParam));
-      return 0;
-    case plat::WM_ACTIVATE:
-      return WMActivate(hwnd, wParam, lParam);
-    case plat::WM_NCMOUSEMOVE:
-      WMNCMouseMove();
-      return 0;
+      return true;
     case WM_PANE_UNLINKED:
       if (menus_)
         if (TMenuItem* item = menus_->Item("N11")) item->Checked = false;
-      return 0;
+      return true;
     case WM_DEFAULT_PROPS:
       ForEachPane([](TMultiViewChild& pane) {
         if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && pane.ViewKind() == kViewKLine) chart->RecalcAll();
       });
-      return 0;
+      return true;
     default:
-      break;
+      return false;
   }
-  return DefaultProc(hwnd, msg, wParam, lParam);
 }
 
 void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -179,7 +187,7 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
     TMultiViewChild* pane = active ? page_->ShowViewInPane(active->splitNode, attr, 1) : nullptr;
     if (!pane || pane->ViewKind() != kViewTrend) return;
     const bool tick = (pane->attributes.viewFlags & kViewFlagTickChart) != 0;
-    if (TrendViewOps* trend = OpsOf<TrendViewOps>(*pane); trend && tick != menu.tickFirst) trend->N16Click();
+    if (TrendViewOps* trend = OpsOf<TrendViewOps>(*pane); trend && tick != menu.tickFirst) trend->ToggleTickChart();
     return;
   }
   if (high == 0 && low == 2) {
@@ -222,8 +230,8 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
 
 void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
   if (wParam == 2) {
-    DestroyInfoClient();
-    DestroyRealtimeClient();
+    connection_.DestroyInfoClient();
+    connection_.DestroyRealtimeClient();
     reconnectBudget = -1;
     LampOff();
     std::string text = "由于其他同名用户登录，您已被行情服务器断开。  ";
@@ -240,13 +248,13 @@ void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
     LampOff();
     if (plat::MessageBox(hwnd_, "网络故障，与服务器的连接已断开。是否重新连接？  ", "错误",
                          plat::MB_YESNO | plat::MB_ICONSTOP | plat::MB_TOPMOST) == plat::IDYES) {
-      C1Click();
+      connection_.ConnectOrDisconnect();
     }
     return;
   }
   // A client whose socket closed goes; one still open stays.
-  if (lParam == 0 && infoClient_ && !infoClient_->SocketOpen()) DestroyInfoClient();
-  if (lParam == 1 && realtimeClient_ && !realtimeClient_->SocketOpen()) DestroyRealtimeClient();
+  if (lParam == 0 && connection_.InfoClient() && !connection_.InfoClient()->SocketOpen()) connection_.DestroyInfoClient();
+  if (lParam == 1 && connection_.RealtimeClient() && !connection_.RealtimeClient()->SocketOpen()) connection_.DestroyRealtimeClient();
 }
 
 void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {

@@ -19,14 +19,20 @@ inline bool IsChartPane(const TMultiViewChild& pane) {
 
 inline STKPTR PaneStock(const TMultiViewChild& pane) { return pane.attributes.stock.Get(); }
 
+// The page's panes from the last to the first.
+template <typename Fn>
+void ForEachPaneOf(TMultiViewMain* page, Fn fn) {
+  if (!page) return;
+  // A view command may close panes: the count is checked again at every step.
+  for (int i = page->panes.GetCount() - 1; i >= 0; --i) {
+    if (i >= page->panes.GetCount()) continue;
+    if (TMultiViewChild* pane = page->panes.GetAt(i)) fn(*pane);
+  }
+}
+
 template <typename Fn>
 void TMFrame::ForEachPane(Fn fn) {
-  if (!page_) return;
-  // A view command may close panes: the count is checked again at every step.
-  for (int i = page_->panes.GetCount() - 1; i >= 0; --i) {
-    if (i >= page_->panes.GetCount()) continue;
-    if (TMultiViewChild* pane = page_->panes.GetAt(i)) fn(*pane);
-  }
+  ForEachPaneOf(page_, fn);
 }
 
 }  // namespace zenterm

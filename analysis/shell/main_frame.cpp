@@ -2,8 +2,6 @@
 // settings it reads at start-up and in which order.
 #include "analysis/shell/main_frame.h"
 
-#include <QScreen>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,9 +72,15 @@ WindowPlacement ParseWndPos(const std::string& value) {
   return p;
 }
 
-TMFrame::TMFrame(const FrameEnv& env) : tradeInstrument(255, 255, STKPTR::kNone), env_(env) {
+TMFrame::TMFrame(const FrameEnv& env)
+    : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
+      pageGlue_(*this, env_),
+      connectionHost_(MakeFrameConnectionHost(*this)),
+      connection_(*connectionHost_, env_),
+      placementHost_(MakeFramePlacementHost(*this)),
+      placement_(*placementHost_) {
   g_frame = this;
-  SetPageFrame(this);
+  SetPageFrame(&pageGlue_);
   std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
   const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
   skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
@@ -94,9 +98,7 @@ TMFrame::~TMFrame() {
   if (env_.commands == menus_.get()) env_.commands = nullptr;
   menus_.reset();
   // The clients write into the stores: they go first.
-  newRealtime_.reset();
-  realtimeClient_.reset();
-  infoClient_.reset();
+  connection_.EndLinks();
   // The trading panel's widgets are children of the frame's window.
   if (trading_) {
     if (env_.trading == trading_.get()) env_.trading = nullptr;
@@ -113,7 +115,7 @@ TMFrame::~TMFrame() {
   if (hwnd_ && plat::IsWindow(hwnd_)) plat::DestroyWindow(hwnd_);
   window_.reset();
   if (g_frame == this) g_frame = nullptr;
-  if (GetPageFrame() == this) SetPageFrame(nullptr);
+  if (GetPageFrame() == &pageGlue_) SetPageFrame(nullptr);
 }
 
 bool TMFrame::CreateFrameWindow(bool widget) {
@@ -126,7 +128,7 @@ bool TMFrame::CreateFrameWindow(bool widget) {
     // No title bar of its own: the skinned menu bar moves, sizes and closes the frame.
     window->setWindowFlag(Qt::FramelessWindowHint);
     window_ = std::move(window);
-    ApplyMinTrackSize();
+    placement_.ApplyMinTrackSize();
     menus_->CreateChrome(window_.get());
   } else {
     hwnd_ = plat::CreateMessageWindow(this, "TMFrame");
@@ -140,13 +142,6 @@ QWidget* TMFrame::Widget() const { return window_.get(); }
 plat::LRESULT TMFrame::DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   if (auto* window = dynamic_cast<FrameWindow*>(window_.get())) return window->Inherited(hwnd, msg, wParam, lParam);
   return plat::DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-plat::SIZE TMFrame::MinTrackSize() const { return restoredOnce ? plat::SIZE{250, 275} : plat::SIZE{640, 480}; }
-
-void TMFrame::ApplyMinTrackSize() {
-  const plat::SIZE size = MinTrackSize();
-  if (window_) window_->setMinimumSize(size.cx, size.cy);
 }
 
 void TMFrame::ReadRefreshIntervals() {
@@ -173,11 +168,11 @@ bool TMFrame::FormCreate() {
   for (int i = 0; i < 4; ++i) lampLabel[i * 2] = kLampLetters[i];
   quoteCycling = false;
   menu.trendFirst = true;
-  Maximise();
+  placement_.Maximise();
   ReadRefreshIntervals();
 
   page_ = nullptr;
-  if (!ShowLoginDialog(false)) {
+  if (!connection_.ShowLoginDialog(false)) {
     startEndedAtLogin_ = true;
     return false;
   }
@@ -187,18 +182,18 @@ bool TMFrame::FormCreate() {
   InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
 
-  switch (FinishRealtimeLogin()) {
-    case RealtimeLogin::LoggedIn:
+  switch (connection_.FinishRealtimeLogin()) {
+    case FrameConnection::RealtimeLogin::LoggedIn:
       reconnectBudget = 12;
       // No quote of a former day stays on screen; the files follow at the main timer's tick.
       ClearQuotesAndStatics(MarketCount(), false);
       quoteFilesDue_ = true;
       break;
-    case RealtimeLogin::Failed:
+    case FrameConnection::RealtimeLogin::Failed:
       plat::MessageBox(hwnd_, "连接服务器失败，无法取得即时数据。  ", "网络错误",
                        plat::MB_TOPMOST | plat::MB_ICONERROR);
       break;
-    case RealtimeLogin::None:
+    case FrameConnection::RealtimeLogin::None:
       break;
   }
 
@@ -209,14 +204,14 @@ bool TMFrame::FormCreate() {
     env_.alarms = alarms_.get();
   }
   ReadIndexSlots();
-  StartCompanion();
-  if (infoClient_) {
+  companion_.Start(hwnd_);
+  if (IInfoLink* info = connection_.InfoClient()) {
     NewsIndex().refreshing = true;
-    infoClient_->RequestNews(0, 0);
+    info->RequestNews(0, 0);
   }
   const std::string userWeb = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "UserWeb", "");
   if (!userWeb.empty()) OpenWebAddress(userWeb);
-  ApplyWindowPlacement(ParseWndPos(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "WndPos", "")));
+  placement_.Apply(ParseWndPos(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "WndPos", "")));
   return true;
 }
 
@@ -246,48 +241,6 @@ std::unique_ptr<TMultiViewMain> TMFrame::AdoptPage(std::unique_ptr<TMultiViewMai
   ownPage_ = std::move(page);
   page_ = ownPage_.get();
   return old;
-}
-
-void TMFrame::ShowToolsForPane(TMultiViewChild& pane) {
-  if (menus_) menus_->ShowToolsForPane(pane);
-}
-
-void TMFrame::MarkChartPeriod(std::string_view menuItem, std::string_view button) {
-  if (menus_) menus_->MarkPeriod(menuItem, button);
-}
-
-void TMFrame::MarkChartAxis(std::string_view menuItem) {
-  if (menus_) menus_->MarkAxis(menuItem);
-}
-
-LinePalette* TMFrame::DrawingPalette() { return menus_ ? menus_->Palette() : nullptr; }
-
-void TMFrame::ToggleDrawingPalette() {
-  if (menus_) menus_->ToggleLineButton();
-}
-
-bool TMFrame::SetTradeContract(const STKPTR& stock) {
-  ITradingPanel* panel = Trading();
-  if (!panel) return false;
-  const bool tradable = panel->SetTradeContract(stock);
-  tradeInstrument = panel->TradeContract();
-  return tradable;
-}
-
-bool TMFrame::SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) {
-  ITradingPanel* panel = Trading();
-  if (!panel) return false;
-  const bool tradable = panel->SetOrderPriceFromChart(stock, price, buy);
-  tradeInstrument = panel->TradeContract();
-  return tradable;
-}
-
-void TMFrame::RebuildPageMenus(int position) {
-  if (menus_) menus_->RebuildPageMenus(position);
-}
-
-void TMFrame::ActivateFrame() {
-  if (window_) plat::SetForegroundWindow(hwnd_);
 }
 
 void TMFrame::FormCreateSettings() {
@@ -358,37 +311,6 @@ void TMFrame::ReadIndexSlots() {
 void TMFrame::LoadQuoteRowBlock(const std::string& name) {
   quoteRowBlock = blocks_ && !name.empty() ? blocks_->FindGroupByName(name) : nullptr;
   quoteRowBlockId = quoteRowBlock ? quoteRowBlock->id : -1;
-}
-
-void TMFrame::Maximise() {
-  if (!window_) return;
-  // Without a window manager nobody acts on the maximised state: take the work area too.
-  if (QScreen* screen = window_->screen()) window_->setGeometry(screen->availableGeometry());
-  window_->setWindowState(Qt::WindowMaximized);
-}
-
-void TMFrame::ApplyWindowPlacement(const WindowPlacement& placement) {
-  if (!window_) return;
-  if (placement.maximised) {
-    Maximise();
-    return;
-  }
-  plat::SendMessage(hwnd_, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
-  plat::SetWindowLong(hwnd_, plat::GWL_STYLE, plat::GetWindowLong(hwnd_, plat::GWL_STYLE) | plat::WS_THICKFRAME);
-  plat::SetWindowPos(hwnd_, plat::HWND_TOP, placement.left, placement.top, placement.width, placement.height,
-                     plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
-}
-
-const CZkIndexManager* TMFrame::IndexManager() const {
-  return env_.indexLibrary ? env_.indexLibrary->Manager() : nullptr;
-}
-
-bool TMFrame::ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) {
-  return env_.indexLibrary && env_.indexLibrary->ModifyIndex(owner, hwnd_, gbkName);
-}
-
-void TMFrame::RunIndexManager() {
-  if (env_.indexLibrary) env_.indexLibrary->RunManagerDialog(hwnd_);
 }
 
 }  // namespace zenterm

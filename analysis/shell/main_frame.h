@@ -10,7 +10,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,7 +18,11 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/shell/companion.h"
 #include "analysis/shell/core_notice_boxes.h"
+#include "analysis/shell/frame_page_glue.h"
+#include "analysis/shell/frame_connection.h"
+#include "analysis/shell/frame_placement.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/page_frame.h"
@@ -129,7 +132,7 @@ struct ConnectionLamp {
 // One step of the lamp while both clients exist.
 void StepLamp(ConnectionLamp& lamp, bool congested);
 
-class TMFrame : public plat::WindowProc, public PageFrame {
+class TMFrame : public plat::WindowProc {
  public:
   explicit TMFrame(const FrameEnv& env);
   ~TMFrame() override;
@@ -142,8 +145,8 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   plat::HWND Handle() const { return hwnd_; }
   QWidget* Widget() const;
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
-  // The smallest size the user may give the window.
-  plat::SIZE MinTrackSize() const;
+  // Its size and place on the screen.
+  FramePlacement& Placement() { return placement_; }
 
   // ---- Close: the question (false keeps the frame), then the close handler, which ends the
   // trading and quote links and writes the saved state before the window goes.
@@ -156,7 +159,6 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void ReadRefreshIntervals();
   // Skin colours: background, hot background, border, control border.
   std::array<std::uint32_t, 4> SkinColors() const { return skin_; }
-  void ApplyWindowPlacement(const WindowPlacement& placement);
 
   // ---- Message map
   void OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam);
@@ -167,29 +169,17 @@ class TMFrame : public plat::WindowProc, public PageFrame {
 
   // ---- Timer, connection and reconnection
   void Timer1Timer();
-  int ShowLoginDialog(bool reconnecting);
-  // With a dialog the exchanges run off the GUI thread while the dialog takes its input, so its
-  // Cancel (CancelLogin) ends them at once: kConnectCancelled, with nothing told.
-  int ConnectInfoServer(plat::HWND owner, plat::HWND dialog, bool skipVersionCheck, bool updateMarketFiles,
-                        bool useSavedAccount);
-  // Makes the registry and the real-time client on the GUI thread whatever thread asks for it;
-  // asked from the connect dialog's worker, that worker then logs the new client in. The client
-  // becomes the frame's after the dialog, once switched to notices.
-  void StartRealtimeClient(plat::HWND dialog, bool reconnecting);
-  // The connect dialog's Cancel: the login under way gives up at once. GUI thread.
-  void CancelLogin();
-  void ReconnectQuoteServer();
-  void C1Click();
+  // The two quote clients, the login and the reconnection.
+  FrameConnection& Connection() { return connection_; }
+  const FrameConnection& Connection() const { return connection_; }
   // To every initialised pane that shows a view, last pane first.
-  void BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2) override;
+  void BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::intptr_t p2);
   bool HasMarketRight(std::uint32_t market, std::uint32_t group) const;
   bool HasInfoRight(std::uint32_t category) const;
 
   // ---- Commands and view navigation
   // Runs command 1-82 of the hot-key table on the page; 0, 83 and up and negatives do nothing.
   void ExecCommand(std::int8_t command);
-  // "指标管理": the library's manager dialog with the frame as owner (N81, command 72).
-  void RunIndexManager() override;
   // Shows the active pane's instrument in chart period 0-14.
   void SwitchPeriod(int code);
   // Brings up a quote list of the block (-1: none in particular); the quote-list pane or null.
@@ -205,18 +195,9 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   void InstallAppMessageHook();
 
   // ---- Companion messenger
-  // Starts .\ZentrikMsgr.dll with the frame's shared window handle as its command line.
-  void StartCompanion();
-  // Builds the 128-byte hand-over block for the companion.
-  std::array<std::uint8_t, 128> CompanionBlock() const;
+  CompanionLink& Companion() { return companion_; }
 
   // ---- State other parts read and set
-  IInfoLink* InfoClient() const { return infoClient_.get(); }
-  IRealtimeLink* RealtimeClient() const { return realtimeClient_.get(); }
-  void SetInfoClient(std::unique_ptr<IInfoLink> client);
-  void SetRealtimeClient(std::unique_ptr<IRealtimeLink> client);
-  void DestroyInfoClient();
-  void DestroyRealtimeClient();
   TDataIO* DataIO() const { return dataIO_.get(); }
   void SetDataIO(std::unique_ptr<TDataIO> io);
   TBlockGroup* Blocks() const { return blocks_.get(); }
@@ -236,15 +217,13 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
   ITradingPanel* Trading() const { return env_.trading; }
-  IInfoDialogs* InfoDialogs() const override { return env_.infoDialogs; }
-  InstrumentPicker* Picker() const override { return env_.instrumentPicker; }
-  const CZkIndexManager* IndexManager() const override;
-  bool ModifyIndexFormula(plat::HWND owner, std::string_view gbkName) override;
+  IInfoDialogs* InfoDialogs() const { return env_.infoDialogs; }
+  // What the pages and their views ask of the frame.
+  FramePageGlue& PageGlue() { return pageGlue_; }
 
   int reconnectBudget = -1;
   bool closing = false;
   bool quoteCycling = false;
-  bool restoredOnce = false;
   FrameMenuState menu;
   ConnectionLamp lamp;
   std::array<char, 8> lampLabel{};
@@ -252,8 +231,6 @@ class TMFrame : public plat::WindowProc, public PageFrame {
   STKPTR tradeInstrument;
   BlockGroupEntry* quoteRowBlock = nullptr;
   int quoteRowBlockId = -1;
-  plat::HWND companionWindow = 0;
-  int companionPid = 0;
   std::int32_t clockMinutes = 0;
   std::int32_t previousClock = 0;
   std::deque<NewsTickerItem> newsTicker;
@@ -271,67 +248,41 @@ class TMFrame : public plat::WindowProc, public PageFrame {
  public:
   void FormShow();
 
-  // ---- What the page model asks of the frame
-  plat::HWND FrameHandle() const override { return hwnd_; }
-  void ShowToolsForPane(TMultiViewChild& pane) override;
-  void MarkChartPeriod(std::string_view menuItem, std::string_view button) override;
-  void MarkChartAxis(std::string_view menuItem) override;
-  LinePalette* DrawingPalette() override;
-  void ToggleDrawingPalette() override;
-  bool SetTradeContract(const STKPTR& stock) override;
-  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
-  bool AutoSavePage() const override { return menu.autoSavePage; }
-  void RebuildPageMenus(int position) override;
-  void ActivateFrame() override;
-
  private:
   void ReadIndexSlots();
   void LoadQuoteRowBlock(const std::string& name);
-  enum class RealtimeLogin { None, LoggedIn, Failed };
-  // The real-time client the connect made: logged in (here off the GUI thread when no worker
-  // did), switched to notices and made the frame's, or gone.
-  RealtimeLogin FinishRealtimeLogin();
-  void FreshConnection(bool withNews);
-  void FreshConnectionNews();
-  void InstallAttempt(LinkAttempt attempt);
   void NewTradingDayCheck();
   void RebindMarkets01();
   void ShowVersionNotice();
+  // The client's private messages; false for any other.
+  bool OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
   void OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam);
   void OnSettingsChanged(plat::LPARAM lParam);
   void OnNewsFlash(const void* record);
   void OnLinkCharts(plat::HWND sender);
-  void OnCompanionHello(plat::HWND window);
   void OnBlockDeleted(int block);
-  void ShowCompanion();
   void LampOff();
   // The inherited window procedure.
   plat::LRESULT DefaultProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
-  void ApplyMinTrackSize();
-  void Maximise();
   // The [Parameter] settings of the user's SETTING.INI written at close.
   void SaveParameterSettings(bool directBySell);
-  // "state,left,top,width,height" of the frame for [Parameter] WndPos.
-  std::string WndPosValue() const;
   // Panes from the last to the first; fn gets each.
   template <typename Fn>
   void ForEachPane(Fn fn);
 
+  friend class FrameConnectionLinks;
+
   FrameEnv env_;
+  FramePageGlue pageGlue_;
+  CompanionLink companion_;
+  std::unique_ptr<FrameConnectionHost> connectionHost_;
+  FrameConnection connection_;
+  std::unique_ptr<FramePlacementHost> placementHost_;
+  FramePlacement placement_;
   plat::HWND hwnd_ = 0;
   bool widget_ = false;
   std::unique_ptr<QWidget> window_;
   std::array<std::uint32_t, 4> skin_{};
-  std::unique_ptr<IInfoLink> infoClient_;
-  std::unique_ptr<IRealtimeLink> realtimeClient_;
-  // The connect under way: the information client of ConnectInfoServer's exchanges, and the
-  // real-time client StartRealtimeClient made with the worker's login result (0 not tried,
-  // 1 logged in, -1 failed). The worker only reads the pointer; the GUI thread sets it.
-  IInfoLink* loggingIn_ = nullptr;
-  std::unique_ptr<IRealtimeLink> newRealtime_;
-  std::atomic<int> newRealtimeLogin_{0};
-  std::atomic<bool> loginCancelled_{false};
-  bool connecting_ = false;   // the connect dialog, or the real-time login after it, runs
   CoreNoticeBoxes noticeBoxes_;   // before the store that reports to it
   std::unique_ptr<TDataIO> dataIO_;
   std::unique_ptr<TBlockGroup> blocks_;
@@ -359,6 +310,11 @@ void WriteQuoteFiles(int markets);
 
 // The logged-in quote account's user name (GBK).
 std::string QuoteUserName();
+
+// What the frame's connections reach of it.
+std::unique_ptr<FrameConnectionHost> MakeFrameConnectionHost(TMFrame& frame);
+// What the frame's placement reaches of it.
+std::unique_ptr<FramePlacementHost> MakeFramePlacementHost(const TMFrame& frame);
 
 // The one main frame of the process, or null.
 TMFrame* MainFrame();

@@ -68,22 +68,22 @@ void TMFrame::Timer1Timer() {
 
   // Keep-alives: the sockets are in notification mode, so these sends never wait.
   bool realtimeKept = false;
-  if (realtimeClient_ && now - realtimeClient_->LastActivity() >= kRealtimeSilenceMs) {
-    realtimeClient_->SendHeartbeat();
+  if (connection_.RealtimeClient() && now - connection_.RealtimeClient()->LastActivity() >= kRealtimeSilenceMs) {
+    connection_.RealtimeClient()->SendHeartbeat();
     realtimeKept = true;
   }
   if (tickCounter % kHeartbeatTicks == 0) {
-    if (infoClient_) infoClient_->SendHeartbeat();
-    if (realtimeClient_ && !realtimeKept) realtimeClient_->SendHeartbeat();
+    if (connection_.InfoClient()) connection_.InfoClient()->SendHeartbeat();
+    if (connection_.RealtimeClient() && !realtimeKept) connection_.RealtimeClient()->SendHeartbeat();
   }
 
-  if (nameTableCountdown != 0 && --nameTableCountdown == 0 && infoClient_) {
-    infoClient_->RequestNameTable(0);
-    infoClient_->RequestNameTable(1);
+  if (nameTableCountdown != 0 && --nameTableCountdown == 0 && connection_.InfoClient()) {
+    connection_.InfoClient()->RequestNameTable(0);
+    connection_.InfoClient()->RequestNameTable(1);
   }
 
-  if (infoClient_ && realtimeClient_) {
-    StepLamp(lamp, realtimeClient_->SlowNetwork());
+  if (connection_.InfoClient() && connection_.RealtimeClient()) {
+    StepLamp(lamp, connection_.RealtimeClient()->SlowNetwork());
     if (env_.statusBar) env_.statusBar->InvalidateLamp();
   } else {
     const plat::DateTime utc = plat::UtcNow();
@@ -91,11 +91,11 @@ void TMFrame::Timer1Timer() {
     if (env_.statusBar) env_.statusBar->InvalidateClock();
     if (reconnectBudget == kReconnectBudget) {
       reconnectBudget = kReconnectBudget - 1;
-      ReconnectQuoteServer();
+      connection_.ReconnectQuoteServer();
     } else if (tickCounter % kReconnectTicks == 0) {
       if (reconnectBudget > 0) {
         --reconnectBudget;
-        ReconnectQuoteServer();
+        connection_.ReconnectQuoteServer();
       } else if (reconnectBudget == 0) {
         reconnectBudget = -1;
         plat::PostMessage(hwnd_, WM_QUOTE_LINK_EVENT, 1, 0);
@@ -126,7 +126,7 @@ void TMFrame::Timer1Timer() {
 
 void TMFrame::NewTradingDayCheck() {
   const TMarketData* first = GetMarket(0);
-  if (infoClient_ && first && first->GroupCount() > 0 && NewDayDue(*first, 0)) {
+  if (connection_.InfoClient() && first && first->GroupCount() > 0 && NewDayDue(*first, 0)) {
     // Spread the name-table requests of all clients over five minutes.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     nameTableCountdown = std::rand() % 300 + 1;

@@ -1,9 +1,11 @@
 // The page commands of the frame: new, start, save, save as, manage, open and cycle pages, the
 // page lists of the 导入页面 submenu and of the status bar's page menu, and LASTPAGE.DAT.
+#include "analysis/shell/page_commands.h"
+
 #include <QWidget>
 
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/command_views.h"
-#include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
@@ -32,13 +34,13 @@ bool PageReadable(std::string_view path) { return plat::ReadFileBytes(PagePathOn
 
 }  // namespace
 
-void TFrameMenus::SetPageTitle(std::string_view gbk) {
-  pageTitle_ = std::string(gbk);
+void PageCommands::SetPageTitle(std::string_view gbk) {
+  title_ = std::string(gbk);
   if (env_.statusBar) env_.statusBar->InvalidatePageName();
 }
 
-bool TFrameMenus::FilledPanes() {
-  TMultiViewMain* page = Page();
+bool PageCommands::FilledPanes() {
+  TMultiViewMain* page = host_.Page();
   if (!page) return true;
   for (int i = 0; i < page->panes.GetCount(); ++i) {
     if (page->panes.GetAt(i)->ViewKind() == kViewEmpty) {
@@ -49,8 +51,8 @@ bool TFrameMenus::FilledPanes() {
   return true;
 }
 
-bool TFrameMenus::OfferSave() {
-  TMultiViewMain* page = Page();
+bool PageCommands::OfferSave() {
+  TMultiViewMain* page = host_.Page();
   if (!page || !page->pagePath.empty()) return true;
   if (plat::MessageBox(frame_.Handle(), "是否保存当前页面？  ", "确认",
                        plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) {
@@ -62,12 +64,12 @@ bool TFrameMenus::OfferSave() {
   return true;
 }
 
-void TFrameMenus::ReplacePage(std::uint32_t mode) {
-  TMultiViewMain* old = Page();
-  auto fresh = std::make_unique<TMultiViewMain>(frame_.Widget(), mode, "", PageRect());
+void PageCommands::ReplacePage(std::uint32_t mode) {
+  TMultiViewMain* old = host_.Page();
+  auto fresh = std::make_unique<TMultiViewMain>(frame_.Widget(), mode, "", host_.PageRect());
   TMultiViewMain* page = fresh.get();
   std::unique_ptr<TMultiViewMain> owned = frame_.AdoptPage(std::move(fresh));
-  LayoutClient();
+  host_.LayoutClient();
   if (frame_.Widget()) page->show();
   if (old) {
     // The old page saves itself as its close handler does, then goes.
@@ -77,34 +79,34 @@ void TFrameMenus::ReplacePage(std::uint32_t mode) {
   owned.reset();
 }
 
-void TFrameMenus::N10Click() {
+void PageCommands::NewPage() {
   if (!OfferSave()) return;
   ReplacePage(kPageNew);
   RebuildPageMenus(-2);
 }
 
-void TFrameMenus::ToolButton4Click() {
+void PageCommands::OpenStartPage() {
   if (!OfferSave()) return;
   ReplacePage(kPageFromFile);
   RebuildPageMenus(-1);
 }
 
-void TFrameMenus::N12Click() {
-  TMultiViewMain* page = Page();
+void PageCommands::SavePage() {
+  TMultiViewMain* page = host_.Page();
   if (!page || !FilledPanes()) return;
   const bool defaultPage = page->pagePath == "Default" || SamePagePath(page->pagePath, "..\\Cfg\\Default.ppg");
   page->SavePage(defaultPage ? 1 : 0);
 }
 
-void TFrameMenus::N19Click() {
-  TMultiViewMain* page = Page();
+void PageCommands::SavePageAs() {
+  TMultiViewMain* page = host_.Page();
   if (!page || !FilledPanes()) return;
   page->SavePage(1);
 }
 
-void TFrameMenus::N53Click() {
+void PageCommands::ManagePages() {
   TPageMngr manager(frame_.Widget());
-  manager.SetManageMode(Page() ? Page()->pagePath : std::string());
+  manager.SetManageMode(host_.Page() ? host_.Page()->pagePath : std::string());
   ModalInputActive = 1;
   plat::ShowModalForm(manager);
   ModalInputActive = 0;
@@ -113,16 +115,16 @@ void TFrameMenus::N53Click() {
   RebuildPageMenus(-1);
 }
 
-void TFrameMenus::N17Click() {
+void PageCommands::ToggleAutoSave() {
   frame_.menu.autoSavePage = !frame_.menu.autoSavePage;
-  Item("N17")->Checked = frame_.menu.autoSavePage;
-  WriteFlag("AutoSavePage", frame_.menu.autoSavePage);
+  host_.Item("N17")->Checked = frame_.menu.autoSavePage;
+  WriteSettingFlag("AutoSavePage", frame_.menu.autoSavePage);
 }
 
-void TFrameMenus::OpenPageClick(TMenuItem* item) {
-  const int n = item ? item->Tag : pageNumber_;
+void PageCommands::OpenPage(TMenuItem* item) {
+  const int n = item ? item->Tag : number_;
   if (!OfferSave()) return;
-  TMultiViewMain* page = Page();
+  TMultiViewMain* page = host_.Page();
   if (!page) return;
   if (n == 0) {
     page->OpenPage("", kPageDefault);
@@ -134,7 +136,7 @@ void TFrameMenus::OpenPageClick(TMenuItem* item) {
   const std::string path = PageTable()[n - 1].PathUtf8();
   if (!PageReadable(path)) {
     // The default item and a separator come first.
-    Item("N13")->Delete(n + 1);
+    host_.Item("N13")->Delete(n + 1);
     LoadPageIndex();
     plat::MessageBox(frame_.Handle(), "指定的页面不存在。  ", "提示", plat::MB_TOPMOST | plat::MB_ICONERROR);
     return;
@@ -144,10 +146,10 @@ void TFrameMenus::OpenPageClick(TMenuItem* item) {
   WriteLastPage(page->pagePath);
 }
 
-void TFrameMenus::ToolButton23Click() {
+void PageCommands::CyclePages() {
   const int count = PageCount();
   if (count <= 0) return;
-  const std::string current = Page() ? Page()->pagePath : std::string();
+  const std::string current = host_.Page() ? host_.Page()->pagePath : std::string();
   int c = -1;
   for (int i = 0; i < count && c < 0; ++i) {
     if (!current.empty() && SamePagePath(PageTable()[i].PathUtf8(), current)) c = i;
@@ -160,14 +162,14 @@ void TFrameMenus::ToolButton23Click() {
   }
   SetPageNumber(n);
   if (ISmartKB* wizard = SmartKB()) wizard->SetPageNumber(n);
-  if (toolBar_) plat::UpdateWindow(toolBar_->Handle());
-  OpenPageClick(nullptr);
+  if (TToolBar* bar = host_.ToolBar1()) plat::UpdateWindow(bar->Handle());
+  OpenPage(nullptr);
 }
 
-void TFrameMenus::RebuildPageMenus(int current) {
-  TMenuItem* import = Item("N13");
+void PageCommands::RebuildPageMenus(int current) {
+  TMenuItem* import = host_.Item("N13");
   import->Clear();
-  PopupMenu2.Clear();
+  host_.PageList().Clear();
   if (current == -1) {
     const std::string last = ReadLastPage();
     if (plat::Utf8ToGbk(last).size() > kLastPageShortest) {
@@ -180,16 +182,16 @@ void TFrameMenus::RebuildPageMenus(int current) {
     }
   }
   const bool onDefault = current == 0 || current == -1;
-  for (TMenuItem* menu : {import, &PopupMenu2}) {
-    menu->Add("默认页面(&D)", "", 0, [this](TMenuItem& item) { OpenPageClick(&item); })->Checked = onDefault;
+  for (TMenuItem* menu : {import, &host_.PageList()}) {
+    menu->Add("默认页面(&D)", "", 0, [this](TMenuItem& item) { OpenPage(&item); })->Checked = onDefault;
     menu->AddLine();
   }
   if (onDefault) SetPageTitle(plat::Utf8ToGbk(kDefaultTitle));
   for (int i = 1; i <= PageCount(); ++i) {
     const CPageData& entry = PageTable()[i - 1];
     if (entry.path[0] == '\0') continue;
-    for (TMenuItem* menu : {import, &PopupMenu2}) {
-      menu->Add(entry.NameUtf8(), "", i, [this](TMenuItem& item) { OpenPageClick(&item); })->Checked = i == current;
+    for (TMenuItem* menu : {import, &host_.PageList()}) {
+      menu->Add(entry.NameUtf8(), "", i, [this](TMenuItem& item) { OpenPage(&item); })->Checked = i == current;
     }
     if (i == current) {
       const std::string name = plat::FieldToString(entry.name, sizeof entry.name);

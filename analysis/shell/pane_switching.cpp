@@ -158,7 +158,7 @@ void TMultiViewMain::ShowPaneContent(plat::UINT msg, plat::WPARAM wParam, TMulti
   const bool wantMinute = msg == WM_PANE_SHOW + 2;
   if ((wantTick || wantMinute) && pane->ViewKind() == kViewTrend) {
     if (wantTick != TickMode(pane->attributes)) {
-      if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->N16Click();
+      if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->ToggleTickChart();
     }
     return;
   }

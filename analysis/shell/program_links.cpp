@@ -180,9 +180,9 @@ std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame, InstrumentPick
 }
 
 int DirectConnect::Run(bool reconnecting) {
-  const int result = frame_.ConnectInfoServer(frame_.Handle(), 0, reconnecting, !reconnecting, false);
+  const int result = frame_.Connection().ConnectInfoServer(frame_.Handle(), 0, reconnecting, !reconnecting, false);
   if (result == 0) {
-    frame_.StartRealtimeClient(0, reconnecting);
+    frame_.Connection().StartRealtimeClient(0, reconnecting);
     return 1;
   }
   return reconnecting ? 2 : 3;

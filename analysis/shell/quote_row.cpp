@@ -325,7 +325,7 @@ void TQuoteRow::FocusActivePane() {
 }
 
 void TQuoteRow::DrawGrid1Click() {
-  if (const int n = CurrentItem(); n >= 0) frame_.SetTradeContract(ItemStock(frame_.quoteRowBlock->items[n]));
+  if (const int n = CurrentItem(); n >= 0) frame_.PageGlue().SetTradeContract(ItemStock(frame_.quoteRowBlock->items[n]));
   FocusActivePane();
 }
 

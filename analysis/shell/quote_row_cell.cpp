@@ -36,6 +36,92 @@ plat::SIZE Extent(plat::HDC dc, const std::string& text) {
   return size;
 }
 
+// One tile's lines, each filled across the cell from top down; each returns the next line's top.
+struct TileText {
+  plat::HDC dc;
+  const plat::RECT& rect;
+  const NameTableEntry& entry;
+  const RealQuote& quote;
+  double divisor;
+  int decimals;
+  void Fill(const plat::RECT& line, int colour) const { FillSolid(dc, line, Color(colour)); }
+};
+
+int DrawNameLine(const TileText& t, int top) {
+  plat::GdiHandle font = CreateThemeFont(1);
+  plat::DcSaver saved(t.dc, font.get());
+  const int length = static_cast<int>(strnlen(t.entry.name, sizeof t.entry.name));
+  plat::SIZE size{};
+  plat::GetTextExtentPoint32A(t.dc, t.entry.name, length, size);
+  plat::RECT line{t.rect.left, top, t.rect.right, top + QuoteLineHeight(size.cy)};
+  t.Fill(line, 56);
+  plat::SetTextColor(t.dc, Color(colour::kNameText));
+  plat::DrawTextA(t.dc, t.entry.name, length, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+  return line.bottom;
+}
+
+// The time of the last quote in the market's display zone.
+int DrawTimeLine(const TileText& t, const BlockItem& item, int top) {
+  plat::GdiHandle font = CreateThemeFont(8);
+  plat::DcSaver saved(t.dc, font.get());
+  const std::uint32_t time = t.quote.timeOfDay;
+  int hour = static_cast<int>((time >> 12) & 0x1F);
+  ShiftZoneHour(TimeZones(), item.market, item.group, hour);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, static_cast<int>((time >> 6) & 0x3F),
+                static_cast<int>(time & 0x3F));
+  plat::RECT line{t.rect.left, top, t.rect.right, top + QuoteLineHeight(Extent(t.dc, text).cy)};
+  t.Fill(line, 62);
+  plat::SetTextColor(t.dc, Color(colour::kRowNumber));
+  plat::DrawText(t.dc, text, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+  return line.bottom;
+}
+
+// The last price: the tail in the larger font.
+int DrawPriceLine(const TileText& t, int top) {
+  const plat::HDC dc = t.dc;
+  const plat::RECT& rect = t.rect;
+  const PriceSplit price = SplitPrice(PriceText("", t.quote.last, t.divisor, t.decimals), t.decimals);
+  plat::GdiHandle headFont = CreateThemeFont(9);
+  plat::GdiHandle tailFont = CreateThemeFont(11);
+  plat::DcSaver saved(dc, headFont.get());
+  const plat::SIZE head = Extent(dc, price.head);
+  plat::SelectObject(dc, tailFont.get());
+  const plat::SIZE tail = Extent(dc, price.tail);
+  const int height = QuoteLineHeight(std::max(head.cy, tail.cy));
+  const plat::RECT line{rect.left, top, rect.right, top + height};
+  t.Fill(line, 56);
+  const int split = rect.left + (rect.right - rect.left - tail.cx - head.cx) / 2 + head.cx;
+  const int baseline = line.bottom - (height - tail.cy) / 2;
+  plat::RECT headRect{rect.left, top, split, baseline};
+  plat::RECT tailRect{split, top, rect.right, baseline};
+  plat::SelectObject(dc, headFont.get());
+  plat::SetTextColor(dc, Color(colour::kVolumeText));
+  plat::DrawText(dc, price.head, headRect, plat::DT_RIGHT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
+  plat::SelectObject(dc, tailFont.get());
+  plat::SetTextColor(dc, Settings().colors[CompareColorIndex(t.quote.last, t.quote.previousClose)]);
+  plat::DrawText(dc, price.tail, tailRect, plat::DT_LEFT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
+  return line.bottom;
+}
+
+// The low and the high, each in its half.
+void DrawRangeLine(const TileText& t, int top) {
+  const plat::RECT& rect = t.rect;
+  plat::GdiHandle font = CreateThemeFont(15);
+  plat::DcSaver saved(t.dc, font.get());
+  const std::string low = PriceText("L:", t.quote.low, t.divisor, t.decimals);
+  const std::string high = PriceText("H:", t.quote.high, t.divisor, t.decimals);
+  const int height = QuoteLineHeight(Extent(t.dc, low).cy);
+  const int middle = rect.left + (rect.right - rect.left) / 2;
+  t.Fill(plat::RECT{rect.left, top, rect.right, top + height}, 62);
+  plat::SetTextColor(t.dc, Color(colour::kRowNumber));
+  const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
+  plat::RECT left{rect.left, top, middle, top + height};
+  plat::RECT right{middle, top, rect.right, top + height};
+  plat::DrawText(t.dc, low, left, centred);
+  plat::DrawText(t.dc, high, right, centred);
+}
+
 }  // namespace
 
 PriceSplit SplitPrice(const std::string& text, int decimals) {
@@ -65,75 +151,12 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
     NameTableEntry entry;
     std::memcpy(&entry, &store->nameTable[item.index], sizeof entry);
     const RealQuote quote = store->quotes[item.index];
-    const double divisor = entry.priceDivisor ? entry.priceDivisor : 1;
-    const int decimals = entry.decimals;
-    auto fill = [dc](const plat::RECT& line, int colour) { FillSolid(dc, line, Color(colour)); };
-    int top = rect.top;
-
-    {  // The name.
-      plat::GdiHandle font = CreateThemeFont(1);
-      plat::DcSaver saved(dc, font.get());
-      const int length = static_cast<int>(strnlen(entry.name, sizeof entry.name));
-      plat::SIZE size{};
-      plat::GetTextExtentPoint32A(dc, entry.name, length, size);
-      plat::RECT line{rect.left, top, rect.right, top + QuoteLineHeight(size.cy)};
-      fill(line, 56);
-      plat::SetTextColor(dc, Color(colour::kNameText));
-      plat::DrawTextA(dc, entry.name, length, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-      top = line.bottom;
-    }
-    {  // The time of the last quote in the market's display zone.
-      plat::GdiHandle font = CreateThemeFont(8);
-      plat::DcSaver saved(dc, font.get());
-      int hour = static_cast<int>((quote.timeOfDay >> 12) & 0x1F);
-      ShiftZoneHour(TimeZones(), item.market, item.group, hour);
-      char text[16];
-      std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, static_cast<int>((quote.timeOfDay >> 6) & 0x3F),
-                    static_cast<int>(quote.timeOfDay & 0x3F));
-      plat::RECT line{rect.left, top, rect.right, top + QuoteLineHeight(Extent(dc, text).cy)};
-      fill(line, 62);
-      plat::SetTextColor(dc, Color(colour::kRowNumber));
-      plat::DrawText(dc, text, line, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-      top = line.bottom;
-    }
-    {  // The last price: the tail in the larger font.
-      const PriceSplit price = SplitPrice(PriceText("", quote.last, divisor, decimals), decimals);
-      plat::GdiHandle headFont = CreateThemeFont(9);
-      plat::GdiHandle tailFont = CreateThemeFont(11);
-      plat::DcSaver saved(dc, headFont.get());
-      const plat::SIZE head = Extent(dc, price.head);
-      plat::SelectObject(dc, tailFont.get());
-      const plat::SIZE tail = Extent(dc, price.tail);
-      const int height = QuoteLineHeight(std::max(head.cy, tail.cy));
-      const plat::RECT line{rect.left, top, rect.right, top + height};
-      fill(line, 56);
-      const int split = rect.left + (rect.right - rect.left - tail.cx - head.cx) / 2 + head.cx;
-      const int baseline = line.bottom - (height - tail.cy) / 2;
-      plat::RECT headRect{rect.left, top, split, baseline};
-      plat::RECT tailRect{split, top, rect.right, baseline};
-      plat::SelectObject(dc, headFont.get());
-      plat::SetTextColor(dc, Color(colour::kVolumeText));
-      plat::DrawText(dc, price.head, headRect, plat::DT_RIGHT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
-      plat::SelectObject(dc, tailFont.get());
-      plat::SetTextColor(dc, Settings().colors[CompareColorIndex(quote.last, quote.previousClose)]);
-      plat::DrawText(dc, price.tail, tailRect, plat::DT_LEFT | plat::DT_BOTTOM | plat::DT_SINGLELINE);
-      top = line.bottom;
-    }
-    {  // The low and the high, each in its half.
-      plat::GdiHandle font = CreateThemeFont(15);
-      plat::DcSaver saved(dc, font.get());
-      const std::string low = PriceText("L:", quote.low, divisor, decimals);
-      const std::string high = PriceText("H:", quote.high, divisor, decimals);
-      const int height = QuoteLineHeight(Extent(dc, low).cy);
-      const int middle = rect.left + (rect.right - rect.left) / 2;
-      fill(plat::RECT{rect.left, top, rect.right, top + height}, 62);
-      plat::SetTextColor(dc, Color(colour::kRowNumber));
-      const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
-      plat::RECT left{rect.left, top, middle, top + height};
-      plat::RECT right{middle, top, rect.right, top + height};
-      plat::DrawText(dc, low, left, centred);
-      plat::DrawText(dc, high, right, centred);
-    }
+    const TileText tile{dc, rect, entry, quote, entry.priceDivisor ? static_cast<double>(entry.priceDivisor) : 1.0,
+                        entry.decimals};
+    int top = DrawNameLine(tile, rect.top);
+    top = DrawTimeLine(tile, item, top);
+    top = DrawPriceLine(tile, top);
+    DrawRangeLine(tile, top);
     if (quote.last != 0 && StartLogEnabled()) NoteTilePainted(n, block->itemCount);
   }
   // Neighbouring cells share their border lines.

@@ -156,7 +156,7 @@ void TStatusBar::Panel3Draw(plat::HDC dc, const plat::RECT& r) {
   plat::SetTextColor(dc, Settings().colors[ColorIndex(colour::kStatusPageName)]);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (TFrameMenus* menus = frame_.Menus()) {
-    const std::string& title = menus->PageTitle();
+    const std::string& title = menus->Pages().PageTitle();
     plat::TextOutA(dc, r.left + 2, r.top - 1, title.c_str(), static_cast<int>(title.size()));
   }
 }

@@ -36,10 +36,42 @@ const StaticInfo* StaticOf(const STKPTR& stock) {
   return &store->staticInfo[stock.index];
 }
 
+// A chart's instrument whose statistics have not come, for the request after the subscription.
+void AddMissingStatic(const TMFrame& frame, const STKPTR& stock, EArray<STKMS>& missing) {
+  const StaticInfo* info = StaticOf(stock);
+  const int group = GroupOf(stock);
+  if (info && info->loaded == 0 && group >= 0 && frame.HasMarketRight(stock.market, static_cast<std::uint32_t>(group)) &&
+      !Holds(missing, KeyOf(stock))) {
+    missing.Add(KeyOf(stock));
+  }
+}
+
+// The list to the server; with diff only when it differs from what the server streams.
+void SendSubscription(IRealtimeLink& client, std::unique_ptr<EArray<STKMS>> wanted, bool diff) {
+  EArray<STKMS>& s = *wanted;
+  const EArray<STKMS>* current = client.Subscription();
+  if (!diff || !current) {
+    const int count = s.GetCount();
+    client.Subscribe(std::move(wanted), count, 1);
+    return;
+  }
+  std::vector<STKMS> fresh, kept;
+  for (int i = 0; i < s.GetCount(); ++i) (Holds(*current, s.GetAt(i)) ? kept : fresh).push_back(s.GetAt(i));
+  if (!fresh.empty()) {
+    // New keys lead the list: the server sends their quotes at once.
+    STKMS* data = s.GetData();
+    std::copy(fresh.begin(), fresh.end(), data);
+    std::copy(kept.begin(), kept.end(), data + fresh.size());
+    client.Subscribe(std::move(wanted), static_cast<int>(fresh.size()), 1);
+  } else if (static_cast<int>(kept.size()) < current->GetCount()) {
+    client.Subscribe(std::move(wanted), 0, 1);
+  }
+}
+
 }  // namespace
 
 void TMFrame::UpdateQuoteSubscription(bool diff) {
-  if (!infoClient_ || !realtimeClient_ || !page_) return;
+  if (!connection_.InfoClient() || !connection_.RealtimeClient() || !page_) return;
   auto wanted = std::make_unique<EArray<STKMS>>(kListCapacity);
   auto missing = std::make_unique<EArray<STKMS>>(kListCapacity);
   EArray<STKMS>& s = *wanted;
@@ -70,13 +102,7 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
     if (ReportFrameOps* report = OpsOf<ReportFrameOps>(pane); report && pane.ViewKind() == kViewReport) {
       report->AddMissingStatCodes(missing.get());
     } else if (IsChartPane(pane)) {
-      const STKPTR stock = PaneStock(pane);
-      const StaticInfo* info = StaticOf(stock);
-      const int group = GroupOf(stock);
-      if (info && info->loaded == 0 && group >= 0 &&
-          HasMarketRight(stock.market, static_cast<std::uint32_t>(group)) && !Holds(*missing, KeyOf(stock))) {
-        missing->Add(KeyOf(stock));
-      }
+      AddMissingStatic(*this, PaneStock(pane), *missing);
     }
   });
   for (int i = 0; i < DataAgentCount() && !full(); ++i) {
@@ -98,35 +124,19 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
   }
   if (s.GetCount() > kMaxSubscribed) s.SetSize(kMaxSubscribed);
 
-  const EArray<STKMS>* current = realtimeClient_->Subscription();
-  if (diff && current) {
-    std::vector<STKMS> fresh, kept;
-    for (int i = 0; i < s.GetCount(); ++i) (Holds(*current, s.GetAt(i)) ? kept : fresh).push_back(s.GetAt(i));
-    if (!fresh.empty()) {
-      // New keys lead the list: the server sends their quotes at once.
-      STKMS* data = s.GetData();
-      std::copy(fresh.begin(), fresh.end(), data);
-      std::copy(kept.begin(), kept.end(), data + fresh.size());
-      realtimeClient_->Subscribe(std::move(wanted), static_cast<int>(fresh.size()), 1);
-    } else if (static_cast<int>(kept.size()) < current->GetCount()) {
-      realtimeClient_->Subscribe(std::move(wanted), 0, 1);
-    }
-  } else {
-    const int count = s.GetCount();
-    realtimeClient_->Subscribe(std::move(wanted), count, 1);
-  }
+  SendSubscription(*connection_.RealtimeClient(), std::move(wanted), diff);
 
   if (missing->GetCount() > 0) {
     if (missing->GetCount() > kMaxSubscribed) missing->SetSize(kMaxSubscribed);
     // The client may have gone with the subscription's send failure.
-    if (infoClient_) infoClient_->RequestStaticInfo(std::move(missing));
+    if (connection_.InfoClient()) connection_.InfoClient()->RequestStaticInfo(std::move(missing));
   }
 }
 
 std::uint32_t GetQuoteLinkState() {
   const TMFrame* frame = MainFrame();
   if (!frame) return 0;
-  return (frame->InfoClient() ? 1u : 0u) | (frame->RealtimeClient() ? 2u : 0u);
+  return (frame->Connection().InfoClient() ? 1u : 0u) | (frame->Connection().RealtimeClient() ? 2u : 0u);
 }
 
 }  // namespace zenterm

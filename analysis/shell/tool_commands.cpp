@@ -1,6 +1,8 @@
 // The frame's menu commands that run a dialog: quote cycling, the default view properties, the
 // period order, the hot keys, the quote-password change, the screen capture and the two
 // information boxes; and the information and help commands that only hand on to another.
+#include "analysis/shell/tool_commands.h"
+
 #include <QWidget>
 #include <cstdlib>
 
@@ -12,11 +14,18 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/menu_item.h"
 #include "analysis/shell/cycle_order_dialog.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/hotkey_dialog.h"
 #include "analysis/shell/multi_view_child.h"
-#include "analysis/shell/frame_menus.h"
+#include "platform/msgwindow.h"
+#include "platform/msgbox.h"
+#include "analysis/shell/block_steps.h"
+#include "analysis/shell/command_views.h"
+#include "analysis/shell/frame_close.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/tool_bar.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/password_change.h"
 #include "analysis/shell/screen_capture.h"
@@ -51,7 +60,7 @@ std::optional<IndicatorKind> IndicatorKindOf(std::string_view name) {
 
 }  // namespace
 
-void TFrameMenus::N55Click() {
+void ToolCommands::QuoteCycling() {
   TInputTextDlg dialog(frame_.Widget());
   dialog.Prepare("循环报价时间设定", "请输入秒数:", std::nullopt, 0, kCycleFieldLength);
   const int half = dialog.width() / 2;
@@ -71,10 +80,10 @@ void TFrameMenus::N55Click() {
   } else {
     frame_.quoteCycling = false;
   }
-  Item("N55")->Checked = frame_.quoteCycling;
+  host_.Item("N55")->Checked = frame_.quoteCycling;
 }
 
-void TFrameMenus::O2Click() {
+void ToolCommands::ViewOptions() {
   // Without an indicator library there is nothing to check the indicator names against.
   TQuoteOptionDlg dialog(frame_.Widget(), HasIndexKindFinder() ? IndicatorLookup(IndicatorKindOf) : nullptr);
   dialog.setWindowTitle(QString::fromUtf8("修改默认属性（仅对新建窗口有效）"));
@@ -86,10 +95,10 @@ void TFrameMenus::O2Click() {
   RunModal(dialog);
 }
 
-void TFrameMenus::N73Click() {
+void ToolCommands::ChangePassword() {
   QuotePasswordLinks links;
   links.linked = GetQuoteLinkState() != 0;
-  links.infoClient = frame_.InfoClient() != nullptr;
+  links.infoClient = frame_.Connection().InfoClient() != nullptr;
   TNormalClnt* client = NormalClient();
   links.useDispatcher = client && client->UseDispatcher;
   links.queueChange = [](std::string_view password) {
@@ -98,9 +107,9 @@ void TFrameMenus::N73Click() {
   ChangeQuotePassword(frame_.Widget(), links);
 }
 
-void TFrameMenus::N71Click() { RunScreenCapture(frame_.Widget()); }
+void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget()); }
 
-void TFrameMenus::MenuItem170Click() {
+void ToolCommands::UserInfo() {
   TAboutBox box(frame_.Widget());
   box.LoggedIn = GetQuoteLinkState() != 0;
   std::memcpy(box.UserName, QuoteUser().userName, sizeof box.UserName);
@@ -109,27 +118,103 @@ void TFrameMenus::MenuItem170Click() {
   RunModal(box);
 }
 
-void TFrameMenus::N72Click() {
+void ToolCommands::About() {
   Trighrbox box(frame_.Widget(), kZentermVersion);
   RunModal(box);
 }
 
-void TFrameMenus::Y1Click() { RunCycleOrderDialog(frame_.Widget()); }
+void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget()); }
 
-void TFrameMenus::N35Click() { RunHotkeyDialog(frame_.Widget()); }
+void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget()); }
 
-void TFrameMenus::N26Click() { frame_.ExecCommand(44); }
+void ToolCommands::News() { frame_.ExecCommand(44); }
 
-void TFrameMenus::F101Click() { frame_.ExecCommand(46); }
+void ToolCommands::Background() { frame_.ExecCommand(46); }
 
-void TFrameMenus::N161Click() {
-  if (TMultiViewChild* pane = Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
+void ToolCommands::InfoMines() {
+  if (TMultiViewChild* pane = host_.Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
 }
 
-void TFrameMenus::N47Click() { ToggleHotkeyHelp(frame_.Widget()); }
+void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget()); }
 
-void TFrameMenus::N64Click() {
+void ToolCommands::OnlineSupport() {
   if (frame_.Handle()) plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0);
+}
+
+// ---- Tools
+
+void ToolCommands::ToolsMenuOpens() {
+  host_.Item("MenuItem145")->Visible = host_.ActiveOfKind(kViewReport) != nullptr;
+  // Greyed while no block dialog is registered.
+  host_.Item("MenuItem144")->Enabled = HasBlockManager();
+}
+
+void ToolCommands::BlockSettings() { RunBlockManager(frame_.Handle()); }
+
+void ToolCommands::QuoteColumns() {
+  if (auto* list = dynamic_cast<ReportViewOps*>(host_.ActiveOfKind(kViewReport))) list->EditColumns();
+}
+
+// ---- Alarms
+
+void ToolCommands::SetAlarmsOn(bool on) {
+  frame_.menu.alarmsOn = on;
+  host_.Item("O1")->Checked = on;
+}
+
+void ToolCommands::ToggleAlarms() { SetAlarmsOn(!frame_.menu.alarmsOn); }
+
+void ToolCommands::AskAlarmsOn() {
+  if (frame_.menu.alarmsOn) return;
+  if (plat::MessageBox(frame_.Handle(), "预警功能已禁用。要启用吗?  ", "确认",
+                       plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO) == plat::IDYES) {
+    SetAlarmsOn(true);
+  }
+}
+
+void ToolCommands::AlarmSettings() {
+  AskAlarmsOn();
+  if (env_.alarms) env_.alarms->ShowAlarmSettings();
+}
+
+void ToolCommands::AlarmList() {
+  AskAlarmsOn();
+  if (env_.alarms) env_.alarms->ShowAlarmWindow();
+}
+
+// ---- Trading and exit
+
+void ToolCommands::TradingItem() {
+  TToolBar* bar = host_.ToolBar1();
+  if (!bar) return;
+  TToolButton* button = bar->Find("ToolButton17");
+  bar->SetButtonDown(button, !button->Down);
+  TradingButton();
+}
+
+void ToolCommands::TradingButton() {
+  TToolBar* bar = host_.ToolBar1();
+  const bool down = bar ? bar->Find("ToolButton17")->Down : frame_.menu.tradeButtonDown;
+  frame_.menu.tradeButtonDown = down;
+  host_.Item("N37")->Checked = down;
+  ITradingPanel* trading = env_.trading;
+  if (!trading) return;
+  if (down) {
+    trading->ShowPanel(true);
+    return;
+  }
+  // The layout is kept for the investor of the last login while the panel is hidden.
+  if (auto* close = dynamic_cast<TradingCloseOps*>(trading)) {
+    const std::string investor = trading->InvestorId();
+    const TradePanelLayout layout = close->PanelLayout();
+    if (!investor.empty() && layout.visible) SaveTradePanelLayout(investor, layout);
+  }
+  trading->ShowPanel(false);
+  if (TMultiViewMain* page = host_.Page()) plat::SetFocus(page->Handle());
+}
+
+void ToolCommands::Exit() {
+  if (frame_.Handle()) plat::PostMessage(frame_.Handle(), plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
 }
 
 }  // namespace zenterm

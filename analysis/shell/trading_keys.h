@@ -84,18 +84,19 @@ class ITradingKeys {
   // Function tree.
   virtual int TreeNodeCount() const = 0;
   virtual int SelectedTreeNode() const = 0;   // -1 none
-  virtual void XPTreeView1Changing(int node, bool& allowChange) = 0;
-  virtual void XPTreeView1Change(int node) = 0;
+  // Asks whether the tree may move to the node, then moves there.
+  virtual void TreeNodeChanging(int node, bool& allowChange) = 0;
+  virtual void TreeNodeChanged(int node) = 0;
 
-  // Order handlers.
-  virtual void XPButton32Click(TradeCtl orderButton) = 0;   // the six order buttons of the standard panel
+  // Order handlers: one of the six order buttons of the standard panel, 全部撤单, 查可开.
+  virtual void PressOrderButton(TradeCtl orderButton) = 0;
   virtual void OnOrderCancelAllClick() = 0;
-  virtual void XPButton39Click() = 0;                       // 查可开
+  virtual void AskOpenableVolume() = 0;   // 查可开
   // Change handlers of the boxes: ComboBox5, ComboBox1002, ComboBox1005.
   virtual void ComboChange(TradeCtl box) = 0;
-  // One price tick of the standard (XPUpDown3) or simple (XPUpDown1003) panel; direction -1 or +1.
-  virtual void XPUpDown3ChangingEx(int direction) = 0;
-  virtual void XPUpDown1003ChangingEx(int direction) = 0;
+  // One price tick of the standard or the simple panel; direction -1 or +1.
+  virtual void StepMainPrice(int direction) = 0;
+  virtual void StepSimplePrice(int direction) = 0;
   // Hides the floating panel.
   virtual void OnTradeMinimizeClick() = 0;
 

@@ -140,7 +140,7 @@ void MatchTickPreference(TMultiViewChild* pane, bool reused, bool tickFirst) {
   const bool tick = InTickMode(*pane);
   const bool toggle = reused ? tick != tickFirst : tick && !tickFirst;
   if (!toggle) return;
-  if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->N16Click();
+  if (auto* trend = dynamic_cast<TrendViewOps*>(pane)) trend->ToggleTickChart();
 }
 
 void TMFrame::SwitchPeriod(int code) {
@@ -150,7 +150,7 @@ void TMFrame::SwitchPeriod(int code) {
   if (code == 0) {
     if (active->ViewKind() == kViewTrend) {
       if (!InTickMode(*active)) {
-        if (auto* trend = dynamic_cast<TrendViewOps*>(active)) trend->N16Click();
+        if (auto* trend = dynamic_cast<TrendViewOps*>(active)) trend->ToggleTickChart();
       }
     } else {
       plat::PostMessage(page->Handle(), WM_PANE_SHOW + 1, 0, reinterpret_cast<plat::LPARAM>(active));

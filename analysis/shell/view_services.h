@@ -22,7 +22,7 @@ class TrendViewOps {
  public:
   virtual ~TrendViewOps() = default;
   // Toggles between minute trend and tick chart (bit 3 of its view flags) and reloads.
-  virtual void N16Click() = 0;
+  virtual void ToggleTickChart() = 0;
   // Shows the trend of a history day (a packed date).
   virtual void ShowHistoryDay(std::uint32_t day) = 0;
   virtual bool InfoPanelVisible() const = 0;

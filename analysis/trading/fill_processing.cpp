@@ -271,4 +271,15 @@ void ProcessFill(TradingTables& tables, const std::string& accountDir, const Tra
   if (fill.OffsetFlag == '0') OpenNewRecord(tables, *contract, fill, closeToday, perOrder, accountDir, host);
 }
 
+bool TakenFills::Take(const std::string& investor, const std::string& tradingDay, const Trade_Lite& t) {
+  const std::string no(t.TradeNo, strnlen(t.TradeNo, sizeof t.TradeNo));
+  if (no.empty()) return true;
+  constexpr std::size_t kMaxTakenFills = 100000;
+  if (keys_.size() >= kMaxTakenFills) keys_.clear();
+  const std::string key = investor + "|" + tradingDay + "|" +
+                          std::string(t.ContractCode, strnlen(t.ContractCode, sizeof t.ContractCode)) + "|" +
+                          t.Direction + "|" + no;
+  return keys_.insert(key).second;
+}
+
 }  // namespace zenterm

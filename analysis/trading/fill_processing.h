@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,20 @@
 namespace zenterm {
 
 struct TradingTables;
+
+// Fills already taken, by account, trading day, contract, side and fill number: a fill the
+// library posts again (after a new login, or after the trade query brought it) is not counted
+// twice.
+class TakenFills {
+ public:
+  // True the first time the fill is seen, and for a fill without a number (nothing to know it
+  // again by).
+  bool Take(const std::string& investor, const std::string& tradingDay, const Trade_Lite& fill);
+  void Clear() { keys_.clear(); }
+
+ private:
+  std::set<std::string> keys_;
+};
 
 // What fill processing needs of the trading panel; LogStopSettings runs after a logged save of
 // the stop items.

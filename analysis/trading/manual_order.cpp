@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_lists.h"
@@ -84,6 +87,110 @@ std::string PriceText(double price, bool market, const char* hedge) {
   return market ? TradeFormat("市价（任意价），%s", hedge) : TradeFormat("%.2f，%s", price, hedge);
 }
 
+// An order the checks let through, on its way to the library.
+struct ManualOrder {
+  CContractInfo contract;
+  std::string code, exchange;
+  double price = 0;
+  bool market = false;
+  bool buy = false;
+  bool hedge = false;
+  int volume = 0;
+  char offset = '0';
+
+  std::string Text() const {
+    return TradeFormat("%s %s %s %i手 价格: ", code.c_str(), buy ? "买入" : "卖出", OffsetText(offset), volume) +
+           PriceText(price, market, hedge ? "保值" : "投机");
+  }
+  int Send(std::string& text) const {
+    text = kRemark;
+    return InsertOrder(code.c_str(), exchange.c_str(), price, volume, buy ? 1 : 0, OffsetCode(offset), hedge ? 0 : 1,
+                       nullptr, text);
+  }
+  // A refusal, logged without the back end's technical tail, with help for a close that asks
+  // for more than is held.
+  std::string Explain(std::string text) const {
+    text = CutServerMessage(std::move(text));
+    Log(text);
+    if (offset != '0' && ExceedsClosable(text)) text += kCloseHelp;
+    return text;
+  }
+};
+
+bool Refuse(ManualOrderHost& host, const std::string& text, const char* caption, unsigned icon) {
+  plat::MessageBox(host.BoxOwner(), text, caption, plat::MB_TOPMOST | icon);
+  host.ReturnFocus(ManualOrderFocus::kOrderPanel);
+  return false;
+}
+
+// The volume typed, raised to the least; none when it is missing or above the most.
+std::optional<int> CheckVolume(const ManualOrderEntries& e, ManualOrderHost& host) {
+  // Never send a volume the trader did not type: an emptied box is no order of the minimum.
+  const std::optional<int> typed = plat::TextToInteger<int>(e.volume);
+  if (!typed || *typed > e.volumeMax) {
+    Refuse(host, TradeFormat("下单数量应为 %i 到 %i 手。  ", e.volumeMin, e.volumeMax), "下单出错",
+           plat::MB_ICONWARNING);
+    return std::nullopt;
+  }
+  return std::max(*typed, e.volumeMin);
+}
+
+// The question before sending; the answer is logged when it is no.
+bool Confirmed(const ManualOrder& o, ManualOrderHost& host) {
+  const int answer = plat::MessageBox(host.BoxOwner(), o.Text() + "，确认吗？  ", "确认",
+                                      plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
+  host.ReturnFocus(ManualOrderFocus::kAfterConfirm);
+  if (answer == plat::IDYES) return true;
+  Log("用户放弃下单。");
+  return false;
+}
+
+// The order kept as a pending order, sent once the market opens.
+bool KeepAsPending(const ManualOrder& o, TradingTables& tables, ManualOrderHost& host) {
+  const unsigned number = NextPendingNumber();
+  const CZentrikOrderField pending = MakePendingOrder(o.contract, o.buy ? '0' : '1', o.offset, o.hedge ? '3' : '1',
+                                                      o.price, o.volume, number, plat::LocalNow());
+  if (number == 0 || tables.orders.Add(pending) < 0) {
+    Log("内存不足，添加预埋单失败。");
+    return Refuse(host, "内存不足，添加预埋单失败。  ", "错误", plat::MB_ICONERROR);
+  }
+  SortOrders(tables.orders);
+  SavePendingOrders(tables, host);
+  Log(TradeFormat("已将下单出错的委托添加为预埋单 %u", number));
+  host.RefreshOrderList();
+  host.ReturnFocus(ManualOrderFocus::kOrderPanel);
+  return true;
+}
+
+// Sends; refused because the market is closed, the order may wait as a pending order (asked
+// first when the settings say so).
+bool SendOrKeep(const ManualOrder& o, const ManualOrderSettings& settings, TradingTables& tables,
+                ManualOrderHost& host) {
+  std::string text;
+  if (o.Send(text) == 0) {
+    Log("下单完毕。");
+    return true;
+  }
+  text = o.Explain(text);
+  if (settings.autopending1 == 2 || !IsMarketClosedText(text)) return Refuse(host, text, "错误", plat::MB_ICONWARNING);
+  text += "\r\n\r\n是否将该委托存为预埋单，待开盘后自动发出？";
+  if (settings.autopending1 == 0) {
+    const int answer =
+        plat::MessageBox(host.BoxOwner(), text, "下单出错", plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
+    if (answer != plat::IDYES) {
+      host.ReturnFocus(ManualOrderFocus::kOrderPanel);
+      return false;
+    }
+    if (o.Send(text) == 0) {
+      Log("下单完毕。");
+      return true;
+    }
+    text = o.Explain(text);
+    if (!IsMarketClosedText(text)) return Refuse(host, text, "错误", plat::MB_ICONWARNING);
+  }
+  return KeepAsPending(o, tables, host);
+}
+
 }  // namespace
 
 ManualOrderSettings LoadManualOrderSettings(const std::string& consignIni, bool pendingAllowed) {
@@ -95,124 +202,44 @@ ManualOrderSettings LoadManualOrderSettings(const std::string& consignIni, bool 
 
 bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, TradingTables& tables,
                       ManualOrderHost& host) {
-  // 1. The contract: unknown text ends without a word.
+  // The contract: unknown text ends without a word.
   if (e.contract.empty()) return false;
   const CContractInfo* found = FindContractInfo(e.contract);
   if (!found) return false;
-  const CContractInfo contract = *found;
-  const std::string code(contract.ContractCode, strnlen(contract.ContractCode, sizeof contract.ContractCode));
-  const std::string exchange(contract.ExchangeCode, strnlen(contract.ExchangeCode, sizeof contract.ExchangeCode));
+  ManualOrder o;
+  o.contract = *found;
+  o.code.assign(o.contract.ContractCode, strnlen(o.contract.ContractCode, sizeof o.contract.ContractCode));
+  o.exchange.assign(o.contract.ExchangeCode, strnlen(o.contract.ExchangeCode, sizeof o.contract.ExchangeCode));
+  o.buy = buy;
+  o.hedge = e.hedge;
   const ManualOrderSettings& settings = host.ManualSettings();
 
-  // 2. The price.
-  const PriceCheck price = CheckPrice(e, buy, contract, host.QuoteOf(contract), settings.manualOffset);
+  const PriceCheck price = CheckPrice(e, buy, o.contract, host.QuoteOf(o.contract), settings.manualOffset);
   if (!price.refusal.empty()) {
     plat::MessageBox(host.BoxOwner(), price.refusal, "下单出错", plat::MB_TOPMOST | plat::MB_ICONWARNING);
     host.ReturnFocus(ManualOrderFocus::kPriceEdit);
     return false;
   }
-  const bool market = e.orderType == 1;
+  o.price = price.price;
+  o.market = e.orderType == 1;
 
-  // 3-4. The message line and the volume.
   host.ClearMessageLine();
-  // Never send a volume the trader did not type: an emptied box is no order of the minimum.
-  const std::optional<int> typed = plat::TextToInteger<int>(e.volume);
-  if (!typed || *typed > e.volumeMax) {
-    plat::MessageBox(host.BoxOwner(), TradeFormat("下单数量应为 %i 到 %i 手。  ", e.volumeMin, e.volumeMax), "下单出错",
-                     plat::MB_TOPMOST | plat::MB_ICONWARNING);
-    host.ReturnFocus(ManualOrderFocus::kOrderPanel);
-    return false;
+  const std::optional<int> volume = CheckVolume(e, host);
+  if (!volume) return false;
+  o.volume = *volume;
+  host.SetVolume(o.volume);
+
+  // What the user asked for is logged before the close-today substitution.
+  o.offset = offsetChoice == 1 ? '3' : offsetChoice == 2 ? '1' : '0';
+  Log("手工下单: " + o.Text() + "。");
+  // Exchanges without close-today rules close with an ordinary close.
+  if (o.offset == '3' && !NeedCloseToday(o.exchange.c_str())) {
+    Log(TradeFormat("市场%s无需使用平今，以平仓代替。", o.exchange.c_str()));
+    o.offset = '1';
   }
-  const int volume = std::max(*typed, e.volumeMin);
-  host.SetVolume(volume);
-
-  // 5. What the user asked for, before the close-today substitution.
-  char offset = offsetChoice == 1 ? '3' : offsetChoice == 2 ? '1' : '0';
-  const char* side = buy ? "买入" : "卖出";
-  const char* hedge = e.hedge ? "保值" : "投机";
-  Log(TradeFormat("手工下单: %s %s %s %i手 价格: ", code.c_str(), side, OffsetText(offset), volume) +
-      PriceText(price.price, market, hedge) + "。");
-
-  // 6. Exchanges without close-today rules close with an ordinary close.
-  if (offset == '3' && !NeedCloseToday(exchange.c_str())) {
-    Log(TradeFormat("市场%s无需使用平今，以平仓代替。", exchange.c_str()));
-    offset = '1';
-  }
-
-  // 7. The question, unless one-click ordering is on.
-  if (!e.oneClick) {
-    const std::string question = TradeFormat("%s %s %s %i手 价格: ", code.c_str(), side, OffsetText(offset), volume) +
-                                 PriceText(price.price, market, hedge) + "，确认吗？  ";
-    const int answer =
-        plat::MessageBox(host.BoxOwner(), question, "确认", plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
-    host.ReturnFocus(ManualOrderFocus::kAfterConfirm);
-    if (answer != plat::IDYES) {
-      Log("用户放弃下单。");
-      return false;
-    }
-  }
-
-  // 8. Send.
-  auto send = [&](std::string& text) {
-    text = kRemark;
-    return InsertOrder(code.c_str(), exchange.c_str(), price.price, volume, buy ? 1 : 0, OffsetCode(offset),
-                       e.hedge ? 0 : 1, nullptr, text);
-  };
-  // 9. A refusal: logged without the back end's technical tail, with help for a close that
-  // asks for more than is held.
-  auto explain = [&](std::string text) {
-    text = CutServerMessage(std::move(text));
-    Log(text);
-    if (offset != '0' && ExceedsClosable(text)) text += kCloseHelp;
-    return text;
-  };
-  auto refuse = [&](const std::string& text) {
-    plat::MessageBox(host.BoxOwner(), text, "错误", plat::MB_TOPMOST | plat::MB_ICONWARNING);
-    host.ReturnFocus(ManualOrderFocus::kOrderPanel);
-    return false;
-  };
-
-  std::string text;
-  if (send(text) == 0) {
-    Log("下单完毕。");
-    return true;
-  }
-  text = explain(text);
-
-  // 10. Closed market: the order can wait as a pending order.
-  if (settings.autopending1 == 2 || !IsMarketClosedText(text)) return refuse(text);
-  text += "\r\n\r\n是否将该委托存为预埋单，待开盘后自动发出？";
-  if (settings.autopending1 == 0) {
-    const int answer =
-        plat::MessageBox(host.BoxOwner(), text, "下单出错", plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
-    if (answer != plat::IDYES) {
-      host.ReturnFocus(ManualOrderFocus::kOrderPanel);
-      return false;
-    }
-    if (send(text) == 0) {
-      Log("下单完毕。");
-      return true;
-    }
-    text = explain(text);
-    if (!IsMarketClosedText(text)) return refuse(text);
-  }
-
-  // 11. Kept as a pending order.
-  const unsigned number = NextPendingNumber();
-  const CZentrikOrderField pending = MakePendingOrder(contract, buy ? '0' : '1', offset, e.hedge ? '3' : '1',
-                                                      price.price, volume, number, plat::LocalNow());
-  if (number == 0 || tables.orders.Add(pending) < 0) {
-    Log("内存不足，添加预埋单失败。");
-    plat::MessageBox(host.BoxOwner(), "内存不足，添加预埋单失败。  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
-    host.ReturnFocus(ManualOrderFocus::kOrderPanel);
-    return false;
-  }
-  SortOrders(tables.orders);
-  SavePendingOrders(tables, host);
-  Log(TradeFormat("已将下单出错的委托添加为预埋单 %u", number));
-  host.RefreshOrderList();
-  host.ReturnFocus(ManualOrderFocus::kOrderPanel);
-  return true;
+  // One-click ordering sends without the question.
+  if (!e.oneClick && !Confirmed(o, host)) return false;
+  return SendOrKeep(o, settings, tables, host);
 }
 
 }  // namespace zenterm

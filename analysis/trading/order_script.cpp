@@ -60,6 +60,15 @@ class Engine {
   // Deletes the task; in the tracking pass and on a push a chained successor is released.
   void Succeed(int i, bool release);
   bool Send(int i, bool& pendingAdded);
+  // The task's head lines on the page and in the logs.
+  void Announce(const OrderScript& t);
+  // The price task i goes at, after the limit-price rules; false when it failed for want of a
+  // counter price.
+  bool PriceTask(int i, const CContractInfo& contract, double& price);
+  // The library took the order: true when the task waits for it.
+  bool Accepted(int i, const char* orderNo);
+  // The library refused it with `text`: the task fails or becomes a pending order.
+  void Refused(int i, const CContractInfo& contract, double price, const std::string& text, bool& pendingAdded);
   void EndRun();
   int FindOrder(const OrderScript& t) const;
   std::string TradeSystemName() const;
@@ -106,28 +115,22 @@ std::string Engine::TradeSystemName() const {
   return plat::GbkToUtf8(name);
 }
 
-// Prices and sends task i. True when the task stays in the list at i waiting for its order.
-bool Engine::Send(int i, bool& pendingAdded) {
-  OrderScript& t = At(i);
-  const int kind = t.kind;
-  const int k = SettingIndex(t);
-  const CContractInfo* contract = FindContractInfo(plat::FieldToString(t.ContractCode, sizeof t.ContractCode));
-  if (!contract) {
-    Say(kind, TradeFormat("错误: 合约不可交易，[%s]无法完成。", Description(t).c_str()));
-    Fail(i);
-    return false;
-  }
-  const std::string stamp = TradeLogStamp(plat::LocalNow());
-  const std::string head = stamp + Description(t) + "。";
+void Engine::Announce(const OrderScript& t) {
+  const std::string head = TradeLogStamp(plat::LocalNow()) + Description(t) + "。";
   host_.AddScriptLine("");
   host_.AddScriptLine(head);
-  for (char channel : {'c', KindChannel(kind)}) {
+  for (char channel : {'c', KindChannel(t.kind)}) {
     TradeLogWrite(channel, "", true);
     TradeLogWrite(channel, head, false);
   }
+}
 
+bool Engine::PriceTask(int i, const CContractInfo& contract, double& price) {
+  OrderScript& t = At(i);
+  const int kind = t.kind;
+  const int k = SettingIndex(t);
   const bool buy = t.Direction == '0';
-  const ContractQuote quote = host_.QuoteOf(*contract);
+  const ContractQuote quote = host_.QuoteOf(contract);
   const bool noBid = !(quote.bid > 0.0001), noAsk = !(quote.ask > 0.0001);
   if (settings_.actionOnLimit[k]) {
     if (!buy && noBid && !noAsk) {
@@ -138,27 +141,83 @@ bool Engine::Send(int i, bool& pendingAdded) {
       t.priceMode = 2, t.price = quote.bid, t.timeOut = -1;
     }
   }
-  double price = t.price;
-  if (t.priceMode != 2) {
-    if (!buy && noBid) {
-      Say(kind, "错误: 没有买盘，任务无法完成。");
-      Fail(i);
-      return false;
-    }
-    if (buy && noAsk) {
-      Say(kind, "错误: 没有卖盘，任务无法完成。");
-      Fail(i);
-      return false;
-    }
-    const double opposite = buy ? quote.ask : quote.bid;
-    const double move = t.priceMode == 1 ? t.price : settings_.priceOffset[k] * contract->PriceTick;
-    price = buy ? opposite + move : opposite - move;
+  price = t.price;
+  if (t.priceMode == 2) return true;
+  if ((!buy && noBid) || (buy && noAsk)) {
+    Say(kind, buy ? "错误: 没有卖盘，任务无法完成。" : "错误: 没有买盘，任务无法完成。");
+    Fail(i);
+    return false;
   }
+  const double opposite = buy ? quote.ask : quote.bid;
+  const double move = t.priceMode == 1 ? t.price : settings_.priceOffset[k] * contract.PriceTick;
+  price = buy ? opposite + move : opposite - move;
+  return true;
+}
+
+bool Engine::Accepted(int i, const char* orderNo) {
+  OrderScript& t = At(i);
+  std::memcpy(t.OrderNo, orderNo, sizeof t.OrderNo);
+  // The fill processing protects the position this order opens with these prices.
+  if (t.OffsetFlag == '0' && (t.stopLoss > 0.0001 || t.takeProfit > 0.0001)) {
+    const std::string ini = TradeAccountFile("scriptorder.ini");
+    if (!ini.empty())
+      plat::IniWriteString(ini, "Order", plat::FieldToString(orderNo, sizeof t.OrderNo),
+                           TradeFormat("%.2f,%.2f,%.2f", t.stopLoss, t.trailing, t.takeProfit));
+  }
+  if (t.priceMode == 2) {
+    Say(t.kind, "完成: 下单完毕。");
+    Succeed(i, false);
+    return false;
+  }
+  const int kindTimeOut = settings_.timeOut[SettingIndex(t)];
+  // Without a reference the order's pushes cannot be told apart, and a task left waiting
+  // unsent would go out again on the next pass.
+  if (t.OrderNo[0] != 0 && ((t.timeOut == 0 && kindTimeOut > 0) || t.timeOut > 0)) return true;
+  Say(t.kind, "完成: 下单完毕（不保证成交）。");
+  Succeed(i, false);
+  return false;
+}
+
+void Engine::Refused(int i, const CContractInfo& contract, double price, const std::string& text, bool& pendingAdded) {
+  const OrderScript& t = At(i);
+  const int kind = t.kind;
+  if (kind == kScriptStop && settings_.autopending3 && IsMarketClosedText(text)) {
+    const unsigned number = NextPendingNumber();
+    const CZentrikOrderField pending = MakePendingOrder(contract, t.Direction, t.OffsetFlag, t.HedgeFlag, price,
+                                                        int(t.volume), number, plat::LocalNow());
+    if (number == 0 || tables_.orders.Add(pending) < 0) {
+      Say(kind, "错误: 下单出错。内存不足，添加预埋单失败。" + text);
+      Fail(i);
+      return;
+    }
+    pendingAdded = true;
+    Say(kind, t.priceMode == 2 ? "下单出错，已添加为预埋单。" + text
+                               : TradeFormat("下单出错，已添加为预埋单 %u。%s", number, text.c_str()));
+    scripts_.RemoveAt(i, 1);
+    return;
+  }
+  Say(kind, (t.priceMode == 2 ? "错误: 下单出错，任务无法完成。" : "错误: 任务无法完成。") + text);
+  Fail(i);
+}
+
+// Prices and sends task i. True when the task stays in the list at i waiting for its order.
+bool Engine::Send(int i, bool& pendingAdded) {
+  OrderScript& t = At(i);
+  const CContractInfo* contract = FindContractInfo(plat::FieldToString(t.ContractCode, sizeof t.ContractCode));
+  if (!contract) {
+    Say(t.kind, TradeFormat("错误: 合约不可交易，[%s]无法完成。", Description(t).c_str()));
+    Fail(i);
+    return false;
+  }
+  Announce(t);
+  double price = 0;
+  if (!PriceTask(i, *contract, price)) return false;
+  const bool buy = t.Direction == '0';
   const std::string code = plat::FieldToString(contract->ContractCode, sizeof contract->ContractCode);
   const std::string exchange = plat::FieldToString(contract->ExchangeCode, sizeof contract->ExchangeCode);
   const char* hedge = t.HedgeFlag == '3' ? "保值" : "投机";
-  Say(kind, TradeFormat("自动下单: %s %s %s %u手 价格: %.2f，%s。", code.c_str(), buy ? "买入" : "卖出",
-                        OffsetText(t.OffsetFlag), t.volume, price, hedge));
+  Say(t.kind, TradeFormat("自动下单: %s %s %s %u手 价格: %.2f，%s。", code.c_str(), buy ? "买入" : "卖出",
+                          OffsetText(t.OffsetFlag), t.volume, price, hedge));
 
   std::string text = Description(t);
   char orderNo[16] = {};
@@ -166,47 +225,8 @@ bool Engine::Send(int i, bool& pendingAdded) {
                                  OffsetCode(t.OffsetFlag), t.HedgeFlag == '1' ? 1 : 0, orderNo, text);
   const std::uint32_t tick = plat::TickCount();
   t.sendTick = tick ? tick : 1;
-  if (result == 0) {
-    std::memcpy(t.OrderNo, orderNo, sizeof t.OrderNo);
-    // The fill processing protects the position this order opens with these prices.
-    if (t.OffsetFlag == '0' && (t.stopLoss > 0.0001 || t.takeProfit > 0.0001)) {
-      const std::string ini = TradeAccountFile("scriptorder.ini");
-      if (!ini.empty())
-        plat::IniWriteString(ini, "Order", plat::FieldToString(orderNo, sizeof orderNo),
-                             TradeFormat("%.2f,%.2f,%.2f", t.stopLoss, t.trailing, t.takeProfit));
-    }
-    if (t.priceMode == 2) {
-      Say(kind, "完成: 下单完毕。");
-      Succeed(i, false);
-      return false;
-    }
-    const int kindTimeOut = settings_.timeOut[k];
-    // Without a reference the order's pushes cannot be told apart, and a task left waiting
-    // unsent would go out again on the next pass.
-    if (t.OrderNo[0] != 0 && ((t.timeOut == 0 && kindTimeOut > 0) || t.timeOut > 0)) return true;
-    Say(kind, "完成: 下单完毕（不保证成交）。");
-    Succeed(i, false);
-    return false;
-  }
-
-  text = CutServerMessage(text);
-  if (kind == kScriptStop && settings_.autopending3 && IsMarketClosedText(text)) {
-    const unsigned number = NextPendingNumber();
-    const CZentrikOrderField pending = MakePendingOrder(*contract, t.Direction, t.OffsetFlag, t.HedgeFlag, price,
-                                                        int(t.volume), number, plat::LocalNow());
-    if (number == 0 || tables_.orders.Add(pending) < 0) {
-      Say(kind, "错误: 下单出错。内存不足，添加预埋单失败。" + text);
-      Fail(i);
-      return false;
-    }
-    pendingAdded = true;
-    Say(kind, t.priceMode == 2 ? "下单出错，已添加为预埋单。" + text
-                               : TradeFormat("下单出错，已添加为预埋单 %u。%s", number, text.c_str()));
-    scripts_.RemoveAt(i, 1);
-    return false;
-  }
-  Say(kind, (t.priceMode == 2 ? "错误: 下单出错，任务无法完成。" : "错误: 任务无法完成。") + text);
-  Fail(i);
+  if (result == 0) return Accepted(i, orderNo);
+  Refused(i, *contract, price, CutServerMessage(text), pendingAdded);
   return false;
 }
 

@@ -3,6 +3,8 @@
 
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/shell_open.h"
 
@@ -15,12 +17,12 @@ class TTradePanel::BankGlue final : public BankEventHost {
   bool ReloginRunning() const override { return p_.relogin_; }
   bool LoginReviewWanted() const override { return p_.NeedsLoginReview(); }
   void ShowLoginReview() override {
-    p_.FillReviewList();
+    p_.Stops().FillReviewList();
     p_.state_ = kStateReview;
     p_.Panel7Resize(true);
   }
-  void ConfirmLoginReview() override { p_.XPButton50Click(); }
-  void ShowProgress(std::string_view text) override { p_.SetLabel10(text); }
+  void ConfirmLoginReview() override { p_.ConfirmLoginReview(); }
+  void ShowProgress(std::string_view text) override { p_.LoginPage().SetStatus(text); }
   void PostEvent(std::uint32_t code) override { p_.PostSelf(code); }
   bool StatementTabShown() const override { return p_.state_ == kStateQueryTab; }
   void ShowQueryNotice(std::string_view text, std::uint32_t color) override {

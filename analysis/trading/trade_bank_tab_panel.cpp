@@ -1,32 +1,23 @@
-// The trading panel's bank transfer page: the handlers over the bank events' page, and its
-// widgets inside the page's place.
-#include "analysis/trading/trade_bank_tab_widgets.h"
+// The trading panel's bank transfer page over the session's bank events.
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 
 namespace zenterm {
 
-BankTab& TTradePanel::Bank() {
-  if (!bankTab_) bankTab_ = std::make_shared<BankTab>(BankEvents().page, tables.banks);
-  return *bankTab_;
-}
+class TTradePanel::BankPageGlue : public TradeBankPageHost {
+ public:
+  explicit BankPageGlue(TTradePanel& panel) : p(panel), part(panel.w_->XPTabControl3, panel.tables.banks, *this) {}
 
-BankTabWidgets& TTradePanel::BankWidgets() {
-  if (!bankWidgets_) {
-    bankWidgets_ = std::make_shared<BankTabWidgets>(w_->XPTabControl3, Bank(), BankEvents().page);
-    bankWidgets_->fallbackText = [this] { return bankNotice; };
-  }
-  return *bankWidgets_;
-}
+  TradeBankEvents& BankEvents() override { return p.BankEvents(); }
 
-void TTradePanel::OpenBankPage() {
-  Bank().Open();
-  BankWidgets().Resize();
-  RefreshBankPage();
-}
+  TTradePanel& p;
+  TradeBankPage part;
+};
 
-void TTradePanel::RefreshBankPage() {
-  if (bankWidgets_) bankWidgets_->Render();
+TradeBankPage& TTradePanel::BankPage() const {
+  if (!bankPage_) bankPage_ = std::make_shared<BankPageGlue>(const_cast<TTradePanel&>(*this));
+  return bankPage_->part;
 }
 
 }  // namespace zenterm

@@ -12,8 +12,12 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -108,7 +112,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 35: BankEvents().OnCfmmc(error, record); break;
     case 36:
       BankEvents().OnTransferLimit(error, record);
-      minimumBalance = BankEvents().page.minimum;
+      BankPage().minimumBalance = BankEvents().page.minimum;
       break;
     case 37: BankEvents().OnBankAccount(error, record); break;
     case 38: BankEvents().OnBankChanged(record); break;
@@ -119,7 +123,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
   }
   if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
-  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) RefreshBankPage();
+  if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) BankPage().Refresh();
   pendingRecord_ = outer;
 }
 
@@ -128,7 +132,7 @@ void TTradePanel::EndSessionWith(std::string_view text) {
   const std::string copy(text);
   OnTradeCloseClick(false);
   InitTradePanel(0);
-  SetLabel10(copy);
+  login_->SetStatus(copy);
 }
 
 void TTradePanel::OnConnectionState(std::intptr_t value) {
@@ -156,24 +160,24 @@ void TTradePanel::OnConnectionState(std::intptr_t value) {
 }
 
 void TTradePanel::OnServerIndex(int index) {
-  if (index < w_->XPListBox1->count()) w_->XPListBox1->setCurrentRow(index);
+  if (index < login_->ServerCount()) login_->SelectServer(index);
 }
 
 void TTradePanel::OnStatement(bool error, const char* payload) {
   if (state_ == kStateLoggedOut) {
     if (error || !payload) {
-      SetLabel10(PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
+      login_->SetStatus(PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
       PostSelf(5);
       return;
     }
     state_ = kStateStatement;
     Panel7Resize(true);
-    ShowMessageFile(std::string(payload, strnlen(payload, 480)), true, 12, true);
+    login_->ShowMessageFile(std::string(payload, strnlen(payload, 480)), true, 12, true);
     return;
   }
   if (state_ == kStateQueryTab) {
-    if (error || !payload) return ShowQueryStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
-    return ShowQueryStatement(std::string(payload, strnlen(payload, 480)), {});
+    if (error || !payload) return Queries().ShowStatement({}, PostedText(error ? payload : nullptr, "查询结算单失败，系统内存不足。"));
+    return Queries().ShowStatement(std::string(payload, strnlen(payload, 480)), {});
   }
   // Other states leave the file alone.
 }
@@ -187,10 +191,10 @@ void TTradePanel::OnStatementConfirmed(bool error, const char* text) {
 }
 
 void TTradePanel::WaitOnLoginPage(std::string_view text) {
-  SetLabel10(text);
+  login_->SetStatus(text);
   state_ = kStateLoggedOut;
   Panel7Resize(true);
-  w_->XPRichEdit1->clear();
+  login_->ClearMessage();
 }
 
 std::string TTradePanel::FailureText(const char* what, int result) {
@@ -205,7 +209,7 @@ void TTradePanel::StartListQuery(int result, int loginState, const char* what, c
     if (state_ == loginState) EndSessionWith(FailureText(what, result));
     return;
   }
-  if (state_ == loginState) SetLabel10(progress);
+  if (state_ == loginState) login_->SetStatus(progress);
 }
 
 void TTradePanel::OnContract(bool error, const void* record) {
@@ -214,7 +218,7 @@ void TTradePanel::OnContract(bool error, const void* record) {
   if (record) {
     CZentrikContractField contract;
     std::memcpy(&contract, record, sizeof contract);
-    SetLabel10(account.empty() ? "写入临时文件失败。" : TradableContracts().AddContract(account, contract));
+    login_->SetStatus(account.empty() ? "写入临时文件失败。" : TradableContracts().AddContract(account, contract));
     return;
   }
   const std::string failure = account.empty() ? "没有可以交易的合约。" : TradableContracts().FinishList(account);
@@ -240,7 +244,7 @@ void TTradePanel::StartOrderQuery() {
 
 void TTradePanel::StartTradeQuery() {
   tables.trades.RemoveAll();
-  takenFills_.clear();   // what the query brings is taken again, a reused fill number included
+  takenFills_.Clear();   // what the query brings is taken again, a reused fill number included
   const int r = TradeAdapter().QueryTrade ? TradeAdapter().QueryTrade(nullptr, nullptr, WaitForLibrary()) : -1;
   StartListQuery(r, kStateTrades, "查询当日成交失败", "正在查询当日成交...");
 }
@@ -254,9 +258,7 @@ void TTradePanel::StartPositionQuery() {
 
 void TTradePanel::LoadAccountOrders(const std::string& account) {
   LoadPendingOrders(tables, *this);
-  LoadConditionOrders(tables, account, TradeDateNumber(), *this);
-  LoadConditionPresets(tables, account, *this);
-  ConditionContractsLoaded();
+  Stops().LoadAccountConditions(account, TradeDateNumber());
 }
 
 void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {
@@ -299,10 +301,10 @@ void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {
                  (std::uint32_t(std::uint16_t(login->LoginFlag2 - '0')) << 16);
   const std::string file(login->CustomerFile, strnlen(login->CustomerFile, sizeof login->CustomerFile));
   ReturnRecord();
-  ShowMessageFile(file, true, w_->XPRichEdit1->font().pointSize());
+  login_->ShowMessageFile(file, true, login_->MessagePointSize());
   const int tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
   const bool statementWanted = (loginDigits_ & 0xFFFF) != 0 && (loginDigits_ >> 16) == 0;
-  if (relogin_ || (tradeSystem == 0 && !statementWanted)) XPButton19Click();
+  if (relogin_ || (tradeSystem == 0 && !statementWanted)) NextStep();
 }
 
 void TTradePanel::OnBrokerNotice(bool error) {
@@ -313,17 +315,13 @@ void TTradePanel::OnBrokerNotice(bool error) {
   if (!bytes) {
     ReturnRecord();
     state_ = kStateNotice;
-    return XPButton19Click();
+    return NextStep();
   }
-  QTextBrowser* edit = w_->XPRichEdit1;
-  edit->clear();
-  edit->setLineWrapMode(QTextEdit::WidgetWidth);
-  w_->ShowText(*bytes);
-  edit->setAlignment(Qt::AlignCenter);
+  login_->ShowCentredText(*bytes);
   state_ = kStateNotice;
   Panel7Resize(true);
-  edit->setFocus();
-  if (relogin_) XPButton19Click();
+  login_->FocusMessage();
+  if (relogin_) NextStep();
 }
 
 void TTradePanel::OnPrompt(const char* text) {
@@ -346,11 +344,11 @@ void TTradePanel::OnInformation(std::intptr_t value) {
     for (std::size_t i = 0; i < sizeof password; ++i) wipe[i] = 0;
     relogin_ = true;
     OnTradeCloseClick(true);
-    w_->XPEdit4->setText(QString::fromUtf8(plat::GbkToUtf8(id)));
-    w_->XPEdit5->clear();
-    if (!host_.TradeButtonDown()) host_.N37Click();
+    login_->SetAccount(plat::GbkToUtf8(id));
+    login_->ClearPassword();
+    if (!host_.TradeButtonDown()) host_.PressTradeButton();
     relogin_ = true;
-    XPButton5Click();
+    Login();
     return;
   }
   if ((value & 0xFFFF) == 1 && t.GetExchangeID) {

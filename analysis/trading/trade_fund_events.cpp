@@ -5,10 +5,12 @@
 
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -63,9 +65,9 @@ std::string OrderRefusalText(std::string_view text) {
 
 void TTradePanel::OnReport(bool error, const void* record) {
   if (error) {
-    queryHint = record ? Posted(record) : "查询失败，系统内存不足。";
-    queryHintColor = kRed;
-    RefreshQueryPage();
+    Queries().hint = record ? Posted(record) : "查询失败，系统内存不足。";
+    Queries().hintColor = kRed;
+    Queries().Refresh();
     return;
   }
   if (!record) return;
@@ -77,31 +79,29 @@ void TTradePanel::OnReport(bool error, const void* record) {
     std::memcpy(&funds, block + nameLength + 1, sizeof funds);
     std::memcpy(&futuresFunds, block + nameLength + 1 + sizeof funds, sizeof futuresFunds);
   }
-  reportText.clear();
-  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) reportText = plat::GbkToUtf8(*bytes);
+  Queries().reportText.clear();
+  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) Queries().reportText = plat::GbkToUtf8(*bytes);
   plat::RemoveFile(path);
   if (funds != 0.0) {
     if (settings.SimpleUI) {
-      orderPanel.Label1005 = FundsLabelText(orderPanel.Label1005.substr(0, 63), funds);
+      orderPanel.messageLine = FundsLabelText(orderPanel.messageLine.substr(0, 63), funds);
     } else {
-      orderPanel.XPEdit6 = Money("%.2f", funds);
+      orderPanel.funds = Money("%.2f", funds);
     }
   }
-  bankFundsNotice.clear();
-  if (minimumBalance != 0) bankFundsNotice = "交易期间，出金下限为" + std::to_string(minimumBalance) + "元。";
   // The bank page's 期货资金 is the account's funds the record carries.
   BankEvents().page.futuresBalance = Money("%.2f", futuresFunds);
-  RefreshBankPage();
-  queryHint = "日期格式为YYYYMMDD，如20070801。";
-  queryHintColor = kBlue;
-  RefreshQueryPage();
+  BankPage().Refresh();
+  Queries().hint = "日期格式为YYYYMMDD，如20070801。";
+  Queries().hintColor = kBlue;
+  Queries().Refresh();
 }
 
 void TTradePanel::OnMaxVolume(bool error, const void* record) {
   if (error) {
     if (settings.SimpleUI) {
-      orderPanel.Label1005 = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
-      orderPanel.label1005Color = kRed;
+      orderPanel.messageLine = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
+      orderPanel.messageLineColor = kRed;
       return;
     }
     const std::string text = record ? Posted(record) : "查询可开数量失败，系统内存不足。  ";
@@ -114,20 +114,20 @@ void TTradePanel::OnMaxVolume(bool error, const void* record) {
     std::memcpy(&m, record, sizeof m);
     const bool hedge = m.HedgeFlag == '3';
     if (settings.SimpleUI) {
-      const std::string& choice = orderPanel.ComboBox1002;
+      const std::string& choice = orderPanel.simpleOffset;
       const bool sideMatches = (m.OffsetFlag == '0' && choice == "1.开仓") || (m.OffsetFlag == '3' && choice == "2.平今") ||
                                (m.OffsetFlag == '1' && choice == "3.平仓");
-      if (SameCode(orderPanel.ComboBox1001, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
-          hedge == orderPanel.CheckBox1004) {
+      if (SameCode(orderPanel.simpleContract, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
+          hedge == orderPanel.simpleHedge) {
         const char* format = m.OffsetFlag == '0' ? "可开: %i" : m.OffsetFlag == '3' ? "可平今: %i" : "可平: %i";
         char text[48];
         std::snprintf(text, sizeof text, format, int(m.MaxVolume));
-        orderPanel.Label1005 = text;
-        orderPanel.label1005Color = kBlue;
+        orderPanel.messageLine = text;
+        orderPanel.messageLineColor = kBlue;
       }
-    } else if (SameCode(orderPanel.ComboBox1, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
-               hedge == orderPanel.CheckBox4) {
-      orderPanel.XPEdit7 = std::to_string(m.MaxVolume);
+    } else if (SameCode(orderPanel.mainContract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
+               hedge == orderPanel.mainHedge) {
+      orderPanel.openable = std::to_string(m.MaxVolume);
     }
   }
   ReturnRecord();
@@ -165,7 +165,7 @@ void TTradePanel::OnCancelRefused(bool error, const void* record) {
       record ? std::string(static_cast<const char*>(record), strnlen(static_cast<const char*>(record), 13)) : "";
   ReturnRecord();
   // A running order script deals with refusals of its own cancellations.
-  if (!orderNo.empty() && OrderScriptCancelFailed(tables, *this, orderNo, text)) return;
+  if (!orderNo.empty() && OrderScriptCancelFailed(tables, Scripts(), orderNo, text)) return;
   ShowOrderBox(text, "错误", plat::MB_ICONERROR);
 }
 

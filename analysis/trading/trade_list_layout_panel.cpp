@@ -11,6 +11,8 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
 
@@ -19,20 +21,20 @@ namespace zenterm {
 void TTradePanel::WireListActions(TradeListViews& l) {
   TradeListActions& a = l.actions;
   a.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
-  a.XPButton4Click = [this] { XPButton4Click(true); };
-  a.XPButton21Click = [this] { XPButton4Click(true); };
-  a.XPButton1Click = [this] { OnOrderCancelClick(SelectedOrders()); };
+  a.XPButton4Click = [this] { RefreshLists(true); };
+  a.XPButton21Click = [this] { RefreshLists(true); };
+  a.XPButton1Click = [this] { OnOrderCancelClick(Lists().SelectedOrders(tables.orders)); };
   a.XPButton3Click = [this] { OnOrderCancelAllClick(); };
-  a.XPButton30Click = [this] { XPButton30Click(SelectedOrders()); };
-  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, SelectedOrders()); };
-  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, SelectedOrders()); };
-  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, SelectedOrders()); };
-  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, SelectedPositions()); };
-  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, SelectedPositions()); };
-  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, SelectedPositions()); };
+  a.XPButton30Click = [this] { ModifyOrders(Lists().SelectedOrders(tables.orders)); };
+  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, Lists().SelectedOrders(tables.orders)); };
+  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, Lists().SelectedOrders(tables.orders)); };
+  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, Lists().SelectedOrders(tables.orders)); };
+  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, Lists().SelectedPositions()); };
+  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, Lists().SelectedPositions()); };
+  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, Lists().SelectedPositions()); };
   a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
-  a.ParamsLinkClick = [this] { OnPositionOptionClick(); };
-  a.HelpLinkClick = [this] { OnPositionHelpClick(false); };
+  a.ParamsLinkClick = [this] { Navigation().OptionLinkClick(); };
+  a.HelpLinkClick = [this] { Navigation().HelpLinkClick(false); };
 }
 
 // 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its
@@ -48,17 +50,17 @@ void TTradePanel::OpenStopDialogFor(const std::vector<int>& rows) {
     void RunStopDialog(InvestorPosition_Lite& position, double priceTick) override {
       StopDialogSession session;
       session.positions = &p_.tables.positions;
-      session.log = &p_;
+      session.log = &p_.Stops();
       session.accountDir = TradeAccountDir();
       session.tradeDate = TradeDateNumber();
       session.expiredDefault = p_.settings.StopExpiredDefault;
       TSetStopOrderDlg dialog(p_.Widget(), std::move(session));
       dialog.Setup(position, priceTick);
-      p_.onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
+      p_.Stops().onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
       (void)dialog.Execute();
-      p_.onStopItemsChanged = nullptr;
+      p_.Stops().onStopItemsChanged = nullptr;
     }
-    void SetStopMark(int row, bool marked) override { p_.SetStopMark(row, marked); }
+    void SetStopMark(int row, bool marked) override { p_.Stops().SetStopMark(row, marked); }
 
    private:
     TTradePanel& p_;
@@ -100,7 +102,7 @@ void TTradePanel::UpdatePositionAverages(const CZentrikPositionField& answer) {
   const int row = zenterm::UpdatePositionAverages(tables.positions, tables.trades, answer, c, closeToday);
   TXPListView& list = Lists().XPListView3();
   if (row < 0 || list.ItemCount() != tables.positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row]);
+  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row], TradeSystemNumber());
   for (int column = 5; column <= 8; ++column) TradeListViews::SetCell(list, row, column, cells[std::size_t(column)]);
 }
 

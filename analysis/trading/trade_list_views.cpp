@@ -318,4 +318,65 @@ void TradeListViews::SetLabel(QLabel* label, std::string_view text, std::uint32_
                            .arg((color >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
 }
 
+int TradeListViews::OrderIndexOfRow(int row, const EArray<CZentrikOrderField>& orders) const {
+  if (row < 0 || row >= int(orderRows.size())) return -1;
+  return FindOrderIndex(orders, orderRows[std::size_t(row)].key.c_str());
+}
+
+std::vector<int> TradeListViews::SelectedOrders(const EArray<CZentrikOrderField>& orders) {
+  std::vector<int> out;
+  for (int i = 0; i < orders_->ItemCount(); ++i)
+    if (orders_->Item(i)->Selected()) out.push_back(OrderIndexOfRow(i, orders));
+  return out;
+}
+
+std::vector<int> TradeListViews::SelectedPositions() {
+  std::vector<int> out;
+  for (int i = 0; i < positions_->ItemCount(); ++i)
+    if (positions_->Item(i)->Selected()) out.push_back(i);
+  return out;
+}
+
+std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& p, int tradeSystem) {
+  const CContractInfo* c = FindContractInfo(std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)));
+  return PositionCells(p, LivePricing(c, tradeSystem));
+}
+
+void TradeListViews::ShowOrders(const EArray<CZentrikOrderField>& orders, bool cancellableOnly) {
+  orderRows = BuildOrderRows(orders, cancellableOnly);
+  Show(*orders_, orderRows);
+}
+
+void TradeListViews::ShowTrades(const EArray<Trade_Lite>& trades) {
+  tradeRows = BuildTradeRows(trades, TradeMode());
+  Show(*trades_, tradeRows);
+}
+
+void TradeListViews::ShowPositions(const EArray<InvestorPosition_Lite>& positions, int tradeSystem) {
+  std::vector<TradeListRow> rows;
+  for (int i = 0; i < positions.GetCount(); ++i)
+    rows.push_back(TradeListRow{"", PositionRowCells(positions.GetData()[i], tradeSystem)});
+  Show(*positions_, rows);
+}
+
+void TradeListViews::RefreshPositionRow(int index, const EArray<InvestorPosition_Lite>& positions, int tradeSystem) {
+  if (index < 0 || index >= positions.GetCount() || positions_->ItemCount() != positions.GetCount()) return;
+  const std::vector<std::string> cells = PositionRowCells(positions.GetData()[index], tradeSystem);
+  for (int column = 0; column < int(cells.size()); ++column) SetCell(*positions_, index, column, cells[column]);
+}
+
+void TradeListViews::ShowAvailableVolumes(const EArray<InvestorPosition_Lite>& positions) {
+  // A list of another length is about to be rebuilt.
+  if (positions_->ItemCount() != positions.GetCount()) return;
+  for (int i = 0; i < positions.GetCount(); ++i) {
+    const InvestorPosition_Lite& p = positions.GetData()[i];
+    SetCell(*positions_, i, 4, std::to_string(std::int64_t(p.Volume) - p.FrozenVolume));
+  }
+}
+
+void TradeListViews::SetOrderHint(std::string_view error, bool keepWarning) {
+  if (!error.empty()) SetLabel(Label13, error, 0x0000FF);
+  else if (!keepWarning) SetLabel(Label13, "提示: 双击未完成的委托即可撤单", 0xFF0000);
+}
+
 }  // namespace zenterm

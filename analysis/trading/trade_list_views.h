@@ -52,6 +52,8 @@ struct PositionPricing {
 std::vector<std::string> PositionCells(const InvestorPosition_Lite& position, const PositionPricing& pricing);
 // The store's live quote of the contract's instrument, in money.
 PositionPricing LivePricing(const CContractInfo* contract, int tradeSystem);
+// A position's cells priced live, its contract looked up by code.
+std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position, int tradeSystem);
 
 // Newest first; with cancellableOnly the orders that can no longer change are left out.
 std::vector<TradeListRow> BuildOrderRows(const EArray<CZentrikOrderField>& orders, bool cancellableOnly);
@@ -146,6 +148,20 @@ class TradeListViews {
   static void SetLabel(QLabel* label, std::string_view text, std::uint32_t color);
 
   std::vector<TradeListRow> orderRows, tradeRows;
+  // The order behind a row of the order list (-1 none), and the selected orders and positions.
+  int OrderIndexOfRow(int row, const EArray<CZentrikOrderField>& orders) const;
+  std::vector<int> SelectedOrders(const EArray<CZentrikOrderField>& orders);
+  std::vector<int> SelectedPositions();
+  // The lists again from the session's records: the orders (all or the cancellable ones), the
+  // fills in the chosen view, the positions; a position row in place; the available volumes.
+  void ShowOrders(const EArray<CZentrikOrderField>& orders, bool cancellableOnly);
+  void ShowTrades(const EArray<Trade_Lite>& trades);
+  void ShowPositions(const EArray<InvestorPosition_Lite>& positions, int tradeSystem);
+  void RefreshPositionRow(int index, const EArray<InvestorPosition_Lite>& positions, int tradeSystem);
+  void ShowAvailableVolumes(const EArray<InvestorPosition_Lite>& positions);
+  // The label above the orders: an error in red, else the blue hint unless the list's own
+  // out-of-memory warning stands.
+  void SetOrderHint(std::string_view error, bool keepWarning);
   // What the list pages' buttons and menus run.
   TradeListActions actions;
   // The panels, splitter and buttons of the lists area.

@@ -1,8 +1,5 @@
-// The login page and the steps of the login sequence that the message page's "确认" drives: the
-// soft keypad, the login button with its result texts, the broker note, the notice, and the
-// settlement statement with its confirmation.
-#include <QApplication>
-
+// The steps of the login sequence: the login with its result texts, and what the message page's
+// "确认" drives (the broker note, the notice, the settlement statement with its confirmation).
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -10,12 +7,11 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/files.h"
-#include "platform/fixed_font.h"
 #include "platform/messages.h"
-#include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -26,13 +22,6 @@ namespace {
 // The longest account the field takes and the longest password the keypad may make.
 constexpr std::size_t kTradeAccountMaxBytes = 15;
 constexpr std::size_t kTradePasswordMaxBytes = 47;
-
-// Wipes a secret's bytes before its memory goes back.
-void Wipe(std::string& secret) {
-  volatile char* p = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
-  secret.clear();
-}
 
 const char* InitializeFailureText(int result) {
   switch (result) {
@@ -62,41 +51,50 @@ std::array<int, 10> ShuffleKeypad() {
   return order;
 }
 
-void TTradePanel::XPEdit5Enter() {
-  if (!w_->XPEdit5->isEnabled()) return;
-  for (QPushButton* b : w_->keypad) b->show();
-}
+// The pages' buttons run the panel's steps.
+class TTradePanel::LoginGlue : public TradeLoginHost {
+ public:
+  explicit LoginGlue(TTradePanel& panel) : p_(panel) {}
+  plat::HWND FocusCheckWindow() const override { return p_.host_.FrameWindow(); }
+  void LoginPressed() override { p_.Login(); }
+  void NextStepPressed() override { p_.NextStep(); }
+  void ExitPressed() override { p_.OnTradeCloseClick(true); }
+  void NoticeLinkPressed() override { p_.ShowNotice(); }
 
-void TTradePanel::XPEdit5Exit() {
-  if (plat::HWND frame = host_.FrameWindow())
-    plat::PostMessage(frame, WM_FOCUS_CHECK, 0, plat::LPARAM(plat::HandleOf(w_->XPEdit5)));
+ private:
+  TTradePanel& p_;
+};
+
+void TTradePanel::BuildLoginPage() {
+  loginGlue_ = std::make_shared<LoginGlue>(*this);
+  login_ = std::make_unique<TradeLoginPage>(w_->Panel7, *loginGlue_);
 }
 
 void TTradePanel::FocusCheck(plat::LPARAM control) {
-  TradePanelWidgets& w = *w_;
   if (plat::HWND(control) == Control(TradeCtl::XPButton39)) {
     OrderPanelFocusCheck();
     return;
   }
-  if (plat::HWND(control) != plat::HandleOf(w.XPEdit5)) return;
-  QWidget* focus = QApplication::focusWidget();
-  if (focus == w.XPEdit5 || std::find(w.keypad.begin(), w.keypad.end(), focus) != w.keypad.end()) return;
-  for (QPushButton* b : w.keypad) b->hide();
+  if (plat::HWND(control) == login_->PasswordBox()) login_->CheckPasswordFocus();
 }
 
-void TTradePanel::XPButton7Click(int button) {
-  TradePanelWidgets& w = *w_;
-  if (!w.XPEdit5->isEnabled() || button < 0 || button > 10) return;
-  std::string text = w.XPEdit5->text().toStdString().substr(0, 63);
-  const QString caption = w.keypad[button]->text();
-  const QChar first = caption.isEmpty() ? QChar() : caption.at(0);
-  if (first >= QChar('0') && first <= QChar('9')) {
-    if (text.size() < 63) text.push_back(char(first.unicode()));
-  } else if (!text.empty()) {
-    text.pop_back();
+void TTradePanel::FillServerList(const std::string& section) {
+  std::vector<std::string> names;
+  const TradeAdapterTable& t = TradeAdapter();
+  if (TradeAdapterBound()) {
+    const int count = t.GetServerCount();
+    for (int i = 0; i < count; ++i) {
+      char name[256] = {};
+      t.GetServerName(i, name, sizeof name);
+      name[sizeof name - 1] = 0;
+      if (!name[0]) break;
+      names.push_back(plat::GbkToUtf8(name));
+    }
   }
-  w.XPEdit5->setText(QString::fromStdString(text));
-  Wipe(text);
+  login_->SetServers(names);
+  if (names.empty()) return;
+  const int server = plat::IniGetInt(UserConsign(), section, "server", 0);
+  login_->SelectServer(server < 0 || server >= int(names.size()) ? 0 : server);
 }
 
 void TTradePanel::RememberLoginChoice() {
@@ -110,97 +108,80 @@ void TTradePanel::RememberLoginChoice() {
   loginChoice_.reset();
 }
 
-void TTradePanel::XPButton5Click() {
-  TradePanelWidgets& w = *w_;
-  SetLabel10("");
+void TTradePanel::Login() {
+  TradeLoginPage& page = *login_;
+  page.SetStatus("");
   auto stop = [&](const char* text) {
-    SetLabel10(text);
+    page.SetStatus(text);
     relogin_ = false;
-    Wipe(reloginPassword_);
+    WipeSecret(reloginPassword_);
   };
-  if (w.XPListBox1->currentRow() < 0) return stop("请先选择交易服务器。");
+  const int server = page.SelectedServer();
+  if (server < 0) return stop("请先选择交易服务器。");
   // A longer text is refused, never cut into another account or password.
-  const std::string account = plat::Utf8ToGbk(w.XPEdit4->text().toStdString());
+  const std::string account = plat::Utf8ToGbk(page.Account());
   if (account.size() > kTradeAccountMaxBytes) return stop("登录失败。客户号过长，请重新填写。");
   // A silent re-login takes the session's password from memory; it is never put into the box.
   std::string password = relogin_ && !reloginPassword_.empty()
                              ? reloginPassword_
-                             : plat::Utf8ToGbk(w.XPEdit5->text().toStdString());
-  Wipe(reloginPassword_);
+                             : page.PasswordGbk();
+  WipeSecret(reloginPassword_);
   if (password.size() > kTradePasswordMaxBytes) {
-    Wipe(password);
+    WipeSecret(password);
     return stop("登录失败。交易密码过长，请重新填写。");
   }
   if (account.empty() || password.empty()) {
-    Wipe(password);
+    WipeSecret(password);
     return stop("登录失败。请填写用户号及交易密码。");
   }
   const TradeAdapterTable& t = TradeAdapter();
   if (!t.TradeInitialize || !TradeAdapterBound()) {
-    Wipe(password);
+    WipeSecret(password);
     return stop("登录失败，请重新安装本软件。");
   }
-  EnableLoginFields(false);
-  loginChoice_ = LoginChoice{w.XPListBox1->currentRow(), w.XPCheckBox1->isChecked(), account};
+  page.EnableFields(false);
+  loginChoice_ = LoginChoice{server, page.SaveAccountChecked(), account};
   const std::string user = UserConsign();
   PostLoginMarker();
   // The library waits for the back end's answer within its own answer limit.
-  const int result = t.TradeInitialize(host_.FrameWindow(), WM_TRADE_EVENT, w.XPListBox1->currentRow(),
-                                       account.c_str(), password.c_str(), user.c_str());
-  Wipe(password);
+  const int result =
+      t.TradeInitialize(host_.FrameWindow(), WM_TRADE_EVENT, server, account.c_str(), password.c_str(), user.c_str());
+  WipeSecret(password);
   if (result == 0) {
-    SetLabel10("正在连接服务器...");
+    page.SetStatus("正在连接服务器...");
     return;
   }
   // The marker's login never started: its events are not taken.
   ++markerSerial_;
-  SetLabel10(InitializeFailureText(result));
-  EnableLoginFields(true);
-  w.XPEdit5->setFocus();
+  page.SetStatus(InitializeFailureText(result));
+  page.EnableFields(true);
+  page.FocusPassword();
   relogin_ = false;
 }
 
-void TTradePanel::ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch) {
-  QTextBrowser* edit = w_->XPRichEdit1;
-  edit->clear();
-  // A statement's columns line up only in a fixed-pitch font; the other texts keep the panel's.
-  QFont font = fixedPitch ? plat::FixedPitchFont(pointSize) : edit->parentWidget()->font();
-  font.setPointSize(pointSize);
-  edit->setFont(font);
-  if (!path.empty()) {
-    if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) w_->ShowText(*bytes);
-    if (deleteAfter) plat::RemoveFile(path);
-  }
-  edit->setFocus();
-}
-
-void TTradePanel::XPButton19Click() {
-  TradePanelWidgets& w = *w_;
+void TTradePanel::NextStep() {
+  TradeLoginPage& page = *login_;
   const TradeAdapterTable& t = TradeAdapter();
   switch (state_) {
     case kStateCustomerText: {
       const std::string note = ProgramFile("..\\cfg\\brokernote.txt");
       const auto bytes = relogin_ ? std::nullopt : plat::ReadFileBytes(note, 16u << 20);
       state_ = kStateBrokerNote;
-      if (!bytes) return XPButton19Click();
-      w.ShowText(*bytes);
-      w.XPButton19->setText(QString::fromUtf8("认可"));
-      w.XPButton18->setText(QString::fromUtf8("不认可"));
+      if (!bytes) return NextStep();
+      page.ShowText(*bytes);
+      page.SetCaptions("认可", "不认可");
       Panel7Resize(true);
-      w.XPRichEdit1->setFocus();
+      page.FocusMessage();
       return;
     }
     case kStateBrokerNote: {
-      w.XPButton19->setText(QString::fromUtf8("确认"));
-      w.XPButton18->setText(QString::fromUtf8("退出"));
+      page.SetCaptions("确认", "退出");
       if (t.QueryBrokerNotice && t.QueryBrokerNotice() == 0) return WaitOnLoginPage("正在查询系统通知...");
       state_ = kStateNotice;
-      return XPButton19Click();
+      return NextStep();
     }
     case kStateNotice: {
-      w.XPRichEdit1->clear();
-      w.XPRichEdit1->setLineWrapMode(QTextEdit::NoWrap);
-      w.XPRichEdit1->setAlignment(Qt::AlignLeft);
+      page.PrepareStatement();
       const bool statementWanted = (loginDigits_ & 0xFFFF) != 0 && (loginDigits_ >> 16) == 0;
       if (relogin_ || !statementWanted || !t.QuerySettlementInfo) {
         PostSelf(5);
@@ -211,19 +192,16 @@ void TTradePanel::XPButton19Click() {
       return WaitOnLoginPage("正在查询结算单...");
     }
     case kStateStatement: {
-      w.XPRichEdit1->clear();
-      QFont font = w.Panel13->font();   // the statement's fixed pitch ends with it
-      font.setPointSize(11);
-      w.XPRichEdit1->setFont(font);
+      page.EndStatement();
       const int r = t.SettlementInfoConfirm ? t.SettlementInfoConfirm() : -1;
       if (r != 0) return EndSessionWith(FailureText("确认结算单失败", r));
       return WaitOnLoginPage("确认结算单...");
     }
     case kStateScripts: {
       const int next = savedState_ == kStateTrading || savedState_ == kStatePositionTab ? savedState_ : kStateTrading;
-      if (!AbortOrderScripts(tables, *this)) return;
-      w.XPRichEdit1->clear();
-      w.XPButton19->setText(QString::fromUtf8("确认"));
+      if (!AbortOrderScripts(tables, Scripts())) return;
+      page.ClearMessage();
+      page.SetNextStepCaption("确认");
       state_ = next;
       savedState_ = 0;
       Panel7Resize(true);

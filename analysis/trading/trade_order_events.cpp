@@ -16,6 +16,7 @@
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_settings_dumps.h"
@@ -35,7 +36,6 @@ static_assert(offsetof(CZentrikOrderField, reserved3) == 165 && sizeof(CZentrikO
 constexpr const char* kOrderNoMemory = "内存不足，部分委托未能保存，程序可能无法正常运行。";
 constexpr const char* kTradeNoMemory = "内存不足，部分成交未能保存，程序可能无法正常运行。";
 constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kBlue = 0xFF0000;
 
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -158,7 +158,7 @@ TradeListViews& TTradePanel::Lists() {
   for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
     QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
   for (QRadioButton* b : {l.XPRadioButton3, l.XPRadioButton4, l.XPRadioButton5})
-    QObject::connect(b, &QRadioButton::clicked, [this] { OnTradeRadioClick(); });
+    QObject::connect(b, &QRadioButton::clicked, [this] { lists_->ShowTrades(tables.trades); });
   return l;
 }
 
@@ -168,8 +168,7 @@ void TTradePanel::OnOrderRadioClick() {
   // Each page remembers its filter: tens digit on the trading page, units digit on the order page.
   if (state_ == kStateTrading) orderTag = (cancellable ? 10 : 0) + orderTag % 10;
   if (state_ == kStateOrderTab) orderTag = orderTag / 10 * 10 + (cancellable ? 1 : 0);
-  l.orderRows = BuildOrderRows(tables.orders, cancellable);
-  TradeListViews::Show(l.XPListView1(), l.orderRows);
+  l.ShowOrders(tables.orders, cancellable);
 }
 
 void TTradePanel::FollowOrderTag() {
@@ -178,15 +177,8 @@ void TTradePanel::FollowOrderTag() {
   TradeListViews& l = Lists();
   if (l.CancellableOnly() == cancellable) return;
   (cancellable ? l.XPRadioButton2 : l.XPRadioButton1)->setChecked(true);
-  l.orderRows = BuildOrderRows(tables.orders, cancellable);
-  TradeListViews::Show(l.XPListView1(), l.orderRows);
+  l.ShowOrders(tables.orders, cancellable);
   l.Area().OwnerDrawPanel2->update();
-}
-
-void TTradePanel::OnTradeRadioClick() {
-  TradeListViews& l = Lists();
-  l.tradeRows = BuildTradeRows(tables.trades, l.TradeMode());
-  TradeListViews::Show(l.XPListView2(), l.tradeRows);
 }
 
 void TTradePanel::ShowOrderBox(std::string_view text, const char* caption, unsigned icon) {
@@ -216,21 +208,21 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
     }
     if (tables.orders.GetCount() == 0) ordersTag_ = false;
     if (tables.orders.Add(NewOrderRecord(order)) < 0) {
-      if (state_ == kStateOrders) SetLabel10(kOrderNoMemory);
+      if (state_ == kStateOrders) login_->SetStatus(kOrderNoMemory);
       ordersTag_ = true;
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
     } else if (state_ == kStateOrders) {
       char text[64];
       std::snprintf(text, sizeof text, "正在查询当日委托...%i", tables.orders.GetCount());
-      SetLabel10(text);
+      login_->SetStatus(text);
     }
     return;
   }
   if (tables.orders.GetCount() == 0) ordersTag_ = false;
-  if (!ordersTag_) TradeListViews::SetLabel(l.Label13, "提示: 双击未完成的委托即可撤单", kBlue);
+  l.SetOrderHint("", ordersTag_);
   SortOrders(tables.orders);
   RecalcFrozenVolumes(tables.positions, tables.orders);
-  ShowAvailableVolumes();
+  Lists().ShowAvailableVolumes(tables.positions);
   // The pending orders, kept by the account, stand in the list beside the back end's.
   LoadPendingOrders(tables, *this);
   OnOrderRadioClick();
@@ -261,17 +253,17 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
     Trade_Lite t(fill);
     if (!t.SysOrderNo[0]) FindSysOrderNo(tables.orders, t.OrderNo, t.SysOrderNo);
     NormaliseOffset(t);
-    TakeFill(t);   // the query's fills are stored whatever came before: the table was emptied for it
+    takenFills_.Take(investor_, TradeDateText(), t);   // the query's fills are stored whatever came before: the table was emptied for it
     if (tables.trades.GetCount() == 0) tradesTag_ = false;
     if (tables.trades.Add(t) < 0) {
-      if (state_ == kStateTrades) SetLabel10(kTradeNoMemory);
+      if (state_ == kStateTrades) login_->SetStatus(kTradeNoMemory);
       tradesTag_ = true;
       TradeListViews::SetLabel(l.Label15, kTradeNoMemory, kRed);
       l.Label15->show();
     } else if (state_ == kStateTrades) {
       char text[64];
       std::snprintf(text, sizeof text, "正在查询当日成交...%i", tables.trades.GetCount());
-      SetLabel10(text);
+      login_->SetStatus(text);
     }
     return;
   }
@@ -281,7 +273,7 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
     l.Label15->hide();
   }
   SortTrades(tables.trades);
-  OnTradeRadioClick();
+  l.ShowTrades(tables.trades);
   if (state_ == kStateTrades) {
     state_ = kStatePositions;
     Panel7Resize(true);
@@ -332,7 +324,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
     MergeOrder(o, report);
     report = o;
     // The scripts may change the order array: what follows reads the copy.
-    TrackOrderScript(tables, *this, &o);
+    TrackOrderScript(tables, Scripts(), &o);
     for (std::size_t r = 0; r < l.orderRows.size(); ++r) {
       if (!SameNo(l.orderRows[r].key.c_str(), no.c_str(), no.size() + 1)) continue;
       if (l.CancellableOnly() && !IsOrderActive(report)) {
@@ -347,7 +339,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
     CZentrikOrderField fresh = NewOrderRecord(report);
     if (fresh.LimitPrice == 0 && fresh.PriceType == '2') fresh.PriceType = '1';
     const int added = tables.orders.Add(fresh);
-    TrackOrderScript(tables, *this, added < 0 ? nullptr : &tables.orders.GetData()[added]);
+    TrackOrderScript(tables, Scripts(), added < 0 ? nullptr : &tables.orders.GetData()[added]);
     if (added < 0) {
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
       TradeLogWrite('c', "内存不足，部分委托未能保存。", true);
@@ -362,7 +354,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
   }
   if (known >= 0 || report.VolumeTraded >= 0) {
     UpdateFrozenForOrder(tables.positions, tables.orders, report);
-    ShowAvailableVolumes();
+    Lists().ShowAvailableVolumes(tables.positions);
   }
 }
 
@@ -378,7 +370,7 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   std::memcpy(&fill, record, sizeof fill);
   if (!own) ReturnRecord();
   Trade_Lite t(fill);
-  if (t.TradeVolume <= 0 || !TakeFill(t)) return;
+  if (t.TradeVolume <= 0 || !takenFills_.Take(investor_, TradeDateText(), t)) return;
   // The volume and funds are out of date after a fill; the next answers of 查可开 fill them again.
   ForgetFundsFigures(false);
   if (settings.PlayDealSound && !settings.DealSound.empty()) plat::PlaySoundFile(settings.DealSound, true);
@@ -393,17 +385,6 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   ProcessFill(t);
 }
 
-bool TTradePanel::TakeFill(const Trade_Lite& t) {
-  const std::string no(t.TradeNo, strnlen(t.TradeNo, sizeof t.TradeNo));
-  if (no.empty()) return true;   // nothing to know it again by
-  constexpr std::size_t kMaxTakenFills = 100000;
-  if (takenFills_.size() >= kMaxTakenFills) takenFills_.clear();
-  const std::string key = investor_ + "|" + TradeDateText() + "|" +
-                          std::string(t.ContractCode, strnlen(t.ContractCode, sizeof t.ContractCode)) + "|" +
-                          t.Direction + "|" + no;
-  return takenFills_.insert(key).second;
-}
-
 namespace {
 
 // What the fill processing asks of the panel: the positions' rows and the subscription.
@@ -411,7 +392,7 @@ class PanelFillHost : public FillHost {
  public:
   explicit PanelFillHost(TTradePanel& panel) : panel_(panel) {}
   int StopExpiredDefault() const override { return panel_.settings.StopExpiredDefault; }
-  void PositionRowChanged(int index) override { panel_.RefreshPositionRow(index); }
+  void PositionRowChanged(int index) override { panel_.Lists().RefreshPositionRow(index, panel_.tables.positions, panel_.TradeSystemNumber()); }
   void PositionsRebuilt() override { panel_.PositionsChanged(); }
   // The stop dialog keeps its own copy until it is reopened.
   void StopItemsChanged(const InvestorPosition_Lite&) override {}

@@ -109,6 +109,15 @@ void ShowOffsetChoice(QComboBox* box, int choice) {
 }  // namespace
 
 OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12(p), Panel1012(s) {
+  BuildMainPanel(p);
+  BuildSimplePanel(s);
+  DrawCaptions();
+  ConnectClicks();
+  ConnectEdits();
+  ConnectButtons();
+}
+
+void OrderPanelView::BuildMainPanel(TOwnerDrawPanel* p) {
   p->SetColor(clWhite);
   Caption(p, "合约", 4, 4);
   ComboBox1 = Make<QComboBox>(p, "ComboBox1", 44, 4, 96, 22);
@@ -146,7 +155,9 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton35 = Button(a, "XPButton35", "卖平仓", 140, 54, 64, 26, kOrderGreen);
   XPButton38 = Button(a, "XPButton38", "全部撤单", 212, 26, 74, 26, clBlack);
   XPButton39 = Button(a, "XPButton39", "查可开", 212, 54, 74, 26, clBlack);
+}
 
+void OrderPanelView::BuildSimplePanel(TOwnerDrawPanel* s) {
   // The simple panel stacks its rows tighter than the main one: the message line under the
   // buttons has to fit in the docked panel's least height.
   Panel1012->SetColor(SimplePanelColour(0));
@@ -177,8 +188,9 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   // The order panels are this wide from the least floating width up; funds follow the volume.
   Label1005 = Make<QLabel>(s, "Label1005", 4, buttons + 46, kOrderPanelMaxWidth - 8, 20);
   Label1005->setStyleSheet("color: #0000FF");
+}
 
-  // Captions.
+void OrderPanelView::DrawCaptions() {
   struct KeyButton {
     TXPButton* button;
     int key;
@@ -190,7 +202,9 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
   XPButton39->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton38DrawCaption(*XPButton39, "^.", dc, r); };
   XPButton1032->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1032, buyHint_, dc, r); };
   XPButton1033->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1033, sellHint_, dc, r); };
+}
 
+void OrderPanelView::ConnectClicks() {
   // The button area's colour follows the focus.
   for (TWinControl* c : ButtonArea()) {
     c->OnEnter = [this](TObject*) { OwnerDrawPanel1Enter(); };
@@ -211,7 +225,9 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
     QObject::connect(price->Editor(), &QLineEdit::editingFinished, &alive_, [this] {
       if (!showing_ && onPriceLeft) onPriceLeft();
     });
+}
 
+void OrderPanelView::ConnectEdits() {
   auto edited = [this](TradeCtl c, TXPEdit* e) {
     QObject::connect(e->Editor(), &QLineEdit::textEdited, &alive_, [this, c, e](const QString& typed) {
       QString t = typed;
@@ -256,6 +272,9 @@ OrderPanelView::OrderPanelView(TOwnerDrawPanel* p, TOwnerDrawPanel* s) : Panel12
       if (onBoxChanged) onBoxChanged(c);
     });
   }
+}
+
+void OrderPanelView::ConnectButtons() {
   for (auto [b, c] : {std::pair{XPButton32, TradeCtl::XPButton32}, std::pair{XPButton33, TradeCtl::XPButton33},
                       std::pair{XPButton34, TradeCtl::XPButton34}, std::pair{XPButton2, TradeCtl::XPButton2},
                       std::pair{XPButton37, TradeCtl::XPButton37}, std::pair{XPButton35, TradeCtl::XPButton35},

@@ -119,6 +119,13 @@ class OrderPanelView {
   std::function<void(const std::string&)> onBestPrice;
 
  private:
+  // The widgets of the main and the simple panel, then their handlers.
+  void BuildMainPanel(TOwnerDrawPanel* panel);
+  void BuildSimplePanel(TOwnerDrawPanel* panel);
+  void DrawCaptions();
+  void ConnectClicks();
+  void ConnectEdits();
+  void ConnectButtons();
   // The controls of the button area.
   std::array<TWinControl*, 10> ButtonArea() const;
   void XPButton32DrawCaption(TXPButton& button, int key, plat::HDC dc, const plat::RECT& r) const;

@@ -20,6 +20,7 @@
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_quick_deal.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/checked_number.h"
 #include "platform/clock.h"
@@ -55,27 +56,27 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       if (volume || price) orders.CopyOrderToQuickBar(false, volume, price), Refresh();
     };
     v.onContractEdited = [this] {
-      if (!orders.simpleUI) p.ComboBox1Change();
+      if (!orders.simpleUI) p.MainContractChanged();
       Refresh();
     };
-    v.onContractLeft = [this] { p.ComboBox1Exit(true); };
+    v.onContractLeft = [this] { p.MainContractLeft(true); };
     v.onPriceLeft = [this] { orders.PriceLeft(), Refresh(); };
     v.onBestPrice = [this](const std::string& label) { orders.BestPriceClicked(label), Refresh(); };
-    v.onOrderButton = [this](TradeCtl c) { p.XPButton32Click(c); };
+    v.onOrderButton = [this](TradeCtl c) { p.PressOrderButton(c); };
     v.onBoxChanged = [this](TradeCtl c) { p.ComboChange(c); };
     v.onCancelAll = [this] { p.OnOrderCancelAllClick(); };
-    v.onQueryOpenable = [this] { p.XPButton39Click(); };
+    v.onQueryOpenable = [this] { p.AskOpenableVolume(); };
     v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate, plat::TickCount(), orders, *this, true), Refresh(); };
     v.onSimpleReset = [this] {
       orders.ResetSimplePanel();
       orders.CopyOrderToQuickBar(false, true, true);
       Refresh();
     };
-    v.onExpress = [this](bool on) { p.CheckBox1Click(on); };
+    v.onExpress = [this](bool on) { p.SetOneClickOrders(on); };
     v.onSimpleExpress = [this](bool on) { orders.CheckBox1001Click(on), Refresh(); };
     v.onStep = [this](TradeCtl c, int step) {
       if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
-        p.XPUpDown3ChangingEx(step);
+        p.StepMainPrice(step);
         return;
       }
       const OrderEntryValues& e = c == TradeCtl::UpDown1 ? orders.main : orders.simple;
@@ -88,8 +89,8 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     };
     // A double click first selects the row under the pointer.
     TradeListViews& lists = p.Lists();
-    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.XPListView1LButtonDblClk(p.OrderIndexOfRow(p.Lists().XPListView1().ItemIndex())); };
-    lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.XPListView3LButtonDblClk(p.Lists().XPListView3().ItemIndex()); };
+    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.OrderRowDoubleClicked(p.Lists().OrderIndexOfRow(p.Lists().XPListView1().ItemIndex(), p.tables.orders)); };
+    lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.PositionRowDoubleClicked(p.Lists().XPListView3().ItemIndex()); };
     // A row the trader selects carries its contract into the active order panel; the lists'
     // own rebuilds move no contract.
     auto carry = [this](TXPListView& list, bool caption) {
@@ -134,14 +135,14 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     };
     q.onButton = [this](TradeCtl c) {
       orders.CopyQuickBarToOrder(true, true, true);
-      p.XPButton32Click(c);
+      p.PressOrderButton(c);
       orders.CopyOrderToQuickBar(true, true, true);
       Refresh();
-      if (!p.w_->Panel7->isVisible()) p.host_.N37Click();
+      if (!p.w_->Panel7->isVisible()) p.host_.PressTradeButton();
     };
     // The strip's box is the active panel's.
-    q.onExpress = [this](bool on) { orders.simpleUI ? view->onSimpleExpress(on) : p.CheckBox1Click(on); };
-    q.onCaptionClick = [this] { p.Panel12Click(); };
+    q.onExpress = [this](bool on) { orders.simpleUI ? view->onSimpleExpress(on) : p.SetOneClickOrders(on); };
+    q.onCaptionClick = [this] { p.MainOrderPanelClicked(); };
   }
   // The two hedge boxes show one choice; the simple panel's closable volumes follow it.
   void HedgeClicked(bool hedge) {
@@ -157,19 +158,19 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   // orderPanel.
   void Refresh() {
     TTradePanel::OrderPanelTexts& t = p.orderPanel;
-    t.ComboBox1 = orders.main.contract;
-    t.CheckBox4 = orders.main.hedge;
-    t.ComboBox1001 = orders.simple.contract;
-    t.ComboBox1002 = kOffsetChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
-    t.CheckBox1004 = orders.simple.hedge;
+    t.mainContract = orders.main.contract;
+    t.mainHedge = orders.main.hedge;
+    t.simpleContract = orders.simple.contract;
+    t.simpleOffset = kOffsetChoices[std::clamp(orders.simple.offsetChoice, 0, 2)];
+    t.simpleHedge = orders.simple.hedge;
     ShowAnswers();
   }
   // After an answer: what the event handlers wrote into orderPanel goes onto the panels.
   void ShowAnswers() {
     TTradePanel::OrderPanelTexts& t = p.orderPanel;
-    if (t.XPEdit7 != eventOpenable_) orders.openable = eventOpenable_ = t.XPEdit7;
-    if (t.Label1005 != eventInfo_) {
-      orders.simpleInfo = eventInfo_ = t.Label1005;
+    if (t.openable != eventOpenable_) orders.openable = eventOpenable_ = t.openable;
+    if (t.messageLine != eventInfo_) {
+      orders.simpleInfo = eventInfo_ = t.messageLine;
       orders.simpleInfoRed = false;
     }
     if (view->ComboBox1->count() != TradableContracts().Count()) view->LoadContracts();
@@ -181,10 +182,10 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
   void ForgetFigures(bool all) {
     TTradePanel::OrderPanelTexts& t = p.orderPanel;
     const auto figure = [](const std::string& text) { return text.rfind("可开: ", 0) == 0 || text.rfind("资金: ", 0) == 0; };
-    t.XPEdit6.clear();
-    t.XPEdit7.clear();
+    t.funds.clear();
+    t.openable.clear();
     orders.openable = eventOpenable_ = std::string();
-    if (all || figure(t.Label1005)) t.Label1005.clear();
+    if (all || figure(t.messageLine)) t.messageLine.clear();
     if (all || figure(orders.simpleInfo)) orders.simpleInfo = eventInfo_ = std::string();
     ShowAnswers();
   }
@@ -214,7 +215,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
   }
   int PanelState() const override { return p.state_; }
-  void SetOrderHint(std::string_view error) override { p.label13 = std::string(error); }
+  void SetOrderHint(std::string_view error) override { p.Lists().SetOrderHint(error, p.ordersTag_); }
   void ReturnFocus() override { p.ReturnFocusToPanel(); }
 
   // ---- PendingOrderHost
@@ -235,7 +236,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
       case ManualOrderFocus::kPriceEdit:
         // The panel's click hands the keyboard to the price once it is clicked into.
         (simple ? v.panel1012Tag : v.panel12Tag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
-        if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? p.Panel1012Click() : p.Panel12Click();
+        if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? p.SimpleOrderPanelClicked() : p.MainOrderPanelClicked();
         break;
       case ManualOrderFocus::kOrderPanel:
         if (p.state_ < kStateTrading || p.state_ > kStatePositionTab || p.collapseTag_ != 0) {
@@ -244,7 +245,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
         }
         [[fallthrough]];
       case ManualOrderFocus::kAfterConfirm:
-        if (simple) p.Panel1012Click();
+        if (simple) p.SimpleOrderPanelClicked();
         else v.XPButton39->SetFocus();   // the button area's click
         break;
     }
@@ -314,32 +315,10 @@ QWidget* TTradePanel::OrderPanelWidget(TradeCtl control) const {
   return widget ? widget : Wiring().quickDeal->Widget(control);
 }
 void TTradePanel::RefreshOrderPanels() { Wiring().Refresh(); }
-void TTradePanel::Panel12Click() { Wiring().view->Panel12Click(); }
-void TTradePanel::Panel1012Click() { Wiring().view->Panel1012Click(); }
+void TTradePanel::MainOrderPanelClicked() { Wiring().view->Panel12Click(); }
+void TTradePanel::SimpleOrderPanelClicked() { Wiring().view->Panel1012Click(); }
 void TTradePanel::ShowOrderPanelAnswers() { Wiring().ShowAnswers(); }
 void TTradePanel::OrderPanelFocusCheck() { Wiring().view->ButtonAreaFocusCheck(); }
-
-int TTradePanel::OrderIndexOfRow(int row) {
-  const std::vector<TradeListRow>& rows = Lists().orderRows;
-  if (row < 0 || row >= int(rows.size())) return -1;
-  return FindOrderIndex(tables.orders, rows[std::size_t(row)].key.c_str());
-}
-
-std::vector<int> TTradePanel::SelectedOrders() {
-  std::vector<int> out;
-  TXPListView& list = Lists().XPListView1();
-  for (int i = 0; i < list.ItemCount(); ++i)
-    if (list.Item(i)->Selected()) out.push_back(OrderIndexOfRow(i));
-  return out;
-}
-
-std::vector<int> TTradePanel::SelectedPositions() {
-  std::vector<int> out;
-  TXPListView& list = Lists().XPListView3();
-  for (int i = 0; i < list.ItemCount(); ++i)
-    if (list.Item(i)->Selected()) out.push_back(i);
-  return out;
-}
 
 TTradePanel::OrderPanelWiring& TTradePanel::Wiring() const {
   if (!wiring_) wiring_ = std::make_shared<OrderPanelWiring>(const_cast<TTradePanel&>(*this));
@@ -379,12 +358,12 @@ void TTradePanel::UpdateOrderPanelQuote(const RealQuote& quote) {
   Wiring().Refresh();
 }
 
-void TTradePanel::ComboBox1Change() { OrderPanels().ComboBox1Change(tables.shortNames); Wiring().Refresh(); }
-void TTradePanel::ComboBox1Exit(bool byUser) { OrderPanels().ComboBox1Exit(byUser); Wiring().Refresh(); }
+void TTradePanel::MainContractChanged() { OrderPanels().ComboBox1Change(tables.shortNames); Wiring().Refresh(); }
+void TTradePanel::MainContractLeft(bool byUser) { OrderPanels().ComboBox1Exit(byUser); Wiring().Refresh(); }
 void TTradePanel::OrderPanelsSwitched() { OrderPanels().PanelsSwitched(); Wiring().Refresh(); }
-void TTradePanel::CheckBox1Click(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
+void TTradePanel::SetOneClickOrders(bool checked) { OrderPanels().CheckBox1Click(checked); Wiring().Refresh(); }
 
-void TTradePanel::XPButton32Click(TradeCtl orderButton) {
+void TTradePanel::PressOrderButton(TradeCtl orderButton) {
   OrderPanelWiring& wiring = Wiring();
   OrderPanel& o = wiring.orders;
   bool buy = true;
@@ -440,7 +419,7 @@ void TTradePanel::XPButton32Click(TradeCtl orderButton) {
 void TTradePanel::OnOrderCancelAllClick() { CancelAllOrders(tables, Wiring()); }
 void TTradePanel::OnOrderCancelClick(const std::vector<int>& selected) { CancelSelectedOrders(tables, Wiring(), selected); }
 
-void TTradePanel::XPButton39Click() {
+void TTradePanel::AskOpenableVolume() {
   OrderPanelWiring& w = Wiring();
   QueryMaxVolume(w.gate, plat::TickCount(), w.orders, w, true);
 }
@@ -456,11 +435,11 @@ void TTradePanel::ComboChange(TradeCtl box) {
   Wiring().Refresh();
 }
 
-void TTradePanel::XPUpDown3ChangingEx(int direction) {
+void TTradePanel::StepMainPrice(int direction) {
   OrderPanels().StepPrice(direction);
   Wiring().Refresh();
 }
-void TTradePanel::XPUpDown1003ChangingEx(int direction) { XPUpDown3ChangingEx(direction); }
+void TTradePanel::StepSimplePrice(int direction) { StepMainPrice(direction); }
 
 ITradingKeys::Range TTradePanel::UpDownRange(TradeCtl upDown) const {
   if (upDown == TradeCtl::UpDown1 || upDown == TradeCtl::UpDown1001 || upDown == TradeCtl::XPUpDown1)
@@ -476,7 +455,7 @@ void TTradePanel::SetUpDownPosition(TradeCtl upDown, int position) {
   Wiring().Refresh();
 }
 
-void TTradePanel::XPButton30Click(const std::vector<int>& selected) {
+void TTradePanel::ModifyOrders(const std::vector<int>& selected) {
   OrderPanelWiring& w = Wiring();
   PreparedOrder order;
   if (!ModifyOrder(tables, w, selected, order)) return;
@@ -484,29 +463,29 @@ void TTradePanel::XPButton30Click(const std::vector<int>& selected) {
   w.modify = order;
 }
 
-void TTradePanel::XPListView1LButtonDblClk(int index) {
+void TTradePanel::OrderRowDoubleClicked(int index) {
   OrderPanelWiring& w = Wiring();
   PreparedOrder close;
   if (OrderListDoubleClick(tables, w, index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
     w.LoadAndPoint(close);
 }
 
-void TTradePanel::XPListView3LButtonDblClk(int index) {
+void TTradePanel::PositionRowDoubleClicked(int index) {
   OrderPanelWiring& w = Wiring();
   PreparedOrder close;
   const int what = PositionDoubleClick(tables, w, index, settings.FastClosePosition != 0, close);
   if (what == 1) w.LoadAndPoint(close);
-  if (what == 2) StartOrderScripts(tables, *this);
+  if (what == 2) StartOrderScripts(tables, Scripts());
 }
 
 void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {
   if (positions)
-    OnPositionQuickOp(tables, *this, Wiring(), op, selected);
+    OnPositionQuickOp(tables, Scripts(), Wiring(), op, selected);
   else
-    OnOrderQuickOp(tables, *this, Wiring(), op, selected);
+    OnOrderQuickOp(tables, Scripts(), Wiring(), op, selected);
 }
 
-void TTradePanel::XPButton4Click(bool byUser) {
+void TTradePanel::RefreshLists(bool byUser) {
   OrderPanelWiring& w = Wiring();
   if (byUser) {
     const std::string refusal = CheckUserRefresh(w.gate, plat::TickCount(), refreshChain_);
@@ -526,30 +505,23 @@ void TTradePanel::XPButton4Click(bool byUser) {
     const std::string text = FailureText("查询当日委托失败", r);
     refreshChain_ = false;
     if (state_ == kStateOrders) return EndSessionWith(text);
-    label13 = text;
+    Lists().SetOrderHint(text, ordersTag_);
     if (state_ != kStateOrderTab) ShowBox(text, "提示", plat::MB_ICONERROR);
     return;
   }
   if (state_ == kStateOrders)
-    SetLabel10("正在查询当日委托...");
+    login_->SetStatus("正在查询当日委托...");
   else
-    label13.clear();
+    Lists().SetOrderHint("", ordersTag_);
 }
 
-bool TTradePanel::XPButton27Click(int tab, bool dailyStatement, bool tradingTime) {
-  OrderPanelWiring& w = Wiring();
-  const QueryPageResult r = RunQueryPage(w.gate, plat::TickCount(), tab, queryStart, queryEnd, dailyStatement, tradingTime);
-  label22 = r.text;
-  label22Error = r.error;
-  if (r.passed) reportText.clear();
-  return r.passed;
-}
+QueryGate& TTradePanel::SharedQueryGate() { return Wiring().gate; }
 
 void TTradePanel::RequeryAfterReconnect() {
   // As the 刷新 button with its interval passed: the answers the line lost are asked again.
   Wiring().gate.Forget();
   fundsAfterRefresh_ = true;
-  XPButton4Click(true);
+  RefreshLists(true);
 }
 
 void TTradePanel::AskFundsAgain() {
@@ -579,9 +551,9 @@ void TTradePanel::ForgetFundsFigures(bool all) {
     wiring_->ForgetFigures(all);
     return;
   }
-  orderPanel.XPEdit6.clear();
-  orderPanel.XPEdit7.clear();
-  orderPanel.Label1005.clear();
+  orderPanel.funds.clear();
+  orderPanel.openable.clear();
+  orderPanel.messageLine.clear();
 }
 
 }  // namespace zenterm

@@ -3,7 +3,6 @@
 #include "analysis/trading/trade_panel.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,12 +20,15 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
-#include "platform/shell_open.h"
 #include "platform/text.h"
 
 namespace zenterm {
@@ -103,6 +105,8 @@ TradeSessionSettings LoadTradeSessionSettings(const std::string& accountIni, con
 }
 
 TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_unique<TradePanelWidgets>(host.FrameWidget())) {
+  BuildLoginPage();
+  w_->BuildTradingPages();
   TradePanelWidgets& w = *w_;
   w.Panel7->docked = [this] { return docked_; };
   w.Panel7->connectionState = [this] { return connection_; };
@@ -118,37 +122,14 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
     panel->resize(panel->width(), std::clamp(panel->height() + delta, kSplitterMinimum, most));
     host_.RelayoutFrame();
   };
-  QObject::connect(w.XPButton5, &QPushButton::clicked, [this] { XPButton5Click(); });
-  QObject::connect(w.Label27, &QLabel::linkActivated, [this] { Label27Click(); });
-  SetNoticeLink("免责条款");
-  // 登录 is the login page's default button: Enter in the password box presses it.
-  QObject::connect(w.XPEdit5, &QLineEdit::returnPressed, [this] {
-    if (w_->XPButton5->isEnabled()) XPButton5Click();
-  });
-  QObject::connect(w.XPButton6, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
-  QObject::connect(w.XPButton18, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
+  login_->SetNoticeLink("免责条款");
   QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
-  QObject::connect(w.XPButton19, &QPushButton::clicked, [this] { XPButton19Click(); });
-  for (int i = 0; i < 11; ++i) QObject::connect(w.keypad[i], &QPushButton::clicked, [this, i] { XPButton7Click(i); });
   Wiring();   // the order panels' controls
-  w.XPButton48->OnClick = [this](TObject*) { XPButton48Click(); };
-  QObject::connect(w.XPRichEdit1, &QTextBrowser::anchorClicked, [](const QUrl& url) {
-    // Links of the customer text and the notice open in the desktop's browser, never as a program.
-    plat::OpenUrl(url.toString().toStdString());
-  });
-  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { NodeChosen(row); });
-  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { NodeChosen(tab); });
-  // The keypad shows while the password box or one of its buttons has the focus.
-  QObject::connect(qApp, &QApplication::focusChanged, w.Panel7, [this](QWidget* old, QWidget* now) {
-    TradePanelWidgets& ww = *w_;
-    auto inPad = [&](QWidget* x) {
-      return x && (x == ww.XPEdit5 || std::find(ww.keypad.begin(), ww.keypad.end(), x) != ww.keypad.end());
-    };
-    if (inPad(now) && ww.XPEdit5->isEnabled()) XPEdit5Enter();
-    else if (inPad(old)) XPEdit5Exit();
-  });
+  w.XPButton48->OnClick = [this](TObject*) { ToggleOrderPanel(); };
+  QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { Navigation().NodeChosen(row); });
+  QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { Navigation().NodeChosen(tab); });
   BuildConditionPages();
   if (host.FrameWidget()) {
     host.DockPanel(w.Panel7, true);
@@ -187,11 +168,6 @@ std::string TTradePanel::TradeSystemSection() const {
   return plat::GbkToUtf8(std::string(cell, strnlen(cell, 4)));
 }
 
-void TTradePanel::ShuffleKeypadDigits() {
-  const std::array<int, 10> order = ShuffleKeypad();
-  for (int digit = 0; digit < 10; ++digit) w_->keypad[order[digit]]->setText(QString::number(digit));
-}
-
 void TTradePanel::InitTradePanel(int mode) {
   TradePanelWidgets& w = *w_;
   if (mode == 0) {
@@ -205,40 +181,25 @@ void TTradePanel::InitTradePanel(int mode) {
     ShowSplitter();
     queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
-    ClearReviewList();
+    Stops().ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
     const bool bound = TradeAdapterBound();
-    w.XPListBox1->clear();
-    w.XPListBox1->setEnabled(true);
     const std::string section = bound ? TradeSystemSection() : std::string();
-    if (bound) {
-      const int count = t.GetServerCount();
-      for (int i = 0; i < count; ++i) {
-        char name[256] = {};
-        t.GetServerName(i, name, sizeof name);
-        name[sizeof name - 1] = 0;
-        if (!name[0]) break;
-        w.XPListBox1->addItem(QString::fromUtf8(plat::GbkToUtf8(name)));
-      }
-      const int server = plat::IniGetInt(UserConsign(), section, "server", 0);
-      if (w.XPListBox1->count() > 0)
-        w.XPListBox1->setCurrentRow(server < 0 || server >= w.XPListBox1->count() ? 0 : server);
-    }
-    w.XPEdit4->clear();
-    w.XPEdit5->clear();
-    EnableLoginFields(true);
-    SetLabel10("电信、网通用户请分别登录电信、网通站点。");
+    FillServerList(section);
+    login_->ClearFields();
+    login_->EnableFields(true);
+    login_->SetStatus("电信、网通用户请分别登录电信、网通站点。");
     const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
-    SetNoticeLink(ad.empty() ? "免责条款" : ad);
-    ShuffleKeypadDigits();
+    login_->SetNoticeLink(ad.empty() ? "免责条款" : ad);
+    login_->ShuffleKeypad();
     if (bound) {
       const bool save = plat::IniGetInt(UserConsign(), section, "SaveAccount", 1) != 0;
-      w.XPCheckBox1->setChecked(save);
-      if (save) w.XPEdit4->setText(QString::fromUtf8(plat::IniGetString(UserConsign(), section, "Account", "")));
+      login_->SetSaveAccount(save);
+      if (save) login_->SetAccount(plat::IniGetString(UserConsign(), section, "Account", ""));
       char name[256] = {};
       t.GetNameOfTradeSystem(name);
       name[sizeof name - 1] = 0;
-      bankNotice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
+      BankPage().notice = "请使用" + plat::GbkToUtf8(name) + "网上交易软件的银期转帐功能。";
     }
     state_ = kStateLoggedOut;
     OnTradeCloseClick(false);
@@ -254,60 +215,19 @@ void TTradePanel::InitTradePanel(int mode) {
   orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
-  LoadStopWiring(account);
+  Stops().LoadStopWiring(account);
   TradableContracts().Release();
-  w.XPRichEdit1->clear();
-  w.XPButton19->setText(QString::fromUtf8("确认"));
-  w.XPButton18->setText(QString::fromUtf8("退出"));
+  login_->ClearMessage();
+  login_->SetCaptions("确认", "退出");
   refreshChain_ = false;
   tables.EmptySessionLists();
-  takenFills_.clear();
+  takenFills_.Clear();
   ForgetFundsFigures(true);
   BankEvents().Reset();
   // New orders of both panels start with the account's 保值 choice.
   OrderPanel& panels = OrderPanels();
   panels.main.hedge = panels.simple.hedge = settings.Venture == 0;
   RefreshOrderPanels();
-}
-
-void TTradePanel::EnableLoginFields(bool enabled) {
-  TradePanelWidgets& w = *w_;
-  for (QWidget* x : {static_cast<QWidget*>(w.XPListBox1), static_cast<QWidget*>(w.XPEdit4),
-                     static_cast<QWidget*>(w.XPEdit5), static_cast<QWidget*>(w.XPCheckBox1),
-                     static_cast<QWidget*>(w.XPButton5)})
-    x->setEnabled(enabled);
-}
-
-void TTradePanel::SetLabel10(std::string_view text, std::uint32_t color) { w_->SetLabel10(std::string(text), color); }
-
-std::string TTradePanel::Label10() const { return w_->Label10->text().toStdString(); }
-std::string TTradePanel::MessageText() const { return w_->XPRichEdit1->toPlainText().toStdString(); }
-std::vector<std::string> TTradePanel::MessageLinks() const {
-  std::vector<std::string> links;
-  const QString html = w_->XPRichEdit1->toHtml();
-  static const QRegularExpression kHref(R"re(href="([^"]*)")re");
-  for (auto it = kHref.globalMatch(html); it.hasNext();) {
-    QString link = it.next().captured(1);
-    link.replace("&amp;", "&");
-    links.push_back(link.toStdString());
-  }
-  return links;
-}
-
-std::string TTradePanel::Button19Caption() const { return w_->XPButton19->text().toStdString(); }
-std::string TTradePanel::Button18Caption() const { return w_->XPButton18->text().toStdString(); }
-bool TTradePanel::LoginFieldsEnabled() const { return w_->XPButton5->isEnabled() && w_->XPEdit5->isEnabled(); }
-bool TTradePanel::KeypadShown() const { return !w_->keypad[0]->isHidden(); }
-int TTradePanel::ServerCount() const { return w_->XPListBox1->count(); }
-int TTradePanel::SelectedServer() const { return w_->XPListBox1->currentRow(); }
-void TTradePanel::SelectServer(int index) { w_->XPListBox1->setCurrentRow(index); }
-bool TTradePanel::SaveAccountChecked() const { return w_->XPCheckBox1->isChecked(); }
-void TTradePanel::SetSaveAccount(bool checked) { w_->XPCheckBox1->setChecked(checked); }
-
-std::string TTradePanel::KeypadDigits() const {
-  std::string digits;
-  for (int i = 0; i < 10; ++i) digits += w_->keypad[i]->text().toStdString();
-  return digits;
 }
 
 STKPTR TTradePanel::PositionStock(int i) const {
@@ -415,10 +335,10 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
 void TTradePanel::FinishSession() {
   autoOrders_ = false;
   // The next login's fills and figures are its own, a fill number used again included.
-  takenFills_.clear();
+  takenFills_.Clear();
   fundsAfterRefresh_ = false;
   ForgetFundsFigures(true);
-  stopSettings_.accountDir.clear();
+  Stops().EndSession();
   relogin_ = false;
   tables.conditionOrders.RemoveAll();
   tables.presets.RemoveAll();
@@ -454,9 +374,9 @@ plat::HWND TTradePanel::Control(TradeCtl control) const {
   TradePanelWidgets& w = *w_;
   switch (control) {
     case TradeCtl::Panel7: return plat::HandleOf(w.Panel7);
-    case TradeCtl::Panel11: return plat::HandleOf(w.Panel11);
-    case TradeCtl::XPEdit4: return plat::HandleOf(w.XPEdit4);
-    case TradeCtl::XPEdit5: return plat::HandleOf(w.XPEdit5);
+    case TradeCtl::Panel11: return plat::HandleOf(login_->LoginWidget());
+    case TradeCtl::XPEdit4: return login_->AccountBox();
+    case TradeCtl::XPEdit5: return login_->PasswordBox();
     case TradeCtl::XPTreeView1: return plat::HandleOf(w.XPTreeView1);
     case TradeCtl::Panel12: return plat::HandleOf(w.Panel12);
     case TradeCtl::Panel1012: return plat::HandleOf(w.Panel1012);
@@ -469,7 +389,7 @@ plat::HWND TTradePanel::Control(TradeCtl control) const {
 
 std::string TTradePanel::Text(TradeCtl control) const {
   // The password box's text never leaves the panel.
-  if (control == TradeCtl::XPEdit4) return w_->XPEdit4->text().toStdString();
+  if (control == TradeCtl::XPEdit4) return login_->Account();
   if (control == TradeCtl::ComboBox5) return const_cast<TTradePanel*>(this)->OrderPanels().main.orderType == 1 ? "3.市价" : "1.限价";
   if (control == TradeCtl::ComboBox1005) return const_cast<TTradePanel*>(this)->OrderPanels().simple.orderType == 1 ? "3.市价" : "1.限价";
   if (control == TradeCtl::ComboBox1002)
@@ -479,7 +399,7 @@ std::string TTradePanel::Text(TradeCtl control) const {
 }
 
 void TTradePanel::SetText(TradeCtl control, std::string_view text) {
-  if (control == TradeCtl::XPEdit4) w_->XPEdit4->setText(QString::fromUtf8(text.data(), int(text.size())));
+  if (control == TradeCtl::XPEdit4) login_->SetAccount(text);
   if (control == TradeCtl::ComboBox5) OrderPanels().main.orderType = text == "3.市价" ? 1 : 0;
   if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
   // The simple panel's buttons send what its open/close choice shows.
@@ -490,13 +410,7 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (OrderPanelWidget(control)) RefreshOrderPanels();
 }
 
-// The notice link shows its text (from a settings file: taken as plain text) as a link.
-void TTradePanel::SetNoticeLink(const std::string& utf8) {
-  w_->Label27->setTextFormat(Qt::RichText);
-  w_->Label27->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(utf8).toHtmlEscaped()));
-}
-
-void TTradePanel::Label27Click() {
+void TTradePanel::ShowNotice() {
   const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
   if (ad.empty())
     host_.ShowMessageOfKind('c', {});
@@ -505,26 +419,40 @@ void TTradePanel::Label27Click() {
 }
 
 void TTradePanel::TradeTimerTick() {
-  OrderScriptTick(tables, *this);
+  OrderScriptTick(tables, Scripts());
   // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
   RefreshFlaggedPositions();
 }
 
-void TTradePanel::ClearScriptPage() { w_->XPRichEdit1->clear(); }
+// The order scripts show their progress on the message page in its own state; its button stops them.
+class TTradePanel::ScriptGlue : public OrderScriptHost {
+ public:
+  explicit ScriptGlue(TTradePanel& panel) : p_(panel) {}
+  plat::HWND BoxOwner() const override { return p_.BoxOwner(); }
+  void RefreshOrderList() override { p_.RefreshOrderList(); }
+  void LogPendingSettings() override { p_.LogPendingSettings(); }
+  void ClearScriptPage() override { p_.login_->ClearMessage(); }
+  void AddScriptLine(std::string_view utf8) override { p_.login_->AppendMessage(utf8); }
+  void SetScriptButtonCaption(std::string_view caption) override { p_.login_->SetNextStepCaption(caption); }
+  int ScriptFailures() const override { return p_.scriptFailures_; }
+  void SetScriptFailures(int failures) override { p_.scriptFailures_ = failures; }
+  void ShowScriptPage() override {
+    p_.savedState_ = p_.state_;
+    p_.state_ = kStateScripts;
+    p_.Panel7Resize(true);
+  }
+  void PressScriptButton() override { p_.NextStep(); }
+  const OrderScriptSettings& ScriptSettings() const override { return p_.scriptSettings_; }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
 
-void TTradePanel::AddScriptLine(std::string_view utf8) {
-  w_->XPRichEdit1->append(QString::fromUtf8(utf8.data(), int(utf8.size())));
-}
+ private:
+  TTradePanel& p_;
+};
 
-void TTradePanel::SetScriptButtonCaption(std::string_view caption) {
-  w_->XPButton19->setText(QString::fromUtf8(caption.data(), int(caption.size())));
-}
-
-void TTradePanel::ShowScriptPage() {
-  savedState_ = state_;
-  state_ = kStateScripts;
-  Panel7Resize(true);
+OrderScriptHost& TTradePanel::Scripts() const {
+  if (!scriptGlue_) scriptGlue_ = std::make_shared<ScriptGlue>(const_cast<TTradePanel&>(*this));
+  return *scriptGlue_;
 }
 
 void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }
@@ -536,10 +464,6 @@ STKPTR TTradePanel::ConditionOrderStock(int i) const {
 
 int TTradePanel::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
   return plat::MessageBox(host_.FrameWindow(), text, caption, flags | plat::MB_TOPMOST);
-}
-
-void TTradePanel::ConditionInstrumentsChanged() {
-  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 // ---- The program's panel on the main frame.
@@ -560,7 +484,7 @@ class FrameTradeHost : public TradePanelHost {
     if (TFrameMenus* menus = frame_.Menus()) menus->LayoutClient();
   }
   bool TradeButtonDown() const override { return frame_.menu.tradeButtonDown; }
-  void N37Click() override {
+  void PressTradeButton() override {
     if (IShellCommands* commands = frame_.Commands()) commands->N37Click();
   }
   void ReleaseTradeButton() override {

@@ -1,7 +1,6 @@
-// The integrated trading panel: the login page with its soft keypad, the message page of the login
-// sequence (customer text, broker note, notice, settlement statement), the state machine that
-// walks a trading login to the first trading tab, the handler of every trading event the library
-// posts, and the panel's placement (docked at the bottom of the frame or floating over it).
+// The integrated trading panel: the state machine that walks a trading login (on the login and
+// message pages of TradeLoginPage) to the first trading tab, the handler of every trading event the
+// library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
 // The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
 // through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
@@ -23,6 +22,7 @@
 #include "analysis/shell/trading_keys.h"
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_orders.h"
+#include "analysis/trading/fill_processing.h"
 #include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/pending_orders.h"
@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
 
@@ -39,12 +40,13 @@ class QWidget;
 
 namespace zenterm {
 
-class QueryPageWidgets;
+class QueryPagePart;
 
 class TMFrame;
-class TConditionPages;
-class TEventLogPage;
-class TLoginReviewPage;
+class ConditionStopPart;
+class TradeNavigation;
+class TradeParameters;
+class TradeBankPage;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -61,7 +63,7 @@ class TradePanelHost {
   virtual void RelayoutFrame() = 0;
   // The 交易 tool button.
   virtual bool TradeButtonDown() const = 0;
-  virtual void N37Click() = 0;
+  virtual void PressTradeButton() = 0;
   // Releases the button and runs its handler, which hides the panel.
   virtual void ReleaseTradeButton() = 0;
   virtual void SetApplicationTitle(std::string_view utf8) = 0;
@@ -179,12 +181,7 @@ std::array<int, 10> ShuffleKeypad();
 class TTradePanel : public ITradingPanel,
                     public ITradingKeys,
                     public TradingCloseOps,
-                    public ConditionOrderHost,
-                    public virtual PendingOrderHost,
-                    public OrderScriptHost,
-                    public LoginReviewHost,
-                    public ConditionEditorHost,
-                    public StopEngineHost {
+                    public virtual PendingOrderHost {
  public:
   explicit TTradePanel(TradePanelHost& host);
   ~TTradePanel() override;
@@ -217,14 +214,14 @@ class TTradePanel : public ITradingPanel,
   int CollapseTag() const override { return collapseTag_; }
   int TreeNodeCount() const override { return 11; }
   int SelectedTreeNode() const override { return tabIndex_; }
-  void XPTreeView1Changing(int node, bool& allowChange) override;
-  void XPTreeView1Change(int node) override;
-  void XPButton32Click(TradeCtl orderButton) override;
+  void TreeNodeChanging(int node, bool& allowChange) override;
+  void TreeNodeChanged(int node) override;
+  void PressOrderButton(TradeCtl orderButton) override;
   void OnOrderCancelAllClick() override;
-  void XPButton39Click() override;
+  void AskOpenableVolume() override;
   void ComboChange(TradeCtl box) override;
-  void XPUpDown3ChangingEx(int direction) override;
-  void XPUpDown1003ChangingEx(int direction) override;
+  void StepMainPrice(int direction) override;
+  void StepSimplePrice(int direction) override;
   void OnTradeMinimizeClick() override;
   std::string Text(TradeCtl control) const override;
   void SetText(TradeCtl control, std::string_view text) override;
@@ -237,69 +234,40 @@ class TTradePanel : public ITradingPanel,
   int LoginState() const override { return state_; }
   bool FloatUI() const override { return settings.FloatUI != 0; }
 
-  // ---- ConditionOrderHost
-  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
-  void LogConditionSettings() override;
-  void ConditionOrdersFired() override;
-  void ConditionInstrumentsChanged() override;
-
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
   void RefreshOrderList() override { OnOrderRadioClick(); }
   void LogPendingSettings() override;
 
-  // ---- OrderScriptHost: the message page in state 20
-  void ClearScriptPage() override;
-  void AddScriptLine(std::string_view utf8) override;
-  void SetScriptButtonCaption(std::string_view caption) override;
-  int ScriptFailures() const override { return scriptFailures_; }
-  void SetScriptFailures(int failures) override { scriptFailures_ = failures; }
-  void ShowScriptPage() override;
-  void PressScriptButton() override { XPButton19Click(); }
-  const OrderScriptSettings& ScriptSettings() const override { return scriptSettings_; }
-  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  // What the order scripts use of the panel: their progress on the message page, their settings.
+  OrderScriptHost& Scripts() const;
 
   // ---- Login page and the login sequence
-  void XPButton5Click();    // 登录
-  void XPButton19Click();   // 确认 of the message page: the next step of the sequence
-  void XPButton7Click(int button);   // a keypad button (0..9 digits by position, 10 backspace)
-  void XPEdit5Enter();
-  void XPEdit5Exit();
+  // The login and message pages, whose buttons run the sequence's steps.
+  TradeLoginPage& LoginPage() { return *login_; }
+  const TradeLoginPage& LoginPage() const { return *login_; }
   void OnTradeCloseClick(bool fromExitButton);   // 关闭 / 退出
   void OnTradeFloatClick(bool byUser);
-  void XPButton50Click();   // 确认 of the login-time review page
+  // 确认 of the login-time review page: trading starts with the automatic orders on.
+  void ConfirmLoginReview();
   // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
   void Panel7Resize(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
-  void XPButton48Click();
+  void ToggleOrderPanel();
   // A click on the main or the simple order panel (or its captions, or the strip's).
-  void Panel12Click();
-  void Panel1012Click();
+  void MainOrderPanelClicked();
+  void SimpleOrderPanelClicked();
 
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
-  // Panel7.Tag: the state the order-script page returns to.
+  // The state the order-script page returns to.
   void SetSavedState(int state) { savedState_ = state; }
   bool ReloginInProgress() const { return relogin_; }
-  bool AutoOrdersEnabled() const override { return autoOrders_; }
+  bool AutoOrdersEnabled() const { return autoOrders_; }
   int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
   std::uint32_t LoginDigits() const { return loginDigits_; }
-  // The login page's label and its colour (0x0000FF red, 0xFF0000 blue).
-  std::string Label10() const;
-  std::string MessageText() const;    // XPRichEdit1 as plain text
-  std::vector<std::string> MessageLinks() const;   // the addresses of its links
-  std::string Button19Caption() const;
-  std::string Button18Caption() const;
-  bool LoginFieldsEnabled() const;
-  std::string KeypadDigits() const;   // the digits on XPButton7..XPButton16 in button order
-  bool KeypadShown() const;
-  int ServerCount() const;
-  int SelectedServer() const;
-  void SelectServer(int index);
-  bool SaveAccountChecked() const;
-  void SetSaveAccount(bool checked);
   QWidget* Widget() const;
   TradeLayout CurrentLayout() const;
   std::uint32_t Generation() const { return generation_; }
@@ -308,8 +276,6 @@ class TTradePanel : public ITradingPanel,
   unsigned queryIntervalMs = 10000;
   TradeSessionSettings settings;
   TradingTables tables;
-  std::string bankNotice;    // Label18 of the bank page
-  int minimumBalance = 0;    // PanelBank.Tag: yuan that stay in the account while trading
 
  private:
   // Handlers of the events of the login sequence and the connection.
@@ -348,35 +314,46 @@ class TTradePanel : public ITradingPanel,
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
   // The pending, condition and preset orders of the account, after its contract list.
   void LoadAccountOrders(const std::string& account);
-  void ShowMessageFile(const std::string& path, bool deleteAfter, int pointSize, bool fixedPitch = false);
-  void SetLabel10(std::string_view text, std::uint32_t color = 0xFF0000);
-  void EnableLoginFields(bool enabled);
+  // 登录: the library's login with the page's server, account and password.
+  void Login();
+  // 确认 of the message page: the next step of the sequence.
+  void NextStep();
+  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
+  void ShowNotice();
+  // The server list of the bound library, with the one chosen last time selected.
+  void FillServerList(const std::string& section);
   void WriteTradeLog(char kind, std::string_view text);
-  void ShuffleKeypadDigits();
   void ApplyLayout(const TradeLayout& layout);
-  // Splitter2 shows above the docked panel, 22 pixels high while the trade link is down.
+  // The splitter shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
   std::string UserConsign() const;
   std::string TradeSystemSection() const;
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
+  class LoginGlue;
+  std::shared_ptr<LoginGlue> loginGlue_;
+  std::unique_ptr<TradeLoginPage> login_;
+  // The login and message pages in the panel, before its other pages.
+  void BuildLoginPage();
   int state_ = kStateLoggedOut;
-  int savedState_ = 0;          // Panel7.Tag: where the script page returns to
+  int savedState_ = 0;          // where the script page returns to
   bool relogin_ = false;
   bool autoOrders_ = false;
-  int connection_ = 0;          // Splitter2.Tag
+  int connection_ = 0;          // the trade link; below 0 down: -1 reconnecting, -2 dropped, else the re-login failed
   std::uint32_t loginDigits_ = 0;
   bool docked_ = true;
   int collapseTag_ = 0;
   int tabIndex_ = -1;
   int floatLeft_ = 0, floatTop_ = 0, floatWidth_ = 0, floatHeight_ = 0;
-  bool refreshChain_ = false;   // XPButton4.Tag
+  bool refreshChain_ = false;   // 刷新 is running: orders, then fills, then positions
   bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
   std::string investor_;        // of the last login, for the layout file
-  int scriptFailures_ = 0;      // XPButton19.Tag while scripts run
+  int scriptFailures_ = 0;      // order scripts that failed in the running pass
   OrderScriptSettings scriptSettings_;
+  class ScriptGlue;
+  mutable std::shared_ptr<ScriptGlue> scriptGlue_;
   // The posted record of the event being handled, handed back once (ReturnRecord).
   void* pendingRecord_ = nullptr;
   void ReturnRecord();
@@ -403,39 +380,26 @@ class TTradePanel : public ITradingPanel,
  public:
   OrderPanel& OrderPanels();
   // The main contract box changed or was left (byUser: by the user, not by the program).
-  void ComboBox1Change();
-  void ComboBox1Exit(bool byUser);
-  void CheckBox1Click(bool checked);   // 一键下单
+  void MainContractChanged();
+  void MainContractLeft(bool byUser);
+  void SetOneClickOrders(bool checked);   // 一键下单
   // The parameters dialog switched between the simple and the main order panel.
   void OrderPanelsSwitched();
   void OnOrderCancelClick(const std::vector<int>& selected);
-  void XPButton30Click(const std::vector<int>& selected);   // 改单
-  void XPListView1LButtonDblClk(int index);
-  void XPListView3LButtonDblClk(int index);
+  void ModifyOrders(const std::vector<int>& selected);   // 改单
+  // A double click on a row of the order list (the order behind it) or of the position list.
+  void OrderRowDoubleClicked(int index);
+  void PositionRowDoubleClicked(int index);
   // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
   void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
   // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
-  void XPButton4Click(bool byUser);
-  // 查询 of the query page; tradingTime: market 3 trades now. True once the interval had passed
-  // (the last result text goes).
-  bool XPButton27Click(int tab, bool dailyStatement, bool tradingTime);
-  // The order behind a row of the order list (-1 none), and the selected orders and positions.
-  int OrderIndexOfRow(int row);
-  std::vector<int> SelectedOrders();
-  std::vector<int> SelectedPositions();
-  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
-  void Label27Click();
-  void SetNoticeLink(const std::string& utf8);
+  void RefreshLists(bool byUser);
   // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection() { OpenStopDialogFor(SelectedPositions()); }
+  void OpenStopDialogForSelection() { OpenStopDialogFor(Lists().SelectedPositions()); }
   // The widths of the orders, trades and positions lists' columns, and setting them.
   TradeColumnWidths ListColumnWidths();
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
-  std::string label13;            // red error of the last cancel; empty: the hint
-  std::string label22;            // the query page's result
-  bool label22Error = false;
-  std::string queryStart, queryEnd;   // XPEdit3, XPEdit11 of the query page
 
  private:
   class OrderPanelWiring;
@@ -455,26 +419,19 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRadioClick();   // rebuilds the order list for its filter
   // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
   void FollowOrderTag();
-  void OnTradeRadioClick();   // rebuilds the fill list for its view
-  void RebuildPositionList();
-  // One position's row again from its record, and the list rebuilt with the subscription renewed.
-  void RefreshPositionRow(int index);
+  // The position list rebuilt with the subscription renewed.
   void PositionsChanged();
   // The periodic single-position refresh of TradeTimerTick.
   void RefreshFlaggedPositions();
   int TradeSystemNumber() const;
   // The order panels' fields these events fill, until the order panels are built.
   struct OrderPanelTexts {
-    std::string Label1005, XPEdit6, XPEdit7;
-    std::uint32_t label1005Color = 0xFF0000;
-    std::string ComboBox1001, ComboBox1002 = "1.开仓", ComboBox1;
-    bool CheckBox1004 = false, CheckBox4 = false;
+    std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
+    std::uint32_t messageLineColor = 0xFF0000;
+    std::string simpleContract, simpleOffset = "1.开仓", mainContract;
+    bool simpleHedge = false, mainHedge = false;
   };
   OrderPanelTexts orderPanel;
-  std::string reportText;       // XPMemo3 of the query page
-  std::string queryHint;        // Label22
-  std::uint32_t queryHintColor = 0xFF0000;
-  std::string bankFundsNotice;  // LabelBankNotice
 
  private:
   void OnOrderAnswer(bool error, const void* record);      // 13
@@ -488,8 +445,6 @@ class TTradePanel : public ITradingPanel,
   void OnOrderRefused(bool error, const void* record);     // 6
   void OnCancelRefused(bool error, const void* record);    // 7
   void OnPasswordChanged(bool error, std::intptr_t value); // 14
-  void ShowAvailableVolumes();
-  std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position) const;
   void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
   // Hooks of the automatic-order engine.
   void ProcessFill(const Trade_Lite& fill);
@@ -497,12 +452,9 @@ class TTradePanel : public ITradingPanel,
   // After a box: the keyboard goes back to the order panel, the tree or the tab strip.
   void ReturnFocusAfterBox();
   std::unique_ptr<TradeListViews> lists_;
-  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;   // Panel8, Panel14, Panel16 Tag
-  // Fills already taken, by account, trading day, contract, side and fill number: a fill the
-  // library posts again (after a new login, or after the trade query brought it) is not
-  // counted twice.
-  std::set<std::string> takenFills_;
-  bool TakeFill(const Trade_Lite& t);
+  // The order, fill and position lists show their query ran out of memory instead of their hint.
+  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;
+  TakenFills takenFills_;
   int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events
@@ -514,44 +466,25 @@ class TTradePanel : public ITradingPanel,
   std::shared_ptr<BankGlue> bankGlue_;
   std::shared_ptr<TradeBankEvents> bankEvents_;
 
-  // Trading parameters
+  // Trading parameters (trade_params_dialog_panel.cpp)
  public:
-  // TOptionDlg on the given tab, modal; the panel's settings take what 确定 saved.
-  int ShowTradeParams(int tab);
+  TradeParameters& Parameters() const;
+ private:
+  class ParametersGlue;
+  mutable std::shared_ptr<ParametersGlue> parameters_;
+  // What the dialog's 确定 changed from `before` acts in the panel now.
+  void ApplyParameters(const TradeSessionSettings& before);
 
-  // ---- Condition orders, event log and login-time review (trade_panel_conditions.cpp)
+  // ---- Condition orders, event log, login-time review and the stop engine (trade_panel_conditions.cpp)
  public:
-  // LoginReviewHost
-  StopSettingsLog* StopLog() override;
-  std::string ReviewAccountDir() const override;
-  ConditionOrderHost& ConditionHost() override { return *this; }
-  void SyncInstrument(const STKPTR& stock) override {
-    if (settings.SyncContract) host_.ShowInstrument(stock);
-  }
-  // ConditionEditorHost
-  ConditionOrderHost& Conditions() override { return *this; }
-  std::string ConditionAccountDir() const override { return ReviewAccountDir(); }
-  std::uint32_t ConditionTradeDate() const override;
-  void StartConditionScripts() override;
-
-  void FillReviewList();
-  void XPButton51Click();
-  // The F5 condition tab, the F7 event-log page and the review page.
-  TConditionPages* ConditionPages() const { return conditionPages_; }
-  TEventLogPage* EventLogPage() const { return eventLogPage_; }
-  TLoginReviewPage* ReviewPage() const { return reviewPage_; }
+  ConditionStopPart& Stops() const;
+  // A modal box over the frame; the button pressed.
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags);
 
  private:
+  class StopsGlue;
+  mutable std::shared_ptr<StopsGlue> stops_;
   void BuildConditionPages();
-  void ClearReviewList();
-  void FocusReviewPage();
-  // After the contract list: the editor's contract box and its first state.
-  void ConditionContractsLoaded();
-  // A trading tab was chosen: the condition and log pages fill themselves.
-  void ConditionTabShown(int state);
-  TConditionPages* conditionPages_ = nullptr;   // children of the placeholders, owned by Qt
-  TEventLogPage* eventLogPage_ = nullptr;
-  TLoginReviewPage* reviewPage_ = nullptr;
 
   // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
  public:
@@ -564,76 +497,22 @@ class TTradePanel : public ITradingPanel,
   void WireListActions(TradeListViews& lists);
  public:
 
-  // ---- TREE: function tree, tab strip and panel window (trade_tree.cpp); the stop engine and the
-  // condition check on every quote (trade_stop_wiring.cpp).
+  // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
-  // Nodes 7 (parameters), 8 (help) and 10 (close) are refused and act instead; fromOptionLink:
-  // the position page's "参数设置" link, which opens the dialog on its second tab.
-  void CheckTradeTabChange(bool fromOptionLink, int node, bool& allowChange);
-  void SwitchTradeTab(int node);
-  void XPTabControl1Changing(int tab, bool& allowChange);
-  void XPTabControl1Change(int tab);
-  void OnPositionOptionClick();
-  // conditionPage: the condition page's "查看帮助", else the position page's "帮助".
-  void OnPositionHelpClick(bool conditionPage);
-  // Gives the keyboard back to the panel after a box: the order panel on the order tabs, else
-  // the tree (docked) or the tab strip (floating).
+  TradeNavigation& Navigation() const;
+  // The keyboard back to the panel after a box (the navigation's rule).
   void ReturnFocusToPanel();
-  std::string FocusReturnTarget() const;   // object name of the widget the focus goes back to
-  int SelectedTab() const;                 // XPTabControl1's current tab
-  // Stands in for the trading parameters dialog (on its second tab when asked); unset, node 7
-  // runs TOptionDlg through ShowTradeParams.
-  std::function<void(bool optionTab)> parametersDialog;
-  // The pages' own steps before the tree shows them: node 4 and 5 the query tabs' change handler,
-  // 6 the event-log filter's, 9 the bank page's reset (passwords and amount cleared, balances
-  // "待查"); set by the pages' owners.
-  std::function<void(int node)> beforeTabShown;
-  // The online help document of the trading features (TradeHelpPage).
-  std::string HelpAddress() const;
-
-  // StopEngineHost
-  void SetStopMark(int row, bool hasItems) override;
-  void SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) override;
-  void StopItemsChanged(const InvestorPosition_Lite& position) override;
-  void ReportStopProblem(const std::string& text) override;
-  void TestConditionOrders(const STKPTR& stock, const RealQuote& quote) override;
-  void RunOrderScripts(bool startRun) override;
-  void LogStopSettings() override { LogStopOrders(); }
-  // "当前止损止盈设置:" and one line per stop item to the trade log (kind 's').
-  void LogStopOrders();
-  // The position list is complete: the stop items of its records are read (and logged). True
-  // when memory ran out: the list shows "警告: 内存不足，止损止盈单未能完全读入".
-  bool OnPositionListComplete();
-  // The positions are about to be queried again: their stores are let go.
-  void BeforePositionListRebuild();
-  // Reads the account's stop settings and keeps its folder for the per-quote checks.
-  void LoadStopWiring(const std::string& accountIni);
-  const StopEngineSettings& StopSettings() const { return stopSettings_; }
-  // The stop engine and the script runner take the session's options (after the dialog's 确定).
-  void TakeEngineSettings();
-  // The stop dialog while it shows, for its reload.
-  std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
 
  private:
-  void NodeChosen(int node);
-  void SelectTreeAndTab(int node);
-  bool OpenHelp(std::string_view anchor);
-  StopEngineSettings stopSettings_;
-  std::vector<std::string> stopProblems_;   // of this session, each shown once after its quote
-  std::size_t stopProblemsShown_ = 0;
+  class NavigationGlue;
+  mutable std::shared_ptr<NavigationGlue> navigation_;
 
   // ---- Bank transfer page (trade_bank_tab_panel.cpp)
  public:
-  // The page's handlers over the bank events' page; its widgets are made at first use.
-  BankTab& Bank();
-  BankTabWidgets& BankWidgets();
-  // The tab switch to the page: boxes emptied, balances to be queried again.
-  void OpenBankPage();
-  // After a handler or a bank event: the widgets show the page again.
-  void RefreshBankPage();
+  TradeBankPage& BankPage() const;
  private:
-  std::shared_ptr<BankTab> bankTab_;
-  std::shared_ptr<BankTabWidgets> bankWidgets_;
+  class BankPageGlue;
+  mutable std::shared_ptr<BankPageGlue> bankPage_;
 
   // ---- Order entry from the views (trade_view_entry_panel.cpp)
  public:
@@ -643,20 +522,14 @@ class TTradePanel : public ITradingPanel,
  private:
   class ViewEntryGlue;
 
-  // ---- Query page widgets (trade_query_page_panel.cpp)
+  // ---- Query page (trade_query_page_panel.cpp)
  public:
-  // The query page's widgets in its place, made at first use.
-  QueryPageWidgets& QueryPage();
-  // The tab switch to the page: its first tab again with the trading day's dates.
-  void OpenQueryPage();
-  // After a query's answer: the page shows the result text and the hint.
-  void RefreshQueryPage();
+  QueryPagePart& Queries() const;
  private:
-  // The statement asked for on the page: its file shown and deleted, the date box emptied for the
-  // next query of the chosen kind; or the failure in red.
-  void ShowQueryStatement(const std::string& file, const std::string& failure);
+  // The interval the query page shares with the order panels' queries.
+  QueryGate& SharedQueryGate();
   class QueryPageGlue;
-  std::shared_ptr<QueryPageGlue> queryPage_;
+  mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };
 
 // The program's factory for the frame: binds nothing yet (the panel binds the library when it is

@@ -5,6 +5,8 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_order_panel_view.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 
@@ -117,8 +119,8 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   }
   place(w.XPTreeView1, l.tree);
   place(w.XPTabControl1, l.tabs);
-  place(w.Panel11, l.loginPage);
-  place(w.Panel13, l.messagePage);
+  place(login_->LoginWidget(), l.loginPage);
+  place(login_->MessageWidget(), l.messagePage);
   place(w.Panel21, l.reviewPage);
   place(w.Panel4, l.lists);
   // The lists area keeps its size across the trading pages but not its arrangement.
@@ -135,10 +137,10 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   tabIndex_ = l.tabIndex;
   if (l.tabIndex >= 0) w.XPTreeView1->setCurrentRow(l.tabIndex);
   if (l.tabIndex >= 0 && l.tabIndex < w.XPTabControl1->count()) w.XPTabControl1->setCurrentIndex(l.tabIndex);
-  if (l.loginPage.shown) w.Panel11Resize();
-  if (l.messagePage.shown) w.Panel13Resize(state_);
-  if (l.messagePage.shown && state_ != kStateScripts) w.XPButton19->setFocus();
-  if (l.reviewPage.shown) FocusReviewPage();
+  if (l.loginPage.shown) login_->LayOutLogin();
+  if (l.messagePage.shown) login_->LayOutMessage(state_);
+  if (l.messagePage.shown && state_ != kStateScripts) login_->FocusNextStep();
+  if (l.reviewPage.shown) Stops().FocusReviewPage();
 }
 
 void TTradePanel::Panel7Resize(bool byProgram) {
@@ -153,7 +155,7 @@ void TTradePanel::Panel7Resize(bool byProgram) {
   }
 }
 
-void TTradePanel::XPButton48Click() {
+void TTradePanel::ToggleOrderPanel() {
   collapseTag_ = collapseTag_ != 0 ? 0 : 1;
   Panel7Resize(false);
   if (collapseTag_ == 0) return;

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <utility>
 
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_captions.h"
@@ -16,30 +17,28 @@
 namespace zenterm {
 namespace {
 
-QColor FromColorRef(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QWidget* Page(QWidget* parent, const char* name) {
+}  // namespace
+
+QWidget* MakePanelPage(QWidget* parent, const char* name) {
   auto* page = new QWidget(parent);
   page->setObjectName(name);
   page->hide();
   return page;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+QPushButton* MakePanelButton(QWidget* parent, const char* name, const char* caption) {
   auto* button = new QPushButton(Q(caption), parent);
   button->setObjectName(name);
   return button;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption) {
+QLabel* MakePanelLabel(QWidget* parent, const char* name, const char* caption) {
   auto* label = new QLabel(Q(caption), parent);
   label->setObjectName(name);
   return label;
 }
-
-}  // namespace
 
 TradePanelFrame::TradePanelFrame(QWidget* parent) : QWidget(parent) {
   setObjectName("Panel7");
@@ -160,48 +159,23 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
   Splitter2 = new TradePanelSplitter(parent);
   Splitter2->hide();
   splitterGuard = Splitter2;
+}
 
-  Panel11 = Page(Panel7, "Panel11");
-  Label26 = Label(Panel11, "Label26", "交易站点:");
-  XPListBox1 = new QListWidget(Panel11);
-  XPListBox1->setObjectName("XPListBox1");
-  Label7 = Label(Panel11, "Label7", "客 户 号:");
-  XPEdit4 = new QLineEdit(Panel11);
-  XPEdit4->setObjectName("XPEdit4");
-  // No length cut: a pasted text longer than an account is refused at login, not cut.
-  Label8 = Label(Panel11, "Label8", "交易密码:");
-  XPEdit5 = new QLineEdit(Panel11);
-  XPEdit5->setObjectName("XPEdit5");
-  XPEdit5->setEchoMode(QLineEdit::Password);
-  // Typing stops at 31 characters; the keypad may go on to 63.
-  XPEdit5->setMaxLength(63);
-  XPEdit5->setValidator(new QRegularExpressionValidator(QRegularExpression(".{0,31}"), XPEdit5));
-  XPCheckBox1 = new QCheckBox(Q("保存客户号"), Panel11);
-  XPCheckBox1->setObjectName("XPCheckBox1");
-  XPButton5 = Button(Panel11, "XPButton5", "登录");
-  XPButton5->setDefault(true);
-  XPButton6 = Button(Panel11, "XPButton6", "退出");
-  Label10 = Label(Panel11, "Label10", "");
-  Label27 = Label(Panel11, "Label27", "免责条款");
-  Label27->setStyleSheet("color:#0000ff; text-decoration:underline");
-  Label27->setCursor(Qt::PointingHandCursor);
-  for (int i = 0; i < 11; ++i) {
-    const std::string name = "XPButton" + std::to_string(7 + i);
-    keypad[i] = Button(Panel11, name.c_str(), i == 10 ? "←退格" : "");
-    keypad[i]->setFocusPolicy(Qt::ClickFocus);
-    keypad[i]->hide();
-  }
+void TradePanelWidgets::BuildTradingPages() {
+  Panel21 = MakePanelPage(Panel7, "Panel21");
+  BuildTreeAndTabs();
+  // The places the trading pages are made in.
+  const std::pair<QWidget**, const char*> places[] = {{&Panel4, "Panel4"},
+                                                      {&Panel14, "Panel14"},
+                                                      {&XPTabControl2, "XPTabControl2"},
+                                                      {&XPTabControl3, "XPTabControl3"},
+                                                      {&XPTabControl4, "XPTabControl4"},
+                                                      {&XPTabControl5, "XPTabControl5"}};
+  for (auto [place, name] : places) *place = MakePanelPage(Panel7, name);
+  BuildPanelButtons();
+}
 
-  Panel13 = Page(Panel7, "Panel13");
-  XPRichEdit1 = new QTextBrowser(Panel13);
-  XPRichEdit1->setObjectName("XPRichEdit1");
-  XPRichEdit1->setOpenLinks(false);
-  XPButton19 = Button(Panel13, "XPButton19", "确认");
-  XPButton19->setDefault(true);
-  XPButton18 = Button(Panel13, "XPButton18", "退出");
-
-  Panel21 = Page(Panel7, "Panel21");
-
+void TradePanelWidgets::BuildTreeAndTabs() {
   XPTreeView1 = new QListWidget(Panel7);
   XPTreeView1->setObjectName("XPTreeView1");
   for (const char* node : {"交易", "当日委托", "当日成交", "持仓", "条件单", "查询", "事件日志", "参数设置", "帮助及说明",
@@ -219,12 +193,9 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
     XPTabControl1->addTab(Q(tab));
   XPTabControl1->setFixedHeight(22);
   XPTabControl1->hide();
-  Panel4 = Page(Panel7, "Panel4");
-  Panel14 = Page(Panel7, "Panel14");
-  XPTabControl2 = Page(Panel7, "XPTabControl2");
-  XPTabControl3 = Page(Panel7, "XPTabControl3");
-  XPTabControl4 = Page(Panel7, "XPTabControl4");
-  XPTabControl5 = Page(Panel7, "XPTabControl5");
+}
+
+void TradePanelWidgets::BuildPanelButtons() {
   for (TOwnerDrawPanel** panel : {&Panel12, &Panel1012}) {
     *panel = new TOwnerDrawPanel(Panel7);
     (*panel)->setObjectName(panel == &Panel12 ? "Panel12" : "Panel1012");
@@ -237,12 +208,12 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
     DrawCollapseChevron(dc, r, collapseTag != 0);
   };
   XPButton48->hide();
-  Panel20 = Page(Panel7, "Panel20");
-  SpeedButton1 = Button(Panel20, "SpeedButton1", "×");
+  Panel20 = MakePanelPage(Panel7, "Panel20");
+  SpeedButton1 = MakePanelButton(Panel20, "SpeedButton1", "×");
   SpeedButton1->setToolTip(Q("关闭"));
-  SpeedButton2 = Button(Panel20, "SpeedButton2", "_");
+  SpeedButton2 = MakePanelButton(Panel20, "SpeedButton2", "_");
   SpeedButton2->setToolTip(Q("隐藏"));
-  SpeedButton3 = Button(Panel20, "SpeedButton3", "□");
+  SpeedButton3 = MakePanelButton(Panel20, "SpeedButton3", "□");
   SpeedButton3->setToolTip(Q("浮动"));
   for (int i = 0; i < 3; ++i) {
     QPushButton* b = i == 0 ? SpeedButton1 : i == 1 ? SpeedButton2 : SpeedButton3;
@@ -253,67 +224,6 @@ TradePanelWidgets::TradePanelWidgets(QWidget* parent) {
 TradePanelWidgets::~TradePanelWidgets() {
   delete splitterGuard.data();
   delete panelGuard.data();
-}
-
-void TradePanelWidgets::SetLabel10(const std::string& utf8, std::uint32_t color) {
-  label10Color = color;
-  Label10->setText(QString::fromUtf8(utf8));
-  Label10->setStyleSheet(QString("color:%1").arg(FromColorRef(color).name()));
-}
-
-void TradePanelWidgets::ShowText(const std::string& gbk) {
-  QString text = QString::fromUtf8(plat::GbkToUtf8(gbk));
-  // The files come with CR LF (or a lone CR): one line break each.
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-  static const QRegularExpression kAddress(R"((https?://|www\.)[^\s<>"]+)");
-  QString html;
-  qsizetype from = 0;
-  for (auto it = kAddress.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    html += text.mid(from, m.capturedStart() - from).toHtmlEscaped();
-    const QString address = m.captured();
-    const QString target = address.startsWith("www.") ? "http://" + address : address;
-    html += "<a href=\"" + target.toHtmlEscaped() + "\">" + address.toHtmlEscaped() + "</a>";
-    from = m.capturedEnd();
-  }
-  html += text.mid(from).toHtmlEscaped();
-  XPRichEdit1->setHtml("<div style=\"white-space:pre-wrap\">" + html + "</div>");
-}
-
-void TradePanelWidgets::Panel11Resize() {
-  // Design positions: the server list on the left, the fields and buttons beside it, the keypad's
-  // three columns after them; the whole block is then moved so that it is centred.
-  constexpr int kListLeft = 8, kListWidth = 150, kLabelLeft = 170, kFieldLeft = 232, kFieldWidth = 130;
-  constexpr int kPadLeft = 372, kPadStep = 34, kPadWidth = 32, kRow = 26;
-  const int padRight = kPadLeft + 2 * kPadStep + kPadWidth;
-  const int shift = (Panel11->width() + kListLeft - padRight) / 2 - kListLeft;
-  const int top = 8;
-  Label26->setGeometry(shift + kListLeft, top, kListWidth, 18);
-  XPListBox1->setGeometry(shift + kListLeft, top + 20, kListWidth, 4 * kRow);
-  Label7->setGeometry(shift + kLabelLeft, top + 4, 60, 20);
-  XPEdit4->setGeometry(shift + kFieldLeft, top + 2, kFieldWidth, 22);
-  Label8->setGeometry(shift + kLabelLeft, top + 4 + kRow, 60, 20);
-  XPEdit5->setGeometry(shift + kFieldLeft, top + 2 + kRow, kFieldWidth, 22);
-  XPCheckBox1->setGeometry(shift + kLabelLeft - 1, top + 2 * kRow + 2, 120, 20);
-  XPButton5->setGeometry(shift + kFieldLeft, top + 3 * kRow, 60, 24);
-  XPButton6->setGeometry(shift + kFieldLeft + 70, top + 3 * kRow, 60, 24);
-  Label10->setGeometry(shift + kLabelLeft, top + 4 * kRow + 4, std::max(0, Panel11->width() - kLabelLeft - shift), 20);
-  Label27->setGeometry(shift + kLabelLeft, top + 5 * kRow + 4, 80, 20);
-  // Columns: 7 10 13 16 / 8 11 14 17 / 9 12 15.
-  for (int i = 0; i < 11; ++i) {
-    const int column = i % 3, row = i / 3;
-    keypad[i]->setGeometry(shift + kPadLeft + column * kPadStep, top + row * kRow, i == 10 ? 2 * kPadStep : kPadWidth, 24);
-  }
-}
-
-void TradePanelWidgets::Panel13Resize(int state) {
-  const MessagePageLayout l =
-      MessagePageResize(state, Panel13->width(), Panel13->height(), XPButton19->width(), XPButton18->width());
-  XPRichEdit1->setGeometry(l.text.x, l.text.y, l.text.w, std::max(0, l.text.h));
-  XPButton19->setGeometry(l.confirm.x, l.confirm.y, XPButton19->width(), 24);
-  XPButton19->setVisible(l.confirm.shown);
-  XPButton18->setGeometry(l.exit.x, l.exit.y, XPButton18->width(), 24);
-  XPButton18->setVisible(l.exit.shown);
 }
 
 }  // namespace zenterm

@@ -1,6 +1,6 @@
 // The trading panel's widgets by their form names: the panel Panel7 with its floating frame, the
-// login page, the message page, the review page and the places of the trading pages. Private to
-// the trading panel's sources. GUI thread only.
+// review page and the places of the trading pages. Private to the trading panel's sources. GUI
+// thread only.
 #pragma once
 
 #include <QCheckBox>
@@ -29,7 +29,7 @@ class TradePanelFrame : public QWidget {
   explicit TradePanelFrame(QWidget* parent);
   std::function<void()> onResize;
   std::function<bool()> docked;
-  std::function<int()> connectionState;   // Splitter2.Tag
+  std::function<int()> connectionState;   // the trade link; below 0 it is down
   std::function<std::string()> title;
 
  protected:
@@ -50,7 +50,7 @@ class TradePanelFrame : public QWidget {
 class TradePanelSplitter : public QWidget {
  public:
   explicit TradePanelSplitter(QWidget* parent);
-  std::function<int()> connectionState;      // Splitter2.Tag
+  std::function<int()> connectionState;      // the trade link; below 0 it is down
   std::function<void(int delta)> onDrag;     // pixels the bar moved up
 
  protected:
@@ -72,26 +72,6 @@ class TradePanelWidgets {
   QPointer<QWidget> splitterGuard;
   // Panel7 goes with the frame's window when that goes first.
   QPointer<QWidget> panelGuard;
-  // Login page.
-  QWidget* Panel11;
-  QLabel* Label26;
-  QListWidget* XPListBox1;
-  QLabel* Label7;
-  QLineEdit* XPEdit4;
-  QLabel* Label8;
-  QLineEdit* XPEdit5;
-  QCheckBox* XPCheckBox1;
-  QPushButton* XPButton5;
-  QPushButton* XPButton6;
-  QLabel* Label10;
-  QLabel* Label27;
-  std::array<QPushButton*, 11> keypad{};   // XPButton7..XPButton16, XPButton17 "←退格"
-  std::uint32_t label10Color = 0xFF0000;
-  // Message page.
-  QWidget* Panel13;
-  QTextBrowser* XPRichEdit1;
-  QPushButton* XPButton19;
-  QPushButton* XPButton18;
   // Review page: its list and buttons are the review page's own (login_review.h).
   QWidget* Panel21;
   // Trading pages, tree and tab strip, order panels and the panel's own buttons.
@@ -113,15 +93,17 @@ class TradePanelWidgets {
   QPushButton* SpeedButton2;   // 隐藏
   QPushButton* SpeedButton3;   // 浮动
 
-  // Places the login page's controls with the block from the server list to the keypad's right
-  // edge centred in the page.
-  void Panel11Resize();
-  // The message page's buttons and text for the panel state.
-  void Panel13Resize(int state);
-  void SetLabel10(const std::string& utf8, std::uint32_t color);
-  // The message page's text (GBK bytes of a file) with its web addresses made links, which
-  // open in the desktop's browser.
-  void ShowText(const std::string& gbk);
+  // The pages after the login and message pages (which the login page makes in Panel7 first).
+  void BuildTradingPages();
+
+ private:
+  void BuildTreeAndTabs();
+  void BuildPanelButtons();
 };
+
+// The panel's widgets of a form name; pages start hidden.
+QWidget* MakePanelPage(QWidget* parent, const char* name);
+QPushButton* MakePanelButton(QWidget* parent, const char* name, const char* caption);
+QLabel* MakePanelLabel(QWidget* parent, const char* name, const char* caption);
 
 }  // namespace zenterm

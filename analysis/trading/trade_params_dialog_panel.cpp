@@ -1,32 +1,29 @@
-// The trading panel opens its options dialog.
-#include "analysis/core/user_settings.h"
-#include "analysis/trading/column_width_dialog.h"
-#include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
-#include "analysis/trading/trade_adapter.h"
+// The trading panel's parameters: the part over the panel's settings and lists.
 #include "analysis/trading/trade_panel.h"
-#include "analysis/trading/trade_params_dialog.h"
-#include "platform/modal_form.h"
+#include "analysis/trading/trade_parameters.h"
 
 namespace zenterm {
 
-int TTradePanel::ShowTradeParams(int tab) {
-  TradeOptionEnv env;
-  env.accountIni = TradeAccountFile("Consign.ini");
-  const TradeAdapterTable& t = TradeAdapter();
-  env.tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
-  env.contracts = TradableContracts().Data();
-  env.contractCount = TradableContracts().Count();
-  env.shortNames = &tables.shortNames;
-  env.frame = host_.FrameWindow();
-  env.setColumns = [this](QWidget* owner) {
-    TSetPositionColDlg dialog(owner, ListColumnWidths(), TradeAccountFile("Tradecol.ini"),
-                              ProgramFile("..\\cfg\\Tradecol.ini"));
-    if (plat::ShowModalForm(dialog) == plat::mrOk) ApplyColumnWidths(dialog.widths);
-  };
-  const int result = RunTradeOptions(Widget(), settings, env, tab);
-  if (result == plat::mrOk) Panel7Resize(true);
-  return result;
+class TTradePanel::ParametersGlue : public TradeParametersHost {
+ public:
+  explicit ParametersGlue(TTradePanel& panel) : p(panel), part(*this) {}
+
+  TradeSessionSettings& SessionSettings() override { return p.settings; }
+  QWidget* DialogOwner() const override { return p.Widget(); }
+  plat::HWND FrameWindow() const override { return p.host_.FrameWindow(); }
+  EArray<ShortContractName>& ShortNames() override { return p.tables.shortNames; }
+  TradeColumnWidths ListColumnWidths() override { return p.ListColumnWidths(); }
+  void ApplyColumnWidths(const TradeColumnWidths& widths) override { p.ApplyColumnWidths(widths); }
+  void Relayout() override { p.Panel7Resize(true); }
+  void ApplySettings(const TradeSessionSettings& before) override { p.ApplyParameters(before); }
+
+  TTradePanel& p;
+  TradeParameters part;
+};
+
+TradeParameters& TTradePanel::Parameters() const {
+  if (!parameters_) parameters_ = std::make_shared<ParametersGlue>(const_cast<TTradePanel&>(*this));
+  return parameters_->part;
 }
 
 }  // namespace zenterm

@@ -13,6 +13,8 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -136,28 +138,6 @@ int TTradePanel::TradeSystemNumber() const {
   return fn ? fn(nullptr) : 0;
 }
 
-std::vector<std::string> TTradePanel::PositionRowCells(const InvestorPosition_Lite& p) const {
-  const CContractInfo* c = FindContractInfo(FieldText(p.ContractCode, sizeof p.ContractCode));
-  return PositionCells(p, LivePricing(c, TradeSystemNumber()));
-}
-
-void TTradePanel::RebuildPositionList() {
-  std::vector<TradeListRow> rows;
-  for (int i = 0; i < tables.positions.GetCount(); ++i)
-    rows.push_back(TradeListRow{"", PositionRowCells(tables.positions.GetData()[i])});
-  TradeListViews::Show(Lists().XPListView3(), rows);
-}
-
-void TTradePanel::ShowAvailableVolumes() {
-  TXPListView& list = Lists().XPListView3();
-  // A list of another length is about to be rebuilt.
-  if (list.ItemCount() != tables.positions.GetCount()) return;
-  for (int i = 0; i < tables.positions.GetCount(); ++i) {
-    const InvestorPosition_Lite& p = tables.positions.GetData()[i];
-    TradeListViews::SetCell(list, i, 4, std::to_string(std::int64_t(p.Volume) - p.FrozenVolume));
-  }
-}
-
 void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   TradeListViews& l = Lists();
   if (error) {
@@ -182,7 +162,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
     const bool closeToday = c && NeedCloseToday(FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
     for (const InvestorPosition_Lite& p : PositionRecords(answer, c, closeToday, TodayOpenPart())) {
       if (tables.positions.Add(p) >= 0) continue;
-      if (state_ == kStatePositions) SetLabel10(kPositionNoMemory);
+      if (state_ == kStatePositions) login_->SetStatus(kPositionNoMemory);
       positionsTag_ = true;
       TradeListViews::SetLabel(l.Label14, kPositionNoMemory, kRed);
     }
@@ -192,7 +172,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   if (!positionsTag_) TradeListViews::SetLabel(l.Label14, "提示: 双击持仓合约即可平仓", kBlue);
   SortPositions(tables.positions);
   RecalcFrozenVolumes(tables.positions, tables.orders);
-  if (OnPositionListComplete())
+  if (Stops().OnPositionListComplete())
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
   PositionsChanged();
   refreshChain_ = false;
@@ -203,7 +183,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
   BankEvents().Reset();
   const TradeAdapterTable& t = TradeAdapter();
   if (t.QueryBank && t.QueryBank() == 0) {
-    SetLabel10("正在查询转帐银行...");
+    login_->SetStatus("正在查询转帐银行...");
     return;
   }
   PostSelf(0x40017);
@@ -248,15 +228,8 @@ TodayOpenFn TTradePanel::TodayOpenPart() const {
   };
 }
 
-void TTradePanel::RefreshPositionRow(int index) {
-  TXPListView& list = Lists().XPListView3();
-  if (index < 0 || index >= tables.positions.GetCount() || list.ItemCount() != tables.positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[index]);
-  for (int column = 0; column < int(cells.size()); ++column) TradeListViews::SetCell(list, index, column, cells[column]);
-}
-
 void TTradePanel::PositionsChanged() {
-  RebuildPositionList();
+  Lists().ShowPositions(tables.positions, TradeSystemNumber());
   // The positions' instruments join the real-time subscription.
   if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }

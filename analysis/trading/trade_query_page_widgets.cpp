@@ -64,7 +64,13 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   for (const char* t : {"资金状况", "结算单", "持仓明细", "历史成交", "交易统计", "出入金", "修改密码"})
     Tabs->addTab(QString::fromUtf8(t));
   column->addWidget(Tabs);
+  BuildQueries(column);
+  BuildPasswordPage(column);
+  Connect();
+  ChooseTab(kQueryFunds);
+}
 
+void QueryPageWidgets::BuildQueries(QVBoxLayout* column) {
   Panel17 = Named<QWidget>(page, "Panel17");
   auto* results = new QVBoxLayout(Panel17);
   results->setContentsMargins(4, 2, 4, 4);
@@ -93,7 +99,9 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   XPMemo3->setFont(plat::FixedPitchFont(0));
   results->addWidget(XPMemo3, 1);
   column->addWidget(Panel17, 1);
+}
 
+void QueryPageWidgets::BuildPasswordPage(QVBoxLayout* column) {
   Panel15 = Named<QWidget>(page, "Panel15");
   auto* fields = new QGridLayout(Panel15);
   fields->setContentsMargins(4, 4, 4, 4);
@@ -120,7 +128,9 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
   fields->setColumnStretch(2, 1);
   fields->setRowStretch(row + 1, 1);
   column->addWidget(Panel15, 1);
+}
 
+void QueryPageWidgets::Connect() {
   QObject::connect(Tabs, &QTabBar::currentChanged, [this](int index) {
     if (!showing_) ChooseTab(index);
   });
@@ -139,7 +149,6 @@ QueryPageWidgets::QueryPageWidgets(QWidget* parent, QueryPageWidgetsHost& host) 
     Render();
   });
   QObject::connect(XPButton25, &QPushButton::clicked, [this] { ChangePassword(); });
-  ChooseTab(kQueryFunds);
 }
 
 QueryPageWidgets::~QueryPageWidgets() {

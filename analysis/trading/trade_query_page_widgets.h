@@ -17,6 +17,8 @@
 
 #include "analysis/trading/trade_query_page.h"
 
+class QVBoxLayout;
+
 namespace zenterm {
 
 class QueryPageWidgetsHost : public PasswordPageHost {
@@ -63,6 +65,11 @@ class QueryPageWidgets {
   void Render();
 
  private:
+  // The query tabs' dates, buttons and result; the password change page; the handlers.
+  void BuildQueries(QVBoxLayout* column);
+  void BuildPasswordPage(QVBoxLayout* column);
+  void Connect();
+
   QueryPageWidgetsHost& host_;
   bool showing_ = false;
 };

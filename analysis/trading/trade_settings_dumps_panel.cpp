@@ -4,8 +4,6 @@
 
 namespace zenterm {
 
-void TTradePanel::LogConditionSettings() { zenterm::LogConditionSettings(tables.conditionOrders); }
-
 void TTradePanel::LogPendingSettings() { zenterm::LogPendingSettings(tables.orders); }
 
 }  // namespace zenterm

@@ -4,6 +4,7 @@
 #include "analysis/controls/xp_combo.h"
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_view_entry.h"
@@ -24,7 +25,7 @@ class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
     box.contractIndex = item;
     box.contract = std::string(code);
     box.caret = int(box.contract.size());
-    (simple ? p_.orderPanel.ComboBox1001 : p_.orderPanel.ComboBox1) = std::string(code);
+    (simple ? p_.orderPanel.simpleContract : p_.orderPanel.mainContract) = std::string(code);
   }
   void SetVolume(bool simple, int volume) override { o_.SetVolume(simple ? o_.simple : o_.main, volume); }
   void SetPriceText(bool simple, std::string_view text) override {
@@ -33,19 +34,19 @@ class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
   }
   void ClearOpenable() override {
     o_.openable.clear();
-    p_.orderPanel.XPEdit7.clear();
+    p_.orderPanel.openable.clear();
   }
   void SetConditionContract(std::string_view code) override {
-    if (p_.conditionPages_) p_.conditionPages_->Panel18->XPComboBox6->SetText(std::string(code));
+    if (TConditionPages* pages = p_.Stops().ConditionPages()) pages->Panel18->XPComboBox6->SetText(std::string(code));
   }
   // 复位 of the simple panel, its price showing the current price of the new contract.
   void ResetSimplePanel() override {
     o_.ResetSimplePanel();
-    p_.orderPanel.ComboBox1002 = "1.开仓";
+    p_.orderPanel.simpleOffset = "1.开仓";
   }
   void ClearSimpleHint() override {
     o_.simpleInfo.clear();
-    p_.orderPanel.Label1005.clear();
+    p_.orderPanel.messageLine.clear();
   }
   void ShowClosableVolume() override { o_.UpdateSimpleCloseVolumes(p_.tables.positions); }
   void ShowPositionRow(const STKPTR& stock) override { p_.ShowPositionRow(stock); }

@@ -85,16 +85,16 @@ void BM_PlainBarLoop(benchmark::State& state) {
   const int stride = ((kWidth * 24 + 31) / 32) * 4;
   std::vector<std::uint8_t> picture(static_cast<std::size_t>(stride) * kHeight);
   const KLineSlots axis = SlotsOf(view);
-  const plat::RECT pane = ColumnsOf(view).PlotRect(view.PaneRects[0]);
+  const plat::RECT pane = ColumnsOf(view).PlotRect(view.Panes().rects[0]);
   for (auto _ : state) {
     std::uint32_t lo = UINT32_MAX, hi = 0;
     for (int i = first; i < first + visible; ++i) {
-      lo = std::min(lo, view.Bars[static_cast<std::size_t>(i)].low);
-      hi = std::max(hi, view.Bars[static_cast<std::size_t>(i)].high);
+      lo = std::min(lo, view.Data().bars[static_cast<std::size_t>(i)].low);
+      hi = std::max(hi, view.Data().bars[static_cast<std::size_t>(i)].high);
     }
     const double scale = (pane.bottom - pane.top - 17) / std::max(1.0, static_cast<double>(hi - lo));
     for (int i = first; i < first + visible; ++i) {
-      const BarRecord& b = view.Bars[static_cast<std::size_t>(i)];
+      const BarRecord& b = view.Data().bars[static_cast<std::size_t>(i)];
       const int x = std::clamp(axis.Centre(static_cast<std::uint32_t>(i)), 0, kWidth - 1);
       const int top = pane.bottom - static_cast<int>((b.high - lo) * scale);
       const int bottom = pane.bottom - static_cast<int>((b.low - lo) * scale);

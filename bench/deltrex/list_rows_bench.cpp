@@ -22,6 +22,7 @@
 
 #include "bench/bench_json.h"
 #include "onlinetrade/main/main_window.h"
+#include "onlinetrade/main/pages/frame_pages.h"
 #include "onlinetrade/main/pages/order_list_controller.h"
 #include "onlinetrade/main/pages/quote_board_controller.h"
 #include "onlinetrade/protocol/trade_link.h"
@@ -101,8 +102,8 @@ struct Window {
     window = std::make_unique<TfrmMain>(op, link, options);
     window->resize(1280, 1000);
     window->show();
-    window->ShowPage("TabsEntrust");
-    window->ShowPage("TabsNormalEntrust");
+    window->ShowPage(FramePage::Tickets);
+    window->ShowPage(FramePage::NormalTicket);
     auto& orders = window->Model().ticket.orders.rows.Rows;
     for (int i = 0; i < rows; ++i)
       orders.push_back(FieldsRow({std::to_string(i + 1), G("正报"), "cu2701", G("买入"), G("开仓"), "72,000", "5", "0",

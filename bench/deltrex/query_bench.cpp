@@ -56,11 +56,11 @@ void BM_OrderQueryAnswer(benchmark::State& state) {
   op.AnswerBody = AnswerBody();
   model.RequestPage = "TabsQueryEntrust";
   for (auto _ : state) {
-    model.bank.dxTreeListQueryEntrust.Tag = 0;
+    model.bank.query.orders.Tag = 0;
     HandleAccountAnswer(c, 5301);
-    benchmark::DoNotOptimize(model.bank.dxTreeListQueryEntrust.Rows.size());
+    benchmark::DoNotOptimize(model.bank.query.orders.Rows.size());
   }
-  if (model.bank.dxTreeListQueryEntrust.Rows.size() != kRows) state.SkipWithError("rows missing");
+  if (model.bank.query.orders.Rows.size() != kRows) state.SkipWithError("rows missing");
   state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * kRows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OrderQueryAnswer)->Unit(benchmark::kMillisecond);

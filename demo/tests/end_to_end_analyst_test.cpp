@@ -61,10 +61,10 @@ int ColumnOf(const TReport& list, int id) {
 // bar closes at its live price.
 bool BarsFollow(const TTechForm& chart) {
   const STKPTR own = chart.attributes.stock.Get();
-  const CDataAgent* series = chart.BarSeries >= 0 ? DataAgentAt(chart.BarSeries) : nullptr;
-  if (!series || !(series->stock == own) || chart.BarCount == 0) return false;
+  const CDataAgent* series = chart.Data().series >= 0 ? DataAgentAt(chart.Data().series) : nullptr;
+  if (!series || !(series->stock == own) || chart.Data().barCount == 0) return false;
   const std::uint32_t last = GetMarket(own.market)->quotes[own.index].last;
-  return last != 0 && chart.Bars[chart.BarCount - 1].close == last;
+  return last != 0 && chart.Data().bars[chart.Data().barCount - 1].close == last;
 }
 
 TEST_F(EndToEndAnalyst, TheKLineChartLoadsTheBarsOfEachNewInstrument) {
@@ -73,7 +73,7 @@ TEST_F(EndToEndAnalyst, TheKLineChartLoadsTheBarsOfEachNewInstrument) {
   bool pagedFollows = false, shownFollows = false;
   const std::string failure = RunLoggedIn([&](TMFrame&, TMultiViewMain& page) {
     TTechForm* chart = FindView<TTechForm>(page);
-    if (!chart || chart->BarCount < 40 || !BarsFollow(*chart)) return false;
+    if (!chart || chart->Data().barCount < 40 || !BarsFollow(*chart)) return false;
     const STKPTR now = chart->attributes.stock.Get();
     if (step == Step::Ready) {
       first = now;
@@ -152,7 +152,7 @@ TEST_F(EndToEndAnalyst, AFuturesListSortsByItsOwnBlockAndDrawsItsRowsReadably) {
     }
     if (!list->currentBlock || list->currentBlock->NameUtf8() != "上海期货" || list->RowCount() == 0) return false;
     if (step == Step::Sort) {
-      const plat::RECT title = list->DrawGrid1->CellRect(ColumnOf(*list, 10), 0);
+      const plat::RECT title = list->Grid->CellRect(ColumnOf(*list, 10), 0);
       const plat::LPARAM at = plat::MAKELPARAM((title.left + title.right) / 2, (title.top + title.bottom) / 2);
       plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
       plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0, at);
@@ -168,8 +168,8 @@ TEST_F(EndToEndAnalyst, AFuturesListSortsByItsOwnBlockAndDrawsItsRowsReadably) {
     for (const std::string& line : server_->Log().Lines()) answered |= line.find("request 101: ") != std::string::npos;
     if (!answered) return false;
     if (!server_->Log().WaitFor(ranked, 0)) return true;   // the wrong block went out: stop and report
-    list->DrawGrid1->Repaint();
-    const QImage& image = list->DrawGrid1->BackingImage();
+    list->Grid->Repaint();
+    const QImage& image = list->Grid->BackingImage();
     const int rise = 19, fall = 21;
     for (int r = 1; r <= rows; ++r) {
       const STKPTR stock = list->RowStock(r - 1);
@@ -177,13 +177,13 @@ TEST_F(EndToEndAnalyst, AFuturesListSortsByItsOwnBlockAndDrawsItsRowsReadably) {
       // 开盘 and 涨跌 against the previous close: red above, green below.
       for (const auto& [id, price] : {std::pair{3, q.open}, std::pair{10, q.last}}) {
         if (price == 0 || price == q.previousClose) continue;
-        const QRect cell = CellArea(*list->DrawGrid1, ColumnOf(*list, id), r);
+        const QRect cell = CellArea(*list->Grid, ColumnOf(*list, id), r);
         const bool up = price > q.previousClose;
         rightColour += ThemeRgbCount(image, cell, up ? rise : fall) > 0;
         wrongColour += ThemeRgbCount(image, cell, up ? fall : rise) > 0;
       }
       // The name ends at the cell's right edge; "***" would stay at its left.
-      const QRect name = CellArea(*list->DrawGrid1, ColumnOf(*list, kColName), r);
+      const QRect name = CellArea(*list->Grid, ColumnOf(*list, kColName), r);
       ++namesChecked;
       cutNames += ThemeRgbCount(image, name.adjusted(name.width() * 3 / 4, 0, 0, 0), 47) == 0;
     }

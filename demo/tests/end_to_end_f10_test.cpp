@@ -79,8 +79,8 @@ TEST_F(EndToEndF10, UnlinkingTheF10ViewUnticksTheMainMenusLink) {
     TTextForm* f10 = OpenedView<TTextForm>(page, 4, opened);   // 背景资料
     if (!f10) return false;
     if (!ticked) {
-      if (item->Checked) frame.Menus()->N11Click();
-      frame.Menus()->N11Click();   // on: every pane follows
+      if (item->Checked) frame.Menus()->Views().ToggleLink();
+      frame.Menus()->Views().ToggleLink();   // on: every pane follows
       ticked = item->Checked && f10->linked;
       if (!ticked) return true;
       f10->NTXTS1Click();

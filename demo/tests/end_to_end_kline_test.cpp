@@ -72,7 +72,7 @@ class EndToEndKLine : public EndToEnd {
       if (frame->Page() && GetQuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
-      const bool ready = chart && chart->InputAttached && chart->SlotCount > 40 && chart->PaneRects[0].bottom > 100;
+      const bool ready = chart && chart->InputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
       if (!late && !(ready && act(*frame, *chart))) return;
       if (!late) failure.clear();
       closing = true;
@@ -94,7 +94,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   bool hasLibrary = false;
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               // The start page's chart took its indicators from the frame's library.
-              hasLibrary = chart.Library() != nullptr && chart.Library() == frame.IndexManager();
+              hasLibrary = chart.Library() != nullptr && chart.Library() == frame.PageGlue().IndexManager();
               chart.Activate();
               // Alt+F12 through the frame's hot keys opens the palette, a second one closes it.
               plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
@@ -102,17 +102,17 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
                 plat::MSG key{chart.Handle(), plat::WM_SYSKEYDOWN, plat::VK_F12, 0, 0, {}};
                 bool handled = false;
                 frame.AppMessage(key, handled);
-                if (i == 0) altF12Opened = frame.DrawingPalette() && frame.DrawingPalette()->Visible();
+                if (i == 0) altF12Opened = frame.PageGlue().DrawingPalette() && frame.PageGlue().DrawingPalette()->Visible();
               }
               plat::SetKeyStateOverride(nullptr);
-              altF12Closed = frame.DrawingPalette() && !frame.DrawingPalette()->Visible();
+              altF12Closed = frame.PageGlue().DrawingPalette() && !frame.PageGlue().DrawingPalette()->Visible();
               frame.Menus()->Item("Line5")->Click();   // 画线工具 > 黄金分割线
-              LinePalette* palette = frame.DrawingPalette();
+              LinePalette* palette = frame.PageGlue().DrawingPalette();
               paletteShown = palette && palette->Visible();
               armed = palette ? palette->ArmedTool() : -1;
               const int first = chart.FirstVisibleBar();
               const int last = first + chart.VisibleBarCount() - 2;   // the pane may be narrow
-              const int y = (chart.PaneRects[0].top + chart.PaneRects[0].bottom) / 2;
+              const int y = (chart.Panes().rects[0].top + chart.Panes().rects[0].bottom) / 2;
               for (const auto& [bar, dy] : {std::pair{first + 1, 30}, std::pair{last, -30}}) {
                 const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.BarCentre(bar)),
                                                          static_cast<std::uint16_t>(y + dy));
@@ -120,7 +120,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONUP, 0, at);
               }
-              linesPlaced = chart.Lines.size();
+              linesPlaced = chart.DrawnLines().lines.size();
               key = chart.StoreKeyOf();
               cycle = chart.Cycle();
               return true;
@@ -142,9 +142,9 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   std::uint16_t restoredKind = 0;
   std::uint32_t restoredTime = 0;
   ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-              if (chart.Lines.empty()) return false;
-              restoredKind = chart.Lines[0]->Type;
-              restoredTime = chart.Lines[0]->Anchors[0].time;
+              if (chart.DrawnLines().lines.empty()) return false;
+              restoredKind = chart.DrawnLines().lines[0]->Type;
+              restoredTime = chart.DrawnLines().lines[0]->Anchors[0].time;
               return true;
             }),
             "");
@@ -161,8 +161,8 @@ TEST_F(EndToEndKLine, UnlinkingAChartUnticksTheMainMenusLink) {
     TMenuItem* item = frame.Menus()->Item("N11");
     if (!item) return true;
     if (step == 0) {
-      if (item->Checked) frame.Menus()->N11Click();
-      frame.Menus()->N11Click();   // on: every pane follows
+      if (item->Checked) frame.Menus()->Views().ToggleLink();
+      frame.Menus()->Views().ToggleLink();   // on: every pane follows
       ticked = item->Checked && chart.linked;
       std::string chosen = "联动";
       plat::testing::Scoped<plat::PopupMenuResponder> choose(plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) {
@@ -311,15 +311,15 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
                   step = 1;
                   return false;
                 }
-                if (chart.BarCount < 2 || !chart.Overlays || chart.Overlays->SeriesIndex < 0) return false;
+                if (chart.Data().barCount < 2 || !chart.Data().overlays || chart.Data().overlays->SeriesIndex < 0) return false;
                 const void* items = nullptr;
                 int count = 0;
-                CDataAgent::GetItems(chart.Overlays->SeriesIndex, items, count);
+                CDataAgent::GetItems(chart.Data().overlays->SeriesIndex, items, count);
                 if (count < 2) return false;
-                own = chart.Bars[chart.BarCount - 1].time;
+                own = chart.Data().bars[chart.Data().barCount - 1].time;
                 other = static_cast<const BarRecord*>(items)[count - 1].time;
-                bars = chart.BarCount;
-                slotCount = chart.SlotCount;
+                bars = chart.Data().barCount;
+                slotCount = chart.Data().slotCount;
                 return true;
               }),
               "")
@@ -517,11 +517,11 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
               const auto date = [&] {
-                return chart.BarInfoLabel[11] ? chart.BarInfoLabel[11]->text().toStdString() : std::string();
+                return chart.BarInfo().Label(11) ? chart.BarInfo().Label(11)->text().toStdString() : std::string();
               };
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
-                const plat::POINT at = chart.CrossHairPos;
+                const plat::POINT at = chart.Pointer().crossHair;
                 chart.FormMouseMove(at.x + 1, at.y);
                 chart.FormMouseMove(at.x, at.y);
                 return date();
@@ -572,13 +572,13 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 step = 1;
                 return false;
               }
-              if (chart.Weights.empty() || chart.BarCount < 200) return false;
-              const auto close = [&] { return chart.BarInfoLabel[14] ? chart.BarInfoLabel[14]->text().toStdString() : std::string(); };
+              if (chart.Data().weights.empty() || chart.Data().barCount < 200) return false;
+              const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();
               chart.N25Click(ExRightsItem::N28);       // 后复权
               after = close();
-              chart.UpdateBarInfoPanel();
+              chart.UpdateValuePanel();
               refreshed = close();
               return true;
             }),

@@ -117,12 +117,12 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
       if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
     }
-    if (!chart || !chart->NameEntry || chart->BarCount == 0) return;
+    if (!chart || !chart->NameEntry || chart->Data().barCount == 0) return;
     const TMarketData* futures = GetMarket(chart->NameEntry->market);
     const RealQuote& live = futures->quotes[chart->attributes.stock.index];
-    if (live.last == 0 || chart->Bars[chart->BarCount - 1].close != live.last) return;
+    if (live.last == 0 || chart->Data().bars[chart->Data().barCount - 1].close != live.last) return;
     chartFollowsQuote = true;
-    for (const CZkIndex* pane : {chart->PanePrimary[0].get(), chart->PanePrimary[1].get(), chart->PanePrimary[2].get()}) {
+    for (const CZkIndex* pane : {chart->Panes().primary[0].get(), chart->Panes().primary[1].get(), chart->Panes().primary[2].get()}) {
       for (const CZkIndex* index = pane; index; index = index->Next.get()) chartPanes.push_back(index->Name);
     }
     for (const auto& s : server_->Realtime().Sessions()) loggedInAsDemo |= s.logged_in && s.user == "demo";

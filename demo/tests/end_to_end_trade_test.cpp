@@ -30,7 +30,9 @@
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/demo_trade_settings.h"
@@ -56,14 +58,14 @@ class EndToEndTrade : public EndToEndWithTrade {
   Walk StepLogin(TTradePanel& panel) {
     if (!loginPressed_) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
-      if (!panel.Widget()->isVisible() || panel.ServerCount() == 0) return kGoing;
+      if (!panel.Widget()->isVisible() || panel.LoginPage().ServerCount() == 0) return kGoing;
       panel.SetText(TradeCtl::XPEdit4, kInvestor);
       for (const char* p = kPassword; *p; ++p) {
-        panel.XPEdit5Enter();
-        panel.XPButton7Click(int(panel.KeypadDigits().find(*p)));
+        panel.LoginPage().PasswordEntered();
+        panel.LoginPage().PressKeypadButton(int(panel.LoginPage().KeypadDigits().find(*p)));
       }
       loginPressed_ = true;
-      panel.XPButton5Click();
+      panel.LoginPage().PressLogin();
       return kGoing;
     }
     switch (panel.State()) {
@@ -71,13 +73,13 @@ class EndToEndTrade : public EndToEndWithTrade {
       case kStateCustomerText:
       case kStateBrokerNote:
       case kStateNotice:
-        panel.XPButton19Click();
+        panel.LoginPage().PressNextStep();
         return kGoing;
       case kStateTrading:
         return kTrading;
       case kStateLoggedOut:
         // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
-        return panel.LoginFieldsEnabled() ? kEnded : kGoing;
+        return panel.LoginPage().FieldsEnabled() ? kEnded : kGoing;
       default:
         return kGoing;
     }
@@ -89,8 +91,8 @@ class EndToEndTrade : public EndToEndWithTrade {
 void TypeLogin(TTradePanel& panel) {
   panel.SetText(TradeCtl::XPEdit4, kInvestor);
   for (const char* p = kPassword; *p; ++p) {
-    panel.XPEdit5Enter();
-    panel.XPButton7Click(int(panel.KeypadDigits().find(*p)));
+    panel.LoginPage().PasswordEntered();
+    panel.LoginPage().PressKeypadButton(int(panel.LoginPage().KeypadDigits().find(*p)));
   }
 }
 
@@ -115,23 +117,23 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
     if (!loginPressed) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
       panelShown = panel->Widget()->isVisible();
-      if (!panelShown || panel->ServerCount() == 0) return false;
+      if (!panelShown || panel->LoginPage().ServerCount() == 0) return false;
       TypeLogin(*panel);
       loginPressed = true;
-      panel->XPButton5Click();
+      panel->LoginPage().PressLogin();
       return false;
     }
     statesSeen.insert(panel->State());
     lastState = panel->State();
-    lastLabel = panel->Label10();
+    lastLabel = panel->LoginPage().StatusText();
     switch (panel->State()) {
       case kStateStatement:
-        statementText = panel->MessageText();
+        statementText = panel->LoginPage().MessageText();
         [[fallthrough]];
       case kStateCustomerText:
       case kStateBrokerNote:
       case kStateNotice:
-        panel->XPButton19Click();
+        panel->LoginPage().PressNextStep();
         return false;
       case kStateTrading: {
         contracts = TradableContracts().Count();
@@ -152,7 +154,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
           for (int c = 0; c < 5; ++c) positionRow.push_back(positions.Item(0)->SubItem(c));
           orderContract = orders.Item(0)->SubItem(0);
           const STKPTR stock = panel->PositionStock(0);
-          const EArray<STKMS>* subscribed = frame.RealtimeClient() ? frame.RealtimeClient()->Subscription() : nullptr;
+          const EArray<STKMS>* subscribed = frame.Connection().RealtimeClient() ? frame.Connection().RealtimeClient()->Subscription() : nullptr;
           for (int i = 0; subscribed && i < subscribed->GetCount(); ++i)
             positionSubscribed = positionSubscribed || (subscribed->GetAt(i).market == stock.market &&
                                                         subscribed->GetAt(i).index == stock.index);
@@ -177,7 +179,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
       }
       case kStateLoggedOut:
         // Still waiting (the fields stay disabled), or the sequence ended with its text on the page.
-        return panel->LoginFieldsEnabled();
+        return panel->LoginPage().FieldsEnabled();
       default:
         return false;
     }
@@ -228,29 +230,29 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
       reopened = true;
       frame.Commands()->N37Click();
     }
-    if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     auto login = [&] {
       TypeLogin(*panel);
       ++logins;
-      panel->XPButton5Click();
+      panel->LoginPage().PressLogin();
     };
     switch (panel->State()) {
       case kStateStatement:
       case kStateCustomerText:
       case kStateBrokerNote:
       case kStateNotice:
-        panel->XPButton19Click();
+        panel->LoginPage().PressNextStep();
         return false;
       case kStateLoggedOut:
-        if ((step == Step::Login || step == Step::Relogin) && panel->LoginFieldsEnabled()) {
+        if ((step == Step::Login || step == Step::Relogin) && panel->LoginPage().FieldsEnabled()) {
           login();
           step = step == Step::Login ? Step::Place : Step::Review;
         }
         return false;
       case kStateReview:
         if (step != Step::Review) return false;
-        reviewRows = panel->ReviewPage()->RowCount();
-        panel->XPButton50Click();
+        reviewRows = panel->Stops().ReviewPage()->RowCount();
+        panel->ConfirmLoginReview();
         enabledAfterReview = panel->AutoOrdersEnabled();
         step = Step::Done;
         return true;
@@ -258,7 +260,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         break;
     }
     if (panel->State() != kStateTrading) return false;
-    TConditionEditor* editor = panel->ConditionPages()->Panel18;
+    TConditionEditor* editor = panel->Stops().ConditionPages()->Panel18;
     if (step == Step::Place) {
       if (TradableContracts().Count() == 0) return false;
       code = plat::FieldToUtf8(TradableContracts().Data()[0].ContractCode, 8);
@@ -276,8 +278,8 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     }
     if (step == Step::WaitFire) {
       if (panel->ConditionOrderCount() != 1) return false;
-      panel->ConditionPages()->ShowTab(2);
-      for (const auto& row : panel->ConditionPages()->ListRows()) history += row[2] + "\n";
+      panel->Stops().ConditionPages()->ShowTab(2);
+      for (const auto& row : panel->Stops().ConditionPages()->ListRows()) history += row[2] + "\n";
       // Closed with its question answered, then logged in again.
       plat::MessageBoxResponder previous =
           plat::SetMessageBoxResponder([](const plat::MessageBoxRequest&) { return int(plat::IDYES); });
@@ -329,7 +331,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       if (code.empty()) return false;
       const std::string consign = TradeAccountFile("Consign.ini");
       plat::IniWriteInt(consign, "Script", "StopTrigger", 1);
-      panel->LoadStopWiring(consign);
+      panel->Stops().LoadStopWiring(consign);
     }
     for (const std::string& r : trade_->Requests())
       if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
@@ -367,18 +369,18 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
   std::string notice, bankItem;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-    if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     switch (panel->State()) {
       case kStateStatement:
       case kStateCustomerText:
       case kStateBrokerNote:
       case kStateNotice:
-        panel->XPButton19Click();
+        panel->LoginPage().PressNextStep();
         return false;
       case kStateLoggedOut:
-        if (step == Step::Login && panel->LoginFieldsEnabled()) {
+        if (step == Step::Login && panel->LoginPage().FieldsEnabled()) {
           TypeLogin(*panel);
-          panel->XPButton5Click();
+          panel->LoginPage().PressLogin();
           step = Step::Open;
         }
         return false;
@@ -387,12 +389,12 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
     }
     if (step == Step::Open) {
       if (panel->State() != kStateTrading || panel->tables.banks.GetCount() == 0) return false;
-      panel->XPTreeView1Change(9);   // ￥ 银期转帐
+      panel->TreeNodeChanged(9);   // ￥ 银期转帐
       step = Step::Transfer;
       return false;
     }
     if (panel->State() != kStateBankTab) return false;
-    BankTabWidgets& w = panel->BankWidgets();
+    BankTabWidgets& w = panel->BankPage().Widgets();
     if (step == Step::Transfer) {
       if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
       bankItem = w.XPComboBoxBank->itemText(0).toStdString();
@@ -446,8 +448,8 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
       panel->OrderPanels().simpleUI = false;
       ITradingKeys& keys = *panel;
       keys.SetText(TradeCtl::ComboBox1, code);
-      panel->ComboBox1Change();
-      panel->ComboBox1Exit(true);
+      panel->MainContractChanged();
+      panel->MainContractLeft(true);
       keys.SetText(TradeCtl::XPEdit1, "1");
       keys.SetText(TradeCtl::XPEdit2, PanelPriceText(ask, decimals));
       // The order's confirmation is answered yes; every other box keeps the run's answers.
@@ -456,7 +458,7 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
         return (r.flags & plat::MB_YESNO) == plat::MB_YESNO && r.text.find("买") != std::string::npos ? plat::IDYES
                                                                                                     : plat::IDNO;
       });
-      keys.XPButton32Click(TradeCtl::XPButton32);
+      keys.PressOrderButton(TradeCtl::XPButton32);
       sent = true;
       return false;
     }
@@ -492,11 +494,11 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
   const auto send = [&](TTradePanel& panel, TradeCtl button, double price) {
     ITradingKeys& keys = panel;
     keys.SetText(TradeCtl::ComboBox1, code);
-    panel.ComboBox1Change();
-    panel.ComboBox1Exit(true);
+    panel.MainContractChanged();
+    panel.MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, "1");
     keys.SetText(TradeCtl::XPEdit2, PanelPriceText(price, decimals));
-    keys.XPButton32Click(button);
+    keys.PressOrderButton(button);
   };
   const auto sentOrders = [&] {
     std::vector<std::string> found;
@@ -605,11 +607,11 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
     if (panel->State() == kStateReview) {
-      reviewRows = panel->ReviewPage()->RowCount();
+      reviewRows = panel->Stops().ReviewPage()->RowCount();
       if (InvestorPosition_Lite* position = demoLong(*panel); position && position->stops &&
                                                               position->stops->items.GetCount() > 0)
         reloaded = position->stops->items.GetAt(0).stopLoss;
-      panel->XPButton50Click();
+      panel->ConfirmLoginReview();
       return true;
     }
     return StepLogin(*panel) != kGoing;

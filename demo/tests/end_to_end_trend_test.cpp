@@ -123,7 +123,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
       historyRecords = older->RecordCount;
       trend->PopupContextMenu(10, 10);
       daysAfterMenu = trend->Trend.DayCount();
-      trend->NPropertyClick();
+      trend->EditProperties();
       propertyAfterDialog = trend->attributes.property;
       step = Step::Closing;
       plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);

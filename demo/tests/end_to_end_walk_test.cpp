@@ -331,7 +331,7 @@ TEST_F(EndToEndWalk, TheAnalysisViewsAndTheWindowsTheirMenusOpenShowNoFaultsButT
       {"K-line with indicators",
        [](TMultiViewMain& p) {
          const TTechForm* chart = FindView<TTechForm>(p);
-         return chart && chart->BarCount > 0 && chart->PanePrimary[1];
+         return chart && chart->Data().barCount > 0 && chart->Panes().primary[1];
        },
        "F101"},                                        // then 背景资料 F10
       {"F10", Initialised<TTextForm>, "N26"},          // then 即时新闻 F9

@@ -22,6 +22,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
@@ -116,8 +117,8 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
           Tick(d.XPCheckBox23, false);
           Tick(d.XPCheckBox24, true);
         });
-        stops = panel.StopSettings();
-        scripts = panel.ScriptSettings();
+        stops = panel.Stops().StopSettings();
+        scripts = panel.Scripts().ScriptSettings();
         // A stop-loss well below the market, and one quote whose bid alone reaches it.
         tick = contract->PriceTick;
         const ContractQuote live = LiveContractQuote(*contract);

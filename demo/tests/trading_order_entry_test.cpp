@@ -18,6 +18,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_views.h"
@@ -38,22 +39,22 @@ class TradingOrderEntry : public EndToEndWithTrade {
     bool typed = false;
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-      if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+      if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
         panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
-          panel->XPEdit5Enter();
-          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
+          panel->LoginPage().PasswordEntered();
+          panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
         }
-        panel->XPButton5Click();
+        panel->LoginPage().PressLogin();
         typed = true;
         return false;
       }
       switch (panel->State()) {
         case kStateStatement: case kStateCustomerText: case kStateBrokerNote: case kStateNotice:
-          panel->XPButton19Click();
+          panel->LoginPage().PressNextStep();
           return false;
-        case kStateLoggedOut: return panel->LoginFieldsEnabled();
+        case kStateLoggedOut: return panel->LoginPage().FieldsEnabled();
         default:
           if (panel->State() < kStateTrading) return false;
       }
@@ -85,15 +86,15 @@ class TradingOrderEntry : public EndToEndWithTrade {
   void Fill(TTradePanel& panel, const std::string& volume, const std::string& price) {
     ITradingKeys& keys = panel;
     keys.SetText(TradeCtl::ComboBox1, code_);
-    panel.ComboBox1Change();
-    panel.ComboBox1Exit(true);
+    panel.MainContractChanged();
+    panel.MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, volume);
     keys.SetText(TradeCtl::XPEdit2, price);
   }
   // Then the buy button.
   void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
     Fill(panel, volume, price);
-    static_cast<ITradingKeys&>(panel).XPButton32Click(TradeCtl::XPButton32);
+    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
   }
 
   std::vector<std::string> Orders() const {
@@ -182,7 +183,7 @@ TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
     contract = box->currentText().toStdString();
     caret = box->lineEdit()->cursorPosition();
     // Leaving the box loads the contract; the price field then shows "当前价".
-    panel.ComboBox1Exit(true);
+    panel.MainContractLeft(true);
     plat::testing::PumpFor(20);
     ClickInto(*priceField);
     priceField->setCursorPosition(int(priceField->text().size()));
@@ -229,7 +230,7 @@ TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
     }
     left.push_back(lots->text().toStdString());
     boxes_.clear();
-    static_cast<ITradingKeys&>(panel).XPButton32Click(TradeCtl::XPButton32);
+    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
     plat::testing::PumpFor(50);
     refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
     return false;
@@ -251,11 +252,11 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!opened) {
       if (panel.tables.banks.GetCount() == 0) return false;
-      panel.XPTreeView1Change(9);   // ￥ 银期转帐
+      panel.TreeNodeChanged(9);   // ￥ 银期转帐
       opened = true;
       return false;
     }
-    BankTabWidgets& w = panel.BankWidgets();
+    BankTabWidgets& w = panel.BankPage().Widgets();
     if (!asked) {
       if (!w.PanelBank->isVisible() || !w.XPButtonBank4->isEnabled()) return false;
       w.XPButtonBank4->click();

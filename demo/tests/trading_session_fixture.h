@@ -56,26 +56,26 @@ class TradingSession : public EndToEndWithTrade {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel) return false;
       if (!panel->Widget()->isVisible() && std::exchange(reopen_, false)) frame.Commands()->N37Click();
-      if (!panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+      if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed_) {
         if (beforeLogin) std::exchange(beforeLogin, nullptr)();
         panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
-          panel->XPEdit5Enter();
-          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
+          panel->LoginPage().PasswordEntered();
+          panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
         }
-        panel->XPButton5Click();
+        panel->LoginPage().PressLogin();
         typed_ = true;
         return false;
       }
       switch (panel->State()) {
         case kStateStatement: case kStateCustomerText: case kStateBrokerNote: case kStateNotice:
-          panel->XPButton19Click();
+          panel->LoginPage().PressNextStep();
           return false;
         case kStateReview:
-          panel->XPButton50Click();
+          panel->ConfirmLoginReview();
           return false;
-        case kStateLoggedOut: return panel->LoginFieldsEnabled() && !loggingOut_;
+        case kStateLoggedOut: return panel->LoginPage().FieldsEnabled() && !loggingOut_;
         default:
           if (panel->State() < kStateTrading) return false;
       }

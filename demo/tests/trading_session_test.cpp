@@ -48,12 +48,15 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "demo/tests/trading_session_fixture.h"
@@ -178,7 +181,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
   int rowA = -1, rowB = -1, tab = 0, waited = 0;
   TReport* list = nullptr;
   const auto clickRow = [&](int row) {
-    const plat::RECT cell = list->DrawGrid1->CellRect(1, row + 1);
+    const plat::RECT cell = list->Grid->CellRect(1, row + 1);
     const plat::LPARAM at = plat::MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
     plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
     plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0, at);
@@ -189,8 +192,8 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         list = FindView<TReport>(page);
         if (!list || !list->initialised || list->RowCount() < 2) return false;
         rowA = rowB = -1;
-        const int visible = std::min(list->RowCount(), list->DrawGrid1->TopRow() - 1 + list->DrawGrid1->VisibleRowCount());
-        const int top = list->DrawGrid1->TopRow() - 1;
+        const int visible = std::min(list->RowCount(), list->Grid->TopRow() - 1 + list->Grid->VisibleRowCount());
+        const int top = list->Grid->TopRow() - 1;
         for (int r = std::max(0, top); r < visible && rowB < 0; ++r) {
           const CContractInfo* c = TradableContracts().FindStock(list->RowStock(r));
           if (!c || LiveContractQuote(*c).ask <= 0) continue;
@@ -212,7 +215,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
           return plat::IDNO;
         });
         // A press on the current row hands nothing over: the first click goes to another row.
-        if (list->DrawGrid1->Row() == rowA + 1) std::swap(rowA, rowB), std::swap(codeA, codeB);
+        if (list->Grid->Row() == rowA + 1) std::swap(rowA, rowB), std::swap(codeA, codeB);
         list->Activate();
         clickRow(rowA);
         step = Step::Second;
@@ -226,7 +229,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
       case Step::Look: {
         contract = Shown(panel, "ComboBox1001");
         price = Shown(panel, "XPEdit1002");
-        condition = panel.ConditionPages()->Panel18->XPComboBox6->Text();
+        condition = panel.Stops().ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
         buyHint = panel.OrderPanels().simple.buyHint;
@@ -311,12 +314,12 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
   enum class Step { Funds, Open, Wait } step = Step::Funds;
   std::string before, notice, after;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    BankTabWidgets& w = panel.BankWidgets();
+    BankTabWidgets& w = panel.BankPage().Widgets();
     switch (step) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
         if (before.find("资金: ") == std::string::npos || panel.tables.banks.GetCount() == 0) return false;
-        panel.XPTreeView1Change(9);   // ￥ 银期转帐
+        panel.TreeNodeChanged(9);   // ￥ 银期转帐
         step = Step::Open;
         return false;
       case Step::Open:
@@ -381,7 +384,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
   std::string month;
   std::size_t from = 0;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    QueryPageWidgets& page = panel.QueryPage();
+    QueryPageWidgets& page = panel.Queries().Widgets();
     const auto look = [&](Seen& seen) {
       seen.memo = page.XPMemo3->toPlainText().toStdString();
       seen.date = page.XPEdit11->text().toStdString();
@@ -401,7 +404,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
     const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
     switch (step) {
       case Step::Open:
-        panel.XPTreeView1Change(5);   // F6 查询
+        panel.TreeNodeChanged(5);   // F6 查询
         if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
         page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
         query(*page.XPRadioButton6, "");
@@ -472,14 +475,14 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         TXPListView& list = panel.Lists().XPListView1();
         int row = -1;
         for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
-          const int index = panel.OrderIndexOfRow(i);
+          const int index = panel.Lists().OrderIndexOfRow(i, panel.tables.orders);
           if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
         }
         if (row < 0) return false;
-        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.OrderIndexOfRow(row)];
+        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.Lists().OrderIndexOfRow(row, panel.tables.orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
-        panel.XPTreeView1Change(1);   // F2 当日委托
+        panel.TreeNodeChanged(1);   // F2 当日委托
         QPushButton* modify = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
@@ -491,7 +494,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         return false;
       }
       case Step::Loaded: {
-        panel.XPTreeView1Change(0);   // back to the order panel, the pointer on the button
+        panel.TreeNodeChanged(0);   // back to the order panel, the pointer on the button
         plat::testing::PumpFor(30);
         loadedHint = hintOf(panel);
         if (loadedHint.empty()) return false;
@@ -562,7 +565,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
   plat::ModalFormResponder previous;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     if (step == Step::Bank) {
-      BankTabWidgets& w = panel.BankWidgets();
+      BankTabWidgets& w = panel.BankPage().Widgets();
       if (!w.PanelBank->isVisible() || w.XPComboBoxBank->count() == 0) return false;
       QComboBox& box = *w.XPComboBoxBank;
       QStyleOptionComboBox option;
@@ -578,9 +581,9 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     }
     panel.Panel7Resize(false);
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
-    panel.XPTreeView1Change(4);
+    panel.TreeNodeChanged(4);
     plat::testing::PumpFor(30);
-    TConditionEditor& editor = *panel.ConditionPages()->Panel18;
+    TConditionEditor& editor = *panel.Stops().ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
                                        editor.XPCheckBox3};
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -616,7 +619,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
       }
       return int(plat::mrCancel);
     });
-    panel.XPTreeView1Change(3);   // F4 持仓
+    panel.TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
@@ -634,7 +637,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     nodeAfter = tree->currentRow();
     for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
     plat::SetModalFormResponder(std::move(previous));
-    panel.XPTreeView1Change(9);   // ￥ 银期转帐
+    panel.TreeNodeChanged(9);   // ￥ 银期转帐
     step = Step::Bank;
     return false;
   });
@@ -676,7 +679,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
     switch (step) {
       case Step::Close: {
         if (panel.tables.positions.GetCount() == 0) return false;
-        panel.XPTreeView1Change(3);   // F4 持仓
+        panel.TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
         panel.Lists().XPListView3().SetItemIndex(0);
         panel.Lists().XPListView3().Item(0)->SetSelected(true);
@@ -735,17 +738,17 @@ TEST_F(TradingSession, AnOverlongPasswordIsRefusedBeforeAnythingReachesTheBackEn
   std::vector<bool> enabled;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-    if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+    if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     if (labels.size() == std::size(cases)) return true;
     panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
     panel->SetText(TradeCtl::XPEdit5, "");
     for (int i = 0; i < cases[labels.size()].digits; ++i) {
-      panel->XPEdit5Enter();
-      panel->XPButton7Click(i % 10);
+      panel->LoginPage().PasswordEntered();
+      panel->LoginPage().PressKeypadButton(i % 10);
     }
-    panel->XPButton5Click();
-    labels.push_back(panel->Label10());
-    enabled.push_back(panel->LoginFieldsEnabled());
+    panel->LoginPage().PressLogin();
+    labels.push_back(panel->LoginPage().StatusText());
+    enabled.push_back(panel->LoginPage().FieldsEnabled());
     return false;
   });
   EXPECT_EQ(failure, "");

@@ -32,8 +32,11 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/testing/walk_menus.h"
@@ -52,14 +55,14 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
     bool typed = false;
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
-      if (!panel || !panel->Widget()->isVisible() || panel->ServerCount() == 0) return false;
+      if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
         panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
-          panel->XPEdit5Enter();
-          panel->XPButton7Click(int(panel->KeypadDigits().find(digit)));
+          panel->LoginPage().PasswordEntered();
+          panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
         }
-        panel->XPButton5Click();
+        panel->LoginPage().PressLogin();
         typed = true;
         return false;
       }
@@ -69,7 +72,7 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
         confirm->click();
         return false;
       }
-      if (panel->State() == kStateLoggedOut) return panel->LoginFieldsEnabled();   // it ended on the login page
+      if (panel->State() == kStateLoggedOut) return panel->LoginPage().FieldsEnabled();   // it ended on the login page
       if (panel->State() < kStateTrading) return false;
       if (filled && (panel->tables.positions.GetCount() == 0 || panel->Lists().XPListView1().ItemCount() == 0 ||
                      panel->Lists().XPListView2().ItemCount() == 0))
@@ -163,7 +166,7 @@ TEST_F(TradingPanelLoggedIn, ListsPaintTheRoomRightOfTheirLastColumn) {
                       Page{&lists.XPListView3(), 3, "positions"}}) {
       TXPListView* list = page.list;
       const std::string name = page.name;
-      panel.XPTreeView1Change(page.node);
+      panel.TreeNodeChanged(page.node);
       plat::testing::PumpFor(30);
       QTreeWidget* tree = list->Tree();
       QWidget* port = tree->viewport();
@@ -194,10 +197,10 @@ TEST_F(TradingPanelLoggedIn, QueryPageFillsItsPlace) {
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
-      panel.XPTreeView1Change(0);
-      panel.XPTreeView1Change(5);
+      panel.TreeNodeChanged(0);
+      panel.TreeNodeChanged(5);
       plat::testing::PumpFor(30);
-      const QueryPageWidgets& page = panel.QueryPage();
+      const QueryPageWidgets& page = panel.Queries().Widgets();
       QWidget* place = page.page->parentWidget();
       const std::string on = " on " + std::to_string(screen.width()) + "x" + std::to_string(screen.height());
       if (page.page->size() != place->size()) faults.push_back("page is not its place's size" + on);
@@ -321,7 +324,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       for (int simple : {1, 0}) {
         panel.settings.SimpleUI = simple;
         for (int node : {0, 1, 2, 3, 4, 5, 6, 9}) {
-          panel.XPTreeView1Change(node);
+          panel.TreeNodeChanged(node);
           panel.Panel7Resize(false);
           plat::testing::PumpFor(30);
           CheckWithTabs(panel7, report,
@@ -336,7 +339,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
       for (int tab : {0, 1, 2, 3, 4, 5, 6, 9}) {
-        panel.XPTabControl1Change(tab);
+        panel.Navigation().SwitchTo(tab);
         plat::testing::PumpFor(30);
         CheckWithTabs(panel7, report,
                        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", floating, tab " +
@@ -344,24 +347,24 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       }
     }
     panel.OnTradeFloatClick(true);
-    panel.XPTreeView1Change(0);
+    panel.TreeNodeChanged(0);
     bool allow = true;
-    panel.XPTreeView1Changing(7, allow);   // 参数设置
-    panel.OnPositionOptionClick();         // the position page's link, on the second tab
-    panel.XPTreeView1Change(3);
+    panel.TreeNodeChanging(7, allow);   // 参数设置
+    panel.Navigation().OptionLinkClick();         // the position page's link, on the second tab
+    panel.TreeNodeChanged(3);
     panel.Lists().XPListView3().SetItemIndex(0);
     panel.Lists().XPListView3().Item(0)->SetSelected(true);
     panel.OpenStopDialogForSelection();
     // The condition editor's 保存 > 新建 asks for the preset's name.
-    panel.XPTreeView1Change(4);
-    TConditionEditor* editor = panel.ConditionPages()->Panel18;
+    panel.TreeNodeChanged(4);
+    TConditionEditor* editor = panel.Stops().ConditionPages()->Panel18;
     editor->ResetEditor();
     editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
                                              strnlen(TradableContracts().Data()[0].ContractCode, 8)));
     editor->XPPriceEdit1->SetText("1");
     editor->RunPresetCommand(1999);
     // The order and position lists' right-click menus, opened as the user opens them.
-    panel.XPTreeView1Change(3);
+    panel.TreeNodeChanged(3);
     for (TXPListView* list : {&panel.Lists().XPListView1(), &panel.Lists().XPListView3()}) {
       QTreeWidget* tree = list->Tree();
       plat::testing::MenuKeyWalk walk{
@@ -409,7 +412,7 @@ class TradingPanelKeys : public TradingPanelLoggedIn {
     options.keysWithin = panel.Widget();
     ShowOn(frame, kScreens[0]);
     // From the first page: the function tree's keys bring up the others, whose controls are keyed in turn.
-    panel.XPTreeView1Change(0);
+    panel.TreeNodeChanged(0);
     plat::testing::PumpFor(30);
     options.keySeed = seed;
     Merge(report, plat::testing::WalkWindow(*frame.Widget(), options), "");

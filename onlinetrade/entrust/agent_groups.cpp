@@ -97,7 +97,7 @@ void AgentGroups::ShowGroupClients() {
 }
 
 void AgentGroups::ConfigPageShown() {
-  if (c_.op.ServerVersion != "2006") c_.model.agent.btnModiGroup.Visible = false;
+  if (c_.op.ServerVersion != "2006") c_.model.agent.settings.changeGroup.Visible = false;
 }
 
 std::string AgentGroups::SelectedGroup(bool complain) {
@@ -230,7 +230,7 @@ void AgentGroups::MoveMembers(bool up) {
   MemberSelection.clear();
   for (int i = 0; i < n; ++i)
     if (selected[static_cast<std::size_t>(i)]) MemberSelection.push_back(i);
-  c_.model.agent.btnSaveOrder.Enabled = true;
+  c_.model.agent.settings.saveOrder.Enabled = true;
 }
 
 void AgentGroups::btnSaveOrderClick() {
@@ -239,7 +239,7 @@ void AgentGroups::btnSaveOrderClick() {
   std::vector<std::pair<std::string, std::string>> members;
   for (const std::string& r : c_.model.groupClientRows) members.emplace_back(GetField(r, 0), GetField(r, 1));
   c_.model.MemberOrderSaving = true;
-  c_.model.agent.btnSaveOrder.Enabled = false;
+  c_.model.agent.settings.saveOrder.Enabled = false;
   const std::string id = GetField(group, 0);
   if (c_.op.ServerVersion == "2006") Send(5424, MemberLinesBody(c_.op, id, members));
   else Send(5431, MemberOrderBody(c_.op, id, members));

@@ -83,17 +83,17 @@ std::string OrderDetailBody(const TROperator& op, std::string_view date, std::st
 
 AgentTicket::AgentTicket(AnswerContext& context, AgentGroups& groups)
     : c_(context), a_(context.model.agent), groups_(groups) {
-  ControlState& bs = a_.ComboBoxCombineEntrustBs;
+  ControlState& bs = a_.ticket.side;
   if (bs.Items.empty()) bs.Items = {G("1 买入"), G("2 卖出")}, bs.ItemIndex = 0;
-  ControlState& hd = a_.ComboBoxCombineEntrustHd;
+  ControlState& hd = a_.ticket.openClose;
   if (hd.Items.empty()) hd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")}, hd.ItemIndex = 0;
-  a_.CheckBoxCombineHideWithdrw.Checked = true;
-  a_.CheckBoxCombineHideBusiness.Checked = true;
+  a_.orders.hideCancelled.Checked = true;
+  a_.orders.hideFilled.Checked = true;
   // Until every client is checked only the check box shows.
-  a_.PnlCombineEntrustHint.Visible = a_.pnlCombineEntrust.Visible = false;
+  a_.ticket.hint.Visible = a_.orders.panel.Visible = false;
 }
 
-bool AgentTicket::GroupMode() const { return a_.lblCombineType.Text == G("小组编码"); }
+bool AgentTicket::GroupMode() const { return a_.ticket.accountKind.Text == G("小组编码"); }
 
 bool AgentTicket::Send(TFunctionNumber fn, std::string body) { return SendFollowUp(c_, fn, std::move(body)); }
 
@@ -116,7 +116,7 @@ std::string AgentTicket::SelectedWord(const ControlState& c) {
 }
 
 std::string AgentTicket::GroupWord() {
-  const std::string& typed = a_.CboGroupId.Text;
+  const std::string& typed = a_.ticket.group.Text;
   if (!TrimText(typed).empty()) return FirstWord(typed);
   const ComboItems& box = c_.model.groupIds;
   return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
@@ -124,7 +124,7 @@ std::string AgentTicket::GroupWord() {
 }
 
 std::string AgentTicket::ClientWord() {
-  const std::string& typed = a_.CboCombineEntrustClientId.Text;
+  const std::string& typed = a_.ticket.client.Text;
   if (!TrimText(typed).empty()) return FirstWord(typed);
   const ComboItems& box = c_.model.orderClientIds;
   return box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? FirstWord(box.Items[box.ItemIndex])
@@ -162,36 +162,36 @@ void AgentTicket::TicketPageShown() {
 }
 
 void AgentTicket::StartClientCheck() {
-  ControlState& box = a_.GroupBoxCombineEntrustCheck;
+  ControlState& box = a_.clientCheck.panel;
   if (!box.Visible || box.Tag != 0) return;
   box.Tag = 1;
-  c_.model.AgentCheckCountdown = static_cast<int>(a_.CboCombineEntrustCheckClientId.Items.size()) - 1;
+  c_.model.AgentCheckCountdown = static_cast<int>(a_.clientCheck.client.Items.size()) - 1;
   CboCombineEntrustCheckClientIdChange();
   btnCombineClientCheckClick();
 }
 
 void AgentTicket::CboCombineEntrustCheckClientIdChange() {
-  std::string client = SelectedWord(a_.CboCombineEntrustCheckClientId);
+  std::string client = SelectedWord(a_.clientCheck.client);
   int at = FindRowByField(c_.model.AgentClients, 0, '|', client);
-  if (at >= 0) a_.EdtCombineEntrustCheckPass.Text = GetField(c_.model.AgentClients[at], 2);
+  if (at >= 0) a_.clientCheck.password.Text = GetField(c_.model.AgentClients[at], 2);
 }
 
 std::string AgentTicket::CheckPasswordDisplay() const {
-  const std::string& password = a_.EdtCombineEntrustCheckPass.Text;
+  const std::string& password = a_.clientCheck.password.Text;
   // A stored password that could not be read is empty here.
   if (password.empty()) return "********";
   return std::string(password.size(), '*');
 }
 
 void AgentTicket::btnCombineClientCheckClick() {
-  std::string client = SelectedWord(a_.CboCombineEntrustCheckClientId);
+  std::string client = SelectedWord(a_.clientCheck.client);
   if (client.empty()) return;
   // The password goes in field 5, as in every client check.
   std::string body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, "", "",
-                                a_.EdtCombineEntrustCheckPass.Text, c_.host.FileVersion(),
+                                a_.clientCheck.password.Text, c_.host.FileVersion(),
                                 std::to_string(c_.op.PasswordKind), "2", std::to_string(c_.op.AgentInfoNo)});
   AskFromTicket();
-  if (Send(5100, std::move(body))) a_.btnCombineClientCheck.Enabled = false;
+  if (Send(5100, std::move(body))) a_.clientCheck.check.Enabled = false;
 }
 
 void AgentTicket::DropClient(const std::string& item) {
@@ -199,8 +199,8 @@ void AgentTicket::DropClient(const std::string& item) {
   const std::string client = FirstWord(item);
   std::erase_if(m.AgentClients, [&](const std::string& r) { return TrimText(GetField(r, 0)) == client; });
   std::erase_if(m.GroupMembers, [&](const std::string& r) { return GetField(r, 1) == client; });
-  for (ComboItems* cb : {&m.orderClientIds, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId,
-                         &m.bank.CboQueryHoldClientId}) {
+  for (ComboItems* cb : {&m.orderClientIds, &m.bank.query.orderClient, &m.bank.query.fillClient,
+                         &m.bank.query.holdingClient}) {
     std::erase(cb->Items, item);
     if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
   }
@@ -212,7 +212,7 @@ void AgentTicket::DropClient(const std::string& item) {
              m.CheckedAgentClients.end();
     };
     for (ComboItems* cb :
-         {&m.orderClientIds, &m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId}) {
+         {&m.orderClientIds, &m.bank.query.orderClient, &m.bank.query.fillClient}) {
       std::erase_if(cb->Items, unchecked);
       if (cb->ItemIndex >= static_cast<int>(cb->Items.size())) cb->ItemIndex = cb->Items.empty() ? -1 : 0;
     }
@@ -220,15 +220,15 @@ void AgentTicket::DropClient(const std::string& item) {
 }
 
 void AgentTicket::EndClientCheck() {
-  a_.GroupBoxCombineEntrustCheck.Visible = false;
-  a_.PnlCombineEntrustHint.Visible = true;
-  a_.pnlCombineEntrust.Visible = true;
+  a_.clientCheck.panel.Visible = false;
+  a_.ticket.hint.Visible = true;
+  a_.orders.panel.Visible = true;
   BrnCombineEntrustCancelClick();
-  a_.TabSCombineEntrustConfig.Visible = true;
+  a_.settings.page.Visible = true;
 }
 
 void AgentTicket::btnCombineClientCheckSkipClick() {
-  ControlState& box = a_.CboCombineEntrustCheckClientId;
+  ControlState& box = a_.clientCheck.client;
   if (box.Items.empty()) return;
   int at = box.ItemIndex >= 0 && box.ItemIndex < static_cast<int>(box.Items.size()) ? box.ItemIndex : 0;
   std::string item = box.Items[at];
@@ -248,16 +248,16 @@ void AgentTicket::btnCombineClientCheckSkipClick() {
 
 void AgentTicket::mnuSwitchClientOrGroupClick() {
   SessionModel& m = c_.model;
-  if (a_.GroupBoxCombineEntrustCheck.Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
+  if (a_.clientCheck.panel.Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
   const bool toClient = GroupMode();
-  a_.lblCombineType.Text = G(toClient ? "资产帐号" : "小组编码");
-  ControlState &group = a_.CboGroupId, &client = a_.CboCombineEntrustClientId;
+  a_.ticket.accountKind.Text = G(toClient ? "资产帐号" : "小组编码");
+  ControlState &group = a_.ticket.group, &client = a_.ticket.client;
   group.Visible = group.Enabled = !toClient;
   client.Visible = client.Enabled = toClient;
-  a_.lblCombineUnitHint.Visible = a_.lblCombineEntrustUnit.Visible = !toClient;
+  a_.ticket.unitHint.Visible = a_.ticket.unit.Visible = !toClient;
   std::string_view focus = toClient ? "CboCombineEntrustClientId" : "CboGroupId";
   m.MarkChanged(kAgentTicketKey, focus);
-  m.FocusIfEnabled(toClient ? a_.CboCombineEntrustClientId : a_.CboGroupId, focus);
+  m.FocusIfEnabled(toClient ? a_.ticket.client : a_.ticket.group, focus);
 }
 
 // --- field checks ---------------------------------------------------------------------------
@@ -269,8 +269,8 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
   for (const std::string& item : m.groupIds.Items) listed = listed || (!group.empty() && FirstWord(item) == group);
   if (!listed) {
     Box("分组编码输入非法！", BoxType::Information);
-    a_.CboGroupId.TextSelected = true;
-    Refuse(a_.CboGroupId, "CboGroupId");
+    a_.ticket.group.TextSelected = true;
+    Refuse(a_.ticket.group, "CboGroupId");
     ok = false;
     return;
   }
@@ -279,8 +279,8 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
   if (count == 0) return Box("该小组未设置客户！", BoxType::Information);
   if (sum == 0) return Box("该小组下单基数/倍数未设置完整！", BoxType::Information);
   std::string mode = GroupMode(group);
-  a_.CboGroupId.Tag = static_cast<int>(IntOr(mode, 0));
-  if (mode == "2") a_.lblCombineEntrustUnit.Text = std::to_string(sum);
+  a_.ticket.group.Tag = static_cast<int>(IntOr(mode, 0));
+  if (mode == "2") a_.ticket.unit.Text = std::to_string(sum);
 }
 
 void AgentTicket::CheckAgentClient(bool& ok) {
@@ -288,15 +288,15 @@ void AgentTicket::CheckAgentClient(bool& ok) {
   for (const std::string& item : c_.model.orderClientIds.Items)
     if (!client.empty() && FirstWord(item) == client) return;
   Box("资产帐号输入非法！", BoxType::Information);
-  Refuse(a_.CboCombineEntrustClientId, "CboCombineEntrustClientId");
+  Refuse(a_.ticket.client, "CboCombineEntrustClientId");
   ok = false;
 }
 
 void AgentTicket::CheckAgentContract(bool& ok) {
-  const std::string code = a_.EdtCombineEntrustCode.Text;
+  const std::string code = a_.ticket.code.Text;
   if (code.empty()) {
     Box("输入非法不能为空！", BoxType::Warning);
-    Refuse(a_.EdtCombineEntrustCode, "EdtCombineEntrustCode");
+    Refuse(a_.ticket.code, "EdtCombineEntrustCode");
     ok = false;
     return;
   }
@@ -310,32 +310,32 @@ void AgentTicket::CheckAgentContract(bool& ok) {
   c_.model.CheckedCode = TrimText(code);
   AskFromTicket();
   if (!Send(5200, std::move(body))) {
-    Refuse(a_.EdtCombineEntrustCode, "EdtCombineEntrustCode");
+    Refuse(a_.ticket.code, "EdtCombineEntrustCode");
     ok = false;
   }
 }
 
 void AgentTicket::CheckAgentAmount(bool& ok) {
-  std::string& amount = a_.EdtCombineEntrustAmount.Text;
-  std::string complaint = AgentAmountComplaint(amount, GroupMode(), a_.lblCombineEntrustUnit.Text);
+  std::string& amount = a_.ticket.amount.Text;
+  std::string complaint = AgentAmountComplaint(amount, GroupMode(), a_.ticket.unit.Text);
   if (complaint.empty()) return;
   Box(complaint, BoxType::Warning);
-  Refuse(a_.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
+  Refuse(a_.ticket.amount, "EdtCombineEntrustAmount");
   ok = false;
 }
 
 void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
-  std::string& price = a_.EdtCombineEntrustPrice.Text;
-  const std::string up = TrimText(a_.lblUpLimitedCombine.Text), down = TrimText(a_.lblDownLimitedCombine.Text);
-  const ControlState& side = a_.ComboBoxCombineEntrustBs;
+  std::string& price = a_.ticket.price.Text;
+  const std::string up = TrimText(a_.ticket.upLimit.Text), down = TrimText(a_.ticket.downLimit.Text);
+  const ControlState& side = a_.ticket.side;
   const std::string sideItem =
       side.ItemIndex >= 0 && side.ItemIndex < static_cast<int>(side.Items.size()) ? side.Items[side.ItemIndex] : "";
-  if (ZeroPriceToLimit && *ZeroPriceToLimit && a_.chkTransSHDLPrice.Visible && price == "0")
+  if (ZeroPriceToLimit && *ZeroPriceToLimit && a_.ticket.zeroPriceToLimit.Visible && price == "0")
     price = sideItem.find(G("买")) != std::string::npos ? up : down;
   double value = 0;
   if (!TrimText(price).empty() && !TryTypedNumber(price, value)) {
     Box("委托价输入非法！", BoxType::Warning);
-    Refuse(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+    Refuse(a_.ticket.price, "EdtCombineEntrustPrice");
     ok = false;
     return;
   }
@@ -345,18 +345,18 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
     else if (TextToFloat(up, 0) < value) complaint = "委托价高于涨停价:" + U(up);
     if (!complaint.empty()) {
       Box(complaint, BoxType::Warning);
-      Refuse(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+      Refuse(a_.ticket.price, "EdtCombineEntrustPrice");
       ok = false;
       return;
     }
   }
-  const std::string code = TrimText(a_.EdtCombineEntrustCode.Text);
+  const std::string code = TrimText(a_.ticket.code.Text);
   if (code.empty()) return;
   std::string body;
   TFunctionNumber fn = 5429;
   if (GroupMode()) {
     body = AgentPrefix(c_.op) + FieldsRow({GroupWord(), c_.op.CurrentExchType, code,
-                                           SelectedWord(a_.ComboBoxCombineEntrustHd), SelectedWord(a_.ComboBoxCombineEntrustBs),
+                                           SelectedWord(a_.ticket.openClose), SelectedWord(a_.ticket.side),
                                            TrimText(price), HedgeFlag()});
     c_.model.maxAmountDetailVisible = false;
   } else {
@@ -364,27 +364,27 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
     if (client.empty()) return;
     fn = 5201;
     body = FieldsRow({std::to_string(c_.op.OperatorNo), c_.op.OperatorPassword, client, PasswordOf(client),
-                      c_.op.CurrentExchType, code, SelectedWord(a_.ComboBoxCombineEntrustHd),
-                      SelectedWord(a_.ComboBoxCombineEntrustBs), TrimText(price), HedgeFlag()});
+                      c_.op.CurrentExchType, code, SelectedWord(a_.ticket.openClose),
+                      SelectedWord(a_.ticket.side), TrimText(price), HedgeFlag()});
   }
   AskFromTicket();
   if (!Send(fn, std::move(body))) {
-    Refuse(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+    Refuse(a_.ticket.price, "EdtCombineEntrustPrice");
     ok = false;
   }
 }
 
 void AgentTicket::EdtCombineEntrustCodeExit() {
-  const std::string code = TrimText(a_.EdtCombineEntrustCode.Text);
+  const std::string code = TrimText(a_.ticket.code.Text);
   if (code.empty()) return;
-  Send(5200, CheckContractBody(c_.op, a_.EdtCombineEntrustCode.Text));
+  Send(5200, CheckContractBody(c_.op, a_.ticket.code.Text));
 }
 
 void AgentTicket::ComboBoxCombineEntrustHdChange() {
   c_.model.MarkChanged(kAgentTicketKey, "ComboBoxCombineEntrustHd");
   // Only the opening minimum is known from the contract check; closing takes any whole hand.
-  a_.lblCombineEntrustUnit.Text =
-      SelectedWord(a_.ComboBoxCombineEntrustHd) == "1" ? a_.CombineMinAmount.Text : std::string();
+  a_.ticket.unit.Text =
+      SelectedWord(a_.ticket.openClose) == "1" ? a_.ticket.minOpenHands.Text : std::string();
   CheckCombineEntrustPrice();
 }
 
@@ -403,10 +403,10 @@ std::string AgentTicket::GroupAmountDetail(bool confirmation) {
   for (const auto& [client, number] : members) numbers.push_back(number), sum += number;
   if (members.empty()) return Box("该小组未设置客户！", BoxType::Information), std::string();
   if (sum == 0) return Box("该小组下单基数未设置完整！", BoxType::Information), std::string();
-  const long long amount = std::max(0LL, PositiveHands(a_.EdtCombineEntrustAmount.Text));
+  const long long amount = std::max(0LL, PositiveHands(a_.ticket.amount.Text));
   const auto shares = SplitGroupAmount(numbers, GroupMode(group), amount);
-  const bool opening = SelectedWord(a_.ComboBoxCombineEntrustHd) == "1";
-  const long long minOpen = IntOr(a_.CombineMinAmount.Text, 0);
+  const bool opening = SelectedWord(a_.ticket.openClose) == "1";
+  const long long minOpen = IntOr(a_.ticket.minOpenHands.Text, 0);
   auto cut = [](std::string s, std::size_t width, bool right) {
     if (s.size() > width) return s.substr(0, width);
     return right ? std::string(width - s.size(), ' ') + s : s;
@@ -438,31 +438,31 @@ void AgentTicket::btnCombineMaxAmountDetailClick() {
 
 void AgentTicket::BtnCombineEntrustClick() {
   SessionModel& m = c_.model;
-  const std::string price = TrimText(a_.EdtCombineEntrustPrice.Text);
-  const std::string openClose = SelectedWord(a_.ComboBoxCombineEntrustHd);
+  const std::string price = TrimText(a_.ticket.price.Text);
+  const std::string openClose = SelectedWord(a_.ticket.openClose);
   if (price.empty()) {
     Box("请输人委托价格！", BoxType::Warning);
-    return m.FocusIfEnabled(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+    return m.FocusIfEnabled(a_.ticket.price, "EdtCombineEntrustPrice");
   }
   if (c_.op.BillConfirmFlag == "1" && openClose == "1")
     return Box("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning);
-  const std::string amount = TrimText(a_.EdtCombineEntrustAmount.Text);
-  const std::string max = TrimText(a_.lblMaxAmountCombine.Text);
+  const std::string amount = TrimText(a_.ticket.amount.Text);
+  const std::string max = TrimText(a_.ticket.maxHands.Text);
   if (!max.empty() && IntOr(max, 0) < IntOr(amount, 0)) return Box("超出最大委托量[" + U(max) + "手]", BoxType::Warning);
   const bool group = GroupMode();
   const std::string groupId = GroupWord(), client = ClientWord();
-  if (group && a_.ChkbShowDetail.Checked) {
+  if (group && a_.ticket.showDetail.Checked) {
     std::string text = GroupAmountDetail(true);
     if (text.empty()) return;
     if (c_.host.CenteredMessageBox(text, BoxType::Information, kButtonsYesNo) != kAnswerYes) return;
   }
 
   AgentOrderFields f;
-  f.Code = a_.EdtCombineEntrustCode.Text;
+  f.Code = a_.ticket.code.Text;
   f.OpenClose = openClose;
-  f.Side = SelectedWord(a_.ComboBoxCombineEntrustBs);
-  f.Price = a_.EdtCombineEntrustPrice.Text;
-  f.Amount = a_.EdtCombineEntrustAmount.Text;
+  f.Side = SelectedWord(a_.ticket.side);
+  f.Price = a_.ticket.price.Text;
+  f.Amount = a_.ticket.amount.Text;
   f.Hedge = HedgeFlag();
   std::string clientList;
   if (group) {
@@ -478,7 +478,7 @@ void AgentTicket::BtnCombineEntrustClick() {
     f.Passwords = client + '=' + PasswordOf(client) + ',';
     clientList = client;
   }
-  ControlState& button = a_.BtnCombineEntrust;
+  ControlState& button = a_.ticket.send;
   button.Enabled = false;
   // A refused send was shown by the session and leaves no order-log line.
   if (Send(5426, AgentOrderBody(c_.op, f))) {
@@ -490,7 +490,7 @@ void AgentTicket::BtnCombineEntrustClick() {
                          FieldsRow({std::to_string(c_.op.ClientNo), G("代理委托"),
                                     G("组合编码:") + std::to_string(c_.op.AgentInfoNo),
                                     G("组号：") + (group ? groupId : std::string("0")), f.Code,
-                                    word(a_.ComboBoxCombineEntrustHd), word(a_.ComboBoxCombineEntrustBs),
+                                    word(a_.ticket.openClose), word(a_.ticket.side),
                                     G(f.Hedge == "1" ? "投机" : "套保"), f.Price, f.Amount,
                                     G(f.Mode == "1" ? "基数" : "总数"), G("代理的客户:") + clientList});
     WriteLog(record);
@@ -498,21 +498,21 @@ void AgentTicket::BtnCombineEntrustClick() {
   AskFromTicket();
   button.Enabled = true;
   if (KeepLastOrder) {
-    m.FocusIfEnabled(a_.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
+    m.FocusIfEnabled(a_.ticket.price, "EdtCombineEntrustPrice");
   } else {
-    a_.EdtCombineEntrustAmount.Text.clear();
-    a_.EdtCombineEntrustPrice.Text.clear();
+    a_.ticket.amount.Text.clear();
+    a_.ticket.price.Text.clear();
   }
 }
 
 void AgentTicket::BrnCombineEntrustCancelClick() {
-  a_.EdtCombineEntrustCode.Text.clear();
-  a_.EdtCombineEntrustAmount.Text.clear();
-  a_.EdtCombineEntrustPrice.Text.clear();
-  if (a_.CboCombineEntrustClientId.Enabled && !GroupMode())
-    c_.model.FocusIfEnabled(a_.CboCombineEntrustClientId, "CboCombineEntrustClientId");
+  a_.ticket.code.Text.clear();
+  a_.ticket.amount.Text.clear();
+  a_.ticket.price.Text.clear();
+  if (a_.ticket.client.Enabled && !GroupMode())
+    c_.model.FocusIfEnabled(a_.ticket.client, "CboCombineEntrustClientId");
   else
-    c_.model.FocusIfEnabled(a_.CboGroupId, "CboGroupId");
+    c_.model.FocusIfEnabled(a_.ticket.group, "CboGroupId");
 }
 
 // --- the agent order list ------------------------------------------------------------------
@@ -635,7 +635,7 @@ AgentAnswersOnPage::AgentAnswersOnPage(AnswerReception& reception, AnswerContext
     answers_.Handle(fn);
     // The clients to check are the loaded clients.
     if (fn == 5420 && !AnswerFailed(context.op)) {
-      ControlState& box = m.agent.CboCombineEntrustCheckClientId;
+      ControlState& box = m.agent.clientCheck.client;
       box.Items = m.checkClientIds.Items;
       box.ItemIndex = box.Items.empty() ? -1 : 0;
     }

@@ -128,7 +128,7 @@ class AgentTicket : public AgentPages {
   std::string GroupWord();
   std::string ClientWord();
   std::string PasswordOf(std::string_view client) const;
-  std::string HedgeFlag() { return a_.chkCombineEntrustHedge.Checked ? "2" : "1"; }
+  std::string HedgeFlag() { return a_.ticket.hedge.Checked ? "2" : "1"; }
   // Members of a group with an agent client row: (client, number).
   std::vector<std::pair<std::string, long long>> Members(std::string_view group) const;
   std::string GroupMode(std::string_view group) const;

@@ -12,7 +12,7 @@ using M = ArbitrageEntrustDialogModel;
 }  // namespace
 
 ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modify)
-    : KeptOrderDialog(context, context.model.dialogs.frmArbitrageEntrust, d::Name, "TabsArbitrageEntrust"),
+    : KeptOrderDialog(context, context.model.dialogs.arbitrage, d::Name, "TabsArbitrageEntrust"),
       Modify(modify) {
   Fill(d::OpenClose, {"1 开仓", "2 平仓", "4 平今仓"});
   Fill(d::Kind, {"1 基差缩小套利", "2 基差扩大套利"});
@@ -24,7 +24,7 @@ ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modi
   Lock({d::Amount2});
   for (Field spin : {d::Spread, d::Distance, d::PriceDiff, d::PriceDiff2}) Text(spin) = "0";
   Text(d::ValidDate) = std::to_string(c_.host.Today());
-  for (Field state : {&M::MinAmount, &M::MinAmount2, &M::LastPriceInt, &M::LastPriceInt2}) Text(state) = "0";
+  for (Field state : {&M::minOpenHands, &M::secondMinOpenHands, &M::lastPrice, &M::secondLastPrice}) Text(state) = "0";
   CBoHdChange();
   // The side checks run when the focus passes the side lists.
   c_.model.MarkChanged(Name(), Key(d::Side));
@@ -33,13 +33,13 @@ ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modi
 
 void ArbitrageEntrustDialog::CheckValidDate(bool& ok) { CheckDate(d::ValidDate, "有效日期不能小于当天日期！", ok); }
 void ArbitrageEntrustDialog::CheckCode(bool& ok) { CheckContract(d::Code, ok); }
-void ArbitrageEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, &Ctl(&M::SecondLegSequences)); }
+void ArbitrageEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, &Ctl(&M::secondLegSequences)); }
 
 void ArbitrageEntrustDialog::SendSideCheck(bool second, bool& ok) {
   SendCheck(5201,
-            LegPriceBody(second ? &M::ExchType2 : &M::ExchType, Text(second ? d::Code2 : d::Code), Code(d::OpenClose),
-                         Code(second ? d::Side2 : d::Side), Text(second ? &M::LastPriceInt2 : &M::LastPriceInt)),
-            second ? d::Side2 : d::Side, ok, second ? &Ctl(&M::SecondLegSequences) : nullptr);
+            LegPriceBody(second ? &M::secondExchange : &M::exchange, Text(second ? d::Code2 : d::Code), Code(d::OpenClose),
+                         Code(second ? d::Side2 : d::Side), Text(second ? &M::secondLastPrice : &M::lastPrice)),
+            second ? d::Side2 : d::Side, ok, second ? &Ctl(&M::secondLegSequences) : nullptr);
 }
 
 void ArbitrageEntrustDialog::CheckSide(bool& ok) {
@@ -58,9 +58,9 @@ void ArbitrageEntrustDialog::CheckSide2(bool& ok) {
 
 void ArbitrageEntrustDialog::CheckAmount(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount, d::OpenClose, &M::MinAmount, least))
+  if (HandsBelowMinimum(d::Amount, d::OpenClose, &M::minOpenHands, least))
     return Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
-  const std::string most = TrimText(Text(&M::lblMaxAmount));
+  const std::string most = TrimText(Text(&M::maxHands));
   if (!most.empty() && IntOr(Text(d::Amount), 0) > IntOr(most, 0))
     return Fail("委托手数大于最大开仓量[" + plat::GbkToUtf8(most) + "]！", d::Amount, ok);
   Text(d::Amount2) = Text(d::Amount);
@@ -72,9 +72,9 @@ void ArbitrageEntrustDialog::CheckAmount2(bool& ok) {
   // refusal sends the user to the first hands.
   Text(d::Amount2) = Text(d::Amount);
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount2, d::OpenClose, &M::MinAmount2, least))
+  if (HandsBelowMinimum(d::Amount2, d::OpenClose, &M::secondMinOpenHands, least))
     Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
-  const std::string most = TrimText(Text(&M::lblMaxAmount2));
+  const std::string most = TrimText(Text(&M::secondMaxHands));
   if (ok && !most.empty() && IntOr(Text(d::Amount2), 0) > IntOr(most, 0))
     Fail("委托手数大于最大开仓量[" + plat::GbkToUtf8(most) + "]！", d::Amount, ok);
   if (!ok) c_.model.Focused = Key(d::Amount);
@@ -95,7 +95,7 @@ bool ArbitrageEntrustDialog::BtnStopEntrustClick() {
   if (!handsOk) return false;
   if (Code(d::OpenClose) != "1") return true;
   const bool firstSells = Code(d::Side) == "2";
-  const long long first = IntOr(Text(&M::LastPriceInt), 0), second = IntOr(Text(&M::LastPriceInt2), 0);
+  const long long first = IntOr(Text(&M::lastPrice), 0), second = IntOr(Text(&M::secondLastPrice), 0);
   const long long sell = firstSells ? first : second, buy = firstSells ? second : first;
   const char* text = nullptr;
   if (Code(d::Kind) == "1" && sell < buy)

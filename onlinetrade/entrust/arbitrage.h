@@ -1,5 +1,5 @@
 // Arbitrage orders: the dialog "套利委托" (two opposite legs the back end sends when their
-// spread reaches the set value) as a model over the SessionModel's m.dialogs.frmArbitrageEntrust,
+// spread reaches the set value) as a model over the SessionModel's m.dialogs.arbitrage,
 // its checks, the condition label, the price-order test of the
 // confirm button, and the new (5450) and modify (5451) requests. GUI thread only.
 #pragma once
@@ -14,13 +14,13 @@ namespace deltrex {
 namespace arbitrage {
 inline constexpr std::string_view Name = "frmArbitrageEntrust";
 using M = ArbitrageEntrustDialogModel;
-inline constexpr ArbitrageEntrustField OpenClose = &M::CBoHd, Kind = &M::CboArbitrage,
-                                       Spread = &M::SpinEdtProfitPriceDiff, Distance = &M::SpinEdtUpdownPriceDiff,
-                                       ValidDate = &M::DateTimePickerValid, ConditionLabel = &M::lblSpringPriceDiff;
-inline constexpr ArbitrageEntrustField Code = &M::EdtCode, Side = &M::CBoBs, Amount = &M::EdtAmount,
-                                       PriceKind = &M::CboSpringPriceType, PriceDiff = &M::SpinEdtPriceDiff;
-inline constexpr ArbitrageEntrustField Code2 = &M::EdtCode2, Side2 = &M::CBoBs2, Amount2 = &M::EdtAmount2,
-                                       PriceKind2 = &M::CboSpringPriceType2, PriceDiff2 = &M::SpinEdtPriceDiff2;
+inline constexpr ArbitrageEntrustField OpenClose = &M::openClose, Kind = &M::kind,
+                                       Spread = &M::profitDiff, Distance = &M::limitDiff,
+                                       ValidDate = &M::validUntil, ConditionLabel = &M::condition;
+inline constexpr ArbitrageEntrustField Code = &M::code, Side = &M::side, Amount = &M::amount,
+                                       PriceKind = &M::priceKind, PriceDiff = &M::priceDiff;
+inline constexpr ArbitrageEntrustField Code2 = &M::secondCode, Side2 = &M::secondSide, Amount2 = &M::secondAmount,
+                                       PriceKind2 = &M::secondPriceKind, PriceDiff2 = &M::secondPriceDiff;
 }  // namespace arbitrage
 
 // Columns of a row of dxTreeListArbitrage.

@@ -118,27 +118,27 @@ bool CloseFromHoldings::CloseHolding(const std::string& code, const std::string&
     return false;
   }
   SessionModel& m = c_.model;
-  if (m.bank.CboQueryHoldClientId.ItemIndex <= 0) {
+  if (m.bank.query.holdingClient.ItemIndex <= 0) {
     FillNormalTicket(code, side, G(close.Word), false, close.Hands);
     return true;
   }
   if (!host_.AgentPageInUse()) return false;
   // A single client of the agent ticket: the same client as the holdings shown.
-  m.agent.lblCombineType.Text = G("资产帐号");
-  SessionModel::Control &group = m.agent.CboGroupId, &client = m.agent.CboCombineEntrustClientId;
+  m.agent.ticket.accountKind.Text = G("资产帐号");
+  SessionModel::Control &group = m.agent.ticket.group, &client = m.agent.ticket.client;
   group.Visible = group.Enabled = false;
   client.Visible = client.Enabled = true;
-  m.orderClientIds.ItemIndex = m.bank.CboQueryHoldClientId.ItemIndex;
+  m.orderClientIds.ItemIndex = m.bank.query.holdingClient.ItemIndex;
   host_.ShowAgentTicket();
-  m.agent.EdtCombineEntrustCode.Text = code;
-  SelectBy(m.agent.ComboBoxCombineEntrustBs, side, false);
-  SelectBy(m.agent.ComboBoxCombineEntrustHd, G(close.Word), false);
-  m.agent.EdtCombineEntrustAmount.Text = Capped(close.Hands);
+  m.agent.ticket.code.Text = code;
+  SelectBy(m.agent.ticket.side, side, false);
+  SelectBy(m.agent.ticket.openClose, G(close.Word), false);
+  m.agent.ticket.amount.Text = Capped(close.Hands);
   return true;
 }
 
 const std::string* CloseFromHoldings::SelectedHolding() {
-  const SessionModel::List& list = c_.model.bank.dxTreeListHoldsInfo;
+  const SessionModel::List& list = c_.model.bank.query.holdings;
   if (list.Rows.empty()) {
     c_.host.CenteredMessageBox("没有持仓记录！", BoxType::Information, kButtonsOk);
     return nullptr;

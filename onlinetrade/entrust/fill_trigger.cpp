@@ -11,31 +11,31 @@ std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 }  // namespace
 
 BusinSpringEntrustDialog::BusinSpringEntrustDialog(AnswerContext& context)
-    : KeptOrderDialog(context, context.model.dialogs.frmBusinSpringEntrust, d::Name, "TabsBusinSpringEntrust") {
+    : KeptOrderDialog(context, context.model.dialogs.fillTrigger, d::Name, "TabsBusinSpringEntrust") {
   for (Field side : {d::Side, d::Side2}) Fill(side, {"1 买入", "2 卖出"});
   for (Field hd : {d::OpenClose, d::OpenClose2}) Fill(hd, {"1 开仓", "2 平仓", "4 平今仓"});
-  Text(&M::MinAmount) = Text(&M::MinAmount2) = "0";
+  Text(&M::minOpenHands) = Text(&M::secondMinOpenHands) = "0";
 }
 
 void BusinSpringEntrustDialog::CheckCode(bool& ok) { CheckContract(d::Code, ok); }
-void BusinSpringEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, &Ctl(&M::SecondLegSequences)); }
+void BusinSpringEntrustDialog::CheckCode2(bool& ok) { CheckContract(d::Code2, ok, &Ctl(&M::secondLegSequences)); }
 
 void BusinSpringEntrustDialog::CheckAmount(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount, d::OpenClose, &M::MinAmount, least))
+  if (HandsBelowMinimum(d::Amount, d::OpenClose, &M::minOpenHands, least))
     Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", d::Amount, ok);
 }
 
 void BusinSpringEntrustDialog::CheckAmount2(bool& ok) {
   long long least = 0;
-  if (HandsBelowMinimum(d::Amount2, d::OpenClose2, &M::MinAmount2, least))
+  if (HandsBelowMinimum(d::Amount2, d::OpenClose2, &M::secondMinOpenHands, least))
     Fail("委托手数小于最小委托量[" + std::to_string(least) + "]！", d::Amount2, ok);
 }
 
 void BusinSpringEntrustDialog::CheckLegPrice(bool second, bool& ok) {
   const Field field = second ? d::LimitPrice : d::Price;
-  const Field down = second ? &M::lblDownLimited2 : &M::lblDownLimited;
-  const Field up = second ? &M::lblUpLimited2 : &M::lblUpLimited;
+  const Field down = second ? &M::secondDownLimit : &M::downLimit;
+  const Field up = second ? &M::secondUpLimit : &M::upLimit;
   std::int64_t p = 0;
   if (!TriggerPriceUnits(Text(field), p)) p = 0;
   if (!second && p < 0) return Fail("委托价不能小于0！", field, ok);
@@ -45,10 +45,10 @@ void BusinSpringEntrustDialog::CheckLegPrice(bool second, bool& ok) {
     if (outside > 0) return Fail("委托价高于涨停价:" + U(Text(up)), field, ok);
   }
   SendCheck(5201,
-            LegPriceBody(second ? &M::ExchType2 : &M::ExchType, Text(second ? d::Code2 : d::Code),
+            LegPriceBody(second ? &M::secondExchange : &M::exchange, Text(second ? d::Code2 : d::Code),
                          Code(second ? d::OpenClose2 : d::OpenClose),
                          Code(second ? d::Side2 : d::Side), Text(field)),
-            field, ok, second ? &Ctl(&M::SecondLegSequences) : nullptr);
+            field, ok, second ? &Ctl(&M::secondLegSequences) : nullptr);
 }
 
 void BusinSpringEntrustDialog::CheckPrice(bool& ok) { CheckLegPrice(false, ok); }

@@ -1,6 +1,6 @@
 // Fill-triggered orders: the dialog "成交触发委托" (a first order placed at once and a second one
 // the back end places when the first is filled) as a model over the SessionModel's
-// m.dialogs.frmBusinSpringEntrust, its field checks for both legs and the new-pair request
+// m.dialogs.fillTrigger, its field checks for both legs and the new-pair request
 // (5446). The second leg's check answers are matched by their sequence numbers. GUI thread only.
 #pragma once
 
@@ -14,10 +14,10 @@ namespace deltrex {
 namespace fill_trigger {
 inline constexpr std::string_view Name = "frmBusinSpringEntrust";
 using M = BusinSpringEntrustDialogModel;
-inline constexpr BusinSpringEntrustField Code = &M::EdtCode, Side = &M::CBoBs, OpenClose = &M::CBoHd,
-                                         Amount = &M::EdtAmount, Price = &M::EdtPrice;
-inline constexpr BusinSpringEntrustField Code2 = &M::EdtCode2, Side2 = &M::CBoBs2, OpenClose2 = &M::CBoHd2,
-                                         Amount2 = &M::EdtAmount2, LimitPrice = &M::EdtLimitedPrice;
+inline constexpr BusinSpringEntrustField Code = &M::code, Side = &M::side, OpenClose = &M::openClose,
+                                         Amount = &M::amount, Price = &M::price;
+inline constexpr BusinSpringEntrustField Code2 = &M::secondCode, Side2 = &M::secondSide, OpenClose2 = &M::secondOpenClose,
+                                         Amount2 = &M::secondAmount, LimitPrice = &M::secondLimitPrice;
 }  // namespace fill_trigger
 
 class BusinSpringEntrustDialog : public KeptOrderDialog<BusinSpringEntrustDialogModel> {

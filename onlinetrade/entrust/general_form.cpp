@@ -427,7 +427,7 @@ bool GeneralForm::btnNewCombineEntrustClick() {
 void GeneralForm::LogOrder(const GeneralOrder& o) {
   std::string record = OrderLogTime(c_.host.Today(), c_.host.TimeOfDay()) + '|' + G("通用委托下单") + '|';
   for (const std::string& f :
-       {std::to_string(c_.op.ClientNo), ExchangeName(o.Exchange), c_.model.agent.lblAccount.Text, o.Contract1,
+       {std::to_string(c_.op.ClientNo), ExchangeName(o.Exchange), c_.model.agent.orderPageAccount.Text, o.Contract1,
         o.Contract2, o.ComboCode, OpenCloseText(o.OpenClose), BuySellText(o.Side), o.Price, o.Amount,
         HedgeText(o.Hedge), o.StopPrice, TimeConditionText(FirstChar(o.TimeCondition)), o.ValidDate,
         VolumeConditionText(FirstChar(o.VolumeCondition)), OrderKindText(o.WeaveType), PriceTypeText(o.OrderKind)})
@@ -439,7 +439,7 @@ void GeneralForm::LogOrder(const GeneralOrder& o) {
 void GeneralForm::ValidArbicodeId(std::string_view exchange, std::string_view code1, std::string_view code2,
                                   std::string_view comboCode, std::string_view openClose, std::string_view side) {
   Send(5508,
-       CheckCombineCodeBody(c_.op, exchange, c_.model.agent.lblAccount.Text, G(code1), G(code2), G(comboCode),
+       CheckCombineCodeBody(c_.op, exchange, c_.model.agent.orderPageAccount.Text, G(code1), G(code2), G(comboCode),
                             openClose, side),
        comboSeq_);
 }
@@ -487,8 +487,8 @@ void GeneralForm::ContractChecked(bool ok, const std::string& row) {
   ComboBoxExchtype.Index = known ? exch[0] - '1' : -1;
   HedgeEnabled = exch != "4";
   if (!HedgeEnabled) HedgeChecked = false;
-  if (known) c_.model.agent.lblAccount.Text = c_.op.ExchangeAccount[static_cast<std::size_t>(exch[0] - '1')];
-  c_.model.agent.lblEnableBala.Text = FormatMoney(TextToFloat(GetField(row, 0), 0), false);
+  if (known) c_.model.agent.orderPageAccount.Text = c_.op.ExchangeAccount[static_cast<std::size_t>(exch[0] - '1')];
+  c_.model.agent.orderPageAvailable.Text = FormatMoney(TextToFloat(GetField(row, 0), 0), false);
   c_.model.ticket.normal.downLimit.Text = GetField(row, 25);
   c_.model.ticket.normal.upLimit.Text = GetField(row, 24);
   LimitUp = U(TrimText(GetField(row, 24)));

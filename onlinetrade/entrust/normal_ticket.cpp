@@ -115,7 +115,7 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
     c_.state.NormalCodeCheckSent();
   }
   MarkTicket();
-  m_.agent.lblMaxAmountCombine.Text.clear();
+  m_.agent.ticket.maxHands.Text.clear();
   m_.ticket.normal.bar.maxAmount.Text.clear();
 }
 
@@ -315,7 +315,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   bool hedge = m_.ticket.normal.hedge.Checked;
   w.hedgeFlag = hedge ? "0" : "1";
   w.hedgeWord = G(hedge ? "套保" : "投机");
-  w.account = m_.agent.lblAccount.Text;
+  w.account = m_.agent.orderPageAccount.Text;
   w.exchange = exch;
   if (openClose == "1" || openClose == "2" || openClose == "4") {
     Order o{openClose, w.amount, GetField(SelectedItem(ticket::OpenClose), 1, ' '), false};

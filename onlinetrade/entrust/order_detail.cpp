@@ -106,7 +106,7 @@ void OrderDetailWindow::dxTreeListQueryEntrustKeyDown(Key key, bool lastRowFocus
 
 std::string OrderDetailWindow::CancelBody(const std::string& row) {
   const std::string no = GetField(row, detail_row::EntrustNo);
-  if (!c_.model.agent.TabsCombineEntrust.Visible) return CancelEntrustBody(c_.op, no);
+  if (!c_.model.agent.page.Visible) return CancelEntrustBody(c_.op, no);
   const std::string client = TrimText(GetField(row, detail_row::ClientId));
   int at = FindRowByField(c_.model.AgentClients, 0, '|', client);
   std::string password = client == std::to_string(c_.op.ClientNo) ? c_.op.TradePassword

@@ -219,7 +219,7 @@ void OrderList::dxTreeListEntrustDblClick() {
 }
 
 void OrderList::QueryEntrustDblClick(bool history) {
-  const SessionModel::List& list = c_.model.bank.dxTreeListQueryEntrust;
+  const SessionModel::List& list = c_.model.bank.query.orders;
   if (c_.op.PasswordKind != 1 || history || list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size()))
     return;
   DblClickCancel(TicketColumnsOfQueryRow(list.Rows[list.Selected]));
@@ -269,7 +269,7 @@ void OrderList::btnWidthdrwAllClick() {
   // Order number and status columns of the order query page's rows.
   constexpr int kNo = 2, kStatus = 10;
   bool any = false;
-  std::vector<std::string> rows = c_.model.bank.dxTreeListQueryEntrust.Rows;
+  std::vector<std::string> rows = c_.model.bank.query.orders.Rows;
   for (const std::string& row : rows) {
     if (!IsCancellableStatus(GetField(row, kStatus))) continue;
     any = true;
@@ -376,7 +376,7 @@ std::string TicketColumnsOfQueryRow(std::string_view q) {
 
 // The query page logs no cancel.
 void OrderList::QueryEntrustModiPriceClick() {
-  const SessionModel::List& list = c_.model.bank.dxTreeListQueryEntrust;
+  const SessionModel::List& list = c_.model.bank.query.orders;
   if (list.Rows.empty()) return Warn("没有委托纪录");
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return Warn("没有选择委托纪录");
   ModiPrice(TicketColumnsOfQueryRow(list.Rows[list.Selected]), false);

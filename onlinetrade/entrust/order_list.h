@@ -125,7 +125,7 @@ class OrderList {
 
  private:
   SessionModel::List& List() { return c_.model.ticket.orders.rows; }
-  bool AgentPage() { return c_.model.agent.TabsCombineEntrust.Visible; }
+  bool AgentPage() { return c_.model.agent.page.Visible; }
   bool Send(TFunctionNumber fn, std::string body);
   bool Yes(std::string_view utf8);
   void Warn(std::string_view utf8);

@@ -1,5 +1,5 @@
 // Price-triggered orders: the dialog "行情触发委托" as a model over the SessionModel's
-// m.dialogs.frmPriceSpringEntrust (where the code check's answer puts the contract's limits
+// m.dialogs.priceTrigger (where the code check's answer puts the contract's limits
 // and smallest opening hands), its field checks, and the new-order (5442) and modify (5443)
 // requests. GUI thread only.
 #pragma once
@@ -14,14 +14,14 @@ namespace deltrex {
 namespace price_trigger {
 inline constexpr std::string_view Name = "frmPriceSpringEntrust";
 using M = PriceSpringEntrustDialogModel;
-inline constexpr PriceSpringEntrustField Code = &M::EdtPriceSpringEntrustCode, PriceType = &M::CboPriceSpringType,
-                                         Compare = &M::CboCompare, ComparePrice = &M::EdtComparePrice,
-                                         Count = &M::SpinEdtPriceSpringCount, ValidDate = &M::DateTimePickerValid;
-inline constexpr PriceSpringEntrustField Side = &M::CBoPriceSpringEntrustBs, OpenClose = &M::CBoPriceSpringEntrustHd,
-                                         Amount = &M::EdtPriceSpringEntrustAmount,
-                                         LimitPrice = &M::EdtPriceSpringLimitedPrice;
-inline constexpr PriceSpringEntrustField DownLimited = &M::lblDownLimited, UpLimited = &M::lblUpLimited,
-                                         MinAmount = &M::MinAmount;
+inline constexpr PriceSpringEntrustField Code = &M::code, PriceType = &M::priceKind,
+                                         Compare = &M::compare, ComparePrice = &M::comparePrice,
+                                         Count = &M::count, ValidDate = &M::validUntil;
+inline constexpr PriceSpringEntrustField Side = &M::side, OpenClose = &M::openClose,
+                                         Amount = &M::amount,
+                                         LimitPrice = &M::limitPrice;
+inline constexpr PriceSpringEntrustField DownLimited = &M::downLimit, UpLimited = &M::upLimit,
+                                         MinAmount = &M::minOpenHands;
 }  // namespace price_trigger
 
 // Columns of a row of dxTreeListPriceSpringEntrust.

@@ -152,7 +152,7 @@ bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view
   }
   if (page == kAgentPage) {
     // Columns: batch number, status, code, side, open/close, price, ordered, filled.
-    auto& rows = c_.model.agent.dxTreeListCombineEntrust.Rows;
+    auto& rows = c_.model.agent.orders.list.Rows;
     std::size_t at = 0;
     while (at < rows.size() && TrimText(GetField(rows[at], 0)) != number) ++at;
     if (at == rows.size()) return false;
@@ -191,7 +191,7 @@ bool ReturnsApply::KnowsOrder(std::string_view entrustNo) const {
     return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return TrimText(GetField(r, field)) == number; });
   };
   return listed(c_.model.ticket.orders.rows.Rows, entrust_row::EntrustNo) ||
-         listed(c_.model.bank.dxTreeListQueryEntrust.Rows, 2);
+         listed(c_.model.bank.query.orders.Rows, 2);
 }
 
 void ReturnsApply::KeepClosePrefill(const ClosePrefill& p) {

@@ -48,14 +48,14 @@ bool StopDefaults::Send(TFunctionNumber fn, std::string body) { return SendFollo
 void StopDefaults::SetMode(bool editing, bool codeOpen) {
   SessionModel& m = c_.model;
   m.stopDefaults.editable = editing;
-  m.dialogs.EdtStopEntrustCodeConfig.Enabled = codeOpen;
+  m.dialogs.stopDefaultsCode.Enabled = codeOpen;
   m.stopDefaults.addCaption = editing ? "确认" : "增加";
   m.stopDefaults.modifyCaption = editing ? "取消" : "修改";
 }
 
 void StopDefaults::ResetEditors() {
   SessionModel& m = c_.model;
-  m.dialogs.EdtStopEntrustCodeConfig.Text.clear();
+  m.dialogs.stopDefaultsCode.Text.clear();
   m.stopDefaults.amount = m.stopDefaults.lossTicks = m.stopDefaults.profitTicks = 1;
   m.stopDefaults.codes.ItemIndex = m.stopDefaults.codes.Items.empty() ? -1 : 0;
 }
@@ -68,7 +68,7 @@ void StopDefaults::btnStopEntrustConfigAddClick() {
     m.Focused = "EdtStopEntrustCodeConfig";
     return;
   }
-  if (CodeEnabled() && FindCode(List(), m.dialogs.EdtStopEntrustCodeConfig.Text) >= 0) {
+  if (CodeEnabled() && FindCode(List(), m.dialogs.stopDefaultsCode.Text) >= 0) {
     c_.host.CenteredMessageBox("该代码设置已经存在！", BoxType::Information, kButtonsOk);
     return;
   }
@@ -79,7 +79,7 @@ void StopDefaults::btnStopEntrustConfigAddClick() {
           : "";
   // The fixed fields are the back end's (price kinds and differences this page has no editor for).
   Send(5435, RequestPrefix(c_.op) +
-                 FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, activeCode,
+                 FieldsRow({m.dialogs.stopDefaultsCode.Text, activeCode,
                             std::to_string(m.stopDefaults.amount), "1",
                             std::to_string(m.stopDefaults.lossTicks), "1", "0", "0",
                             std::to_string(m.stopDefaults.profitTicks), "1", "0"}) +
@@ -120,7 +120,7 @@ void StopDefaults::ShowStopEntrustConfig() {
     list.ItemIndex = 0;
   if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())) return;
   const std::string& row = list.Lines[list.ItemIndex];
-  m.dialogs.EdtStopEntrustCodeConfig.Text = GetField(row, 0);
+  m.dialogs.stopDefaultsCode.Text = GetField(row, 0);
   ComboItems& active = m.stopDefaults.codes;
   for (std::size_t i = 0; i < active.Items.size(); ++i)
     if (FirstWord(active.Items[i]) == GetField(row, 1)) active.ItemIndex = static_cast<int>(i);

@@ -29,7 +29,7 @@ class StopDefaults {
   ListRows& List() { return c_.model.stopCodeRows; }
   // The code editor takes input only while adding.
   bool CodeEnabled() const {
-    return c_.model.stopDefaults.editable && c_.model.dialogs.EdtStopEntrustCodeConfig.Enabled;
+    return c_.model.stopDefaults.editable && c_.model.dialogs.stopDefaultsCode.Enabled;
   }
 
   void btnStopEntrustConfigAddClick();

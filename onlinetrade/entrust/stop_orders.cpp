@@ -67,27 +67,27 @@ const StopEntrustDialog::Instruction* ProfitInstruction();
 StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modify(modify), c_(context) {
   SessionModel& m = c_.model;
   m.OpenDialogs.emplace_back(d::Name);
-  SessionModel::Control& side = m.dialogs.frmStopEntrust.CBoStopEntrustBs;
+  SessionModel::Control& side = m.dialogs.stop.side;
   side.Items = {G("1 买入"), G("2 卖出")};
   side.ItemIndex = 0;
-  SessionModel::Control& openClose = m.dialogs.frmStopEntrust.CBoStopEntrustHd;
+  SessionModel::Control& openClose = m.dialogs.stop.openClose;
   openClose.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   openClose.ItemIndex = 0;
   openClose.Enabled = false;
   openClose.ButtonFace = true;
-  m.dialogs.frmStopEntrust.CheckBoxLoss.Checked = m.dialogs.frmStopEntrust.CheckBoxProfit.Checked = true;
-  m.dialogs.frmStopEntrust.CheckBoxLoss.Text = G("止损指令(卖平)");
-  m.dialogs.frmStopEntrust.CheckBoxProfit.Text = G("止赢指令(卖平)");
-  Text(&M::SpinEdtStopLossCount) = Text(&M::SpinEdtStopProfitCount) = "1";
-  m.dialogs.frmStopEntrust.SpinEdtStopLossDiff.Enabled = m.dialogs.frmStopEntrust.SpinEdtStopProfitDiff.Enabled = false;
-  Text(&M::PriceStep) = Text(&M::MinAmount) = "0";
+  m.dialogs.stop.lossOn.Checked = m.dialogs.stop.profitOn.Checked = true;
+  m.dialogs.stop.lossOn.Text = G("止损指令(卖平)");
+  m.dialogs.stop.profitOn.Text = G("止赢指令(卖平)");
+  Text(&M::lossCount) = Text(&M::profitCount) = "1";
+  m.dialogs.stop.lossDiff.Enabled = m.dialogs.stop.profitDiff.Enabled = false;
+  Text(&M::priceStep) = Text(&M::minOpenHands) = "0";
 }
 
 StopEntrustDialog::~StopEntrustDialog() {
   SessionModel& m = c_.model;
   std::erase(m.OpenDialogs, std::string(d::Name));
   const std::string prefix = std::string(d::Name) + '.';
-  m.dialogs.frmStopEntrust = {};
+  m.dialogs.stop = {};
   std::erase_if(m.ChangedMarks, [](const auto& mark) { return mark.first == d::Name; });
   if (m.Focused.starts_with(prefix)) m.Focused.clear();
 }
@@ -97,12 +97,12 @@ std::string StopEntrustDialog::Key(StopEntrustField control) {
 }
 
 bool StopEntrustDialog::Buy() {
-  return FirstWord(SelectedItem(c_.model.dialogs.frmStopEntrust.CBoStopEntrustBs)) == "1";
+  return FirstWord(SelectedItem(c_.model.dialogs.stop.side)) == "1";
 }
 
 std::int64_t StopEntrustDialog::Tick() {
   std::int64_t tick = 0;
-  return ParseFixedPrice(Text(&M::PriceStep), tick) && tick > 0 ? tick : 0;
+  return ParseFixedPrice(Text(&M::priceStep), tick) && tick > 0 ? tick : 0;
 }
 
 void StopEntrustDialog::Fail(std::string_view utf8, StopEntrustField field, bool& ok) {
@@ -114,58 +114,58 @@ void StopEntrustDialog::Fail(std::string_view utf8, StopEntrustField field, bool
 
 void StopEntrustDialog::CheckCode(bool& ok) {
   SessionModel& m = c_.model;
-  const std::string code = Text(&M::EdtStopEntrustCode);
-  if (TrimText(code).empty()) return Fail("输入非法不能为空！", &M::EdtStopEntrustCode, ok);
+  const std::string code = Text(&M::code);
+  if (TrimText(code).empty()) return Fail("输入非法不能为空！", &M::code, ok);
   if (auto def = ActiveStopDefault(m.stopCodeRows, code)) {
-    Text(&M::EdtStopEntrustAmount) = def->Hands;
-    Text(&M::SpinEdtStopLossCount) = def->LossCount;
-    Text(&M::SpinEdtStopProfitCount) = def->ProfitCount;
+    Text(&M::amount) = def->Hands;
+    Text(&M::lossCount) = def->LossCount;
+    Text(&M::profitCount) = def->ProfitCount;
   }
   m.CheckedCode = TrimText(code);
   if (!SendFollowUp(c_, 5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m.MarkChanged(d::Name, Key(&M::EdtStopEntrustCode));
+    m.MarkChanged(d::Name, Key(&M::code));
   }
-  Text(&M::PriceStep) = Text(&M::MinAmount) = "0";
+  Text(&M::priceStep) = Text(&M::minOpenHands) = "0";
   m.RequestPage = "TabsEntrust";
   m.RequestSubPage = "TabsStopEntrust";
 }
 
 void StopEntrustDialog::CheckSide(bool&) {
   const bool buy = Buy();
-  Text(&M::CheckBoxLoss) = G(buy ? "止损指令(卖平)" : "止损指令(买平)");
-  Text(&M::CheckBoxProfit) = G(buy ? "止赢指令(卖平)" : "止赢指令(买平)");
+  Text(&M::lossOn) = G(buy ? "止损指令(卖平)" : "止损指令(买平)");
+  Text(&M::profitOn) = G(buy ? "止赢指令(卖平)" : "止赢指令(买平)");
 }
 
 void StopEntrustDialog::CheckAmount(bool& ok) {
-  const long long hands = IntOr(Text(&M::EdtStopEntrustAmount), 0);
-  const long long least = IntOr(Text(&M::MinAmount), 0);
-  if (hands < least) Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", &M::EdtStopEntrustAmount, ok);
+  const long long hands = IntOr(Text(&M::amount), 0);
+  const long long least = IntOr(Text(&M::minOpenHands), 0);
+  if (hands < least) Fail("委托手数小于最小开仓量[" + std::to_string(least) + "]！", &M::amount, ok);
 }
 
 void StopEntrustDialog::CheckPrice(bool& ok) {
   std::int64_t p = 0;
-  if (ReadPrice(Text(&M::EdtStopEntrustPrice), p) == Read::Fault)
-    return Fail("委托价输入非法！", &M::EdtStopEntrustPrice, ok);
-  if (p <= 0) return Fail("委托价必须大于0！", &M::EdtStopEntrustPrice, ok);
+  if (ReadPrice(Text(&M::price), p) == Read::Fault)
+    return Fail("委托价输入非法！", &M::price, ok);
+  if (p <= 0) return Fail("委托价必须大于0！", &M::price, ok);
   const std::int64_t tick = Tick();
   if (tick > 10 && p % tick != 0)
-    return Fail("委托价输入非法，最小价差为：" + FixedPriceText(tick) + "！", &M::EdtStopEntrustPrice, ok);
+    return Fail("委托价输入非法，最小价差为：" + FixedPriceText(tick) + "！", &M::price, ok);
   std::int64_t down = 0, up = 0;
-  if (ReadLimit(Text(&M::lblDownLimitedStop), down)) {
-    if (p < down) return Fail("委托价小于跌停价:" + U(Text(&M::lblDownLimitedStop)), &M::EdtStopEntrustPrice, ok);
-    if (ReadLimit(Text(&M::lblUpLimitedStop), up) && p > up)
-      return Fail("委托价高于涨停价:" + U(Text(&M::lblUpLimitedStop)), &M::EdtStopEntrustPrice, ok);
+  if (ReadLimit(Text(&M::downLimit), down)) {
+    if (p < down) return Fail("委托价小于跌停价:" + U(Text(&M::downLimit)), &M::price, ok);
+    if (ReadLimit(Text(&M::upLimit), up) && p > up)
+      return Fail("委托价高于涨停价:" + U(Text(&M::upLimit)), &M::price, ok);
   }
   SessionModel& m = c_.model;
   if (!SendFollowUp(c_, 5201,
-                    CheckPriceBody(c_.op, Text(&M::EdtStopEntrustCode),
-                                   FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustHd)),
-                                   FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustBs)),
-                                   Text(&M::EdtStopEntrustPrice), "1"))) {
+                    CheckPriceBody(c_.op, Text(&M::code),
+                                   FirstWord(SelectedItem(m.dialogs.stop.openClose)),
+                                   FirstWord(SelectedItem(m.dialogs.stop.side)),
+                                   Text(&M::price), "1"))) {
     ok = false;
-    m.MarkChanged(d::Name, Key(&M::EdtStopEntrustPrice));
+    m.MarkChanged(d::Name, Key(&M::price));
     c_.host.PlaySoundEvent(6);
   }
   m.RequestPage = "TabsEntrust";
@@ -176,7 +176,7 @@ void StopEntrustDialog::CheckRelation(const Instruction& in, bool trigger, bool&
   const StopEntrustField field = trigger ? in.trigger : in.price;
   const char* fault = trigger ? in.triggerFault : in.priceFault;
   std::int64_t t = 0, p = 0;
-  if (ReadPrice(Text(field), t) == Read::Fault || ReadPrice(Text(&M::EdtStopEntrustPrice), p) == Read::Fault)
+  if (ReadPrice(Text(field), t) == Read::Fault || ReadPrice(Text(&M::price), p) == Read::Fault)
     return Fail(fault, field, ok);
   const std::int64_t tick = Tick();
   if (tick > 10 && t % tick > 0)
@@ -190,10 +190,10 @@ void StopEntrustDialog::CheckRelation(const Instruction& in, bool trigger, bool&
   }
   if (trigger) Text(in.diff) = FixedPriceText(distance);
   std::int64_t down = 0, up = 0;
-  if (ReadLimit(Text(&M::lblDownLimitedStop), down)) {
-    if (t < down) return Fail((trigger ? in.triggerDown : in.priceDown) + U(Text(&M::lblDownLimitedStop)), field, ok);
-    if (ReadLimit(Text(&M::lblUpLimitedStop), up) && t > up)
-      return Fail((trigger ? in.triggerUp : in.priceUp) + U(Text(&M::lblUpLimitedStop)), field, ok);
+  if (ReadLimit(Text(&M::downLimit), down)) {
+    if (t < down) return Fail((trigger ? in.triggerDown : in.priceDown) + U(Text(&M::downLimit)), field, ok);
+    if (ReadLimit(Text(&M::upLimit), up) && t > up)
+      return Fail((trigger ? in.triggerUp : in.priceUp) + U(Text(&M::upLimit)), field, ok);
   }
 }
 
@@ -204,7 +204,7 @@ void StopEntrustDialog::CheckProfitPrice(bool& ok) { CheckRelation(*ProfitInstru
 
 void StopEntrustDialog::BoxClick(const Instruction& in) {
   SessionModel& m = c_.model;
-  StopEntrustDialogModel& dlg = m.dialogs.frmStopEntrust;
+  StopEntrustDialogModel& dlg = m.dialogs.stop;
   const bool on = (dlg.*in.box).Checked;
   if (!on) Text(in.trigger) = Text(in.price) = "0";
   for (StopEntrustField f : {in.trigger, in.count, in.price}) {
@@ -218,7 +218,7 @@ void StopEntrustDialog::CheckBoxProfitClick() { BoxClick(*ProfitInstruction()); 
 
 bool StopEntrustDialog::BtnStopEntrustClick() {
   SessionModel& m = c_.model;
-  if (m.dialogs.frmStopEntrust.CheckBoxLoss.Checked || m.dialogs.frmStopEntrust.CheckBoxProfit.Checked) return true;
+  if (m.dialogs.stop.lossOn.Checked || m.dialogs.stop.profitOn.Checked) return true;
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox("止损止盈至少选择一项！", BoxType::Information, kButtonsOk);
   return false;
@@ -226,8 +226,8 @@ bool StopEntrustDialog::BtnStopEntrustClick() {
 
 void StopEntrustDialog::FormActivate() {
   SessionModel& m = c_.model;
-  for (StopEntrustField f : {&M::EdtStopEntrustCode, &M::EdtLossSpringPrice, &M::EdtProfitSpringPrice})
-    if ((m.dialogs.frmStopEntrust.*f).Enabled) {
+  for (StopEntrustField f : {&M::code, &M::lossTrigger, &M::profitTrigger})
+    if ((m.dialogs.stop.*f).Enabled) {
       m.Focused = Key(f);
       return;
     }
@@ -236,7 +236,7 @@ void StopEntrustDialog::FormActivate() {
 void StopEntrustDialog::ShowDiff(const Instruction& in) {
   std::int64_t t = 0, p = 0;
   ReadPrice(Text(in.trigger), t);
-  ReadPrice(Text(&M::EdtStopEntrustPrice), p);
+  ReadPrice(Text(&M::price), p);
   Text(in.diff) = FixedPriceText((Buy() == in.below) ? p - t : t - p);
 }
 
@@ -265,14 +265,14 @@ void StopEntrustDialog::UpDownProfitClick(bool diff, bool up) { Arrow(*ProfitIns
 void StopEntrustDialog::FillFrom(std::string_view row) {
   SessionModel& m = c_.model;
   auto f = [&](int n) { return GetField(row, n); };
-  Text(&M::EdtStopEntrustCode) = f(stop_row::Code);
-  SelectBySecondWord(m.dialogs.frmStopEntrust.CBoStopEntrustHd, f(stop_row::Direction));
-  SelectBySecondWord(m.dialogs.frmStopEntrust.CBoStopEntrustBs, f(stop_row::Bs));
-  Text(&M::EdtStopEntrustPrice) = f(stop_row::Price);
-  Text(&M::EdtStopEntrustAmount) = f(stop_row::Amount);
-  StopEntrustDialogModel& dlg = m.dialogs.frmStopEntrust;
-  for (StopEntrustField c : {&M::EdtStopEntrustCode, &M::CBoStopEntrustHd, &M::CBoStopEntrustBs,
-                             &M::EdtStopEntrustPrice, &M::EdtStopEntrustAmount}) {
+  Text(&M::code) = f(stop_row::Code);
+  SelectBySecondWord(m.dialogs.stop.openClose, f(stop_row::Direction));
+  SelectBySecondWord(m.dialogs.stop.side, f(stop_row::Bs));
+  Text(&M::price) = f(stop_row::Price);
+  Text(&M::amount) = f(stop_row::Amount);
+  StopEntrustDialogModel& dlg = m.dialogs.stop;
+  for (StopEntrustField c : {&M::code, &M::openClose, &M::side,
+                             &M::price, &M::amount}) {
     (dlg.*c).Enabled = false;
     (dlg.*c).ButtonFace = true;
   }
@@ -297,8 +297,8 @@ void StopEntrustDialog::FillFrom(std::string_view row) {
 namespace {
 const StopEntrustDialog::Instruction* LossInstruction() {
   static const StopEntrustDialog::Instruction loss{
-      &M::CheckBoxLoss, &M::EdtLossSpringPrice, &M::SpinEdtStopLossDiff, &M::SpinEdtStopLossCount,
-      &M::EdtStopLossEntrustPrice, true,
+      &M::lossOn, &M::lossTrigger, &M::lossDiff, &M::lossCount,
+      &M::lossPrice, true,
       "止损触发价输入非法，最小价差为：", "止损触发价必须小于委托价！", "止损触发价必须大于委托价！",
       "止损触发价小于跌停价:", "止损触发价高于涨停价:", "止损触发价输入非法！",
       "止损价输入非法，最小价差为：", "止损价必须小于委托价！", "止损价必须大于委托价！",
@@ -307,8 +307,8 @@ const StopEntrustDialog::Instruction* LossInstruction() {
 }
 const StopEntrustDialog::Instruction* ProfitInstruction() {
   static const StopEntrustDialog::Instruction profit{
-      &M::CheckBoxProfit, &M::EdtProfitSpringPrice, &M::SpinEdtStopProfitDiff, &M::SpinEdtStopProfitCount,
-      &M::EdtStopProfitEntrustPrice, false,
+      &M::profitOn, &M::profitTrigger, &M::profitDiff, &M::profitCount,
+      &M::profitPrice, false,
       "止盈触发价输入非法，最小价差为：", "止盈触发价必须大于委托价！", "止盈触发价必须小于委托价！",
       "止盈触发价小于跌停价:", "止盈触发价高于涨停价:", "止盈触发价输入非法！",
       "止盈价输入非法，最小价差为：", "止盈价必须大于委托价！", "止盈价必须小于委托价！",
@@ -322,19 +322,19 @@ const StopEntrustDialog::Instruction* ProfitInstruction() {
 namespace {
 // The two instructions as both requests carry them: trigger, count, price kind, price.
 std::string InstructionFields(SessionModel& m) {
-  auto t = [&](StopEntrustField c) -> const std::string& { return (m.dialogs.frmStopEntrust.*c).Text; };
-  return FieldsRow({t(&M::EdtLossSpringPrice), t(&M::SpinEdtStopLossCount), "1", t(&M::EdtStopLossEntrustPrice),
-                    t(&M::EdtProfitSpringPrice), t(&M::SpinEdtStopProfitCount), "1", t(&M::EdtStopProfitEntrustPrice)});
+  auto t = [&](StopEntrustField c) -> const std::string& { return (m.dialogs.stop.*c).Text; };
+  return FieldsRow({t(&M::lossTrigger), t(&M::lossCount), "1", t(&M::lossPrice),
+                    t(&M::profitTrigger), t(&M::profitCount), "1", t(&M::profitPrice)});
 }
 }  // namespace
 
 std::string StopEntrustBody(const TROperator& op, SessionModel& m, int today) {
   return RequestPrefix(op) +
-         FieldsRow({m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text,
-                    FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustHd)),
-                    FirstWord(SelectedItem(m.dialogs.frmStopEntrust.CBoStopEntrustBs)),
-                    m.dialogs.frmStopEntrust.EdtStopEntrustPrice.Text,
-                    m.dialogs.frmStopEntrust.EdtStopEntrustAmount.Text, "1"}) +
+         FieldsRow({m.dialogs.stop.code.Text,
+                    FirstWord(SelectedItem(m.dialogs.stop.openClose)),
+                    FirstWord(SelectedItem(m.dialogs.stop.side)),
+                    m.dialogs.stop.price.Text,
+                    m.dialogs.stop.amount.Text, "1"}) +
          InstructionFields(m) + FieldsRow({std::to_string(today)}) + "\r\n";
 }
 
@@ -349,7 +349,7 @@ bool StopOrders::btnStopEntrustAddClick() {
   StopEntrustDialog dialog(c_, false);
   if (!host_.ShowStopEntrust(dialog)) return false;
   if (c_.op.BillConfirmFlag == "1" &&
-      FirstWord(SelectedItem(c_.model.dialogs.frmStopEntrust.CBoStopEntrustHd)) == "1") {
+      FirstWord(SelectedItem(c_.model.dialogs.stop.openClose)) == "1") {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
     return false;
   }
@@ -381,14 +381,14 @@ void StopOrders::ShowStopEntrustDetail() {
     if (t <= 10) return std::string("0");
     return std::to_string(((buy == below) ? p - t : t - p) / 10000);
   };
-  m.dialogs.StxtStopLossSpringPrice.Text = f(stop_row::LossTrigger);
-  m.dialogs.StxtStopLossSpringPriceDiff.Text = points(f(stop_row::LossTrigger), true);
-  m.dialogs.StxtStopLossSpringCount.Text = TrimText(f(stop_row::LossTrigger)) == "0" ? "0" : f(stop_row::LossCount);
-  m.dialogs.StxtStopLossEntrustPrice.Text = f(stop_row::LossPrice);
-  m.dialogs.StxtStopProfitSpringPrice.Text = f(stop_row::ProfitTrigger);
-  m.dialogs.StxtStopProfitSpringPriceDiff.Text = points(f(stop_row::ProfitTrigger), false);
-  m.dialogs.StxtStopProfitSpringCount.Text = f(stop_row::ProfitCount);
-  m.dialogs.StxtStopProfitEntrustPrice.Text = f(stop_row::ProfitPrice);
+  m.dialogs.stopLossShown.trigger.Text = f(stop_row::LossTrigger);
+  m.dialogs.stopLossShown.diff.Text = points(f(stop_row::LossTrigger), true);
+  m.dialogs.stopLossShown.count.Text = TrimText(f(stop_row::LossTrigger)) == "0" ? "0" : f(stop_row::LossCount);
+  m.dialogs.stopLossShown.price.Text = f(stop_row::LossPrice);
+  m.dialogs.stopProfitShown.trigger.Text = f(stop_row::ProfitTrigger);
+  m.dialogs.stopProfitShown.diff.Text = points(f(stop_row::ProfitTrigger), false);
+  m.dialogs.stopProfitShown.count.Text = f(stop_row::ProfitCount);
+  m.dialogs.stopProfitShown.price.Text = f(stop_row::ProfitPrice);
 }
 
 }  // namespace deltrex

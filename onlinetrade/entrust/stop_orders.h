@@ -1,5 +1,5 @@
 // Stop-loss and take-profit orders: the dialog "止损止盈委托" as a model over the SessionModel's
-// m.dialogs.frmStopEntrust (where the code and price check answers put the contract's limits, tick
+// m.dialogs.stop (where the code and price check answers put the contract's limits, tick
 // and smallest hands), its field checks in exact decimal arithmetic, the new-order
 // (5438) and modify (5440) requests, and the parameter panel under the list. Control texts are
 // GBK. GUI thread only.
@@ -56,7 +56,7 @@ class StopEntrustDialog {
   // Filled from a row of the list for a modify.
   void FillFrom(std::string_view row);
 
-  StopEntrustDialogModel& Controls() { return c_.model.dialogs.frmStopEntrust; }
+  StopEntrustDialogModel& Controls() { return c_.model.dialogs.stop; }
   std::string& Text(StopEntrustField control) { return (Controls().*control).Text; }
   // The name the focus and the field marks know a control by ("frmStopEntrust.EdtStopEntrustCode").
   static std::string Key(StopEntrustField control);

@@ -134,6 +134,7 @@ void NormalTicketView::BuildHintPanel(QGridLayout* grid) {
   // The contract's figures sit in their own hint panel, placed with the fields.
   auto* hint = new QWidget(this);
   hint->setObjectName("pnlHintH");
+  hintPanel = hint;
   auto* hintGrid = new QGridLayout(hint);
   hintGrid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(hint, 7, 0, 1, 2);
@@ -146,10 +147,10 @@ void NormalTicketView::BuildHintPanel(QGridLayout* grid) {
   SessionModel& m = c_.model;
   TicketModel& t = m.ticket;
   // Each best price shares its row with its amount.
-  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.agent.lblAccount, 0, 0},
+  for (const Figure& f : std::initializer_list<Figure>{{"lblAccount", "交易码", m.agent.orderPageAccount, 0, 0},
                                                        {"lblDownLimited", "跌停价", t.normal.downLimit, 1, 0},
                                                        {"lblUpLimited", "涨停价", t.normal.upLimit, 2, 0},
-                                                       {"lblEnableBala", "可用金", m.agent.lblEnableBala, 3, 0},
+                                                       {"lblEnableBala", "可用金", m.agent.orderPageAvailable, 3, 0},
                                                        {"lblMaxAmount", "实际可下单量", t.normal.maxAmount, 4, 0},
                                                        {"lblenableMaxAmount", "最大可下单量", t.normal.maxOrderAmount, 5, 0},
                                                        {"lblNormalBuyPrice", "买价", t.normal.bidPrice, 6, 0},
@@ -169,6 +170,7 @@ void NormalTicketView::BuildAcrossPanel(QGridLayout* grid) {
   // The horizontal style's hint panel: one row of the same figures above the order tabs.
   auto* across = new QWidget(this);
   across->setObjectName("pnlHintV");
+  acrossPanel = across;
   auto* figures = new QHBoxLayout(across);
   figures->setContentsMargins(0, 0, 0, 0);
   for (auto [name, caption, state] : std::initializer_list<std::tuple<const char*, const char*, ControlState*>>{

@@ -43,6 +43,8 @@ class NormalTicketView : public QWidget {
   QLineEdit *EdtNormalEntrustAmount = nullptr, *EdtNormalEntrustPrice = nullptr;
   QCheckBox* chkEntrustHedge = nullptr;
   QPushButton *BtnNormalEntrust = nullptr, *BrnNormalEntrustCancel = nullptr;
+  // The contract's figures beside the fields, and the horizontal style's row of them.
+  QWidget *hintPanel = nullptr, *acrossPanel = nullptr;
 
  protected:
   // Entering a ticket field rebuilds the open/close list.

@@ -10,8 +10,8 @@ namespace deltrex {
 class TfrmMain::Families::BankLinks : public BankHost {
  public:
   explicit BankLinks(TfrmMain& w) : w_(w) {}
-  QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) override {
-    return w_.AddPage(control, name, caption);
+  QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption) override {
+    return w_.AddPage(control, page, caption);
   }
   QTabWidget* MainPageControl() override { return w_.PageControlHalvix; }
   void BindListModel(TCustomNewList* list, ListState* state) override { w_.BindListState(list, state); }

@@ -85,16 +85,16 @@ BankTransfer::BankTransfer(AnswerContext& c, std::function<double()> now, std::f
 bool BankTransfer::Newer() const { return c_.op.ServerVersion == "2006"; }
 
 std::string BankTransfer::BankId() const {
-  std::string text = ComboShownText(m_.bank.ComboBoxBankId);
+  std::string text = ComboShownText(m_.bank.transfer.bank);
   return text.substr(0, text.find(' '));
 }
 
 std::string BankTransfer::Direction() const {
-  return SelectedWord(m_.bank.ComboBoxBusinFlag);
+  return SelectedWord(m_.bank.transfer.direction);
 }
 
 const std::string* BankTransfer::BankRow(std::string_view id) const {
-  for (const std::string& row : m_.bank.NewListBankAccounts.Rows)
+  for (const std::string& row : m_.bank.transfer.accounts.Rows)
     if (GetField(row, 0) == id) return &row;
   return nullptr;
 }
@@ -128,12 +128,12 @@ void BankTransfer::Layout(std::initializer_list<SessionModel::Control*> order) {
 }
 
 std::string BankTransfer::FundPasswordBody() const {
-  return RequestPrefix(c_.op) + m_.bank.EdtClientMovePass.Text;
+  return RequestPrefix(c_.op) + m_.bank.transfer.fundPassword.Text;
 }
 
 std::string BankTransfer::TransferBody() const {
   const BankModel& b = m_.bank;
-  std::string typed = TrimText(b.EdtZzBalance2.Text);
+  std::string typed = TrimText(b.transfer.amountAgain.Text);
   std::string amount = "0";
   if (!typed.empty()) {
     std::optional<std::int64_t> v = ParseAmount(typed);
@@ -145,7 +145,7 @@ std::string BankTransfer::TransferBody() const {
   std::string account = row ? GetField(*row, 2) : std::string(), personal = row ? GetField(*row, 3) : std::string();
   // The fund password goes as proven; the field that took it is empty by now.
   const std::string fund = FundPasswordAsked() ? c_.op.FundPassword : std::string();
-  return RequestPrefix(c_.op) + fund + '|' + b.edtClientBankPass.Text + '|' + Direction() + '|' +
+  return RequestPrefix(c_.op) + fund + '|' + b.transfer.bankPassword.Text + '|' + Direction() + '|' +
          amount + '|' + id + '|' + account + '|' + personal + '|' + (c_.op.CertificateRequired ? "True" : "False") + '|';
 }
 
@@ -155,7 +155,7 @@ std::string BankTransfer::CurrentsBody(std::string_view start, std::string_view 
 }
 
 std::string BankTransfer::LimitsBody() const {
-  return RequestPrefix(c_.op) + ComboShownText(m_.bank.ComboBoxBankId);
+  return RequestPrefix(c_.op) + ComboShownText(m_.bank.transfer.bank);
 }
 
 std::string BankTransfer::GuaranteeBody() const {
@@ -165,7 +165,7 @@ std::string BankTransfer::GuaranteeBody() const {
 bool BankTransfer::QueryBankAccounts() { return Send(5401, RequestPrefix(c_.op)); }
 
 bool BankTransfer::QueryBankCurrents(std::string_view position) {
-  m_.bank.dxTreeListBankCurrents.Tag = 0;
+  m_.bank.transfer.journal.Tag = 0;
   return Send(5403, CurrentsBody(std::to_string(s_.CurrentsStart), std::to_string(s_.CurrentsEnd), position));
 }
 
@@ -175,13 +175,13 @@ bool BankTransfer::QueryLimits() { return Send(5404, LimitsBody()); }
 
 void BankTransfer::Lock() {
   BankModel& b = m_.bank;
-  for (SessionModel::Control* e : {&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance,
-                                   &b.EdtZzBalance2})
+  for (SessionModel::Control* e : {&b.transfer.bank, &b.transfer.direction, &b.transfer.bankPassword, &b.transfer.amount,
+                                   &b.transfer.amountAgain})
     Input(*e, false);
-  for (SessionModel::Control* button : {&b.btnBankReq, &b.btnBankCancel, &b.btnQueryBankCurrents}) button->Enabled = false;
-  b.sbtnModiDrawPass.Enabled = true;
+  for (SessionModel::Control* button : {&b.transfer.send, &b.transfer.cancel, &b.transfer.queryJournal}) button->Enabled = false;
+  b.transfer.changeFundPassword.Enabled = true;
   // A password the locked page no longer needs is not kept in its field.
-  WipeControl(b.edtClientBankPass);
+  WipeControl(b.transfer.bankPassword);
 }
 
 void BankTransfer::WipeControl(SessionModel::Control& control) { WipeText(control.Text); }
@@ -189,19 +189,19 @@ void BankTransfer::WipeControl(SessionModel::Control& control) { WipeText(contro
 void BankTransfer::Open(const std::function<bool()>& queryFund) {
   if (queryFund) queryFund();
   QueryBankAccounts();
-  if (m_.bank.ComboBoxBankId.Enabled) QueryBankCurrents();
+  if (m_.bank.transfer.bank.Enabled) QueryBankCurrents();
 }
 
 bool BankTransfer::ProveFundPassword() {
   // Only 确认 lets a transfer follow the proof: an Enter's proof never sends money.
   s_.TransferAfterProof = false;
-  if (m_.bank.NewListBankAccounts.Rows.empty()) {
+  if (m_.bank.transfer.accounts.Rows.empty()) {
     StatusError("没有开通转帐！");
     return false;
   }
-  if (m_.bank.EdtClientMovePass.Text.empty()) {
+  if (m_.bank.transfer.fundPassword.Text.empty()) {
     StatusError("输入非法不能为空！");
-    if (Newer()) m_.FocusIfEnabled(m_.bank.edtClientBankPass, "edtClientBankPass");
+    if (Newer()) m_.FocusIfEnabled(m_.bank.transfer.bankPassword, "edtClientBankPass");
     return false;
   }
   return Send(5102, FundPasswordBody());
@@ -217,11 +217,11 @@ bool BankTransfer::FundPasswordAsked() const { return !UsesNewerBankLayout(c_.op
 bool BankTransfer::FundPasswordKey(int key) {
   if (!UsesNewerBankLayout(c_.op)) return false;
   if (key == plat::VK_UP) {
-    m_.FocusIfEnabled(m_.bank.ComboBoxBusinFlag, "ComboBoxBusinFlag");
+    m_.FocusIfEnabled(m_.bank.transfer.direction, "ComboBoxBusinFlag");
     return true;
   }
   if (key == plat::VK_DOWN) {
-    m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
+    m_.FocusIfEnabled(m_.bank.transfer.amount, "EdtZzBalance");
     return true;
   }
   if (key == plat::VK_RETURN) {
@@ -235,28 +235,28 @@ bool BankTransfer::FundPasswordKey(int key) {
 void BankTransfer::BankPasswordCheck() {
   const std::string* row = BankRow(BankId());
   if (!row) return;
-  Input(m_.bank.edtClientBankPass, GetField(*row, 5) == "1");
-  m_.bank.stxtBankPersonalId.Text = GetField(*row, 3);
+  Input(m_.bank.transfer.bankPassword, GetField(*row, 5) == "1");
+  m_.bank.transfer.personalId.Text = GetField(*row, 3);
 }
 
 bool BankTransfer::ComboBoxBankIdExit() {
   std::string id = BankId();
   if (!HasBank(id)) {
     Refuse("没有开通转帐！");
-    m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
+    m_.FocusIfEnabled(m_.bank.transfer.fundPassword, "EdtClientMovePass");
     return false;
   }
   if (Direction() == "01") BankPasswordCheck();
-  else if (const std::string* row = BankRow(id)) m_.bank.stxtBankPersonalId.Text = GetField(*row, 3);
+  else if (const std::string* row = BankRow(id)) m_.bank.transfer.personalId.Text = GetField(*row, 3);
   return true;
 }
 
 bool BankTransfer::ComboBoxBusinFlagExit() {
   if (Direction() != "02") return ComboBoxBankIdExit();
   if (!Newer()) {
-    WipeControl(m_.bank.edtClientBankPass);
-    Input(m_.bank.edtClientBankPass, false);
-    m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
+    WipeControl(m_.bank.transfer.bankPassword);
+    Input(m_.bank.transfer.bankPassword, false);
+    m_.FocusIfEnabled(m_.bank.transfer.amount, "EdtZzBalance");
   }
   return true;
 }
@@ -266,19 +266,19 @@ void BankTransfer::ComboBoxZzTypeChange() {
   BankModel& b = m_.bank;
   if (!UsesNewerBankLayout(c_.op)) {
     if (dir == "04") {
-      WipeControl(b.edtClientBankPass);
-      Input(b.edtClientBankPass, true);
-      Input(b.EdtZzBalance, false);
-      Input(b.EdtZzBalance2, false);
+      WipeControl(b.transfer.bankPassword);
+      Input(b.transfer.bankPassword, true);
+      Input(b.transfer.amount, false);
+      Input(b.transfer.amountAgain, false);
       return;
     }
     if (dir == "01") ComboBoxBankIdExit();
     else if (dir == "02") {
-      WipeControl(b.edtClientBankPass);
-      Input(b.edtClientBankPass, false);
+      WipeControl(b.transfer.bankPassword);
+      Input(b.transfer.bankPassword, false);
     }
-    Input(b.EdtZzBalance, true);
-    Input(b.EdtZzBalance2, true);
+    Input(b.transfer.amount, true);
+    Input(b.transfer.amountAgain, true);
     return;
   }
   if (dir == "01") ComboBoxBankIdExit();
@@ -292,34 +292,34 @@ void BankTransfer::NewerDirectionLayout(const std::string& dir) {
     ctl.Enabled = on;
   };
   if (dir == "04" || dir == "01") {
-    WipeControl(b.EdtClientMovePass);
-    WipeControl(b.edtClientBankPass);
-    show(b.edtClientBankPass, true);
-    show(b.LabelBankPass, true);
-    show(b.EdtClientMovePass, false);
-    show(b.LabelMovePass, false);
-    b.spbtnZzBankpass.Visible = dir == "01";
-    b.spbtnZzZjpass.Visible = false;
-    Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance, &b.EdtZzBalance2,
-            &b.btnBankReq});
+    WipeControl(b.transfer.fundPassword);
+    WipeControl(b.transfer.bankPassword);
+    show(b.transfer.bankPassword, true);
+    show(b.transfer.bankPasswordLabel, true);
+    show(b.transfer.fundPassword, false);
+    show(b.transfer.fundPasswordLabel, false);
+    b.transfer.bankPasswordKeyboard.Visible = dir == "01";
+    b.transfer.fundPasswordKeyboard.Visible = false;
+    Layout({&b.transfer.bank, &b.transfer.direction, &b.transfer.bankPassword, &b.transfer.amount, &b.transfer.amountAgain,
+            &b.transfer.send});
   } else if (dir == "02") {
-    WipeControl(b.EdtClientMovePass);
-    show(b.edtClientBankPass, false);
-    show(b.LabelBankPass, false);
-    b.spbtnZzBankpass.Visible = false;
-    show(b.EdtClientMovePass, true);
-    show(b.LabelMovePass, true);
-    b.spbtnZzZjpass.Visible = true;
-    Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.EdtClientMovePass, &b.EdtZzBalance, &b.EdtZzBalance2,
-            &b.btnBankReq});
+    WipeControl(b.transfer.fundPassword);
+    show(b.transfer.bankPassword, false);
+    show(b.transfer.bankPasswordLabel, false);
+    b.transfer.bankPasswordKeyboard.Visible = false;
+    show(b.transfer.fundPassword, true);
+    show(b.transfer.fundPasswordLabel, true);
+    b.transfer.fundPasswordKeyboard.Visible = true;
+    Layout({&b.transfer.bank, &b.transfer.direction, &b.transfer.fundPassword, &b.transfer.amount, &b.transfer.amountAgain,
+            &b.transfer.send});
   }
   bool amounts = dir != "04";
-  Input(b.EdtZzBalance, amounts);
-  Input(b.EdtZzBalance2, amounts);
+  Input(b.transfer.amount, amounts);
+  Input(b.transfer.amountAgain, amounts);
 }
 
 bool BankTransfer::BankComboCheck() {
-  if (m_.bank.ComboBoxBankId.Items.empty()) {
+  if (m_.bank.transfer.bank.Items.empty()) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("该客户转帐还没开通！", BoxType::Information, kButtonsOk);
     m_.MarkChanged(kBankRegistryKey, "ComboBoxBankId");
@@ -330,32 +330,32 @@ bool BankTransfer::BankComboCheck() {
 }
 
 bool BankTransfer::DirectionComboCheck() {
-  if (!m_.bank.ComboBoxBusinFlag.Items.empty()) return true;
+  if (!m_.bank.transfer.direction.Items.empty()) return true;
   Refuse("该转帐系统业务还没开通！");
   m_.MarkChanged(kBankRegistryKey, "ComboBoxBusinFlag");
   return false;
 }
 
 bool BankTransfer::AmountExit() {
-  std::optional<std::int64_t> v = ParseAmount(m_.bank.EdtZzBalance.Text);
+  std::optional<std::int64_t> v = ParseAmount(m_.bank.transfer.amount.Text);
   if (!v) {
-    m_.bank.EdtTotalLimitedChN.Text.clear();
+    m_.bank.transfer.amountInWords.Text.clear();
     Refuse("金额输入非法！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance");
     return false;
   }
-  m_.bank.EdtTotalLimitedChN.Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
+  m_.bank.transfer.amountInWords.Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
   return true;
 }
 
 bool BankTransfer::ConfirmationExit() {
-  std::optional<std::int64_t> v = ParseAmount(m_.bank.EdtZzBalance2.Text);
+  std::optional<std::int64_t> v = ParseAmount(m_.bank.transfer.amountAgain.Text);
   if (!v) {
     Refuse("金额输入非法！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
     return false;
   }
-  std::optional<std::int64_t> first = ParseAmount(m_.bank.EdtZzBalance.Text);
+  std::optional<std::int64_t> first = ParseAmount(m_.bank.transfer.amount.Text);
   if (!first || !AmountsAgree(*first, *v)) {
     Refuse("两次输入金额不一致！");
     m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
@@ -367,26 +367,26 @@ bool BankTransfer::ConfirmationExit() {
 void BankTransfer::btnBankReqClick() {
   if (!HasBank(BankId())) {
     Refuse("没有开通转帐！");
-    m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
+    m_.FocusIfEnabled(m_.bank.transfer.fundPassword, "EdtClientMovePass");
     return;
   }
-  std::string typed = TrimText(m_.bank.EdtZzBalance2.Text);
+  std::string typed = TrimText(m_.bank.transfer.amountAgain.Text);
   std::optional<std::int64_t> amount = typed.empty() ? std::optional<std::int64_t>(0) : ParseAmount(typed);
   bool enquiry = Direction() == "04";
   if (!amount || (!enquiry && *amount < 50)) {
     Refuse("转账金额不能小于等于0");
-    m_.FocusIfEnabled(m_.bank.EdtZzBalance, "EdtZzBalance");
+    m_.FocusIfEnabled(m_.bank.transfer.amount, "EdtZzBalance");
     return;
   }
   if (FundPasswordAsked()) {
     // A fund password typed and not yet proven is proven first; the transfer follows its answer.
-    if (!m_.bank.EdtClientMovePass.Text.empty()) {
+    if (!m_.bank.transfer.fundPassword.Text.empty()) {
       s_.TransferAfterProof = ProveFundPassword();
       return;
     }
     if (c_.op.FundPassword.empty()) {
       StatusError("输入非法不能为空！");
-      m_.FocusIfEnabled(m_.bank.EdtClientMovePass, "EdtClientMovePass");
+      m_.FocusIfEnabled(m_.bank.transfer.fundPassword, "EdtClientMovePass");
       return;
     }
   }
@@ -401,22 +401,22 @@ void BankTransfer::btnBankReqClick() {
   }
   Send(5402, TransferBody());
   // The bank password has done its work: it does not stay in its field.
-  WipeControl(m_.bank.edtClientBankPass);
+  WipeControl(m_.bank.transfer.bankPassword);
 }
 
 void BankTransfer::btnBankCancelClick() {
-  SessionModel::Control &first = m_.bank.EdtZzBalance, &second = m_.bank.EdtZzBalance2;
+  SessionModel::Control &first = m_.bank.transfer.amount, &second = m_.bank.transfer.amountAgain;
   if (!first.Text.empty() || !second.Text.empty()) {
     first.Text.clear();
     second.Text.clear();
-    m_.bank.EdtTotalLimitedChN.Text.clear();
+    m_.bank.transfer.amountInWords.Text.clear();
     return;
   }
   if (Newer()) return;
-  WipeControl(m_.bank.EdtClientMovePass);
+  WipeControl(m_.bank.transfer.fundPassword);
   Lock();
-  m_.bank.dxTreeListBankCurrents.Rows.clear();
-  m_.bank.StxtCanDrawBala.Text.clear();
+  m_.bank.transfer.journal.Rows.clear();
+  m_.bank.funds.drawable.Text.clear();
 }
 
 bool BankTransfer::Throttle() {
@@ -441,7 +441,7 @@ void BankTransfer::btnQueryBankCurrentsClick() {
 
 bool BankTransfer::dxTreeListBankCurrentsKeyDown(int key) {
   if (key != plat::VK_DOWN && key != plat::VK_NEXT) return false;
-  SessionModel::List& list = m_.bank.dxTreeListBankCurrents;
+  SessionModel::List& list = m_.bank.transfer.journal;
   int rows = static_cast<int>(list.Rows.size());
   if (list.Tag != 0 || (rows > 0 && list.Selected != rows - 1)) return false;
   if (!Throttle()) return false;
@@ -458,13 +458,13 @@ bool BankTransfer::dxTreeListBankCurrentsKeyDown(int key) {
 void BankTransfer::ResetTabsBankInput() {
   if (!UsesNewerBankLayout(c_.op)) return;
   BankModel& b = m_.bank;
-  for (SessionModel::Control* e : {&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance,
-                                   &b.EdtZzBalance2})
+  for (SessionModel::Control* e : {&b.transfer.bank, &b.transfer.direction, &b.transfer.bankPassword, &b.transfer.amount,
+                                   &b.transfer.amountAgain})
     Input(*e, true);
   // This layout never proves a fund password first, so the records are open as well.
-  for (SessionModel::Control* button : {&b.btnBankReq, &b.btnBankCancel, &b.btnQueryBankCurrents}) button->Enabled = true;
-  Layout({&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.edtClientBankPass, &b.EdtZzBalance, &b.EdtZzBalance2,
-          &b.btnBankReq});
+  for (SessionModel::Control* button : {&b.transfer.send, &b.transfer.cancel, &b.transfer.queryJournal}) button->Enabled = true;
+  Layout({&b.transfer.bank, &b.transfer.direction, &b.transfer.bankPassword, &b.transfer.amount, &b.transfer.amountAgain,
+          &b.transfer.send});
   // The chosen direction's password row from the start: 银转期 asks for the bank's only.
   NewerDirectionLayout(Direction());
 }

@@ -11,7 +11,7 @@ class TfrmMain::Families::ConditionalLinks : public ConditionalHost {
   AnswerReception& Reception() override { return w_.Reception(); }
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
-  bool PageShown(std::string_view page) override { return w_.PageShown(page); }
+  bool PageShown(FramePage page) override { return w_.PageShown(page); }
   void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
 
  private:

@@ -27,12 +27,12 @@ std::string ActiveEntrustCode(SessionModel& m) {
   if (m.ActivePage != "TabsEntrust") return {};
   const std::string& sub = m.ActiveEntrustPage;
   if (sub == "TabsNormalEntrust") return m.ticket.normal.code.Text;
-  if (sub == "TabsCombineEntrust") return m.agent.EdtCombineEntrustCode.Text;
-  if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", m.dialogs.frmStopEntrust.EdtStopEntrustCode);
+  if (sub == "TabsCombineEntrust") return m.agent.ticket.code.Text;
+  if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", m.dialogs.stop.code);
   if (sub == "TabsPriceSpringEntrust")
-    return dialog("frmPriceSpringEntrust", m.dialogs.frmPriceSpringEntrust.EdtPriceSpringEntrustCode);
-  if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", m.dialogs.frmBusinSpringEntrust.EdtCode);
-  if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", m.dialogs.frmArbitrageEntrust.EdtCode);
+    return dialog("frmPriceSpringEntrust", m.dialogs.priceTrigger.code);
+  if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", m.dialogs.fillTrigger.code);
+  if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", m.dialogs.arbitrage.code);
   if (sub == "TabsBatchEntrust") return m.ticket.batch.code.Text;
   return {};
 }

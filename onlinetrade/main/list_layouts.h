@@ -9,18 +9,32 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/pages/frame_pages.h"
 #include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 
 struct ListRowLayout {
   const char* List;
-  const char* Page;                  // the page of the main window that holds the list
+  FramePage Page;                    // the page of the main window that holds the list
   std::vector<std::string> Fields;   // "Name|ftType", in row order
 };
 // Every list of the main window, in the window's order.
 const std::vector<ListRowLayout>& MainWindowLists();
 const ListRowLayout* FindListRowLayout(std::string_view list);
+// Columns of a list by the field they show: each value is the field's tag (its place in the
+// list's row layout, from 1).
+enum class FillColumn { Fee = 12 };
+enum class AgentOrderColumn { FilledAmount = 10, CancelledAmount = 11 };
+enum class ContractColumn { MarginRatio = 8 };
+enum class QuoteColumn { Code = 1, Name = 2, LastPrice = 3 };
+// The index of the list's column showing that field, -1 when the list has none.
+template <class Column>
+int ColumnOf(const TCustomNewList& list, Column column) {
+  for (int c = 0; c < list.ColumnCount(); ++c)
+    if (list.Column(c).tag == static_cast<int>(column)) return c;
+  return -1;
+}
 // The component name of the column showing field tag - 1 of the list.
 std::string ListColumnName(std::string_view list, int tag);
 // Builds the list's columns from its descriptors, each headed as the user reads it, and records

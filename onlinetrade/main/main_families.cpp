@@ -46,7 +46,9 @@ WindowServices& TfrmMain::Services() { return *f_->services_; }
 void TfrmMain::ReleaseWindowServices() {
   if (f_->services_) f_->services_->Release();
 }
-QCheckBox* TfrmMain::OptionBox(std::string_view name) const { return f_->settingsPages_->OptionBox(name); }
+QCheckBox* TfrmMain::OptionBox(FrameOption option) const {
+  return f_->settingsPages_->OptionBox(OptionObjectName(option));
+}
 bool TfrmMain::StayOnTop() const { return f_->settingsPages_->StayOnTop(); }
 
 }  // namespace deltrex

@@ -26,8 +26,8 @@
 namespace deltrex {
 namespace {
 
-constexpr const char* kOrdersTab = "TabsEntrustHoldEntrust";
-constexpr const char* kHoldingsTab = "TabsEntrustHoldHold";
+constexpr const char* kOrdersTab = PageObjectName(FramePage::TicketOrders);
+constexpr const char* kHoldingsTab = PageObjectName(FramePage::TicketHoldings);
 
 }  // namespace
 
@@ -80,17 +80,17 @@ void TfrmMain::Hosts::Wait(int ms) {
 
 std::vector<std::string> TfrmMain::Hosts::QueryClients() {
   std::vector<std::string> clients;
-  for (const std::string& item : w_.model_.bank.CboQueryEntrustClientId.Items) clients.push_back(FirstWord(item));
+  for (const std::string& item : w_.model_.bank.query.orderClient.Items) clients.push_back(FirstWord(item));
   return clients;
 }
 
 bool TfrmMain::Hosts::OrderPageActive() { return w_.OrderPageActive(); }
 
-bool TfrmMain::Hosts::BankPageActive() { return w_.PageControlHalvix->currentWidget() == w_.Page("TabsBankZz"); }
+bool TfrmMain::Hosts::BankPageActive() { return w_.PageControlHalvix->currentWidget() == w_.Page(FramePage::BankTransfer); }
 
 // A notice pushed by the back end replaces the memo's text and brings its page forward.
 void TfrmMain::Hosts::ShowSystemNotice(const std::string& text) {
-  w_.model_.system.MemoSystemInfo.Text = plat::Utf8ToGbk(text);
+  w_.model_.system.info.Text = plat::Utf8ToGbk(text);
   ShowFirstPage(true);
 }
 
@@ -118,12 +118,12 @@ std::string TfrmMain::Hosts::CalcAmountByMoney(std::string_view code, std::strin
 
 // Whichever order list is on screen asks again.
 void TfrmMain::Hosts::RefreshOrderListOnScreen() {
-  if (w_.PageControlHalvix->currentWidget() == w_.Page("TabsQueryEntrust")) {
+  if (w_.PageControlHalvix->currentWidget() == w_.Page(FramePage::OrderQuery)) {
     QueryEntrust();
   } else if (OrderPageActive()) {
     QWidget* ticket = w_.PageControlEntrust->currentWidget();
-    if (ticket == w_.Page("TabsNormalEntrust")) QueryTodayEntrust();
-    else if (ticket == w_.Page("TabsCombineEntrust") && w_.f_->agents_) w_.f_->agents_->AgentTicketPage().QueryCombineEntrust();
+    if (ticket == w_.Page(FramePage::NormalTicket)) QueryTodayEntrust();
+    else if (ticket == w_.Page(FramePage::AgentTicket) && w_.f_->agents_) w_.f_->agents_->AgentTicketPage().QueryCombineEntrust();
   }
   w_.SyncFromModel();
 }
@@ -139,7 +139,7 @@ void TfrmMain::Hosts::ShowFirstPage(bool systemPage) {
   // The order tab under the ticket comes to the front and asks for today's orders.
   m.ActivePage = "TabsEntrust";
   m.ActiveEntrustPage = "TabsNormalEntrust";
-  w_.ShowPage("TabsNormalEntrust");
+  w_.ShowPage(FramePage::NormalTicket);
   m.ActiveEntrustHoldPage = kOrdersTab;
   w_.f_->ticket_->ShowEntrustHoldPage();
   w_.f_->ticket_->PageControlEntrustHoldChange();
@@ -226,7 +226,7 @@ void TfrmMain::Hosts::ResetAgentTicket() {
   w_.f_->agents_->AgentTicketPage().BrnCombineEntrustCancelClick();
   w_.SyncFromModel();
 }
-void TfrmMain::Hosts::EnableCombineEntrustButton() { w_.model_.agent.BtnCombineEntrust.Enabled = true; }
+void TfrmMain::Hosts::EnableCombineEntrustButton() { w_.model_.agent.ticket.send.Enabled = true; }
 void TfrmMain::Hosts::ShowEntrustDetail(const StringList& rows) { w_.f_->agents_->ShowEntrustDetail(rows); }
 
 void TfrmMain::Hosts::ApplyPriceRecord(const std::string& record) { w_.f_->quoteBoard_->ApplyPriceRecord(record); }
@@ -279,8 +279,8 @@ void TfrmMain::MainSystemPages::ScrollEntrustListToTop() {
 }
 
 void TfrmMain::MainSystemPages::PageControlConfigChange() {
-  if (QWidget* config = w_.Page(w_.model_.ActivePage)) w_.PageControlHalvix->setCurrentWidget(config);
-  if (QWidget* sub = w_.Page(w_.model_.ActiveConfigPage)) w_.PageControlConfig->setCurrentWidget(sub);
+  if (QWidget* config = PageOfName(w_, w_.model_.ActivePage)) w_.PageControlHalvix->setCurrentWidget(config);
+  if (QWidget* sub = PageOfName(w_, w_.model_.ActiveConfigPage)) w_.PageControlConfig->setCurrentWidget(sub);
   w_.SyncFromModel();
 }
 

@@ -65,36 +65,36 @@ namespace deltrex {
 namespace {
 
 struct PageDef {
-  const char* Name;
+  FramePage Page;
   const char* Caption;
 };
 constexpr int kReturnsCellPadding = 12;   // the cell's margins around a return's text
 
 constexpr PageDef kMainPages[] = {
-    {"TabsEntrust", "委托F3"},         {"TabsQueryEntrust", "查委托F4"}, {"TabsQueryReal", "查成交F6"},
-    {"TabsHold", "资金/持仓F7"},       {"tsQueryHold", "查持仓"},        {"TabsCurrent", "查流水F8"},
-    {"TabsPreEntrust", "预埋单F9"},    {"TabsBankZz", "转帐F10"},        {"TabSModiPass", "密码F12"},
-    {"TabSConfig", "系统"},            {"TabSClientReport", "帐单"},     {"TabsServers", "特色服务"},
-    {"tsBankLink", "个性化链接"},      {"tsSeeOperator", "委托日志"},
+    {FramePage::Tickets, "委托F3"},         {FramePage::OrderQuery, "查委托F4"}, {FramePage::FillQuery, "查成交F6"},
+    {FramePage::FundsAndHoldings, "资金/持仓F7"},       {FramePage::HoldingsQuery, "查持仓"},        {FramePage::CashFlow, "查流水F8"},
+    {FramePage::PreEntered, "预埋单F9"},    {FramePage::BankTransfer, "转帐F10"},        {FramePage::Passwords, "密码F12"},
+    {FramePage::Settings, "系统"},            {FramePage::Statement, "帐单"},     {FramePage::Services, "特色服务"},
+    {FramePage::Links, "个性化链接"},      {FramePage::OrderLog, "委托日志"},
 };
 constexpr PageDef kTicketPages[] = {
-    {"TabsNormalEntrust", "普通委托"},     {"TabsCombineEntrust", "代理委托"},
-    {"TabsStopEntrust", "止损止赢单"},     {"TabsPriceSpringEntrust", "行情触发单"},
-    {"TabsBusinSpringEntrust", "成交触发单"}, {"TabsArbitrageEntrust", "套利单"},
-    {"TabsBatchEntrust", "批量委托"},
+    {FramePage::NormalTicket, "普通委托"},     {FramePage::AgentTicket, "代理委托"},
+    {FramePage::StopOrders, "止损止赢单"},     {FramePage::PriceTrigger, "行情触发单"},
+    {FramePage::FillTrigger, "成交触发单"}, {FramePage::Arbitrage, "套利单"},
+    {FramePage::BatchOrders, "批量委托"},
 };
 constexpr PageDef kConfigPages[] = {
-    {"TabSheet3", "一般设置"},         {"TabsEntrustOrder", "委托设置"},  {"TabsBail", "合约信息"},
-    {"TabSCombineEntrustConfig", "代理委托"}, {"TabSStopEntrustConfig", "止损止赢"}, {"TabSPriceConfig", "自选行情"},
-    {"TabSSoundConfig", "声音提醒"},   {"TabSAutoUpgrade", "在线升级"},  {"TabSLogin", "登录信息"},
-    {"TabSNewCombine", "组合行情设置"},
+    {FramePage::GeneralSettings, "一般设置"},         {FramePage::TicketSettings, "委托设置"},  {FramePage::ContractInfo, "合约信息"},
+    {FramePage::AgentSettings, "代理委托"}, {FramePage::StopSettings, "止损止赢"}, {FramePage::QuoteSettings, "自选行情"},
+    {FramePage::SoundSettings, "声音提醒"},   {FramePage::Upgrade, "在线升级"},  {FramePage::LoginInfo, "登录信息"},
+    {FramePage::CombinationSettings, "组合行情设置"},
 };
 constexpr PageDef kGeneralPages[] = {
-    {"TabSheet4", "快捷合约 "}, {"TabSheet5", "快捷品种"}, {"tsCommonOptions", "常用设置"}, {"tsExtraOptions", "附加设置"},
+    {FramePage::QuickCodes, "快捷合约 "}, {FramePage::QuickFamilies, "快捷品种"}, {FramePage::CommonOptions, "常用设置"}, {FramePage::ExtraOptions, "附加设置"},
 };
 constexpr PageDef kQuotePages[] = {
-    {"TabSSelectedPrice", "自选行情"}, {"TabSShPrice", "上海"}, {"TabSDlPrice", "大连"},
-    {"TabSZzPrice", "郑州"},           {"TabSSjPrice", "中金"}, {"tsArbitrade", "组合行情"},
+    {FramePage::PickedQuotes, "自选行情"}, {FramePage::ShanghaiQuotes, "上海"}, {FramePage::DalianQuotes, "大连"},
+    {FramePage::ZhengzhouQuotes, "郑州"},           {FramePage::FinancialQuotes, "中金"}, {FramePage::CombinationQuotes, "组合行情"},
 };
 
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
@@ -217,8 +217,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   BuildWidgets();
   // The agent pages wait for the agent information answer.
   model_.agentOrderPageVisible = false;   // normal ticket
-  SetPageVisible("TabsCombineEntrust", model_.agent.TabsCombineEntrust, false);
-  SetPageVisible("TabSCombineEntrustConfig", model_.agent.TabSCombineEntrustConfig, false);
+  SetPageVisible(FramePage::AgentTicket, model_.agent.page, false);
+  SetPageVisible(FramePage::AgentSettings, model_.agent.settings.page, false);
   op_.AgentInfoNo = 0;
 
   programDir_ = options_.ProgramDir.empty() ? plat::ProgramDir() : options_.ProgramDir;
@@ -240,7 +240,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   }
   if (op_.BillParam2 != "1") {
     TCustomNewList* busin = List("dxTreeListQueryBusin");
-    int fee = busin ? busin->ColumnByName("dxTreeListQueryBusinColumn12") : -1;
+    int fee = busin ? ColumnOf(*busin, FillColumn::Fee) : -1;
     if (fee >= 0) busin->SetColumnCaption(fee, "");
   }
 
@@ -257,8 +257,8 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   Panel41->layout()->addWidget(moveLabel_);   // the text runs through the whole panel
   moveLabel_->Interval = 500;
   moveLabel_->StartScroll();
-  SetPageVisible("TabsServers", op_.ServerVersion == "2006" && op_.LoginField23 == "1");
-  model_.bank.txtexchrisk.Visible = op_.BillParam1 == "1";
+  SetPageVisible(FramePage::Services, op_.ServerVersion == "2006" && op_.LoginField23 == "1");
+  model_.bank.funds.exchangeRisk.Visible = op_.BillParam1 == "1";
   ApplyBackEndVersion();
   chkshownewCombinBtn->setVisible(HasDigit(op_.ClientKindText, '5'));
   f_->MakeAll(*this);
@@ -277,11 +277,11 @@ TfrmMain::~TfrmMain() {
   TimrReconnect.stop();
 }
 
-QWidget* TfrmMain::AddPage(QTabWidget* control, const char* name, const char* caption) {
+QWidget* TfrmMain::AddPage(QTabWidget* control, FramePage id, const char* caption) {
   auto* page = new QWidget(control);
-  page->setObjectName(name);
+  page->setObjectName(PageObjectName(id));
   control->addTab(page, QString::fromUtf8(caption));
-  pages_[name] = page;
+  pages_[static_cast<std::size_t>(id)] = page;
   return page;
 }
 
@@ -299,7 +299,7 @@ void TfrmMain::BuildWidgets() {
   PageControlPrice = PageTabs(pnlPriceList);
   // The board's tabs sit under its lists, out of the way of the column headers.
   PageControlPrice->setTabPosition(QTabWidget::South);
-  for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Name, p.Caption);
+  for (const PageDef& p : kQuotePages) AddPage(PageControlPrice, p.Page, p.Caption);
 
   pnlTrade = new QWidget(SplitterPrice);
   pnlTrade->setObjectName("pnlTrade");
@@ -309,32 +309,32 @@ void TfrmMain::BuildWidgets() {
   tradeLayout->setSpacing(2);
   PageControlHalvix = new QTabWidget(pnlTrade);
   tradeLayout->addWidget(PageControlHalvix, 1);
-  for (const PageDef& p : kMainPages) AddPage(PageControlHalvix, p.Name, p.Caption);
+  for (const PageDef& p : kMainPages) AddPage(PageControlHalvix, p.Page, p.Caption);
   connect(SplitterPrice, &QSplitter::splitterMoved, this, [this] {
     tradePanelHeight_ = LimitTradePanelHeight(SplitterPrice->sizes().value(1), ShowReturnsPanel);
   });
 
   // Tickets over the returns panel.
-  QWidget* entrust = Page("TabsEntrust");
+  QWidget* entrust = Page(FramePage::Tickets);
   PageControlEntrust = PageTabs(entrust, 1);
-  for (const PageDef& p : kTicketPages) AddPage(PageControlEntrust, p.Name, p.Caption);
+  for (const PageDef& p : kTicketPages) AddPage(PageControlEntrust, p.Page, p.Caption);
   pnlEntrustBottom = new QWidget(entrust);
   pnlEntrustBottom->setObjectName("pnlEntrustBottom");
   pnlEntrustBottom->setFixedHeight(50);
   new QHBoxLayout(pnlEntrustBottom);
   pnlEntrustBottom->layout()->setContentsMargins(0, 0, 0, 0);
   entrust->layout()->addWidget(pnlEntrustBottom);
-  btnNewCombineEntrust = new QPushButton(QString::fromUtf8("通用委托"), Page("TabsNormalEntrust"));
+  btnNewCombineEntrust = new QPushButton(QString::fromUtf8("通用委托"), Page(FramePage::NormalTicket));
   btnNewCombineEntrust->setObjectName("btnNewCombineEntrust");
 
-  PageControlConfig = PageTabs(Page("TabSConfig"));
-  for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Name, p.Caption);
-  PageControlGeneral = new QTabWidget(Page("TabSheet3"));
+  PageControlConfig = PageTabs(Page(FramePage::Settings));
+  for (const PageDef& p : kConfigPages) AddPage(PageControlConfig, p.Page, p.Caption);
+  PageControlGeneral = new QTabWidget(Page(FramePage::GeneralSettings));
   PageControlGeneral->setObjectName("PageControlGeneral");
-  (new QVBoxLayout(Page("TabSheet3")))->addWidget(PageControlGeneral);
-  for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Name, p.Caption);
-  pnlGeneralOptions = ScrolledPanel(Page("tsCommonOptions"), "pnlGeneralOptions");
-  pnlExtraOptions = ScrolledPanel(Page("tsExtraOptions"), "pnlExtraOptions");
+  (new QVBoxLayout(Page(FramePage::GeneralSettings)))->addWidget(PageControlGeneral);
+  for (const PageDef& p : kGeneralPages) AddPage(PageControlGeneral, p.Page, p.Caption);
+  pnlGeneralOptions = ScrolledPanel(Page(FramePage::CommonOptions), "pnlGeneralOptions");
+  pnlExtraOptions = ScrolledPanel(Page(FramePage::ExtraOptions), "pnlExtraOptions");
   const FrameOptionWidgets boxes = f_->settingsPages_->BuildOptionBoxes();
   chkshownewCombinBtn = boxes.ShowNewCombineBtn;
   CheckBoxCombinePrice = boxes.CombinePrice;
@@ -344,10 +344,10 @@ void TfrmMain::BuildWidgets() {
   rbFundJour = boxes.FundJour;
   rbAllJour = boxes.AllJour;
 
-  std::tie(pnlFund, pnlHold) = BuildFundsAndHoldings(Page("TabsHold"));
-  lvCharacterLink = new QListWidget(Page("tsBankLink"));
+  std::tie(pnlFund, pnlHold) = BuildFundsAndHoldings(Page(FramePage::FundsAndHoldings));
+  lvCharacterLink = new QListWidget(Page(FramePage::Links));
   lvCharacterLink->setObjectName("lvCharacterLink");
-  (new QVBoxLayout(Page("tsBankLink")))->addWidget(lvCharacterLink);
+  (new QVBoxLayout(Page(FramePage::Links)))->addWidget(lvCharacterLink);
 
   PnlStatus = BuildStatusBar(pnlTrade, {&pnlTradeIp, &Panel41, &pnlSocketStatus, &pnlHint, &pnlShowMode, &pnlTime});
   tradeLayout->addWidget(PnlStatus);
@@ -407,24 +407,24 @@ ListState* TfrmMain::ListModel(TCustomNewList* list) {
 
 void TfrmMain::BindBankPageModels() {
   BankModel& b = model_.bank;
-  if (QWidget* page = Page("tsQueryHold")) pageStates_[page] = &b.tsQueryHold;
-  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.dxTreeListQueryEntrust},
-                             std::pair{"dxTreeListQueryBusin", &b.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListHoldsInfo", &b.dxTreeListHoldsInfo},
-                             std::pair{"lstCombinehold", &b.lstCombinehold},
-                             std::pair{"lstCombineNewListHoldInfo", &b.lstCombineNewListHoldInfo},
-                             std::pair{"dxTreeListQueryCurrent", &b.dxTreeListQueryCurrent}})
+  if (QWidget* page = Page(FramePage::HoldingsQuery)) pageStates_[page] = &b.query.holdingsSplit;
+  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.query.orders},
+                             std::pair{"dxTreeListQueryBusin", &b.query.fills},
+                             std::pair{"dxTreeListHoldsInfo", &b.query.holdings},
+                             std::pair{"lstCombinehold", &b.query.combinedHoldings},
+                             std::pair{"lstCombineNewListHoldInfo", &b.query.ticketHoldings},
+                             std::pair{"dxTreeListQueryCurrent", &b.query.journal}})
     if (TCustomNewList* list = List(name)) BindListState(list, state);
 }
 
 // A page no page model holds keeps its state here, under its name.
-void TfrmMain::SetPageVisible(const char* page, bool visible) {
-  ControlState& state = pageVisibility_[page];
+void TfrmMain::SetPageVisible(FramePage page, bool visible) {
+  ControlState& state = pageVisibility_[static_cast<std::size_t>(page)];
   if (QWidget* w = Page(page)) pageStates_.emplace(w, &state);
   SetPageVisible(page, state, visible);
 }
 
-void TfrmMain::SetPageVisible(const char* page, ControlState& state, bool visible) {
+void TfrmMain::SetPageVisible(FramePage page, ControlState& state, bool visible) {
   state.Visible = visible;
   QWidget* w = Page(page);
   if (!w) return;
@@ -436,17 +436,17 @@ void TfrmMain::ApplyRights() {
   const std::string& rights = op_.ClientKindText;
   CheckBoxCombinePrice->setEnabled(op_.ShowQuotes);
   model_.ticket.defaultHands.rows.Enabled = op_.ShowQuotes;
-  SetPageVisible("TabSPriceConfig", op_.ShowQuotes);
-  SetPageVisible("TabsBankZz", op_.LoginFlag5);
-  SetPageVisible("TabsStopEntrust", HasDigit(rights, '2'));
-  SetPageVisible("TabSStopEntrustConfig", HasDigit(rights, '2'));
-  SetPageVisible("TabsPriceSpringEntrust", HasDigit(rights, '3'));
-  model_.dialogs.btnPriceSpring.Visible = HasDigit(rights, '3');
-  SetPageVisible("TabsBusinSpringEntrust", HasDigit(rights, '4'));
-  SetPageVisible("TabSNewCombine", HasDigit(rights, '5'));
-  SetPageVisible("tsArbitrade", HasDigit(rights, '5'));
-  SetPageVisible("TabsBatchEntrust", HasDigit(rights, '6'));
-  SetPageVisible("TabsArbitrageEntrust", false);
+  SetPageVisible(FramePage::QuoteSettings, op_.ShowQuotes);
+  SetPageVisible(FramePage::BankTransfer, op_.LoginFlag5);
+  SetPageVisible(FramePage::StopOrders, HasDigit(rights, '2'));
+  SetPageVisible(FramePage::StopSettings, HasDigit(rights, '2'));
+  SetPageVisible(FramePage::PriceTrigger, HasDigit(rights, '3'));
+  model_.dialogs.priceTriggerButton.Visible = HasDigit(rights, '3');
+  SetPageVisible(FramePage::FillTrigger, HasDigit(rights, '4'));
+  SetPageVisible(FramePage::CombinationSettings, HasDigit(rights, '5'));
+  SetPageVisible(FramePage::CombinationQuotes, HasDigit(rights, '5'));
+  SetPageVisible(FramePage::BatchOrders, HasDigit(rights, '6'));
+  SetPageVisible(FramePage::Arbitrage, false);
 }
 
 
@@ -458,12 +458,12 @@ void TfrmMain::FillFixedCombos() {
   if (settings_.ShowDropTodayDrop) openClose.push_back("6 平仓+平今");
   SetItems(model_.ticket.normal.openClose, openClose, 0);
   for (auto [bs, hd] : {std::pair{&model_.ticket.pre.side, &model_.ticket.pre.openClose},
-                        std::pair{&model_.agent.ComboBoxCombineEntrustBs, &model_.agent.ComboBoxCombineEntrustHd},
+                        std::pair{&model_.agent.ticket.side, &model_.agent.ticket.openClose},
                         std::pair{&model_.ticket.batch.side, &model_.ticket.batch.openClose}}) {
     SetItems(*bs, {"1 买入", "2 卖出"}, 0);
     SetItems(*hd, {"1 开仓", "2 平仓", "4 平今仓"}, 0);
   }
-  SetItems(model_.bank.ComboBoxBusinFlag, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
+  SetItems(model_.bank.transfer.direction, {"01 银转期", "02 期转银", "04 查银行余额"}, 0);
 }
 
 
@@ -471,12 +471,9 @@ void TfrmMain::FillFixedCombos() {
 
 
 
-QWidget* TfrmMain::Page(std::string_view page) const {
-  auto it = pages_.find(page);
-  return it == pages_.end() ? nullptr : it->second;
-}
+QWidget* TfrmMain::Page(FramePage page) const { return pages_[static_cast<std::size_t>(page)]; }
 
-void TfrmMain::ShowPage(std::string_view page) {
+void TfrmMain::ShowPage(FramePage page) {
   QWidget* w = Page(page);
   // From the outer pages in: each tab control brings its page forward.
   std::vector<std::pair<QTabWidget*, QWidget*>> steps;
@@ -486,14 +483,16 @@ void TfrmMain::ShowPage(std::string_view page) {
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) it->first->setCurrentWidget(it->second);
 }
 
-bool TfrmMain::PageShown(std::string_view page) const {
+bool TfrmMain::PageShown(FramePage page) const {
   QWidget* w = Page(page);
   if (!w) return false;
   auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
   if (!tabs || !tabs->isTabVisible(tabs->indexOf(w))) return false;
   // A page inside a hidden page is not offered either.
-  for (const auto& [name, outer] : pages_)
-    if (outer != w && outer->isAncestorOf(w) && !PageShown(name)) return false;
+  for (std::size_t i = 0; i < kFramePageCount; ++i) {
+    const QWidget* outer = pages_[i];
+    if (outer && outer != w && outer->isAncestorOf(w) && !PageShown(static_cast<FramePage>(i))) return false;
+  }
   return true;
 }
 
@@ -505,8 +504,8 @@ TCustomNewList* TfrmMain::List(std::string_view name) const {
 std::string TfrmMain::StatusText() const { return pnlHint->text().toStdString(); }
 
 bool TfrmMain::GeneralOrderButtonShown() const { return !btnNewCombineEntrust->isHidden(); }
-bool TfrmMain::OptionBoxShown(std::string_view name) const {
-  QCheckBox* b = OptionBox(name);
+bool TfrmMain::OptionBoxShown(FrameOption option) const {
+  QCheckBox* b = OptionBox(option);
   return b && !b->isHidden();
 }
 
@@ -519,16 +518,17 @@ void TfrmMain::SyncFromModel() {
                                                                                         : model_.linkStatus.Text));
   SetStyleSheetQuietly(*pnlSocketStatus, StatusColor(model_.linkStatus.Color));
   PageControlHalvix->setEnabled(model_.pagesEnabled);
-  model_.agent.TabsCombineEntrust.Visible = model_.agentOrderPageVisible;   // normal ticket: the agent answer decides
-  for (const auto& [name, page] : pages_) {
+  model_.agent.page.Visible = model_.agentOrderPageVisible;   // normal ticket: the agent answer decides
+  for (QWidget* page : pages_) {
+    if (!page) continue;
     auto bound = pageStates_.find(page);
     const ControlState* state = bound != pageStates_.end() ? bound->second : nullptr;
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
     if (state && tabs) SetTabVisibleQuietly(*tabs, tabs->indexOf(page), state->Visible);
   }
   // The agent pages keep their visibility in the agent model.
-  for (auto [name, state] : {std::pair{"TabsCombineEntrust", &model_.agent.TabsCombineEntrust},
-                             std::pair{"TabSCombineEntrustConfig", &model_.agent.TabSCombineEntrustConfig}})
+  for (auto [name, state] : {std::pair{FramePage::AgentTicket, &model_.agent.page},
+                             std::pair{FramePage::AgentSettings, &model_.agent.settings.page}})
     SetPageVisible(name, *state, state->Visible);
   if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [name, list] : lists_) {
@@ -540,11 +540,11 @@ void TfrmMain::SyncFromModel() {
   }
   // The quote and combination lists, each from its own field.
   const std::pair<const char*, const ListState*> systemLists[] = {
-      {"dxTreeListPriceSelected", &model_.system.dxTreeListPriceSelected},
-      {"dxTreeListSelectPriceCode", &model_.system.dxTreeListSelectPriceCode},
-      {"dxTreeListUnSelectPriceCode", &model_.system.dxTreeListUnSelectPriceCode},
-      {"dxTreeListSelectPriceCodeCombine", &model_.system.dxTreeListSelectPriceCodeCombine},
-      {"lst_Arbit", &model_.system.lst_Arbit}};
+      {"dxTreeListPriceSelected", &model_.system.quoteContracts},
+      {"dxTreeListSelectPriceCode", &model_.system.chosenCodes},
+      {"dxTreeListUnSelectPriceCode", &model_.system.otherCodes},
+      {"dxTreeListSelectPriceCodeCombine", &model_.system.chosenCombinations},
+      {"lst_Arbit", &model_.system.combinations}};
   for (const auto& [name, state] : systemLists)
     if (TCustomNewList* list = List(name); list && list->Lines() != state->Rows) {
       list->ClearLines();
@@ -658,7 +658,7 @@ ReturnsHost& TfrmMain::AsReturnsHost() { return *hosts_; }
 
 int TfrmMain::Today() { return options_.Today ? options_.Today : TodayAsInt(); }
 
-bool TfrmMain::OrderPageActive() { return PageControlHalvix->currentWidget() == Page("TabsEntrust"); }
+bool TfrmMain::OrderPageActive() { return PageControlHalvix->currentWidget() == Page(FramePage::Tickets); }
 
 int RunMainWindow(TROperator& op, TradeSocket& socket, const MainWindowOptions& options) {
   std::unique_ptr<TfrmMain> window;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,11 +79,11 @@ class TfrmMain : public QMainWindow, public PageFrame {
   const std::string& ProgramDir() const override { return programDir_; }
   const std::string& ClientDir() const override { return clientDir_; }
   const std::string& ClientIni() const override { return clientIni_; }
-  QWidget* Page(std::string_view page) const override;
+  QWidget* Page(FramePage page) const override;
   TCustomNewList* List(std::string_view name) const override;
-  QCheckBox* OptionBox(std::string_view name) const override;
+  QCheckBox* OptionBox(FrameOption option) const override;
   ListState* ListModel(TCustomNewList* list) override;
-  void ShowPage(std::string_view name) override;
+  void ShowPage(FramePage page) override;
   InputFieldRegistry& InputFields() override { return inputFields_; }
   bool StayOnTop() const override;
 
@@ -93,9 +94,9 @@ class TfrmMain : public QMainWindow, public PageFrame {
   bool ReturnsRelayReady() const { return receiver_.ReturnsProxyReady; }
 
   // What tests and the binding look at.
-  bool PageShown(std::string_view page) const;
+  bool PageShown(FramePage page) const;
   bool GeneralOrderButtonShown() const;
-  bool OptionBoxShown(std::string_view name) const;
+  bool OptionBoxShown(FrameOption option) const;
   int TradePanelHeight() const { return tradePanelHeight_; }
   std::string StatusText() const;
   // "『client』--name" (UTF-8), the title the task bar and the tray show.
@@ -121,7 +122,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
 
  private:
   void BuildWidgets();
-  QWidget* AddPage(QTabWidget* control, const char* name, const char* caption);
+  QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption);
   void CreateLists();
   // The query pages' lists and the holdings page take their state from their fields.
   void BindBankPageModels();
@@ -135,8 +136,8 @@ class TfrmMain : public QMainWindow, public PageFrame {
   void ApplyProgramSettings();
   void ApplyFundPasswordLogin();
   void ApplyBackEndVersion();
-  void SetPageVisible(const char* page, bool visible);
-  void SetPageVisible(const char* page, ControlState& state, bool visible);
+  void SetPageVisible(FramePage page, bool visible);
+  void SetPageVisible(FramePage page, ControlState& state, bool visible);
   void WriteLayouts();
   void SaveSettings();
 
@@ -190,12 +191,12 @@ class TfrmMain : public QMainWindow, public PageFrame {
   QCheckBox *chkshownewCombinBtn = nullptr, *CheckBoxCombinePrice = nullptr, *chkLockScreen = nullptr;
   QLineEdit *edtLockTime = nullptr, *edtSoundTime = nullptr;
   QRadioButton *rbFundJour = nullptr, *rbAllJour = nullptr;
-  std::map<std::string, QWidget*, std::less<>> pages_;
+  std::array<QWidget*, kFramePageCount> pages_{};
   std::map<std::string, TCustomNewList*, std::less<>> lists_;
   // Pages and lists bound to their own field of the model; the others go by name.
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;
-  std::map<std::string, ControlState, std::less<>> pageVisibility_;
+  std::array<ControlState, kFramePageCount> pageVisibility_{};
 
   // The page families: each a controller with its links to the window (its own `*_window.cpp`).
  public:

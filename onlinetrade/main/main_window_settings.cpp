@@ -64,9 +64,9 @@ namespace {
 
 constexpr int kReturnsRowsShown = 3;   // rows the returns panel shows at least
 // Pages a fund-password login does not offer.
-constexpr const char* kTradingPasswordPages[] = {"TabsEntrust",    "TabsQueryEntrust", "TabsQueryReal",
-                                                 "TabsPreEntrust", "TabSModiPass",     "TabSConfig",
-                                                 "TabSClientReport"};
+constexpr FramePage kTradingPasswordPages[] = {FramePage::Tickets,    FramePage::OrderQuery, FramePage::FillQuery,
+                                              FramePage::PreEntered, FramePage::Passwords,  FramePage::Settings,
+                                              FramePage::Statement};
 
 QString Gbk(std::string_view gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
 bool HasDigit(const std::string& rights, char digit) { return rights.find(digit) != std::string::npos; }
@@ -92,7 +92,7 @@ void TfrmMain::LoadSettings() {
   connect(rbFundJour, &QRadioButton::toggled, this, [this](bool fund) {
     settings_.sQueryMode = fund ? "1" : "0";
     WriteClientIniString(clientIni_, "configs", "sQuerymode", settings_.sQueryMode);
-    model_.bank.dxTreeListQueryCurrent.Rows.clear();
+    model_.bank.query.journal.Rows.clear();
   });
   edtSoundTime->setText(QString::fromStdString(settings_.PlaySoundTime));
   receiver_.PrefillCloseOption = settings_.bOpenAutoFitDropParmeter;
@@ -116,8 +116,8 @@ void TfrmMain::LoadSettings() {
   f_->CreateQuoteBoard(*this);
   std::string clientItem = std::to_string(op_.ClientNo) + " " + op_.ClientName;
   // normal ticket: the client combos are the model's agent combos, which the agent answers extend.
-  for (ComboItems* c : {&model_.bank.CboQueryEntrustClientId, &model_.bank.CboQueryBusinClientId,
-                        &model_.bank.CboQueryHoldClientId, &model_.orderClientIds}) {
+  for (ComboItems* c : {&model_.bank.query.orderClient, &model_.bank.query.fillClient,
+                        &model_.bank.query.holdingClient, &model_.orderClientIds}) {
     c->Items = {clientItem};
     c->ItemIndex = c == &model_.orderClientIds ? -1 : 0;
   }
@@ -171,12 +171,12 @@ void TfrmMain::ApplyGeometry() {
 
 void TfrmMain::LoadQuoteCodeFiles() {
   for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceCode.ini")) {
-    model_.system.dxTreeListSelectPriceCode.Rows.push_back(line);
-    model_.system.dxTreeListPriceSelected.Rows.push_back(SelectedQuoteRow(line));
+    model_.system.chosenCodes.Rows.push_back(line);
+    model_.system.quoteContracts.Rows.push_back(SelectedQuoteRow(line));
   }
   for (const std::string& line : ReadListFile(clientDir_ + "SelectPriceArbiCode.ini")) {
-    model_.system.dxTreeListSelectPriceCodeCombine.Rows.push_back(line);
-    model_.system.lst_Arbit.Rows.push_back(CombinationQuoteRow(line));
+    model_.system.chosenCombinations.Rows.push_back(line);
+    model_.system.combinations.Rows.push_back(CombinationQuoteRow(line));
   }
 }
 
@@ -190,20 +190,20 @@ void TfrmMain::ApplyProgramSettings() {
   setWindowTitle(QString::fromStdString(MainWindowCaption(program_.Company, options_.FileVersion, op_.ClientNo)));
   // Qt would append a display name to every caption; the task-bar title is kept for the tray tip.
   applicationTitle_ = "『" + std::to_string(op_.ClientNo) + "』--" + plat::GbkToUtf8(op_.ClientName);
-  model_.bank.MemoBankHint.Text = plat::Utf8ToGbk(program_.TransferHint);
-  model_.bank.MemoBespeakHint.Text = plat::Utf8ToGbk(program_.BespeakHint);
-  model_.bank.MemoPasswordHint.Text = plat::Utf8ToGbk(program_.PasswordHint);
+  model_.bank.transfer.hint.Text = plat::Utf8ToGbk(program_.TransferHint);
+  model_.bank.withdrawal.hint.Text = plat::Utf8ToGbk(program_.BespeakHint);
+  model_.bank.password.hint.Text = plat::Utf8ToGbk(program_.PasswordHint);
   model_.ticket.normal.zeroForLimitPrice.Visible = program_.ShowShDlZeroOption;
-  model_.agent.chkTransSHDLPrice.Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
-  model_.bank.rbAllJour.Visible = program_.JournalAllowAll;
+  model_.agent.ticket.zeroPriceToLimit.Visible = program_.ShowAgentZeroOption;   // the agent ticket reads it too
+  model_.bank.query.allJournal.Visible = program_.JournalAllowAll;
   rbAllJour->setVisible(program_.JournalAllowAll);
   if (!program_.JournalAllowAll) settings_.sQueryMode = "1";
   op_.ShowExchangeTimes = program_.ShowExchangeTime;
-  SetPageVisible("tsQueryHold", model_.bank.tsQueryHold, program_.SplitFundsHolds);
+  SetPageVisible(FramePage::HoldingsQuery, model_.bank.query.holdingsSplit, program_.SplitFundsHolds);
   if (program_.SplitFundsHolds) {
-    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page("TabsHold")), QString::fromUtf8("查资金F7"));
-    Page("tsQueryHold")->setLayout(new QVBoxLayout);
-    Page("tsQueryHold")->layout()->addWidget(pnlHold);
+    PageControlHalvix->setTabText(PageControlHalvix->indexOf(Page(FramePage::FundsAndHoldings)), QString::fromUtf8("查资金F7"));
+    Page(FramePage::HoldingsQuery)->setLayout(new QVBoxLayout);
+    Page(FramePage::HoldingsQuery)->layout()->addWidget(pnlHold);
     // Alone on its page, the funds panel takes the whole page.
     pnlFund->setMinimumHeight(0);
     pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -211,7 +211,7 @@ void TfrmMain::ApplyProgramSettings() {
 }
 
 void TfrmMain::ApplyFundPasswordLogin() {
-  for (const char* page : kTradingPasswordPages) SetPageVisible(page, false);
+  for (FramePage page : kTradingPasswordPages) SetPageVisible(page, false);
   pnlHold->setVisible(false);
   pnlFund->setMinimumHeight(0);
   pnlFund->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -219,14 +219,14 @@ void TfrmMain::ApplyFundPasswordLogin() {
 
 void TfrmMain::ApplyBackEndVersion() {
   bool v2006 = op_.ServerVersion == "2006";
-  model_.bank.rbFundJour.Visible = v2006;
+  model_.bank.query.fundJournal.Visible = v2006;
   if (!v2006) {
     rbFundJour->setVisible(false);
     rbAllJour->setVisible(false);
   }
-  model_.bank.chkCombinehold.Visible = !v2006;
-  model_.bank.StxtSingleDrawLimit.Visible = !v2006;
-  model_.bank.StxtTotalDrawLimit.Visible = !v2006;
+  model_.bank.query.showCombined.Visible = !v2006;
+  model_.bank.transfer.singleLimit.Visible = !v2006;
+  model_.bank.transfer.totalLimit.Visible = !v2006;
 }
 
 void TfrmMain::WriteLayouts() {
@@ -249,7 +249,7 @@ void TfrmMain::SaveSettings() {
     settings_.SetListOption("委托查询隐藏已成", f_->queries_->Pages().State().HideFilled);
   }
   SaveClientSettings(clientIni_, settings_, true);
-  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.MemoBespeakHint.Text), ShowNewCombineBtn);
+  SaveProgramSettings(programDir_, program_, plat::GbkToUtf8(model_.bank.withdrawal.hint.Text), ShowNewCombineBtn);
 }
 
 void TfrmMain::RestoreDefaultLayouts() {

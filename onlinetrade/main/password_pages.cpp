@@ -14,13 +14,13 @@ bool IsIntegerText(std::string_view text) {
 PasswordPages::PasswordPages(AnswerContext& c) : c_(c), m_(c.model) {}
 
 bool PasswordPages::FundPasswordChosen() const {
-  return m_.bank.RbfPassword.Checked;
+  return m_.bank.password.fundPassword.Checked;
 }
 
 std::string PasswordPages::TradePasswordBody() const {
   const TROperator& op = c_.op;
   return std::to_string(op.OperatorNo) + '|' + op.OperatorPassword + '|' + std::to_string(op.ClientNo) + "|0|" +
-         m_.bank.EdtOldPass.Text + '|' + m_.bank.EdtNewPass.Text + '|' + op.PasswordChangeTail + '|';
+         m_.bank.password.oldPassword.Text + '|' + m_.bank.password.newPassword.Text + '|' + op.PasswordChangeTail + '|';
 }
 
 std::string PasswordPages::FundPasswordBody(std::string_view oldPassword, std::string_view newPassword) const {
@@ -41,24 +41,24 @@ bool PasswordPages::Send(TFunctionNumber fn, std::string body) {
 
 bool PasswordPages::btnOkClick() {
   BankModel& b = m_.bank;
-  const std::string& oldPass = b.EdtOldPass.Text;
-  const std::string& newPass = b.EdtNewPass.Text;
-  const std::string& newPass2 = b.EdtNewPass2.Text;
+  const std::string& oldPass = b.password.oldPassword.Text;
+  const std::string& newPass = b.password.newPassword.Text;
+  const std::string& newPass2 = b.password.newPasswordAgain.Text;
   bool fund = FundPasswordChosen();
-  if (TrimText(oldPass).empty()) return Refuse("请输入旧密码！", b.EdtOldPass, "EdtOldPass");
-  if (newPass.empty()) return Refuse("请输入新密码！", b.EdtNewPass, "EdtNewPass");
-  if (newPass2.empty()) return Refuse("请输入确认密码！", b.EdtNewPass2, "EdtNewPass2");
-  if (!fund && oldPass != c_.op.TradePassword) return Refuse("旧密码输入错误！", b.EdtOldPass, "EdtOldPass");
-  if (fund && !IsIntegerText(newPass)) return Refuse("资金密码只能使用数字", b.EdtNewPass, "EdtNewPass");
-  if (newPass != newPass2) return Refuse("新密码两次输入不一致！", b.EdtNewPass, "EdtNewPass");
-  if (newPass == oldPass) return Refuse("新密码和旧密码相同！", b.EdtNewPass, "EdtNewPass");
+  if (TrimText(oldPass).empty()) return Refuse("请输入旧密码！", b.password.oldPassword, "EdtOldPass");
+  if (newPass.empty()) return Refuse("请输入新密码！", b.password.newPassword, "EdtNewPass");
+  if (newPass2.empty()) return Refuse("请输入确认密码！", b.password.newPasswordAgain, "EdtNewPass2");
+  if (!fund && oldPass != c_.op.TradePassword) return Refuse("旧密码输入错误！", b.password.oldPassword, "EdtOldPass");
+  if (fund && !IsIntegerText(newPass)) return Refuse("资金密码只能使用数字", b.password.newPassword, "EdtNewPass");
+  if (newPass != newPass2) return Refuse("新密码两次输入不一致！", b.password.newPassword, "EdtNewPass");
+  if (newPass == oldPass) return Refuse("新密码和旧密码相同！", b.password.newPassword, "EdtNewPass");
   if (!fund) return Send(5101, TradePasswordBody());
   m_.PendingFundPassword = newPass;
   return Send(5103, FundPasswordBody(oldPass, newPass));
 }
 
 void PasswordPages::btnCancelClick() {
-  for (SessionModel::Control* e : {&m_.bank.EdtOldPass, &m_.bank.EdtNewPass, &m_.bank.EdtNewPass2}) e->Text.clear();
+  for (SessionModel::Control* e : {&m_.bank.password.oldPassword, &m_.bank.password.newPassword, &m_.bank.password.newPasswordAgain}) e->Text.clear();
 }
 
 bool PasswordPages::MovePassFieldCheck(int field, const MovePassFields& f) {

@@ -13,11 +13,11 @@ namespace deltrex {
 
 namespace {
 
-constexpr QueryList kOrderList = &BankModel::dxTreeListQueryEntrust;
-constexpr QueryList kFillList = &BankModel::dxTreeListQueryBusin;
-constexpr QueryList kHoldList = &BankModel::dxTreeListHoldsInfo;
-constexpr QueryList kCombinedList = &BankModel::lstCombinehold;
-constexpr QueryList kJournalList = &BankModel::dxTreeListQueryCurrent;
+constexpr QueryList kOrderList = &QueryPagesModel::orders;
+constexpr QueryList kFillList = &QueryPagesModel::fills;
+constexpr QueryList kHoldList = &QueryPagesModel::holdings;
+constexpr QueryList kCombinedList = &QueryPagesModel::combinedHoldings;
+constexpr QueryList kJournalList = &QueryPagesModel::journal;
 constexpr double kQueryInterval = 1.0;            // seconds between query keys
 constexpr double kPageInterval = kQueryInterval / 4;
 constexpr int kRequeryTicks = 8;
@@ -86,7 +86,7 @@ CellColor QueryCellColor(QueryList list, int field, std::string_view value) {
   }
   if (list == kHoldList) return field == 8 || field == 9 || field == 11 ? profit(text) : CellColor::None;
   if (list == kCombinedList) return field == 7 ? profit(text) : CellColor::None;
-  if (list == &BankModel::dxTreeListQueryFund) {
+  if (list == &QueryPagesModel::funds) {
     if (field == 1) {
       if (text.find('%') == std::string::npos) return CellColor::Maroon;
       return TextToFloat(text.substr(0, text.find('%')), 0) > 100 ? CellColor::Red : CellColor::Blue;
@@ -141,10 +141,10 @@ std::string QueryPages::PasswordField(const ComboItems& combo) const {
   return (at >= 0 ? GetField(m_.AgentClients[at], 2) : std::string()) + '|';
 }
 
-std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.bank.CboQueryHoldClientId); }
+std::string QueryPages::FundsBody() const { return Prefix() + ClientPart(m_.bank.query.holdingClient); }
 
 std::string QueryPages::OrdersBody(bool nextPage) const {
-  const SessionModel::List& list = m_.bank.*kOrderList;
+  const SessionModel::List& list = m_.bank.query.*kOrderList;
   int today = TradeDay();
   std::string start = std::to_string(s_.EntrustHistory ? s_.EntrustStart : today);
   std::string end = std::to_string(s_.EntrustHistory ? s_.EntrustEnd : today);
@@ -157,11 +157,11 @@ std::string QueryPages::OrdersBody(bool nextPage) const {
   // their selection between pages.
   std::string filter = OrderStatusFilter(s_.HideCancelled, s_.HideFilled);
   return Prefix() + Lower(s_.EntrustCode) + '|' + start + '|' + end + '|' + position + "|2|" + filter + "||" +
-         ClientsField(m_.bank.CboQueryEntrustClientId) + '|' + PasswordField(m_.bank.CboQueryEntrustClientId);
+         ClientsField(m_.bank.query.orderClient) + '|' + PasswordField(m_.bank.query.orderClient);
 }
 
 std::string QueryPages::FillsBody(bool nextPage) const {
-  const SessionModel::List& list = m_.bank.*kFillList;
+  const SessionModel::List& list = m_.bank.query.*kFillList;
   int today = TradeDay();
   std::string start = std::to_string(s_.BusinHistory ? s_.BusinStart : today);
   std::string end = std::to_string(s_.BusinHistory ? s_.BusinEnd : today);
@@ -171,21 +171,21 @@ std::string QueryPages::FillsBody(bool nextPage) const {
     if (s_.BusinHistory) end = LastRowField(list, 1);
   }
   return Prefix() + Lower(s_.BusinCode) + '|' + start + '|' + end + '|' + position + "|2|" +
-         ClientsField(m_.bank.CboQueryBusinClientId) + '|' + std::to_string(static_cast<int>(s_.Mode)) + '|' +
-         PasswordField(m_.bank.CboQueryBusinClientId);
+         ClientsField(m_.bank.query.fillClient) + '|' + std::to_string(static_cast<int>(s_.Mode)) + '|' +
+         PasswordField(m_.bank.query.fillClient);
 }
 
 std::string QueryPages::HoldingsBody(bool splitPage, bool nextPage) const {
   bool v2006 = c_.op.ServerVersion == "2006";
   std::string body =
-      Prefix() + "|||||1|" + ClientPart(splitPage ? m_.bank.cbbQueryHoldClientId1 : m_.bank.CboQueryHoldClientId);
+      Prefix() + "|||||1|" + ClientPart(splitPage ? m_.bank.query.holdingClientSplit : m_.bank.query.holdingClient);
   if (!v2006 && m_.CombinedHoldingsOption) body += "|1|";
   if (nextPage && v2006) body += m_.HoldPosition + '|';
   return body;
 }
 
 std::string QueryPages::JournalBody(bool nextPage) const {
-  const SessionModel::List& list = m_.bank.*kJournalList;
+  const SessionModel::List& list = m_.bank.query.*kJournalList;
   std::string start = std::to_string(s_.CurrentStart), position = "0";
   if (nextPage && !list.Rows.empty()) {
     start = LastRowField(list, 1);
@@ -210,22 +210,22 @@ bool QueryPages::QueryEntrust() {
   s_.LastSendTab.clear();
   m_.RequestPage = "TabsQueryEntrust";
   m_.RequestSubPage.clear();
-  (m_.bank.*kOrderList).Tag = 0;
+  (m_.bank.query.*kOrderList).Tag = 0;
   return Send(5301, OrdersBody(false));
 }
 
 bool QueryPages::QueryBusin() {
-  (m_.bank.*kFillList).Tag = 0;
+  (m_.bank.query.*kFillList).Tag = 0;
   return Send(5302, FillsBody(false));
 }
 
 bool QueryPages::QueryHold() {
-  (m_.bank.*(m_.CombinedHoldingsOption ? kCombinedList : kHoldList)).Tag = 0;
+  (m_.bank.query.*(m_.CombinedHoldingsOption ? kCombinedList : kHoldList)).Tag = 0;
   return Send(5303, HoldingsBody(false, false));
 }
 
 bool QueryPages::QuerySplitHold() {
-  (m_.bank.*(m_.CombinedHoldingsOption ? kCombinedList : kHoldList)).Tag = 0;
+  (m_.bank.query.*(m_.CombinedHoldingsOption ? kCombinedList : kHoldList)).Tag = 0;
   return Send(5303, HoldingsBody(true, false));
 }
 
@@ -263,7 +263,7 @@ void QueryPages::BtnQueryBusinClick() {
 }
 
 void QueryPages::BtnQueryCurrentClick() {
-  SessionModel::List& list = m_.bank.*kJournalList;
+  SessionModel::List& list = m_.bank.query.*kJournalList;
   list.Rows.clear();
   list.Tag = 0;
   if (RangeAccepted(s_.CurrentStart, s_.CurrentEnd, false) && Throttle(kQueryInterval)) QueryCurrent();
@@ -327,7 +327,7 @@ void QueryPages::cbbQueryHoldClientId1Change() { QuerySplitHold(); }
 
 void QueryPages::chkCombineholdClick(bool checked) {
   m_.CombinedHoldingsOption = checked;
-  m_.bank.btnDropOpen.Visible = !checked;
+  m_.bank.query.closeHolding.Visible = !checked;
   if (m_.ActivePage == "tsQueryHold") QuerySplitHold();
   else QueryHold();
 }
@@ -341,7 +341,7 @@ bool QueryPages::ListKeyDown(QueryList name, int key) {
   bool journal = name == kJournalList, holdings = name == kHoldList || name == kCombinedList;
   if (name != kOrderList && name != kFillList && !journal && !holdings) return false;
   if (holdings && c_.op.ServerVersion != "2006") return false;
-  const SessionModel::List& list = m_.bank.*name;
+  const SessionModel::List& list = m_.bank.query.*name;
   if (list.Selected != static_cast<int>(list.Rows.size()) - 1) return false;
   if (!journal && list.Tag != 0) return false;
   if (!Throttle(kQueryInterval)) return false;
@@ -349,7 +349,7 @@ bool QueryPages::ListKeyDown(QueryList name, int key) {
 }
 
 bool QueryPages::NextPage(QueryList name) {
-  SessionModel::List& list = m_.bank.*name;
+  SessionModel::List& list = m_.bank.query.*name;
   std::string body;
   TFunctionNumber fn = 0;
   if (name == kOrderList) {
@@ -375,7 +375,7 @@ bool QueryPages::NextPage(QueryList name) {
 
 void QueryPages::DeleteOnOrderList() {
   if (c_.op.PasswordKind != 1) return;
-  SessionModel::List& list = m_.bank.*kOrderList;
+  SessionModel::List& list = m_.bank.query.*kOrderList;
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return;
   if (s_.EntrustHistory) {
     c_.host.CenteredMessageBox("正在查询历史委托纪录，不能撤单！", BoxType::Warning, kButtonsOk);
@@ -413,7 +413,7 @@ bool QueryPages::PageThrottle() {
 void QueryPages::PageChange() {
   if (!PageThrottle()) return;
   if (m_.ActivePage == "TabsEntrust") {
-    (m_.bank.*kOrderList).Enabled = (m_.bank.*kFillList).Enabled = true;
+    (m_.bank.query.*kOrderList).Enabled = (m_.bank.query.*kFillList).Enabled = true;
     if (!m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;   // the side is chosen anew
     if (c_.state.AgentInfoPending && c_.op.ClientKindText.find('1') != std::string::npos) {
       c_.state.AgentInfoPending = false;
@@ -465,7 +465,7 @@ void QueryPages::TmrRecvMessageTimer() {
       c_.host.QueryTodayEntrust();
     else if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsCombineEntrust" && s_.QueryAgentEntrust)
       s_.QueryAgentEntrust();
-    else if (m_.ActivePage == "TabsBankZz" && s_.TransferSucceeded && m_.bank.CboBankId.Enabled)
+    else if (m_.ActivePage == "TabsBankZz" && s_.TransferSucceeded && m_.bank.transfer.bankChoice.Enabled)
       c_.host.QueryBankCurrents();
     s_.RecvTimerTag = 0;
   }
@@ -475,7 +475,7 @@ void QueryPages::TmrRecvMessageTimer() {
 
 std::string QueryPages::OrderFooter(int column) const {
   if (!s_.ShowTotal) return {};
-  std::size_t rows = (m_.bank.*kOrderList).Rows.size();
+  std::size_t rows = (m_.bank.query.*kOrderList).Rows.size();
   if (column == 0) return G("累计[") + std::to_string(rows) + "]";
   if (column == 7) return FormatGroupedInt(m_.QueryEntrustAmountTotal);
   if (column == 8) return FormatGroupedInt(m_.QueryEntrustFilledTotal);
@@ -484,14 +484,14 @@ std::string QueryPages::OrderFooter(int column) const {
 
 std::string QueryPages::FillFooter(int column) const {
   if (!s_.ShowTotal) return {};
-  std::size_t rows = (m_.bank.*kFillList).Rows.size();
+  std::size_t rows = (m_.bank.query.*kFillList).Rows.size();
   if (column == 0) return G("累计[") + std::to_string(rows) + "]";
   if (column == 8) return FormatGroupedInt(m_.QueryBusinAmountTotal);
   return {};
 }
 
 OrderDetail QueryPages::SelectedOrderDetail() const {
-  const SessionModel::List& list = m_.bank.*kOrderList;
+  const SessionModel::List& list = m_.bank.query.*kOrderList;
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return {};
   const std::string& row = list.Rows[list.Selected];
   auto f = [&](int n) { return GetField(row, n); };

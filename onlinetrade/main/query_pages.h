@@ -32,7 +32,7 @@ std::string ComboWord(const ComboItems& combo);
 // Text colour of a query list's cell by its field and trimmed value (GBK); None keeps the list's.
 enum class CellColor { None, Black, Red, Green, Blue, Olive, Navy, Maroon };
 // The query pages' lists as fields of the bank model.
-using QueryList = SessionModel::List BankModel::*;
+using QueryList = SessionModel::List QueryPagesModel::*;
 CellColor QueryCellColor(QueryList list, int field, std::string_view value);
 
 enum class FillMode { Detail = 0, ByOrder = 1, ByPrice = 2, ByCode = 3 };

@@ -115,13 +115,13 @@ void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, 
 }
 
 void AgentTicketPick(SessionModel& m, const Pick& p) {
-  Control& code = m.agent.EdtCombineEntrustCode;
+  Control& code = m.agent.ticket.code;
   if (p.kind != PickKind::Code) {
-    SetIndex(m.agent.ComboBoxCombineEntrustHd, 0);
-    SetIndex(m.agent.ComboBoxCombineEntrustBs, p.side());
+    SetIndex(m.agent.ticket.openClose, 0);
+    SetIndex(m.agent.ticket.side, p.side());
     code.Text = p.row.Code;
-    m.agent.EdtCombineEntrustPrice.Text = p.price;
-    m.agent.EdtCombineEntrustPrice.TextSelected = true;
+    m.agent.ticket.price.Text = p.price;
+    m.agent.ticket.price.TextSelected = true;
   } else {
     code.Text = p.row.Code;
     code.TextSelected = true;

@@ -15,11 +15,11 @@ class TfrmMain::Families::DepthLinks : public DepthHost {
   // QuotePickHost
   SessionModel& Model() override { return w_.Model(); }
   void ShowPage(std::string_view page) override {
-    if (QWidget* p = w_.Page(page)) w_.PageControlHalvix->setCurrentWidget(p);
+    if (QWidget* p = PageOfName(w_, page)) w_.PageControlHalvix->setCurrentWidget(p);
     w_.Model().ActivePage = std::string(page);
   }
   void ShowEntrustPage(std::string_view page) override {
-    if (QWidget* p = w_.Page(page)) w_.PageControlEntrust->setCurrentWidget(p);
+    if (QWidget* p = PageOfName(w_, page)) w_.PageControlEntrust->setCurrentWidget(p);
     w_.Model().ActiveEntrustPage = std::string(page);
   }
   void ShowEntrustHoldPage(std::string_view page) override {

@@ -135,10 +135,10 @@ std::string StatementPages::ClientPart(std::string_view chosenItem) const {
 
 bool StatementPages::QueryDay(std::string_view date) {
   SessionModel& m = c_.model;
-  m.system.edtClientReportDate.Text = std::string(date);
+  m.system.statementDay.Text = std::string(date);
   if (const std::string error = StatementDateError(date); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
-    if (m.system.edtClientReportDate.Enabled) m.Focused = "edtClientReportDate";
+    if (m.system.statementDay.Enabled) m.Focused = "edtClientReportDate";
     m.reports.canQuery = true;
     m.reports.canConfirm = m.reports.canPrint = m.reports.canSave = false;
     m.reports.canBatchConfirm = false;
@@ -159,13 +159,13 @@ bool StatementPages::QueryMonth(std::string_view month) {
   SessionModel& m = c_.model;
   if (const std::string error = StatementMonthError(month); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
-    if (m.system.edtClientReportMomthDate.Enabled) m.Focused = "edtClientReportMomthDate";
+    if (m.system.statementMonth.Enabled) m.Focused = "edtClientReportMomthDate";
     m.reports.canQueryMonthly = true;
     m.reports.canPrintMonthly = m.reports.canSaveMonthly = false;
     return false;
   }
   m.reports.dailyShown = false;
-  m.system.edtClientReportMomthDate.Text = std::string(month);
+  m.system.statementMonth.Text = std::string(month);
   m.reports.monthly.clear();
   m.BillBuffer.clear();
   m.reports.canQueryMonthly = false;

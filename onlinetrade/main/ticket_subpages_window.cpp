@@ -12,8 +12,8 @@ class TfrmMain::Families::TicketLinks : public TicketHost {
   AnswerReception& Reception() override { return w_.Reception(); }
   bool OrderPageActive() override { return w_.OrderPageActive(); }
   QTabWidget* TicketPages() override { return w_.PageControlEntrust; }
-  QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) override {
-    return w_.AddPage(control, name, caption);
+  QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption) override {
+    return w_.AddPage(control, page, caption);
   }
   void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
   void QueryHoldings() override { w_.Queries().Pages().QueryHold(); }

@@ -12,7 +12,7 @@ class TfrmMain::Families::TriggerLinks : public TriggerHost {
   ConditionalLists& ConditionalOrders() override { return w_.Conditionals().Lists(); }
   NormalTicket& Ticket() override { return w_.NormalTicketPage().Ticket(); }
   QWidget* HoldingsPanel() override { return w_.pnlHold; }
-  bool PageShown(std::string_view page) override { return w_.PageShown(page); }
+  bool PageShown(FramePage page) override { return w_.PageShown(page); }
   void QueryHold() override { w_.hosts_->QueryHold(); }
   void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
 

@@ -23,7 +23,7 @@ int CompareVersions(std::string_view a, std::string_view b) {
 
 UpgradePage::UpgradePage(AnswerContext context, std::string localVersion)
     : c_(context), localVersion_(std::move(localVersion)) {
-  c_.model.system.EdtNewVer.Text = c_.op.ServerClientVersion;
+  c_.model.system.offeredVersion.Text = c_.op.ServerClientVersion;
 }
 
 int UpgradePage::CompareOffered() const { return CompareVersions(TrimText(OfferedVersion()), localVersion_); }

@@ -24,7 +24,7 @@ class UpgradePage {
 
   const std::string& LocalVersion() const { return localVersion_; }
   // The offered version (9001 answers replace it).
-  const std::string& OfferedVersion() const { return c_.model.system.EdtNewVer.Text; }
+  const std::string& OfferedVersion() const { return c_.model.system.offeredVersion.Text; }
   // -1, 0, 1 as the offered version is older, the same or newer (numeric parts compared).
   int CompareOffered() const;
 

@@ -24,8 +24,8 @@ class TfrmMain::Families::ServicesLinks : public WindowServicesHost {
   void PlaySoundEvent(int event) override { w_.hosts_->PlaySoundEvent(event); }
   MainTimerState& TimerState() override { return w_.TimerState(); }
   void ShowNormalTicketPage() override {
-    w_.PageControlHalvix->setCurrentWidget(w_.Page("TabsEntrust"));
-    w_.PageControlEntrust->setCurrentWidget(w_.Page("TabsNormalEntrust"));
+    w_.PageControlHalvix->setCurrentWidget(w_.Page(FramePage::Tickets));
+    w_.PageControlEntrust->setCurrentWidget(w_.Page(FramePage::NormalTicket));
   }
   void CheckNormalEntrustCode() override { w_.hosts_->CheckNormalEntrustCode(); }
   void NormalTicketSideChanged() override { w_.NormalTicketPage().Ticket().ComboBoxNormalEntrustCodeChange(ticket::Side); }

@@ -38,7 +38,7 @@ ScheduledWithdrawal::ScheduledWithdrawal(AnswerContext& c, std::function<double(
     : c_(c), m_(c.model), now_(std::move(now)), dialog_(std::move(dialog)) {}
 
 bool ScheduledWithdrawal::TransferKind() const {
-  return m_.bank.cbbFundPretype.ItemIndex == 1;
+  return m_.bank.withdrawal.kind.ItemIndex == 1;
 }
 
 bool ScheduledWithdrawal::Send(TFunctionNumber fn, std::string body) {
@@ -56,24 +56,24 @@ std::string ScheduledWithdrawal::BankText(std::string_view bankNo) const {
 }
 
 const std::string* ScheduledWithdrawal::SelectedRow() const {
-  const SessionModel::List& list = m_.bank.dxTreeListBaspeakFund;
+  const SessionModel::List& list = m_.bank.withdrawal.list;
   if (list.Selected < 0 || list.Selected >= static_cast<int>(list.Rows.size())) return nullptr;
   return &list.Rows[static_cast<std::size_t>(list.Selected)];
 }
 
 std::string ScheduledWithdrawal::RegisterBody() const {
   const BankModel& b = m_.bank;
-  std::optional<std::int64_t> amount = ParseAmount(b.EdtBaspeakFundBalance.Text);
+  std::optional<std::int64_t> amount = ParseAmount(b.withdrawal.amount.Text);
   if (!amount) return {};
   std::string bank = "0";
-  if (!b.cbbFundPreBankList.Items.empty()) {
-    std::string item = ComboShownText(b.cbbFundPreBankList);
+  if (!b.withdrawal.bank.Items.empty()) {
+    std::string item = ComboShownText(b.withdrawal.bank);
     bank = item.substr(0, item.find(' '));
   }
-  int kindIndex = b.cbbFundPretype.ItemIndex;
+  int kindIndex = b.withdrawal.kind.ItemIndex;
   const char* kind = kindIndex == 1 ? "3" : kindIndex == 2 ? "4" : "0";
   return RequestPrefix(c_.op) + "|0|" + bank + '|' + kind + '|' + std::to_string(s_.PreDate) + '|' +
-         AmountText(*amount) + "|29991231|" + b.EdtBaspeakFundRemark.Text + '|' + c_.op.PasswordChangeTail + '|';
+         AmountText(*amount) + "|29991231|" + b.withdrawal.remark.Text + '|' + c_.op.PasswordChangeTail + '|';
 }
 
 std::string ScheduledWithdrawal::QueryBody() const {
@@ -114,7 +114,7 @@ bool ScheduledWithdrawal::BtnQueryBaspeakFundClick() {
     Refuse("查询结束日期不能小于起始日期！");
     return false;
   }
-  m_.bank.dxTreeListBaspeakFund.Rows.clear();
+  m_.bank.withdrawal.list.Rows.clear();
   double now = now_();
   if (queried_ && now >= lastQuery_ && now - lastQuery_ < kQueryInterval) {
     Refuse("你查询的频率太快了，请减慢按键速度！");
@@ -127,24 +127,24 @@ bool ScheduledWithdrawal::BtnQueryBaspeakFundClick() {
 
 bool ScheduledWithdrawal::Requery() {
   if (s_.QueryStart > c_.host.Today() || s_.QueryEnd < s_.QueryStart) return false;
-  m_.bank.dxTreeListBaspeakFund.Rows.clear();
+  m_.bank.withdrawal.list.Rows.clear();
   return Send(5502, QueryBody());
 }
 
 void ScheduledWithdrawal::Refresh() {
   BtnQueryBaspeakFundClick();
-  if (m_.bank.cbbFundPreBankList.Items.empty()) QueryBanks();
+  if (m_.bank.withdrawal.bank.Items.empty()) QueryBanks();
 }
 
 void ScheduledWithdrawal::BtnBaspeakFundOkClick() {
-  std::optional<std::int64_t> amount = ParseAmount(m_.bank.EdtBaspeakFundBalance.Text);
+  std::optional<std::int64_t> amount = ParseAmount(m_.bank.withdrawal.amount.Text);
   // Less than a cent would be sent as nothing.
   if (!amount || *amount < 50) {
     Refuse("预约金额不能为空并且要大于零！");
-    m_.FocusIfEnabled(m_.bank.EdtBaspeakFundBalance, "EdtBaspeakFundBalance");
+    m_.FocusIfEnabled(m_.bank.withdrawal.amount, "EdtBaspeakFundBalance");
     return;
   }
-  if (TrimText(m_.bank.edtFund_account.Text).empty()) {
+  if (TrimText(m_.bank.withdrawal.fundAccount.Text).empty()) {
     Refuse("银行帐号不存在！");
     return;
   }
@@ -153,21 +153,21 @@ void ScheduledWithdrawal::BtnBaspeakFundOkClick() {
 }
 
 void ScheduledWithdrawal::BtnBaspeakFundCancelClick() {
-  m_.bank.EdtBaspeakFundBalance.Text.clear();
-  m_.bank.EdtBaspeakFundRemark.Text.clear();
+  m_.bank.withdrawal.amount.Text.clear();
+  m_.bank.withdrawal.remark.Text.clear();
   s_.PreDate = c_.host.Today();
 }
 
 void ScheduledWithdrawal::cbbFundPretypeChange() {
-  m_.bank.edtFund_account.Text.clear();
+  m_.bank.withdrawal.fundAccount.Text.clear();
   QueryBanks();
 }
 
 void ScheduledWithdrawal::cbbFundPreBankListChange() {
-  std::string item = ComboShownText(m_.bank.cbbFundPreBankList);
+  std::string item = ComboShownText(m_.bank.withdrawal.bank);
   std::string found = BankText(item.substr(0, item.find(' ')));
   std::size_t comma = found.find(',');
-  m_.bank.edtFund_account.Text = comma == std::string::npos ? std::string() : found.substr(comma + 1);
+  m_.bank.withdrawal.fundAccount.Text = comma == std::string::npos ? std::string() : found.substr(comma + 1);
 }
 
 void ScheduledWithdrawal::BtnBaspeakFundClick() {
@@ -236,15 +236,15 @@ void ScheduledWithdrawal::btnBaspeakfundDropClick() {
 }
 
 const SessionModel::Control* ScheduledWithdrawal::NextOnEnter(const BankModel& b, const SessionModel::Control* from) {
-  const SessionModel::Control* order[] = {&b.cbbFundPreBankList,    &b.cbbFundPretype,       &b.EdtBaspeakFundBalance,
-                                          &b.DtpBaspeakFundPreDate, &b.EdtBaspeakFundRemark, &b.BtnBaspeakFundOk};
+  const SessionModel::Control* order[] = {&b.withdrawal.bank,    &b.withdrawal.kind,       &b.withdrawal.amount,
+                                          &b.withdrawal.date, &b.withdrawal.remark, &b.withdrawal.send};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)
     if (from == order[i]) return order[i + 1];
   return nullptr;
 }
 
 std::string ScheduledWithdrawal::Footer() const {
-  std::size_t rows = m_.bank.dxTreeListBaspeakFund.Rows.size();
+  std::size_t rows = m_.bank.withdrawal.list.Rows.size();
   return plat::Utf8ToGbk("累计[") + std::to_string(rows) + "]";
 }
 

@@ -1,5 +1,4 @@
 // The agent pages, the agent ticket and the general order form.
-// Field names are the widgets' object names.
 #pragma once
 
 #include <string>
@@ -18,36 +17,48 @@ inline ControlState WithText(std::string text) {
 
 // The general order form "frmnewCombineEntrust" as the contract-check answers see it.
 struct GeneralFormDialogModel {
-  ControlState CheckField;   // "contractcode" or "secondcode": the code whose check is out
-  ControlState StatxHint, PendingHint1, PendingHint2;
-  ControlState Checked1, Checked2;
-  ControlState ComboBoxExchtype, chkHedge, ComboBoxNewCombineEntrustBs, ComboBoxNewCombineEntrustHd;
-  ControlState edtcontractcode, edtsecondcode, CombineCode;
-  ControlState UpLimited, DownLimited, PriceStep;
+  ControlState checkedCode;   // "contractcode" or "secondcode": the code whose check is out
+  ControlState hint, firstPendingHint, secondPendingHint;
+  ControlState firstChecked, secondChecked;
+  ControlState exchange, hedge, side, openClose;
+  ControlState code, secondCode, combinedCode;
+  ControlState upLimit, downLimit, priceStep;
+};
+
+// The agent ticket's client check: the clients are checked with their passwords before orders.
+struct AgentClientCheckModel {
+  ControlState panel, client, password, check;
+  ListState checkedClients;
+};
+
+struct AgentTicketModel {
+  ControlState accountKind = WithText("\xD7\xCA\xB2\xFA\xD5\xCA\xBA\xC5");   // "资产帐号" or "小组编码" (GBK)
+  ControlState hint, group, client, code, side, openClose, amount, price;
+  // The contract's figures as shown.
+  ControlState downLimit, upLimit, available, maxHands, unit, unitHint;
+  ControlState hedge, showDetail, send, lock, zeroPriceToLimit;
+  // The contract check's price step and opening hands.
+  ControlState priceStep, minOpenHands, maxOpenHands;
+};
+
+struct AgentOrdersModel {
+  ControlState panel, hideCancelled, hideFilled;
+  ListState list;
+};
+
+struct AgentSettingsModel {
+  ControlState page, changeGroup, saveOrder;
 };
 
 struct AgentModel {
-  // The agent ticket page and its client check.
-  ControlState TabsCombineEntrust;
-  ControlState GroupBoxCombineEntrustCheck, CboCombineEntrustCheckClientId, EdtCombineEntrustCheckPass,
-      btnCombineClientCheck;
-  ListState dxTreeListCombineEntrustCheckedClients;
-  // The ticket's fields, figures and buttons.
-  ControlState lblCombineType = WithText("\xD7\xCA\xB2\xFA\xD5\xCA\xBA\xC5");   // "资产帐号" or "小组编码" (GBK)
-  ControlState PnlCombineEntrustHint, CboGroupId, CboCombineEntrustClientId, EdtCombineEntrustCode, ComboBoxCombineEntrustBs, ComboBoxCombineEntrustHd, EdtCombineEntrustAmount, EdtCombineEntrustPrice;
-  ControlState lblDownLimitedCombine, lblUpLimitedCombine, lblEnableBalaCombine, lblMaxAmountCombine,
-      lblCombineEntrustUnit, lblCombineUnitHint;
-  ControlState chkCombineEntrustHedge, ChkbShowDetail, BtnCombineEntrust, spdbtnLock, chkTransSHDLPrice;
-  // The contract check's price step and opening lots of the agent ticket.
-  ControlState CombinePriceStep, CombineMinAmount, CombineMaxAmount;
-  // The agent order list's panel.
-  ControlState pnlCombineEntrust, CheckBoxCombineHideWithdrw, CheckBoxCombineHideBusiness;
-  ListState dxTreeListCombineEntrust;
+  ControlState page;   // the agent ticket page; shown to agents only
+  AgentClientCheckModel clientCheck;
+  AgentTicketModel ticket;
+  AgentOrdersModel orders;
   // The contract figures of the order page that the normal ticket and the general form fill.
-  ControlState lblAccount, lblEnableBala;
-  // The agent settings page.
-  ControlState TabSCombineEntrustConfig, btnModiGroup, btnSaveOrder;
-  GeneralFormDialogModel frmnewCombineEntrust;
+  ControlState orderPageAccount, orderPageAvailable;
+  AgentSettingsModel settings;
+  GeneralFormDialogModel generalForm;
 };
 
 }  // namespace deltrex

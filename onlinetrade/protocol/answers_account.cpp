@@ -102,13 +102,13 @@ class AccountAnswers {
     auto f = [&](int n) { return GetField(row, n); };
     BankModel& bank = m_.bank;
     double drawable = Num(f(3)) - m_.GuaranteeFund;
-    SessionModel::Control& can = bank.StxtCanDrawBala;
+    SessionModel::Control& can = bank.funds.drawable;
     can.Hint = FormatMoney(drawable, false);
     can.Text = drawable < 0 ? "0" : FormatMoney(drawable, false);
     if (m_.ActivePage != "TabsHold") return;
 
-    SessionModel::Control& ratio = bank.StxtFundRatio;
-    SessionModel::Control& exch = bank.txtexchrisk;
+    SessionModel::Control& ratio = bank.funds.riskRatio;
+    SessionModel::Control& exch = bank.funds.exchangeRisk;
     double equity = 0, margin = 0;
     bool readable = TryTextToFloat(TrimText(f(1)), equity) && TryTextToFloat(TrimText(f(4)), margin);
     if (readable && std::fabs(equity) - 0.001 < 0) {
@@ -126,38 +126,38 @@ class AccountAnswers {
       exch.Color = hasRisk && plat::RoundToIntegerClamped<long long>(risk * 100) >= 10000 ? TextColor::Red : TextColor::Blue;
     }
     const std::pair<ControlState*, int> labels[] = {
-        {&bank.StxtCurrBala, 0}, {&bank.StxtTotalBala, 1},         {&bank.StxtEnableBala, 2},
-        {&bank.StxtFetchBala, 3}, {&bank.StxtPreBail, 4},          {&bank.StxtInterest, 10},
-        {&bank.StxtTodayBailFrozen, 9}, {&bank.StxtTodayFare, 11}, {&bank.StaticText2, 13}};
+        {&bank.funds.openingEquity, 0}, {&bank.funds.equity, 1},         {&bank.funds.available, 2},
+        {&bank.funds.withdrawable, 3}, {&bank.funds.margin, 4},          {&bank.funds.interest, 10},
+        {&bank.funds.frozen, 9}, {&bank.funds.fees, 11}, {&bank.funds.pledge, 13}};
     for (const auto& [label, n] : labels) label->Text = Money(f(n));
     auto profit = [&](SessionModel::Control& l, double a, double b) {
       l.Text = FormatMoney(a, false) + "/" + FormatMoney(b, false);
       l.Color = a + 0.0001 < 0 ? TextColor::Green : TextColor::Red;
     };
-    profit(bank.StxtHoldProfit, Num(f(5)), Num(f(6)));
-    profit(bank.StxtDropProfit, Num(f(7)), Num(f(8)));
-    profit(bank.StxtDropProfit_T, Num(f(5)) + Num(f(7)), Num(f(6)) + Num(f(8)));
+    profit(bank.funds.holdingProfit, Num(f(5)), Num(f(6)));
+    profit(bank.funds.closingProfit, Num(f(7)), Num(f(8)));
+    profit(bank.funds.totalProfit, Num(f(5)) + Num(f(7)), Num(f(6)) + Num(f(8)));
 
-    SessionModel::List& fund = bank.dxTreeListQueryFund;
+    SessionModel::List& fund = bank.query.funds;
     fund.Rows.clear();
-    fund.Rows.push_back(Row({G("资金风险率："), ratio.Text, G("可用资金："), bank.StxtEnableBala.Text,
-                             G("平仓盈亏(盯/浮)："), bank.StxtDropProfit.Text}));
-    fund.Rows.push_back(Row({G("期初权益："), bank.StxtCurrBala.Text, G("可取资金："), can.Text, G("持仓盈亏(盯/浮)："),
-                             bank.StxtHoldProfit.Text}));
-    fund.Rows.push_back(Row({G("当前权益："), bank.StxtTotalBala.Text, G("挂单冻结："), bank.StxtTodayBailFrozen.Text,
-                             G("总盈亏："), bank.StxtDropProfit_T.Text}));
+    fund.Rows.push_back(Row({G("资金风险率："), ratio.Text, G("可用资金："), bank.funds.available.Text,
+                             G("平仓盈亏(盯/浮)："), bank.funds.closingProfit.Text}));
+    fund.Rows.push_back(Row({G("期初权益："), bank.funds.openingEquity.Text, G("可取资金："), can.Text, G("持仓盈亏(盯/浮)："),
+                             bank.funds.holdingProfit.Text}));
+    fund.Rows.push_back(Row({G("当前权益："), bank.funds.equity.Text, G("挂单冻结："), bank.funds.frozen.Text,
+                             G("总盈亏："), bank.funds.totalProfit.Text}));
     bool p3 = c_.op.BillParam3 == "1", p1 = c_.op.BillParam1 == "1";
-    std::string margin_ = bank.StxtPreBail.Text, pledge = bank.StaticText2.Text;
-    if (p3) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, G("手续费："), bank.StxtTodayFare.Text}));
+    std::string margin_ = bank.funds.margin.Text, pledge = bank.funds.pledge.Text;
+    if (p3) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, G("手续费："), bank.funds.fees.Text}));
     if (p3 && p1) fund.Rows.push_back(Row({G("交易所风险率："), exch.Text, "", ""}));
     if (!p3 && p1) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, G("交易所风险率："), exch.Text}));
     if (!p3 && !p1) fund.Rows.push_back(Row({G("持仓保证金："), margin_, G("质押金额："), pledge, "", ""}));
 
-    if (bank.tsQueryHold.Visible) return;
+    if (bank.query.holdingsSplit.Visible) return;
     std::string body = RequestPrefix(c_.op) + "|||||1|";
     // The agent answers keep the agent state: the page flag and the holdings page's client combo.
     if (m_.agentOrderPageVisible) {
-      const ComboItems& holdClient = m_.bank.CboQueryHoldClientId;
+      const ComboItems& holdClient = m_.bank.query.holdingClient;
       const bool chosen = holdClient.ItemIndex >= 0 && holdClient.ItemIndex < static_cast<int>(holdClient.Items.size());
       std::string client = chosen ? FirstWord(holdClient.Items[holdClient.ItemIndex]) : std::string();
       int at = FindRowByField(m_.AgentClients, 0, '|', client);
@@ -229,7 +229,7 @@ class AccountAnswers {
   }
 
   void QueryOrders(const std::vector<std::string>& rows) {
-    SessionModel::List& list = m_.bank.dxTreeListQueryEntrust;
+    SessionModel::List& list = m_.bank.query.orders;
     if (list.Tag == 0) m_.QueryEntrustAmountTotal = m_.QueryEntrustFilledTotal = 0;
     PagedRefresh(list, [&] {
       for (const std::string& r : rows) {
@@ -252,7 +252,7 @@ class AccountAnswers {
   }
 
   void Fills() {
-    SessionModel::List& list = m_.bank.dxTreeListQueryBusin;
+    SessionModel::List& list = m_.bank.query.fills;
     if (list.Tag == 0) m_.QueryBusinAmountTotal = 0;
     std::vector<std::string> rows = Rows();
     PagedRefresh(list, [&] {
@@ -298,13 +298,13 @@ class AccountAnswers {
         }
         filled = &list;
       } else {
-        SessionModel::List& list = m_.bank.lstCombineNewListHoldInfo;
+        SessionModel::List& list = m_.bank.query.ticketHoldings;
         PagedRefresh(list, [&] {
           for (const std::string& r : rows) list.Rows.push_back(CombinedRow(r));
         });
       }
     } else if (m_.ActivePage == "TabsHold" || m_.ActivePage == "tsQueryHold") {
-      SessionModel::List& list = combined ? m_.bank.lstCombinehold : m_.bank.dxTreeListHoldsInfo;
+      SessionModel::List& list = combined ? m_.bank.query.combinedHoldings : m_.bank.query.holdings;
       PagedRefresh(list, [&] {
         for (const std::string& r : rows) {
           list.Rows.push_back(combined ? CombinedRow(r) : HoldRow(r, true));
@@ -336,7 +336,7 @@ class AccountAnswers {
   }
 
   void Journal() {
-    SessionModel::List& list = m_.bank.dxTreeListQueryCurrent;
+    SessionModel::List& list = m_.bank.query.journal;
     std::vector<std::string> rows = Rows();
     bool v2006 = c_.op.ServerVersion == "2006";
     PagedRefresh(list, [&] {

@@ -151,11 +151,11 @@ void AgentAnswers::AgentInfo(const StringList& rows) {
       const std::string item = client + ' ' + name;
       m.checkClientIds.AddUnique(item);
       m.checkClientIds.ItemIndex = 0;
-      for (ComboItems* cb : {&m.orderClientIds, &m.bank.CboQueryHoldClientId, &m.bank.CboQueryBusinClientId,
-                             &m.bank.CboQueryEntrustClientId})
+      for (ComboItems* cb : {&m.orderClientIds, &m.bank.query.holdingClient, &m.bank.query.fillClient,
+                             &m.bank.query.orderClient})
         cb->AddUnique(item);
-      m.bank.cbbQueryHoldClientId1.Items = m.orderClientIds.Items;
-      m.bank.cbbQueryHoldClientId1.ItemIndex = 0;
+      m.bank.query.holdingClientSplit.Items = m.orderClientIds.Items;
+      m.bank.query.holdingClientSplit.ItemIndex = 0;
     } else if (kind == "3") {
       const std::string g = GetField(r, 2), name = GetField(r, 3), mode = GetField(r, 4);
       m.AgentGroups.push_back(FieldsRow({g, name, mode}));
@@ -174,7 +174,7 @@ void AgentAnswers::AgentInfo(const StringList& rows) {
   }
   if (c_.op.ServerVersion != "2006") {
     const std::string all = GbkText("全部");
-    for (ComboItems* cb : {&m.bank.CboQueryEntrustClientId, &m.bank.CboQueryBusinClientId}) {
+    for (ComboItems* cb : {&m.bank.query.orderClient, &m.bank.query.fillClient}) {
       if (cb->Items.empty() || cb->Contains(all)) continue;
       cb->Items.insert(cb->Items.begin(), all);
       cb->ItemIndex = 0;
@@ -239,17 +239,17 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
     m.agentOrderStatusHeld = 1;
     m.SecondStatus = {'2', "委托发送成功！"};
     AgentModel& a = m.agent;
-    if (!a.spdbtnLock.Checked) {
-      a.EdtCombineEntrustPrice.Text.clear();
-      a.EdtCombineEntrustAmount.Text.clear();
+    if (!a.ticket.lock.Checked) {
+      a.ticket.price.Text.clear();
+      a.ticket.amount.Text.clear();
     }
-    a.lblEnableBalaCombine.Text.clear();
-    a.lblDownLimitedCombine.Text.clear();
-    a.lblUpLimitedCombine.Text.clear();
-    a.lblMaxAmountCombine.Text.clear();
-    if (m.agent.lblCombineType.Text == GbkText("资产帐号")) {
+    a.ticket.available.Text.clear();
+    a.ticket.downLimit.Text.clear();
+    a.ticket.upLimit.Text.clear();
+    a.ticket.maxHands.Text.clear();
+    if (m.agent.ticket.accountKind.Text == GbkText("资产帐号")) {
       pages_.MarkFieldChanged("CboCombineEntrustClientId");
-      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.CboCombineEntrustClientId, "CboCombineEntrustClientId");
+      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.ticket.client, "CboCombineEntrustClientId");
     } else {
       pages_.MarkFieldChanged("CboGroupId");
     }
@@ -291,8 +291,8 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       auto f = [&](int n) { return GetField(r, n); };
       const long long amount = IntOr(f(8), 0), filled = IntOr(f(11), 0), cancelled = IntOr(f(12), 0);
       m.AgentEntrustPosition = f(15);
-      if (m.agent.CheckBoxCombineHideWithdrw.Checked && filled + cancelled == amount && cancelled > 0) continue;
-      if (m.agent.CheckBoxCombineHideBusiness.Checked && !f(11).empty() && filled == amount) continue;
+      if (m.agent.orders.hideCancelled.Checked && filled + cancelled == amount && cancelled > 0) continue;
+      if (m.agent.orders.hideFilled.Checked && !f(11).empty() && filled == amount) continue;
       const std::string mode = f(2) == "0" ? GbkText("单客户下单") : AgentModeText(f(10));
       const std::string price = ShortFloatText(std::trunc(TextToFloat(f(7), 0) * 100) / 100);
       list.Lines.push_back(FieldsRow({f(0), f(2), f(3), mode, f(4), BuySellWide(f(6)), OpenCloseWide(f(5)), price,
@@ -307,7 +307,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == "TabsBankZz") {
-    pages_.Focus(m.bank.EdtZzBalance, "EdtZzBalance");
+    pages_.Focus(m.bank.transfer.amount, "EdtZzBalance");
   }
   std::string bank = pages_.TakeBankResultText();
   if (!bank.empty()) ShowStatus(m, {'2', bank});
@@ -326,7 +326,7 @@ void AgentAnswers::MaxAmounts(const StringList& rows) {
     m.GroupMaxAmounts.push_back(FieldsRow({GetField(r, 1), GetField(r, 2), GetField(r, 3)}));
     total += IntOr(GetField(r, 3), 0);
   }
-  m.agent.lblMaxAmountCombine.Text = std::to_string(total);
+  m.agent.ticket.maxHands.Text = std::to_string(total);
 }
 
 void AgentAnswers::EntrustDetail(const StringList& rows) {

@@ -72,20 +72,20 @@ class BankAnswers {
     if (ctl.Items.empty()) return;
     ctl.ItemIndex = 0;
     const SessionModel::BankRow* bank = FindBank(banks, FirstWord(ctl.Items[0]));
-    b_.edtFund_account.Text = bank ? bank->Account : std::string();
+    b_.withdrawal.fundAccount.Text = bank ? bank->Account : std::string();
   }
 
   void Banks() {
-    SessionModel::List& list = b_.NewListBankAccounts;
-    SessionModel::Control& bankCombo = b_.ComboBoxBankId;
-    SessionModel::Control& reserveCombo = b_.cbbFundPreBankList;
+    SessionModel::List& list = b_.transfer.accounts;
+    SessionModel::Control& bankCombo = b_.transfer.bank;
+    SessionModel::Control& reserveCombo = b_.withdrawal.bank;
     list.Rows.clear();
     bankCombo.Items.clear();
     bankCombo.ItemIndex = -1;
     reserveCombo.Items.clear();
     reserveCombo.ItemIndex = -1;
     m_.TransferBanks.clear();
-    bool reservationByTransferBanks = b_.cbbFundPretype.ItemIndex == 1;
+    bool reservationByTransferBanks = b_.withdrawal.kind.ItemIndex == 1;
     for (const std::string& r : AnswerRows(c_.op.AnswerBody)) {
       auto f = [&](int n) { return GetField(r, n); };
       std::string item = f(0) + ' ' + f(3);
@@ -103,9 +103,9 @@ class BankAnswers {
       bankCombo.ItemIndex = 0;
       if (c_.op.ServerVersion == "2006") c_.host.QueryGuaranteeFund();
     } else {
-      b_.PnlZz.Enabled = false;
+      b_.transfer.panel.Enabled = false;
     }
-    FirstBankAccount(b_.cbbFundPreBankList, m_.TransferBanks);
+    FirstBankAccount(b_.withdrawal.bank, m_.TransferBanks);
   }
 
   void Transfer(bool ok) {
@@ -118,7 +118,7 @@ class BankAnswers {
     SendNow(c_, 5404, RequestPrefix(c_.op) + c_.op.FundPassword);
     m_.MarkChanged("frmMainBank", "ComboBoxBankId");
     TRDisplay status{'2', "转帐请求发送成功！"};
-    if (SelectedWord(b_.ComboBoxBusinFlag) == "04") {
+    if (SelectedWord(b_.transfer.direction) == "04") {
       char time[32];
       std::snprintf(time, sizeof time, "%.10g", c_.host.TimeOfDay());
       std::string sequence = HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4);
@@ -127,11 +127,11 @@ class BankAnswers {
     ShowStatus(m_, status);
     // The re-reads that follow leave the outcome readable.
     m_.OrderOutcomeAt = c_.host.TimeOfDay();
-    b_.EdtZzBalance.Text.clear();
-    b_.EdtZzBalance2.Text.clear();
-    b_.EdtTotalLimitedChN.Text.clear();
+    b_.transfer.amount.Text.clear();
+    b_.transfer.amountAgain.Text.clear();
+    b_.transfer.amountInWords.Text.clear();
     c_.host.BankComboChanged();
-    if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.ComboBoxBankId, "ComboBoxBankId");
+    if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.transfer.bank, "ComboBoxBankId");
     c_.host.PlaySoundEvent(5);
     m_.BankResultText = status.Text;
     c_.host.QueryBankCurrents();
@@ -141,7 +141,7 @@ class BankAnswers {
 
   void TransferJournal(bool ok) {
     if (ok) {
-      SessionModel::List& list = b_.dxTreeListBankCurrents;
+      SessionModel::List& list = b_.transfer.journal;
       std::vector<std::string> rows = AnswerRows(c_.op.AnswerBody);
       PagedRefresh(list, [&] {
         for (const std::string& r : rows) {
@@ -157,8 +157,8 @@ class BankAnswers {
         }
       });
     } else if (m_.ActivePage == "TabsBankZz") {
-      b_.EdtZzBalance.TextSelected = true;
-      m_.FocusIfEnabled(b_.EdtZzBalance, "EdtZzBalance");
+      b_.transfer.amount.TextSelected = true;
+      m_.FocusIfEnabled(b_.transfer.amount, "EdtZzBalance");
     }
     if (!m_.BankResultText.empty()) {
       ShowStatusText(m_, '2', m_.BankResultText);
@@ -168,9 +168,9 @@ class BankAnswers {
 
   void AccountInformation() {
     std::string r = FirstAnswerRow(c_.op.AnswerBody);
-    b_.stxtBankPersonalId.Text = GetField(r, 0);
-    b_.StxtSingleDrawLimit.Text = GetField(r, 1);
-    b_.StxtTotalDrawLimit.Text = GetField(r, 4);
+    b_.transfer.personalId.Text = GetField(r, 0);
+    b_.transfer.singleLimit.Text = GetField(r, 1);
+    b_.transfer.totalLimit.Text = GetField(r, 4);
     c_.host.QueryFund();
   }
 
@@ -187,8 +187,8 @@ class BankAnswers {
   }
 
   void Reservations() {
-    SessionModel::List& list = b_.dxTreeListBaspeakFund;
-    bool hideCancelled = b_.chkBaspeakFundHideCancel.Checked, hideDone = b_.chkBaspeakFundHideOK.Checked;
+    SessionModel::List& list = b_.withdrawal.list;
+    bool hideCancelled = b_.withdrawal.hideCancelled.Checked, hideDone = b_.withdrawal.hideDone.Checked;
     int selected = list.Selected;
     for (const std::string& r : AnswerRows(c_.op.AnswerBody)) {
       auto f = [&](int n) { return GetField(r, n); };
@@ -204,7 +204,7 @@ class BankAnswers {
   }
 
   void ReservationBanks(bool ok) {
-    SessionModel::Control& combo = b_.cbbFundPreBankList;
+    SessionModel::Control& combo = b_.withdrawal.bank;
     if (ok) {
       m_.BespeakBanks.clear();
       combo.Items.clear();
@@ -214,7 +214,7 @@ class BankAnswers {
         m_.BespeakBanks.push_back({GetField(r, 0), GetField(r, 1), GetField(r, 2)});
       }
     }
-    FirstBankAccount(b_.cbbFundPreBankList, m_.BespeakBanks);
+    FirstBankAccount(b_.withdrawal.bank, m_.BespeakBanks);
   }
 
   AnswerContext& c_;

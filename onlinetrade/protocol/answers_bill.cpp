@@ -142,7 +142,7 @@ void BillAnswers::Bill(const StringList&) {
       return;
     }
     // The fetch starts again with the date text of its own kind's field.
-    const std::string& asked = kind == "0" ? m.system.edtClientReportDate.Text : m.system.edtClientReportMomthDate.Text;
+    const std::string& asked = kind == "0" ? m.system.statementDay.Text : m.system.statementMonth.Text;
     SendFollowUp(c_, 5306, RequestPrefix(op) + kind + "|0|" + kind + '|' + asked + '|' + clientPart);
     return;
   }
@@ -172,7 +172,7 @@ void BillAnswers::Bill(const StringList&) {
       m.reports.canPrintMonthly = m.reports.canSaveMonthly = monthly;
       m.reports.canPrint = m.reports.canSave = daily;
       if (daily) m.reports.canConfirm = true;
-      if (!m.bank.CboQueryHoldClientId.Items.empty()) m.reports.batchConfirmShown = m.reports.canBatchConfirm = daily;
+      if (!m.bank.query.holdingClient.Items.empty()) m.reports.batchConfirmShown = m.reports.canBatchConfirm = daily;
     }
   }
   m.reports.canQuery = m.reports.canQueryMonthly = true;

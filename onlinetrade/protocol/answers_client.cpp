@@ -43,21 +43,21 @@ void WipeText(std::string& secret) {
 
 namespace {
 
-constexpr ControlState BankModel::* kBankInputs[] = {&BankModel::ComboBoxBankId, &BankModel::ComboBoxBusinFlag,
-                                                     &BankModel::edtClientBankPass, &BankModel::EdtZzBalance,
-                                                     &BankModel::EdtZzBalance2};
-constexpr ControlState BankModel::* kBankButtons[] = {&BankModel::btnBankReq, &BankModel::btnBankCancel,
-                                                      &BankModel::btnQueryBankCurrents};
+constexpr ControlState BankTransferModel::* kBankInputs[] = {&BankTransferModel::bank, &BankTransferModel::direction,
+                                                     &BankTransferModel::bankPassword, &BankTransferModel::amount,
+                                                     &BankTransferModel::amountAgain};
+constexpr ControlState BankTransferModel::* kBankButtons[] = {&BankTransferModel::send, &BankTransferModel::cancel,
+                                                      &BankTransferModel::queryJournal};
 
 void AgentClientCheck(AnswerContext& c) {
   SessionModel& m = c.model;
   AgentModel& a = m.agent;
-  a.btnCombineClientCheck.Enabled = true;
+  a.clientCheck.check.Enabled = true;
   if (!AskedFrom(m, "TabsEntrust", "TabsCombineEntrust")) return;
-  ControlState& combo = a.CboCombineEntrustCheckClientId;
+  ControlState& combo = a.clientCheck.client;
   if (!AnswerOk(c.op)) {
-    a.EdtCombineEntrustCheckPass.TextSelected = true;
-    m.FocusIfEnabled(a.CboCombineEntrustCheckClientId, "CboCombineEntrustCheckClientId");
+    a.clientCheck.password.TextSelected = true;
+    m.FocusIfEnabled(a.clientCheck.client, "CboCombineEntrustCheckClientId");
     return;
   }
   std::string row = FirstAnswerRow(c.op.AnswerBody);
@@ -69,10 +69,10 @@ void AgentClientCheck(AnswerContext& c) {
       std::find(m.CheckedAgentClients.begin(), m.CheckedAgentClients.end(), TrimText(client)) !=
           m.CheckedAgentClients.end())
     return;
-  const std::string& typed = a.EdtCombineEntrustCheckPass.Text;
+  const std::string& typed = a.clientCheck.password.Text;
   int at = FindRowByField(m.AgentClients, 0, '|', client);
   if (at >= 0) SetFieldInPlace(m.AgentClients[at], typed, 2);
-  a.dxTreeListCombineEntrustCheckedClients.Rows.push_back(client + '|' + name);
+  a.clientCheck.checkedClients.Rows.push_back(client + '|' + name);
   m.CheckedAgentClients.push_back(TrimText(client));
   for (std::size_t i = 0; i < combo.Items.size(); ++i)
     if (FirstWord(combo.Items[i]) == client) {
@@ -81,15 +81,15 @@ void AgentClientCheck(AnswerContext& c) {
     }
   if (!combo.Items.empty()) {
     combo.ItemIndex = 0;
-    m.FocusIfEnabled(a.CboCombineEntrustCheckClientId, "CboCombineEntrustCheckClientId");
-    a.EdtCombineEntrustCheckPass.Text.clear();
+    m.FocusIfEnabled(a.clientCheck.client, "CboCombineEntrustCheckClientId");
+    a.clientCheck.password.Text.clear();
   } else {
     combo.ItemIndex = -1;
-    a.GroupBoxCombineEntrustCheck.Visible = false;
-    a.PnlCombineEntrustHint.Visible = true;
-    a.pnlCombineEntrust.Visible = true;
+    a.clientCheck.panel.Visible = false;
+    a.ticket.hint.Visible = true;
+    a.orders.panel.Visible = true;
     c.host.ResetAgentTicket();
-    a.TabSCombineEntrustConfig.Visible = true;
+    a.settings.page.Visible = true;
     ShowStatusText(m, '0', "恭喜，所有代理客户验证成功！");
   }
   if (combo.Items.empty()) --m.AgentCheckCountdown;
@@ -99,10 +99,10 @@ void AgentClientCheck(AnswerContext& c) {
     // The combo's change handler: the stored password of the selected client.
     std::string next = FirstWord(combo.Items[combo.ItemIndex]);
     int r = FindRowByField(m.AgentClients, 0, '|', next);
-    a.EdtCombineEntrustCheckPass.Text = r >= 0 ? GetField(m.AgentClients[r], 2) : std::string();
+    a.clientCheck.password.Text = r >= 0 ? GetField(m.AgentClients[r], 2) : std::string();
     c.host.CheckAgentClient();
   } else {
-    a.GroupBoxCombineEntrustCheck.Tag = 0;
+    a.clientCheck.panel.Tag = 0;
   }
 }
 
@@ -110,10 +110,10 @@ void TradePasswordChanged(AnswerContext& c) {
   SessionModel& m = c.model;
   m.ActivePage = "TabSModiPass";
   if (!AnswerOk(c.op)) {
-    m.FocusIfEnabled(m.bank.EdtOldPass, "EdtOldPass");
+    m.FocusIfEnabled(m.bank.password.oldPassword, "EdtOldPass");
     return;
   }
-  c.op.TradePassword = m.bank.EdtNewPass.Text;
+  c.op.TradePassword = m.bank.password.newPassword.Text;
   for (std::string& row : m.AgentClients) {
     double no = 0;
     if (TryTextToFloat(GetField(row, 0), no) && no == c.op.ClientNo) {
@@ -121,8 +121,8 @@ void TradePasswordChanged(AnswerContext& c) {
       break;
     }
   }
-  for (ControlState* e : {&m.bank.EdtOldPass, &m.bank.EdtNewPass, &m.bank.EdtNewPass2}) e->Text.clear();
-  m.FocusIfEnabled(m.bank.EdtOldPass, "EdtOldPass");
+  for (ControlState* e : {&m.bank.password.oldPassword, &m.bank.password.newPassword, &m.bank.password.newPasswordAgain}) e->Text.clear();
+  m.FocusIfEnabled(m.bank.password.oldPassword, "EdtOldPass");
   c.state.PasswordChangedFlag = true;
 }
 
@@ -135,24 +135,24 @@ void FundPasswordChecked(AnswerContext& c) {
   SessionModel& m = c.model;
   bool reservation = AskedFrom(m, "TabsServers", "TabBespeakFund");
   bool ok = AnswerOk(c.op);
-  if (ok) c.op.FundPassword = m.bank.EdtClientMovePass.Text;
+  if (ok) c.op.FundPassword = m.bank.transfer.fundPassword.Text;
   // Proven or not, the typed password does not stay in its field.
-  WipeText(m.bank.EdtClientMovePass.Text);
+  WipeText(m.bank.transfer.fundPassword.Text);
   if (!ok) c.host.CenteredMessageBox(m.LastStatusText, BoxType::Error, kButtonsOk);
   if (reservation) {
-    for (ControlState* e : {&m.bank.EdtBaspeakFundBalance, &m.bank.DtpBaspeakFundPreDate, &m.bank.EdtBaspeakFundRemark}) {
+    for (ControlState* e : {&m.bank.withdrawal.amount, &m.bank.withdrawal.date, &m.bank.withdrawal.remark}) {
       e->Enabled = ok;
-      e->ButtonFace = !ok && e == &m.bank.EdtBaspeakFundBalance;
+      e->ButtonFace = !ok && e == &m.bank.withdrawal.amount;
     }
-    m.bank.BtnBaspeakFundOk.Enabled = true;
-    m.bank.BtnBaspeakFundCancel.Enabled = true;
+    m.bank.withdrawal.send.Enabled = true;
+    m.bank.withdrawal.cancel.Enabled = true;
     return;
   }
-  for (ControlState BankModel::* e : kBankInputs) LockInput(m.bank.*e, ok);
-  for (ControlState BankModel::* b : kBankButtons) (m.bank.*b).Enabled = ok;
-  m.bank.sbtnModiDrawPass.Enabled = true;
-  if (ok) m.FocusIfEnabled(m.bank.ComboBoxBankId, "ComboBoxBankId");
-  else m.FocusIfEnabled(m.bank.EdtClientMovePass, "EdtClientMovePass");
+  for (ControlState BankTransferModel::* e : kBankInputs) LockInput(m.bank.transfer.*e, ok);
+  for (ControlState BankTransferModel::* b : kBankButtons) (m.bank.transfer.*b).Enabled = ok;
+  m.bank.transfer.changeFundPassword.Enabled = true;
+  if (ok) m.FocusIfEnabled(m.bank.transfer.bank, "ComboBoxBankId");
+  else m.FocusIfEnabled(m.bank.transfer.fundPassword, "EdtClientMovePass");
   c.host.FundPasswordChecked(ok);
 }
 
@@ -164,7 +164,7 @@ void FundPasswordChanged(AnswerContext& c) {
   }
   c.op.FundPassword = m.PendingFundPassword;
   WipeText(m.PendingFundPassword);
-  for (ControlState* e : {&m.bank.EdtOldPass, &m.bank.EdtNewPass, &m.bank.EdtNewPass2}) e->Text.clear();
+  for (ControlState* e : {&m.bank.password.oldPassword, &m.bank.password.newPassword, &m.bank.password.newPasswordAgain}) e->Text.clear();
   c.host.CenteredMessageBox("资金密码修改成功！", BoxType::Information, kButtonsOk);
 }
 

@@ -148,7 +148,7 @@ class CodeAnswers {
     if (TicketsAnswer()) m_.NormalCodeCheckSequence.clear();
     bool ok = AnswerOk(c_.op);
     ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
-    if (Open("frmnewCombineEntrust") && !m_.agent.frmnewCombineEntrust.CheckField.Text.empty())
+    if (Open("frmnewCombineEntrust") && !m_.agent.generalForm.checkedCode.Text.empty())
       return GeneralDialog(ok, r);
     if (NormalAsked()) {
       if (Open("frmModiPrice")) {
@@ -177,30 +177,30 @@ class CodeAnswers {
       return;
     }
     if (DialogAsked("TabsStopEntrust", kStopDialog)) {
-      StopEntrustDialogModel& stop = m_.dialogs.frmStopEntrust;
-      if (!ok) return MarkAndFocus(kStopDialog, stop, &StopEntrustDialogModel::EdtStopEntrustCode);
+      StopEntrustDialogModel& stop = m_.dialogs.stop;
+      if (!ok) return MarkAndFocus(kStopDialog, stop, &StopEntrustDialogModel::code);
       c_.op.CurrentExchType = r.exch;
-      stop.lblEnableBalaStop.Text = r.Funds();
-      stop.lblDownLimitedStop.Text = r.down;
-      stop.lblUpLimitedStop.Text = r.up;
-      stop.PriceStep.Text = r.step;
-      stop.MinAmount.Text = std::to_string(AsInt(r.minLots));
+      stop.available.Text = r.Funds();
+      stop.downLimit.Text = r.down;
+      stop.upLimit.Text = r.up;
+      stop.priceStep.Text = r.step;
+      stop.minOpenHands.Text = std::to_string(AsInt(r.minLots));
       return;
     }
     if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) {
-      PriceSpringEntrustDialogModel& d = m_.dialogs.frmPriceSpringEntrust;
-      if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &PriceSpringEntrustDialogModel::EdtPriceSpringEntrustCode);
+      PriceSpringEntrustDialogModel& d = m_.dialogs.priceTrigger;
+      if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &PriceSpringEntrustDialogModel::code);
       c_.op.CurrentExchType = r.exch;
-      d.lblEnableBala.Text = r.Funds();
-      d.lblDownLimited.Text = r.down;
-      d.lblUpLimited.Text = r.up;
-      KeepLots(d.PriceStep, d.MinAmount, d.MaxAmount, r);
+      d.available.Text = r.Funds();
+      d.downLimit.Text = r.down;
+      d.upLimit.Text = r.up;
+      KeepLots(d.priceStep, d.minOpenHands, d.maxOpenHands, r);
       return;
     }
     if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog))
-      return TwoLegContract(ok, r, kBusinSpringDialog, m_.dialogs.frmBusinSpringEntrust);
+      return TwoLegContract(ok, r, kBusinSpringDialog, m_.dialogs.fillTrigger);
     if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog))
-      return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.frmArbitrageEntrust);
+      return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.arbitrage);
     if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
       if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.code, "EdtBatchEntrustCode");
       c_.op.CurrentExchType = r.exch;
@@ -238,19 +238,19 @@ class CodeAnswers {
   template <class Dialog>
   void TwoLegContract(bool ok, const ContractRow& r, std::string_view name, Dialog& d) {
     using M = Dialog;
-    const bool second = SecondLeg(d.EdtCode, d.SecondLegSequences);
-    if (!ok) return MarkAndFocus(name, d, second ? &M::EdtCode2 : &M::EdtCode);
+    const bool second = SecondLeg(d.code, d.secondLegSequences);
+    if (!ok) return MarkAndFocus(name, d, second ? &M::secondCode : &M::code);
     // Each leg's exchange for its price check.
     if (!second) c_.op.CurrentExchType = r.exch;
-    (second ? d.ExchType2 : d.ExchType).Text = r.exch;
-    if constexpr (requires { d.lblEnableBala2; }) (second ? d.lblEnableBala2 : d.lblEnableBala).Text = r.Funds();
-    else if (!second) d.lblEnableBala.Text = r.Funds();
-    (second ? d.lblDownLimited2 : d.lblDownLimited).Text = r.down;
-    (second ? d.lblUpLimited2 : d.lblUpLimited).Text = r.up;
-    if (second) KeepLots(d.PriceStep2, d.MinAmount2, d.MaxAmount2, r);
-    else KeepLots(d.PriceStep, d.MinAmount, d.MaxAmount, r);
-    if constexpr (requires { d.LastPriceInt; })
-      (second ? d.LastPriceInt2 : d.LastPriceInt).Text = std::to_string(AsInt(r.last));
+    (second ? d.secondExchange : d.exchange).Text = r.exch;
+    if constexpr (requires { d.secondAvailable; }) (second ? d.secondAvailable : d.available).Text = r.Funds();
+    else if (!second) d.available.Text = r.Funds();
+    (second ? d.secondDownLimit : d.downLimit).Text = r.down;
+    (second ? d.secondUpLimit : d.upLimit).Text = r.up;
+    if (second) KeepLots(d.secondPriceStep, d.secondMinOpenHands, d.secondMaxOpenHands, r);
+    else KeepLots(d.priceStep, d.minOpenHands, d.maxOpenHands, r);
+    if constexpr (requires { d.lastPrice; })
+      (second ? d.secondLastPrice : d.lastPrice).Text = std::to_string(AsInt(r.last));
   }
 
   // Price step, and the minimum and maximum lots per opening order.
@@ -266,34 +266,34 @@ class CodeAnswers {
   }
 
   void GeneralDialog(bool ok, const ContractRow& r) {
-    GeneralFormDialogModel& d = m_.agent.frmnewCombineEntrust;
-    bool first = d.CheckField.Text == "contractcode";
-    ControlState& checked = first ? d.Checked1 : d.Checked2;
-    d.StatxHint.Text.clear();
+    GeneralFormDialogModel& d = m_.agent.generalForm;
+    bool first = d.checkedCode.Text == "contractcode";
+    ControlState& checked = first ? d.firstChecked : d.secondChecked;
+    d.hint.Text.clear();
     if (!ok) {
       checked.Checked = false;
-      d.StatxHint.Text = (first ? d.PendingHint1 : d.PendingHint2).Text;
+      d.hint.Text = (first ? d.firstPendingHint : d.secondPendingHint).Text;
       return;
     }
     c_.op.CurrentExchType = r.exch;
-    d.ComboBoxExchtype.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
-    Hedge(r, d.chkHedge);
-    ExchangeAccount(r, m_.agent.lblAccount);
-    m_.agent.lblEnableBala.Text = r.Funds();
+    d.exchange.ItemIndex = ClampToInt(static_cast<double>(AsInt(r.exch))) - 1;
+    Hedge(r, d.hedge);
+    ExchangeAccount(r, m_.agent.orderPageAccount);
+    m_.agent.orderPageAvailable.Text = r.Funds();
     m_.ticket.normal.downLimit.Text = r.down;
     m_.ticket.normal.upLimit.Text = r.up;
-    d.UpLimited.Text = TrimText(r.up);
-    d.DownLimited.Text = TrimText(r.down);
-    d.PriceStep.Text = FormatMoney(TextToFloat(r.step, 0), false);
+    d.upLimit.Text = TrimText(r.up);
+    d.downLimit.Text = TrimText(r.down);
+    d.priceStep.Text = FormatMoney(TextToFloat(r.step, 0), false);
     checked.Checked = true;
-    CodeCase(r, first ? d.edtcontractcode : d.edtsecondcode);
-    const ControlState& second = d.edtsecondcode;
+    CodeCase(r, first ? d.code : d.secondCode);
+    const ControlState& second = d.secondCode;
     if (second.Text.empty() || !second.Enabled) return;
-    d.CombineCode.Text.clear();
+    d.combinedCode.Text.clear();
     std::string body = RequestPrefix(c_.op);
-    for (const std::string& f : {SelectedWord(d.ComboBoxExchtype), m_.agent.lblAccount.Text, d.edtcontractcode.Text,
-                                 second.Text, std::string(), SelectedWord(d.ComboBoxNewCombineEntrustHd),
-                                 SelectedWord(d.ComboBoxNewCombineEntrustBs)})
+    for (const std::string& f : {SelectedWord(d.exchange), m_.agent.orderPageAccount.Text, d.code.Text,
+                                 second.Text, std::string(), SelectedWord(d.openClose),
+                                 SelectedWord(d.side)})
       body += f + '|';
     SendNow(c_, 5508, std::move(body));
   }
@@ -311,13 +311,13 @@ class CodeAnswers {
     SessionModel::Control& price = m_.ticket.normal.price;
     price.ShowHint = r.UpperCase();
     if (price.ShowHint) price.Hint = plat::Utf8ToGbk("价格输入0表示按市价委托");
-    ExchangeAccount(r, m_.agent.lblAccount);
-    m_.agent.lblEnableBala.Text = r.Funds();
+    ExchangeAccount(r, m_.agent.orderPageAccount);
+    m_.agent.orderPageAvailable.Text = r.Funds();
     t.normal.downLimit.Text = r.down;
     t.normal.upLimit.Text = r.up;
     CodeCase(r, t.normal.code);
     c_.state.QuoteCodesChanged = true;
-    t.normal.bar.account.Text = m_.agent.lblAccount.Text;
+    t.normal.bar.account.Text = m_.agent.orderPageAccount.Text;
     t.normal.bar.available.Text = r.Funds();
     t.normal.bar.lastPrice.Text = TrimText(r.last);
     t.normal.bar.limits.Text = TrimText(r.down) + "~" + TrimText(r.up);
@@ -342,20 +342,20 @@ class CodeAnswers {
   void AgentTicket(const ContractRow& r) {
     AgentModel& a = m_.agent;
     c_.op.CurrentExchType = r.exch;
-    Hedge(r, a.chkCombineEntrustHedge);
-    bool asset = a.lblCombineType.Text == plat::Utf8ToGbk("资产帐号");
-    a.lblEnableBalaCombine.Text = asset ? r.Funds() : "-";
-    a.lblDownLimitedCombine.Text = r.down;
-    a.lblUpLimitedCombine.Text = r.up;
-    a.CombinePriceStep.Text = r.step;
-    a.CombineMinAmount.Text = std::to_string(AsInt(r.minLots));
-    a.CombineMaxAmount.Text = std::to_string(AsInt(r.maxLots));
-    CodeCase(r, a.EdtCombineEntrustCode);
-    if (!asset && a.CboGroupId.Tag == 1) {
-      std::string code = SelectedWord(a.ComboBoxCombineEntrustHd);
+    Hedge(r, a.ticket.hedge);
+    bool asset = a.ticket.accountKind.Text == plat::Utf8ToGbk("资产帐号");
+    a.ticket.available.Text = asset ? r.Funds() : "-";
+    a.ticket.downLimit.Text = r.down;
+    a.ticket.upLimit.Text = r.up;
+    a.ticket.priceStep.Text = r.step;
+    a.ticket.minOpenHands.Text = std::to_string(AsInt(r.minLots));
+    a.ticket.maxOpenHands.Text = std::to_string(AsInt(r.maxLots));
+    CodeCase(r, a.ticket.code);
+    if (!asset && a.ticket.group.Tag == 1) {
+      std::string code = SelectedWord(a.ticket.openClose);
       // Field 7 is the most an opening order may carry, no closing unit: closing leaves
       // the unit empty, which tests nothing.
-      a.lblCombineEntrustUnit.Text = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
+      a.ticket.unit.Text = code == "1" ? std::to_string(AsInt(r.minLots)) : std::string();
     }
   }
 
@@ -369,7 +369,7 @@ class CodeAnswers {
     t.pre.downLimit.Text = r.down;
     t.pre.upLimit.Text = r.up;
     CodeCase(r, t.pre.code);
-    t.pre.bar.account.Text = m_.agent.lblAccount.Text;
+    t.pre.bar.account.Text = m_.agent.orderPageAccount.Text;
     t.pre.bar.available.Text = r.funds;
     t.pre.bar.lastPrice.Text = TrimText(r.last);
     t.pre.bar.limits.Text = TrimText(r.down) + "~" + TrimText(r.up);
@@ -438,13 +438,13 @@ class CodeAnswers {
 
   void AgentPriceChecked(const PriceAnswer& p) {
     AgentModel& a = m_.agent;
-    if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustPrice, "EdtCombineEntrustPrice");
-    a.lblMaxAmountCombine.Text = p.max;
+    if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.ticket.price, "EdtCombineEntrustPrice");
+    a.ticket.maxHands.Text = p.max;
     m_.ticket.normal.bar.maxAmount.Text = p.maxTrim;
-    if (OverMaximum(a.EdtCombineEntrustAmount, p.maxTrim)) {
+    if (OverMaximum(a.ticket.amount, p.maxTrim)) {
       Warn("超出最大可委托量" + Utf(p.max) + "手。");
       if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
-        MarkAndFocus(Key("CombineEntrust"), a.EdtCombineEntrustAmount, "EdtCombineEntrustAmount");
+        MarkAndFocus(Key("CombineEntrust"), a.ticket.amount, "EdtCombineEntrustAmount");
     }
   }
 
@@ -465,34 +465,34 @@ class CodeAnswers {
 
   void StopPriceChecked(const PriceAnswer& a) {
     using M = StopEntrustDialogModel;
-    DialogPriceChecked(a, kStopDialog, m_.dialogs.frmStopEntrust, &M::EdtStopEntrustPrice, &M::lblMaxAmountStop,
-                       &M::EdtStopEntrustAmount, &M::EdtStopEntrustPrice);
+    DialogPriceChecked(a, kStopDialog, m_.dialogs.stop, &M::price, &M::maxHands,
+                       &M::amount, &M::price);
   }
 
   void PriceSpringPriceChecked(const PriceAnswer& a) {
     using M = PriceSpringEntrustDialogModel;
-    DialogPriceChecked(a, kPriceSpringDialog, m_.dialogs.frmPriceSpringEntrust, &M::EdtComparePrice,
-                       &M::lblMaxAmount, &M::EdtPriceSpringEntrustAmount, &M::EdtPriceSpringLimitedPrice);
+    DialogPriceChecked(a, kPriceSpringDialog, m_.dialogs.priceTrigger, &M::comparePrice,
+                       &M::maxHands, &M::amount, &M::limitPrice);
   }
 
   void BusinSpringPriceChecked(const PriceAnswer& a) {
     using M = BusinSpringEntrustDialogModel;
-    M& d = m_.dialogs.frmBusinSpringEntrust;
-    bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
-    if (!a.ok) return MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtLimitedPrice : &M::EdtPrice);
-    (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = a.max;
-    if (!a.max.empty() && AmountOverMaximum((second ? d.EdtAmount2 : d.EdtAmount).Text, a.maxTrim)) {
+    M& d = m_.dialogs.fillTrigger;
+    bool second = SecondLeg(d.price, d.secondLegSequences);
+    if (!a.ok) return MarkAndFocus(kBusinSpringDialog, d, second ? &M::secondLimitPrice : &M::price);
+    (second ? d.secondMaxHands : d.maxHands).Text = a.max;
+    if (!a.max.empty() && AmountOverMaximum((second ? d.secondAmount : d.amount).Text, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      MarkAndFocus(kBusinSpringDialog, d, second ? &M::EdtAmount2 : &M::EdtAmount);
+      MarkAndFocus(kBusinSpringDialog, d, second ? &M::secondAmount : &M::amount);
     }
   }
 
   void ArbitragePriceChecked(const PriceAnswer& a) {
     using M = ArbitrageEntrustDialogModel;
-    M& d = m_.dialogs.frmArbitrageEntrust;
-    bool second = SecondLeg(d.EdtPrice, d.SecondLegSequences);
-    if (!a.ok) return MarkAndFocus(kArbitrageDialog, d, second ? &M::CBoBs2 : &M::CBoBs);
-    (second ? d.lblMaxAmount2 : d.lblMaxAmount).Text = a.max;
+    M& d = m_.dialogs.arbitrage;
+    bool second = SecondLeg(d.price, d.secondLegSequences);
+    if (!a.ok) return MarkAndFocus(kArbitrageDialog, d, second ? &M::secondSide : &M::side);
+    (second ? d.secondMaxHands : d.maxHands).Text = a.max;
   }
 
   void BatchPriceChecked(const PriceAnswer& a) {
@@ -517,18 +517,18 @@ class CodeAnswers {
 
   void ComparePriceChecked() {
     using M = PriceSpringEntrustDialogModel;
-    M& d = m_.dialogs.frmPriceSpringEntrust;
+    M& d = m_.dialogs.priceTrigger;
     if (!(m_.RequestPage == "TabsEntrust" && m_.RequestSubPage == "TabsPriceSpringEntrust" &&
           Open(kPriceSpringDialog)))
       return;
-    if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d, &M::EdtComparePrice);
+    if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d, &M::comparePrice);
     std::string max = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
-    d.lblMaxAmount.Text = max;
-    if (max.empty() || !AmountOverMaximum(d.EdtPriceSpringEntrustAmount.Text, TrimText(max))) return;
+    d.maxHands.Text = max;
+    if (max.empty() || !AmountOverMaximum(d.amount.Text, TrimText(max))) return;
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("委托手数大于最大开仓量[" + Utf(max) + "]！", BoxType::Warning, kButtonsOk);
-    m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::EdtPriceSpringLimitedPrice));
-    FocusIfEnabled(kPriceSpringDialog, d, &M::EdtPriceSpringEntrustAmount);
+    m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::limitPrice));
+    FocusIfEnabled(kPriceSpringDialog, d, &M::amount);
   }
 
   AnswerContext& c_;

@@ -199,7 +199,7 @@ void ConditionalAnswers::ResetStopEditors() {
   m.stopDefaults.editable = false;
   m.stopDefaults.addCaption = "增加";
   m.stopDefaults.modifyCaption = "修改";
-  m.dialogs.EdtStopEntrustCodeConfig.Text.clear();
+  m.dialogs.stopDefaultsCode.Text.clear();
   m.stopDefaults.amount = m.stopDefaults.lossTicks = m.stopDefaults.profitTicks = 1;
   m.stopDefaults.codes.ItemIndex = m.stopDefaults.codes.Items.empty() ? -1 : 0;
 }
@@ -226,7 +226,7 @@ void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows
     const std::string def =
         cb.ItemIndex >= 0 && cb.ItemIndex < static_cast<int>(cb.Items.size()) ? FirstWord(cb.Items[cb.ItemIndex]) : "";
     std::string row =
-        FieldsRow({m.dialogs.EdtStopEntrustCodeConfig.Text, def, std::to_string(m.stopDefaults.amount),
+        FieldsRow({m.dialogs.stopDefaultsCode.Text, def, std::to_string(m.stopDefaults.amount),
                    std::to_string(m.stopDefaults.lossTicks), std::to_string(m.stopDefaults.profitTicks)});
     if (at >= 0) {
       list.Lines[at] = std::move(row);

@@ -97,8 +97,8 @@ class OrderAnswers {
         m_.ticket.normal.price.Text.clear();
         m_.ticket.normal.amount.Text.clear();
         TicketModel& t = m_.ticket;
-        for (ControlState* l : {&m_.agent.lblAccount, &m_.agent.lblEnableBala, &t.normal.downLimit, &t.normal.upLimit,
-                                &m_.agent.lblMaxAmountCombine, &t.normal.bar.account, &t.normal.bar.available,
+        for (ControlState* l : {&m_.agent.orderPageAccount, &m_.agent.orderPageAvailable, &t.normal.downLimit, &t.normal.upLimit,
+                                &m_.agent.ticket.maxHands, &t.normal.bar.account, &t.normal.bar.available,
                                 &t.normal.bar.lastPrice, &t.normal.bar.limits, &t.normal.bar.maxAmount})
           l->Text.clear();
         for (const TicketField& f : kNormalTicketFields)

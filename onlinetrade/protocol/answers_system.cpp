@@ -147,7 +147,7 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
     case 5998: {
       if (failed) return;
       std::string info = rows.empty() ? std::string() : GetField(rows[0], 2);
-      m.system.MemoSystemInfo.Text = TrimText(info).empty() ? ReplaceAllText(op.ProductKind, "^", "\r\n") : info;
+      m.system.info.Text = TrimText(info).empty() ? ReplaceAllText(op.ProductKind, "^", "\r\n") : info;
       m.ActivePage = "TabSConfig";
       m.ActiveConfigPage = "TabSLogin";
       pages_.PageControlConfigChange();
@@ -157,7 +157,7 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
     case 9001:
       if (failed) return;
       op.ServerClientVersion = TrimText(rows.empty() ? std::string() : GetField(rows[0], 0));
-      m.system.EdtNewVer.Text = op.ServerClientVersion;
+      m.system.offeredVersion.Text = op.ServerClientVersion;
       return;
     case 9002:
       if (failed) {

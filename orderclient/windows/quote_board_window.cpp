@@ -250,8 +250,13 @@ void TMarketPrice_Form::WriteRow(int r, const RecSingleQuote& q) {
 }
 
 void TMarketPrice_Form::UpdateQuoteRow(const RecSingleQuote& rec) {
+  // On a board of thousands of rows the record and the row's cells are rarely in the cache:
+  // their loads are started together rather than met one by one.
+  const char* recBytes = reinterpret_cast<const char*>(&rec);
+  for (std::size_t at = 0; at < sizeof rec; at += 64) __builtin_prefetch(recBytes + at);
   const int r = FindRow(TrimText(rec.Commodity));
   if (r >= 0) {
+    dxTreeList->Model().PrefetchRow(r);
     WriteRow(r, rec);
     if (r == dxTreeList->FocusedRow() && deep_) deep_->ShowQuote(rec);
   }

@@ -370,6 +370,7 @@ TEST_F(TradeBackEnd, RefusesClosedMarketsAndPricesBeyondTheLimitsAndAnnouncesOpe
   const std::string order = "R|||6021|||8001|secret|SHFE|rb2605|0|0|0|1|";
   EXPECT_EQ(Ask(c, order + "3300.00|8001|||"), "A|||N|-11|" + sim::ToGbk("交易所未处于开盘状态，不能报单") + "|");
 
+  EXPECT_TRUE(log_.WaitFor("trade: exchange SHFE is closed", 5000));
   model_.AdvanceClock(60);
   EXPECT_EQ(Next(c), std::string("S|1|1|SHFE|") + '\0');
   EXPECT_TRUE(log_.WaitFor("trade: exchange SHFE opens", 5000));

@@ -100,22 +100,22 @@ class KLineViewBuilder {
 
   // The bars become the view's own and its time axis; every pane is calculated again.
   void SetBars(const std::vector<BarRecord>& bars) {
-    view->Bars = bars;
-    view->BarCount = static_cast<std::uint32_t>(bars.size());
-    view->SlotTimes.clear();
-    for (const BarRecord& b : bars) view->SlotTimes.push_back(b.time);
-    view->SlotCount = view->BarCount;
+    view->Data().bars = bars;
+    view->Data().barCount = static_cast<std::uint32_t>(bars.size());
+    view->Data().slotTimes.clear();
+    for (const BarRecord& b : bars) view->Data().slotTimes.push_back(b.time);
+    view->Data().slotCount = view->Data().barCount;
     Recalculate();
   }
 
   void Recalculate() {
-    for (auto& head : view->PanePrimary) {
+    for (auto& head : view->Panes().primary) {
       if (!head) continue;
       std::uint8_t kind = 0;
       std::uint32_t multiplier = 0;
       view->SeriesType(kind, multiplier);
       (void)head->Calculate(view->Handle(), view->Code, kind, static_cast<std::int32_t>(multiplier), view->NameEntry,
-                            view->Bars.data(), view->BarCount, true, false);
+                            view->Data().bars.data(), view->Data().barCount, true, false);
     }
   }
 

@@ -115,47 +115,47 @@ std::string NameOf(const CZkIndex* x) { return x ? plat::FieldToUtf8(x->Name, si
 TEST_F(KLineForm, PanesLoadByNameWithFallbacksAndDefaultRatios) {
   TTechForm& f = Make(cu, {"K", "NOPE", "MACD"});
   ASSERT_EQ(f.PaneCount(), 3);
-  EXPECT_EQ(f.SelectedPane, 2);
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
-  EXPECT_EQ(NameOf(f.PanePrimary[1].get()), "VOL") << "an unknown sub-chart indicator falls back";
+  EXPECT_EQ(f.Panes().selected, 2);
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
+  EXPECT_EQ(NameOf(f.Panes().primary[1].get()), "VOL") << "an unknown sub-chart indicator falls back";
   EXPECT_EQ(plat::FieldToString(f.attributes.indicatorNames[1], 16), "VOL");
-  EXPECT_EQ(NameOf(f.PanePrimary[2].get()), "MACD");
-  EXPECT_NEAR(f.PaneRatios[0], 0.6, 1e-9);
-  EXPECT_NEAR(f.PaneRatios[1], 0.16, 1e-9);
-  EXPECT_NEAR(f.PaneRatios[2], 0.24, 1e-9);
-  EXPECT_EQ(f.BarSeries, -1) << "the constructor loads no data";
+  EXPECT_EQ(NameOf(f.Panes().primary[2].get()), "MACD");
+  EXPECT_NEAR(f.Panes().ratios[0], 0.6, 1e-9);
+  EXPECT_NEAR(f.Panes().ratios[1], 0.16, 1e-9);
+  EXPECT_NEAR(f.Panes().ratios[2], 0.24, 1e-9);
+  EXPECT_EQ(f.Data().series, -1) << "the constructor loads no data";
 }
 
 TEST_F(KLineForm, PaneCountZeroAndStoredRatios) {
   TTechForm& one = Make(cu, {});
   EXPECT_EQ(one.PaneCount(), 1);
-  EXPECT_EQ(one.SelectedPane, 0);
-  EXPECT_DOUBLE_EQ(one.PaneRatios[0], 1.0);
+  EXPECT_EQ(one.Panes().selected, 0);
+  EXPECT_DOUBLE_EQ(one.Panes().ratios[0], 1.0);
   const float stored[5] = {0.5f, 0.3f, 0, 0, 0};
   TTechForm& f = Make(cu, {"K", "VOL", "MACD"}, stored);
-  EXPECT_NEAR(f.PaneRatios[0], 0.5, 1e-6);
-  EXPECT_NEAR(f.PaneRatios[1], 0.3, 1e-6);
-  EXPECT_NEAR(f.PaneRatios[2], 0.2, 1e-6);
+  EXPECT_NEAR(f.Panes().ratios[0], 0.5, 1e-6);
+  EXPECT_NEAR(f.Panes().ratios[1], 0.3, 1e-6);
+  EXPECT_NEAR(f.Panes().ratios[2], 0.2, 1e-6);
 }
 
 TEST_F(KLineForm, OverlaysTakeTheOwnInstrumentOnceAndShareOneScale) {
   TTechForm& f = Make(cu, {"K", "VOL"});
   f.AddOverlay(cu, true, false);
   f.AddOverlay(cu, true, false);
-  ASSERT_EQ(OverlayCount(f.Overlays.get()), 1) << "the own instrument once, then refused";
-  EXPECT_EQ(NameOf(f.Overlays->Index.get()), "CLOSE");
-  EXPECT_GE(f.Overlays->SeriesIndex, 0);
+  ASSERT_EQ(OverlayCount(f.Data().overlays.get()), 1) << "the own instrument once, then refused";
+  EXPECT_EQ(NameOf(f.Data().overlays->Index.get()), "CLOSE");
+  EXPECT_GE(f.Data().overlays->SeriesIndex, 0);
   f.AddOverlay(al, false, false);
-  ASSERT_EQ(OverlayCount(f.Overlays.get()), 2);
-  EXPECT_EQ(f.Overlays->Mode, 0);
-  EXPECT_EQ(f.Overlays->Next->Mode, 0);
+  ASSERT_EQ(OverlayCount(f.Data().overlays.get()), 2);
+  EXPECT_EQ(f.Data().overlays->Mode, 0);
+  EXPECT_EQ(f.Data().overlays->Next->Mode, 0);
   EXPECT_FALSE(f.SpreadOn());
   const KLinePaneState s = f.KLineState();
   ASSERT_EQ(s.overlaid.size(), 2u);
   EXPECT_TRUE(s.overlaid[0].ownFlag);
   f.RemoveOverlays();
-  EXPECT_EQ(f.Overlays, nullptr);
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
+  EXPECT_EQ(f.Data().overlays, nullptr);
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
 }
 
 TEST_F(KLineForm, SpreadReplacesTheMainIndicatorUntilAnOverlayEndsIt) {
@@ -163,15 +163,15 @@ TEST_F(KLineForm, SpreadReplacesTheMainIndicatorUntilAnOverlayEndsIt) {
   f.AddOverlay(al, true, false);
   f.StartArbitrage(al, 3, kSpreadBoth, false);
   ASSERT_TRUE(f.SpreadOn());
-  EXPECT_EQ(OverlayCount(f.Overlays.get()), 1);
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "套利分析");
-  EXPECT_EQ(f.PanePrimary[0]->ChartKind(), 2u);
+  EXPECT_EQ(OverlayCount(f.Data().overlays.get()), 1);
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "套利分析");
+  EXPECT_EQ(f.Panes().primary[0]->ChartKind(), 2u);
   EXPECT_FALSE(f.KLineState().overlaid[0].ownFlag) << "the page keeps the spread flag";
   f.AddOverlay(cu, true, false);
   EXPECT_FALSE(f.SpreadOn());
-  EXPECT_EQ(NameOf(f.PanePrimary[0].get()), "K");
-  EXPECT_EQ(OverlayCount(f.Overlays.get()), 1);
-  EXPECT_EQ(f.Overlays->Instrument, cu);
+  EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
+  EXPECT_EQ(OverlayCount(f.Data().overlays.get()), 1);
+  EXPECT_EQ(f.Data().overlays->Instrument, cu);
 }
 
 TEST_F(KLineForm, ReloadsOfOneInstrumentWithinTwoSecondsHappenOnce) {
@@ -209,11 +209,11 @@ TEST_F(KLineForm, ExRightsOnlyForStockMarkets) {
   WriteRecords(DataFile("SH", "weight/600010.wgt"), std::vector<WeightRecord>{w, w}, "torn");
   TTechForm& stock = Make(stock600010, {"K"});
   EXPECT_TRUE(stock.LoadWeights());
-  EXPECT_EQ(stock.Weights.size(), 2u);
+  EXPECT_EQ(stock.Data().weights.size(), 2u);
   EXPECT_EQ(Calls("weights 0 0"), 1);
   TTechForm& future = Make(cu, {"K"});
   EXPECT_FALSE(future.LoadWeights());
-  EXPECT_TRUE(future.Weights.empty());
+  EXPECT_TRUE(future.Data().weights.empty());
   EXPECT_EQ(Calls("weights 1"), 0);
 }
 
@@ -227,10 +227,10 @@ TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
   WriteRecords(DataFile("SHFE", "base/cu06012.idx"), std::vector<char>(bytes.begin(), bytes.end()));
   TTechForm& f = Make(cu, {"K"});
   f.LoadInfoMines(true);
-  ASSERT_EQ(f.InfoMines.size(), 7u);
+  ASSERT_EQ(f.Data().infoMines.size(), 7u);
   EXPECT_EQ(Calls("f10"), 0) << "no right to the market";
-  EXPECT_EQ(f.FindInfoMine(20120101, 20120204), 3);
-  EXPECT_NE(f.InfoMineTipText(20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
+  EXPECT_EQ(FindInfoMine(f.Data().infoMines, 20120101, 20120204), 3);
+  EXPECT_NE(InfoMineTipText(f.Data().infoMines, 20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
   QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
   f.LoadInfoMines(true);
   EXPECT_EQ(Calls("f10 1 0 2"), 1);
@@ -289,15 +289,15 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
   });
   TTechForm& f = Make(cu, {"K", "VOL"});
   const auto series = [&] {
-    const CDataAgent* s = DataAgentAt(f.BarSeries);
+    const CDataAgent* s = DataAgentAt(f.Data().series);
     return s ? std::pair<int, std::uint32_t>{s->kind, s->parameter} : std::pair<int, std::uint32_t>{-1, 0};
   };
   f.SetCycle(kCycle30Min);
   EXPECT_EQ(f.Cycle(), kCycle30Min);
   EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 30}));
-  const int attached = f.BarSeries;
+  const int attached = f.Data().series;
   f.SetCycle(kCycle30Min);
-  EXPECT_EQ(f.BarSeries, attached) << "the current period again does nothing";
+  EXPECT_EQ(f.Data().series, attached) << "the current period again does nothing";
 
   answer = "7";
   f.SetCycle(kCycleAnyMin);
@@ -319,14 +319,14 @@ TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
   TTechForm& f = Make(cu, {"K"});
   f.AttachSeries(0, false);
   f.LoadBars(false, true, 2);
-  const std::uint32_t bars = f.BarCount;
-  f.BarCount = bars + 1;   // a reload would set it back
-  f.WndProc(f.Handle(), WM_AGENT_DATA, 37, f.BarSeries);
+  const std::uint32_t bars = f.Data().barCount;
+  f.Data().barCount = bars + 1;   // a reload would set it back
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 37, f.Data().series);
   EXPECT_EQ(f.LoadProgress, 37u);
-  EXPECT_EQ(f.BarCount, bars + 1);
-  f.WndProc(f.Handle(), WM_AGENT_DATA, 100, f.BarSeries);
+  EXPECT_EQ(f.Data().barCount, bars + 1);
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 100, f.Data().series);
   EXPECT_EQ(f.LoadProgress, 100u);
-  EXPECT_EQ(f.BarCount, bars);
+  EXPECT_EQ(f.Data().barCount, bars);
 }
 
 
@@ -346,8 +346,8 @@ TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   ASSERT_TRUE(stored->SetFormulaText("OPEN;", 5));
   char name[16] = "CLOSE";
   f.WndProc(f.Handle(), WM_INDEX_CHANGED, reinterpret_cast<plat::WPARAM>(name), 0);
-  EXPECT_STREQ(f.Overlays->Index->FormulaOrEmpty(), "OPEN;");
-  EXPECT_STREQ(f.PanePrimary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
+  EXPECT_STREQ(f.Data().overlays->Index->FormulaOrEmpty(), "OPEN;");
+  EXPECT_STREQ(f.Panes().primary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
 }
 
 }  // namespace

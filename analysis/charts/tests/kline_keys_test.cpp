@@ -93,7 +93,7 @@ class KLineKeys : public testing::KLineUserFixture {
     plat::ProcessMessages();
     return posted;
   }
-  int MainY(const TTechForm& view) const { return (view.PaneRects[0].top + view.PaneRects[0].bottom) / 2; }
+  int MainY(const TTechForm& view) const { return (view.Panes().rects[0].top + view.Panes().rects[0].bottom) / 2; }
 
   TMultiViewMain page{nullptr, kPageNew, ""};
   FakePalette palette;
@@ -107,12 +107,12 @@ TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
   const int x = view.BarCentre(bar);
   view.FormMouseMove(x, MainY(view));
   view.ToggleCrossHair(x, MainY(view));
-  ASSERT_TRUE(view.CrossHairOn);
+  ASSERT_TRUE(view.Pointer().crossHairOn);
   view.FormKeyDown(plat::VK_RETURN, 0);
   const std::vector<plat::MSG> msgs = Posted();
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[0].message, 2541u);
-  EXPECT_EQ(msgs[0].wParam, view.SlotTimes[static_cast<std::size_t>(bar)]);
+  EXPECT_EQ(msgs[0].wParam, view.Data().slotTimes[static_cast<std::size_t>(bar)]);
   EXPECT_EQ(msgs[0].lParam, reinterpret_cast<plat::LPARAM>(&view));
 }
 
@@ -131,9 +131,9 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
     posted.clear();
     view.attributes.property = c.property;
     view.attributes.cycle = c.cycle;
-    view.MousePos = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+    view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
     view.FormKeyDown(plat::VK_RETURN, 0);
-    EXPECT_EQ(view.CrossHairOn != 0, c.crossHairAfter) << c.property;
+    EXPECT_EQ(view.Pointer().crossHairOn != 0, c.crossHairAfter) << c.property;
     const std::vector<plat::MSG> msgs = Posted();
     EXPECT_EQ(msgs.empty() ? 0u : msgs[0].message, c.message) << c.property;
   }
@@ -141,10 +141,10 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
 
 TEST_F(KLineKeys, EscTurnsTheCrossHairOffThenGoesBack) {
   TTechForm& view = Make();
-  view.MousePos = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
-  view.ToggleCrossHair(view.MousePos.x, view.MousePos.y);
+  view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+  view.ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
   view.FormKeyDown(plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.CrossHairOn);
+  EXPECT_FALSE(view.Pointer().crossHairOn);
   EXPECT_EQ(view.SelectedSlot, -1);
   EXPECT_TRUE(Posted().empty());
   view.FormKeyDown(plat::VK_ESCAPE, 0);
@@ -171,8 +171,8 @@ TEST_F(KLineKeys, ZoomKeysStopAtTheEndsAndNeedBars) {
 
 TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
   TTechForm& view = Make();
-  const int last = static_cast<int>(view.SlotCount) - 1;
-  view.CrossHairOn = 1;
+  const int last = static_cast<int>(view.Data().slotCount) - 1;
+  view.Pointer().crossHairOn = 1;
   view.SelectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
   EXPECT_EQ(view.FirstVisibleOverride, -1);
@@ -191,8 +191,8 @@ TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
 
 TEST_F(KLineKeys, CtrlLeftPagesBackAndCtrlRightPinsAgain) {
   TTechForm& view = Make(500);
-  const int full = FullVisibleCount(view.PlotWidth(), view.ZoomLevel);
-  const int pinned = view.PinnedFirst();
+  const int full = FullVisibleCount(view.Geometry().PlotWidth(), view.ZoomLevel);
+  const int pinned = view.Geometry().PinnedFirst();
   ASSERT_GT(pinned, full);
   view.FormKeyDown(plat::VK_LEFT, kCtrlKey);
   EXPECT_EQ(view.FirstVisibleOverride, pinned - (full - 5));
@@ -206,22 +206,22 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
   TTechForm& view = Make();
   ASSERT_EQ(view.PaneCount(), 3);
   const int x = view.BarCentre(view.FirstVisibleBar() + 5);
-  const plat::RECT upper = view.PaneRects[0];
-  const plat::RECT lower = view.PaneRects[1];
+  const plat::RECT upper = view.Panes().rects[0];
+  const plat::RECT lower = view.Panes().rects[1];
   struct Case {
     int to;
     int expected;
   } cases[] = {{upper.top, upper.top + 32}, {lower.bottom + 50, lower.bottom - 32}, {lower.top + 10, lower.top + 10}};
   for (const Case& c : cases) {
-    view.PaneRects[0] = upper;
-    view.PaneRects[1] = lower;
+    view.Panes().rects[0] = upper;
+    view.Panes().rects[1] = lower;
     view.FormMouseDown(true, x, lower.top);
-    ASSERT_EQ(view.DividerDrag, 1);
+    ASSERT_EQ(view.Pointer().dividerDrag, 1);
     view.FormMouseMove(x, c.to);
     view.FormMouseUp(x, c.to);
-    EXPECT_EQ(view.DividerDrag, 0);
-    EXPECT_EQ(view.PaneRects[0].bottom, c.expected) << c.to;
-    EXPECT_EQ(view.PaneRects[1].top, c.expected) << c.to;
+    EXPECT_EQ(view.Pointer().dividerDrag, 0);
+    EXPECT_EQ(view.Panes().rects[0].bottom, c.expected) << c.to;
+    EXPECT_EQ(view.Panes().rects[1].top, c.expected) << c.to;
   }
 }
 
@@ -239,11 +239,11 @@ TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
     view.ZoomLevel = 16;
     view.FirstVisibleOverride = -1;
     view.FormMouseDown(true, x0, y);
-    ASSERT_TRUE(view.SelectionActive);
+    ASSERT_TRUE(view.Pointer().selectionActive);
     const int x1 = x0 + static_cast<int>(c.bars * pitch);
     view.FormMouseMove(x1, y + 10);
     view.FormMouseUp(x1, y + 10);
-    EXPECT_FALSE(view.SelectionActive);
+    EXPECT_FALSE(view.Pointer().selectionActive);
     const double covered = (x1 - x0) / pitch;
     const std::uint32_t expected = c.zooms ? ZoomLevelForPitch(ColumnsOf(view).PlotWidth() / covered) : 16;
     EXPECT_EQ(view.ZoomLevel, expected) << c.bars;
@@ -258,19 +258,19 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), y);
   view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
-  ASSERT_EQ(view.Lines.size(), 1u);
-  EXPECT_EQ(view.Lines[0]->State, 1);
+  ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
+  EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_EQ(palette.tool, -1) << "a placed line disarms the tool";
-  EXPECT_EQ(view.LineEditState, 0);
+  EXPECT_EQ(view.DrawnLines().editState, 0);
   EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay).size(), 1u) << "saved at once";
 
   // With 128 lines the armed tool's click selects and starts a zoom rectangle instead.
-  while (view.Lines.size() < 128) view.Lines.push_back(CreateDrawTool(kToolHorizontal));
-  view.LineCount = 128;
+  while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
+  view.DrawnLines().count = 128;
   palette.tool = kToolSegment;
   view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
-  EXPECT_EQ(view.Lines.size(), 128u);
-  EXPECT_TRUE(view.SelectionActive);
+  EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
+  EXPECT_TRUE(view.Pointer().selectionActive);
   view.FormMouseUp(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
 }
 
@@ -282,34 +282,34 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   view.FormMouseDown(true, x0, y);
   view.FormMouseMove(x1, y);
   view.FormMouseDown(true, x1, y);
-  ASSERT_EQ(view.Lines.size(), 1u);
-  const float before = view.Lines[0]->Anchors[0].price;
+  ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
+  const float before = view.DrawnLines().lines[0]->Anchors[0].price;
 
   const int mid = (x0 + x1) / 2;
   view.FormMouseMove(mid, y);
-  EXPECT_EQ(view.CursorIndex, 2) << "over the body of a placed line";
+  EXPECT_EQ(view.Pointer().cursor, 2) << "over the body of a placed line";
   view.FormMouseDown(true, mid, y);
-  EXPECT_EQ(view.LineEditState, 2);
-  EXPECT_EQ(view.CursorIndex, 3);
+  EXPECT_EQ(view.DrawnLines().editState, 2);
+  EXPECT_EQ(view.Pointer().cursor, 3);
   view.FormMouseMove(mid, y - 40);
   view.FormMouseDown(true, mid, y - 40);
-  EXPECT_EQ(view.LineEditState, 0);
-  EXPECT_EQ(view.Lines[0]->State, 1);
-  EXPECT_GT(view.Lines[0]->Anchors[0].price, before) << "moved up";
+  EXPECT_EQ(view.DrawnLines().editState, 0);
+  EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
+  EXPECT_GT(view.DrawnLines().lines[0]->Anchors[0].price, before) << "moved up";
   const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
   ASSERT_EQ(stored.size(), 1u);
   const float storedPrice = stored[0].value[0];
-  EXPECT_EQ(storedPrice, view.Lines[0]->Anchors[0].price) << "saved where it was dropped";
+  EXPECT_EQ(storedPrice, view.DrawnLines().lines[0]->Anchors[0].price) << "saved where it was dropped";
 }
 
 TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   TTechForm& view = Make(300);
-  const int pinned = view.PinnedFirst();
+  const int pinned = view.Geometry().PinnedFirst();
   const double pitch = BarPitch(view.ZoomLevel);
   const int y = view.ChartRect.bottom - 8;
   const int x = view.BarCentre(view.FirstVisibleBar() + 3);
   view.FormMouseDown(true, x, y);
-  ASSERT_TRUE(view.TimeDrag);
+  ASSERT_TRUE(view.Pointer().timeDrag);
   view.FormMouseMove(x + static_cast<int>(pitch / 2), y);
   EXPECT_EQ(view.FirstVisibleOverride, -1) << "less than a bar: nothing yet";
   view.FormMouseMove(x + static_cast<int>(2 * pitch), y);
@@ -317,20 +317,20 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   view.FormMouseMove(x + static_cast<int>(12 * pitch), y);
   EXPECT_EQ(view.FirstVisibleOverride, pinned - 10);
   view.FormMouseUp(x + static_cast<int>(12 * pitch), y);
-  EXPECT_FALSE(view.TimeDrag);
+  EXPECT_FALSE(view.Pointer().timeDrag);
 
   TTechForm& empty = Make(0);
   empty.FormMouseDown(true, x, y);
-  EXPECT_FALSE(empty.TimeDrag) << "no bars, no drag";
+  EXPECT_FALSE(empty.Pointer().timeDrag) << "no bars, no drag";
 }
 
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.PaneRects[1].top + view.PaneRects[1].bottom) / 2);
+  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "线性回归带和回归通道只能在主图上绘制。  ");
-  EXPECT_TRUE(view.Lines.empty());
+  EXPECT_TRUE(view.DrawnLines().lines.empty());
 }
 
 TEST_F(KLineKeys, DeleteChain) {
@@ -338,24 +338,24 @@ TEST_F(KLineKeys, DeleteChain) {
   // A line under the pointer goes first.
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0].time = view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
-  line->Anchors[0].price = static_cast<float>((view.PaneRanges[0][0] + view.PaneRanges[0][1]) / 2);
+  line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
+  line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);
   line->Anchors[0].flag = 1;
-  view.Lines.push_back(std::move(line));
-  view.LineCount = 1;
+  view.DrawnLines().lines.push_back(std::move(line));
+  view.DrawnLines().count = 1;
   view.Repaint();
-  const int lineY = view.Lines[0]->Anchors[0].y;
+  const int lineY = view.DrawnLines().lines[0]->Anchors[0].y;
   view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
-  ASSERT_TRUE(view.CursorIndex == 3 || view.CursorIndex == 2 || view.CursorIndex == 6) << view.CursorIndex;
-  view.CursorIndex = 3;
+  ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
+  view.Pointer().cursor = 3;
   view.FormKeyDown(plat::VK_DELETE, 0);
-  EXPECT_TRUE(view.Lines.empty());
+  EXPECT_TRUE(view.DrawnLines().lines.empty());
 
   // The main indicator itself is never deleted; MA on K goes and remembers it.
-  CZkIndex& main = *view.PanePrimary[0];
+  CZkIndex& main = *view.Panes().primary[0];
   main.Selected = 1;
   view.FormKeyDown(plat::VK_DELETE, 0);
-  EXPECT_NE(view.PanePrimary[0], nullptr);
+  EXPECT_NE(view.Panes().primary[0], nullptr);
   ASSERT_NE(main.Next, nullptr);
   main.Selected = 0;
   main.Next->Selected = 1;
@@ -364,7 +364,7 @@ TEST_F(KLineKeys, DeleteChain) {
   EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", ""), "0");
 
   // A selected sub pane is asked for; No keeps it, Yes removes it.
-  view.PanePrimary[1]->Selected = 1;
+  view.Panes().primary[1]->Selected = 1;
   answer = plat::IDNO;
   view.FormKeyDown(plat::VK_DELETE, 0);
   EXPECT_EQ(view.PaneCount(), 3);
@@ -373,14 +373,14 @@ TEST_F(KLineKeys, DeleteChain) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "删除副图？  ");
   EXPECT_EQ(view.PaneCount(), 2);
-  EXPECT_EQ(plat::FieldToString(view.PanePrimary[1]->Name, 16), "MACD");
-  EXPECT_EQ(view.PaneRects[1].bottom, 400 - 16);
+  EXPECT_EQ(plat::FieldToString(view.Panes().primary[1]->Name, 16), "MACD");
+  EXPECT_EQ(view.Panes().rects[1].bottom, 400 - 16);
 }
 
 TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar) {
   TTechForm& view = Make();
-  EXPECT_TRUE(view.Panel2 == nullptr || !view.Panel2->isVisible());
-  const auto text = [&](int label) { return view.BarInfoLabel[label]->text().toStdString(); };
+  EXPECT_TRUE(view.BarInfo().Panel() == nullptr || !view.BarInfo().Panel()->isVisible());
+  const auto text = [&](int label) { return view.BarInfo().Label(label)->text().toStdString(); };
   const auto price = [](const char* format, double v) {
     char out[32];
     std::snprintf(out, sizeof out, format, v);
@@ -389,14 +389,14 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   int bar = view.FirstVisibleBar() + 10;
   view.FormMouseMove(view.BarCentre(bar), MainY(view));
   view.ToggleCrossHair(view.BarCentre(bar), MainY(view));
-  ASSERT_NE(view.Panel2, nullptr);
-  ASSERT_TRUE(view.Panel2->isVisible());
+  ASSERT_NE(view.BarInfo().Panel(), nullptr);
+  ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.
-  EXPECT_EQ(view.Panel2->Left(), view.ChartRect.left + 1);
-  EXPECT_EQ(view.Panel2->Top(), view.ChartRect.top + 18 + 17);
+  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.ChartRect.left + 1);
+  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.ChartRect.top + 18 + 17);
   for (int step = 0; step < 2; ++step) {
-    const BarRecord& b = view.Bars[static_cast<std::size_t>(bar)];
-    const BarRecord& before = view.Bars[static_cast<std::size_t>(bar - 1)];
+    const BarRecord& b = view.Data().bars[static_cast<std::size_t>(bar)];
+    const BarRecord& before = view.Data().bars[static_cast<std::size_t>(bar - 1)];
     EXPECT_EQ(text(11).size(), 8u) << "yyyymmdd of a day bar";
     EXPECT_EQ(text(14), price("%.1f", b.close / 10.0));
     EXPECT_EQ(text(16), price("%.1f", b.high / 10.0));
@@ -411,10 +411,10 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   const std::uint32_t background = Settings().colors[0];
   Settings().colors[0] = 0x402010;   // COLOR01
   view.ApplyColors();
-  EXPECT_EQ(view.Panel2->Color(), 0x402010u);
+  EXPECT_EQ(view.BarInfo().Panel()->Color(), 0x402010u);
   Settings().colors[0] = background;
   view.FormKeyDown(plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.Panel2->isVisible());
+  EXPECT_FALSE(view.BarInfo().Panel()->isVisible());
 }
 
 }  // namespace

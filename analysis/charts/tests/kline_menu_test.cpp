@@ -40,23 +40,23 @@ class KLineMenu : public testing::KLineUserFixture {
 TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
   TTechForm& view = builder.Make(100, 800, 400);
   view.R1Click(0);   // no overlays: nothing
-  EXPECT_EQ(view.Overlays, nullptr);
-  view.Overlays = std::make_unique<COverlappedStock>();
-  view.Overlays->Index = std::make_unique<CZkIndex>();
-  view.Overlays->Next = std::make_unique<COverlappedStock>();
-  view.Overlays->Next->Index = std::make_unique<CZkIndex>();
-  view.Overlays->Mode = view.Overlays->Next->Mode = 0;
+  EXPECT_EQ(view.Data().overlays, nullptr);
+  view.Data().overlays = std::make_unique<COverlappedStock>();
+  view.Data().overlays->Index = std::make_unique<CZkIndex>();
+  view.Data().overlays->Next = std::make_unique<COverlappedStock>();
+  view.Data().overlays->Next->Index = std::make_unique<CZkIndex>();
+  view.Data().overlays->Mode = view.Data().overlays->Next->Mode = 0;
   EXPECT_FALSE(view.OverlayState().relative);
   EXPECT_EQ(view.OverlayState().count, 2);
   view.R1Click(0);
-  EXPECT_EQ(view.Overlays->Mode, 1);
-  EXPECT_EQ(view.Overlays->Next->Mode, 1) << "every overlay shares the choice";
-  view.Overlays->Next->Mode = 0;
+  EXPECT_EQ(view.Data().overlays->Mode, 1);
+  EXPECT_EQ(view.Data().overlays->Next->Mode, 1) << "every overlay shares the choice";
+  view.Data().overlays->Next->Mode = 0;
   view.R1Click(0);
-  EXPECT_EQ(view.Overlays->Next->Mode, 0) << "already relative: nothing";
+  EXPECT_EQ(view.Data().overlays->Next->Mode, 0) << "already relative: nothing";
   view.R1Click(1);
-  EXPECT_EQ(view.Overlays->Mode, 0);
-  view.Overlays.reset();
+  EXPECT_EQ(view.Data().overlays->Mode, 0);
+  view.Data().overlays.reset();
 
   view.V1Click(1);
   EXPECT_EQ(view.ScaleKind, 1);
@@ -147,7 +147,7 @@ TEST_F(KLineMenu, ParametersOfTheSelectedIndicatorAreStoredForThePeriod) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "请先选中要修改参数的指标。  ");
 
-  CZkIndex& vol = *view.PanePrimary[1];
+  CZkIndex& vol = *view.Panes().primary[1];
   vol.Selected = 1;
   ASSERT_EQ(view.CommandTarget(), &vol);
   plat::SetModalFormResponder([](QDialog& form) {
@@ -167,7 +167,7 @@ TEST_F(KLineMenu, ParametersOfTheSelectedIndicatorAreStoredForThePeriod) {
 
 TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
   TTechForm& view = builder.Make(100, 800, 400);
-  CZkIndex& main = *view.PanePrimary[0];
+  CZkIndex& main = *view.Panes().primary[0];
   main.RefLineCount = 0;
   main.AddRefLine(3500.0, 0);
   plat::SetModalFormResponder([](QDialog&) { return plat::mrCancel; });
@@ -184,12 +184,12 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   TTechForm& view = builder.Make(100, 800, 400);
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0] = {0, 0, view.SlotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
-                      static_cast<float>((view.PaneRanges[0][0] + view.PaneRanges[0][1]) / 2), 1};
-  view.Lines.push_back(std::move(line));
-  view.LineCount = 1;
+  line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
+                      static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};
+  view.DrawnLines().lines.push_back(std::move(line));
+  view.DrawnLines().count = 1;
   view.Repaint();
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Lines[0]->Anchors[0].y};
+  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
   plat::ClientToScreen(view.Handle(), at);
 
   std::vector<std::string> offered;
@@ -200,7 +200,7 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   });
   view.PopupContextMenu(at.x, at.y);
   EXPECT_EQ(offered, (std::vector<std::string>{"删除画线(&E)", "全部删除(&A)", "画线属性(&P)"}));
-  EXPECT_TRUE(view.Lines.empty()) << "删除画线 removes the line under the click";
+  EXPECT_TRUE(view.DrawnLines().lines.empty()) << "删除画线 removes the line under the click";
 
   // Elsewhere the chart menu, its items prepared for the chart.
   view.PopupContextMenu(at.x, at.y);
@@ -208,8 +208,8 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   for (const char* item : {"商品叠加", "套利分析", "画线工具", "除权状态(&W)", "主图坐标(&C)", "坐标反转(&E)"})
     EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [item](const std::string& t) { return t.rfind(item, 0) == 0; }))
         << item;
-  EXPECT_FALSE(view.D1->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
-  EXPECT_TRUE(view.N25->isChecked());
+  EXPECT_FALSE(view.Menus().Items().overlayAxes->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
+  EXPECT_TRUE(view.Menus().Items().noExRights->isChecked());
   EXPECT_TRUE(view.N9->isChecked()) << "three panes";
 }
 
@@ -231,7 +231,7 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "请先选中要修改的指标。  ");
 
-  CZkIndex& main = *view.PanePrimary[0];
+  CZkIndex& main = *view.Panes().primary[0];
   main.Selected = 1;
   unsigned flags = 0;
   {
@@ -247,13 +247,13 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
   EXPECT_EQ(flags & 0xF0u, static_cast<unsigned>(plat::MB_ICONWARNING)) << "a refusal, not a notice";
   main.Selected = 0;
 
-  view.PanePrimary[1]->Selected = 1;
+  view.Panes().primary[1]->Selected = 1;
   std::vector<std::string> offered;
   plat::PopupMenuResponder previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) -> plat::UINT {
     for (const auto& item : r.items) offered.push_back(item.text);
     return r.IdOf("修改公式");
   });
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.PaneRects[1].top + 40};
+  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Panes().rects[1].top + 40};
   plat::ClientToScreen(view.Handle(), at);
   view.PopupContextMenu(at.x, at.y);
   plat::SetPopupMenuResponder(std::move(previous));
@@ -297,19 +297,19 @@ TEST_F(KLineMenu, TheChartMenuOffersPeriodsIndicatorsAndSixLayouts) {
   }
   const char* want[] = {"K", "VOL", "MACD", "AMOUNT", "RSI"};
   for (int p = 0; p < 5; ++p) {
-    ASSERT_NE(view.PanePrimary[p], nullptr) << p;
-    EXPECT_STREQ(view.PanePrimary[p]->Name, want[p]) << "pane " << p;
-    EXPECT_NE(view.PanePrimary[p]->Variables, nullptr) << want[p] << " comes from the library";
+    ASSERT_NE(view.Panes().primary[p], nullptr) << p;
+    EXPECT_STREQ(view.Panes().primary[p]->Name, want[p]) << "pane " << p;
+    EXPECT_NE(view.Panes().primary[p]->Variables, nullptr) << want[p] << " comes from the library";
   }
   choose = "六图组合(&6)";
   view.PopupContextMenu(50, 50);
-  EXPECT_STREQ(view.PanePrimary[5]->Name, "DMA");
+  EXPECT_STREQ(view.Panes().primary[5]->Name, "DMA");
 
   // A library item puts its indicator into the selected pane; a period item switches the chart.
-  view.SelectedPane = 1;
+  view.Panes().selected = 1;
   choose = "KDJ             随机指标";
   view.PopupContextMenu(50, 50);
-  EXPECT_STREQ(view.PanePrimary[1]->Name, "KDJ");
+  EXPECT_STREQ(view.Panes().primary[1]->Name, "KDJ");
   choose = "30分钟";
   view.PopupContextMenu(50, 50);
   EXPECT_EQ(view.Cycle(), kCycle30Min);

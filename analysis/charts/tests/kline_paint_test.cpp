@@ -43,8 +43,8 @@ class KLinePaint : public ::testing::Test {
     const KLineColumns cols = ColumnsOf(view);
     const auto first = static_cast<std::uint32_t>(view.FirstVisibleBar());
     const auto visible = static_cast<std::uint32_t>(view.VisibleBarCount());
-    ASSERT_TRUE(GetValueRange(*view.PanePrimary[p], cols.PlotRect(view.PaneRects[p]), first, visible,
-                              view.SlotTimes.data(), view.SlotCount, view.Bars.data(), view.BarCount, min, max, 0, 1));
+    ASSERT_TRUE(GetValueRange(*view.Panes().primary[p], cols.PlotRect(view.Panes().rects[p]), first, visible,
+                              view.Data().slotTimes.data(), view.Data().slotCount, view.Data().bars.data(), view.Data().barCount, min, max, 0, 1));
   }
 
   KLineViewBuilder builder;
@@ -55,21 +55,21 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   // 373 rows: the main pane (ratio 0.6 of 339) has 203 rows, a plot of 200.
   TTechForm& view = builder.Make(300, 800, 373);
   ASSERT_EQ(view.PaneCount(), 3);
-  EXPECT_EQ(NameOf(view.PanePrimary[0].get()), "K");
-  EXPECT_EQ(NameOf(view.PanePrimary[0]->Next.get()), "MA") << "MA joins K on its own";
-  EXPECT_EQ(view.PaneRects[0].top, 18);
-  EXPECT_EQ(view.PaneRects[0].bottom - 3 - view.PaneRects[0].top, 200);
-  EXPECT_EQ(view.PaneRects[2].bottom, 373 - 16);
+  EXPECT_EQ(NameOf(view.Panes().primary[0].get()), "K");
+  EXPECT_EQ(NameOf(view.Panes().primary[0]->Next.get()), "MA") << "MA joins K on its own";
+  EXPECT_EQ(view.Panes().rects[0].top, 18);
+  EXPECT_EQ(view.Panes().rects[0].bottom - 3 - view.Panes().rects[0].top, 200);
+  EXPECT_EQ(view.Panes().rects[2].bottom, 373 - 16);
 
   double min = 0, max = 0;
   RawRange(view, 0, min, max);
   const double span = (max - min) / (1 - 0.035 - 0.07);
-  EXPECT_DOUBLE_EQ(view.PaneRanges[0][1], max + 0.035 * span);
-  EXPECT_DOUBLE_EQ(view.PaneRanges[0][0], min - 0.07 * span);
+  EXPECT_DOUBLE_EQ(view.Panes().ranges[0][1], max + 0.035 * span);
+  EXPECT_DOUBLE_EQ(view.Panes().ranges[0][0], min - 0.07 * span);
   for (int p : {1, 2}) {
     RawRange(view, p, min, max);
-    EXPECT_DOUBLE_EQ(view.PaneRanges[p][0], min) << p;
-    EXPECT_DOUBLE_EQ(view.PaneRanges[p][1], max) << p;
+    EXPECT_DOUBLE_EQ(view.Panes().ranges[p][0], min) << p;
+    EXPECT_DOUBLE_EQ(view.Panes().ranges[p][1], max) << p;
   }
 
   // Frame lines below the title strip and above the time strip, the scale's line on the left.
@@ -82,13 +82,13 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   EXPECT_EQ(colour(400, 18), 0x404040u);
   EXPECT_EQ(colour(400, 373 - 16), 0x404040u);
   EXPECT_EQ(colour(view.AxisWidth, 100), 0x404040u);
-  EXPECT_EQ(colour(400, view.PaneRects[0].bottom), 0x404040u);
+  EXPECT_EQ(colour(400, view.Panes().rects[0].bottom), 0x404040u);
 
   // Every indicator of a pane got a title rectangle in its header.
   for (int p = 0; p < 3; ++p) {
-    const plat::RECT& r = view.PanePrimary[p]->TitleRect;
+    const plat::RECT& r = view.Panes().primary[p]->TitleRect;
     EXPECT_GT(r.right, r.left) << p;
-    EXPECT_GE(r.top, view.PaneRects[p].top + 3) << p;
+    EXPECT_GE(r.top, view.Panes().rects[p].top + 3) << p;
   }
 }
 
@@ -99,29 +99,29 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
   const PackedTime saturday = MakePackedTime(2010, 1, 16);
   const PackedTime monday = MakePackedTime(2010, 1, 18);
   const PackedTime tuesday = MakePackedTime(2010, 1, 19);
-  view.InfoMines = {InfoMine{20100116, "周末公告"}};
+  view.Data().infoMines = {InfoMine{20100116, "周末公告"}};
   WeightRecord w{};
   w.date = tuesday;
-  view.Weights = {w};
+  view.Data().weights = {w};
   view.PaintChart();
   const DibPixels pixels = view.BackBuffer.Pixels();
   ASSERT_TRUE(pixels);
   const KLineSlots axis = SlotsOf(view);
   auto slotOf = [&](PackedTime t) {
-    return static_cast<std::uint32_t>(std::find(view.SlotTimes.begin(), view.SlotTimes.end(), t) - view.SlotTimes.begin());
+    return static_cast<std::uint32_t>(std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), t) - view.Data().slotTimes.begin());
   };
   auto isMark = [&](int x, int y) {
     const std::uint8_t* p = pixels.PixelAt(x, y);
     return p && (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) == 0x00C0FFu;
   };
-  ASSERT_LT(slotOf(monday), view.SlotCount);
+  ASSERT_LT(slotOf(monday), view.Data().slotCount);
   (void)saturday;
   const int mineX = axis.Centre(slotOf(monday));
-  const int top = view.PaneRects[0].top;
+  const int top = view.Panes().rects[0].top;
   EXPECT_TRUE(isMark(mineX, top + 20) && isMark(mineX - 2, top + 18) && isMark(mineX + 3, top + 23));
   EXPECT_FALSE(isMark(axis.Centre(slotOf(tuesday)), top + 20));
   const int rightsX = axis.Centre(slotOf(tuesday));
-  const int base = view.PaneRects[0].bottom - 3;
+  const int base = view.Panes().rects[0].bottom - 3;
   EXPECT_TRUE(isMark(rightsX, base) && isMark(rightsX, base - 5) && isMark(rightsX + 3, base));
   EXPECT_FALSE(isMark(rightsX, base - 6));
   EXPECT_FALSE(isMark(rightsX + 3, base - 1));
@@ -131,13 +131,13 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
 TEST_F(KLinePaint, HeaderTextStopsAtThePaneEdge) {
   TTechForm& view = builder.Make(200, 800, 400);
   view.SelectIndex("BOLL", true);
-  CZkIndex* boll = view.PanePrimary[0]->Next->Next.get();
+  CZkIndex* boll = view.Panes().primary[0]->Next->Next.get();
   ASSERT_EQ(NameOf(boll), "BOLL");
   EXPECT_GT(boll->TitleRect.right, boll->TitleRect.left) << "a wide chart has room for every title";
 
   view.setGeometry(0, 0, 230, 400);
   view.FormResize();
-  const plat::RECT& ma = view.PanePrimary[0]->Next->TitleRect;
+  const plat::RECT& ma = view.Panes().primary[0]->Next->TitleRect;
   EXPECT_LE(ma.right, ColumnsOf(view).PlotRight() - 1);
   EXPECT_EQ(boll->TitleRect.left, 0);
   EXPECT_EQ(boll->TitleRect.right, 0) << "past the edge a title cannot be clicked";
@@ -145,25 +145,25 @@ TEST_F(KLinePaint, HeaderTextStopsAtThePaneEdge) {
 
 TEST_F(KLinePaint, IndicatorsGoIntoTheirPanes) {
   TTechForm& view = builder.Make(120, 800, 500);
-  ASSERT_EQ(view.SelectedPane, 2);
+  ASSERT_EQ(view.Panes().selected, 2);
   view.SelectIndex("KDJ", true);
-  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+  EXPECT_EQ(NameOf(view.Panes().primary[2].get()), "KDJ");
   EXPECT_EQ(plat::FieldToString(view.attributes.indicatorNames[2], 16), "KDJ");
-  EXPECT_EQ(view.PanePrimary[2]->BarsEvaluated, 120u);
+  EXPECT_EQ(view.Panes().primary[2]->BarsEvaluated, 120u);
 
   view.SelectIndex("MA", true);   // already over K: added once
   int mas = 0;
-  for (CZkIndex* i = view.PanePrimary[0].get(); i; i = i->Next.get()) mas += NameOf(i) == "MA";
+  for (CZkIndex* i = view.Panes().primary[0].get(); i; i = i->Next.get()) mas += NameOf(i) == "MA";
   EXPECT_EQ(mas, 1);
   view.SelectIndex("NOSUCH", true);
-  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
+  EXPECT_EQ(NameOf(view.Panes().primary[2].get()), "KDJ");
 
   // The view keys step the selected pane through the library's sub-chart indicators.
   view.SelectIndex("RSI", true);   // the library's last
   view.HandleViewKey(79);
-  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "VOL") << "after the last comes the first";
+  EXPECT_EQ(NameOf(view.Panes().primary[2].get()), "VOL") << "after the last comes the first";
   view.HandleViewKey(77);
-  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "RSI");
+  EXPECT_EQ(NameOf(view.Panes().primary[2].get()), "RSI");
 }
 
 TEST_F(KLinePaint, ASubChartIndicatorOnAMainChartAloneMakesASecondPane) {
@@ -172,10 +172,10 @@ TEST_F(KLinePaint, ASubChartIndicatorOnAMainChartAloneMakesASecondPane) {
   ASSERT_EQ(view.PaneCount(), 1);
   view.SelectIndex("MACD", true);
   EXPECT_EQ(view.PaneCount(), 2);
-  EXPECT_EQ(view.SelectedPane, 1);
-  EXPECT_EQ(NameOf(view.PanePrimary[1].get()), "MACD");
-  EXPECT_EQ(view.PaneRects[0].bottom, 18 + 240);   // 0.6 of 400 rows
-  EXPECT_EQ(view.PaneRects[1].bottom, 434 - 16);
+  EXPECT_EQ(view.Panes().selected, 1);
+  EXPECT_EQ(NameOf(view.Panes().primary[1].get()), "MACD");
+  EXPECT_EQ(view.Panes().rects[0].bottom, 18 + 240);   // 0.6 of 400 rows
+  EXPECT_EQ(view.Panes().rects[1].bottom, 434 - 16);
 }
 
 TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
@@ -187,59 +187,59 @@ TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
       ASSERT_TRUE(line);
       line->Context.Pane = static_cast<std::uint32_t>(p);
       line->State = 1;
-      view.Lines.push_back(line);
+      view.DrawnLines().lines.push_back(line);
     }
   }
-  view.LineCount = static_cast<std::uint32_t>(view.Lines.size());
+  view.DrawnLines().count = static_cast<std::uint32_t>(view.DrawnLines().lines.size());
   ChangeKLinePaneCount(view, 2, nullptr);
   EXPECT_EQ(view.PaneCount(), 2);
-  EXPECT_EQ(view.LineCount, 4u);
-  EXPECT_EQ(view.LineCount2, 4u);
-  for (const auto& line : view.Lines) EXPECT_LT(line->Context.Pane, 2u);
-  EXPECT_FALSE(view.PanePrimary[2]);
-  EXPECT_FALSE(view.PanePrimary[3]);
-  EXPECT_EQ(view.SelectedPane, 1);
-  EXPECT_DOUBLE_EQ(view.PaneRatios[0], 0.7);
+  EXPECT_EQ(view.DrawnLines().count, 4u);
+  EXPECT_EQ(view.DrawnLines().countCopy, 4u);
+  for (const auto& line : view.DrawnLines().lines) EXPECT_LT(line->Context.Pane, 2u);
+  EXPECT_FALSE(view.Panes().primary[2]);
+  EXPECT_FALSE(view.Panes().primary[3]);
+  EXPECT_EQ(view.Panes().selected, 1);
+  EXPECT_DOUBLE_EQ(view.Panes().ratios[0], 0.7);
 
   const char* names[] = {"K", "VOL", "KDJ"};
   ChangeKLinePaneCount(view, 3, names);
-  EXPECT_EQ(NameOf(view.PanePrimary[2].get()), "KDJ");
-  EXPECT_EQ(view.PanePrimary[2]->BarsEvaluated, 60u);
-  EXPECT_EQ(view.SelectedPane, 1);
+  EXPECT_EQ(NameOf(view.Panes().primary[2].get()), "KDJ");
+  EXPECT_EQ(view.Panes().primary[2]->BarsEvaluated, 60u);
+  EXPECT_EQ(view.Panes().selected, 1);
 }
 
 TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   TTechForm& view = builder.Make(80, 800, 400);
   const KLineColumns cols = ColumnsOf(view);
-  view.CrossHairOn = 1;
-  view.CrossHairPos = view.MousePos = {cols.PlotLeft() + 30, view.PaneRects[0].top + 100};
+  view.Pointer().crossHairOn = 1;
+  view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
   view.PaintChart();
   ASSERT_GE(view.SelectedSlot, 0) << "the slot under the cross-hair";
   view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
-  EXPECT_EQ(view.ValueLabelRect.right, cols.PlotRight()) << "right-aligned at the plot's edge";
-  EXPECT_EQ(view.ValueLabelRect.bottom, view.CrossHairPos.y);
-  EXPECT_EQ(view.TimeLabelRect.left, view.CrossHairPos.x);
-  EXPECT_EQ(view.TimeLabelRect.top, 400 - 16);
+  EXPECT_EQ(view.Pointer().valueLabel.right, cols.PlotRight()) << "right-aligned at the plot's edge";
+  EXPECT_EQ(view.Pointer().valueLabel.bottom, view.Pointer().crossHair.y);
+  EXPECT_EQ(view.Pointer().timeLabel.left, view.Pointer().crossHair.x);
+  EXPECT_EQ(view.Pointer().timeLabel.top, 400 - 16);
 
   // Near the right edge the value label moves to the plot's left.
   view.DrawCrossHairLabels(true, view.BackBuffer.Dc());
-  EXPECT_EQ(view.ValueLabelRect.right, view.ValueLabelRect.left);
-  view.CrossHairPos = view.MousePos = {cols.PlotRight() - 5, view.PaneRects[0].top + 100};
+  EXPECT_EQ(view.Pointer().valueLabel.right, view.Pointer().valueLabel.left);
+  view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
   view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
-  EXPECT_EQ(view.ValueLabelRect.left, cols.PlotLeft());
-  EXPECT_LE(view.TimeLabelRect.right, cols.PlotRight());
+  EXPECT_EQ(view.Pointer().valueLabel.left, cols.PlotLeft());
+  EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
 }
 
 TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
   TTechForm& view = builder.Make(80, 800, 400);
   const STKPTR own = view.attributes.stock.Get();
   EXPECT_EQ(view.ViewCommand(1, own, 0, 0), 0);
-  EXPECT_EQ(view.BarCount, 80u) << "the same instrument reloads nothing";
+  EXPECT_EQ(view.Data().barCount, 80u) << "the same instrument reloads nothing";
   STKPTR other = own;
   other.index = static_cast<std::uint16_t>(own.index + 1);
-  view.Weights.push_back(WeightRecord{});
+  view.Data().weights.push_back(WeightRecord{});
   EXPECT_EQ(view.ViewCommand(18, other, 0, 0), 0);
-  EXPECT_EQ(view.Weights.size(), 1u) << "ex-rights data of another instrument is ignored";
+  EXPECT_EQ(view.Data().weights.size(), 1u) << "ex-rights data of another instrument is ignored";
 }
 
 // The frame's zoom level reaches the chart: more or fewer bars in view; a level outside the table
@@ -276,26 +276,26 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
   WeightRecord w{};
   w.date = MakePackedTime(2010, 1, 19);
   w.dividend = 5;
-  view.Weights = {w};
+  view.Data().weights = {w};
   const auto slot = static_cast<std::uint32_t>(
-      std::find(view.SlotTimes.begin(), view.SlotTimes.end(), w.date) - view.SlotTimes.begin());
+      std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), w.date) - view.Data().slotTimes.begin());
   const int x = SlotsOf(view).Centre(slot);
-  const int onMark = view.PaneRects[0].bottom - 5;
+  const int onMark = view.Panes().rects[0].bottom - 5;
   auto hover = [&](int px, int py) {
-    view.HoverArmed = 1;
+    view.Pointer().hoverArmed = 1;
     view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
   };
   hover(x, onMark);
-  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark}));
-  EXPECT_EQ(view.HoverArmed, 0);
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark}));
+  EXPECT_EQ(view.Pointer().hoverArmed, 0);
 
   view.OnMouseHover(0, static_cast<plat::LPARAM>((onMark << 16) | x));
-  EXPECT_EQ(view.TipPos, (plat::POINT{x, onMark})) << "a hover counts once per arming";
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark})) << "a hover counts once per arming";
 
   hover(x, onMark - 20);   // above the marks' rows: the tooltip goes
-  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
   hover(SlotsOf(view).Centre(slot + 2), onMark);   // no ex-rights on that slot
-  EXPECT_EQ(view.TipPos, (plat::POINT{-1, -1}));
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
 }
 
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {

@@ -209,10 +209,10 @@ TEST_F(LineStoreView, OneHundredTwentyNineRecordsLoadOneHundredTwentyEight) {
   records.push_back(Record(key.folder, key.code, kCycleDay, kToolSegment, "GONE"));  // no such pane
   ASSERT_TRUE(plat::WriteFileAtomic(tmp.path() + "linerec.dat", BuildLineFile(records)));
   view.LoadLineStore();
-  EXPECT_EQ(view.Lines.size(), 128u);
-  EXPECT_EQ(view.LineCount, 128u);
-  EXPECT_EQ(view.Lines[0]->Anchors[1].time, MakePackedTime(2010, 4, 1));
-  EXPECT_EQ(view.Lines[0]->State, 1);
+  EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
+  EXPECT_EQ(view.DrawnLines().count, 128u);
+  EXPECT_EQ(view.DrawnLines().lines[0]->Anchors[1].time, MakePackedTime(2010, 4, 1));
+  EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
 }
 
 TEST_F(LineStoreView, TextLinesKeepTheirTextInGbkOnDisk) {
@@ -222,8 +222,8 @@ TEST_F(LineStoreView, TextLinesKeepTheirTextInGbkOnDisk) {
   text->Context.Pane = 1;
   text->Anchors[0].time = MakePackedTime(2010, 5, 3);
   text->Anchors[0].price = 12.5f;
-  view.Lines.push_back(std::move(text));
-  view.LineCount = 1;
+  view.DrawnLines().lines.push_back(std::move(text));
+  view.DrawnLines().count = 1;
   view.SaveLines();
 
   const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
@@ -232,15 +232,15 @@ TEST_F(LineStoreView, TextLinesKeepTheirTextInGbkOnDisk) {
   EXPECT_EQ(plat::FieldToString(stored[0].indexName, 16), "VOL") << "the pane's first indicator names it";
 
   view.LoadLineStore();
-  ASSERT_EQ(view.Lines.size(), 1u);
-  EXPECT_STREQ(view.Lines[0]->Text, "支撑位");
-  EXPECT_EQ(view.Lines[0]->Context.Pane, 1u);
-  EXPECT_EQ(view.Lines[0]->Anchors[0].price, 12.5f);
+  ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
+  EXPECT_STREQ(view.DrawnLines().lines[0]->Text, "支撑位");
+  EXPECT_EQ(view.DrawnLines().lines[0]->Context.Pane, 1u);
+  EXPECT_EQ(view.DrawnLines().lines[0]->Anchors[0].price, 12.5f);
 }
 
 TEST_F(LineStoreView, ReferenceLinesOfTheMainIndicator) {
   TTechForm& view = builder.Make(200, 800, 400);
-  CZkIndex& main = *view.PanePrimary[0];
+  CZkIndex& main = *view.Panes().primary[0];
   main.RefLineCount = 0;
   main.AddRefLine(3500.0, 1);
   main.AddRefLine(3600.0, 2);

@@ -73,10 +73,10 @@ TEST_F(TrendFormTest, TickChartSavedInThePaneComesUpAsTrendFirst) {
   v.setGeometry(0, 0, 600, 400);
   v.InitView();
   EXPECT_EQ(v.attributes.viewFlags, 0u) << "the switch was asked of the page";
-  v.N16Click();
+  v.ToggleTickChart();
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart);
   EXPECT_GE(v.TickSeries, 0) << "the tick chart reads the day's ticks";
-  v.N16Click();
+  v.ToggleTickChart();
   EXPECT_EQ(v.attributes.viewFlags, 0u);
 }
 
@@ -97,13 +97,13 @@ TEST_F(TrendFormTest, ListPagesTakeTheChartAndTheirFlags) {
   TRendForm& v = Open();
   v.HandleViewKey(28);
   EXPECT_EQ(v.FlagWord(), kTrendDetailPage);
-  EXPECT_TRUE(v.Panel2->isVisibleTo(&v));
-  EXPECT_EQ(v.DrawGrid1->ColCount(), 7) << "futures show the open and close columns";
+  EXPECT_TRUE(v.ListPages().DetailPage->isVisibleTo(&v));
+  EXPECT_EQ(v.ListPages().DetailGrid->ColCount(), 7) << "futures show the open and close columns";
   v.HandleViewKey(30);
   EXPECT_EQ(v.FlagWord(), kTrendDistributionPage);
-  EXPECT_FALSE(v.Panel2->isVisibleTo(&v));
-  EXPECT_TRUE(v.Panel3->isVisibleTo(&v));
-  EXPECT_EQ(v.DrawGrid2->RowCount(), 10) << "no levels: header, empty row and the eight natures";
+  EXPECT_FALSE(v.ListPages().DetailPage->isVisibleTo(&v));
+  EXPECT_TRUE(v.ListPages().DistributionPage->isVisibleTo(&v));
+  EXPECT_EQ(v.ListPages().DistributionGrid->RowCount(), 10) << "no levels: header, empty row and the eight natures";
 }
 
 TEST_F(TrendHistoryTest, AMissingDayWaitsForItsFileAndTheOlderDaysWaitWithIt) {

@@ -117,13 +117,13 @@ TEST_F(TrendKeysTest, UpAndDownStepAHistoryDayOverWeekends) {
   // The cross-hair panel of a history day has no change rows.
   ASSERT_GT(v.Trend.NewestDay()->PointCount(), 10);
   const ChartPoint& p = v.Trend.NewestDay()->PricePoints[10];
-  v.FormDblClick();
-  v.FormMouseMove(0, p.x, p.y);
-  ASSERT_NE(v.WatchLabel[6], nullptr);
-  EXPECT_EQ(v.WatchLabel[6]->text().toStdString(), "20120227");
-  EXPECT_FALSE(v.WatchLabel[8]->isVisibleTo(v.WatchPage));
-  EXPECT_FALSE(v.WatchLabel[17]->isVisibleTo(v.WatchPage));
-  v.FormDblClick();
+  v.Input().DblClick();
+  v.Input().MouseMove(p.x, p.y);
+  ASSERT_NE(v.WatchPageLabels[6], nullptr);
+  EXPECT_EQ(v.WatchPageLabels[6]->text().toStdString(), "20120227");
+  EXPECT_FALSE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPage));
+  EXPECT_FALSE(v.WatchPageLabels[17]->isVisibleTo(v.WatchPage));
+  v.Input().DblClick();
 
   v.ShowHistoryDay(Day(2012, 3, 2));
   Key(plat::VK_DOWN);
@@ -153,7 +153,7 @@ TEST_F(TrendKeysTest, DownAddsOlderDaysUpToTenAndUpTakesThemAway) {
 
 TEST_F(TrendKeysTest, UpZoomsTheTickChartFromAQuarterToFive) {
   TRendForm& v = Open();
-  v.N16Click(0);
+  v.SwitchTickChart(0);
   ASSERT_EQ(v.attributes.viewFlags, kTrendTickChart);
   v.TickChart.Spacing = 0.25f;
   std::vector<float> seen;
@@ -178,7 +178,7 @@ TEST_F(TrendKeysTest, TickKeysStepTheCursorAndMoveTheWindowAtItsEdge) {
   WriteRecords(file, ticks);
   Freshen(file);
   TRendForm& v = Open();
-  v.N16Click(0);
+  v.SwitchTickChart(0);
   Tick& t = v.TickChart;
   ASSERT_EQ(t.TickCount, 300);
   ASSERT_EQ(t.EndIndex, 300) << "following the newest trade";
@@ -295,16 +295,16 @@ TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {
     backs += m.lParam == reinterpret_cast<plat::LPARAM>(&v);
     return true;
   });
-  v.N16Click(0);
+  v.SwitchTickChart(0);
   v.TickChart.FirstIndex = 3;
   v.HandleViewKey(28);
   ASSERT_EQ(v.FlagWord(), kTrendDetailPage);
   Key(plat::VK_ESCAPE);
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart) << "back to the tick chart";
   EXPECT_EQ(v.TickChart.FollowNewest, 1) << "following the latest tick";
-  EXPECT_FALSE(v.Panel2->isVisibleTo(&v));
+  EXPECT_FALSE(v.ListPages().DetailPage->isVisibleTo(&v));
 
-  v.FormDblClick();
+  v.Input().DblClick();
   ASSERT_EQ(v.CrossVisible, 1);
   Key(plat::VK_ESCAPE);
   EXPECT_EQ(v.CrossVisible, 0);
@@ -330,28 +330,28 @@ TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
   const int y = (plot.top + day.PriceRect.bottom) / 2;
 
   // Off: the labels alone follow the mouse.
-  v.FormMouseMove(0, last.x, y);
+  v.Input().MouseMove(last.x, y);
   EXPECT_EQ(v.CrossVisible, 0);
-  EXPECT_FALSE(v.ValueText.empty());
-  EXPECT_FALSE(v.TimeText.empty());
+  EXPECT_FALSE(v.CrossHair().ValueText.empty());
+  EXPECT_FALSE(v.CrossHair().TimeText.empty());
   ASSERT_GT(last.x + 60, v.Trend.Area.right) << "the day's last minute lies near the right edge";
-  EXPECT_LE(v.TimeLabelRect.right, v.Trend.Area.right) << "pushed inside near the right edge";
-  EXPECT_GT(v.TimeLabelRect.Width(), 0);
+  EXPECT_LE(v.CrossHair().TimeLabelRect.right, v.Trend.Area.right) << "pushed inside near the right edge";
+  EXPECT_GT(v.CrossHair().TimeLabelRect.Width(), 0);
 
-  v.FormDblClick();
-  v.FormMouseMove(0, last.x, y);
+  v.Input().DblClick();
+  v.Input().MouseMove(last.x, y);
   ASSERT_TRUE(v.WatchPage->isVisibleTo(&v)) << "the panel comes with the cross-hair";
   const TrendAttr a = TrendAttrOf(STKPTR(1, 0, 0));
   char price[32];
   std::snprintf(price, sizeof price, "%-8.*f", a.decimals, last.price / static_cast<double>(a.priceDivisor));
-  EXPECT_EQ(v.WatchLabel[7]->text().toStdString(), price);
-  EXPECT_EQ(v.WatchLabel[13]->text().size(), 5) << "hh:mm";
-  EXPECT_TRUE(v.WatchLabel[8]->isVisibleTo(v.WatchPage)) << "today shows the change";
-  v.FormMouseMove(0, plot.left + 5, y);
+  EXPECT_EQ(v.WatchPageLabels[7]->text().toStdString(), price);
+  EXPECT_EQ(v.WatchPageLabels[13]->text().size(), 5) << "hh:mm";
+  EXPECT_TRUE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPage)) << "today shows the change";
+  v.Input().MouseMove(plot.left + 5, y);
   EXPECT_EQ(v.lastCrossX, plot.left + 5);
   EXPECT_EQ(v.lastCrossY, y);
   const plat::COLORREF onLine = plat::GetPixel(v.BackBuffer(), plot.left + 20, y) & 0xFFFFFF;
-  v.FormDblClick();
+  v.Input().DblClick();
   EXPECT_EQ(v.CrossVisible, 0);
   EXPECT_NE(plat::GetPixel(v.BackBuffer(), plot.left + 20, y) & 0xFFFFFF, onLine) << "erased with the same XOR";
 }
@@ -366,11 +366,11 @@ TEST_F(TrendKeysTest, DividerDragSetsThePriceShareWithinLimits) {
     float share;
   } cases[] = {{plot.top + 1, 0.1f}, {plot.bottom + 50, 0.9f}, {(plot.top + plot.bottom) / 2, 0.5f}};
   for (const Case& c : cases) {
-    v.FormMouseDown(0, 0, 100, v.Trend.DividerY() + 2);
+    v.Input().MouseDown(0, 100, v.Trend.DividerY() + 2);
     ASSERT_TRUE(v.Trend.IsDividerDrag());
-    v.FormMouseMove(0, 100, c.y);
+    v.Input().MouseMove(100, c.y);
     EXPECT_EQ(v.CursorKind, 1);
-    v.FormMouseUp(0, 0, 100, c.y);
+    v.Input().MouseUp(c.y);
     EXPECT_FALSE(v.Trend.IsDividerDrag());
     EXPECT_NEAR(v.Trend.PriceRatio, c.share, 0.01) << c.y;
   }

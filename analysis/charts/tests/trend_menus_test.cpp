@@ -94,8 +94,8 @@ TEST_F(TrendMenusTest, PopupShowsTheOtherPictureAndHistoryOnlyOverTheTrend) {
   };
   for (const Case& c : cases) {
     v.attributes.viewFlags = c.flags;
-    v.PopupMenu1Popup();
-    EXPECT_EQ(v.H1->menuAction()->isVisible(), c.history) << c.flags;
+    v.PrepareContextMenu();
+    EXPECT_EQ(v.HistoryMenu->menuAction()->isVisible(), c.history) << c.flags;
     EXPECT_EQ(v.Tickfm->isVisible(), c.tick) << c.flags;
     EXPECT_EQ(v.Minfm->isVisible(), c.minutes) << c.flags;
   }
@@ -104,7 +104,7 @@ TEST_F(TrendMenusTest, PopupShowsTheOtherPictureAndHistoryOnlyOverTheTrend) {
 TEST_F(TrendMenusTest, SwitchingToTicksAndBackLeavesOneLiveDayWithoutCrossHair) {
   TRendForm& v = Open();
   v.HistoryRecall(3);
-  v.FormDblClick();
+  v.Input().DblClick();
   ASSERT_EQ(v.CrossVisible, 1);
   Choose("闪电图");
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart);
@@ -215,7 +215,7 @@ TEST_F(TrendMenusTest, PropertyDialogIsFilledFromThePaneAndWritesItBack) {
     dynamic_cast<TQuoteOptionDlg&>(form).XPCheckBox2->SetChecked(true);
     return plat::mrCancel;
   });
-  v.NPropertyClick();
+  v.EditProperties();
   EXPECT_EQ(v.attributes.property, before);
   EXPECT_FALSE(v.PanelVisible());
 }

@@ -26,27 +26,73 @@
 using namespace zenterm;
 using namespace plat;
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  const char* grabFile = nullptr;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--grab") == 0) grabFile = argv[i + 1];
+namespace {
+
+TTabSheet* AddPages(TXPPageControl& pages) {
+  TTabSheet* entry = pages.AddPage("下单");
+  pages.AddPage("查询");
+  pages.AddPage("设置");
+  return entry;
+}
+
+// The window and its controls, made in the order they stack.
+struct Gallery {
+  Gallery();
+  void SetUpGridAndBars();
+  void SetUpButtons();
+  void SetUpEntryPage();
+  void SetUpGridAndList();
+  // The hot and pressed looks as the mouse would leave them.
+  void ShowLooks();
 
   TPanel window;
+  TMsgDrawGrid grid{&window};
+  TOwnerDrawPanel status{&window};
+  TZKPageTab tabs{&window};
+  TScrollBar hbar{&window};
+  TZentrikScrollBar vbar{&window};
+  std::vector<std::unique_ptr<TXPButton>> buttons;
+  TPanel periods{&window};   // radio buttons turn off their siblings: a group of their own
+  TXPPushRadioButton day{&periods}, week{&periods};
+  TXPCheckBox grid1{&window}, grid2{&window}, grid3{&window};
+  TXPRadioButton r1{&window}, r2{&window}, r3{&window};
+  // The framed edits and lists, the combo box and up-down, the page control, string grid and list view.
+  TXPPageControl pages{&window};
+  TTabSheet* entry = AddPages(pages);
+  TXPEdit code{entry};
+  TXPPriceEdit price{entry};
+  TXPUpDown step{entry};
+  TXPComboBox kind{entry};
+  TXPDateTimePicker date{entry};
+  TXPListBox blocks{entry};
+  TXPCheckListBox cols{entry};
+  TXPTreeView tree{entry};
+  TXPMemo memo{entry};
+  TXPTabControl tabs2{&window};
+  TXPStringGrid sgrid{&window};
+  TXPListView orders{&window};
+  std::unique_ptr<TXPFlatHeaderProc> flat;
+};
+
+Gallery::Gallery() {
   window.setWindowTitle("ZK Controls");
   window.resize(760, 560);
   window.SetBevelOuter(bvNone);
+  SetUpGridAndBars();
+  SetUpButtons();
+  SetUpEntryPage();
+  SetUpGridAndList();
+}
 
-  TMsgDrawGrid grid(&window);
+void Gallery::SetUpGridAndBars() {
   grid.SetBounds(10, 10, 340, 160);
   grid.SetRowCount(12);
-  grid.OnDrawCell = [&grid](TObject*, int c, int r, const RECT& rect, TGridDrawState) {
+  grid.OnDrawCell = [this](TObject*, int c, int r, const RECT& rect, TGridDrawState) {
     std::string text = r == 0 ? std::string(1, static_cast<char>('A' + c)) : std::to_string(r * 10 + c);
     RECT t = rect;
     DrawText(grid.Canvas(), text, t, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   };
 
-  TOwnerDrawPanel status(&window);
   status.SetBounds(10, 180, 340, 24);
   status.OnDraw = [](TObject*, HDC dc, RECT& r) {
     FillSolid(dc, r, RGB(0, 0, 0));
@@ -57,27 +103,25 @@ int main(int argc, char** argv) {
     DrawText(dc, "上证 3050.12  +12.30  成交 1234亿", t, DT_SINGLELINE | DT_VCENTER);
   };
 
-  TZKPageTab tabs(&window);
   tabs.SetBounds(10, 212, 340, 24);
   tabs.SetTitles({"上证A股", "深证A股", "中金所", "上期所", "大商所", "郑商所", "自选股"});
 
-  TScrollBar hbar(&window);
   hbar.SetBounds(10, 246, 340, 17);
   hbar.SetPageSize(20);
   hbar.SetPosition(30);
-  TZentrikScrollBar vbar(&window);
   vbar.SetKind(sbVertical);
   vbar.SetBounds(360, 10, 17, 160);
-  vbar.OnDraw = [&vbar](TObject*, HDC dc, RECT& r) {
+  vbar.OnDraw = [this](TObject*, HDC dc, RECT& r) {
     FillSolid(dc, r, RGB(24, 24, 24));
     RECT thumb = vbar.ThumbRect();
     if (thumb.bottom > thumb.top) FillSolid(dc, RECT{3, thumb.top, r.right - 3, thumb.bottom}, RGB(200, 60, 60));
   };
   vbar.SetPosition(40);
+}
 
+void Gallery::SetUpButtons() {
   // The push buttons in each state: normal, default, hot, pressed, disabled.
   const char* names[] = {"确定", "默认", "热点", "按下", "禁用"};
-  std::vector<std::unique_ptr<TXPButton>> buttons;
   for (int i = 0; i < 5; ++i) {
     auto b = std::make_unique<TXPButton>(&window);
     b->SetBounds(10 + i * 82, 280, 75, 23);
@@ -86,18 +130,14 @@ int main(int argc, char** argv) {
   }
   buttons[1]->SetDefault(true);
   buttons[4]->SetEnabled(false);
-  TPanel periods(&window);   // radio buttons turn off their siblings: a group of their own
   periods.SetBounds(10, 312, 140, 23);
   periods.SetBevelOuter(bvNone);
-  TXPPushRadioButton day(&periods), week(&periods);
   day.SetBounds(0, 0, 60, 23);
   day.SetCaption("日线");
   week.SetBounds(64, 0, 60, 23);
   week.SetCaption("周线");
   day.SetChecked(true);
 
-  TXPCheckBox grid1(&window), grid2(&window), grid3(&window);
-  TXPRadioButton r1(&window), r2(&window), r3(&window);
   TXPCheckBox* checks[] = {&grid1, &grid2, &grid3};
   TXPRadioButton* radios[] = {&r1, &r2, &r3};
   const char* checkNames[] = {"显示网格", "显示坐标", "禁用选项"};
@@ -113,52 +153,40 @@ int main(int argc, char** argv) {
   grid3.SetEnabled(false);
   r1.SetChecked(true);
   r3.SetEnabled(false);
+}
 
-  // The framed edits and lists, the combo box and up-down, the page control, string grid and list view.
-  TXPPageControl pages(&window);
+void Gallery::SetUpEntryPage() {
   pages.SetBounds(420, 10, 330, 230);
-  TTabSheet* entry = pages.AddPage("下单");
-  pages.AddPage("查询");
-  pages.AddPage("设置");
-  TXPEdit code(entry);
   code.SetBounds(8, 8, 100, 21);
   code.SetText("IF2406");
-  TXPPriceEdit price(entry);
   price.SetBounds(8, 36, 80, 21);
   price.SetText("3512.4");
-  TXPUpDown step(entry);
   step.SetBounds(88, 36, 17, 21);
   step.SetMax(9999);
-  TXPComboBox kind(entry);
   kind.SetStyle(csDropDownList);
   kind.SetBounds(8, 64, 100, 21);
   kind.SetItems({"1.限价", "2.对价", "3.市价"});
   kind.SetItemIndex(0);
-  TXPDateTimePicker date(entry);
   date.SetBounds(8, 92, 100, 21);
-  TXPListBox blocks(entry);
   blocks.SetBounds(120, 8, 90, 105);
   for (const char* b : {"上证A股", "深证A股", "中金所", "上期所", "大商所", "郑商所", "自选股", "期权"}) blocks.AddItem(b);
   blocks.SetItemIndex(2);
-  TXPCheckListBox cols(entry);
   cols.SetBounds(218, 8, 96, 105);
   for (const char* c : {"代码", "名称", "最新", "涨跌"}) cols.AddItem(c);
   cols.SetChecked(0, true);
   cols.SetChecked(2, true);
-  TXPTreeView tree(entry);
   tree.SetBounds(8, 120, 100, 75);
   TTreeNode* query = tree.AddChild(nullptr, "查询");
   tree.AddChild(query, "委托");
   tree.AddChild(query, "成交");
   query->SetExpanded(true);
-  TXPMemo memo(entry);
   memo.SetBounds(120, 120, 194, 75);
   memo.SetText("条件单:\n价格 >= 3520 时买入开仓 1 手");
-  TXPTabControl tabs2(&window);
   tabs2.SetBounds(420, 250, 330, 60);
   tabs2.SetTabs({"常规", "交易", "声音"});
+}
 
-  TXPStringGrid sgrid(&window);
+void Gallery::SetUpGridAndList() {
   sgrid.SetBounds(10, 400, 300, 140);
   sgrid.SetColCount(4);
   sgrid.SetRowCount(6);
@@ -174,7 +202,6 @@ int main(int argc, char** argv) {
   }
   sgrid.SetRow(2);
 
-  TXPListView orders(&window);
   orders.SetBounds(320, 320, 430, 220);
   orders.AddColumn("合约", 70);
   orders.AddColumn("买卖", 50, taCenter);
@@ -192,21 +219,34 @@ int main(int argc, char** argv) {
   }
   orders.SetItemIndex(1);
   // The trading lists paint their header flat through the list view's two routines.
-  TXPFlatHeaderProc flat(orders.HeaderHandle());
+  flat = std::make_unique<TXPFlatHeaderProc>(orders.HeaderHandle());
+}
 
-  window.show();
+void Gallery::ShowLooks() {
   // The strip lays its row out when it first paints; scrolling to a tab needs that layout.
   UpdateWindow(tabs.Handle());
   tabs.SetActiveTabItem(4);
-  // The hot and pressed looks as the mouse would leave them.
   buttons[2]->FHot = 1;
   buttons[3]->FHot = buttons[3]->FPressed = 1;
   grid2.FHot = 1;
   r2.FHot = r2.FPressed = 1;
   for (TWinControl* c : std::initializer_list<TWinControl*>{buttons[2].get(), buttons[3].get(), &grid2, &r2}) c->Repaint();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const char* grabFile = nullptr;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--grab") == 0) grabFile = argv[i + 1];
+
+  Gallery gallery;
+  gallery.window.show();
+  gallery.ShowLooks();
   if (grabFile) {
     QTimer::singleShot(300, [&] {
-      GrabWindow(window.Handle()).save(QString::fromLocal8Bit(grabFile));
+      GrabWindow(gallery.window.Handle()).save(QString::fromLocal8Bit(grabFile));
       app.quit();
     });
   }

@@ -23,6 +23,45 @@ class LiveSeries : public testing::AgentFixture {
     Settings().maxDataRecords = savedMaxData;
     AgentFixture::TearDown();
   }
+  // The bar files of every period and today's minutes; the day bars as written.
+  std::vector<BarRecord> WriteBarHistory() {
+    // Five-minute bars of earlier days, with times that step back, repeat, and run past 24:00.
+    std::vector<BarRecord> fives;
+    for (int day = 20; day <= 29; ++day) {
+      for (int k = 1; k <= 45; ++k) {
+        const int minute = 540 + 5 * k;
+        fives.push_back(Bar(MakePackedTime(2012, 2, day, minute / 60, minute % 60), static_cast<float>(k)));
+      }
+    }
+    fives[100].time = fives[98].time;                                   // steps back
+    fives[200].time = fives[199].time;                                  // repeats
+    fives[300].time = MakePackedTime(2012, 2, 26, 25, 0);               // past midnight: 27th 01:00
+    fives.back().time = MakePackedTime(2012, 3, 5, 9, 0);               // today, before the day's bars
+    WriteRecords(DataFile("SHFE", "min/cu0601.min"), fives);
+    std::vector<BarRecord> ones;
+    for (int day = 28; day <= 29; ++day) {
+      for (int k = 1; k <= 225; ++k) {
+        const int minute = 540 + k;
+        ones.push_back(Bar(MakePackedTime(2012, 2, day, minute / 60, minute % 60), 1));
+      }
+    }
+    ones[30].time = ones[10].time;   // steps back
+    WriteRecords(DataFile("SHFE", "min1/cu0601.m1"), ones);
+    std::vector<BarRecord> hours;
+    for (int day = 1; day <= 29; ++day) {
+      for (int h = 10; h <= 15; ++h) hours.push_back(Bar(MakePackedTime(2012, 2, day, h, 0), 6));
+    }
+    WriteRecords(DataFile("SHFE", "hour/cu0601.hr"), hours);
+    // Day bars up to last Friday, one of them twice; and up to today for the week in progress.
+    std::vector<BarRecord> days;
+    for (PackedTime d = MakePackedTime(2011, 11, 1); d <= MakePackedTime(2012, 3, 2); PackedTimeNextDay(&d)) {
+      days.push_back(Bar(d | (15 << 6), 10));
+    }
+    days[40] = days[39];
+    WriteRecords(DataFile("SHFE", "day/cu0601.day"), days);
+    WriteMinutes("cu0601", std::vector<MinuteRecord>(50, Minute(5000, 10)));
+    return days;
+  }
   static std::vector<Seen> AgentNotices(const testing::MessageLog& w) {
     std::vector<Seen> out;
     for (const Seen& s : w.seen) {
@@ -108,41 +147,7 @@ TEST_F(LiveSeries, TheInstrumentsSeriesAreFedInIndexOrderAsTheyStandAtTheirTurn)
 // Each live quote rebuilds the bar series without re-reading their files and without going
 // over their history again; the result must be what a build with the files re-read gives.
 TEST_F(LiveSeries, ALiveRebuildLeavesTheSeriesAsAFullBuild) {
-  // Five-minute bars of earlier days, with times that step back, repeat, and run past 24:00.
-  std::vector<BarRecord> fives;
-  for (int day = 20; day <= 29; ++day) {
-    for (int k = 1; k <= 45; ++k) {
-      const int minute = 540 + 5 * k;
-      fives.push_back(Bar(MakePackedTime(2012, 2, day, minute / 60, minute % 60), static_cast<float>(k)));
-    }
-  }
-  fives[100].time = fives[98].time;                                   // steps back
-  fives[200].time = fives[199].time;                                  // repeats
-  fives[300].time = MakePackedTime(2012, 2, 26, 25, 0);               // past midnight: 27th 01:00
-  fives.back().time = MakePackedTime(2012, 3, 5, 9, 0);               // today, before the day's bars
-  WriteRecords(DataFile("SHFE", "min/cu0601.min"), fives);
-  std::vector<BarRecord> ones;
-  for (int day = 28; day <= 29; ++day) {
-    for (int k = 1; k <= 225; ++k) {
-      const int minute = 540 + k;
-      ones.push_back(Bar(MakePackedTime(2012, 2, day, minute / 60, minute % 60), 1));
-    }
-  }
-  ones[30].time = ones[10].time;   // steps back
-  WriteRecords(DataFile("SHFE", "min1/cu0601.m1"), ones);
-  std::vector<BarRecord> hours;
-  for (int day = 1; day <= 29; ++day) {
-    for (int h = 10; h <= 15; ++h) hours.push_back(Bar(MakePackedTime(2012, 2, day, h, 0), 6));
-  }
-  WriteRecords(DataFile("SHFE", "hour/cu0601.hr"), hours);
-  // Day bars up to last Friday, one of them twice; and up to today for the week in progress.
-  std::vector<BarRecord> days;
-  for (PackedTime d = MakePackedTime(2011, 11, 1); d <= MakePackedTime(2012, 3, 2); PackedTimeNextDay(&d)) {
-    days.push_back(Bar(d | (15 << 6), 10));
-  }
-  days[40] = days[39];
-  WriteRecords(DataFile("SHFE", "day/cu0601.day"), days);
-  WriteMinutes("cu0601", std::vector<MinuteRecord>(50, Minute(5000, 10)));
+  std::vector<BarRecord> days = WriteBarHistory();
 
   struct Case {
     const char* what;

@@ -45,6 +45,25 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   setFixedSize(650, 459);
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
+  MakeNameRow();
+  MakeParameterGrid();
+  MakeFormulaPages();
+  MakeButtons();
+  RadioButton1->SetChecked(true);
+  TXPRadioButton* radios[] = {RadioButton1, RadioButton2, RadioButton3};
+  for (int tag = 0; tag < 3; ++tag) radios[tag]->OnClick = [this, tag](TObject*) { RadioButton1Click(tag); };
+  CheckBox1->OnClick = [this](TObject*) { CheckBox1Click(); };
+  CheckBox1Click();
+  PickFunction = [](QWidget* owner) -> std::optional<PickedFunction> {
+    const std::optional<BuiltinFunctionRecord> chosen = PickIndexFunction(owner);
+    if (!chosen) return std::nullopt;
+    return PickedFunction{plat::FieldToString(chosen->Name, sizeof chosen->Name), chosen->MaxArgs};
+  };
+  TabControl1Change();
+}
+
+// The name, password, description and kind of the indicator, and the line for its errors.
+void TIndexEditorDlg::MakeNameRow() {
   MakeLabel(this, "名称:", 8, 10, 34, 14);
   Edit1 = MakeEdit(this, 44, 6, 120, 20, 15);
   CheckBox1 = MakeCheckBox(this, "密码:", 178, 8, 52, 17);
@@ -63,7 +82,9 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   StaticText1->setGeometry(342, 56, 301, 31);
   StaticText1->setWordWrap(true);
   StaticText1->setStyleSheet("color: red;");
+}
 
+void TIndexEditorDlg::MakeParameterGrid() {
   StringGrid1 = new TStringGrid(this);
   StringGrid1->SetColCount(kGridCols);
   StringGrid1->SetRowCount(kEditorParamRows + 1);
@@ -72,7 +93,21 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   StringGrid1->SetDefaultRowHeight(18);
   StringGrid1->SetOptions(StringGrid1->Options() | goEditing | goAlwaysShowEditor);
   StringGrid1->SetBounds(8, 60, 252, 350);
+  const char* headers[kGridCols] = {" 参数", " 名称", " 最小值", " 最大值", " 缺省值"};
+  const int widths[kGridCols] = {35, 48, 48, 48, 48};
+  for (int c = 0; c < kGridCols; ++c) {
+    StringGrid1->SetCells(c, 0, headers[c]);
+    StringGrid1->SetColWidths(c, widths[c]);
+  }
+  for (int r = 1; r <= kEditorParamRows; ++r) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%4d", r);
+    StringGrid1->SetCells(0, r, number);
+  }
+}
 
+// The formula and its usage text on two pages, with the formula's edit menu.
+void TIndexEditorDlg::MakeFormulaPages() {
   TabControl1 = new TTabControl(this);
   TabControl1->SetTabs({"指标公式", "用法说明"});
   TabControl1->SetBounds(268, 92, 374, 318);
@@ -100,7 +135,9 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   RichEdit1->Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(RichEdit1->Editor(), &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { PopupMenu1->popup(RichEdit1->Editor()->mapToGlobal(at)); });
+}
 
+void TIndexEditorDlg::MakeButtons() {
   Button3 = MakeButton(this, "测试(&T)", 8, 424, 80, 25, [this] { Button3Click(); });
   Button4 = MakeButton(this, "插入函数(&F)", 94, 424, 90, 25, [this] { Button4Click(); });
   Button5 = MakeButton(this, "插入颜色(&C)", 190, 424, 90, 25, [this] { Button5Click(); });
@@ -109,29 +146,6 @@ TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
   Button1->SetDefault(true);
   Button2 = MakeButton(this, "取消", 562, 424, 80, 25, [this] { done(plat::mrCancel); });
   Button2->SetCancel(true);
-
-  const char* headers[kGridCols] = {" 参数", " 名称", " 最小值", " 最大值", " 缺省值"};
-  const int widths[kGridCols] = {35, 48, 48, 48, 48};
-  for (int c = 0; c < kGridCols; ++c) {
-    StringGrid1->SetCells(c, 0, headers[c]);
-    StringGrid1->SetColWidths(c, widths[c]);
-  }
-  for (int r = 1; r <= kEditorParamRows; ++r) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%4d", r);
-    StringGrid1->SetCells(0, r, number);
-  }
-  RadioButton1->SetChecked(true);
-  TXPRadioButton* radios[] = {RadioButton1, RadioButton2, RadioButton3};
-  for (int tag = 0; tag < 3; ++tag) radios[tag]->OnClick = [this, tag](TObject*) { RadioButton1Click(tag); };
-  CheckBox1->OnClick = [this](TObject*) { CheckBox1Click(); };
-  CheckBox1Click();
-  PickFunction = [](QWidget* owner) -> std::optional<PickedFunction> {
-    const std::optional<BuiltinFunctionRecord> chosen = PickIndexFunction(owner);
-    if (!chosen) return std::nullopt;
-    return PickedFunction{plat::FieldToString(chosen->Name, sizeof chosen->Name), chosen->MaxArgs};
-  };
-  TabControl1Change();
 }
 
 int TIndexEditorDlg::Box(const std::string& text, const char* caption, unsigned flags) {

@@ -90,6 +90,10 @@ class TIndexEditorDlg : public QDialog {
   QAction* N8;   // 全选
 
  private:
+  void MakeNameRow();
+  void MakeParameterGrid();
+  void MakeFormulaPages();
+  void MakeButtons();
   // Puts the text in at the caret of the formula box, as typed, and moves the caret back.
   void InsertAtCaret(const std::string& text, int caretBack);
   int Box(const std::string& text, const char* caption, unsigned flags);

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/formula/index_manager.h"
 
@@ -95,6 +97,9 @@ class TIndexManagerDlg : public QDialog {
   QMenuBar* MainMenu1;
 
  private:
+  using ExportParts = std::vector<std::pair<CZkIndexGroup*, std::vector<CZkIndex*>>>;
+  bool ExportSelection(ExportParts& parts);
+  bool ExportPath(std::string& path);
   TListBox* ShownList() const;
   void ShowNotes();
   // The group "其它", made at the end of the library when missing.

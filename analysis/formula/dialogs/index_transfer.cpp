@@ -35,14 +35,14 @@ plat::OPENFILENAME FileRequest(plat::HWND owner, const char* title, plat::DWORD 
 
 }  // namespace
 
-void TIndexManagerDlg::O1Click() {
-  // What goes out, group by group in library order.
-  std::vector<std::pair<CZkIndexGroup*, std::vector<CZkIndex*>>> parts;
+// What goes out, group by group in library order: the tree's selected group or indicator, or
+// the list's selected indicators. False, told, when nothing is selected.
+bool TIndexManagerDlg::ExportSelection(ExportParts& parts) {
   if (TabControl1->TabIndex() == 0) {
     TTreeNode* node = TreeView1->Selected();
     if (!node) {
       Box("请先选中要导出的分组或指标。  ", "提示", plat::MB_ICONINFORMATION);
-      return;
+      return false;
     }
     if (node->Parent()) {
       parts.push_back({static_cast<CZkIndexGroup*>(node->Parent()->Data()), {static_cast<CZkIndex*>(node->Data())}});
@@ -60,7 +60,7 @@ void TIndexManagerDlg::O1Click() {
     }
     if (selected.empty()) {
       Box("请先选中要导出的指标。  ", "提示", plat::MB_ICONINFORMATION);
-      return;
+      return false;
     }
     for (CZkIndexGroup* g = library_.Groups(); g; g = g->Next.get()) {
       std::vector<CZkIndex*> chosen;
@@ -70,18 +70,27 @@ void TIndexManagerDlg::O1Click() {
       if (!chosen.empty()) parts.push_back({g, chosen});
     }
   }
+  return true;
+}
 
-  std::string path;
+// The export file, replacing one only when the user agrees; false when cancelled.
+bool TIndexManagerDlg::ExportPath(std::string& path) {
   for (;;) {
     plat::OPENFILENAME ofn = FileRequest(FormHandle(this), "指标导出", plat::OFN_PATHMUSTEXIST | plat::OFN_NOREADONLYRETURN);
-    if (!plat::GetSaveFileName(ofn)) return;
+    if (!plat::GetSaveFileName(ofn)) return false;
     path = ExportFileName(ofn.file);
     if (!plat::FileExists(path) ||
         Box(FormatIndexText("文件 %s 已存在，覆盖吗？  ", path), "确认", plat::MB_ICONQUESTION | plat::MB_YESNO) ==
             plat::IDYES) {
-      break;
+      return true;
     }
   }
+}
+
+void TIndexManagerDlg::O1Click() {
+  ExportParts parts;
+  std::string path;
+  if (!ExportSelection(parts) || !ExportPath(path)) return;
 
   // The image is made in memory, so an export of nothing never touches the chosen file.
   IndexExportImage image;

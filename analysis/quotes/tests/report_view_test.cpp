@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <cstring>
 
 #include "analysis/core/blocks.h"
@@ -11,6 +12,7 @@
 #include "analysis/quotes/report_register.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/block_steps.h"
 #include <QGroupBox>
 
 #include "analysis/controls/xp_combo.h"
@@ -19,6 +21,7 @@
 #include "analysis/shell/tests/shell_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/files.h"
+#include "platform/keystate.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/profile.h"
@@ -64,8 +67,8 @@ class ReportViewTest : public testing::PageFixture {
   }
   std::string Code(int row) const { return GetNameEntry(list->RowStock(row).Packed())->code; }
   plat::POINT ScreenOf(int col, int row) const {
-    const plat::RECT r = list->DrawGrid1->CellRect(col, row);
-    const QPoint p = list->DrawGrid1->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const plat::RECT r = list->Grid->CellRect(col, row);
+    const QPoint p = list->Grid->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     return {p.x(), p.y()};
   }
   std::vector<std::string> Members(const BlockGroupEntry* b) const {
@@ -84,17 +87,17 @@ class ReportViewTest : public testing::PageFixture {
 TEST_F(ReportViewTest, ABlockShowsItsMembersAndAnEmptyOneASingleBlankRow) {
   Show(1);
   EXPECT_EQ(list->RowCount(), 3);
-  EXPECT_EQ(list->DrawGrid1->RowCount(), 4);
+  EXPECT_EQ(list->Grid->RowCount(), 4);
   EXPECT_EQ(Code(0), "cu0601");
   Show(empty->id);
   EXPECT_EQ(list->RowCount(), 0);
-  EXPECT_EQ(list->DrawGrid1->RowCount(), 2) << "the grid never has fewer than 2 rows";
-  list->DrawGrid1->Repaint();   // paints the blank row without a member
+  EXPECT_EQ(list->Grid->RowCount(), 2) << "the grid never has fewer than 2 rows";
+  list->Grid->Repaint();   // paints the blank row without a member
 }
 
 TEST_F(ReportViewTest, DownAndUpWrapAroundTheRows) {
   Show(1);
-  list->DrawGrid1->SetRow(3);
+  list->Grid->SetRow(3);
   Key(plat::VK_DOWN);
   EXPECT_EQ(list->GridRow(), 1) << "Down on the last row selects the first data row";
   EXPECT_EQ(list->attributes.stock.index, list->RowStock(0).index);
@@ -126,7 +129,7 @@ TEST_F(ReportViewTest, EnterOpensAChartWithEveryRowToBrowse) {
   Key(plat::VK_RETURN);
   EXPECT_EQ(Pane(0), list) << "an empty list opens nothing";
   Show(1);
-  list->DrawGrid1->SetRow(2);
+  list->Grid->SetRow(2);
   Key(plat::VK_RETURN);
   testing::Drain();
   testing::FakeView* chart = View(0);
@@ -150,12 +153,12 @@ TEST_F(ReportViewTest, HeaderDoubleClicksSortBelowColumnThirtyOnly) {
   }
   ASSERT_GE(high, 0);
   ASSERT_GE(code, 0);
-  list->HeaderDblClick(high);
+  list->Input().HeaderDblClick(high);
   EXPECT_EQ(list->SortColumn(), 0);
-  list->HeaderDblClick(code);
+  list->Input().HeaderDblClick(code);
   EXPECT_EQ(list->SortColumn(), kColCode);
   EXPECT_TRUE(list->Model().descending);
-  const plat::RECT title = list->DrawGrid1->CellRect(code, 0);
+  const plat::RECT title = list->Grid->CellRect(code, 0);
   const plat::LPARAM at = plat::MAKELPARAM((title.left + title.right) / 2, (title.top + title.bottom) / 2);
   plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
   plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0, at);
@@ -166,7 +169,7 @@ TEST_F(ReportViewTest, HeaderDoubleClicksSortBelowColumnThirtyOnly) {
 
 TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
   Show(1);
-  list->DrawGrid1->SetRow(3);   // ru0601
+  list->Grid->SetRow(3);   // ru0601
   testing::Calls().clear();
   list->AddCurrentToBlock(user->id);
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "ru0601"}));
@@ -175,24 +178,68 @@ TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
   EXPECT_EQ(user->itemCount, 4) << "a member already held is not added again";
 
   Show(user->id);
-  list->DrawGrid1->SetRow(2);
-  list->N9Click();
+  list->Grid->SetRow(2);
+  list->RemoveFromBlock();
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "cu0601", "ru0601"}));
   EXPECT_EQ(list->RowCount(), 3);
   EXPECT_EQ(user->items[2].position, 2);
 }
 
+TEST_F(ReportViewTest, AltZAddsTheSelectedRowToTheChosenBlockOnce) {
+  int asked = 0;
+  SetBlockChooser([&](plat::HWND) {
+    ++asked;
+    return std::optional<int>(user->id);
+  });
+  plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
+  Show(1);
+  list->Grid->SetRow(3);   // ru0601
+  for (int i = 0; i < 2; ++i) {
+    plat::SendMessage(list->GridWindow(), plat::WM_SYSKEYDOWN, 'Z', 0);
+    testing::Drain();
+  }
+  plat::SetKeyStateOverride(nullptr);
+  SetBlockChooser(nullptr);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "ru0601"}));
+}
+
+// A popup item by its caption.
+QAction* MenuItem(QMenu* menu, const char* caption) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == QString::fromUtf8(caption)) return a;
+  }
+  return nullptr;
+}
+
+TEST_F(ReportViewTest, PopupMenuOffersTheBlocksOwnEditsAndRunsThem) {
+  QMenu* menu = list->PopupMenu().Menu();
+  Show(1);
+  emit menu->aboutToShow();
+  ASSERT_TRUE(MenuItem(menu, "删除(&D)") && MenuItem(menu, "隐藏(&H)"));
+  EXPECT_FALSE(MenuItem(menu, "删除(&D)")->isVisible()) << "a system block's members are not deleted";
+  EXPECT_TRUE(MenuItem(menu, "隐藏(&H)")->isVisible());
+  Show(user->id);
+  emit menu->aboutToShow();
+  EXPECT_FALSE(MenuItem(menu, "隐藏(&H)")->isVisible());
+  QAction* remove = MenuItem(menu, "删除(&D)");
+  ASSERT_TRUE(remove->isVisible());
+  list->Grid->SetRow(1);
+  remove->trigger();
+  EXPECT_EQ(Members(user), (std::vector<std::string>{"al0601", "cu0601"}));
+}
+
 TEST_F(ReportViewTest, HiddenCodesLeaveASystemBlockUntilTheyAreCleared) {
   Show(1);
-  list->DrawGrid1->SetRow(1);
-  list->H1Click();
+  list->Grid->SetRow(1);
+  list->HideRow();
   EXPECT_EQ(list->RowCount(), 2);
   const BlockGroupEntry* shfe = blocks->table->FindGroup(1);
   EXPECT_EQ(plat::IniGetString(UserFile("HideCode.ini"), "Hide", shfe->NameUtf8(), ""), "cu0601");
   Show(0);
   Show(1);
   EXPECT_EQ(list->RowCount(), 2) << "the hidden code stays out after a reload";
-  list->W1Click();
+  list->UnhideRows();
   EXPECT_EQ(list->RowCount(), 3);
 }
 
@@ -203,17 +250,17 @@ TEST_F(ReportViewTest, DropsOnSystemAndUserBlocks) {
     return plat::IDOK;
   });
   Show(1);
-  EXPECT_EQ(list->DropCodes("CZCE,CF1601", ScreenOf(1, 1)), -1);
+  EXPECT_EQ(list->Input().DropCodes("CZCE,CF1601", ScreenOf(1, 1)), -1);
   EXPECT_EQ(boxes, std::vector<std::string>{kSystemBlockDropText});
-  EXPECT_EQ(list->DropCodes("SHFE,al0601", ScreenOf(1, 1)), -1) << "a member of a system block stays where it is";
+  EXPECT_EQ(list->Input().DropCodes("SHFE,al0601", ScreenOf(1, 1)), -1) << "a member of a system block stays where it is";
   EXPECT_EQ(list->RowCount(), 3);
-  EXPECT_EQ(list->DropCodes("NOPE,cu0601", ScreenOf(1, 1)), -1);
+  EXPECT_EQ(list->Input().DropCodes("NOPE,cu0601", ScreenOf(1, 1)), -1);
 
   Show(user->id);
-  const QPoint below = list->DrawGrid1->mapToGlobal(QPoint(5, list->DrawGrid1->height() - 2));
-  EXPECT_EQ(list->DropCodes("czce,ta1601", {below.x(), below.y()}), 0) << "the folder compares without case";
+  const QPoint below = list->Grid->mapToGlobal(QPoint(5, list->Grid->height() - 2));
+  EXPECT_EQ(list->Input().DropCodes("czce,ta1601", {below.x(), below.y()}), 0) << "the folder compares without case";
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "TA1601"}));
-  EXPECT_EQ(list->DropCodes("SHFE,al0601", ScreenOf(1, 1)), 0);
+  EXPECT_EQ(list->Input().DropCodes("SHFE,al0601", ScreenOf(1, 1)), 0);
   EXPECT_EQ(Members(user), (std::vector<std::string>{"al0601", "cu0601", "cu0601", "TA1601"}));
   EXPECT_EQ(list->GridRow(), 1);
   EXPECT_EQ(boxes.size(), 1u);
@@ -277,7 +324,7 @@ TEST_F(ReportViewTest, ClickingARowSelectsItAndHandsItToTheTradingPanel) {
   Show(1);
   list->Activate();
   testing::Calls().clear();
-  const plat::RECT cell = list->DrawGrid1->CellRect(1, 2);
+  const plat::RECT cell = list->Grid->CellRect(1, 2);
   plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON,
                     plat::MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
   plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONUP, 0,
@@ -304,9 +351,9 @@ TEST_F(ReportViewTest, DeletingTheOnlyOpenBlockBringsBackTheFirstSystemBlock) {
 
 TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
   Show(1);
-  list->DrawGrid1->SetRow(1);
+  list->Grid->SetRow(1);
   Key(plat::VK_DOWN);
-  list->N8Click();   // without the engine nothing opens
+  list->AddAlarm();   // without the engine nothing opens
   auto sounds = std::make_shared<testing::FakeSoundPlayer::Log>();
   TAlarm engine(frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
   int dialogs = 0;
@@ -314,9 +361,9 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
     ++dialogs;
     return dialogs == 1 ? plat::mrCancel : plat::mrOk;
   });
-  list->N8Click();
+  list->AddAlarm();
   EXPECT_EQ(engine.alarms.GetCount(), 0) << "a cancelled dialog adds nothing";
-  list->N8Click();
+  list->AddAlarm();
   plat::SetModalFormResponder(std::move(previous));
   ASSERT_EQ(engine.alarms.GetCount(), 1);
   EXPECT_EQ(engine.alarms.GetAt(0).stock, list->RowStock(1));
@@ -329,12 +376,12 @@ TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetti
   table.ids[3] = 25;   // 买价
   for (int n = 1; n <= 64; ++n) Settings().colors[n - 1] = plat::RGB(n, 100, 200);
   Show(1);
-  list->DrawGrid1->SetRow(1);
+  list->Grid->SetRow(1);
   Key(plat::VK_DOWN);   // the selected row is the second
   const auto background = [&](int col) {
-    list->DrawGrid1->Repaint();
-    const plat::RECT r = list->DrawGrid1->CellRect(col, 1);
-    const QRgb p = list->DrawGrid1->BackingImage().pixel(r.left + 1 + list->DrawGrid1->NcInset(), r.top + 1 + list->DrawGrid1->NcInset());
+    list->Grid->Repaint();
+    const plat::RECT r = list->Grid->CellRect(col, 1);
+    const QRgb p = list->Grid->BackingImage().pixel(r.left + 1 + list->Grid->NcInset(), r.top + 1 + list->Grid->NcInset());
     return qRed(p);   // the theme colour's number
   };
   EXPECT_EQ(background(2), 17) << "an odd data row";
@@ -349,18 +396,18 @@ TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetti
 
 TEST_F(ReportViewTest, ThePageTimerPagesDownAndWrapsToTheFirstRow) {
   Show(0);   // 30 instruments, more than fit
-  ASSERT_GT(list->RowCount(), list->DrawGrid1->VisibleRowCount());
-  list->DrawGrid1->SetRow(1);
+  ASSERT_GT(list->RowCount(), list->Grid->VisibleRowCount());
+  list->Grid->SetRow(1);
   list->ViewCommand(kCmdTimer, STKPTR(), 0, 0);
   testing::Drain();
-  EXPECT_GT(list->DrawGrid1->TopRow(), 1);
-  EXPECT_EQ(list->GridRow(), list->DrawGrid1->TopRow()) << "the selection keeps its place on the page";
+  EXPECT_GT(list->Grid->TopRow(), 1);
+  EXPECT_EQ(list->GridRow(), list->Grid->TopRow()) << "the selection keeps its place on the page";
   EXPECT_FALSE(KeyScrollActive) << "the posted key goes up again";
-  list->DrawGrid1->SetRow(list->RowCount());
+  list->Grid->SetRow(list->RowCount());
   list->ViewCommand(kCmdTimer, STKPTR(), 0, 0);
   testing::Drain();
   EXPECT_EQ(list->GridRow(), 1) << "from the last row back to the first";
-  EXPECT_EQ(list->DrawGrid1->TopRow(), 1);
+  EXPECT_EQ(list->Grid->TopRow(), 1);
 }
 
 TEST_F(ReportViewTest, APaneRecordOfSeventyBlocksOpensSixtyFourTabsOfExistingOnes) {
@@ -460,7 +507,7 @@ TEST_F(ReportViewTest, ThePropertyDialogSetsHowPagesScroll) {
       return plat::mrOk;
     });
     const std::uint32_t before = list->attributes.property;
-    list->O1Click();
+    list->EditScrolling();
     plat::SetModalFormResponder(std::move(previous));
     EXPECT_EQ(shown, (before & 0x100) ? 2 : (before & 0x80) ? 1 : 0);
     EXPECT_EQ(list->attributes.property & 0x180u, c.bits) << c.choice;
@@ -471,7 +518,7 @@ TEST_F(ReportViewTest, PageKeysJumpBetweenProductsOfAFuturesListWithTheProperty)
   Show(1);   // SHFE, a futures market: cu0601, al0601, ru0601 in block order
   GetMarket(1)->quotes[1].volume = 10;
   list->attributes.property |= 0x100;
-  list->DrawGrid1->SetRow(1);
+  list->Grid->SetRow(1);
   Key(plat::VK_NEXT);
   EXPECT_EQ(Code(list->GridRow() - 1), "al0601");
   Key(plat::VK_NEXT);
@@ -493,7 +540,7 @@ TEST_F(ReportViewTest, DraggingARowCarriesItsMarketFolderAndCode) {
     EXPECT_EQ(r.allowed, plat::DROPEFFECT_COPY);
     return plat::DragDropAnswer{};   // cancelled
   });
-  const plat::RECT cell = list->DrawGrid1->CellRect(1, 2);
+  const plat::RECT cell = list->Grid->CellRect(1, 2);
   const int x = (cell.left + cell.right) / 2, y = (cell.top + cell.bottom) / 2;
   plat::SendMessage(list->GridWindow(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(x, y));
   plat::SendMessage(list->GridWindow(), plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::MAKELPARAM(x + 8, y + 8));
@@ -504,29 +551,29 @@ TEST_F(ReportViewTest, DraggingARowCarriesItsMarketFolderAndCode) {
 
 TEST_F(ReportViewTest, TheRowBarShowsOnlyWhileRowsAreHiddenAndMovesTheTopRow) {
   Show(1);
-  EXPECT_TRUE(list->ScrollBar2->isHidden());
+  EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
   Show(0);   // 30 rows
-  ASSERT_FALSE(list->ScrollBar2->isHidden());
-  EXPECT_EQ(list->ScrollBar2->Position(), 0);
-  const int rh = list->DrawGrid1->DefaultRowHeight();
+  ASSERT_FALSE(list->ScrollBars().RowBar->isHidden());
+  EXPECT_EQ(list->ScrollBars().RowBar->Position(), 0);
+  const int rh = list->Grid->DefaultRowHeight();
   int pos = 0;
-  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scLineDown, pos);
-  EXPECT_EQ(list->DrawGrid1->TopRow(), 2);
+  list->ScrollBars().RowBar->OnScroll(list->ScrollBars().RowBar.get(), scLineDown, pos);
+  EXPECT_EQ(list->Grid->TopRow(), 2);
   EXPECT_EQ(pos, rh) << "the thumb snaps to the row's start";
   pos = 5 * rh + rh / 2 + 1;
-  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scPosition, pos);
-  EXPECT_EQ(list->DrawGrid1->TopRow(), 7);
-  list->ScrollBar2->OnScroll(list->ScrollBar2.get(), scPageDown, pos);
-  EXPECT_EQ(list->DrawGrid1->TopRow(), list->RowCount() - list->DrawGrid1->VisibleRowCount() + 1) << "not past the last page";
+  list->ScrollBars().RowBar->OnScroll(list->ScrollBars().RowBar.get(), scPosition, pos);
+  EXPECT_EQ(list->Grid->TopRow(), 7);
+  list->ScrollBars().RowBar->OnScroll(list->ScrollBars().RowBar.get(), scPageDown, pos);
+  EXPECT_EQ(list->Grid->TopRow(), list->RowCount() - list->Grid->VisibleRowCount() + 1) << "not past the last page";
   // Holding the bar keeps top-row changes from asking for subscriptions until it is let go.
-  const plat::RECT thumb = list->ScrollBar2->ThumbRect();
+  const plat::RECT thumb = list->ScrollBars().RowBar->ThumbRect();
   const plat::LPARAM at = plat::MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
-  plat::SendMessage(list->ScrollBar2->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
   EXPECT_TRUE(KeyScrollActive);
-  plat::SendMessage(list->ScrollBar2->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONUP, 0, at);
   EXPECT_FALSE(KeyScrollActive);
   Show(1);
-  EXPECT_TRUE(list->ScrollBar2->isHidden());
+  EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
 }
 
 }  // namespace

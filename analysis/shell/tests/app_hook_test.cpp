@@ -80,20 +80,20 @@ class FakeTradingKeys : public ITradingKeys {
   int CollapseTag() const override { return collapseTag; }
   int TreeNodeCount() const override { return treeNodes; }
   int SelectedTreeNode() const override { return selectedNode; }
-  void XPTreeView1Changing(int node, bool& allow) override {
+  void TreeNodeChanging(int node, bool& allow) override {
     log_.push_back("changing " + std::to_string(node));
     allow = allowChange;
   }
-  void XPTreeView1Change(int node) override { log_.push_back("change " + std::to_string(node)); }
-  void XPButton32Click(C button) override { log_.push_back("order " + std::to_string(static_cast<int>(button))); }
+  void TreeNodeChanged(int node) override { log_.push_back("change " + std::to_string(node)); }
+  void PressOrderButton(C button) override { log_.push_back("order " + std::to_string(static_cast<int>(button))); }
   void OnOrderCancelAllClick() override { log_.push_back("cancel all"); }
-  void XPButton39Click() override { log_.push_back("open-able lots"); }
+  void AskOpenableVolume() override { log_.push_back("open-able lots"); }
   void ComboChange(C box) override { log_.push_back("change box " + std::to_string(static_cast<int>(box))); }
-  void XPUpDown3ChangingEx(int direction) override {
+  void StepMainPrice(int direction) override {
     log_.push_back("price " + std::to_string(direction));
     texts[C::XPEdit2] = "price" + std::to_string(direction);
   }
-  void XPUpDown1003ChangingEx(int direction) override { log_.push_back("simple price " + std::to_string(direction)); }
+  void StepSimplePrice(int direction) override { log_.push_back("simple price " + std::to_string(direction)); }
   void OnTradeMinimizeClick() override { log_.push_back("hide trading panel"); }
   std::string Text(C c) const override {
     auto it = texts.find(c);

@@ -105,7 +105,7 @@ class CommandView : public FakeView,
   void UpdateHotkeyCaptions() override { Log("hotkey captions"); }
 
   // Trend.
-  void N16Click() override {
+  void ToggleTickChart() override {
     attributes.viewFlags ^= kViewFlagTickChart;
     Log("tick toggle");
   }
@@ -152,8 +152,8 @@ class CommandView : public FakeView,
     tabs.push_back(block);
     Log("append tab " + std::to_string(block) + " " + std::string(caption));
   }
-  void N1Click() override { Log("add block tab"); }
-  void N3Click() override { Log("close block tab"); }
+  void AddBlockTab() override { Log("add block tab"); }
+  void CloseBlockTab() override { Log("close block tab"); }
   void AddCurrentToBlock(int block) override { Log("row to block " + std::to_string(block)); }
   // Ranking and news.
   std::optional<STKPTR> SelectedItem() const override { return selected; }

@@ -56,15 +56,15 @@ TEST_F(ConnectionTest, ConnectInfoServerResults) {
     plat::testing::MessageBoxRecorder boxes;
     MessageLog dialogWindow;
     links.script = c.script;
-    const int result = frame->ConnectInfoServer(frame->Handle(), dialogWindow.Handle(), c.skipVersion, true, true);
+    const int result = frame->Connection().ConnectInfoServer(frame->Handle(), dialogWindow.Handle(), c.skipVersion, true, true);
     EXPECT_EQ(result, c.result) << c.script.loginResult << c.script.versionResult << c.script.marketInfoResult;
     EXPECT_EQ(dialogWindow.seen, c.progress) << result;
-    EXPECT_EQ(frame->InfoClient() != nullptr, result == 0);
+    EXPECT_EQ(frame->Connection().InfoClient() != nullptr, result == 0);
     ASSERT_EQ(boxes.count(), c.box ? 1u : 0u) << result;
     if (c.box) {
       EXPECT_EQ(boxes.last().text, c.box);
     }
-    frame->DestroyInfoClient();
+    frame->Connection().DestroyInfoClient();
   }
 }
 
@@ -87,8 +87,8 @@ TEST_F(ConnectionTest, StartWhenTheRealtimeLoginFails) {
   plat::testing::MessageBoxRecorder boxes;
   links.script.realtimeLogin = false;
   ASSERT_TRUE(frame->FormCreate());
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
-  EXPECT_NE(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
+  EXPECT_NE(frame->Connection().InfoClient(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, -1) << "no automatic reconnection before a first success";
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "连接服务器失败，无法取得即时数据。  ");
@@ -105,7 +105,7 @@ TEST_F(ConnectionTest, QuitInTheLoginDialogClosesTheProgram) {
 
   dialog.result = 2;
   frame->closing = false;
-  EXPECT_EQ(frame->ShowLoginDialog(true), 0);
+  EXPECT_EQ(frame->Connection().ShowLoginDialog(true), 0);
   EXPECT_FALSE(frame->closing) << "a cancelled reconnection keeps the program";
 }
 
@@ -114,7 +114,7 @@ TEST_F(ConnectionTest, OfflineBrowsing) {
   dialog.result = 3;
   ASSERT_TRUE(frame->FormCreate());
   ASSERT_NE(frame->DataIO(), nullptr);
-  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
   EXPECT_NE(frame->Blocks(), nullptr);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "脱机浏览时不会显示即时数据。  ");
@@ -137,18 +137,18 @@ TEST_F(ConnectionTest, TheDialogLeavesTheAccountInTheFrame) {
   ASSERT_TRUE(WriteStoredPassword(serverIni, "Server", "Password", "demo123"));
   EXPECT_NE(plat::IniGetString(serverIni, "Server", "Password", ""), "demo123");
   dialog.result = 2;
-  frame->ShowLoginDialog(true);
+  frame->Connection().ShowLoginDialog(true);
   EXPECT_EQ(QuoteUserName(), "demo");
   EXPECT_EQ(plat::FieldToString(QuoteUser().password, sizeof QuoteUser().password), "demo123");
 }
 
 TEST_F(ConnectionTest, TheDialogsWorkerStartsTheRealtimeClientOnTheGuiThread) {
   plat::testing::MessageBoxRecorder boxes;
-  frame->SetInfoClient(links.NewInfoClient());
+  frame->Connection().SetInfoClient(links.NewInfoClient());
   links.noRealtime = true;
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    frame->StartRealtimeClient(0, true);
+    frame->Connection().StartRealtimeClient(0, true);
     done = true;
   });
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return done.load(); }));
@@ -169,13 +169,13 @@ TEST_F(ConnectedTest, ManualDisconnectAsksFirst) {
   ConnectLinks();
   frame->reconnectBudget = 12;
   frame->lamp = ConnectionLamp{2, "已联机，网络正常"};
-  frame->C1Click();
-  EXPECT_NE(frame->InfoClient(), nullptr);
+  frame->Connection().ConnectOrDisconnect();
+  EXPECT_NE(frame->Connection().InfoClient(), nullptr);
   EXPECT_EQ(boxes.last().text, "断开与服务器的连接？  ");
   EXPECT_EQ(boxes.last().flags, plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
-  frame->C1Click();
-  EXPECT_EQ(frame->InfoClient(), nullptr);
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  frame->Connection().ConnectOrDisconnect();
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, -1);
   EXPECT_EQ(frame->lamp.tag, 0);
 }
@@ -189,13 +189,13 @@ TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
     int handovers = 0;
   } companion;
   const plat::HWND window = plat::CreateMessageWindow(&companion);
-  frame->companionWindow = window;
-  frame->companionPid = static_cast<int>(getpid());
+  frame->Companion().window = window;
+  frame->Companion().pid = static_cast<int>(getpid());
   AddPane<FakeReport>("list", kViewReport).sortColumn = 5;
   AddPane("chart", kViewTrend, STKPTR(1, 0, 0));
   AddPane("news", kViewNews);
 
-  frame->C1Click();
+  frame->Connection().ConnectOrDisconnect();
 
   EXPECT_EQ(frame->reconnectBudget, 12);
   EXPECT_EQ(log, (std::vector<std::string>{"dialog reconnect", "info login", "info async", "realtime login",
@@ -210,9 +210,9 @@ TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
   plat::testing::MessageBoxRecorder boxes;
   links.script.realtimeLogin = false;
   ShowPage();
-  frame->C1Click();
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
-  EXPECT_NE(frame->InfoClient(), nullptr);
+  frame->Connection().ConnectOrDisconnect();
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
+  EXPECT_NE(frame->Connection().InfoClient(), nullptr);
   EXPECT_EQ(boxes.last().text, "连接服务器失败，无法取得即时数据。  ");
   EXPECT_TRUE(Has("system messages"));
   EXPECT_EQ(frame->reconnectBudget, -1);
@@ -225,9 +225,9 @@ TEST_F(ConnectedTest, ACancelledManualConnectLeavesTheFrameOffline) {
   plat::testing::MessageBoxRecorder boxes;
   struct CancellingDialog : IConnectDialog {
     int Run(bool reconnecting) override {
-      frame->ConnectInfoServer(frame->Handle(), 0, reconnecting, false, false);
-      frame->StartRealtimeClient(0, reconnecting);
-      frame->CancelLogin();
+      frame->Connection().ConnectInfoServer(frame->Handle(), 0, reconnecting, false, false);
+      frame->Connection().StartRealtimeClient(0, reconnecting);
+      frame->Connection().CancelLogin();
       return 2;
     }
     TMFrame* frame = nullptr;
@@ -235,9 +235,9 @@ TEST_F(ConnectedTest, ACancelledManualConnectLeavesTheFrameOffline) {
   cancelling.frame = frame.get();
   frame->SetConnectDialog(&cancelling);
   ShowPage();
-  frame->C1Click();
-  EXPECT_EQ(frame->InfoClient(), nullptr);
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  frame->Connection().ConnectOrDisconnect();
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
   EXPECT_TRUE(Has("realtime abort"));
   EXPECT_FALSE(Has("realtime login"));
@@ -337,19 +337,19 @@ class ThreadedReconnectTest : public FrameFixture {
 };
 
 TEST_F(ThreadedReconnectTest, SilentReconnectionNeverBlocksTheGuiThread) {
-  frame->SetRealtimeClient(links.NewRealtimeClient());
+  frame->Connection().SetRealtimeClient(links.NewRealtimeClient());
   frame->reconnectBudget = 12;
 
   frame->Timer1Timer();
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return slow.inLogin.load(); }));
   EXPECT_TRUE(connector->Busy());
-  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
   // The GUI thread goes on: the timer ticks and messages are handled while the login waits.
   frame->tickCounter = 4;
   frame->Timer1Timer();
   EXPECT_EQ(plat::SendMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0), 0);
   slow.release = true;
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return frame->InfoClient() != nullptr; }));
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return frame->Connection().InfoClient() != nullptr; }));
   EXPECT_EQ(slow.made, std::this_thread::get_id()) << "clients are made on the GUI thread";
   EXPECT_NE(slow.last->worker, std::this_thread::get_id()) << "and logged in on the worker";
   EXPECT_EQ(frame->reconnectBudget, 12);
@@ -363,8 +363,8 @@ TEST_F(ThreadedReconnectTest, ADisconnectDuringAnAttemptDropsItsResult) {
   frame->reconnectBudget = -1;   // pushed out meanwhile
   slow.release = true;
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return !connector->Busy(); }));
-  EXPECT_EQ(frame->InfoClient(), nullptr);
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
 }
 
 }  // namespace

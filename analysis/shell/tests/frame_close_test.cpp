@@ -248,14 +248,14 @@ TEST_F(FrameCloseTest, WithoutAQuoteRowBlockTheBlockIsWrittenEmpty) {
 TEST_F(FrameCloseTest, CloseEndsTheLinksAndLetsGoInOrder) {
   ConnectLinks();
   FakeWindow companion(log, "companion");
-  frame->companionWindow = companion.Window();
+  frame->Companion().window = companion.Window();
   frame->newsTicker.push_back(NewsTickerItem{10, "headline"});
   frame->closing = true;
   ASSERT_TRUE(Close());
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return Has("companion message 2564"); }));
-  EXPECT_EQ(frame->companionWindow, 0u);
-  EXPECT_EQ(frame->InfoClient(), nullptr);
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame->Companion().window, 0u);
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, -1);
   EXPECT_TRUE(frame->newsTicker.empty());
   // A save of the indicator library still writing ends before the frame lets go of its windows.

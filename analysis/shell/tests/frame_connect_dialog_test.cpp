@@ -106,8 +106,8 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   ASSERT_TRUE(frame_->FormCreate());
   EXPECT_TRUE(shown);
   EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
-  ASSERT_NE(frame_->InfoClient(), nullptr);
-  ASSERT_NE(frame_->RealtimeClient(), nullptr);
+  ASSERT_NE(frame_->Connection().InfoClient(), nullptr);
+  ASSERT_NE(frame_->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(MarketCount(), 2);
   EXPECT_EQ(std::string(QuoteUser().userName), "demo");
   EXPECT_EQ(std::string(QuoteUser().password), "secret1");
@@ -164,7 +164,7 @@ TEST_F(FrameConnectDialogTest, TheDialogStaysPaintedWhileASilentServerHoldsTheLo
   EXPECT_GT(paintsDuringLogin, 0);
   EXPECT_TRUE(idleAfter);
   EXPECT_EQ(boxes.count(), 1u);
-  EXPECT_EQ(frame_->InfoClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().InfoClient(), nullptr);
 }
 
 // 退出 while a server that took the connection never answers the login: the dialog ends at once
@@ -207,7 +207,7 @@ TEST_F(FrameConnectDialogTest, CancelEndsALoginTheServerNeverAnswersAtOnce) {
   EXPECT_GE(cancelToEndMs, 0);
   EXPECT_LT(cancelToEndMs, 20000) << "the login ended with the Cancel, not at its time-out";
   EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
-  EXPECT_EQ(frame_->InfoClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().InfoClient(), nullptr);
   EXPECT_TRUE(frame_->closing);
 }
 
@@ -246,8 +246,8 @@ TEST_F(FrameConnectDialogTest, TheRealtimeLoginKeepsTheDialogUpAndEndsWithItsCan
   EXPECT_TRUE(timerFired);
   EXPECT_LT(cancelToEndMs, 20000) << "the real-time login ended with the Cancel, not at its time-out";
   EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
-  EXPECT_EQ(frame_->RealtimeClient(), nullptr);
-  EXPECT_EQ(frame_->InfoClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().RealtimeClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().InfoClient(), nullptr);
 }
 
 }  // namespace

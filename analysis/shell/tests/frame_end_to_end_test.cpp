@@ -105,8 +105,8 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
 
   ASSERT_TRUE(frame_->FormCreate());
   ASSERT_EQ(boxes.count(), 0u) << boxes.last().text;
-  ASSERT_NE(frame_->InfoClient(), nullptr);
-  ASSERT_NE(frame_->RealtimeClient(), nullptr);
+  ASSERT_NE(frame_->Connection().InfoClient(), nullptr);
+  ASSERT_NE(frame_->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(GetQuoteLinkState(), 3u);
   EXPECT_EQ(frame_->reconnectBudget, 12);
   ASSERT_EQ(MarketCount(), 2);
@@ -127,7 +127,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   plat::PostMessage(frame_->Handle(), WM_SUBSCRIBE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:5 ") && frame_->indexSlots[1].previousClose != 0; },
                         10000));
-  const EArray<STKMS>* subscribed = frame_->RealtimeClient()->Subscription();
+  const EArray<STKMS>* subscribed = frame_->Connection().RealtimeClient()->Subscription();
   ASSERT_NE(subscribed, nullptr);
   EXPECT_EQ(Keys(*subscribed), (std::vector<STKMS>{{0, 5}, {0, 6}, {1, 1}}));
   EXPECT_EQ(GetMarket(0)->quotes[5].last, 68105u);
@@ -158,8 +158,8 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   plat::PostMessage(frame_->Handle(), plat::WM_CLOSE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !plat::IsWindow(frame_->Handle()); }));
   EXPECT_EQ(boxes.last().text, "对默认页面所作的修改不会被保存，是否另存当前页面？  ");
-  EXPECT_EQ(frame_->InfoClient(), nullptr);
-  EXPECT_EQ(frame_->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().InfoClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(frame_->reconnectBudget, -1);
   EXPECT_EQ(GetQuoteLinkState(), 0u);
 }
@@ -176,9 +176,9 @@ TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
   // The real-time server drops the link: the frame lets the client go and the next tick
   // brings it back, logged in and subscribed again.
   server->Realtime().PushRaw({}, true);
-  ASSERT_TRUE(PumpUntil([&] { return frame_->RealtimeClient() == nullptr; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return frame_->Connection().RealtimeClient() == nullptr; }, 10000));
   frame_->Timer1Timer();
-  ASSERT_TRUE(PumpUntil([&] { return frame_->RealtimeClient() != nullptr; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return frame_->Connection().RealtimeClient() != nullptr; }, 10000));
   EXPECT_EQ(frame_->reconnectBudget, 12);
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:3 "); }, 10000));
   const auto [connected, loggedIn] = RealtimeConnections(server->Log());
@@ -190,8 +190,8 @@ TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
   server->Realtime().KickOut(0, "10.1.2.3", "您的帐号已在其他地方登录。");
   ASSERT_TRUE(PumpUntil([&] { return boxes.count() == 1; }, 10000));
   EXPECT_EQ(boxes.last().text, "您的帐号已在其他地方登录。");
-  EXPECT_EQ(frame_->InfoClient(), nullptr);
-  EXPECT_EQ(frame_->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().InfoClient(), nullptr);
+  EXPECT_EQ(frame_->Connection().RealtimeClient(), nullptr);
   frame_->Timer1Timer();
   plat::testing::PumpFor(100);
   EXPECT_EQ(GetQuoteLinkState(), 0u);

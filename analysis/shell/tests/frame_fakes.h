@@ -215,7 +215,7 @@ class FakeChart : public FakeView, public ChartFrameOps, public TrendViewOps {
   void RepaintDetailGrid() override { Log("detail grid"); }
   void SetZoomLevel(int level) override { Log("zoom " + std::to_string(level)); }
   void RecalcAll() override { Log("recalc"); }
-  void N16Click() override {
+  void ToggleTickChart() override {
     attributes.viewFlags ^= kViewFlagTickChart;
     Log("tick toggle");
   }
@@ -444,8 +444,8 @@ struct FakeConnectDialog : IConnectDialog {
   int Run(bool reconnecting) override {
     log.push_back(reconnecting ? "dialog reconnect" : "dialog");
     if (result == 1 && frame) {
-      if (frame->ConnectInfoServer(frame->Handle(), 0, reconnecting, !reconnecting, false) != 0) return 2;
-      frame->StartRealtimeClient(0, reconnecting);
+      if (frame->Connection().ConnectInfoServer(frame->Handle(), 0, reconnecting, !reconnecting, false) != 0) return 2;
+      frame->Connection().StartRealtimeClient(0, reconnecting);
     }
     return result;
   }

@@ -63,8 +63,8 @@ class FrameFixture : public DataRootFixture {
   }
   // Both clients in place, as after a successful start; the log starts empty.
   void ConnectLinks() {
-    frame->SetInfoClient(links.NewInfoClient());
-    frame->SetRealtimeClient(links.NewRealtimeClient());
+    frame->Connection().SetInfoClient(links.NewInfoClient());
+    frame->Connection().SetRealtimeClient(links.NewRealtimeClient());
     log.clear();
   }
   // A page window whose first pane is empty; the views come with AddPane.
@@ -78,8 +78,8 @@ class FrameFixture : public DataRootFixture {
     ShowPage();
     return AddPaneTo<View>(*page, name, kind, stock);
   }
-  FakeInfoLink& Info() { return static_cast<FakeInfoLink&>(*frame->InfoClient()); }
-  FakeRealtimeLink& Realtime() { return static_cast<FakeRealtimeLink&>(*frame->RealtimeClient()); }
+  FakeInfoLink& Info() { return static_cast<FakeInfoLink&>(*frame->Connection().InfoClient()); }
+  FakeRealtimeLink& Realtime() { return static_cast<FakeRealtimeLink&>(*frame->Connection().RealtimeClient()); }
   plat::LRESULT Send(plat::UINT msg, plat::WPARAM w = 0, plat::LPARAM l = 0) {
     return plat::SendMessage(frame->Handle(), msg, w, l);
   }

@@ -253,7 +253,7 @@ TEST_F(FrameMenusTest, ViewSwitchesReuseALinkedPaneOrReplaceTheActiveOne) {
   auto& report = FirstPane<MenuView>(kViewReport);
   report.attributes.currentBlock = 7;
   // No linked K-line: the active pane becomes one, on the same instrument.
-  menus->N16Click();
+  menus->Views().KLineChart();
   TMultiViewChild* kline = page->ActivePane();
   ASSERT_EQ(kline->ViewKind(), kViewKLine);
   EXPECT_EQ(kline->attributes.stock.Get(), STKPTR(1, 0, 1));
@@ -263,19 +263,19 @@ TEST_F(FrameMenusTest, ViewSwitchesReuseALinkedPaneOrReplaceTheActiveOne) {
   trend.linked = 1;
   kline->attributes.currentBlock = 7;
   log.clear();
-  menus->N15Click();
+  menus->Views().MinuteChart();
   EXPECT_TRUE(Has("trend cmd 1 1:1 7"));
   EXPECT_TRUE(Logged("trend tick toggle").empty()) << "already the minute trend";
-  menus->TICK1Click();
+  menus->Views().TickChart();
   EXPECT_TRUE(Has("trend tick toggle"));
 
   // An active trend stays and only changes its mode.
   trend.Activate();
   log.clear();
-  menus->N15Click();
+  menus->Views().MinuteChart();
   EXPECT_EQ(Logged("trend"), std::vector<std::string>{"trend tick toggle"});
   // The K-line pane is not linked: the active trend becomes a K-line.
-  menus->N16Click();
+  menus->Views().KLineChart();
   EXPECT_EQ(page->ActivePane()->ViewKind(), kViewKLine);
 }
 
@@ -284,14 +284,14 @@ TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
   auto& trend = AddPane<MenuView>("trend", kViewTrend);
   report.Activate();
   log.clear();
-  menus->ToolButton6Click();
+  menus->Views().ZoomIn();
   menus->ToolButton9Click();
   menus->ToolButton22Click();
   EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cmd 15 0:0 1"});
   trend.Activate();
   log.clear();
-  menus->ToolButton6Click();
-  menus->ToolButton7Click();
+  menus->Views().ZoomIn();
+  menus->Views().ZoomOut();
   menus->ToolButton9Click();
   menus->ToolButton22Click();
   EXPECT_EQ(Logged("trend"), (std::vector<std::string>{"trend keydown " + std::to_string(plat::VK_UP),
@@ -299,10 +299,10 @@ TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
                                                        "trend request data", "trend info panel"}));
 
   // Closing goes to the page as a message about the active pane.
-  menus->N57Click();
+  menus->Views().ClosePane();
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return page->panes.GetCount() == 1; }));
 
-  menus->N11Click();
+  menus->Views().ToggleLink();
   EXPECT_TRUE(Item("N11").Checked);
   EXPECT_EQ(page->panes.GetAt(0)->linked, 1);
 }
@@ -311,7 +311,7 @@ TEST_F(FrameMenusTest, TheAnalysisMenuFollowsAndCommandsTheActiveKLine) {
   auto& kline = FirstPane<MenuView>(kViewKLine, STKPTR(0, 0, 1));
   kline.exRights = ExRightsItem::N28;
   kline.overlay = {true, 0, false};
-  menus->MenuItem117Click();
+  menus->Analysis().MenuOpens();
   EXPECT_TRUE(Item("W1").Visible) << "a stock-like market has ex-rights";
   EXPECT_TRUE(Item("N43").Checked);
   EXPECT_FALSE(Item("N40").Checked);
@@ -320,14 +320,14 @@ TEST_F(FrameMenusTest, TheAnalysisMenuFollowsAndCommandsTheActiveKLine) {
 
   kline.overlay = {true, 2, true};
   kline.attributes.stock.Set(STKPTR(1, 0, 1));
-  menus->MenuItem117Click();
+  menus->Analysis().MenuOpens();
   EXPECT_FALSE(Item("W1").Visible);
   EXPECT_TRUE(Item("D1").Visible);
   EXPECT_TRUE(Item("R1").Checked);
   EXPECT_TRUE(Item("P1").Visible);
 
   kline.axisReversed = true;
-  menus->G1Click();
+  menus->Analysis().ReverseMenuOpens();
   EXPECT_TRUE(Item("CtrlR1").Checked);
   EXPECT_FALSE(Item("S2").Checked);
 
@@ -349,7 +349,7 @@ TEST_F(FrameMenusTest, ChoosingAnIndicatorPutsItIntoTheActiveKLine) {
   indexLibrary.menu = {{"超买超卖", {{"KDJ             随机指标", "KDJ"}, {"RSI             相对强弱", "RSI"}}},
                        {"趋势", {{"MA              均线", "MA"}}}};
   auto& kline = FirstPane<MenuView>(kViewKLine);
-  menus->MenuItem117Click();
+  menus->Analysis().MenuOpens();
   TMenuItem& choose = Item("MenuItem126");
   EXPECT_EQ(Captions(choose), (std::vector<std::string>{"超买超卖", "趋势"}));
   EXPECT_EQ(Captions(*choose.Items(0)), (std::vector<std::string>{"KDJ             随机指标", "RSI             相对强弱"}));
@@ -358,7 +358,7 @@ TEST_F(FrameMenusTest, ChoosingAnIndicatorPutsItIntoTheActiveKLine) {
 
   // Opened again, the menu holds the library's groups once; without an active K-line nothing.
   indexLibrary.menu.pop_back();
-  menus->MenuItem117Click();
+  menus->Analysis().MenuOpens();
   EXPECT_EQ(Captions(choose), (std::vector<std::string>{"超买超卖"}));
   auto& report = AddPane<MenuView>("list", kViewReport);
   report.Activate();
@@ -377,7 +377,7 @@ TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePan
   kline.linked = 1;
   report.Activate();
   log.clear();
-  menus->ToolButton3Click();
+  menus->Views().ShowKLine();
   EXPECT_EQ(Logged("kline "), std::vector<std::string>{"kline cmd 1 1:1 5 +attr"});
   ASSERT_NE(kline.held, nullptr);
   EXPECT_EQ(kline.held->count, 3u);
@@ -390,7 +390,7 @@ TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePan
   kline.Activate();
   RowList* rows = kline.held;
   NextViewName() = "trend";
-  menus->ToolButton2Click();
+  menus->Views().ShowTrend();
   auto* trend = dynamic_cast<MenuView*>(page->ActivePane());
   ASSERT_NE(trend, nullptr);
   EXPECT_EQ(trend->ViewKind(), kViewTrend);
@@ -400,8 +400,8 @@ TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePan
   auto& news = AddPane<MenuView>("news", kViewNews);
   news.Activate();
   const int panes = page->panes.GetCount();
-  menus->ToolButton3Click();
-  menus->ToolButton2Click();
+  menus->Views().ShowKLine();
+  menus->Views().ShowTrend();
   EXPECT_EQ(page->panes.GetCount(), panes);
   EXPECT_EQ(page->ActivePane(), &news);
 }
@@ -409,22 +409,22 @@ TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePan
 TEST_F(FrameMenusTest, PeriodsQuoteScreenAndSystemMenuCaptions) {
   ReadHotKeys();
   auto& kline = FirstPane<MenuView>(kViewKLine);
-  menus->CycleClick(9);
+  menus->Views().SwitchPeriod(9);
   EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cycle 9"});
-  menus->N14Click();
+  menus->Views().ShowQuotes();
   ASSERT_EQ(page->ActivePane()->ViewKind(), kViewReport) << "the own-block quote list";
   const TMultiViewChild* list = page->ActivePane();
-  menus->N14Click();
+  menus->Views().ShowQuotes();
   EXPECT_EQ(page->ActivePane(), list);
   (void)kline;
 
-  menus->N1Click();
+  menus->Display().SystemMenuOpens();
   EXPECT_EQ(Item("C1").Caption, "连接主站(&C)");
   EXPECT_EQ(Item("N54").Caption, "窗口放大      F7");
   ConnectLinks();
   AddPane<MenuView>("other", kViewTrend);
   page->ZoomPane(page->panes.GetAt(0), 1);
-  menus->N1Click();
+  menus->Display().SystemMenuOpens();
   EXPECT_EQ(Item("C1").Caption, "断开连接(&D)");
   EXPECT_EQ(Item("N54").Caption, "窗口还原      F7");
 }
@@ -437,16 +437,16 @@ TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
   ASSERT_TRUE(frame->FormCreate());
   FirstPane<MenuView>(kViewReport);
 
-  menus->ColorClick(*Item("N7").Items(3));
+  menus->Display().ChooseTheme(*Item("N7").Items(3));
   EXPECT_TRUE(Logged("view colors").empty());
 
-  menus->ToolButton15Click();
+  menus->Display().NextTheme();
   EXPECT_EQ(Settings().lastTheme, 0);
   EXPECT_TRUE(Item("N7").Items(0)->Checked);
   EXPECT_FALSE(Item("N7").Items(3)->Checked);
   EXPECT_EQ(Logged("view colors").size(), 1u);
 
-  menus->ColorClick(*Item("N7").Items(2));
+  menus->Display().ChooseTheme(*Item("N7").Items(2));
   EXPECT_EQ(Settings().lastTheme, 2);
   EXPECT_TRUE(Item("N7").Items(2)->Checked);
   EXPECT_EQ(Logged("view colors").size(), 2u);
@@ -454,10 +454,10 @@ TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
 
 TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
   FirstPane<MenuView>(kViewReport);
-  menus->N51Click();
+  menus->Display().ToggleReportGrid();
   EXPECT_EQ(Logged("view"), (std::vector<std::string>{"view grid lines", "view grid"}));
-  menus->MenuItem103Click();
-  menus->N17Click();
+  menus->Display().ToggleStatusBar();
+  menus->Pages().ToggleAutoSave();
   const std::string user = UserFile("SETTING.INI");
   EXPECT_EQ(plat::IniGetString(user, "Parameter", "ReportGridding", ""), "1");
   EXPECT_EQ(plat::IniGetString(user, "Parameter", "StatusBar", ""), "0");
@@ -465,11 +465,11 @@ TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
   EXPECT_TRUE(Has("status bar hidden"));
   EXPECT_FALSE(Item("N6").Checked);
 
-  menus->O1Click();
+  menus->Tools().ToggleAlarms();
   EXPECT_FALSE(frame->menu.alarmsOn);
   plat::testing::MessageBoxRecorder boxes;
   boxes.Answer(plat::IDNO);
-  menus->L1Click();
+  menus->Tools().AlarmList();
   EXPECT_EQ(boxes.last().text, "预警功能已禁用。要启用吗?  ");
   EXPECT_FALSE(Item("O1").Checked);
   EXPECT_TRUE(Has("alarm list"));
@@ -478,7 +478,7 @@ TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
   EXPECT_TRUE(Item("O1").Checked);
   EXPECT_TRUE(frame->menu.alarmsOn);
   EXPECT_TRUE(Has("alarm settings"));
-  menus->ToolButton19Click();
+  menus->Tools().AlarmList();
   EXPECT_EQ(boxes.count(), 2u) << "no question while the alarms are on";
   EXPECT_EQ(Logged("alarm list").size(), 2u);
 }
@@ -533,7 +533,7 @@ TEST_F(FrameMenusTest, TheOptionsShowTheSavedDefaultsForNewWindows) {
     EXPECT_EQ(options.XPEdit1->Text(), "K,BOLL");
     return plat::mrCancel;
   });
-  menus->O2Click();
+  menus->Tools().ViewOptions();
   plat::SetModalFormResponder(nullptr);
   EXPECT_TRUE(shown);
   EXPECT_EQ(ModalInputActive, 0);
@@ -561,7 +561,7 @@ TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesA
       return options.result();
     });
     const std::size_t before = boxes.count();
-    menus->O2Click();
+    menus->Tools().ViewOptions();
     plat::SetModalFormResponder(nullptr);
     const std::string saved = plat::IniGetString(UserFile("defui.ini"), "UI", "MainGraph", "-");
     if (c.message) {
@@ -608,7 +608,7 @@ TEST_F(WidgetFrameMenusTest, TheBarsStackAboveThePageAndTheToolBarCanBeHidden) {
   EXPECT_EQ(frame->Page()->geometry().top(), kMenuBarHeight + TToolBar::kBarHeight);
   EXPECT_EQ(frame->Page()->geometry().bottom(), 599);
 
-  menus->MenuItem100Click();
+  menus->Display().ToggleToolBar();
   EXPECT_TRUE(menus->ToolBar1()->isHidden());
   EXPECT_EQ(frame->Page()->geometry().top(), kMenuBarHeight);
   EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "ToolBar", ""), "0");
@@ -668,7 +668,7 @@ TEST_F(WidgetFrameMenusTest, FullScreenCoversTheScreenAndRestoresTheGeometryAndS
             QRect(0, 0, plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN)));
   EXPECT_EQ(plat::GetWindowLong(hwnd, plat::GWL_STYLE) & plat::WS_THICKFRAME, 0);
 
-  menus->ToolButton8Click();
+  menus->Display().FullScreenButton();
   EXPECT_FALSE(menus->FullScreen());
   EXPECT_FALSE(Item("N4").Checked);
   EXPECT_FALSE(Button("ToolButton8")->Down);
@@ -747,7 +747,7 @@ TEST_F(PaletteFrameMenusTest, DrawingToolsOpenThePaletteOverKLinePanesOnly) {
   EXPECT_TRUE(Button("LineBtn")->Down);
   EXPECT_TRUE(record.visible);
   EXPECT_EQ(record.pressed, 5);
-  EXPECT_EQ(frame->DrawingPalette(), menus->Palette());
+  EXPECT_EQ(frame->PageGlue().DrawingPalette(), menus->Palette());
 
   // Another kind of pane hides it; the K-line pane shows it again.
   AddPane("r", kViewReport).Activate();
@@ -756,10 +756,10 @@ TEST_F(PaletteFrameMenusTest, DrawingToolsOpenThePaletteOverKLinePanesOnly) {
   EXPECT_TRUE(record.visible);
 
   // The chart's command toggles the button; the palette closing itself raises it.
-  frame->ToggleDrawingPalette();
+  frame->PageGlue().ToggleDrawingPalette();
   EXPECT_FALSE(Button("LineBtn")->Down);
   EXPECT_FALSE(record.visible);
-  frame->ToggleDrawingPalette();
+  frame->PageGlue().ToggleDrawingPalette();
   EXPECT_TRUE(record.visible);
   ASSERT_TRUE(record.links.Closed);
   record.links.Closed();
@@ -775,8 +775,8 @@ TEST_F(WidgetFrameMenusTest, WithoutAPaletteTheDrawingToolsStayDisabled) {
   ASSERT_TRUE(frame->FormCreate());
   EXPECT_FALSE(Item("Line1").Enabled);
   EXPECT_FALSE(Button("LineBtn")->Enabled);
-  frame->ToggleDrawingPalette();
-  EXPECT_EQ(frame->DrawingPalette(), nullptr);
+  frame->PageGlue().ToggleDrawingPalette();
+  EXPECT_EQ(frame->PageGlue().DrawingPalette(), nullptr);
 }
 
 }  // namespace

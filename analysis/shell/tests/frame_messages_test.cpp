@@ -141,8 +141,8 @@ TEST_F(FrameMessagesTest, SameNameLoginDisconnectsAndTells) {
       block = reinterpret_cast<plat::LPARAM>(bytes);
     }
     Send(WM_QUOTE_LINK_EVENT, 2, block);
-    EXPECT_EQ(frame->InfoClient(), nullptr);
-    EXPECT_EQ(frame->RealtimeClient(), nullptr);
+    EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
+    EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
     EXPECT_EQ(frame->reconnectBudget, -1);
     EXPECT_EQ(frame->lamp.tag, 0);
     EXPECT_EQ(frame->lamp.hint, "未联机");
@@ -168,15 +168,15 @@ TEST_F(FrameMessagesTest, NetworkFailureAsksAndReconnectsOnYes) {
 TEST_F(FrameMessagesTest, AnEndedClientGoesOnlyWhenItsSocketClosed) {
   ConnectLinks();
   Send(WM_QUOTE_LINK_EVENT, 0, 1);
-  EXPECT_NE(frame->RealtimeClient(), nullptr);
+  EXPECT_NE(frame->Connection().RealtimeClient(), nullptr);
   Realtime().open = false;
   Send(WM_QUOTE_LINK_EVENT, 0, 0);
-  EXPECT_NE(frame->RealtimeClient(), nullptr) << "LPARAM 0 is the information client";
+  EXPECT_NE(frame->Connection().RealtimeClient(), nullptr) << "LPARAM 0 is the information client";
   Send(WM_QUOTE_LINK_EVENT, 0, 1);
-  EXPECT_EQ(frame->RealtimeClient(), nullptr);
+  EXPECT_EQ(frame->Connection().RealtimeClient(), nullptr);
   Info().open = false;
   Send(WM_QUOTE_LINK_EVENT, 0, 0);
-  EXPECT_EQ(frame->InfoClient(), nullptr);
+  EXPECT_EQ(frame->Connection().InfoClient(), nullptr);
 }
 
 TEST_F(FrameMessagesTest, SimpleRoutes) {
@@ -306,32 +306,32 @@ TEST_F(FrameMessagesTest, CompanionGetsTheLoginOnlyFromItsOwnProcess) {
   plat::CopyToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
   plat::CopyToField(QuoteUser().password, sizeof QuoteUser().password, "demo123");
 
-  frame->companionPid = static_cast<int>(getpid()) + 1;
+  frame->Companion().pid = static_cast<int>(getpid()) + 1;
   Send(WM_COMPANION, 0, static_cast<plat::LPARAM>(window));
-  EXPECT_EQ(frame->companionWindow, 0u);
+  EXPECT_EQ(frame->Companion().window, 0u);
   EXPECT_TRUE(companion.received.empty());
 
-  frame->companionPid = static_cast<int>(getpid());
+  frame->Companion().pid = static_cast<int>(getpid());
   Send(WM_COMPANION, 0, static_cast<plat::LPARAM>(window));
-  EXPECT_EQ(frame->companionWindow, window);
+  EXPECT_EQ(frame->Companion().window, window);
   ASSERT_EQ(companion.received.size(), 128u);
   EXPECT_EQ(companion.id, 0u);
   EXPECT_EQ(companion.received.substr(0, 5), std::string("demo\0", 5));
   EXPECT_EQ(companion.received.substr(64, 8), std::string("demo123\0", 8));
   EXPECT_EQ(companion.received.find_first_not_of('\0', 72), std::string::npos);
 
-  frame->DestroyInfoClient();
-  frame->DestroyRealtimeClient();
-  EXPECT_EQ(frame->CompanionBlock(), (std::array<std::uint8_t, 128>{})) << "offline: nothing to hand over";
+  frame->Connection().DestroyInfoClient();
+  frame->Connection().DestroyRealtimeClient();
+  EXPECT_EQ(frame->Companion().Block(), (std::array<std::uint8_t, 128>{})) << "offline: nothing to hand over";
   plat::DestroyWindow(window);
 }
 
 TEST_F(FrameMessagesTest, RestoredOnceAllowsSmallerWindows) {
-  EXPECT_EQ(frame->MinTrackSize(), (plat::SIZE{640, 480}));
+  EXPECT_EQ(frame->Placement().MinTrackSize(), (plat::SIZE{640, 480}));
   Send(plat::WM_SYSCOMMAND, plat::SC_MAXIMIZE, 0);
-  EXPECT_FALSE(frame->restoredOnce);
+  EXPECT_FALSE(frame->Placement().restoredOnce);
   Send(plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
-  EXPECT_EQ(frame->MinTrackSize(), (plat::SIZE{250, 275}));
+  EXPECT_EQ(frame->Placement().MinTrackSize(), (plat::SIZE{250, 275}));
 }
 
 }  // namespace

@@ -10,11 +10,11 @@ namespace {
 using FrameTradeEntryTest = frametest::FrameFixture;
 
 TEST_F(FrameTradeEntryTest, PanelsContractBecomesTheTradeInstrument) {
-  EXPECT_TRUE(frame->SetTradeContract(STKPTR(3, 0, 2)));
+  EXPECT_TRUE(frame->PageGlue().SetTradeContract(STKPTR(3, 0, 2)));
   EXPECT_EQ(frame->tradeInstrument, STKPTR(3, 0, 2));
-  EXPECT_TRUE(frame->SetOrderPriceFromChart(STKPTR(3, 0, 4), 3501, true));
+  EXPECT_TRUE(frame->PageGlue().SetOrderPriceFromChart(STKPTR(3, 0, 4), 3501, true));
   EXPECT_EQ(frame->tradeInstrument, STKPTR(3, 0, 4));
-  EXPECT_FALSE(frame->SetTradeContract(STKPTR(3, 0, 40)));
+  EXPECT_FALSE(frame->PageGlue().SetTradeContract(STKPTR(3, 0, 40)));
   EXPECT_TRUE(frame->tradeInstrument.IsEmpty());
   EXPECT_EQ(Logged("chart price"), std::vector<std::string>{"chart price 4 3501.000000 buy"});
 }

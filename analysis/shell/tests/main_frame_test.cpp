@@ -210,8 +210,8 @@ TEST_F(MainFrameTest, AWidgetFrameIsPlacedAsSaved) {
   ASSERT_TRUE(widgetFrame.CreateFrameWindow(true));
   ASSERT_NE(widgetFrame.Widget(), nullptr);
   EXPECT_EQ(widgetFrame.Widget()->minimumSize(), QSize(640, 480));
-  widgetFrame.ApplyWindowPlacement(ParseWndPos("0,10,10,800,600"));
-  EXPECT_TRUE(widgetFrame.restoredOnce);
+  widgetFrame.Placement().Apply(ParseWndPos("0,10,10,800,600"));
+  EXPECT_TRUE(widgetFrame.Placement().restoredOnce);
   EXPECT_EQ(widgetFrame.Widget()->minimumSize(), QSize(250, 275));
   EXPECT_EQ(widgetFrame.Widget()->size(), QSize(800, 600));
   EXPECT_TRUE(widgetFrame.Widget()->isVisible());

@@ -62,7 +62,7 @@ TEST_F(MainTimerTest, ReconnectsTwelveTimesThenAsks) {
   frame->reconnectBudget = 12;
   frame->tickCounter = 3;
   frame->Timer1Timer();
-  frame->DestroyInfoClient();   // lost at tick 4
+  frame->Connection().DestroyInfoClient();   // lost at tick 4
   log.clear();
 
   std::vector<std::uint32_t> attempts;
@@ -94,7 +94,7 @@ TEST_F(MainTimerTest, NoAttemptWithoutBudgetOrWithBothClients) {
   EXPECT_TRUE(Logged("info login").empty());
 
   frame->reconnectBudget = -1;
-  frame->DestroyRealtimeClient();
+  frame->Connection().DestroyRealtimeClient();
   log.clear();
   TickTo(80);
   EXPECT_EQ(frame->reconnectBudget, -1);
@@ -107,8 +107,8 @@ TEST_F(MainTimerTest, NoAttemptWithoutBudgetOrWithBothClients) {
 TEST_F(MainTimerTest, NoSilentAttemptWhileTheConnectDialogIsUp) {
   ConnectLinks();
   frame->reconnectBudget = 12;
-  frame->DestroyInfoClient();
-  frame->DestroyRealtimeClient();
+  frame->Connection().DestroyInfoClient();
+  frame->Connection().DestroyRealtimeClient();
   struct TickingDialog : IConnectDialog {
     int Run(bool) override {
       for (int i = 0; i < 10; ++i) frame->Timer1Timer();
@@ -119,7 +119,7 @@ TEST_F(MainTimerTest, NoSilentAttemptWhileTheConnectDialogIsUp) {
   ticking.frame = frame.get();
   frame->SetConnectDialog(&ticking);
   log.clear();
-  frame->ShowLoginDialog(true);
+  frame->Connection().ShowLoginDialog(true);
   EXPECT_TRUE(Logged("info login").empty());
   EXPECT_TRUE(Logged("realtime login").empty());
 }
@@ -128,11 +128,11 @@ TEST_F(MainTimerTest, SilentReconnectionRestoresTheMissingClientAndRearms) {
   AddPane("list", kViewReport).codes = {STKMS{1, 0}};
   ConnectLinks();
   frame->reconnectBudget = 12;
-  frame->DestroyRealtimeClient();
+  frame->Connection().DestroyRealtimeClient();
   log.clear();
   frame->Timer1Timer();
 
-  ASSERT_NE(frame->RealtimeClient(), nullptr);
+  ASSERT_NE(frame->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(Logged("info login").size(), 0u) << "the information client stayed";
   EXPECT_EQ(Logged("realtime"), (std::vector<std::string>{"realtime login", "realtime notices"}));
   EXPECT_EQ(frame->reconnectBudget, 12);

@@ -91,13 +91,13 @@ TEST_F(PageCommandsTest, PageCyclingGoesToTheNextOrWithShiftThePreviousPage) {
     HoldShift(c.shift);
     menus->ToolButton23Click();
     EXPECT_TRUE(SamePagePath(page->pagePath, Path(c.opened))) << c.current << " shift " << c.shift;
-    EXPECT_EQ(menus->PageNumber(), c.opened + 1);
+    EXPECT_EQ(menus->Pages().PageNumber(), c.opened + 1);
   }
   // The last page opened is remembered and marked.
   EXPECT_EQ(LastPageBytes().size(), 260u);
   EXPECT_EQ(ReadLastPage(), page->pagePath);
   EXPECT_EQ(Checked(), (std::vector<std::string>{"丙页", "丙页"}));
-  EXPECT_EQ(menus->PageTitle(), plat::Utf8ToGbk("▲丙页"));
+  EXPECT_EQ(menus->Pages().PageTitle(), plat::Utf8ToGbk("▲丙页"));
 }
 
 TEST_F(PageCommandsTest, CyclingFromAnUnsavedPageOffersToSaveItAndAnEmptyIndexDoesNothing) {
@@ -135,9 +135,9 @@ TEST_F(PageCommandsTest, PageMenusMarkThePageOfLastPageDat) {
     } else {
       ASSERT_TRUE(WriteLastPage(c.last));
     }
-    menus->RebuildPageMenus(-1);
+    menus->Pages().RebuildPageMenus(-1);
     EXPECT_EQ(Checked(), c.checked) << c.last;
-    EXPECT_EQ(menus->PageTitle(), plat::Utf8ToGbk(c.title)) << c.last;
+    EXPECT_EQ(menus->Pages().PageTitle(), plat::Utf8ToGbk(c.title)) << c.last;
   }
   ASSERT_EQ(Import().Count(), 5);
   EXPECT_EQ(Import().Items(1)->Caption, "-");
@@ -146,13 +146,13 @@ TEST_F(PageCommandsTest, PageMenusMarkThePageOfLastPageDat) {
 
   // A long name gives its first 28 bytes.
   std::memcpy(PageTable()[0].name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 37);
-  menus->RebuildPageMenus(1);
-  EXPECT_EQ(menus->PageTitle(), plat::Utf8ToGbk("▲") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ01");
+  menus->Pages().RebuildPageMenus(1);
+  EXPECT_EQ(menus->Pages().PageTitle(), plat::Utf8ToGbk("▲") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ01");
 }
 
 TEST_F(PageCommandsTest, OpeningThePagesOfTheMenus) {
   page->pagePath = "Default";
-  menus->RebuildPageMenus(-2);
+  menus->Pages().RebuildPageMenus(-2);
   // An index entry opens its file and is remembered.
   Import().Items(4)->Click();
   EXPECT_TRUE(SamePagePath(page->pagePath, Path(2)));
@@ -180,14 +180,14 @@ TEST_F(PageCommandsTest, NewPageReplacesAnUnsavedPageUnlessItsSaveStopsAtAnEmpty
   plat::testing::MessageBoxRecorder boxes;
   // Yes with an empty pane: the message, and everything stays.
   boxes.Answer(plat::IDYES);
-  menus->N10Click();
+  menus->Pages().NewPage();
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.last().text, "请先指定空白窗口的内容。  ");
   EXPECT_EQ(frame->Page(), old);
 
   // No: a new page of one empty pane takes the old one's place, no page marked.
   boxes.Answer(plat::IDNO);
-  menus->N10Click();
+  menus->Pages().NewPage();
   TMultiViewMain* fresh = frame->Page();
   ASSERT_NE(fresh, old);
   EXPECT_EQ(fresh->sourceKind, kPageNew);
@@ -199,7 +199,7 @@ TEST_F(PageCommandsTest, NewPageReplacesAnUnsavedPageUnlessItsSaveStopsAtAnEmpty
   // 起始页 replaces it with the start page, the page of LASTPAGE.DAT.
   ASSERT_TRUE(WriteLastPage(Path(1)));
   boxes.Answer(plat::IDNO);
-  menus->ToolButton4Click();
+  menus->Pages().OpenStartPage();
   EXPECT_TRUE(SamePagePath(frame->Page()->pagePath, Path(1)));
   EXPECT_EQ(Checked(), (std::vector<std::string>{"乙页", "乙页"}));
 }
@@ -211,22 +211,22 @@ TEST_F(PageCommandsTest, SavingTheDefaultPageMakesANewPageAndAFilePageIsRewritte
     return plat::mrCancel;
   });
   page->OpenPage("", kPageDefault);
-  menus->N12Click();
+  menus->Pages().SavePage();
   EXPECT_EQ(forms.size(), 1u) << "the page manager asks for a name";
 
   page->OpenPage(Path(0), kPageFromFile);
   ASSERT_TRUE(plat::WriteFileAtomic(Path(0), "broken"));
-  menus->N12Click();
+  menus->Pages().SavePage();
   PageHeader header;
   EXPECT_TRUE(ReadPageHeader(Path(0), header));
   EXPECT_EQ(forms.size(), 1u);
 
-  menus->N19Click();
+  menus->Pages().SavePageAs();
   EXPECT_EQ(forms.size(), 2u);
 }
 
 TEST_F(PageCommandsTest, ThePageManagerRebuildsTheMenusAfterAChange) {
-  menus->RebuildPageMenus(-2);
+  menus->Pages().RebuildPageMenus(-2);
   page->pagePath = Path(0);
   plat::SetModalFormResponder([](QDialog& form) {
     auto& manager = dynamic_cast<TPageMngr&>(form);
@@ -236,7 +236,7 @@ TEST_F(PageCommandsTest, ThePageManagerRebuildsTheMenusAfterAChange) {
   });
   plat::testing::MessageBoxRecorder boxes;
   boxes.Answer(plat::IDYES);
-  menus->N53Click();
+  menus->Pages().ManagePages();
   EXPECT_EQ(PageCount(), 2);
   EXPECT_EQ(Import().Count(), 4);
 }

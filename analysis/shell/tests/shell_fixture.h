@@ -104,7 +104,7 @@ class FakeView : public TChildView,
   void InitView() override { Log("init"); }
   void ViewActivated() override { Log("activated"); }
   void ViewDeactivated() override { Log("deactivated"); }
-  void N16Click() override {
+  void ToggleTickChart() override {
     attributes.viewFlags ^= kViewFlagTickChart;
     Log("toggle");
   }

@@ -329,7 +329,7 @@ TEST_F(StatusBarTest, DoubleClicksOpenTheIndexTrendsAndTheNews) {
 }
 
 TEST_F(StatusBarTest, PageNameOpensThePageMenuAndTheRestTheBarsMenu) {
-  frame->Menus()->RebuildPageMenus(0);
+  frame->Menus()->Pages().RebuildPageMenus(0);
   std::vector<plat::PopupMenuRequest> shown;
   plat::testing::Scoped<plat::PopupMenuResponder> answer(plat::SetPopupMenuResponder,
                                                          [&](const plat::PopupMenuRequest& r) -> plat::UINT {

@@ -23,7 +23,7 @@ TEST_F(SubscriptionTest, NeedsBothClientsAndThePage) {
   frame->SetPage(nullptr);
   frame->UpdateQuoteSubscription(false);
   ShowPage();
-  frame->DestroyInfoClient();
+  frame->Connection().DestroyInfoClient();
   frame->UpdateQuoteSubscription(false);
   EXPECT_TRUE(Sent().empty());
 }
@@ -123,9 +123,9 @@ TEST_F(SubscriptionTest, AsksOnceForTheStatisticsOfShownInstruments) {
 
 TEST_F(SubscriptionTest, LinkStateTellsWhichClientsExist) {
   EXPECT_EQ(GetQuoteLinkState(), 3u);
-  frame->DestroyRealtimeClient();
+  frame->Connection().DestroyRealtimeClient();
   EXPECT_EQ(GetQuoteLinkState(), 1u);
-  frame->DestroyInfoClient();
+  frame->Connection().DestroyInfoClient();
   EXPECT_EQ(GetQuoteLinkState(), 0u);
 }
 

@@ -24,7 +24,7 @@ class FakePanelHost : public TradePanelHost, public plat::MessageWindow {
   void DockPanel(QWidget*, bool docked) override { log.push_back(docked ? "dock" : "undock"); }
   void RelayoutFrame() override {}
   bool TradeButtonDown() const override { return true; }
-  void N37Click() override {}
+  void PressTradeButton() override {}
   void ReleaseTradeButton() override { log.push_back("release"); }
   void SetApplicationTitle(std::string_view utf8) override { title = utf8; }
   int DockedHeight() const override { return 214; }

@@ -72,7 +72,7 @@ TEST_F(ListPanelTest, StopMenuItemOpensTheStopDialogForTheSelectedPosition) {
   InvestorPosition_Lite held = Position("CF1601", '2', 0, 3);
   held.stock = FindContractInfo("CF1601")->stock;
   panel->tables.positions.Add(held);
-  panel->RebuildPositionList();
+  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
   std::vector<std::string> shown;
   plat::ModalFormResponder before = plat::SetModalFormResponder([&](QDialog& form) {
     shown.push_back(form.objectName().toStdString());
@@ -123,13 +123,13 @@ class ShownListPanelTest : public ListPanelTest {
     t.TradePrice = 5000;
     t.TradeVolume = 1;
     panel->tables.trades.Add(t);
-    panel->OnTradeRadioClick();
+    panel->Lists().ShowTrades(panel->tables.trades);
     for (const char* code : {"CF1601", "SR1601"}) {
       InvestorPosition_Lite held = Position(code, '2', 0, 3);
       held.stock = FindContractInfo(code)->stock;
       panel->tables.positions.Add(held);
     }
-    panel->RebuildPositionList();
+    panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
     previousForm = plat::SetModalFormResponder([this](QDialog& form) {
       shown.push_back(form.objectName().toStdString());
       return int{plat::mrCancel};

@@ -30,7 +30,7 @@ class InstrumentHost : public TradePanelHost {
   void DockPanel(QWidget*, bool) override {}
   void RelayoutFrame() override {}
   bool TradeButtonDown() const override { return false; }
-  void N37Click() override {}
+  void PressTradeButton() override {}
   void ReleaseTradeButton() override {}
   void SetApplicationTitle(std::string_view) override {}
   int DockedHeight() const override { return 214; }
@@ -81,8 +81,8 @@ class PanelWiringTest : public testing::OrderFixture {
 TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   ITradingKeys& keys = *panel;
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->ComboBox1Change();
-  panel->ComboBox1Exit(true);
+  panel->MainContractChanged();
+  panel->MainContractLeft(true);
   EXPECT_EQ(host.instrument, FindContractInfo("CF1601")->stock);
   EXPECT_EQ(host.shown, 1) << "SyncContract shows it in the active pane";
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -100,7 +100,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "32767");
 
   keys.SetText(TradeCtl::ComboBox1, "nothing");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   EXPECT_EQ(host.instrument.market, 255);
   EXPECT_EQ(boxes.back().text, "指定的合约不存在或不可交易。  ");
 }
@@ -111,13 +111,13 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   panel->Widget()->findChild<TXPButton*>("XPButton38")->Perform(plat::BM_CLICK, 0, 0);   // 全部撤单
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 
-  panel->XPButton30Click({working});
+  panel->ModifyOrders({working});
   EXPECT_EQ(backEnd.cancels.size(), 2u);
   ITradingKeys& keys = *panel;
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "3");
   keys.SetText(TradeCtl::XPEdit2, "12000");
-  keys.XPButton32Click(TradeCtl::XPButton32);
+  keys.PressOrderButton(TradeCtl::XPButton32);
   EXPECT_TRUE(backEnd.sent.empty()) << "the replaced order still works";
   EXPECT_EQ(boxes.back().text, "需要修改的委托尚未撤销，请等撤单成功后再下单。  ");
 
@@ -125,14 +125,31 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   o.OrderStatus = '5';
   o.VolumeTraded = 2;   // a fill came first
   panel->SetState(kStateTrading);
-  keys.XPButton32Click(TradeCtl::XPButton32);
+  keys.PressOrderButton(TradeCtl::XPButton32);
   ASSERT_EQ(backEnd.sent.size(), 1u);
   EXPECT_EQ(backEnd.sent[0].volume, 1) << "only what was cancelled goes again";
 }
 
+TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
+  const int working = AddOrder("2", '3');
+  panel->SetState(kStateOrderTab);   // no box for the error here: the label is all the trader sees
+  const QLabel* hint = panel->Lists().Label13;
+  backEnd.cancelResult = 42;
+  panel->OnOrderCancelClick({working});
+  EXPECT_EQ(hint->text().toStdString(), "撤单出错 (42) ");
+  EXPECT_TRUE(hint->styleSheet().contains("#ff0000", Qt::CaseInsensitive)) << hint->styleSheet().toStdString();
+  for (const auto& b : boxes) {
+    EXPECT_NE(b.text, "撤单出错 (42) ");
+  }
+
+  backEnd.cancelResult = 0;
+  panel->OnOrderCancelClick({working});
+  EXPECT_EQ(hint->text().toStdString(), "提示: 双击未完成的委托即可撤单");
+}
+
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
   panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
-  panel->RebuildPositionList();
+  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
   TXPListView& list = panel->Lists().XPListView3();
   list.SetItemIndex(0);
   ASSERT_TRUE(list.OnLButtonDblClk);
@@ -140,15 +157,15 @@ TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
   ITradingKeys& keys = *panel;
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
-  EXPECT_EQ(panel->SelectedPositions(), (std::vector<int>{0}));
+  EXPECT_EQ(panel->Lists().SelectedPositions(), (std::vector<int>{0}));
 }
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
   panel->queryIntervalMs = 10000;
-  panel->XPButton4Click(true);
+  panel->RefreshLists(true);
   EXPECT_TRUE(boxes.empty());
   tick += 3000;
-  panel->XPButton4Click(true);
+  panel->RefreshLists(true);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
 }
@@ -191,13 +208,13 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
     panel->SetState(c.state);
     const bool simple = c.simpleUI != 0;
     keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
-    panel->ComboBox1Exit(true);
+    panel->MainContractLeft(true);
     keys.SetText(TradeCtl::ComboBox1002, c.offset);
     keys.ComboChange(TradeCtl::ComboBox1002);
     keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
     keys.SetText(simple ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "3501");
     backEnd.sent.clear();
-    keys.XPButton32Click(c.button);
+    keys.PressOrderButton(c.button);
     ASSERT_EQ(backEnd.sent.size(), 1u) << c.offset;
     EXPECT_EQ(backEnd.sent[0].offset != 0, std::string_view(c.offset) != "1.开仓") << c.offset << ": open or close";
     EXPECT_EQ(keys.Text(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1), c.volume) << c.offset;
@@ -212,7 +229,7 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
   panel->settings.SimpleUI = 1;
   ITradingKeys& keys = *panel;
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   auto type = [&](const char* name, const char* text) {
     emit panel->Widget()->findChild<TXPEdit*>(name)->Editor()->textEdited(QString::fromUtf8(text));
   };
@@ -240,7 +257,7 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
   auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   // The line's text in pure red or pure blue, as painted.
   auto inked = [&](QColor colour) {
     const QImage img = info->grab().toImage();
@@ -281,7 +298,7 @@ TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "") << "no contract: empty";
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit2, "0");
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -357,7 +374,7 @@ TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
   };
   for (const Case& c : {Case{"XPButton33", 0}, Case{"XPButton32", 1}}) {   // 卖开仓, 买开仓
     keys.SetText(TradeCtl::ComboBox1, "CF1601");
-    panel->ComboBox1Exit(true);
+    panel->MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit2, "12000");
     backEnd.sent.clear();
     Button(c.button)->Perform(plat::BM_CLICK, 0, 0);
@@ -427,7 +444,7 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
     ASSERT_TRUE(order && price && contract && order->isVisible()) << c.panelName;
     ITradingKeys& keys = *panel;
     keys.SetText(c.simpleUI ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "CF1601");
-    panel->ComboBox1Exit(true);
+    panel->MainContractLeft(true);
     keys.SetText(c.simpleUI ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "abc");
     boxes.clear();
     Button(c.buy)->Perform(plat::BM_CLICK, 0, 0);

@@ -29,7 +29,11 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -226,9 +230,9 @@ class FakeHost : public TradePanelHost, public plat::MessageWindow {
   void DockPanel(QWidget*, bool) override {}
   void RelayoutFrame() override {}
   bool TradeButtonDown() const override { return buttonDown; }
-  void N37Click() override {
+  void PressTradeButton() override {
     buttonDown = !buttonDown;
-    log.push_back("N37Click");
+    log.push_back("PressTradeButton");
   }
   void ReleaseTradeButton() override {
     buttonDown = false;
@@ -284,9 +288,9 @@ class TradePanelTest : public testing::DataRootFixture {
     for (const char* p = password; *p; ++p) PressDigit(*p - '0');
   }
   void PressDigit(int digit) {
-    const std::string digits = panel->KeypadDigits();
-    panel->XPEdit5Enter();
-    panel->XPButton7Click(int(digits.find(char('0' + digit))));
+    const std::string digits = panel->LoginPage().KeypadDigits();
+    panel->LoginPage().PasswordEntered();
+    panel->LoginPage().PressKeypadButton(int(digits.find(char('0' + digit))));
   }
   bool Called(const std::string& prefix) const {
     return std::any_of(lib.calls.begin(), lib.calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
@@ -294,13 +298,13 @@ class TradePanelTest : public testing::DataRootFixture {
   // Logs in and answers the message page's steps until the panel reaches the trading tab.
   void WalkToTrading() {
     TypeLogin("8001", "123456");
-    panel->XPButton5Click();
+    panel->LoginPage().PressLogin();
     Pump();
     ASSERT_EQ(panel->State(), kStateCustomerText);
-    panel->XPButton19Click();   // customer text seen
+    panel->LoginPage().PressNextStep();   // customer text seen
     Pump();
     if (panel->State() == kStateStatement) {
-      panel->XPButton19Click();   // statement confirmed
+      panel->LoginPage().PressNextStep();   // statement confirmed
       Pump();
     }
   }
@@ -424,16 +428,16 @@ TEST_F(TradePanelTest, AccountOptionsTakeTheirFallbacksAndLimits) {
 }
 
 TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
-  EXPECT_EQ(panel->ServerCount(), 3);
-  EXPECT_EQ(panel->SelectedServer(), 0);
-  EXPECT_EQ(panel->Label10(), "电信、网通用户请分别登录电信、网通站点。");
-  EXPECT_EQ(panel->bankNotice, "请使用Quorix网上交易软件的银期转帐功能。");
+  EXPECT_EQ(panel->LoginPage().ServerCount(), 3);
+  EXPECT_EQ(panel->LoginPage().SelectedServer(), 0);
+  EXPECT_EQ(panel->LoginPage().StatusText(), "电信、网通用户请分别登录电信、网通站点。");
+  EXPECT_EQ(panel->BankPage().notice, "请使用Quorix网上交易软件的银期转帐功能。");
   for (const char* server : {"5", "-1", "2"}) {
     ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "Consign.ini", "QX", "server", server));
     panel->InitTradePanel(0);
-    EXPECT_EQ(panel->SelectedServer(), std::string(server) == "2" ? 2 : 0) << server;
+    EXPECT_EQ(panel->LoginPage().SelectedServer(), std::string(server) == "2" ? 2 : 0) << server;
   }
-  std::string digits = panel->KeypadDigits();
+  std::string digits = panel->LoginPage().KeypadDigits();
   std::sort(digits.begin(), digits.end());
   EXPECT_EQ(digits, "0123456789");
 }
@@ -442,29 +446,29 @@ TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
 
 TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
   panel->SetText(TradeCtl::XPEdit4, "8001");
-  panel->XPButton5Click();
-  EXPECT_EQ(panel->Label10(), "登录失败。请填写用户号及交易密码。");
+  panel->LoginPage().PressLogin();
+  EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。请填写用户号及交易密码。");
   EXPECT_FALSE(Called("TradeInitialize"));
-  EXPECT_TRUE(panel->LoginFieldsEnabled());
+  EXPECT_TRUE(panel->LoginPage().FieldsEnabled());
 
   lib.servers = "";
   panel->InitTradePanel(0);
   TypeLogin("8001", "1");
-  panel->XPButton5Click();
-  EXPECT_EQ(panel->Label10(), "请先选择交易服务器。");
+  panel->LoginPage().PressLogin();
+  EXPECT_EQ(panel->LoginPage().StatusText(), "请先选择交易服务器。");
   EXPECT_FALSE(Called("TradeInitialize"));
 }
 
 TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePassword) {
-  panel->SetSaveAccount(false);
+  panel->LoginPage().SetSaveAccount(false);
   panel->SetText(TradeCtl::XPEdit4, "8001");
   for (int i = 0; i < 47; ++i) PressDigit(i % 10);
   lib.initializeResult = 0x7FFFFFFC;
-  panel->XPButton5Click();
+  panel->LoginPage().PressLogin();
   EXPECT_EQ(lib.lastPassword.size(), 47u);
   EXPECT_EQ(lib.lastPassword.substr(0, 12), "012345678901");
-  EXPECT_EQ(panel->Label10(), "登录失败。");
-  EXPECT_TRUE(panel->LoginFieldsEnabled());
+  EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。");
+  EXPECT_TRUE(panel->LoginPage().FieldsEnabled());
   const std::string user = Settings().userFolder + "Consign.ini";
   if (const auto bytes = plat::ReadFileBytes(user)) EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
   // The next reset shows an empty account.
@@ -477,17 +481,17 @@ TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePasswor
 TEST_F(TradePanelTest, LoginRefusesAnOverlongAccountOrPasswordWithoutCallingTheLibrary) {
   panel->SetText(TradeCtl::XPEdit4, std::string(16, '8'));
   for (int i = 0; i < 6; ++i) PressDigit(i);
-  panel->XPButton5Click();
-  EXPECT_EQ(panel->Label10(), "登录失败。客户号过长，请重新填写。");
+  panel->LoginPage().PressLogin();
+  EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。客户号过长，请重新填写。");
   EXPECT_FALSE(Called("TradeInitialize"));
   EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), std::string(16, '8')) << "the field keeps what was pasted";
 
   panel->SetText(TradeCtl::XPEdit4, "8001");
   for (int i = 0; i < 48; ++i) PressDigit(i % 10);
-  panel->XPButton5Click();
-  EXPECT_EQ(panel->Label10(), "登录失败。交易密码过长，请重新填写。");
+  panel->LoginPage().PressLogin();
+  EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。交易密码过长，请重新填写。");
   EXPECT_FALSE(Called("TradeInitialize"));
-  EXPECT_TRUE(panel->LoginFieldsEnabled());
+  EXPECT_TRUE(panel->LoginPage().FieldsEnabled());
 }
 
 // The remembered account changes only with a login that succeeds.
@@ -495,12 +499,12 @@ TEST_F(TradePanelTest, OnlyASuccessfulLoginReplacesTheRememberedAccount) {
   const std::string user = Settings().userFolder + "Consign.ini";
   plat::IniWriteString(user, "QX", "SaveAccount", "1");
   plat::IniWriteString(user, "QX", "Account", "7777");
-  panel->SetSaveAccount(true);
+  panel->LoginPage().SetSaveAccount(true);
   TypeLogin("9999", "123456");
   lib.initializeResult = 0x7FFFFFFC;
-  panel->XPButton5Click();
+  panel->LoginPage().PressLogin();
   Pump();
-  EXPECT_EQ(panel->Label10(), "登录失败。");
+  EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。");
   EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "7777") << "a refused try keeps the account that worked";
 
   lib.initializeResult = 0;
@@ -519,8 +523,8 @@ TEST_F(TradePanelTest, FailedInitializationTextsFollowTheResult) {
   for (auto [result, text] : cases) {
     lib.initializeResult = result;
     TypeLogin("8001", "1");
-    panel->XPButton5Click();
-    EXPECT_EQ(panel->Label10(), text);
+    panel->LoginPage().PressLogin();
+    EXPECT_EQ(panel->LoginPage().StatusText(), text);
   }
 }
 
@@ -529,25 +533,25 @@ TEST_F(TradePanelTest, FailedInitializationTextsFollowTheResult) {
 TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   lib.loginFlags = "10";
   TypeLogin("8001", "123456");
-  panel->XPButton5Click();
-  EXPECT_EQ(panel->Label10(), "正在连接服务器...");
-  EXPECT_FALSE(panel->LoginFieldsEnabled());
+  panel->LoginPage().PressLogin();
+  EXPECT_EQ(panel->LoginPage().StatusText(), "正在连接服务器...");
+  EXPECT_FALSE(panel->LoginPage().FieldsEnabled());
   Pump();
   EXPECT_EQ(panel->State(), kStateCustomerText);
-  EXPECT_EQ(panel->MessageText(), "尊敬的客户：欢迎。");
+  EXPECT_EQ(panel->LoginPage().MessageText(), "尊敬的客户：欢迎。");
   EXPECT_FALSE(plat::FileExists(lib.customerFile));
   EXPECT_EQ(host.title, "Vexlo大师 模拟客户");
   EXPECT_EQ(panel->LoginDigits(), 1u);
 
-  panel->XPButton19Click();   // no broker note: the notice is asked for, then the statement
+  panel->LoginPage().PressNextStep();   // no broker note: the notice is asked for, then the statement
   Pump();
   EXPECT_TRUE(Called("QueryBrokerNotice"));
   EXPECT_TRUE(Called("QuerySettlementInfo '' 1 1"));
   EXPECT_EQ(panel->State(), kStateStatement);
-  EXPECT_EQ(panel->MessageText(), "结算单：资金 1000000.00");
+  EXPECT_EQ(panel->LoginPage().MessageText(), "结算单：资金 1000000.00");
   EXPECT_FALSE(plat::FileExists(lib.statementFile));
 
-  panel->XPButton19Click();
+  panel->LoginPage().PressNextStep();
   Pump();
   EXPECT_TRUE(Called("SettlementInfoConfirm"));
   EXPECT_EQ(panel->State(), kStateTrading);
@@ -589,19 +593,19 @@ TEST_F(TradePanelTest, MessageTextsBreakOncePerLineAndTheStatementIsFixedPitch) 
   ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("合约    手数\r\nCF1601     2\r\n")));
   lib.loginFlags = "10";
   TypeLogin("8001", "123456");
-  panel->XPButton5Click();
+  panel->LoginPage().PressLogin();
   Pump();
   auto* text = panel->Widget()->findChild<QTextBrowser*>("XPRichEdit1");
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(panel->MessageText(), "尊敬的客户：\n欢迎。");
+  EXPECT_EQ(panel->LoginPage().MessageText(), "尊敬的客户：\n欢迎。");
   EXPECT_FALSE(QFontInfo(text->font()).fixedPitch());
-  panel->XPButton19Click();
+  panel->LoginPage().PressNextStep();
   EXPECT_EQ(panel->State(), kStateBrokerNote);
-  EXPECT_EQ(panel->MessageText(), "说明\n第二行");
-  panel->XPButton19Click();
+  EXPECT_EQ(panel->LoginPage().MessageText(), "说明\n第二行");
+  panel->LoginPage().PressNextStep();
   Pump();
   ASSERT_EQ(panel->State(), kStateStatement);
-  EXPECT_EQ(panel->MessageText(), "合约    手数\nCF1601     2");
+  EXPECT_EQ(panel->LoginPage().MessageText(), "合约    手数\nCF1601     2");
   EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->font().family().toStdString();
   EXPECT_EQ(text->font().pointSize(), 12);
 }
@@ -610,16 +614,16 @@ TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
   ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", plat::Utf8ToGbk("经纪公司说明 <见 www.example.com/a?b=1&c>")));
   lib.loginFlags = "00";
   TypeLogin("8001", "1");
-  panel->XPButton5Click();
+  panel->LoginPage().PressLogin();
   Pump();
-  panel->XPButton19Click();
+  panel->LoginPage().PressNextStep();
   EXPECT_EQ(panel->State(), kStateBrokerNote);
-  EXPECT_EQ(panel->MessageText(), "经纪公司说明 <见 www.example.com/a?b=1&c>");
-  EXPECT_EQ(panel->MessageLinks(), (std::vector<std::string>{"http://www.example.com/a?b=1&c"}));
-  EXPECT_EQ(panel->Button19Caption(), "认可");
-  EXPECT_EQ(panel->Button18Caption(), "不认可");
-  panel->XPButton19Click();
-  EXPECT_EQ(panel->Button19Caption(), "确认");
+  EXPECT_EQ(panel->LoginPage().MessageText(), "经纪公司说明 <见 www.example.com/a?b=1&c>");
+  EXPECT_EQ(panel->LoginPage().MessageLinks(), (std::vector<std::string>{"http://www.example.com/a?b=1&c"}));
+  EXPECT_EQ(panel->LoginPage().NextStepCaption(), "认可");
+  EXPECT_EQ(panel->LoginPage().ExitCaption(), "不认可");
+  panel->LoginPage().PressNextStep();
+  EXPECT_EQ(panel->LoginPage().NextStepCaption(), "确认");
   Pump();
   EXPECT_EQ(panel->State(), kStateTrading);
 }
@@ -629,9 +633,9 @@ TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
   lib.loginFlags = "00";
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateLoggedOut);
-  EXPECT_EQ(panel->Label10(), "查询合约失败 (3) ");
+  EXPECT_EQ(panel->LoginPage().StatusText(), "查询合约失败 (3) ");
   EXPECT_TRUE(Called("TradeFinalize"));
-  EXPECT_TRUE(panel->LoginFieldsEnabled());
+  EXPECT_TRUE(panel->LoginPage().FieldsEnabled());
 
   // A statement event without a file in state 0 goes on as if confirmed.
   TradeAdapter().QueryContract = Contracts;
@@ -642,9 +646,9 @@ TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
   lib.loginFlags = "10";
   lib.calls.clear();
   TypeLogin("8001", "1");
-  panel->XPButton5Click();
+  panel->LoginPage().PressLogin();
   Pump();
-  panel->XPButton19Click();
+  panel->LoginPage().PressNextStep();
   Pump();
   EXPECT_TRUE(Called("QueryContract"));
   EXPECT_EQ(panel->State(), kStateTrading);
@@ -765,12 +769,12 @@ TEST_F(TradePanelTest, ServerAsksForANewLoginWhichRunsSilently) {
   ASSERT_TRUE(plat::WriteFileAtomic(Root() + "CFG/brokernote.txt", "note"));
   lib.loginFlags = "10";
   TypeLogin("8001", "246810");
-  panel->XPButton5Click();
+  panel->LoginPage().PressLogin();
   Pump();
-  panel->XPButton19Click();   // broker note
-  panel->XPButton19Click();   // accepted
+  panel->LoginPage().PressNextStep();   // broker note
+  panel->LoginPage().PressNextStep();   // accepted
   Pump();
-  panel->XPButton19Click();   // statement
+  panel->LoginPage().PressNextStep();   // statement
   Pump();
   ASSERT_EQ(panel->State(), kStateTrading);
   const std::size_t boxesBefore = boxes.count();
@@ -783,7 +787,7 @@ TEST_F(TradePanelTest, ServerAsksForANewLoginWhichRunsSilently) {
   EXPECT_EQ(boxes.count(), boxesBefore);   // no question
   EXPECT_TRUE(Called("TradeInitialize"));
   EXPECT_FALSE(Called("QuerySettlementInfo"));
-  EXPECT_EQ(host.log.back(), "N37Click");
+  EXPECT_EQ(host.log.back(), "PressTradeButton");
   EXPECT_FALSE(panel->ReloginInProgress());
 }
 
@@ -815,17 +819,17 @@ TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) 
     panel->SetState(kStateScripts);
     panel->SetSavedState(c.saved);
     if (c.answer) boxes.Answer(c.answer);
-    panel->XPButton19Click();
+    panel->LoginPage().PressNextStep();
     EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
     EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
   }
 }
 
 TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
-  panel->XPEdit5Enter();
-  EXPECT_TRUE(panel->KeypadShown());
+  panel->LoginPage().PasswordEntered();
+  EXPECT_TRUE(panel->LoginPage().KeypadShown());
   panel->FocusCheck(plat::LPARAM(panel->Control(TradeCtl::XPEdit5)));
-  EXPECT_FALSE(panel->KeypadShown());
+  EXPECT_FALSE(panel->LoginPage().KeypadShown());
 }
 
 // ---- Banks and the margin-monitoring centre
@@ -869,7 +873,7 @@ TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(panel->BankEvents().page.items, std::vector<std::string>{"模拟银行 ************7890"});
-  EXPECT_EQ(panel->minimumBalance, 20000);
+  EXPECT_EQ(panel->BankPage().minimumBalance, 20000);
   EXPECT_EQ(lib.badFrees, 0);
   EXPECT_TRUE(lib.outstanding.empty());
 }
@@ -914,7 +918,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
     dialog.XPButton1Click();
     return plat::mrOk;
   });
-  EXPECT_EQ(panel->ShowTradeParams(1), plat::mrOk);
+  EXPECT_EQ(panel->Parameters().Show(1), plat::mrOk);
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(tab, 1);
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
@@ -931,7 +935,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
   };
   lib.loginFlags = "00";
   WalkToTrading();
-  ASSERT_TRUE(panel->ScriptSettings().autopending3);
+  ASSERT_TRUE(panel->Scripts().ScriptSettings().autopending3);
   const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto& dialog = static_cast<TOptionDlg&>(form);
     dialog.XPCheckBoxAutopending3->SetChecked(false);
@@ -939,9 +943,9 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
     return plat::mrOk;
   });
   bool allow = true;
-  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  panel->TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
-  EXPECT_FALSE(panel->ScriptSettings().autopending3);
+  EXPECT_FALSE(panel->Scripts().ScriptSettings().autopending3);
 }
 
 // 启用下单工具栏 cleared in the dialog while the panel floats on the query tab: the bar goes at once.
@@ -950,7 +954,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   WalkToTrading();
   panel->settings.QuickDeal = 1;
   panel->OnTradeFloatClick(true);
-  panel->SwitchTradeTab(5);   // F6 查询
+  panel->Navigation().SwitchTo(5);   // F6 查询
   panel->OrderPanels();       // as the next quote does
   auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(bar, nullptr);
@@ -962,7 +966,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
     return plat::mrOk;
   });
   bool allow = true;
-  panel->XPTreeView1Changing(7, allow);   // 参数设置
+  panel->TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_TRUE(bar->isHidden());
 }
@@ -998,7 +1002,7 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     });
     const std::size_t before = boxes.count();
     bool allow = true;
-    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
     ASSERT_EQ(panel->settings.KeyboardOp, c.keysAfter);
     std::vector<std::string> said;
@@ -1033,13 +1037,13 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
       return result;
     });
     bool allow = true;
-    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
   ITradingKeys& keys = *panel;
   panel->settings.SimpleUI = 0;
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->ComboBox1Exit(true);
+  panel->MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit1, "7");
   // The simple panel as it was left before.
   OrderPanel& orders = panel->OrderPanels();
@@ -1108,7 +1112,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
       return int{plat::mrCancel};
     });
     bool allow = true;
-    panel->XPTreeView1Changing(7, allow);   // 参数设置
+    panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
   // Types a width into the 宽度 cell of a row of the 持仓 tab, pressed with the mouse.
@@ -1158,11 +1162,11 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->AutoOrdersEnabled());
-  ASSERT_EQ(panel->ReviewPage()->RowCount(), 1);
-  EXPECT_EQ(panel->ReviewPage()->Rows()[0].caption, "价格触发");
+  ASSERT_EQ(panel->Stops().ReviewPage()->RowCount(), 1);
+  EXPECT_EQ(panel->Stops().ReviewPage()->Rows()[0].caption, "价格触发");
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_TRUE(panel->AutoOrdersEnabled());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);

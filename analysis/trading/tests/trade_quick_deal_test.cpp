@@ -119,8 +119,8 @@ class QuickDealPanelTest : public testing::OrderFixture {
 TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
   ITradingKeys& keys = *panel;
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->ComboBox1Change();
-  panel->ComboBox1Exit(false);
+  panel->MainContractChanged();
+  panel->MainContractLeft(false);
   for (TradeCtl c : {TradeCtl::PanelQuickDeal, TradeCtl::XPComboBox8, TradeCtl::XPEdit12, TradeCtl::XPUpDown1,
                      TradeCtl::XPPriceEdit2, TradeCtl::XPButton42, TradeCtl::XPButton47})
     EXPECT_NE(keys.Control(c), plat::HWND(0)) << int(c);

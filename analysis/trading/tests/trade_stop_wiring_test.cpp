@@ -13,6 +13,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
@@ -46,7 +47,7 @@ class StopWiringTest : public testing::StopFixture {
     TradableContracts().AddContract(account, Contract("CF1601", 0.5));
     ASSERT_EQ(TradableContracts().FinishList(account), "");
     panel = std::make_unique<TTradePanel>(host);
-    panel->LoadStopWiring(account + "Consign.ini");
+    panel->Stops().LoadStopWiring(account + "Consign.ini");
   }
   void TearDown() override {
     FreeStopStores(panel->tables.positions);
@@ -88,7 +89,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
-  panel->RebuildPositionList();
+  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
   TXPListView& list = panel->Lists().XPListView3();
   ASSERT_EQ(list.ItemCount(), 1);
   EXPECT_EQ(list.Item(0)->SubItem(8), "√");
@@ -98,7 +99,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   EXPECT_TRUE(orders.empty()) << "not before the review turned automatic orders on";
   EXPECT_EQ(panel->tables.scripts.GetCount(), 0);
 
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   Quote(96);
   EXPECT_TRUE(orders.empty());
   Quote(94.5);
@@ -125,7 +126,7 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
   o.stock = cf;
   panel->tables.conditionOrders.Add(o);
   panel->SetState(kStateTrading);
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   Quote(99.5);
   EXPECT_EQ(panel->tables.conditionOrders.GetCount(), 1);
   Quote(100);
@@ -137,7 +138,7 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
 TEST_F(StopWiringTest, NothingRunsWithoutASession) {
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
-  panel->XPButton50Click();
+  panel->ConfirmLoginReview();
   panel->EndTrading();
   Quote(90);
   Quote(90);
@@ -153,7 +154,7 @@ TEST_F(StopWiringTest, SettingsDumpNamesEachSharedListOnce) {
   InvestorPosition_Lite shortOne = Position("SR1601", '3', 1, 0, '3');
   panel->tables.positions.Add(shortOne);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, panel->tables.positions.GetData()[2], 1, 5100, 0, 0, 0, 0));
-  panel->LogStopOrders();
+  panel->Stops().LogStopOrders();
   const std::vector<std::string> lines = LogLines('s');
   ASSERT_GE(lines.size(), 4u);
   const std::vector<std::string> tail(lines.end() - 4, lines.end());
@@ -169,9 +170,9 @@ TEST_F(StopWiringTest, PositionListCompleteReadsTheStoredItemsAndRebuildLetsThem
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
   ASSERT_EQ(SaveStopStore(panel->tables.positions, nullptr, account, nullptr), 0);
-  panel->BeforePositionListRebuild();
+  panel->Stops().BeforePositionListRebuild();
   EXPECT_EQ(panel->tables.positions.GetAt(0).stops, nullptr);
-  EXPECT_FALSE(panel->OnPositionListComplete());
+  EXPECT_FALSE(panel->Stops().OnPositionListComplete());
   EXPECT_EQ(CountStopItems(panel->tables.positions.GetAt(0)), 1);
   EXPECT_EQ(LogLines('s').back().rfind("CF1601买投 1手，止损:95.00", 0), 0u) << "loading logs the settings";
 }

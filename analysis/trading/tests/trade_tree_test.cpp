@@ -14,7 +14,9 @@
 #include "analysis/trading/trade_help.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
+#include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/shell_open.h"
@@ -59,15 +61,15 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   } cases[] = {{1, kStateOrderTab},     {2, kStateTradeTab}, {3, kStatePositionTab}, {4, kStateConditionTab},
                {5, kStateQueryTab},     {6, kStateLogTab},   {9, kStateBankTab},     {0, kStateTrading}};
   std::vector<int> prepared;
-  panel->beforeTabShown = [&](int node) { prepared.push_back(node); };
+  panel->Navigation().beforeTabShown = [&](int node) { prepared.push_back(node); };
   for (const Case& c : cases) {
     bool allow = false;
-    panel->XPTreeView1Changing(c.node, allow);   // the F-keys' way
+    panel->TreeNodeChanging(c.node, allow);   // the F-keys' way
     ASSERT_TRUE(allow) << c.node;
-    panel->XPTreeView1Change(c.node);
+    panel->TreeNodeChanged(c.node);
     EXPECT_EQ(panel->State(), c.state) << c.node;
     EXPECT_EQ(panel->SelectedTreeNode(), c.node);
-    EXPECT_EQ(panel->SelectedTab(), c.node) << "the tab strip follows the tree";
+    EXPECT_EQ(panel->Navigation().SelectedTab(), c.node) << "the tab strip follows the tree";
   }
   EXPECT_EQ(prepared, (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 0})) << "each page prepares itself first";
   // Floating, the tab strip chooses the same pages.
@@ -80,27 +82,27 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   EXPECT_EQ(panel->State(), kStatePositionTab);
   // Before the trading tabs nothing switches.
   panel->SetState(kStateCustomerText);
-  panel->XPTreeView1Change(1);
+  panel->TreeNodeChanged(1);
   EXPECT_EQ(panel->State(), kStateCustomerText);
 }
 
 TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
-  panel->XPTreeView1Change(2);
+  panel->TreeNodeChanged(2);
   std::vector<bool> dialogs;
-  panel->parametersDialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
+  panel->Parameters().dialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
   auto* tree = panel->Widget()->findChild<QListWidget*>("XPTreeView1");
   ASSERT_NE(tree, nullptr);
   tree->setCurrentRow(7);   // a click on "参数设置"
   EXPECT_EQ(dialogs, std::vector<bool>{false});
   EXPECT_EQ(tree->currentRow(), 2) << "the previous node stays selected";
   EXPECT_EQ(panel->State(), kStateTradeTab) << "and its page stays";
-  panel->OnPositionOptionClick();   // the position page's link opens the second tab
+  panel->Navigation().OptionLinkClick();   // the position page's link opens the second tab
   EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
 
   // Turning floating on in the dialog floats the panel and keeps the choice.
-  panel->parametersDialog = [&](bool) { panel->settings.FloatUI = 1; };
+  panel->Parameters().dialog = [&](bool) { panel->settings.FloatUI = 1; };
   bool allow = true;
-  panel->XPTreeView1Changing(7, allow);
+  panel->TreeNodeChanging(7, allow);
   EXPECT_FALSE(allow);
   EXPECT_FALSE(panel->Docked());
   EXPECT_EQ(panel->settings.FloatUI, 1);
@@ -109,17 +111,17 @@ TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
 
 TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
   bool allow = true;
-  panel->XPTreeView1Changing(8, allow);
+  panel->TreeNodeChanging(8, allow);
   EXPECT_FALSE(allow);
-  panel->OnPositionHelpClick(false);
-  panel->OnPositionHelpClick(true);
-  const std::string help = panel->HelpAddress();
+  panel->Navigation().HelpLinkClick(false);
+  panel->Navigation().HelpLinkClick(true);
+  const std::string help = panel->Navigation().HelpAddress();
   EXPECT_EQ(help, TradeHelpPage()) << "one help document for every trading page";
   EXPECT_EQ(opened, (std::vector<std::string>{help, help + "#position", help + "#conditionorder"}));
   EXPECT_EQ(boxes.count(), 0u);
 
   openWorks = false;
-  panel->OnPositionHelpClick(true);
+  panel->Navigation().HelpLinkClick(true);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "无法启动浏览器。  ");
   EXPECT_EQ(boxes.last().caption, "错误");
@@ -128,7 +130,7 @@ TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
 TEST_F(TradeTreeTest, CancellingTheCloseQuestionKeepsTheSession) {
   boxes.Answer(plat::IDNO);
   bool allow = true;
-  panel->XPTreeView1Changing(10, allow);
+  panel->TreeNodeChanging(10, allow);
   EXPECT_FALSE(allow);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "关闭交易系统？  ");
@@ -196,7 +198,7 @@ TEST_F(TradeTreeTest, FocusGoesBackToTheOrderPanelOrToTheTreeOrTabs) {
     ASSERT_EQ(panel->Docked(), !c.floating);
     panel->settings.SimpleUI = c.simple;
     panel->SetState(c.state);
-    EXPECT_EQ(panel->FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
+    EXPECT_EQ(panel->Navigation().FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
   }
 }
 
@@ -206,9 +208,9 @@ TEST_F(TradeTreeTest, TheNoticeLinkShowsTheDisclaimerOrTheTradingNotice) {
   ASSERT_TRUE(plat::MakeDirs(tmp.path() + "cfg"));
   plat::SetProgramDirOverride(program);
   host.log.clear();
-  panel->Label27Click();
+  panel->LoginPage().PressNoticeLink();
   ASSERT_TRUE(plat::IniWriteString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "交易须知"));
-  panel->Label27Click();
+  panel->LoginPage().PressNoticeLink();
   plat::SetProgramDirOverride({});
   EXPECT_EQ(host.log, (std::vector<std::string>{"message c ", "message d 交易须知"}));
 }

@@ -103,7 +103,7 @@ TEST_F(AgentGroupsTest, MemberOrderIsSavedByBackEndKindAndItsAnswerEndsTheSave) 
     groups.MemberFocus = 1;
     groups.MoveMembers(true);
     EXPECT_EQ(groups.MemberSelection, (std::vector<int>{0}));
-    EXPECT_TRUE(model.agent.btnSaveOrder.Enabled);
+    EXPECT_TRUE(model.agent.settings.saveOrder.Enabled);
     groups.btnSaveOrderClick();
     EXPECT_TRUE(model.MemberOrderSaving);
     EXPECT_EQ(LastBody(c.fn), c.body) << c.version;
@@ -129,7 +129,7 @@ TEST_F(AgentGroupsTest, GroupChangeOnlyOnTheNewerBackEndAndCaptionFollowsTheMode
 
   op.ServerVersion = "20050101";
   groups.ConfigPageShown();
-  EXPECT_FALSE(model.agent.btnModiGroup.Visible);
+  EXPECT_FALSE(model.agent.settings.changeGroup.Visible);
   dialogs.group = [](GroupDialog&) { return true; };
   groups.btnModiGroupClick();
   EXPECT_TRUE(link.sent.empty());

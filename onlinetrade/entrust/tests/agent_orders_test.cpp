@@ -54,13 +54,13 @@ class AgentTicketTest : public AgentTest {
  protected:
   AgentTicketTest() {
     Pages("TabsEntrust", "TabsCombineEntrust");
-    model.agent.TabsCombineEntrust.Visible = true;
+    model.agent.page.Visible = true;
   }
   void GroupTicket(std::string mode, std::string first, std::string second) {
     UsualAgent(mode, first, second);
-    model.agent.lblCombineType.Text = G("小组编码");
+    model.agent.ticket.accountKind.Text = G("小组编码");
     model.groupIds.ItemIndex = 0;
-    model.agent.EdtCombineEntrustCode.Text = "cu2701";
+    model.agent.ticket.code.Text = "cu2701";
   }
   // A row of the agent order list: amount, filled and cancelled hands, batch number.
   static std::string ListRow(int amount, int filled, int cancelled, std::string batch) {
@@ -76,15 +76,15 @@ TEST_F(AgentTicketTest, GroupCheckSetsTheUnitAndTheAmountCheckUsesIt) {
   bool ok = true;
   agent.CheckAgentGroup(ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(model.agent.lblCombineEntrustUnit.Text, "6");
-  EXPECT_EQ(model.agent.CboGroupId.Tag, 2);
-  model.agent.EdtCombineEntrustAmount.Text = "13";
+  EXPECT_EQ(model.agent.ticket.unit.Text, "6");
+  EXPECT_EQ(model.agent.ticket.group.Tag, 2);
+  model.agent.ticket.amount.Text = "13";
   agent.CheckAgentAmount(ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(host.boxes.back(), "委托手数必须是[6]的倍数！");
   EXPECT_EQ(host.sounds.back(), 6);
 
-  model.agent.CboGroupId.Text = "9";
+  model.agent.ticket.group.Text = "9";
   ok = true;
   agent.CheckAgentGroup(ok);
   EXPECT_FALSE(ok);
@@ -94,23 +94,23 @@ TEST_F(AgentTicketTest, GroupCheckSetsTheUnitAndTheAmountCheckUsesIt) {
 TEST_F(AgentTicketTest, ZeroPriceTakesTheLimitOnlyForExactlyZero) {
   const bool zeroToLimit = true;
   agent.ZeroPriceToLimit = &zeroToLimit;
-  model.agent.chkTransSHDLPrice.Visible = true;
-  model.agent.lblUpLimitedCombine.Text = "75000";
-  model.agent.lblDownLimitedCombine.Text = "65000";
+  model.agent.ticket.zeroPriceToLimit.Visible = true;
+  model.agent.ticket.upLimit.Text = "75000";
+  model.agent.ticket.downLimit.Text = "65000";
   struct Case {
     int side;
     const char* price;
     const char* after;
   };
   for (const Case& c : {Case{0, "0", "75000"}, Case{1, "0", "65000"}, Case{0, "0.0", "0.0"}}) {
-    model.agent.ComboBoxCombineEntrustBs.ItemIndex = c.side;
-    model.agent.EdtCombineEntrustPrice.Text = c.price;
+    model.agent.ticket.side.ItemIndex = c.side;
+    model.agent.ticket.price.Text = c.price;
     bool ok = true;
     agent.CheckCombineEntrustPrice(ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(model.agent.EdtCombineEntrustPrice.Text, c.after) << c.price;
+    EXPECT_EQ(model.agent.ticket.price.Text, c.after) << c.price;
   }
-  model.agent.EdtCombineEntrustPrice.Text = "80000";
+  model.agent.ticket.price.Text = "80000";
   bool ok = true;
   agent.CheckCombineEntrustPrice(ok);
   EXPECT_FALSE(ok);
@@ -119,15 +119,15 @@ TEST_F(AgentTicketTest, ZeroPriceTakesTheLimitOnlyForExactlyZero) {
 
 TEST_F(AgentTicketTest, GroupOrderCarriesEveryMembersPasswordAndLogsNone) {
   GroupTicket("1", "2", "5");
-  model.agent.EdtCombineEntrustPrice.Text = "71000";
-  model.agent.EdtCombineEntrustAmount.Text = "3";
+  model.agent.ticket.price.Text = "71000";
+  model.agent.ticket.amount.Text = "3";
   agent.BtnCombineEntrustClick();
   EXPECT_EQ(LastBody(5426), "0||10001|123456|7|1|0|cu2701|1|1|71000|3|1|1|20002=pw2,20003=pw3,|\r\n");
   ASSERT_EQ(LogLines().size(), 1u);
   EXPECT_EQ(LogLines()[0].substr(LogLines()[0].find("|10001|")), "|10001|" + G("代理委托") + '|' + G("组合编码:") + "7|" + G("组号：") + "1|cu2701|" +
                                           G("开仓") + '|' + G("买入") + '|' + G("投机") + "|71000|3|" + G("基数") + '|' +
                                           G("代理的客户:") + "20002,20003,|");
-  EXPECT_TRUE(model.agent.EdtCombineEntrustPrice.Text.empty());
+  EXPECT_TRUE(model.agent.ticket.price.Text.empty());
 
   // The answer's log line masks every password the back end echoes, the login client's too.
   Answer(5426, "12|20002=pw2,10001=123456,|\r\n");
@@ -141,15 +141,15 @@ TEST_F(AgentTicketTest, GroupOrderCarriesEveryMembersPasswordAndLogsNone) {
 TEST_F(AgentTicketTest, RefusedOrderLeavesNoLogLine) {
   UsualAgent();
   model.orderClientIds.ItemIndex = 0;
-  model.agent.EdtCombineEntrustCode.Text = "cu2701";
-  model.agent.EdtCombineEntrustPrice.Text = "71000";
-  model.agent.EdtCombineEntrustAmount.Text = "2";
+  model.agent.ticket.code.Text = "cu2701";
+  model.agent.ticket.price.Text = "71000";
+  model.agent.ticket.amount.Text = "2";
   link.connected = false;
   agent.BtnCombineEntrustClick();
   EXPECT_TRUE(link.sent.empty());
   EXPECT_TRUE(LogLines().empty());
   EXPECT_EQ(model.statusHint.Color, TextColor::Red);
-  EXPECT_TRUE(model.agent.BtnCombineEntrust.Enabled);
+  EXPECT_TRUE(model.agent.ticket.send.Enabled);
 }
 
 TEST_F(AgentTicketTest, TheOrderAnswersPriceCheckSeesTheTicketAsTheAnswerLeftIt) {
@@ -158,19 +158,19 @@ TEST_F(AgentTicketTest, TheOrderAnswersPriceCheckSeesTheTicketAsTheAnswerLeftIt)
     SCOPED_TRACE(locked);
     UsualAgent();
     model.orderClientIds.ItemIndex = 0;
-    model.agent.spdbtnLock.Checked = locked;
-    model.agent.EdtCombineEntrustCode.Text = "cu2701";
-    model.agent.EdtCombineEntrustPrice.Text = "71000";
-    model.agent.EdtCombineEntrustAmount.Text = "2";
-    model.agent.lblUpLimitedCombine.Text = "75000";
-    model.agent.lblDownLimitedCombine.Text = "65000";
+    model.agent.ticket.lock.Checked = locked;
+    model.agent.ticket.code.Text = "cu2701";
+    model.agent.ticket.price.Text = "71000";
+    model.agent.ticket.amount.Text = "2";
+    model.agent.ticket.upLimit.Text = "75000";
+    model.agent.ticket.downLimit.Text = "65000";
     agent.BtnCombineEntrustClick();
-    ASSERT_EQ(model.agent.EdtCombineEntrustPrice.Text, "71000");
+    ASSERT_EQ(model.agent.ticket.price.Text, "71000");
     link.sent.clear();
     Answer(5426, "12|\r\n");
-    EXPECT_EQ(model.agent.EdtCombineEntrustPrice.Text.empty(), !locked);
-    EXPECT_EQ(model.agent.EdtCombineEntrustAmount.Text.empty(), !locked);
-    EXPECT_TRUE(model.agent.lblUpLimitedCombine.Text.empty());
+    EXPECT_EQ(model.agent.ticket.price.Text.empty(), !locked);
+    EXPECT_EQ(model.agent.ticket.amount.Text.empty(), !locked);
+    EXPECT_TRUE(model.agent.ticket.upLimit.Text.empty());
     // Emptied first, then checked: the check asks about the price the ticket now shows.
     ASSERT_EQ(Count(5201), 1);
     EXPECT_EQ(GetField(LastBody(5201), 8), locked ? "71000" : "");
@@ -214,8 +214,8 @@ TEST_F(AgentTicketTest, CancelSendsOnlyForOpenOrders) {
 
 TEST_F(AgentTicketTest, ClientCheckPutsThePasswordInFieldFiveAndNeverShowsIt) {
   UsualAgent();
-  EXPECT_EQ(model.agent.CboCombineEntrustCheckClientId.Items.size(), 2u);
-  EXPECT_FALSE(model.agent.pnlCombineEntrust.Visible);
+  EXPECT_EQ(model.agent.clientCheck.client.Items.size(), 2u);
+  EXPECT_FALSE(model.agent.orders.panel.Visible);
   agent.TicketPageShown();
   EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{std::string(kAgentTicketKey),
                                                                             "CboCombineEntrustClientId"}));
@@ -224,15 +224,15 @@ TEST_F(AgentTicketTest, ClientCheckPutsThePasswordInFieldFiveAndNeverShowsIt) {
   agent.TicketPageShown();
   EXPECT_EQ(Count(5100), 1);
   EXPECT_EQ(agent.CheckPasswordDisplay(), "***");
-  model.agent.EdtCombineEntrustCheckPass.Text.clear();
+  model.agent.clientCheck.password.Text.clear();
   EXPECT_EQ(agent.CheckPasswordDisplay(), "********");
 
   // Skipping both clients ends the check and drops them from the agent's lists.
   agent.btnCombineClientCheckSkipClick();
   agent.btnCombineClientCheckSkipClick();
-  EXPECT_FALSE(model.agent.GroupBoxCombineEntrustCheck.Visible);
-  EXPECT_TRUE(model.agent.pnlCombineEntrust.Visible);
-  EXPECT_TRUE(model.agent.TabSCombineEntrustConfig.Visible);
+  EXPECT_FALSE(model.agent.clientCheck.panel.Visible);
+  EXPECT_TRUE(model.agent.orders.panel.Visible);
+  EXPECT_TRUE(model.agent.settings.page.Visible);
   EXPECT_EQ(model.AgentClients.size(), 1u);
   EXPECT_TRUE(model.GroupMembers.empty());
 }

@@ -43,15 +43,15 @@ TEST_F(AgentAgainstTheBackEnd, GroupOrderPlacesOneOrderPerMember) {
     if (!c && x.exchange == '3' && x.last > 0) c = &x;
   ASSERT_NE(c, nullptr);
   const std::size_t before = book.Orders().size();
-  model.agent.lblCombineType.Text = G("小组编码");
+  model.agent.ticket.accountKind.Text = G("小组编码");
   model.groupIds.ItemIndex = 0;
-  model.agent.EdtCombineEntrustCode.Text = c->code;
+  model.agent.ticket.code.Text = c->code;
   char price[32];
   std::snprintf(price, sizeof price, "%.2f", c->last);
-  model.agent.EdtCombineEntrustPrice.Text = price;
-  model.agent.EdtCombineEntrustAmount.Text = "2";
+  model.agent.ticket.price.Text = price;
+  model.agent.ticket.amount.Text = "2";
   // The list shows filled orders too.
-  model.agent.CheckBoxCombineHideBusiness.Checked = model.agent.CheckBoxCombineHideWithdrw.Checked = false;
+  model.agent.orders.hideFilled.Checked = model.agent.orders.hideCancelled.Checked = false;
   agent.BtnCombineEntrustClick();
   Pump();
 

@@ -66,7 +66,7 @@ class WithOrderList : public Base {
   WithOrderList() {
     this->op.PasswordKind = 1;
     this->op.ServerVersion = "2006";
-    this->model.agent.TabsCombineEntrust.Visible = false;
+    this->model.agent.page.Visible = false;
     MainTimerState& s = this->state;
     s.StartupRequestsDone = s.MarginCentreRequested = true;
     s.AgentInfoPending = false;

@@ -174,8 +174,8 @@ TEST_F(GeneralFormTest, ContractAnswerWithTinyTickGivesOneCent) {
   Reply(ContractRow("12345.6", "0.004", "1", "3000", "3300", "2700", "2"));
   EXPECT_EQ(form.PriceTick, "0.00");
   EXPECT_EQ(form.LimitUp, "3300");
-  EXPECT_EQ(model.agent.lblAccount.Text, "A2");
-  EXPECT_EQ(model.agent.lblEnableBala.Text, "12,345.60");
+  EXPECT_EQ(model.agent.orderPageAccount.Text, "A2");
+  EXPECT_EQ(model.agent.orderPageAvailable.Text, "12,345.60");
   form.edtnewCombineEntrustPrice.Text = "3000.01";
   form.comboxfutuentrustprop.SetText("0 限价");
   form.edtnewCombineEntrustPriceExit();

@@ -21,13 +21,13 @@ class KeptOrdersAgainstTheBackEnd : public testing::WithConditionalPages<testing
 TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
   using M = StopEntrustDialogModel;
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    dlg.Text(&M::EdtStopEntrustCode) = "cu2701";
-    dlg.Text(&M::EdtStopEntrustAmount) = "2";
-    dlg.Text(&M::EdtStopEntrustPrice) = "72000";
-    dlg.Text(&M::EdtLossSpringPrice) = "71000";
-    dlg.Text(&M::EdtStopLossEntrustPrice) = "70900";
-    dlg.Text(&M::EdtProfitSpringPrice) = "73000";
-    dlg.Text(&M::EdtStopProfitEntrustPrice) = "73100";
+    dlg.Text(&M::code) = "cu2701";
+    dlg.Text(&M::amount) = "2";
+    dlg.Text(&M::price) = "72000";
+    dlg.Text(&M::lossTrigger) = "71000";
+    dlg.Text(&M::lossPrice) = "70900";
+    dlg.Text(&M::profitTrigger) = "73000";
+    dlg.Text(&M::profitPrice) = "73100";
     return true;
   };
   ASSERT_TRUE(orders.btnStopEntrustAddClick());
@@ -43,7 +43,7 @@ TEST_F(KeptOrdersAgainstTheBackEnd, AStopOrderIsModifiedAndCancelled) {
 
   rows.ItemIndex = 0;
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    dlg.Text(&M::EdtProfitSpringPrice) = "73500";
+    dlg.Text(&M::profitTrigger) = "73500";
     return true;
   };
   ASSERT_TRUE(orders.btnStopEntrustModiClick());

@@ -32,7 +32,7 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
     EXPECT_EQ(Sent()[0], std::make_pair(5200, "0||10001|123456|" + std::string(k.typed) + "|"));
     op.ReadyToSend = true;
     Reply(ContractRow("1234567.891", k.tick, "2", "3550.0", "3700", "3400", k.exch));
-    EXPECT_EQ(model.agent.lblEnableBala.Text, "1,234,567.89");
+    EXPECT_EQ(model.agent.orderPageAvailable.Text, "1,234,567.89");
     EXPECT_EQ(model.ticket.normal.upLimit.Text, "3700");
     EXPECT_EQ(model.ticket.normal.downLimit.Text, "3400");
     EXPECT_EQ(model.ticket.normal.bar.limits.Text, "3400~3700");
@@ -52,13 +52,13 @@ TEST_F(TicketTest, LeavingTheCodeChecksItAndTheAnswerFillsTheTicket) {
 }
 
 TEST_F(TicketTest, ACodeCheckEmptiesTheMaximumsOfBothTickets) {
-  model.agent.lblMaxAmountCombine.Text = "9";
+  model.agent.ticket.maxHands.Text = "9";
   model.ticket.normal.bar.maxAmount.Text = "9";
   model.ticket.normal.code.Text = "cu2701";
   bool ok = true;
   ticket.ValidateNormalEntrustCode(ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(model.agent.lblMaxAmountCombine.Text.empty());
+  EXPECT_TRUE(model.agent.ticket.maxHands.Text.empty());
   EXPECT_TRUE(model.ticket.normal.bar.maxAmount.Text.empty());
 }
 
@@ -76,7 +76,7 @@ TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
   // The same answer for the agent page, after a fast page switch, does not fill that page either.
   Pages("TabsEntrust", "TabsCombineEntrust");
   Reply(ContractRow("100", "5", "1", "3550", "3700", "3400", "3"));
-  EXPECT_EQ(model.agent.lblUpLimitedCombine.Text, "");
+  EXPECT_EQ(model.agent.ticket.upLimit.Text, "");
   Pages("TabsEntrust", "TabsNormalEntrust");
   Reply(ContractRow("100", "5", "1", "16000", "16500", "15500", "3"));
   EXPECT_EQ(model.ticket.normal.upLimit.Text, "16500");
@@ -90,7 +90,7 @@ TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
 TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   Exchange(op, ticket, "3");
   Fill("cu2701", 0, "1", "2", "16010");
-  model.agent.lblAccount.Text = "A3";
+  model.agent.orderPageAccount.Text = "A3";
   model.ticket.normal.hedge.Checked = true;
   ticket.BtnNormalEntrustClick();
   ASSERT_EQ(Sent().size(), 1u);

@@ -15,7 +15,7 @@ class OrderDetailTest : public AgentTest {
  protected:
   OrderDetailTest() {
     Pages("TabsEntrust", "TabsCombineEntrust");
-    model.agent.TabsCombineEntrust.Visible = true;
+    model.agent.page.Visible = true;
     UsualAgent();
     link.sent.clear();
   }
@@ -115,7 +115,7 @@ TEST_F(OrderDetailTest, QueryPageRepricingQueuesTheOpenHandsWithoutALogLine) {
   // A query-page row: date, time, number, code, side, open/close, price, amount, filled, average,
   // status, margin, client, price type, arbitrage code, kind, account, position field, hedge,
   // source, exchange, reason, position.
-  SessionModel::List& query = model.bank.dxTreeListQueryEntrust;
+  SessionModel::List& query = model.bank.query.orders;
   query.Rows = {"20261218|093001|77|cu2701|" + G("买入") + '|' + G("开仓") + "|71000|10|3|0|" + G("已报") +
                 "|0|10001|" + G("限价") + "||" + "|00120001|77|" + G("投机") + "||3||00000077|"};
   query.Selected = 0;

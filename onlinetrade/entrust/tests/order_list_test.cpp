@@ -132,7 +132,7 @@ TEST_F(OrderListTest, CancelsSendOnlyForCancellableRowsAndOnlyWithTheTradingPass
   auto queryRow = [](std::string_view no, std::string_view statusUtf8) {
     return FieldsRow({"1", "", no, "cu2701", "", "", "", "", "", "", G(statusUtf8)});
   };
-  model.bank.dxTreeListQueryEntrust.Rows = {queryRow("81", "已报"), queryRow("82", "已成"), queryRow("83", "撤废")};
+  model.bank.query.orders.Rows = {queryRow("81", "已报"), queryRow("82", "已成"), queryRow("83", "撤废")};
   op.PasswordKind = 3;
   list.btnWidthdrwAllClick();
   EXPECT_TRUE(link.sent.empty());
@@ -150,7 +150,7 @@ TEST_F(OrderListTest, DoubleClickCancelsOwnOrdersOrAnAgentsWithTheClientsPasswor
   Entrusts().Selected = 0;
   list.dxTreeListEntrustDblClick();   // another client's order without the agent page
   EXPECT_TRUE(link.sent.empty());
-  model.agent.TabsCombineEntrust.Visible = true;
+  model.agent.page.Visible = true;
   list.FillTicketAfterCancel = true;
   list.dxTreeListEntrustDblClick();
   ASSERT_EQ(Sent().size(), 1u);
@@ -354,7 +354,7 @@ TEST_F(OrderListTest, AgentRowsTakeFilledHandsByStatus) {
   for (const Case& k : {Case{'7', "3", true, "5"}, Case{'8', "1", true, "3"}, Case{'2', "4", true, "0"},
                         Case{'5', "2", true, "2"}, Case{'9', "1", false, "2"}}) {
     SCOPED_TRACE(k.status);
-    auto& rows = model.agent.dxTreeListCombineEntrust.Rows;
+    auto& rows = model.agent.orders.list.Rows;
     rows = {FieldsRow({"B7", G("部成"), "cu2701", G("买入"), G("开仓"), "72000", "5", "2"})};
     EXPECT_EQ(apply.UpdateEntrustRow("B7", k.hands, ReturnsApply::kAgentPage, k.status), k.applied);
     EXPECT_EQ(GetField(rows[0], 7), k.filled);

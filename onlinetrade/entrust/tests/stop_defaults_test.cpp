@@ -24,7 +24,7 @@ TEST_F(StopDefaultsTest, TheQueryRunsOncePerLoginAndShowsTheFirstRow) {
   defaults.SettingsPageShown();
   EXPECT_EQ(Bodies(5437), (std::vector<std::string>{std::string(kPrefix) + "\r\n"}));
   EXPECT_EQ(Codes().Lines, (StringList{"cu2701|1|5|3|4|", "m2701|2|1|1|1|"}));
-  EXPECT_EQ(model.dialogs.EdtStopEntrustCodeConfig.Text, "cu2701");
+  EXPECT_EQ(model.dialogs.stopDefaultsCode.Text, "cu2701");
   EXPECT_EQ(model.stopDefaults.amount, 5);
   EXPECT_EQ(model.stopDefaults.profitTicks, 4);
   EXPECT_FALSE(model.stopDefaults.editable);
@@ -34,13 +34,13 @@ TEST_F(StopDefaultsTest, AddingAKnownCodeIsRefusedAndANewOneAppended) {
   defaults.btnStopEntrustConfigAddClick();
   EXPECT_TRUE(defaults.CodeEnabled());
   EXPECT_EQ(model.stopDefaults.addCaption, "确认");
-  EXPECT_TRUE(model.dialogs.EdtStopEntrustCodeConfig.Text.empty());
-  model.dialogs.EdtStopEntrustCodeConfig.Text = "m2701";
+  EXPECT_TRUE(model.dialogs.stopDefaultsCode.Text.empty());
+  model.dialogs.stopDefaultsCode.Text = "m2701";
   defaults.btnStopEntrustConfigAddClick();
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"该代码设置已经存在！"}));
   EXPECT_TRUE(Bodies(5435).empty());
 
-  model.dialogs.EdtStopEntrustCodeConfig.Text = "SR701";
+  model.dialogs.stopDefaultsCode.Text = "SR701";
   model.stopDefaults.codes.ItemIndex = 1;
   model.stopDefaults.amount = 7;
   defaults.btnStopEntrustConfigAddClick();
@@ -59,7 +59,7 @@ TEST_F(StopDefaultsTest, ModifyReplacesTheRowInPlaceAndCancelShowsTheRowAgain) {
   defaults.btnStopEntrustConfigModiClick();   // 取消
   EXPECT_FALSE(model.stopDefaults.editable);
   EXPECT_EQ(model.stopDefaults.lossTicks, 3);
-  EXPECT_EQ(model.dialogs.EdtStopEntrustCodeConfig.Text, "cu2701");
+  EXPECT_EQ(model.dialogs.stopDefaultsCode.Text, "cu2701");
 
   defaults.btnStopEntrustConfigModiClick();
   model.stopDefaults.codes.ItemIndex = 1;

@@ -16,13 +16,13 @@ class StopOrderAgainstTheBackEnd : public testing::WithConditionalPages<testing:
 
 TEST_F(StopOrderAgainstTheBackEnd, AnAddedOrderIsListedAndItsSerialShown) {
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    dlg.Text(&M::EdtStopEntrustCode) = "cu2701";
-    dlg.Text(&M::EdtStopEntrustAmount) = "2";
-    dlg.Text(&M::EdtStopEntrustPrice) = "72000";
-    dlg.Text(&M::EdtLossSpringPrice) = "71000";
-    dlg.Text(&M::EdtStopLossEntrustPrice) = "70900";
-    dlg.Text(&M::EdtProfitSpringPrice) = "73000";
-    dlg.Text(&M::EdtStopProfitEntrustPrice) = "73100";
+    dlg.Text(&M::code) = "cu2701";
+    dlg.Text(&M::amount) = "2";
+    dlg.Text(&M::price) = "72000";
+    dlg.Text(&M::lossTrigger) = "71000";
+    dlg.Text(&M::lossPrice) = "70900";
+    dlg.Text(&M::profitTrigger) = "73000";
+    dlg.Text(&M::profitPrice) = "73100";
     bool ok = true;
     dlg.CheckLossTrigger(ok);
     dlg.CheckProfitTrigger(ok);

@@ -169,8 +169,8 @@ TEST_F(TriggerOrdersTest, FillTriggerLegsAreCheckedAgainstTheirOwnContract) {
   dlg.CheckCode2(ok);
   Reply(ContractRow("100000", "10", "2", "3000", "3300", "2700", "3"), '0', {}, 2);
   Reply(ContractRow("100000", "1", "5", "2000", "2200", "1800", "2"));
-  EXPECT_EQ(dlg.Controls().lblUpLimited.Text, "3300");
-  EXPECT_EQ(dlg.Controls().lblUpLimited2.Text, "2200");
+  EXPECT_EQ(dlg.Controls().upLimit.Text, "3300");
+  EXPECT_EQ(dlg.Controls().secondUpLimit.Text, "2200");
 
   dlg.Text(d::Amount) = dlg.Text(d::Amount2) = "3";
   EXPECT_TRUE(Run(dlg, &BusinSpringEntrustDialog::CheckAmount).first);
@@ -207,8 +207,8 @@ TEST_F(TriggerOrdersTest, FillTriggerLegsAreCheckedAgainstTheirOwnContract) {
   EXPECT_EQ(Sent().back(), std::make_pair(5201, std::string(kPrefix) + "2|m2705|1|1|2000|1|"));
   Reply("40|\r\n", '0', {}, 2);
   Reply("9|\r\n");
-  EXPECT_EQ(dlg.Controls().lblMaxAmount.Text, "40");
-  EXPECT_EQ(dlg.Controls().lblMaxAmount2.Text, "9");
+  EXPECT_EQ(dlg.Controls().maxHands.Text, "40");
+  EXPECT_EQ(dlg.Controls().secondMaxHands.Text, "9");
 }
 
 TEST_F(TriggerOrdersTest, FillTriggerStatementRefusesAnOpeningFirstOrderOnly) {
@@ -249,8 +249,8 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   dlg.CheckCode2(ok);
   Reply(ContractRow("100000", "10", "2", "3010", "3300", "2700", "3"), '0', {}, 2);
   Reply(ContractRow("100000", "10", "2", "3000", "3300", "2700", "3"));
-  EXPECT_EQ(dlg.Controls().LastPriceInt.Text, "3010");
-  EXPECT_EQ(dlg.Controls().LastPriceInt2.Text, "3000");
+  EXPECT_EQ(dlg.Controls().lastPrice.Text, "3010");
+  EXPECT_EQ(dlg.Controls().secondLastPrice.Text, "3000");
 
   dlg.Select(d::Side, 1);
   EXPECT_TRUE(Run(dlg, &ArbitrageEntrustDialog::CheckSide).first);
@@ -265,8 +265,8 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   dlg.Text(d::Amount) = "2";   // the second contract's minimum, which the confirm tests
   dlg.Select(d::Side2, 0);
   EXPECT_TRUE(dlg.BtnStopEntrustClick());
-  dlg.Controls().LastPriceInt.Text = "3000";
-  dlg.Controls().LastPriceInt2.Text = "3010";
+  dlg.Controls().lastPrice.Text = "3000";
+  dlg.Controls().secondLastPrice.Text = "3010";
   host.boxes.clear();
   EXPECT_FALSE(dlg.BtnStopEntrustClick());
   EXPECT_EQ(host.boxes, (std::vector<std::string>{
@@ -280,7 +280,7 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   dlg.CboArbitrageChange();
   EXPECT_EQ(dlg.Text(d::ConditionLabel), G("套利价差>="));
 
-  dlg.Controls().lblMaxAmount.Text = "5";
+  dlg.Controls().maxHands.Text = "5";
   dlg.Text(d::Amount) = "6";
   EXPECT_EQ(Run(dlg, &ArbitrageEntrustDialog::CheckAmount),
             std::make_pair(false, std::string("委托手数大于最大开仓量[5]！")));
@@ -386,29 +386,29 @@ TEST_F(TriggerOrdersTest, DoubleClickFillsTheTicketWithAClose) {
 }
 
 TEST_F(TriggerOrdersTest, AnotherClientsHoldingGoesToTheAgentTicketWhenItIsInUse) {
-  model.bank.CboQueryHoldClientId = {{"10001", "10002", "10003"}, 2};
-  model.agent.lblCombineType.Text = G("小组编码");
-  model.agent.ComboBoxCombineEntrustBs.Items = {G("1 买入"), G("2 卖出")};
-  model.agent.ComboBoxCombineEntrustHd.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
+  model.bank.query.holdingClient = {{"10001", "10002", "10003"}, 2};
+  model.agent.ticket.accountKind.Text = G("小组编码");
+  model.agent.ticket.side.Items = {G("1 买入"), G("2 卖出")};
+  model.agent.ticket.openClose.Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
   const std::string row = Holding("买入", "1200", "5", "1205", "3");
   EXPECT_FALSE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(boxes.agentShown, 0);
-  EXPECT_TRUE(model.agent.EdtCombineEntrustAmount.Text.empty());
+  EXPECT_TRUE(model.agent.ticket.amount.Text.empty());
 
   boxes.agentInUse = true;
   EXPECT_TRUE(holdings.dxTreeListHoldsInfoDblClick(&row, HoldingFields(), kTodayOpenColumn));
   EXPECT_EQ(boxes.agentShown, 1);
   EXPECT_EQ(boxes.ticketsShown, 0);
-  EXPECT_EQ(model.agent.lblCombineType.Text, G("资产帐号"));
+  EXPECT_EQ(model.agent.ticket.accountKind.Text, G("资产帐号"));
   EXPECT_EQ(model.orderClientIds.ItemIndex, 2);
-  EXPECT_EQ(model.agent.EdtCombineEntrustCode.Text, "cu2701");
-  EXPECT_EQ(model.agent.ComboBoxCombineEntrustBs.ItemIndex, 1);
-  EXPECT_EQ(model.agent.ComboBoxCombineEntrustHd.ItemIndex, 2);
-  EXPECT_EQ(model.agent.EdtCombineEntrustAmount.Text, "1000");
+  EXPECT_EQ(model.agent.ticket.code.Text, "cu2701");
+  EXPECT_EQ(model.agent.ticket.side.ItemIndex, 1);
+  EXPECT_EQ(model.agent.ticket.openClose.ItemIndex, 2);
+  EXPECT_EQ(model.agent.ticket.amount.Text, "1000");
 }
 
 TEST_F(TriggerOrdersTest, HoldingsButtonsReverseOpenAndPriceTrigger) {
-  SessionModel::List& list = model.bank.dxTreeListHoldsInfo;
+  SessionModel::List& list = model.bank.query.holdings;
   EXPECT_FALSE(holdings.btnPriceSpringClick());
   EXPECT_EQ(host.boxes.back(), "没有持仓记录！");
   list.Rows = {Holding("买入", "2", "7", "9", "3")};

@@ -28,29 +28,29 @@ class AgentController::AgentQuoteTicket : public QuoteTicket {
   std::string TicketCode() override {
     QTabWidget* main = a_.host_.MainPages();
     QTabWidget* orders = a_.host_.EntrustPages();
-    const bool shown = main && orders && main->currentWidget() == a_.frame_.Page("TabsEntrust") &&
-                       orders->currentWidget() == a_.frame_.Page("TabsCombineEntrust");
-    return shown ? TrimText(m_.EdtCombineEntrustCode.Text) : std::string();
+    const bool shown = main && orders && main->currentWidget() == a_.frame_.Page(FramePage::Tickets) &&
+                       orders->currentWidget() == a_.frame_.Page(FramePage::AgentTicket);
+    return shown ? TrimText(m_.ticket.code.Text) : std::string();
   }
   bool PriceWhollySelected() override {
-    const ControlState& price = m_.EdtCombineEntrustPrice;
+    const ControlState& price = m_.ticket.price;
     if (price.Text.empty() || price.TextSelected) return true;
     // The user's own selection lives in the edit.
-    auto* edit = a_.frame_.Window()->findChild<QLineEdit*>("EdtCombineEntrustPrice");
+    QLineEdit* edit = a_.agentView_ ? a_.agentView_->PriceEdit() : nullptr;
     return edit && edit->hasSelectedText() && edit->selectedText() == edit->text();
   }
-  std::string PriceText() override { return m_.EdtCombineEntrustPrice.Text; }
-  std::string SideText() override { return SelectedWord(m_.ComboBoxCombineEntrustBs); }
+  std::string PriceText() override { return m_.ticket.price.Text; }
+  std::string SideText() override { return SelectedWord(m_.ticket.side); }
   void SetPrice(const std::string& text) override {
-    m_.EdtCombineEntrustPrice.Text = text;
-    m_.EdtCombineEntrustPrice.TextSelected = true;
+    m_.ticket.price.Text = text;
+    m_.ticket.price.TextSelected = true;
   }
   std::optional<std::string> OverPrice(const std::string& code) override {
     return DefaultHandsOverPrice(a_.frame_.Model().ticket.defaultHands.rows.Rows, code);
   }
   void ShowLimits(const std::string& down, const std::string& up, const std::string& range) override {
-    if (!down.empty()) m_.lblDownLimitedCombine.Text = down;
-    if (!up.empty()) m_.lblUpLimitedCombine.Text = up;
+    if (!down.empty()) m_.ticket.downLimit.Text = down;
+    if (!up.empty()) m_.ticket.upLimit.Text = up;
     if (!range.empty()) a_.frame_.Model().ticket.normal.bar.limits.Text = range;
   }
 
@@ -78,9 +78,9 @@ void AgentController::Connect() {
   ReadClientOptions();
   // The detail buttons and Space key of the kept-order lists ask the same detail.
   ConnectOrderDetail(host_.Conditionals(), *agentTicket_);
-  if (QWidget* page = frame_.Page("TabsCombineEntrust"))
+  if (QWidget* page = frame_.Page(FramePage::AgentTicket))
     agentView_ = new AgentPagesView(frame_, host_, *agentTicket_, *agentGroups_, page,
-                                    frame_.Page("TabSCombineEntrustConfig"));
+                                    frame_.Page(FramePage::AgentSettings));
   AdoptSettingsLists();
   ConnectPageChanges();
   ConnectOrderListItems();
@@ -92,12 +92,12 @@ void AgentController::ReadClientOptions() {
   AgentModel& agent = frame_.Model().agent;
   agentTicket_->ZeroPriceToLimit = &settings.AgentZeroToLimit;
   agentTicket_->KeepLastOrder = settings.bCombineOrderNotClearLastOrderData;
-  if (QCheckBox* keep = frame_.OptionBox("chkCombainOrderNotClearLastData"))   // from the click on
+  if (QCheckBox* keep = frame_.OptionBox(FrameOption::AgentKeepsLastOrder))   // from the click on
     QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { agentTicket_->KeepLastOrder = on; });
-  agent.CheckBoxCombineHideWithdrw.Checked = settings.ListOption("代理委托隐藏已撤");
-  agent.CheckBoxCombineHideBusiness.Checked = settings.ListOption("代理委托隐藏已成");
-  agent.spdbtnLock.Checked = settings.ListOption("代理委托锁定价格数量");
-  agent.ChkbShowDetail.Checked = settings.ListOption("代理委托确认显示明细");
+  agent.orders.hideCancelled.Checked = settings.ListOption("代理委托隐藏已撤");
+  agent.orders.hideFilled.Checked = settings.ListOption("代理委托隐藏已成");
+  agent.ticket.lock.Checked = settings.ListOption("代理委托锁定价格数量");
+  agent.ticket.showDetail.Checked = settings.ListOption("代理委托确认显示明细");
 }
 
 // The settings page's lists keep their layouts as the window's other lists do.
@@ -118,7 +118,7 @@ void AgentController::ConnectPageChanges() {
   for (QTabWidget* tabs : {host_.MainPages(), config})
     QObject::connect(tabs, &QTabWidget::currentChanged, signals_.get(), [this, tabs, config] {
       agentGroups_->RequestAgentInfo();
-      if (tabs == config && tabs->currentWidget() == frame_.Page("TabSCombineEntrustConfig"))
+      if (tabs == config && tabs->currentWidget() == frame_.Page(FramePage::AgentSettings))
         agentGroups_->ConfigPageShown();
       frame_.SyncFromModel();
     });
@@ -126,7 +126,7 @@ void AgentController::ConnectPageChanges() {
   // control itself says which page that is, whoever noted the change first.
   QTabWidget* entrust = host_.EntrustPages();
   QObject::connect(entrust, &QTabWidget::currentChanged, signals_.get(), [this, entrust] {
-    if (entrust->currentWidget() != frame_.Page("TabsCombineEntrust")) return;
+    if (entrust->currentWidget() != frame_.Page(FramePage::AgentTicket)) return;
     agentTicket_->TicketPageShown();
     frame_.SyncFromModel();
   });

@@ -76,14 +76,14 @@ std::vector<std::pair<const char*, TCustomNewList*>> AgentPagesView::SettingsLis
 
 void AgentPagesView::Sync() {
   syncing_ = true;
-  checkBox_->setVisible(a_.GroupBoxCombineEntrustCheck.Visible);
-  hint_->setVisible(a_.PnlCombineEntrustHint.Visible);
-  listPanel_->setVisible(a_.pnlCombineEntrust.Visible);
-  Items(checkClient_, a_.CboCombineEntrustCheckClientId.Items, a_.CboCombineEntrustCheckClientId.ItemIndex);
-  checkButton_->setEnabled(a_.btnCombineClientCheck.Enabled);
-  Rows(checked_, a_.dxTreeListCombineEntrustCheckedClients.Rows, 2);
+  checkBox_->setVisible(a_.clientCheck.panel.Visible);
+  hint_->setVisible(a_.ticket.hint.Visible);
+  listPanel_->setVisible(a_.orders.panel.Visible);
+  Items(checkClient_, a_.clientCheck.client.Items, a_.clientCheck.client.ItemIndex);
+  checkButton_->setEnabled(a_.clientCheck.check.Enabled);
+  Rows(checked_, a_.clientCheck.checkedClients.Rows, 2);
   const bool group = t_.GroupMode();
-  type_->setText(Q(a_.lblCombineType.Text));
+  type_->setText(Q(a_.ticket.accountKind.Text));
   groupBox_->setVisible(group);
   clientBox_->setVisible(!group);
   {
@@ -117,8 +117,8 @@ void AgentPagesView::Sync() {
   // A new caption lays the header out again: only when it changed.
   if (members_->Column(1).caption != g_.RatioCaption) members_->SetColumnCaption(1, g_.RatioCaption);
   Rows(*clients_, m_.agentClientRows);
-  saveOrder_->setEnabled(a_.btnSaveOrder.Enabled);
-  modiGroup_->setVisible(a_.btnModiGroup.Visible);
+  saveOrder_->setEnabled(a_.settings.saveOrder.Enabled);
+  modiGroup_->setVisible(a_.settings.changeGroup.Visible);
   PassMarks();
   syncing_ = false;
 }
@@ -242,9 +242,9 @@ void AgentPagesView::BuildCheckGroup(QWidget* page, QBoxLayout* row) {
   pass->setObjectName("EdtCombineEntrustCheckPass");
   pass->setEchoMode(QLineEdit::Password);
   pass->setMaxLength(12);
-  edits_.emplace_back(pass, &a_.EdtCombineEntrustCheckPass);
+  edits_.emplace_back(pass, &a_.clientCheck.password);
   QObject::connect(pass, &QLineEdit::textEdited, this,
-                   [this](const QString& text) { a_.EdtCombineEntrustCheckPass.Text = Gbk(text); });
+                   [this](const QString& text) { a_.clientCheck.password.Text = Gbk(text); });
   check->addWidget(new QLabel(QString::fromUtf8("客户编码：")), 0, 0);
   check->addWidget(checkClient_, 0, 1);
   check->addWidget(new QLabel(QString::fromUtf8("交易密码：")), 1, 0);
@@ -263,7 +263,7 @@ void AgentPagesView::BuildCheckGroup(QWidget* page, QBoxLayout* row) {
   row->addWidget(checkBox_, 1);
   QObject::connect(checkClient_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (syncing_) return;
-    a_.CboCombineEntrustCheckClientId.ItemIndex = i;
+    a_.clientCheck.client.ItemIndex = i;
     t_.CboCombineEntrustCheckClientIdChange();
     frame_.SyncFromModel();
   });
@@ -278,7 +278,7 @@ QLineEdit* AgentPagesView::HintEdit(QGridLayout* grid, const char* name, Control
   edits_.emplace_back(e, &state);
   QObject::connect(e, &QLineEdit::textEdited, this, [this, &state](const QString& text) {
     state.Text = Gbk(text);
-    if (&state == &a_.EdtCombineEntrustCode) a_.EdtCombineEntrustPrice.Text.clear();
+    if (&state == &a_.ticket.code) a_.ticket.price.Text.clear();
   });
   return e;
 }
@@ -306,23 +306,24 @@ AgentPagesView::HintFields AgentPagesView::BuildHintFields(QGridLayout* grid) {
   grid->addWidget(groupBox_, 0, 1);
   grid->addWidget(clientBox_, 0, 1);
   HintFields f{};
-  f.code = HintEdit(grid, "EdtCombineEntrustCode", a_.EdtCombineEntrustCode, "合约代码", 1);
-  f.bs = HintCombo(grid, "ComboBoxCombineEntrustBs", a_.ComboBoxCombineEntrustBs, "买卖方向", 2);
-  f.hd = HintCombo(grid, "ComboBoxCombineEntrustHd", a_.ComboBoxCombineEntrustHd, "开 平 仓", 3);
-  f.amount = HintEdit(grid, "EdtCombineEntrustAmount", a_.EdtCombineEntrustAmount, "委托手数", 4);
-  f.price = HintEdit(grid, "EdtCombineEntrustPrice", a_.EdtCombineEntrustPrice, "委托价格", 5);
+  f.code = HintEdit(grid, "EdtCombineEntrustCode", a_.ticket.code, "合约代码", 1);
+  f.bs = HintCombo(grid, "ComboBoxCombineEntrustBs", a_.ticket.side, "买卖方向", 2);
+  f.hd = HintCombo(grid, "ComboBoxCombineEntrustHd", a_.ticket.openClose, "开 平 仓", 3);
+  f.amount = HintEdit(grid, "EdtCombineEntrustAmount", a_.ticket.amount, "委托手数", 4);
+  f.price = HintEdit(grid, "EdtCombineEntrustPrice", a_.ticket.price, "委托价格", 5);
   f.price->setToolTip(QString::fromUtf8("价格必须大于0"));
+  price_ = f.price;
   return f;
 }
 
 // The limits, the money, the largest amount and the group's unit, beside the fields from the
 // given row down; the next free row.
 int AgentPagesView::BuildHintLabels(QGridLayout* grid, int row) {
-  for (auto [name, caption, state] : {std::tuple{"lblDownLimitedCombine", "跌停价:", &a_.lblDownLimitedCombine},
-                                      std::tuple{"lblUpLimitedCombine", "涨停价:", &a_.lblUpLimitedCombine},
-                                      std::tuple{"lblEnableBalaCombine", "可用金:", &a_.lblEnableBalaCombine},
-                                      std::tuple{"lblMaxAmountCombine", "最大量:", &a_.lblMaxAmountCombine},
-                                      std::tuple{"lblCombineEntrustUnit", "组委托单位量:", &a_.lblCombineEntrustUnit}}) {
+  for (auto [name, caption, state] : {std::tuple{"lblDownLimitedCombine", "跌停价:", &a_.ticket.downLimit},
+                                      std::tuple{"lblUpLimitedCombine", "涨停价:", &a_.ticket.upLimit},
+                                      std::tuple{"lblEnableBalaCombine", "可用金:", &a_.ticket.available},
+                                      std::tuple{"lblMaxAmountCombine", "最大量:", &a_.ticket.maxHands},
+                                      std::tuple{"lblCombineEntrustUnit", "组委托单位量:", &a_.ticket.unit}}) {
     auto* l = new QLabel(hint_);
     l->setObjectName(name);
     auto* c = new QLabel(QString::fromUtf8(caption), hint_);
@@ -330,7 +331,7 @@ int AgentPagesView::BuildHintLabels(QGridLayout* grid, int row) {
     grid->addWidget(c, row, 2);
     grid->addWidget(l, row++, 3);
     labels_.emplace_back(l, state);
-    if (state == &a_.lblCombineEntrustUnit) unit_ = c;
+    if (state == &a_.ticket.unit) unit_ = c;
   }
   return row;
 }
@@ -352,9 +353,9 @@ void AgentPagesView::BuildHintButtons(QGridLayout* grid, int row) {
   lock->setObjectName("spdbtnLock");
   lock->setToolTip(QString::fromUtf8("锁定价格手数"));
   lock->setCheckable(true);
-  lock->setChecked(a_.spdbtnLock.Checked);
+  lock->setChecked(a_.ticket.lock.Checked);
   buttons->addWidget(lock);
-  QObject::connect(lock, &QPushButton::toggled, this, [this](bool down) { a_.spdbtnLock.Checked = down; });
+  QObject::connect(lock, &QPushButton::toggled, this, [this](bool down) { a_.ticket.lock.Checked = down; });
   buttons->addStretch(1);
   grid->addLayout(buttons, row, 4, 6, 1);
 }
@@ -364,18 +365,18 @@ void AgentPagesView::ConnectHintFields(QWidget* page, const HintFields& f) {
     box->setChecked(state.Checked);
     QObject::connect(box, &QCheckBox::toggled, this, [&state](bool on) { state.Checked = on; });
   };
-  checked(hedge_, a_.chkCombineEntrustHedge);
-  checked(detail_, a_.ChkbShowDetail);
+  checked(hedge_, a_.ticket.hedge);
+  checked(detail_, a_.ticket.showDetail);
   auto index = [this](QComboBox* box, ControlState& state) {
     QObject::connect(box, &QComboBox::currentIndexChanged, this, [this, &state](int i) {
       if (syncing_) return;
       state.ItemIndex = i;
-      if (&state == &a_.ComboBoxCombineEntrustHd) t_.ComboBoxCombineEntrustHdChange();
+      if (&state == &a_.ticket.openClose) t_.ComboBoxCombineEntrustHdChange();
       frame_.SyncFromModel();
     });
   };
-  index(f.bs, a_.ComboBoxCombineEntrustBs);
-  index(f.hd, a_.ComboBoxCombineEntrustHd);
+  index(f.bs, a_.ticket.side);
+  index(f.hd, a_.ticket.openClose);
   QObject::connect(groupBox_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (syncing_) return;
     m_.groupIds.ItemIndex = i;
@@ -448,8 +449,8 @@ void AgentPagesView::BuildOrderList(QWidget* page, QBoxLayout* row) {
 void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
   auto* listButtons = new QHBoxLayout;
   for (auto [name, caption, flag] :
-       {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &a_.CheckBoxCombineHideWithdrw.Checked},
-        std::tuple{"CheckBoxCombineHideBusiness", "隐藏已成", &a_.CheckBoxCombineHideBusiness.Checked}}) {
+       {std::tuple{"CheckBoxCombineHideWithdrw", "隐藏撤消", &a_.orders.hideCancelled.Checked},
+        std::tuple{"CheckBoxCombineHideBusiness", "隐藏已成", &a_.orders.hideFilled.Checked}}) {
     auto* box = new QCheckBox(QString::fromUtf8(caption), listPanel_);
     box->setObjectName(name);
     box->setChecked(*flag);

@@ -40,6 +40,8 @@ class AgentPagesView : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
   // The settings page's lists by name.
   std::vector<std::pair<const char*, TCustomNewList*>> SettingsLists() const;
+  // The ticket's price edit, whose own selection the quote clicks ask about.
+  QLineEdit* PriceEdit() const { return price_; }
   void Sync();
 
  private:
@@ -86,6 +88,7 @@ class AgentPagesView : public QObject {
   QTableWidget *checked_ = nullptr, *orders_ = nullptr;
   TCustomNewList *groups_ = nullptr, *members_ = nullptr, *clients_ = nullptr;
   QCheckBox *hedge_ = nullptr, *detail_ = nullptr;
+  QLineEdit* price_ = nullptr;
   std::vector<std::pair<QLineEdit*, ControlState*>> edits_;
   std::vector<std::pair<QLabel*, const ControlState*>> labels_;
 };

@@ -103,9 +103,9 @@ BankController::BankController(PageFrame& frame, BankHost& host)
   bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = TradingDay(frame_.Operator(), today);
   withdrawal_->State().QueryStart = withdrawal_->State().QueryEnd = withdrawal_->State().PreDate = today;
   BankModel& b = frame_.Model().bank;
-  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.NewListBankAccounts},
-                             std::pair{"dxTreeListBankCurrents", &b.dxTreeListBankCurrents},
-                             std::pair{"dxTreeListBaspeakFund", &b.dxTreeListBaspeakFund}})
+  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.transfer.accounts},
+                             std::pair{"dxTreeListBankCurrents", &b.transfer.journal},
+                             std::pair{"dxTreeListBaspeakFund", &b.withdrawal.list}})
     if (TCustomNewList* list = frame_.List(name)) host_.BindListModel(list, state);
 }
 
@@ -113,16 +113,16 @@ BankController::~BankController() = default;
 
 void BankController::Build() {
   BankModel& b = frame_.Model().bank;
-  SessionModel::Control& direction = b.ComboBoxBusinFlag;
+  SessionModel::Control& direction = b.transfer.direction;
   direction.Items = {plat::Utf8ToGbk("01 银转期"), plat::Utf8ToGbk("02 期转银"), plat::Utf8ToGbk("04 查银行余额")};
   direction.ItemIndex = 0;
-  SessionModel::Control& kind = b.cbbFundPretype;
+  SessionModel::Control& kind = b.withdrawal.kind;
   kind.Items = {plat::Utf8ToGbk("手工转帐"), plat::Utf8ToGbk("银期转帐"), plat::Utf8ToGbk("电子入金")};
   kind.ItemIndex = frame_.Program().BespeakBankFirst ? 1 : 0;
-  b.RbePassword.Checked = true;
+  b.password.tradePassword.Checked = true;
   bankTransfer_->Lock();
   // Unlocked by the fund-password proof only.
-  b.sbtnModiDrawPass.Enabled = false;
+  b.transfer.changeFundPassword.Enabled = false;
   BuildBankPage();
   BuildWithdrawalPage();
   BuildPasswordPage();
@@ -172,14 +172,14 @@ QWidget* BankController::BankWidget(std::string_view name) const {
 }
 
 void BankController::BuildBankPage() {
-  QWidget* page = frame_.Page("TabsBankZz");
+  QWidget* page = frame_.Page(FramePage::BankTransfer);
   if (!page) return;
   ClearPageLayout(page);
   auto* v = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   v->addLayout(top);
   // The transfer panel: without a bank account the back end knows, none of it can be used.
-  QWidget* transfer = Reg(new QWidget(page), "PnlZz", &frame_.Model().bank.PnlZz);
+  QWidget* transfer = Reg(new QWidget(page), "PnlZz", &frame_.Model().bank.transfer.panel);
   auto* grid = new QGridLayout(transfer);
   grid->setContentsMargins(0, 0, 0, 0);
   top->addWidget(transfer);
@@ -214,36 +214,36 @@ BankController::TransferFields BankController::BuildTransferFields(QWidget* page
     ++row;
   };
   TransferFields f{};
-  f.bank = static_cast<QComboBox*>(Reg(new QComboBox(page), "ComboBoxBankId", &b.ComboBoxBankId));
-  f.direction = static_cast<QComboBox*>(Reg(new QComboBox(page), "ComboBoxBusinFlag", &b.ComboBoxBusinFlag));
-  f.fund = edit("EdtClientMovePass", b.EdtClientMovePass, 8, true);
-  QLineEdit* bankPass = edit("edtClientBankPass", b.edtClientBankPass, 12, true);
+  f.bank = static_cast<QComboBox*>(Reg(new QComboBox(page), "ComboBoxBankId", &b.transfer.bank));
+  f.direction = static_cast<QComboBox*>(Reg(new QComboBox(page), "ComboBoxBusinFlag", &b.transfer.direction));
+  f.fund = edit("EdtClientMovePass", b.transfer.fundPassword, 8, true);
+  QLineEdit* bankPass = edit("edtClientBankPass", b.transfer.bankPassword, 12, true);
   bankKeyboard_ = std::make_unique<BankKeyboardTargets>(*frame_.Window(), *f.fund, *bankPass);
-  auto* fundKey = static_cast<QPushButton*>(Reg(new QPushButton(Q("键盘"), page), "spbtnZzZjpass", &b.spbtnZzZjpass));
-  auto* bankKey = static_cast<QPushButton*>(Reg(new QPushButton(Q("键盘"), page), "spbtnZzBankpass", &b.spbtnZzBankpass));
+  auto* fundKey = static_cast<QPushButton*>(Reg(new QPushButton(Q("键盘"), page), "spbtnZzZjpass", &b.transfer.fundPasswordKeyboard));
+  auto* bankKey = static_cast<QPushButton*>(Reg(new QPushButton(Q("键盘"), page), "spbtnZzBankpass", &b.transfer.bankPasswordKeyboard));
   QObject::connect(fundKey, &QPushButton::clicked, signals_.get(), [this] { bankKeyboard_->spbtnZzZjpassClick(); });
   QObject::connect(bankKey, &QPushButton::clicked, signals_.get(), [this] { bankKeyboard_->spbtnZzBankpassClick(); });
-  f.amount = edit("EdtZzBalance", b.EdtZzBalance, 12, false);
-  f.amount2 = edit("EdtZzBalance2", b.EdtZzBalance2, 12, false);
-  QLineEdit* capital = edit("EdtTotalLimitedChN", b.EdtTotalLimitedChN, 200, false);
+  f.amount = edit("EdtZzBalance", b.transfer.amount, 12, false);
+  f.amount2 = edit("EdtZzBalance2", b.transfer.amountAgain, 12, false);
+  QLineEdit* capital = edit("EdtTotalLimitedChN", b.transfer.amountInWords, 200, false);
   capital->setReadOnly(true);
   // The capital form belongs to the amount it was checked from: a new amount empties it.
-  QObject::connect(f.amount, &QLineEdit::textEdited, signals_.get(), [capital, field = &b.EdtTotalLimitedChN] {
+  QObject::connect(f.amount, &QLineEdit::textEdited, signals_.get(), [capital, field = &b.transfer.amountInWords] {
     field->Text.clear();
     capital->clear();
   });
-  line("资金密码：", f.fund, fundKey, "LabelMovePass", &b.LabelMovePass);
+  line("资金密码：", f.fund, fundKey, "LabelMovePass", &b.transfer.fundPasswordLabel);
   line("银行：", f.bank);
   line("转帐类型：", f.direction);
-  line("银行密码：", bankPass, bankKey, "LabelBankPass", &b.LabelBankPass);
+  line("银行密码：", bankPass, bankKey, "LabelBankPass", &b.transfer.bankPasswordLabel);
   line("转帐金额：", f.amount);
   line("金额确认：", f.amount2);
   line("金额大写：", capital);
   auto* buttons = new QHBoxLayout;
   grid->addLayout(buttons, row++, 1);
-  Button(page, buttons, "btnBankReq", &b.btnBankReq, "确认", [this] { bankTransfer_->btnBankReqClick(); });
-  Button(page, buttons, "btnBankCancel", &b.btnBankCancel, "取消", [this] { bankTransfer_->btnBankCancelClick(); });
-  Button(page, buttons, "sbtnModiDrawPass", &b.sbtnModiDrawPass, "修改", [this] { btnModiDrawPassClick(); });
+  Button(page, buttons, "btnBankReq", &b.transfer.send, "确认", [this] { bankTransfer_->btnBankReqClick(); });
+  Button(page, buttons, "btnBankCancel", &b.transfer.cancel, "取消", [this] { bankTransfer_->btnBankCancelClick(); });
+  Button(page, buttons, "sbtnModiDrawPass", &b.transfer.changeFundPassword, "修改", [this] { btnModiDrawPassClick(); });
   return f;
 }
 
@@ -260,12 +260,12 @@ void BankController::ConnectTransferFields(const TransferFields& f) {
     return handled;
   }));
   QObject::connect(f.bank, qOverload<int>(&QComboBox::activated), context, [this, sync](int i) {
-    frame_.Model().bank.ComboBoxBankId.ItemIndex = i;
+    frame_.Model().bank.transfer.bank.ItemIndex = i;
     if (bankTransfer_->BankComboCheck()) bankTransfer_->ComboBoxBankIdExit();
     sync();
   });
   QObject::connect(f.direction, qOverload<int>(&QComboBox::activated), context, [this, sync](int i) {
-    frame_.Model().bank.ComboBoxBusinFlag.ItemIndex = i;
+    frame_.Model().bank.transfer.direction.ItemIndex = i;
     bankTransfer_->ComboBoxZzTypeChange();
     bankTransfer_->ComboBoxBusinFlagExit();
     sync();
@@ -288,16 +288,16 @@ void BankController::BuildTransferFigures(QWidget* page, QGridLayout* info) {
     const char* name;
     const SessionModel::Control* state;
   };
-  for (auto [caption, name, state] : {Figure{"身份证号：", "stxtBankPersonalId", &b.stxtBankPersonalId},
-                                      Figure{"单次可转：", "StxtSingleDrawLimit", &b.StxtSingleDrawLimit},
-                                      Figure{"累计已转：", "StxtTotalDrawLimit", &b.StxtTotalDrawLimit},
-                                      Figure{"期货可取：", "StxtCanDrawBala", &b.StxtCanDrawBala}}) {
+  for (auto [caption, name, state] : {Figure{"身份证号：", "stxtBankPersonalId", &b.transfer.personalId},
+                                      Figure{"单次可转：", "StxtSingleDrawLimit", &b.transfer.singleLimit},
+                                      Figure{"累计已转：", "StxtTotalDrawLimit", &b.transfer.totalLimit},
+                                      Figure{"期货可取：", "StxtCanDrawBala", &b.funds.drawable}}) {
     auto* label = new QLabel(Q(caption), page);
     info->addWidget(label, r, 0);
     info->addWidget(Reg(new QLabel(page), name, state), r++, 1);
     bankWidgets_[std::string(name) + "Label"] = label;
   }
-  b.stxtBankPersonalId.Visible = false;
+  b.transfer.personalId.Visible = false;
   auto* note = new QLabel(QString::fromStdString(frame_.Program().TransferHint), page);
   note->setObjectName("Label136");
   note->setWordWrap(true);
@@ -312,12 +312,12 @@ void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
                                 {"DateTimeQueryBankSerialEnd", &state.CurrentsEnd});
   bar->addWidget(start);
   bar->addWidget(end);
-  Button(page, bar, "btnQueryBankCurrents", &frame_.Model().bank.btnQueryBankCurrents, "查询",
+  Button(page, bar, "btnQueryBankCurrents", &frame_.Model().bank.transfer.queryJournal, "查询",
          [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
   bar->addStretch();
   TCustomNewList* list = frame_.List("dxTreeListBankCurrents");
   list->onKeyDown = [this, list](int vk, bool, bool, bool) {
-    frame_.Model().bank.dxTreeListBankCurrents.Selected = list->SelectedIndexOrNone();
+    frame_.Model().bank.transfer.journal.Selected = list->SelectedIndexOrNone();
     bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
     frame_.SyncFromModel();
     return false;
@@ -328,14 +328,14 @@ void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
 }
 
 void BankController::BuildWithdrawalPage() {
-  QWidget* servers = frame_.Page("TabsServers");
+  QWidget* servers = frame_.Page(FramePage::Services);
   if (!servers) return;
   ClearPageLayout(servers);
   auto* outer = new QVBoxLayout(servers);
   auto* tabs = new QTabWidget(servers);
   tabs->setObjectName("PageControlServers");
   outer->addWidget(tabs);
-  QWidget* page = ScrolledPanel(host_.AddPage(tabs, "TabBespeakFund", "预约服务"), "pnlBespeakFund");
+  QWidget* page = ScrolledPanel(host_.AddPage(tabs, FramePage::Appointments, "预约服务"), "pnlBespeakFund");
   frame_.Model().ActiveServersPage = "TabBespeakFund";
   auto* v = new QVBoxLayout(page);
   BuildReservationForm(page, v);
@@ -352,40 +352,40 @@ void BankController::BuildReservationForm(QWidget* page, QVBoxLayout* v) {
   auto* group = new QGroupBox(Q("预约登记"), page);
   v->addWidget(group);
   auto* grid = new QGridLayout(group);
-  auto* kind = static_cast<QComboBox*>(Reg(new QComboBox(group), "cbbFundPretype", &b.cbbFundPretype));
-  auto* bank = static_cast<QComboBox*>(Reg(new QComboBox(group), "cbbFundPreBankList", &b.cbbFundPreBankList));
-  auto* account = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "edtFund_account", &b.edtFund_account));
+  auto* kind = static_cast<QComboBox*>(Reg(new QComboBox(group), "cbbFundPretype", &b.withdrawal.kind));
+  auto* bank = static_cast<QComboBox*>(Reg(new QComboBox(group), "cbbFundPreBankList", &b.withdrawal.bank));
+  auto* account = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "edtFund_account", &b.withdrawal.fundAccount));
   account->setReadOnly(true);
-  auto* amount = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "EdtBaspeakFundBalance", &b.EdtBaspeakFundBalance));
+  auto* amount = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "EdtBaspeakFundBalance", &b.withdrawal.amount));
   amount->setMaxLength(12);
   auto* date = plat::NewDatePicker(ToDate(withdrawal_->State().PreDate), group);
-  Reg(date, "DtpBaspeakFundPreDate", &b.DtpBaspeakFundPreDate);
-  auto* remark = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "EdtBaspeakFundRemark", &b.EdtBaspeakFundRemark));
+  Reg(date, "DtpBaspeakFundPreDate", &b.withdrawal.date);
+  auto* remark = static_cast<QLineEdit*>(Reg(new QLineEdit(group), "EdtBaspeakFundRemark", &b.withdrawal.remark));
   int row = 0;
   for (auto [caption, w] : {std::pair<const char*, QWidget*>{"预约类型：", kind}, {"银行名称：", bank}, {"银行帐号：", account},
                             {"预约金额：", amount}, {"预约日期：", date}, {"备注：", remark}}) {
     grid->addWidget(new QLabel(Q(caption), group), row, 0);
     grid->addWidget(w, row++, 1);
   }
-  for (auto [e, state] : {std::pair{amount, &b.EdtBaspeakFundBalance}, std::pair{remark, &b.EdtBaspeakFundRemark}})
+  for (auto [e, state] : {std::pair{amount, &b.withdrawal.amount}, std::pair{remark, &b.withdrawal.remark}})
     QObject::connect(e, &QLineEdit::textEdited, context, [e = e, state = state] { state->Text = ToGbk(e->text()); });
   ConnectReservationEnter(group, {bank, kind, date}, {amount, remark});
   QObject::connect(date, &QDateEdit::dateChanged, context,
                    [this](const QDate& d) { withdrawal_->State().PreDate = FromDate(d); });
   QObject::connect(kind, qOverload<int>(&QComboBox::activated), context, [this](int i) {
-    frame_.Model().bank.cbbFundPretype.ItemIndex = i;
+    frame_.Model().bank.withdrawal.kind.ItemIndex = i;
     withdrawal_->cbbFundPretypeChange();
     frame_.SyncFromModel();
   });
   QObject::connect(bank, qOverload<int>(&QComboBox::activated), context, [this](int i) {
-    frame_.Model().bank.cbbFundPreBankList.ItemIndex = i;
+    frame_.Model().bank.withdrawal.bank.ItemIndex = i;
     withdrawal_->cbbFundPreBankListChange();
     frame_.SyncFromModel();
   });
   auto* okRow = new QHBoxLayout;
   grid->addLayout(okRow, row, 1);
-  Button(page, okRow, "BtnBaspeakFundOk", &b.BtnBaspeakFundOk, "确认", [this] { withdrawal_->BtnBaspeakFundOkClick(); });
-  Button(page, okRow, "BtnBaspeakFundCancel", &b.BtnBaspeakFundCancel, "取消", [this, date] {
+  Button(page, okRow, "BtnBaspeakFundOk", &b.withdrawal.send, "确认", [this] { withdrawal_->BtnBaspeakFundOkClick(); });
+  Button(page, okRow, "BtnBaspeakFundCancel", &b.withdrawal.cancel, "取消", [this, date] {
     withdrawal_->BtnBaspeakFundCancelClick();
     date->setDate(ToDate(withdrawal_->State().PreDate));
   });
@@ -421,7 +421,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
   TCustomNewList* list = frame_.List("dxTreeListBaspeakFund");
-  auto selected = [this, list] { frame_.Model().bank.dxTreeListBaspeakFund.Selected = list->SelectedIndexOrNone(); };
+  auto selected = [this, list] { frame_.Model().bank.withdrawal.list.Selected = list->SelectedIndexOrNone(); };
   Button(page, bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
   Button(page, bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {
     selected();
@@ -442,24 +442,24 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
     SessionModel::Control* state;
     const char* caption;
   };
-  for (auto [name, state, caption] : {Box{"chkBaspeakFundHideOK", &b.chkBaspeakFundHideOK, "隐藏成功"},
-                                      Box{"chkBaspeakFundHideCancel", &b.chkBaspeakFundHideCancel, "隐藏取消"},
-                                      Box{"chkShowHint", &b.chkShowHint, "显示提示信息"}}) {
+  for (auto [name, state, caption] : {Box{"chkBaspeakFundHideOK", &b.withdrawal.hideDone, "隐藏成功"},
+                                      Box{"chkBaspeakFundHideCancel", &b.withdrawal.hideCancelled, "隐藏取消"},
+                                      Box{"chkShowHint", &b.withdrawal.showHint, "显示提示信息"}}) {
     auto* box = static_cast<QCheckBox*>(Reg(new QCheckBox(Q(caption), page), name, state));
     bar->addWidget(box);
     QObject::connect(box, &QCheckBox::clicked, context, [this, help, state = state](bool on) {
       state->Checked = on;
-      if (state == &frame_.Model().bank.chkShowHint) help->setVisible(on);
+      if (state == &frame_.Model().bank.withdrawal.showHint) help->setVisible(on);
       else withdrawal_->BtnQueryBaspeakFundClick();
       frame_.SyncFromModel();
     });
   }
-  b.chkShowHint.Checked = true;
+  b.withdrawal.showHint.Checked = true;
   v->addWidget(list, 1);
 }
 
 void BankController::BuildPasswordPage() {
-  QWidget* page = frame_.Page("TabSModiPass");
+  QWidget* page = frame_.Page(FramePage::Passwords);
   if (!page || page->layout()) return;
   QObject* context = signals_.get();
   auto* v = new QVBoxLayout(page);
@@ -467,13 +467,13 @@ void BankController::BuildPasswordPage() {
   v->addWidget(group);
   auto* grid = new QGridLayout(group);
   BankModel& bank = frame_.Model().bank;
-  auto* trade = static_cast<QRadioButton*>(Reg(new QRadioButton(Q("交易密码"), group), "RbePassword", &bank.RbePassword));
-  auto* fund = static_cast<QRadioButton*>(Reg(new QRadioButton(Q("资金密码"), group), "RbfPassword", &bank.RbfPassword));
+  auto* trade = static_cast<QRadioButton*>(Reg(new QRadioButton(Q("交易密码"), group), "RbePassword", &bank.password.tradePassword));
+  auto* fund = static_cast<QRadioButton*>(Reg(new QRadioButton(Q("资金密码"), group), "RbfPassword", &bank.password.fundPassword));
   grid->addWidget(trade, 0, 0);
   grid->addWidget(fund, 0, 1);
   QObject::connect(fund, &QRadioButton::toggled, context, [&bank](bool on) {
-    bank.RbfPassword.Checked = on;
-    bank.RbePassword.Checked = !on;
+    bank.password.fundPassword.Checked = on;
+    bank.password.tradePassword.Checked = !on;
   });
   int row = 1;
   struct Field {
@@ -481,9 +481,9 @@ void BankController::BuildPasswordPage() {
     const char* name;
     SessionModel::Control* state;
   };
-  for (auto [caption, name, state] : {Field{"旧密码：", "EdtOldPass", &bank.EdtOldPass},
-                                      Field{"新密码：", "EdtNewPass", &bank.EdtNewPass},
-                                      Field{"再输一遍：", "EdtNewPass2", &bank.EdtNewPass2}}) {
+  for (auto [caption, name, state] : {Field{"旧密码：", "EdtOldPass", &bank.password.oldPassword},
+                                      Field{"新密码：", "EdtNewPass", &bank.password.newPassword},
+                                      Field{"再输一遍：", "EdtNewPass2", &bank.password.newPasswordAgain}}) {
     auto* e = static_cast<QLineEdit*>(Reg(new QLineEdit(group), name, state));
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(8);
@@ -559,7 +559,7 @@ void BankController::btnModiDrawPassClick() {
 void BankController::QueryBankCurrents() {
   // The records are open once the page is: after the fund password proved itself, or at once
   // with the layout that never asks for it.
-  if (frame_.Model().bank.ComboBoxBankId.Enabled) bankTransfer_->QueryBankCurrents();
+  if (frame_.Model().bank.transfer.bank.Enabled) bankTransfer_->QueryBankCurrents();
 }
 
 void BankController::QueryGuaranteeFund() { bankTransfer_->QueryGuaranteeFund(); }

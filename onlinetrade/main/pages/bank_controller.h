@@ -31,13 +31,14 @@ namespace deltrex {
 
 class BankKeyboardTargets;
 class PageFrame;
+enum class FramePage;
 class TCustomNewList;
 
 // What the pages need of the window beyond the frame.
 class BankHost {
  public:
   // A new page on a tab control of the window, found by name like the window's own pages.
-  virtual QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) = 0;
+  virtual QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption) = 0;
   // The trading panel's page control: showing the transfer or the service page queries it.
   virtual QTabWidget* MainPageControl() = 0;
   // The list shows the rows of `state` from now on.

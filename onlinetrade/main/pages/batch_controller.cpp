@@ -48,7 +48,7 @@ void BatchController::Connect() {
   ClientSettings& settings = frame_.Settings();
   batchTicket_ = std::make_unique<BatchTicket>(frame_.Context());
   batchTicket_->KeepLastOrder = settings.bbatchOrderNotClearLastOrderData;
-  if (QCheckBox* keep = frame_.OptionBox("chkbatchOrderNotClearLastData"))   // from the click on
+  if (QCheckBox* keep = frame_.OptionBox(FrameOption::BatchKeepsLastOrder))   // from the click on
     QObject::connect(keep, &QCheckBox::toggled, signals_.get(), [this](bool on) { batchTicket_->KeepLastOrder = on; });
   batchTicket_->AllowPageChange = settings.AllBatchChangePage;
   preEntered_ = std::make_unique<PreEnteredOrders>(frame_.Context(), frame_.ClientDir() + kPreEntrustFileName);
@@ -100,7 +100,7 @@ void BatchController::GuardPageChanges() {
       if (vetoing_) return;
       const int before = std::exchange(*last, now);
       QWidget* left = tabs->widget(before);
-      const bool fromBatch = !entrustPages || (left && left->objectName() == "TabsBatchEntrust");
+      const bool fromBatch = !entrustPages || (left && left == frame_.Page(FramePage::BatchOrders));
       if (!fromBatch || !batchTicket_->Sending() || batchTicket_->MayLeave(entrustPages)) {
         frame_.SyncFromModel();
         return;
@@ -117,7 +117,7 @@ void BatchController::GuardPageChanges() {
   auto clicks = [this](QTabWidget* tabs, bool entrustPages) {
     auto* filter = new TabClickGuard(tabs->tabBar(), signals_.get(), [this, tabs, entrustPages](int index) {
       QWidget* left = tabs->currentWidget();
-      const bool fromBatch = !entrustPages || (left && left->objectName() == "TabsBatchEntrust");
+      const bool fromBatch = !entrustPages || (left && left == frame_.Page(FramePage::BatchOrders));
       if (index < 0 || index == tabs->currentIndex() || !fromBatch || !batchTicket_->Sending()) return false;
       const bool refused = !batchTicket_->MayLeave(entrustPages);
       frame_.SyncFromModel();
@@ -132,7 +132,7 @@ void BatchController::GuardPageChanges() {
 }
 
 void BatchController::BuildBatchTicket() {
-  QWidget* page = frame_.Page("TabsBatchEntrust");
+  QWidget* page = frame_.Page(FramePage::BatchOrders);
   if (!page) return;
   batchView_ = new BatchPagesView(frame_, host_, kBatchTicketKey, signals_.get());
   BatchPagesView& v = *batchView_;
@@ -257,7 +257,7 @@ void TakeLimit(ControlState& label, const std::string& figure) {
 
 void BatchController::ApplyPreEnteredQuote(const std::vector<std::string>& f) {
   TicketModel& t = frame_.Model().ticket;
-  if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page("TabsPreEntrust")) return;
+  if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page(FramePage::PreEntered)) return;
   if (f[0].empty() || t.pre.code.Text != f[0]) return;
   t.pre.bidPrice.Text = f[4];
   t.pre.bidVolume.Text = f[5];
@@ -269,8 +269,8 @@ void BatchController::ApplyPreEnteredQuote(const std::vector<std::string>& f) {
 
 void BatchController::ApplyBatchQuote(const std::vector<std::string>& f) {
   TicketModel& t = frame_.Model().ticket;
-  if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page("TabsEntrust") ||
-      host_.EntrustPages()->currentWidget() != frame_.Page("TabsBatchEntrust"))
+  if (f.size() < 19 || host_.MainPages()->currentWidget() != frame_.Page(FramePage::Tickets) ||
+      host_.EntrustPages()->currentWidget() != frame_.Page(FramePage::BatchOrders))
     return;
   if (f[0].empty() || t.batch.code.Text != f[0]) return;
   if (AboveZero(f[18])) t.batch.downLimit.Text = f[18];

@@ -54,7 +54,7 @@ QComboBox* ModifyCombo(QDialog& form, QGridLayout* grid, const char* name, const
 }  // namespace
 
 void BatchController::BuildPreEnteredPage() {
-  QWidget* page = frame_.Page("TabsPreEntrust");
+  QWidget* page = frame_.Page(FramePage::PreEntered);
   if (!page) return;
   preView_ = new BatchPagesView(frame_, host_, kPreEntrustKey, signals_.get());
   BatchPagesView& v = *preView_;
@@ -169,7 +169,7 @@ void BatchController::KeepPreEnteredFilters(QWidget* page) {
 // "预埋单发送完不切换到委托界面" holds from the start and from the moment its box is clicked.
 void BatchController::KeepPreEnteredPageOption() {
   frame_.Model().KeepPreEntrustPage = frame_.Settings().bPreEntrustPageTransEntrstPage;
-  if (QCheckBox* stay = frame_.OptionBox("chkPreEntrstPageTransEntrustPage"))
+  if (QCheckBox* stay = frame_.OptionBox(FrameOption::PreEnteredToTickets))
     QObject::connect(stay, &QCheckBox::toggled, signals_.get(), [this](bool on) { frame_.Model().KeepPreEntrustPage = on; });
 }
 
@@ -178,9 +178,9 @@ void BatchController::KeepPreEnteredPageOption() {
 // refresh) stay out of it, as the answer has asked for the ticket's orders itself.
 void BatchController::FollowFinishedPreEnteredRun() {
   const SessionModel& m = frame_.Model();
-  QWidget* pre = frame_.Page("TabsPreEntrust");
-  QWidget* entrust = frame_.Page("TabsEntrust");
-  QWidget* normal = frame_.Page("TabsNormalEntrust");
+  QWidget* pre = frame_.Page(FramePage::PreEntered);
+  QWidget* entrust = frame_.Page(FramePage::Tickets);
+  QWidget* normal = frame_.Page(FramePage::NormalTicket);
   auto* pages = pre ? qobject_cast<QTabWidget*>(pre->parentWidget()->parentWidget()) : nullptr;
   if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != "TabsEntrust") return;
   auto* tickets = qobject_cast<QTabWidget*>(normal->parentWidget()->parentWidget());

@@ -62,12 +62,12 @@ void CombinationController::Build() {
 
 // The board on "tsArbitrade", drawn in the board's colours and flashes.
 void CombinationController::BuildBoardList() {
-  StringList& rows = frame_.Model().system.lst_Arbit.Rows;
+  StringList& rows = frame_.Model().system.combinations.Rows;
   combinationBoard_ = std::make_unique<CombinationBoard>(rows);
   combinationBoard_->Cells().FontSize = kArbitFontSize;
   combinationBoard_->Cells().FontColor = kQuoteYellow;
 
-  if (QWidget* page = frame_.Page("tsArbitrade")) {
+  if (QWidget* page = frame_.Page(FramePage::CombinationQuotes)) {
     auto* list = new TNewList(page);
     list->setObjectName("lst_Arbit");
     list->Loaded("frmMain");
@@ -141,7 +141,7 @@ void CombinationController::AddCodeButtons(QWidget* page, QVBoxLayout* buttons) 
 
 // "组合行情设置": the exchange choice over the available and the chosen codes.
 void CombinationController::BuildCodePage() {
-  QWidget* page = frame_.Page("TabSNewCombine");
+  QWidget* page = frame_.Page(FramePage::CombinationSettings);
   if (!page || page->layout()) return;
   auto* column = new QVBoxLayout(page);
   CboCombineFutuExchType = new QComboBox(page);
@@ -163,7 +163,7 @@ void CombinationController::BuildCodePage() {
   };
   auto [fromGroup, from] = grouped("dxTreeListUnSelectPriceCodeCombine", "可选组合行情代码");
   auto [toGroup, to] = grouped("dxTreeListSelectPriceCodeCombine", "已选组合行情代码");
-  to->AddLines(frame_.Model().system.dxTreeListSelectPriceCodeCombine.Rows);
+  to->AddLines(frame_.Model().system.chosenCombinations.Rows);
   row->addWidget(fromGroup);
   auto* buttons = new QVBoxLayout;
   row->addLayout(buttons);
@@ -206,14 +206,14 @@ void CombinationController::btnNewCombineEntrustClick() {
 // --- combination quote board ---
 
 bool CombinationController::CombinationListShown() const {
-  QWidget* page = frame_.Page("tsArbitrade");
+  QWidget* page = frame_.Page(FramePage::CombinationQuotes);
   return page && host_.CurrentQuotePage() == page;
 }
 
 void CombinationController::ShowCombinationRows() {
   TCustomNewList* list = frame_.List("lst_Arbit");
   if (!list) return;
-  const StringList& rows = frame_.Model().system.lst_Arbit.Rows;
+  const StringList& rows = frame_.Model().system.combinations.Rows;
   if (list->Lines().size() != rows.size()) {
     list->ClearLines();
     list->AddLines(rows);
@@ -226,7 +226,7 @@ void CombinationController::ShowCombinationRows() {
 
 void CombinationController::ApplyArbiPriceRecord(const std::string& record) {
   TCustomNewList* list = frame_.List("lst_Arbit");
-  const StringList& rows = frame_.Model().system.lst_Arbit.Rows;
+  const StringList& rows = frame_.Model().system.combinations.Rows;
   int top = 0, bottom = static_cast<int>(rows.size()) - 1;
   if (list && list->isVisible()) {
     top = std::max(list->rowAt(0), 0);
@@ -247,7 +247,7 @@ void CombinationController::AgeCombinationFlashes(double timeOfDay) {
 
 std::vector<std::string> CombinationController::VisibleCombinationCodes() {
   TCustomNewList* list = frame_.List("lst_Arbit");
-  const StringList& rows = frame_.Model().system.lst_Arbit.Rows;
+  const StringList& rows = frame_.Model().system.combinations.Rows;
   if (!list || !list->isVisible()) return CombinationSubscriptionCodes(rows, 0, static_cast<int>(rows.size()) - 1);
   const int top = std::max(list->rowAt(0), 0);
   int bottom = list->rowAt(std::max(list->viewport()->height() - 1, 0));
@@ -317,7 +317,7 @@ void CombinationController::MoveCombinationCodes(std::string (QuoteCodeLists::*m
   }
   SessionModel& m = frame_.Model();
   m.combineCodeChoices.Lines = c.Selectable;
-  m.system.dxTreeListSelectPriceCodeCombine.Rows = c.Selected;   // the list the page shows until saved
+  m.system.chosenCombinations.Rows = c.Selected;   // the list the page shows until saved
   from->ClearLines();
   from->AddLines(c.Selectable);
   to->ClearLines();
@@ -334,7 +334,7 @@ void CombinationController::MoveCombinationCodesUpDown(bool up) {
   if (b.empty()) return;
   c.SelectedMarks = std::set<int>(b.begin(), b.end());
   up ? c.MoveUp() : c.MoveDown();
-  frame_.Model().system.dxTreeListSelectPriceCodeCombine.Rows = c.Selected;
+  frame_.Model().system.chosenCombinations.Rows = c.Selected;
   to->ClearLines();
   to->AddLines(c.Selected);
   for (int r : c.SelectedMarks) to->SelectRow(r);
@@ -344,9 +344,9 @@ void CombinationController::MoveCombinationCodesUpDown(bool up) {
 bool CombinationController::btnPriceSaveCombineClick() {
   SessionModel& m = frame_.Model();
   TCustomNewList* to = frame_.List("dxTreeListSelectPriceCodeCombine");
-  const StringList chosen = to ? to->Lines() : m.system.dxTreeListSelectPriceCodeCombine.Rows;
+  const StringList chosen = to ? to->Lines() : m.system.chosenCombinations.Rows;
   const std::string path = frame_.ClientDir() + kCombinationCodeFile;
-  if (!SaveCombinationCodes(path, chosen, m.system.lst_Arbit.Rows)) {
+  if (!SaveCombinationCodes(path, chosen, m.system.combinations.Rows)) {
     frame_.CenteredMessageBox("不能写入文件 " + path, BoxType::Error, kButtonsOk);
     return false;
   }

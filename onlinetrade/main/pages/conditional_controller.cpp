@@ -123,15 +123,15 @@ void ConditionalController::ConnectSettingsPages() {
   QTabWidget* config = host_.ConfigPages();
   QObject::connect(config, &QTabWidget::currentChanged, signals_.get(), [this, config] {
     QWidget* page = config->currentWidget();
-    if (page && page->objectName() == "TabSStopEntrustConfig" && host_.PageShown("TabSStopEntrustConfig"))
+    if (page && page == frame_.Page(FramePage::StopSettings) && host_.PageShown(FramePage::StopSettings))
       stopDefaults_->SettingsPageShown();
   });
   QTabWidget* main = host_.MainPages();
   QObject::connect(main, &QTabWidget::currentChanged, signals_.get(), [this, main, config] {
     QWidget* page = main->currentWidget();
     QWidget* shown = config->currentWidget();
-    if (page && page->objectName() == "TabSConfig" && shown && shown->objectName() == "TabSStopEntrustConfig" &&
-        host_.PageShown("TabSStopEntrustConfig"))
+    if (page && page == frame_.Page(FramePage::Settings) && shown && shown == frame_.Page(FramePage::StopSettings) &&
+        host_.PageShown(FramePage::StopSettings))
       stopDefaults_->SettingsPageShown();
   });
 }
@@ -162,7 +162,7 @@ bool ConditionalController::OrderListItem(std::string_view name) {
 }
 
 void ConditionalController::BuildStopEntrustPage() {
-  QWidget* page = frame_.Page("TabsStopEntrust");
+  QWidget* page = frame_.Page(FramePage::StopOrders);
   TCustomNewList* list = frame_.List("dxTreeListStopEntrust");
   if (!page || !list) return;
   QHBoxLayout* buttons = ButtonRowOverList(page, list);
@@ -192,14 +192,14 @@ void ConditionalController::BuildStopParameters(QWidget* page) {
     ControlState& field;
     const char* caption;
   } kParams[] = {
-      {"StxtStopLossSpringPrice", d.StxtStopLossSpringPrice, "止损触发价"},
-      {"StxtStopLossSpringPriceDiff", d.StxtStopLossSpringPriceDiff, "止损预估价差"},
-      {"StxtStopLossSpringCount", d.StxtStopLossSpringCount, "止损点到次数"},
-      {"StxtStopLossEntrustPrice", d.StxtStopLossEntrustPrice, "止损委托价"},
-      {"StxtStopProfitSpringPrice", d.StxtStopProfitSpringPrice, "止盈触发价"},
-      {"StxtStopProfitSpringPriceDiff", d.StxtStopProfitSpringPriceDiff, "止盈预估价差"},
-      {"StxtStopProfitSpringCount", d.StxtStopProfitSpringCount, "止盈点到次数"},
-      {"StxtStopProfitEntrustPrice", d.StxtStopProfitEntrustPrice, "止盈委托价"},
+      {"StxtStopLossSpringPrice", d.stopLossShown.trigger, "止损触发价"},
+      {"StxtStopLossSpringPriceDiff", d.stopLossShown.diff, "止损预估价差"},
+      {"StxtStopLossSpringCount", d.stopLossShown.count, "止损点到次数"},
+      {"StxtStopLossEntrustPrice", d.stopLossShown.price, "止损委托价"},
+      {"StxtStopProfitSpringPrice", d.stopProfitShown.trigger, "止盈触发价"},
+      {"StxtStopProfitSpringPriceDiff", d.stopProfitShown.diff, "止盈预估价差"},
+      {"StxtStopProfitSpringCount", d.stopProfitShown.count, "止盈点到次数"},
+      {"StxtStopProfitEntrustPrice", d.stopProfitShown.price, "止盈委托价"},
   };
   int at = 0;
   for (const auto& p : kParams) {
@@ -214,7 +214,7 @@ void ConditionalController::BuildStopParameters(QWidget* page) {
 }
 
 void ConditionalController::BuildStopDefaultsPage() {
-  QWidget* page = frame_.Page("TabSStopEntrustConfig");
+  QWidget* page = frame_.Page(FramePage::StopSettings);
   TCustomNewList* list = frame_.List("dxTreeListStopEntrustCodes");
   if (!page || !list) return;
   ClearLayout(page);
@@ -291,7 +291,7 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   QObject::connect(EdtStopEntrustCodeConfig, &QLineEdit::textEdited, signals_.get(), [this, &m, &fields] {
     fields.InputFieldChanged("frmMainStopEntrust", EdtStopEntrustCodeConfig);
     host_.ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
-    m.dialogs.EdtStopEntrustCodeConfig.Text = G(EdtStopEntrustCodeConfig->text());
+    m.dialogs.stopDefaultsCode.Text = G(EdtStopEntrustCodeConfig->text());
   });
   MoveFocusOnKeys(signals_.get(), {EdtStopEntrustCodeConfig});
   QObject::connect(CboStopEntrustDefaultConfig, &QComboBox::activated, signals_.get(),
@@ -339,8 +339,8 @@ void ConditionalController::Sync() {
 void ConditionalController::SyncStopDefaultsEditors() {
   const SessionModel& m = frame_.Model();
   const bool editing = m.stopDefaults.editable;
-  if (EdtStopEntrustCodeConfig->text() != Q(m.dialogs.EdtStopEntrustCodeConfig.Text))
-    EdtStopEntrustCodeConfig->setText(Q(m.dialogs.EdtStopEntrustCodeConfig.Text));
+  if (EdtStopEntrustCodeConfig->text() != Q(m.dialogs.stopDefaultsCode.Text))
+    EdtStopEntrustCodeConfig->setText(Q(m.dialogs.stopDefaultsCode.Text));
   EdtStopEntrustCodeConfig->setEnabled(stopDefaults_->CodeEnabled());
   ButtonFace(EdtStopEntrustCodeConfig, !stopDefaults_->CodeEnabled());
   CboStopEntrustDefaultConfig->setCurrentIndex(m.stopDefaults.codes.ItemIndex);

@@ -27,6 +27,7 @@ namespace deltrex {
 class AnswerReception;
 class ConditionalAnswers;
 class PageFrame;
+enum class FramePage;
 class TCustomNewList;
 
 // What the conditional pages need of the window beyond the frame.
@@ -37,7 +38,7 @@ class ConditionalHost {
   // The main pages and the settings pages: the defaults are read when their page comes forward.
   virtual QTabWidget* MainPages() = 0;
   virtual QTabWidget* ConfigPages() = 0;
-  virtual bool PageShown(std::string_view page) = 0;
+  virtual bool PageShown(FramePage page) = 0;
   virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
 
  protected:

@@ -72,11 +72,11 @@ StopEntrustForm::StopEntrustForm(QWidget* parent, const std::string& key)
   form.setObjectName(QString::fromStdString(key));
   form.setWindowTitle(T("止损止盈委托"));
   AddOrderFields();
-  lossFields = AddInstruction(6, {&M::EdtLossSpringPrice, &M::SpinEdtStopLossDiff, &M::SpinEdtStopLossCount,
-                                  &M::EdtStopLossEntrustPrice, "UpDownStopLoss", "UpDownDiffLoss", "止损价格："});
+  lossFields = AddInstruction(6, {&M::lossTrigger, &M::lossDiff, &M::lossCount,
+                                  &M::lossPrice, "UpDownStopLoss", "UpDownDiffLoss", "止损价格："});
   profitFields =
-      AddInstruction(10, {&M::EdtProfitSpringPrice, &M::SpinEdtStopProfitDiff, &M::SpinEdtStopProfitCount,
-                          &M::EdtStopProfitEntrustPrice, "UpDownStopProfit", "UpDownDiffProfit", "止盈价格："});
+      AddInstruction(10, {&M::profitTrigger, &M::profitDiff, &M::profitCount,
+                          &M::profitPrice, "UpDownStopProfit", "UpDownDiffProfit", "止盈价格："});
   AddButtonsAndLimits();
   SetFocusOrder();
   for (auto& [l, at] : captions_)
@@ -116,18 +116,18 @@ Arrows StopEntrustForm::AddArrows(const char* name, int row, int column) {
 }
 
 void StopEntrustForm::AddOrderFields() {
-  loss = Add<QCheckBox>(&M::CheckBoxLoss, 0, 0);
-  profit = Add<QCheckBox>(&M::CheckBoxProfit, 0, 2);
+  loss = Add<QCheckBox>(&M::lossOn, 0, 0);
+  profit = Add<QCheckBox>(&M::profitOn, 0, 2);
   Label("合约代码", 1, 0);
-  code = Add<QLineEdit>(&M::EdtStopEntrustCode, 1, 1);
+  code = Add<QLineEdit>(&M::code, 1, 1);
   Label("买卖方向", 2, 0);
-  side = Add<QComboBox>(&M::CBoStopEntrustBs, 2, 1);
+  side = Add<QComboBox>(&M::side, 2, 1);
   Label("开 平 仓", 3, 0);
-  openClose = Add<QComboBox>(&M::CBoStopEntrustHd, 3, 1);
+  openClose = Add<QComboBox>(&M::openClose, 3, 1);
   Label("委托手数", 4, 0);
-  amount = Add<QLineEdit>(&M::EdtStopEntrustAmount, 4, 1);
+  amount = Add<QLineEdit>(&M::amount, 4, 1);
   Label("委托价格", 5, 0);
-  price = Add<QLineEdit>(&M::EdtStopEntrustPrice, 5, 1);
+  price = Add<QLineEdit>(&M::price, 5, 1);
 }
 
 InstructionWidgets StopEntrustForm::AddInstruction(int row, const InstructionFields& f) {
@@ -155,8 +155,8 @@ void StopEntrustForm::AddButtonsAndLimits() {
   grid_->addWidget(cancel, 14, 2);
   int at = 0;
   for (const auto& [field, caption] : std::initializer_list<std::pair<StopEntrustField, const char*>>{
-           {&M::lblEnableBalaStop, "可用金:"}, {&M::lblDownLimitedStop, "跌停价:"},
-           {&M::lblUpLimitedStop, "涨停价:"}, {&M::lblMaxAmountStop, "最大量:"}}) {
+           {&M::available, "可用金:"}, {&M::downLimit, "跌停价:"},
+           {&M::upLimit, "涨停价:"}, {&M::maxHands, "最大量:"}}) {
     Label(caption, 15 + at, 0);
     auto* l = new QLabel(&form);
     l->setObjectName(QString::fromUtf8(ControlName(field)));

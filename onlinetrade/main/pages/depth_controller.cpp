@@ -166,7 +166,7 @@ std::optional<std::string> DepthController::ClickedQuoteRow(int list) {
   return row;
 }
 
-QCheckBox* DepthController::CombinePriceBox() const { return frame_.OptionBox("CheckBoxCombinePrice"); }
+QCheckBox* DepthController::CombinePriceBox() const { return frame_.OptionBox(FrameOption::CombinationPrice); }
 
 PickOptions DepthController::CurrentPickOptions() {
   const ClientSettings& settings = frame_.Settings();
@@ -213,27 +213,27 @@ void DepthController::BuildQuoteOptionBoxes() {
     host_.AddOptionBox(name, b);
     QObject::connect(b, &QCheckBox::toggled, signals_.get(), onClick);
   };
-  box("chkEntrustPriceChange", m.system.chkEntrustPriceChange, "委托下单时价格是否随行情变动",
+  box("chkEntrustPriceChange", m.system.priceFollowsQuote, "委托下单时价格是否随行情变动",
       settings.EntrustPriceChangFlag, [this](bool on) {
     host_.chkEntrustPriceChangeClick(on);
     frame_.Model().ticket.normal.priceMode.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
   });
-  box("chkFlashPrice", m.system.chkFlashPrice, "行情闪动", settings.FlashPriceFlag,
+  box("chkFlashPrice", m.system.flashQuotes, "行情闪动", settings.FlashPriceFlag,
       [this](bool on) { host_.chkFlashPriceClick(on); });
-  box("chkPriceListCount", m.system.chkPriceListCount, "限制行情代码显示个数", ShowPriceLimit,
+  box("chkPriceListCount", m.system.quoteCount, "限制行情代码显示个数", ShowPriceLimit,
       [this](bool on) { chkPriceListCountClick(on); });
-  box("chkTransSHDLPrice", m.agent.chkTransSHDLPrice, "代理委托时上海大连输入0转换为涨跌停",
+  box("chkTransSHDLPrice", m.agent.ticket.zeroPriceToLimit, "代理委托时上海大连输入0转换为涨跌停",
       settings.AgentZeroToLimit, [this](bool on) { chkTransSHDLPriceClick(on); });
   m.ticket.normal.priceMode.Text = plat::Utf8ToGbk(settings.EntrustPriceChangFlag ? "跟随价" : "固定价");
   m.ticket.normal.depthPriceMode.Text = plat::Utf8ToGbk(settings.AgentPriceChangFlag ? "跟随价" : "固定价");
-  for (const char* name : {"chkEntrustPriceChange", "chkFlashPrice", "chkPriceListCount"})
-    frame_.OptionBox(name)->setEnabled(frame_.Operator().ShowQuotes);
+  for (FrameOption option : {FrameOption::PriceFollowsQuote, FrameOption::FlashQuotes, FrameOption::QuoteCount})
+    frame_.OptionBox(option)->setEnabled(frame_.Operator().ShowQuotes);
 }
 
 void DepthController::StaticTextPriceDblClick() {
   SessionModel& m = frame_.Model();
   const bool follow = m.ticket.normal.priceMode.Text == plat::Utf8ToGbk("固定价");
-  frame_.OptionBox("chkEntrustPriceChange")->setChecked(follow);   // writes the key and the label
+  frame_.OptionBox(FrameOption::PriceFollowsQuote)->setChecked(follow);   // writes the key and the label
   if (follow && !TrimText(m.ticket.normal.code.Text).empty()) {
     host_.NormalEntrustCodeChange(ticket::Side);
     m.ticket.normal.price.TextSelected = true;
@@ -249,7 +249,7 @@ void DepthController::txtLinkEntrustPriceDblClick() {
   const bool follow = label.Text == plat::Utf8ToGbk("固定价");
   label.Text = plat::Utf8ToGbk(follow ? "跟随价" : "固定价");
   frame_.Settings().AgentPriceChangFlag = follow;
-  if (follow && !TrimText(m.agent.EdtCombineEntrustCode.Text).empty()) m.agent.EdtCombineEntrustPrice.TextSelected = true;
+  if (follow && !TrimText(m.agent.ticket.code.Text).empty()) m.agent.ticket.price.TextSelected = true;
   WriteClientIniBool(frame_.ClientIni(), "EntrustFlag", "代理委托价格随行情变动", follow);
   frame_.SyncFromModel();
 }
@@ -275,7 +275,7 @@ void DepthController::CheckBoxCombinePriceClick(bool on) {
 // --- default hands ---
 
 void DepthController::BuildDefaultHandsPage() {
-  QWidget* page = frame_.Page("TabsEntrustOrder");
+  QWidget* page = frame_.Page(FramePage::TicketSettings);
   TCustomNewList* list = frame_.List("NewListDefaultAmount");
   if (!page || !list) return;
   ClearPageLayout(page);   // the page's panels keep their own places

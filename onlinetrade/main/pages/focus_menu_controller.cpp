@@ -33,8 +33,8 @@ void FocusMenuController::Build() {
   pmDel->setObjectName("pmDel");
   BuildOrderListItems();
   QObject::connect(AddItem(nullptr, "mnuPriceConfig", "自选行情设置"), &QAction::triggered, signals_.get(), [this] {
-    for (const char* name : {"TabSConfig", "TabSPriceConfig"})
-      if (QWidget* page = frame_.Page(name)) {
+    for (FramePage id : {FramePage::Settings, FramePage::QuoteSettings})
+      if (QWidget* page = frame_.Page(id)) {
         QWidget* stack = page->parentWidget();
         if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr)) tabs->setCurrentWidget(page);
       }

@@ -55,7 +55,7 @@ LoginInfoController::LoginInfoController(PageFrame& frame, LoginInfoHost& host)
 LoginInfoController::~LoginInfoController() = default;
 
 void LoginInfoController::Build() {
-  QWidget* page = frame_.Page("TabSLogin");
+  QWidget* page = frame_.Page(FramePage::LoginInfo);
   auto* layout = new QVBoxLayout(page);
   auto* messages = new QGroupBox(QString::fromUtf8("系统消息"), page);
   auto* messagesLayout = new QVBoxLayout(messages);
@@ -88,7 +88,7 @@ void LoginInfoController::Build() {
 
 void LoginInfoController::Sync() {
   if (!MemoSystemInfo) return;
-  QString memo = QString::fromStdString(plat::GbkToUtf8(frame_.Model().system.MemoSystemInfo.Text));
+  QString memo = QString::fromStdString(plat::GbkToUtf8(frame_.Model().system.info.Text));
   if (MemoSystemInfo->toPlainText() != memo) MemoSystemInfo->setPlainText(memo);
   const MainTimerState& state = host_.TimerState();
   for (const LoginInfoText& t : kLoginInfo) {

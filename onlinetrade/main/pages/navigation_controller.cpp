@@ -54,11 +54,11 @@ class NavigationController::PageItems : public NavigationHost {
   explicit PageItems(NavigationController& c) : c_(c) {}
   std::string ActivePage() override { return PageName(c_.host_.MainPages()); }
   void ShowPage(std::string_view page) override {
-    if (QWidget* p = c_.frame_.Page(page)) c_.host_.MainPages()->setCurrentWidget(p);
+    if (QWidget* p = PageOfName(c_.frame_, page)) c_.host_.MainPages()->setCurrentWidget(p);
   }
   std::string ActiveTicketPage() override { return PageName(c_.host_.TicketPages()); }
   void ShowTicketPage(std::string_view page) override {
-    if (QWidget* p = c_.frame_.Page(page)) c_.host_.TicketPages()->setCurrentWidget(p);
+    if (QWidget* p = PageOfName(c_.frame_, page)) c_.host_.TicketPages()->setCurrentWidget(p);
   }
   void TicketPageChanged() override { c_.PageControlEntrustChange(); }
   void ClearNormalTicket() override {
@@ -121,7 +121,7 @@ void NavigationController::BuildPageItems() {
   AddKeyAction("mnuPriceList", "行情盘口", QKeySequence(Qt::Key_F2), window, Qt::WindowShortcut, [this] {
     if (OnDepthWindow) OnDepthWindow();
   });
-  AddKeyAction("N2", "切换代理客户和小组", QKeySequence(Qt::Key_F11), frame_.Page("TabsCombineEntrust"),
+  AddKeyAction("N2", "切换代理客户和小组", QKeySequence(Qt::Key_F11), frame_.Page(FramePage::AgentTicket),
                Qt::WidgetWithChildrenShortcut, [this] {
                  if (OnSwitchAgentMode) OnSwitchAgentMode();
                });
@@ -215,7 +215,7 @@ void NavigationController::PageControlEntrustChange() {
 
 void NavigationController::BuildTicketLayoutPage() {
   ClientSettings& settings = frame_.Settings();
-  QWidget* page = frame_.Page("TabsEntrustOrder");
+  QWidget* page = frame_.Page(FramePage::TicketSettings);
   auto* buttons = new QWidget(page);
   auto* column = new QVBoxLayout(buttons);
   auto* up = new QPushButton(U("↑"), buttons);
@@ -261,7 +261,7 @@ void NavigationController::ArrangeTicketPanels() {
   in.Order = settings.EntrustOrder;
   in.Horizontal = settings.EntrustStyle;
   in.HintExchange = settings.bchkpnlHintexchange;
-  QWidget* normal = frame_.Page("TabsNormalEntrust");
+  QWidget* normal = frame_.Page(FramePage::NormalTicket);
   int width = normal ? normal->width() : 0;
   in.SubPagesRight = 2 + std::max(0, width - (in.HintExchange ? 145 : 330));
   ticketPlaces_ = ArrangeTicketFields(in);
@@ -372,7 +372,7 @@ bool NavigationController::SaveEntrustOrderEnabled() const { return btnSaveEntru
 
 void NavigationController::btnSaveEntrustOrderClick() {
   OrderRows rows = RowsOf(frame_.Model().ticket.normal.inputOrder, nullptr);
-  QCheckBox* combinePrice = frame_.OptionBox("CheckBoxCombinePrice");
+  QCheckBox* combinePrice = frame_.OptionBox(FrameOption::CombinationPrice);
   SaveEntrustOrder(frame_.ClientIni(), rows.Names, combinePrice->isChecked());
   frame_.Settings().EntrustOrder = EntrustOrderFromText(EntrustOrderText(rows.Names));
   ArrangeTicketPanels();

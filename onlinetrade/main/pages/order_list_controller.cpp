@@ -30,7 +30,7 @@ void OrderListController::OrderListItem(std::string_view item) {
   SessionModel& m = frame_.Model();
   OrderList& list = orderList_->List;
   const bool query = m.ActivePage == "TabsQueryEntrust";
-  const std::vector<int> rows = query ? TakeOrderListSelection("dxTreeListQueryEntrust", m.bank.dxTreeListQueryEntrust)
+  const std::vector<int> rows = query ? TakeOrderListSelection("dxTreeListQueryEntrust", m.bank.query.orders)
                                       : TakeOrderListSelection("dxTreeListEntrust", m.ticket.orders.rows);
   if (item == "mnuEntrustDelAll") {
     if (query) list.btnWidthdrwAllClick();
@@ -48,7 +48,7 @@ void OrderListController::OrderListItem(std::string_view item) {
 void OrderListController::ConnectDoubleClicks() {
   SessionModel& m = frame_.Model();
   for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &m.ticket.orders.rows},
-                             {std::string_view("dxTreeListQueryEntrust"), &m.bank.dxTreeListQueryEntrust}})
+                             {std::string_view("dxTreeListQueryEntrust"), &m.bank.query.orders}})
     if (TCustomNewList* orders = frame_.List(name))
       QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, name = name, state = state] {
         TakeOrderListSelection(name, *state);

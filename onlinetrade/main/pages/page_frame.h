@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "onlinetrade/main/pages/frame_options.h"
+#include "onlinetrade/main/pages/frame_pages.h"
+
 class QCheckBox;
 class QWidget;
 
@@ -38,14 +41,16 @@ class PageFrame {
   virtual const std::string& ClientDir() const = 0;
   virtual const std::string& ClientIni() const = 0;
   virtual int Today() = 0;
-  // The pages, lists and option boxes the window made, by object name; null when not made.
-  virtual QWidget* Page(std::string_view name) const = 0;
+  // The page the window made; null when not made.
+  virtual QWidget* Page(FramePage page) const = 0;
+  // The lists the window made, by object name; null when not made.
   virtual TCustomNewList* List(std::string_view name) const = 0;
-  virtual QCheckBox* OptionBox(std::string_view name) const = 0;
+  // The option box the settings pages made; null when not made.
+  virtual QCheckBox* OptionBox(FrameOption option) const = 0;
   // The field of the model a list was bound to when made; null for a list bound to none.
   virtual ListState* ListModel(TCustomNewList* list) = 0;
   // Brings a page to the front with every page that holds it.
-  virtual void ShowPage(std::string_view name) = 0;
+  virtual void ShowPage(FramePage page) = 0;
   virtual InputFieldRegistry& InputFields() = 0;
   // The widgets of every page again from the model.
   virtual void SyncFromModel() = 0;
@@ -55,5 +60,11 @@ class PageFrame {
  protected:
   ~PageFrame() = default;
 };
+
+// The page the protocol names as the active one; null for a name of no page.
+inline QWidget* PageOfName(const PageFrame& frame, std::string_view name) {
+  const std::optional<FramePage> page = PageNamed(name);
+  return page ? frame.Page(*page) : nullptr;
+}
 
 }  // namespace deltrex

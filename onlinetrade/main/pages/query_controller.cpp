@@ -50,12 +50,12 @@ constexpr OrderDetailLabel kOrderDetailLabels[] = {
 
 // The query lists with their fields of the bank model.
 constexpr std::pair<const char*, QueryList> kQueryLists[] = {
-    {"dxTreeListQueryEntrust", &BankModel::dxTreeListQueryEntrust},
-    {"dxTreeListQueryBusin", &BankModel::dxTreeListQueryBusin},
-    {"dxTreeListQueryCurrent", &BankModel::dxTreeListQueryCurrent},
-    {"dxTreeListHoldsInfo", &BankModel::dxTreeListHoldsInfo},
-    {"lstCombinehold", &BankModel::lstCombinehold},
-    {"dxTreeListQueryFund", &BankModel::dxTreeListQueryFund}};
+    {"dxTreeListQueryEntrust", &QueryPagesModel::orders},
+    {"dxTreeListQueryBusin", &QueryPagesModel::fills},
+    {"dxTreeListQueryCurrent", &QueryPagesModel::journal},
+    {"dxTreeListHoldsInfo", &QueryPagesModel::holdings},
+    {"lstCombinehold", &QueryPagesModel::combinedHoldings},
+    {"dxTreeListQueryFund", &QueryPagesModel::funds}};
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void QueryController::AddFundList() {
     fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
     fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
   }
-  host_.AddList("dxTreeListQueryFund", fund, &f_.Model().bank.dxTreeListQueryFund);
+  host_.AddList("dxTreeListQueryFund", fund, &f_.Model().bank.query.funds);
 }
 
 // The further pages on the lists' keys and the cells' colours by their values.
@@ -126,7 +126,7 @@ void QueryController::ConnectListEvents() {
     auto keys = list->onKeyDown;
     list->onKeyDown = [this, list, keys, member = member](int vk, bool shift, bool ctrl, bool alt) {
       if (keys && keys(vk, shift, ctrl, alt)) return true;
-      (f_.Model().bank.*member).Selected = list->SelectedIndexOrNone();
+      (f_.Model().bank.query.*member).Selected = list->SelectedIndexOrNone();
       pages_->ListKeyDown(member, vk);
       f_.SyncFromModel();
       return false;   // the key still moves the selection
@@ -154,7 +154,7 @@ void QueryController::BuildQueryBars() {
 }
 
 // Page layout: bar, list, footer.
-QueryController::Bar QueryController::FramePage(const char* page, const char* listName) {
+QueryController::Bar QueryController::BarredPage(FramePage page, const char* listName) {
   QWidget* w = f_.Page(page);
   TCustomNewList* list = f_.List(listName);
   if (!w || !list) return {};
@@ -230,10 +230,10 @@ void QueryController::CodeEdit(QWidget* parent, QHBoxLayout* bar, const char* na
 }
 
 void QueryController::BuildOrderBar() {
-  auto [bar, footer] = FramePage("TabsQueryEntrust", "dxTreeListQueryEntrust");
+  auto [bar, footer] = BarredPage(FramePage::OrderQuery, "dxTreeListQueryEntrust");
   if (!bar) return;
   QueryPageState& s = pages_->State();
-  QWidget* page = f_.Page("TabsQueryEntrust");
+  QWidget* page = f_.Page(FramePage::OrderQuery);
   CodeEdit(page, bar, "EdtQueryEntrustCode", &s.EntrustCode, true);
   HistoryBox(page, bar, "chkboxEntrustHis", "DateTimeQueryEntrustStart", "DateTimeQueryEntrustEnd", "btnQueryEntrust",
              &s.EntrustStart, &s.EntrustEnd, [this](bool on) { pages_->chkboxEntrustHisClick(on); },
@@ -258,10 +258,10 @@ void QueryController::BuildOrderBar() {
 }
 
 void QueryController::BuildFillBar() {
-  auto [bar, footer] = FramePage("TabsQueryReal", "dxTreeListQueryBusin");
+  auto [bar, footer] = BarredPage(FramePage::FillQuery, "dxTreeListQueryBusin");
   if (!bar) return;
   QueryPageState& s = pages_->State();
-  QWidget* page = f_.Page("TabsQueryReal");
+  QWidget* page = f_.Page(FramePage::FillQuery);
   CodeEdit(page, bar, "EdtQueryBusinCode", &s.BusinCode, false);
   QCheckBox* his = HistoryBox(
       page, bar, "chkboxRealHis", "DateTimeQueryBusinStart", "DateTimeQueryBusinEnd", "BtnQueryBusin", &s.BusinStart,
@@ -298,10 +298,10 @@ void QueryController::BuildFillBar() {
 }
 
 void QueryController::BuildJournalBar() {
-  auto [bar, footer] = FramePage("TabsCurrent", "dxTreeListQueryCurrent");
+  auto [bar, footer] = BarredPage(FramePage::CashFlow, "dxTreeListQueryCurrent");
   if (!bar) return;
   QueryPageState& s = pages_->State();
-  QWidget* page = f_.Page("TabsCurrent");
+  QWidget* page = f_.Page(FramePage::CashFlow);
   bar->addWidget(DateEdit(page, "DateTimeQueryCurrentStart", &s.CurrentStart));
   bar->addWidget(DateEdit(page, "DateTimeQueryCurrentEnd", &s.CurrentEnd));
   bar->addWidget(Button(page, "BtnQueryCurrent", "查询", [this] { pages_->BtnQueryCurrentClick(); }));
@@ -371,7 +371,7 @@ void QueryController::BuildOrderDetail() {
     // Rows replaced by an answer leave no selection; the last detail stays.
     const std::vector<int> rows = orders->SelectedRows();
     if (rows.empty()) return;
-    f_.Model().bank.dxTreeListQueryEntrust.Selected = rows.front();
+    f_.Model().bank.query.orders.Selected = rows.front();
     QueryEntrustListClick();
   };
   QObject::connect(orders, &QAbstractItemView::clicked, &signals_, selected);
@@ -391,7 +391,7 @@ void QueryController::SyncOrderDetail() {
 
 void QueryController::QueryEntrustListClick() {
   SessionModel& m = f_.Model();
-  const SessionModel::List& orders = m.bank.dxTreeListQueryEntrust;
+  const SessionModel::List& orders = m.bank.query.orders;
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;
   const OrderDetail d = pages_->SelectedOrderDetail();
   m.ticket.orders.detail.frozen.Text = d.ForceCloseReason;
@@ -420,8 +420,8 @@ void QueryController::Sync() {
     label->setVisible(pages_->State().ShowTotal);
     label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
   }
-  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &m.bank.dxTreeListQueryBusin},
-                             std::pair{"dxTreeListQueryEntrust", &m.bank.dxTreeListQueryEntrust}})
+  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &m.bank.query.fills},
+                             std::pair{"dxTreeListQueryEntrust", &m.bank.query.orders}})
     if (TCustomNewList* list = f_.List(name)) list->setEnabled(state->Enabled);
   SyncOrderDetail();
 }

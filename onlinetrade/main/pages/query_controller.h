@@ -28,6 +28,7 @@ class QWidget;
 namespace deltrex {
 
 class PageFrame;
+enum class FramePage;
 class TCustomNewList;
 
 // What the query pages need of the main window and of the other pages.
@@ -79,7 +80,7 @@ class QueryController {
   void AddFundList();
   void ConnectListEvents();
   void BuildQueryBars();
-  Bar FramePage(const char* page, const char* listName);
+  Bar BarredPage(FramePage page, const char* listName);
   QDateEdit* DateEdit(QWidget* parent, const char* name, int* value);
   QPushButton* Button(QWidget* parent, const char* name, const char* caption, std::function<void()> onClick);
   QPushButton* ExportLabel(QWidget* parent, const char* name, const char* caption);

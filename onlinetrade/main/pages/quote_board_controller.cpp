@@ -36,7 +36,7 @@ QuoteBoardController::~QuoteBoardController() = default;
 void QuoteBoardController::Build() {
   for (int i = 0; i < 5; ++i) CreateQuoteList(i);
   SessionModel& m = f_.Model();
-  quoteCodes_.Selected = m.pickedQuoteCodes.Lines = m.system.dxTreeListSelectPriceCode.Rows;
+  quoteCodes_.Selected = m.pickedQuoteCodes.Lines = m.system.chosenCodes.Rows;
   CreateQuoteCodePage();
   QObject::connect(host_.QuotePageControl(), &QTabWidget::currentChanged, &signals_,
                    [this] { host_.TimerState().QuoteCodesChanged = true; });
@@ -44,7 +44,7 @@ void QuoteBoardController::Build() {
 
 void QuoteBoardController::CreateQuoteList(int page) {
   SessionModel& m = f_.Model();
-  StringList* rows[] = {&m.system.dxTreeListPriceSelected.Rows, &m.quotesShanghai.rows.Lines,
+  StringList* rows[] = {&m.system.quoteContracts.Rows, &m.quotesShanghai.rows.Lines,
                         &m.quotesDalian.rows.Lines, &m.quotesZhengzhou.rows.Lines,
                         &m.quotesCffex.rows.Lines};
   auto state = std::make_unique<QuoteListState>(*rows[page], page == 4);
@@ -74,7 +74,7 @@ void QuoteBoardController::CreateQuoteList(int page) {
 
 // The "自选行情" settings page: the two code lists with the move buttons between them.
 void QuoteBoardController::CreateQuoteCodePage() {
-  QWidget* page = f_.Page("TabSPriceConfig");
+  QWidget* page = f_.Page(FramePage::QuoteSettings);
   TCustomNewList* from = f_.List("dxTreeListUnSelectPriceCode");
   TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
   if (!page || !from || !to) return;
@@ -90,9 +90,9 @@ void QuoteBoardController::CreateQuoteCodePage() {
   group("可选行情代码", from);
   auto* moves = new QVBoxLayout;
   row->addLayout(moves);
-  QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
+  moveRight_ = QuoteCodeButton("btnPriceRight", "右移     >", moves, &QuoteCodeLists::MoveRight);
   QuoteCodeButton("btnPriceRightAll", "全部右移 >>", moves, &QuoteCodeLists::MoveRightAll);
-  QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
+  moveLeft_ = QuoteCodeButton("btnPriceLeft", "左移     <", moves, &QuoteCodeLists::MoveLeft);
   QuoteCodeButton("btnPriceLeftAll", "全部左移 <<", moves, &QuoteCodeLists::MoveLeftAll);
   group("已选行情代码", to);
   auto* order = new QVBoxLayout;
@@ -105,19 +105,17 @@ void QuoteBoardController::CreateQuoteCodePage() {
   order->addWidget(btnPriceSave);
   QObject::connect(btnPriceSave, &QPushButton::clicked, &signals_, [this] { btnPriceSaveClick(); });
   // A double click moves the selected rows across, as the single move buttons do.
-  QWidget* window = f_.Window();
-  QObject::connect(from, &QAbstractItemView::doubleClicked, &signals_, [this, window] {
-    if (!f_.List("dxTreeListUnSelectPriceCode")->Lines().empty())
-      window->findChild<QPushButton*>("btnPriceRight")->click();
+  QObject::connect(from, &QAbstractItemView::doubleClicked, &signals_, [this] {
+    if (!f_.List("dxTreeListUnSelectPriceCode")->Lines().empty()) moveRight_->click();
   });
-  QObject::connect(to, &QAbstractItemView::doubleClicked, &signals_, [this, window] {
-    if (!f_.List("dxTreeListSelectPriceCode")->Lines().empty()) window->findChild<QPushButton*>("btnPriceLeft")->click();
+  QObject::connect(to, &QAbstractItemView::doubleClicked, &signals_, [this] {
+    if (!f_.List("dxTreeListSelectPriceCode")->Lines().empty()) moveLeft_->click();
   });
 }
 
-void QuoteBoardController::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
-                                           std::string (QuoteCodeLists::*move)()) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), f_.Page("TabSPriceConfig"));
+QPushButton* QuoteBoardController::QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
+                                                   std::string (QuoteCodeLists::*move)()) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), f_.Page(FramePage::QuoteSettings));
   button->setObjectName(name);
   const bool up = std::string_view(name) == "btnPriceUp";
   if (!move) button->setIcon(f_.Window()->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
@@ -143,12 +141,13 @@ void QuoteBoardController::QuoteCodeButton(const char* name, const char* caption
     }
     PutQuoteCodes();
   });
+  return button;
 }
 
 void QuoteBoardController::PutQuoteCodes() {
   SessionModel& m = f_.Model();
-  m.system.dxTreeListUnSelectPriceCode.Rows = m.unpickedQuoteCodes.Lines = quoteCodes_.Selectable;
-  m.system.dxTreeListSelectPriceCode.Rows = quoteCodes_.Selected;
+  m.system.otherCodes.Rows = m.unpickedQuoteCodes.Lines = quoteCodes_.Selectable;
+  m.system.chosenCodes.Rows = quoteCodes_.Selected;
   if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
   f_.SyncFromModel();
   TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
@@ -231,8 +230,8 @@ std::vector<std::string> QuoteBoardController::TicketCodes() {
 
 void QuoteBoardController::ShowQuoteLists() {
   SessionModel& m = f_.Model();
-  if (m.system.dxTreeListUnSelectPriceCode.Rows != m.unpickedQuoteCodes.Lines)
-    m.system.dxTreeListUnSelectPriceCode.Rows = m.unpickedQuoteCodes.Lines;
+  if (m.system.otherCodes.Rows != m.unpickedQuoteCodes.Lines)
+    m.system.otherCodes.Rows = m.unpickedQuoteCodes.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = f_.List(kQuoteListNames[i]);
     if (!list) continue;
@@ -269,8 +268,8 @@ bool QuoteBoardController::btnPriceSaveClick() {
     return false;
   }
   SessionModel& m = f_.Model();
-  m.system.dxTreeListSelectPriceCode.Rows = m.pickedQuoteCodes.Lines = quoteCodes_.Selected;
-  m.system.dxTreeListPriceSelected.Rows = std::move(quoteRows);
+  m.system.chosenCodes.Rows = m.pickedQuoteCodes.Lines = quoteCodes_.Selected;
+  m.system.quoteContracts.Rows = std::move(quoteRows);
   if (btnPriceSave) btnPriceSave->setEnabled(false);
   quoteLists_.at(0)->MakeFlashCells();
   host_.TimerState().QuoteCodesChanged = true;

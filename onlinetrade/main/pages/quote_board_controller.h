@@ -90,7 +90,8 @@ class QuoteBoardController {
  private:
   void CreateQuoteList(int page);
   void CreateQuoteCodePage();
-  void QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column, std::string (QuoteCodeLists::*move)());
+  QPushButton* QuoteCodeButton(const char* name, const char* caption, QBoxLayout* column,
+                               std::string (QuoteCodeLists::*move)());
   void PutQuoteCodes();
 
   PageFrame& f_;
@@ -99,6 +100,8 @@ class QuoteBoardController {
   std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
   QuoteCodeLists quoteCodes_;
   QPushButton* btnPriceSave = nullptr;
+  // The single moves a double click on either list runs.
+  QPushButton *moveRight_ = nullptr, *moveLeft_ = nullptr;
   // The context of the board's connections: gone before the members they use.
   QObject signals_;
 };

@@ -44,7 +44,7 @@ void SettingsController::BuildSoundPage() {
                                                        "EditSoundWitdrwOk",    "EditSoundWitdrwError",
                                                        "EditSoundRealBack",    "EditSoundBankReq",
                                                        "EditSoundOperatorError"};
-  QWidget* page = frame_.Page("TabSSoundConfig");
+  QWidget* page = frame_.Page(FramePage::SoundSettings);
   auto* layout = new QVBoxLayout(page);
   auto group = [&](const char* name, const char* title, const char* a, const char* b, QRadioButton*& ra,
                    QRadioButton*& rb) {
@@ -160,7 +160,7 @@ std::string SettingsController::BtnSoundPlayClick(int row) {
 
 void SettingsController::BuildQuickCodePage(bool products) {
   QWidget* page =
-      ScrolledPanel(frame_.Page(products ? "TabSheet5" : "TabSheet4"), products ? "pnlQuickCodeType" : "pnlQuickCode");
+      ScrolledPanel(frame_.Page(products ? FramePage::QuickFamilies : FramePage::QuickCodes), products ? "pnlQuickCodeType" : "pnlQuickCode");
   auto* g = new QGridLayout(page);
   auto& edits = products ? edtQuickCodeType : edtQuickCode;
   const auto& values = products ? frame_.Settings().QuickProducts : frame_.Settings().QuickCodes;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/wait_box.h"
@@ -112,23 +113,17 @@ void StatementController::Build() {
   BuildUpgradePage();
 }
 
-void StatementController::Keep(QWidget* w) { statementWidgets_[w->objectName().toStdString()] = w; }
-
-QWidget* StatementController::Widget(const char* name) const {
-  auto it = statementWidgets_.find(name);
-  return it == statementWidgets_.end() ? nullptr : it->second;
-}
 
 void StatementController::BuildStatementPages() {
-  QWidget* page = frame_.Page("TabSClientReport");
+  QWidget* page = frame_.Page(FramePage::Statement);
   if (!page) return;
   statementPages_ = std::make_unique<StatementPages>(frame_.Context());
   auto* layout = new QVBoxLayout(page);
   auto* tabs = new QTabWidget(page);
   tabs->setObjectName("PageControl2");
   layout->addWidget(tabs, 1);
-  BuildStatementSheet(tabs, false);
-  BuildStatementSheet(tabs, true);
+  BuildStatementSheet(tabs, false, day_);
+  BuildStatementSheet(tabs, true, month_);
   ConnectConfirmButtons();
   auto* link = new QPushButton(Q("查询监控中心结算单"), page);
   link->setObjectName("txtCFMMC");
@@ -139,7 +134,7 @@ void StatementController::BuildStatementPages() {
 }
 
 // The day or the month sheet: client, date, the buttons and the statement.
-void StatementController::BuildStatementSheet(QTabWidget* tabs, bool month) {
+void StatementController::BuildStatementSheet(QTabWidget* tabs, bool month, Sheet& widgets) {
   QObject* context = signals_.get();
   auto* sheet = new QWidget(tabs);
   tabs->addTab(sheet, Q(month ? "月帐单" : "日帐单 "));
@@ -159,15 +154,15 @@ void StatementController::BuildStatementSheet(QTabWidget* tabs, bool month) {
   date->setText(Q(month ? lastTradeDate.substr(0, 6) : lastTradeDate));
   bar->addWidget(date);
   QPushButton* query = Button(sheet, bar, month ? "BitBtn2" : "btnQueryClientReport", "查询");
-  if (!month) Keep(Button(sheet, bar, "btnClientReportConfirm", "帐单确认"));
+  if (!month) confirm_ = Button(sheet, bar, "btnClientReportConfirm", "帐单确认");
   QPushButton* print = Button(sheet, bar, month ? "btnClientReportMonthPrint" : "btnClientReportPrint", "打印");
   QPushButton* save = Button(sheet, bar, month ? "btnClientReportMonthSaveAs" : "btnClientReportSaveAs", "另存为");
-  if (!month) Keep(Button(sheet, bar, "btnbatchconfirm", "批量账单确认"));
+  if (!month) batchConfirm_ = Button(sheet, bar, "btnbatchconfirm", "批量账单确认");
   auto* memo = new QPlainTextEdit(sheet);
   memo->setObjectName(month ? "MemoClientReportMonth" : "MemoClientReport");
   memo->setReadOnly(true);
   v->addWidget(memo, 1);
-  for (QWidget* w : std::initializer_list<QWidget*>{clientLabel, clients, date, query, print, save, memo}) Keep(w);
+  widgets = {clientLabel, clients, date, query, print, save, memo};
   QObject::connect(query, &QPushButton::clicked, context, [this, date, month] {
     if (!host_.QueryThrottle()) return;
     const std::string text = date->text().trimmed().toStdString();
@@ -192,7 +187,7 @@ void StatementController::BuildStatementSheet(QTabWidget* tabs, bool month) {
 // "帐单确认" for the chosen client; "批量账单确认" for one client of the combo per timer step.
 void StatementController::ConnectConfirmButtons() {
   QObject* context = signals_.get();
-  QObject::connect(static_cast<QPushButton*>(Widget("btnClientReportConfirm")), &QPushButton::clicked, context, [this] {
+  QObject::connect(confirm_, &QPushButton::clicked, context, [this] {
     statementPages_->ConfirmFromPage(StatementRecheck);
     frame_.SyncFromModel();
   });
@@ -201,7 +196,7 @@ void StatementController::ConnectConfirmButtons() {
     if (!statementPages_->BatchConfirmStep()) batchConfirmTimer_.stop();
     frame_.SyncFromModel();
   });
-  QObject::connect(static_cast<QPushButton*>(Widget("btnbatchconfirm")), &QPushButton::clicked, context, [this] {
+  QObject::connect(batchConfirm_, &QPushButton::clicked, context, [this] {
     statementPages_->StartBatchConfirm(StatementRecheck);
     if (statementPages_->BatchConfirmStep()) batchConfirmTimer_.start();
     frame_.SyncFromModel();
@@ -209,7 +204,7 @@ void StatementController::ConnectConfirmButtons() {
 }
 
 void StatementController::BuildUpgradePage() {
-  QWidget* page = frame_.Page("TabSAutoUpgrade");
+  QWidget* page = frame_.Page(FramePage::Upgrade);
   if (!page) return;
   upgradePage_ = std::make_unique<UpgradePage>(frame_.Context(), host_.FileVersion());
   delete page->layout();   // the page lays out its own column
@@ -227,11 +222,10 @@ void StatementController::BuildUpgradePage() {
     edit->setObjectName(name);
     edit->setReadOnly(true);
     row->addWidget(edit, 1);
-    Keep(edit);
     return edit;
   };
   field("EdtLoacalVer", "本程序版本：")->setText(Q(upgradePage_->LocalVersion()));
-  field("EdtNewVer", "服务端版本：");
+  upgrade_.offeredVersion = field("EdtNewVer", "服务端版本：");
   auto* buttons = new QHBoxLayout;
   v->addLayout(buttons);
   QPushButton* queryVer = Button(page, buttons, "btnQueryVer", "查询服务端版本");
@@ -249,29 +243,29 @@ void StatementController::BuildUpgradePage() {
   files->setHeaderLabels({Q("文件名称"), Q("文件大小"), Q("更新日期")});
   files->setRootIsDecorated(false);
   v->addWidget(files, 1);
-  Keep(files);
-  field("EdtFileName", "正在下载文件：");
-  field("EdtFileSize", "文件大小：");
+  upgrade_.files = files;
+  upgrade_.fileName = field("EdtFileName", "正在下载文件：");
+  upgrade_.fileSize = field("EdtFileSize", "文件大小：");
   BuildUpgradeProgress(page, v);
 }
 
 // The two download bars and the speed below the file list.
 void StatementController::BuildUpgradeProgress(QWidget* page, QVBoxLayout* column) {
-  for (const auto& [name, caption] : {std::pair{"ProgressBarDownLoad", "下载进度："},
-                                      std::pair{"ProgressBarFileCount", "总体下载进度："}}) {
+  for (const auto& [name, caption, kept] : {std::tuple{"ProgressBarDownLoad", "下载进度：", &upgrade_.fileBar},
+                                             std::tuple{"ProgressBarFileCount", "总体下载进度：", &upgrade_.totalBar}}) {
     auto* row = new QHBoxLayout;
     column->addLayout(row);
     row->addWidget(new QLabel(Q(caption), page));
     auto* bar = new QProgressBar(page);
     bar->setObjectName(name);
     row->addWidget(bar, 1);
-    Keep(bar);
+    *kept = bar;
   }
   frame_.Model().download.speedText = "0 kb/s";
   auto* speed = new QLabel(page);
   speed->setObjectName("lblDownLoadFileSpeed");
   column->addWidget(speed);
-  Keep(speed);
+  upgrade_.speed = speed;
 }
 
 void StatementController::Sync() {
@@ -281,33 +275,28 @@ void StatementController::Sync() {
 
 void StatementController::SyncStatementWidgets() {
   const SessionModel& m = frame_.Model();
-  auto enable = [&](const char* name, bool on) {
-    if (QWidget* x = Widget(name)) x->setEnabled(on);
-  };
-  auto memo = [&](const char* name, const StringList& lines) {
-    auto* edit = static_cast<QPlainTextEdit*>(Widget(name));
-    if (edit && edit->property("lines").toInt() != static_cast<int>(lines.size() + 1)) {
+  auto memo = [](QPlainTextEdit* edit, const StringList& lines) {
+    if (edit->property("lines").toInt() != static_cast<int>(lines.size() + 1)) {
       edit->setPlainText(MemoText(lines));
       edit->setProperty("lines", static_cast<int>(lines.size() + 1));
     }
   };
-  memo("MemoClientReport", m.reports.daily);
-  memo("MemoClientReportMonth", m.reports.monthly);
-  enable("btnQueryClientReport", m.reports.canQuery);
-  enable("BitBtn2", m.reports.canQueryMonthly);
-  enable("btnClientReportConfirm", m.reports.canConfirm);
-  enable("btnClientReportPrint", m.reports.canPrint);
-  enable("btnClientReportSaveAs", m.reports.canSave);
-  enable("btnClientReportMonthPrint", m.reports.canPrintMonthly);
-  enable("btnClientReportMonthSaveAs", m.reports.canSaveMonthly);
-  enable("btnbatchconfirm", m.reports.canBatchConfirm);
-  if (QWidget* b = Widget("btnbatchconfirm")) b->setVisible(m.reports.batchConfirmShown);
+  memo(day_.memo, m.reports.daily);
+  memo(month_.memo, m.reports.monthly);
+  day_.query->setEnabled(m.reports.canQuery);
+  month_.query->setEnabled(m.reports.canQueryMonthly);
+  confirm_->setEnabled(m.reports.canConfirm);
+  day_.print->setEnabled(m.reports.canPrint);
+  day_.save->setEnabled(m.reports.canSave);
+  month_.print->setEnabled(m.reports.canPrintMonthly);
+  month_.save->setEnabled(m.reports.canSaveMonthly);
+  batchConfirm_->setEnabled(m.reports.canBatchConfirm);
+  batchConfirm_->setVisible(m.reports.batchConfirmShown);
   const bool agents = !m.orderClientIds.Items.empty();
-  for (const char* name : {"lblClientNoForDaili", "cbbClientNoForDaili"})
-    if (QWidget* x = Widget(name)) x->setVisible(agents);
-  for (const char* name : {"cbbClientNoForDaili", "cbbClientNoForDailiMonth"}) {
-    auto* combo = static_cast<QComboBox*>(Widget(name));
-    if (!combo || combo->count() == static_cast<int>(m.orderClientIds.Items.size())) continue;
+  day_.clientLabel->setVisible(agents);
+  day_.clients->setVisible(agents);
+  for (QComboBox* combo : {day_.clients, month_.clients}) {
+    if (combo->count() == static_cast<int>(m.orderClientIds.Items.size())) continue;
     const QSignalBlocker block(combo);
     combo->clear();
     for (const std::string& item : m.orderClientIds.Items) combo->addItem(Q(plat::GbkToUtf8(item)));
@@ -316,25 +305,21 @@ void StatementController::SyncStatementWidgets() {
 
 void StatementController::SyncUpgradeWidgets() {
   const SessionModel& m = frame_.Model();
-  auto text = [&](const char* name, const std::string& gbk) {
-    if (auto* e = static_cast<QLineEdit*>(Widget(name))) e->setText(Q(plat::GbkToUtf8(gbk)));
-  };
-  text("EdtNewVer", m.system.EdtNewVer.Text);
-  text("EdtFileName", m.download.fileName);
-  text("EdtFileSize", m.download.fileSize);
-  if (auto* speed = static_cast<QLabel*>(Widget("lblDownLoadFileSpeed"))) speed->setText(Q(m.download.speedText));
-  if (auto* bar = static_cast<QProgressBar*>(Widget("ProgressBarFileCount"))) {
-    bar->setRange(0, std::max(1, m.download.fileCount));
-    bar->setValue(m.download.filesDone);
-  }
-  if (auto* bar = static_cast<QProgressBar*>(Widget("ProgressBarDownLoad"))) {
+  auto text = [](QLineEdit* e, const std::string& gbk) { e->setText(Q(plat::GbkToUtf8(gbk))); };
+  text(upgrade_.offeredVersion, m.system.offeredVersion.Text);
+  text(upgrade_.fileName, m.download.fileName);
+  text(upgrade_.fileSize, m.download.fileSize);
+  upgrade_.speed->setText(Q(m.download.speedText));
+  upgrade_.totalBar->setRange(0, std::max(1, m.download.fileCount));
+  upgrade_.totalBar->setValue(m.download.filesDone);
+  {
     // A bar counts in int: large files are shown in kilobytes.
     const long long max = m.download.fileBytes, scale = max > (1LL << 30) ? 1024 : 1;
-    bar->setRange(0, static_cast<int>(std::max<long long>(1, max / scale)));
-    bar->setValue(static_cast<int>(m.download.bytesDone / scale));
+    upgrade_.fileBar->setRange(0, static_cast<int>(std::max<long long>(1, max / scale)));
+    upgrade_.fileBar->setValue(static_cast<int>(m.download.bytesDone / scale));
   }
-  if (auto* files = static_cast<QTreeWidget*>(Widget("dxTreeListDownLoadFile"));
-      files && files->topLevelItemCount() != static_cast<int>(m.download.files.Lines.size())) {
+  if (QTreeWidget* files = upgrade_.files;
+      files->topLevelItemCount() != static_cast<int>(m.download.files.Lines.size())) {
     files->clear();
     for (const std::string& row : m.download.files.Lines) {
       QStringList cells;
@@ -375,7 +360,7 @@ bool StatementController::PrintStatementFile(const std::string& prnFile) {
 
 std::string StatementController::SaveStatementAs(bool daily) {
   if (!statementPages_) return {};
-  auto* date = static_cast<QLineEdit*>(Widget(daily ? "edtClientReportDate" : "edtClientReportMomthDate"));
+  QLineEdit* date = (daily ? day_ : month_).date;
   const std::string& programDir = frame_.ProgramDir();
   plat::OPENFILENAME ofn;
   ofn.hwndOwner = plat::HandleOf(frame_.Window());
@@ -419,7 +404,7 @@ void StatementController::StartAutoUpgrade() {
   m.ActiveConfigPage = "TabSAutoUpgrade";
   // The settings page and its upgrade tab come to the front, the wait box shows for its second,
   // then the download starts.
-  frame_.ShowPage("TabSAutoUpgrade");
+  frame_.ShowPage(FramePage::Upgrade);
   {
     TfrmWaiting wait(frame_.Window());
     plat::ShowModalForm(wait);

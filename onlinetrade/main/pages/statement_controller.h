@@ -5,15 +5,21 @@
 
 #include <QTimer>
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/main/upgrade_page.h"
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QObject;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
+class QTreeWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -60,13 +66,25 @@ class StatementController {
   void StartAutoUpgrade();
 
  private:
+  // The day or the month sheet of the statement page.
+  struct Sheet {
+    QLabel* clientLabel = nullptr;
+    QComboBox* clients = nullptr;
+    QLineEdit* date = nullptr;
+    QPushButton *query = nullptr, *print = nullptr, *save = nullptr;
+    QPlainTextEdit* memo = nullptr;
+  };
+  struct UpgradeWidgets {
+    QLineEdit *offeredVersion = nullptr, *fileName = nullptr, *fileSize = nullptr;
+    QTreeWidget* files = nullptr;
+    QProgressBar *fileBar = nullptr, *totalBar = nullptr;
+    QLabel* speed = nullptr;
+  };
   void BuildStatementPages();
-  void BuildStatementSheet(QTabWidget* tabs, bool month);
+  void BuildStatementSheet(QTabWidget* tabs, bool month, Sheet& sheet);
   void ConnectConfirmButtons();
   void BuildUpgradePage();
   void BuildUpgradeProgress(QWidget* page, QVBoxLayout* column);
-  void Keep(QWidget* w);
-  QWidget* Widget(const char* name) const;
   void SyncStatementWidgets();
   void SyncUpgradeWidgets();
 
@@ -76,7 +94,9 @@ class StatementController {
   std::unique_ptr<UpgradePage> upgradePage_;
   QWidget* billWindow_ = nullptr;
   QTimer batchConfirmTimer_;
-  std::map<std::string, QWidget*, std::less<>> statementWidgets_;
+  Sheet day_, month_;
+  QPushButton *confirm_ = nullptr, *batchConfirm_ = nullptr;
+  UpgradeWidgets upgrade_;
   // The context of the pages' connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;
 };

@@ -99,12 +99,12 @@ TicketController::TicketController(PageFrame& frame, TicketHost& host)
   RegisterNormalTicketAnswers(host_.Reception(), frame_.Context(), *normalTicket_);
   ConnectOptionBoxes();
 
-  QWidget* page = frame_.Page("TabsNormalEntrust");
+  QWidget* page = frame_.Page(FramePage::NormalTicket);
   if (page) delete page->layout();   // the page is the ticket's; its lists go with it
   ticketView_ = new NormalTicketView(*normalTicket_, frame_.Context(), &frame_.InputFields(), page);
   Place(page, ticketView_);
-  orderLogPage_ = new OrderLogPage(frame_.Context(), frame_.Page("tsSeeOperator"));
-  Place(frame_.Page("tsSeeOperator"), orderLogPage_);
+  orderLogPage_ = new OrderLogPage(frame_.Context(), frame_.Page(FramePage::OrderLog));
+  Place(frame_.Page(FramePage::OrderLog), orderLogPage_);
   // A quick-code digit typed into the code box expands to its contract or product.
   if (QLineEdit* code = ticketView_->ComboBoxNormalEntrustCode->lineEdit())
     QObject::connect(code, &QLineEdit::textEdited, signals_.get(),
@@ -120,13 +120,13 @@ TicketController::~TicketController() {
 }
 
 void TicketController::ConnectOptionBoxes() {
-  if (QCheckBox* hint = frame_.OptionBox("chkEntrustHint"))
+  if (QCheckBox* hint = frame_.OptionBox(FrameOption::OrderHint))
     QObject::connect(hint, &QCheckBox::toggled, signals_.get(),
                      [this](bool on) { normalTicket_->Options.EntrustHintOn = on; });
   // The composite open/close kinds; the first also shows the holdings page's reverse-open button.
-  for (auto [name, flag, click] : {std::tuple{"CheckBoxShowDropOpen", &ClientSettings::ShowDropOpen,
+  for (auto [name, flag, click] : {std::tuple{FrameOption::ShowCloseOpen, &ClientSettings::ShowDropOpen,
                                               &NormalTicket::CheckBoxShowDropOpenClick},
-                                   std::tuple{"CheckBoxShowDropTodayDrop", &ClientSettings::ShowDropTodayDrop,
+                                   std::tuple{FrameOption::ShowCloseToday, &ClientSettings::ShowDropTodayDrop,
                                               &NormalTicket::CheckBoxShowDropTodayDropClick}})
     if (QCheckBox* b = frame_.OptionBox(name)) {
       b->setChecked(frame_.Settings().*flag);
@@ -155,7 +155,7 @@ void TicketController::CheckNormalEntrustPrice() {
 }
 
 bool TicketController::NormalTicketShown() {
-  return host_.OrderPageActive() && host_.TicketPages()->currentWidget() == frame_.Page("TabsNormalEntrust");
+  return host_.OrderPageActive() && host_.TicketPages()->currentWidget() == frame_.Page(FramePage::NormalTicket);
 }
 
 }  // namespace deltrex

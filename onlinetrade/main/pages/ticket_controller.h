@@ -21,6 +21,7 @@ namespace deltrex {
 
 class AnswerReception;
 class PageFrame;
+enum class FramePage;
 class QuoteHintTicket;
 struct ControlState;
 struct FieldPlace;
@@ -33,7 +34,7 @@ class TicketHost {
   virtual bool OrderPageActive() = 0;
   virtual QTabWidget* TicketPages() = 0;
   // A tab added to `control`, found by its name as the window's own pages are.
-  virtual QWidget* AddPage(QTabWidget* control, const char* name, const char* caption) = 0;
+  virtual QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption) = 0;
   virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
   virtual void QueryHoldings() = 0;
   virtual void QueryTodayEntrust() = 0;

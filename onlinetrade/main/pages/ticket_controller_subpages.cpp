@@ -26,8 +26,8 @@
 namespace deltrex {
 namespace {
 
-constexpr const char* kOrdersTab = "TabsEntrustHoldEntrust";
-constexpr const char* kHoldingsTab = "TabsEntrustHoldHold";
+constexpr const char* kOrdersTab = PageObjectName(FramePage::TicketOrders);
+constexpr const char* kHoldingsTab = PageObjectName(FramePage::TicketHoldings);
 constexpr const char* kOrders = "dxTreeListEntrust";
 constexpr const char* kHoldings = "NewListHoldInfo";
 constexpr const char* kMergedHoldings = "lstCombineNewListHoldInfo";
@@ -54,13 +54,13 @@ class TicketController::TicketResizeFilter : public QObject {
 };
 
 void TicketController::BuildSubPages() {
-  QWidget* page = frame_.Page("TabsNormalEntrust");
+  QWidget* page = frame_.Page(FramePage::NormalTicket);
   if (!page || !ticketView_) return;
   delete page->layout();   // the view and the tabs are placed by the arrangement
   PageControlEntrustHold = new QTabWidget(page);
   PageControlEntrustHold->setObjectName("PageControlEntrustHold");
-  QWidget* orders = host_.AddPage(PageControlEntrustHold, kOrdersTab, "委托[1]");
-  QWidget* holdings = host_.AddPage(PageControlEntrustHold, kHoldingsTab, "持仓[2]");
+  QWidget* orders = host_.AddPage(PageControlEntrustHold, FramePage::TicketOrders, "委托[1]");
+  QWidget* holdings = host_.AddPage(PageControlEntrustHold, FramePage::TicketHoldings, "持仓[2]");
   for (auto [tab, names] : {std::pair{orders, std::vector<const char*>{kOrders}},
                             std::pair{holdings, std::vector<const char*>{kHoldings, kMergedHoldings}}}) {
     auto* layout = new QVBoxLayout(tab);
@@ -83,7 +83,7 @@ void TicketController::BuildSubPages() {
   QObject::connect(PageControlEntrustHold, &QTabWidget::currentChanged, signals_.get(),
                    [this] { PageControlEntrustHoldChange(); });
   page->installEventFilter(new TicketResizeFilter(host_, signals_.get()));
-  if (QCheckBox* exchange = frame_.OptionBox("chkpnlHintexchange"))   // after the box has stored its setting
+  if (QCheckBox* exchange = frame_.OptionBox(FrameOption::ExchangeInHint))   // after the box has stored its setting
     QObject::connect(exchange, &QCheckBox::toggled, signals_.get(), [this] { host_.ArrangeTicketPanels(); });
   SyncTicketSubPages();
 }
@@ -101,7 +101,7 @@ void TicketController::QueryHold() { host_.QueryHoldings(); }
 
 void TicketController::PageControlEntrustHoldChange() {
   if (!PageControlEntrustHold) return;
-  const bool holdings = PageControlEntrustHold->currentWidget() == frame_.Page(kHoldingsTab);
+  const bool holdings = PageControlEntrustHold->currentWidget() == frame_.Page(FramePage::TicketHoldings);
   frame_.Model().ActiveEntrustHoldPage = holdings ? kHoldingsTab : kOrdersTab;
   ShowEntrustHoldPage();   // the highlight
   if (holdings) QueryHold();
@@ -110,7 +110,7 @@ void TicketController::PageControlEntrustHoldChange() {
 
 void TicketController::ShowEntrustHoldPage() {
   if (!PageControlEntrustHold) return;
-  QWidget* tab = frame_.Page(frame_.Model().ActiveEntrustHoldPage == kHoldingsTab ? kHoldingsTab : kOrdersTab);
+  QWidget* tab = frame_.Page(frame_.Model().ActiveEntrustHoldPage == kHoldingsTab ? FramePage::TicketHoldings : FramePage::TicketOrders);
   {
     const QSignalBlocker quiet(PageControlEntrustHold);
     PageControlEntrustHold->setCurrentWidget(tab);
@@ -131,7 +131,7 @@ void TicketController::SyncTicketSubPages() {
 }
 
 void TicketController::PlaceNormalTicket(const std::vector<FieldPlace>& places, bool horizontal) {
-  QWidget* page = frame_.Page("TabsNormalEntrust");
+  QWidget* page = frame_.Page(FramePage::NormalTicket);
   if (!page || !ticketView_ || !PageControlEntrustHold) return;
   delete ticketView_->layout();   // its widgets stay; they take the places below
   ticketView_->setGeometry(page->rect());
@@ -199,8 +199,8 @@ void TicketController::PlaceFields(const std::vector<FieldPlace>& places, bool h
 void TicketController::PlaceButtons(QWidget* page, const SubPagesBox& box, bool horizontal) {
   const bool exchange = frame_.Settings().bchkpnlHintexchange;
   QWidget* hedge = ticketView_->chkEntrustHedge;
-  QWidget* hint = ticketView_->findChild<QWidget*>("pnlHintH");
-  QWidget* across = ticketView_->findChild<QWidget*>("pnlHintV");
+  QWidget* hint = ticketView_->hintPanel;
+  QWidget* across = ticketView_->acrossPanel;
   int buttonX = 0, buttonTop = 0, buttonWidth = kButtonWidth;
   if (horizontal) {
     buttonX = 550;

@@ -28,10 +28,10 @@ class TriggerController::OrderDialogs : public TriggerOrderHost,
   bool ShowPriceSpringEntrust(PriceSpringEntrustDialog& d) override { return c_.ShowPriceSpringDialog(d); }
   bool ShowBusinSpringEntrust(BusinSpringEntrustDialog& d) override { return c_.ShowBusinSpringDialog(d); }
   bool ShowArbitrageEntrust(ArbitrageEntrustDialog& d) override { return c_.ShowArbitrageDialog(d); }
-  void ShowNormalTicket() override { c_.ShowEntrustPage("TabsNormalEntrust"); }
-  bool AgentPageInUse() override { return c_.host_.PageShown("TabsCombineEntrust"); }
-  void ShowAgentTicket() override { c_.ShowEntrustPage("TabsCombineEntrust"); }
-  void ShowPriceSpringPage() override { c_.ShowEntrustPage("TabsPriceSpringEntrust"); }
+  void ShowNormalTicket() override { c_.ShowEntrustPage(FramePage::NormalTicket); }
+  bool AgentPageInUse() override { return c_.host_.PageShown(FramePage::AgentTicket); }
+  void ShowAgentTicket() override { c_.ShowEntrustPage(FramePage::AgentTicket); }
+  void ShowPriceSpringPage() override { c_.ShowEntrustPage(FramePage::PriceTrigger); }
   void QueryHold() override { c_.host_.QueryHold(); }
 
  private:
@@ -70,7 +70,7 @@ void TriggerController::Build() {
 void TriggerController::BuildTriggerPage(ConditionalKind kind, const char* addName, const char* modiName,
                                          const char* detailName, const char* cancelName, std::function<void()> add,
                                          std::function<void()> modify) {
-  QWidget* page = frame_.Page(KindInfo(kind).page);
+  QWidget* page = PageOfName(frame_, KindInfo(kind).page);
   TCustomNewList* list = frame_.List(KindInfo(kind).list);
   if (!page || !list) return;
   QHBoxLayout* buttons = ButtonRowOverList(page, list);
@@ -124,7 +124,7 @@ void TriggerController::AddHoldingsButtons() {
     bar->insertWidget(1, b);
     QObject::connect(b, &QPushButton::clicked, signals_.get(), [this, handler] {
       if (TCustomNewList* list = frame_.List("dxTreeListHoldsInfo"))
-        frame_.Model().bank.dxTreeListHoldsInfo.Selected = list->FocusedRow();
+        frame_.Model().bank.query.holdings.Selected = list->FocusedRow();
       handler();
       frame_.SyncFromModel();
     });
@@ -136,9 +136,9 @@ void TriggerController::AddHoldingsButtons() {
 
 void TriggerController::Sync() {
   const SessionModel& m = frame_.Model();
-  if (btnPriceSpring) btnPriceSpring->setVisible(m.dialogs.btnPriceSpring.Visible);
+  if (btnPriceSpring) btnPriceSpring->setVisible(m.dialogs.priceTriggerButton.Visible);
   // Only with the reverse-open option, and not over the merged holdings.
-  if (btnDropOpen) btnDropOpen->setVisible(frame_.Settings().ShowDropOpen && m.bank.btnDropOpen.Visible);
+  if (btnDropOpen) btnDropOpen->setVisible(frame_.Settings().ShowDropOpen && m.bank.query.closeHolding.Visible);
   if (triggerDialogRefresh_) triggerDialogRefresh_();
 }
 
@@ -153,12 +153,12 @@ void TriggerController::HoldingsDoubleClick(TCustomNewList* list, const QModelIn
   frame_.SyncFromModel();
 }
 
-void TriggerController::ShowEntrustPage(const char* sub) {
-  frame_.ShowPage("TabsEntrust");
+void TriggerController::ShowEntrustPage(FramePage sub) {
+  frame_.ShowPage(FramePage::Tickets);
   frame_.ShowPage(sub);
   SessionModel& m = frame_.Model();
-  m.ActivePage = "TabsEntrust";
-  m.ActiveEntrustPage = sub;
+  m.ActivePage = PageObjectName(FramePage::Tickets);
+  m.ActiveEntrustPage = PageObjectName(sub);
 }
 
 }  // namespace deltrex

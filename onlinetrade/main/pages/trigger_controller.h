@@ -22,6 +22,7 @@ class QWidget;
 namespace deltrex {
 
 class PageFrame;
+enum class FramePage;
 class TCustomNewList;
 
 // What the trigger pages and the holdings orders need of the window beyond the frame.
@@ -33,7 +34,7 @@ class TriggerHost {
   virtual NormalTicket& Ticket() = 0;
   // The holdings panel, whose button row takes the holdings buttons.
   virtual QWidget* HoldingsPanel() = 0;
-  virtual bool PageShown(std::string_view page) = 0;
+  virtual bool PageShown(FramePage page) = 0;
   virtual void QueryHold() = 0;
   virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
 
@@ -80,7 +81,7 @@ class TriggerController {
                         std::function<bool()> confirm, const std::vector<FieldGroup>& groups = {});
   void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
   // The order page with its sub-page `sub` in front, in the model too.
-  void ShowEntrustPage(const char* sub);
+  void ShowEntrustPage(FramePage sub);
 
   PageFrame& frame_;
   TriggerHost& host_;

@@ -224,10 +224,10 @@ bool TriggerController::ShowPriceSpringDialog(PriceSpringEntrustDialog& d) {
       {at(p::OpenClose), Kind::Combo, "开 平 仓", 5, 0},
       {at(p::Amount), Kind::Edit, "委托手数", 6, 0, 0, 4, check(&D::CheckAmount)},
       {at(p::LimitPrice), Kind::Edit, "委托限价", 7, 0, 0, 6, check(&D::CheckLimitPrice)},
-      {at(&M::lblEnableBala), Kind::Label, "可用金:", 8, 0},
+      {at(&M::available), Kind::Label, "可用金:", 8, 0},
       {at(p::DownLimited), Kind::Label, "跌停价:", 8, 1},
       {at(p::UpLimited), Kind::Label, "涨停价:", 9, 0},
-      {at(&M::lblMaxAmount), Kind::Label, "最大量:", 9, 1},
+      {at(&M::maxHands), Kind::Label, "最大量:", 9, 1},
   };
   return RunTriggerDialog(d.Name(), "行情触发委托", fields, nullptr);
 }
@@ -249,14 +249,14 @@ bool TriggerController::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
       {at(b::OpenClose2), Kind::Combo, "开 平 仓", 2, 2},
       {at(b::Amount2), Kind::Edit, "委托手数", 3, 2, 0, 4, check(&D::CheckAmount2)},
       {at(b::LimitPrice), Kind::Edit, "委托价格", 4, 2, 0, 6, check(&D::CheckPrice2)},
-      {at(&M::lblEnableBala), Kind::Label, "可用金:", 5, 0},
-      {at(&M::lblDownLimited), Kind::Label, "跌停价:", 6, 0},
-      {at(&M::lblUpLimited), Kind::Label, "涨停价:", 7, 0},
-      {at(&M::lblMaxAmount), Kind::Label, "最大量:", 8, 0},
-      {at(&M::lblEnableBala2), Kind::Label, "可用金:", 5, 2},
-      {at(&M::lblDownLimited2), Kind::Label, "跌停价:", 6, 2},
-      {at(&M::lblUpLimited2), Kind::Label, "涨停价:", 7, 2},
-      {at(&M::lblMaxAmount2), Kind::Label, "最大量:", 8, 2},
+      {at(&M::available), Kind::Label, "可用金:", 5, 0},
+      {at(&M::downLimit), Kind::Label, "跌停价:", 6, 0},
+      {at(&M::upLimit), Kind::Label, "涨停价:", 7, 0},
+      {at(&M::maxHands), Kind::Label, "最大量:", 8, 0},
+      {at(&M::secondAvailable), Kind::Label, "可用金:", 5, 2},
+      {at(&M::secondDownLimit), Kind::Label, "跌停价:", 6, 2},
+      {at(&M::secondUpLimit), Kind::Label, "涨停价:", 7, 2},
+      {at(&M::secondMaxHands), Kind::Label, "最大量:", 8, 2},
   };
   return RunTriggerDialog(d.Name(), "成交触发委托", fields, nullptr,
                           {{0, 5, 4, "GroupBox1", "原始委托"}, {2, 5, 4, "GroupBox2", "成交触发单"}});
@@ -269,10 +269,10 @@ bool TriggerController::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
   auto accept = [](bool&) {};
   auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
-  d.Text(&M::lblWarning) = plat::Utf8ToGbk(
+  d.Text(&M::warning) = plat::Utf8ToGbk(
       "警示： 请您注意，套利委托有单边成交的可能，请密切关注套利触发单的成交情况，如果出现单边成交的状况，请及时做出相应的处理！！！");
   const std::vector<TriggerField> fields = {
-      {at(&M::lblWarning), Kind::Label, "", 14, 0},
+      {at(&M::warning), Kind::Label, "", 14, 0},
       {at(a::OpenClose), Kind::Combo, "开 平 仓", 0, 0, 0, 0, nullptr, [&d] { d.CBoHdChange(); }},
       {at(a::Kind), Kind::Combo, "套利类型", 1, 0, 0, 0, nullptr, [&d] { d.CboArbitrageChange(); }},
       {at(a::ConditionLabel), Kind::Label, "", 2, 0},
@@ -289,13 +289,13 @@ bool TriggerController::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
       {at(a::Amount2), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
       {at(a::PriceKind2), Kind::Combo, "价格类别", 8, 2},
       {at(a::PriceDiff2), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
-      {at(&M::lblEnableBala), Kind::Label, "可用资金:", 10, 0},
-      {at(&M::lblDownLimited), Kind::Label, "跌停价:", 11, 0},
-      {at(&M::lblUpLimited), Kind::Label, "涨停价:", 12, 0},
-      {at(&M::lblMaxAmount), Kind::Label, "最大量:", 13, 0},
-      {at(&M::lblDownLimited2), Kind::Label, "跌停价:", 11, 2},
-      {at(&M::lblUpLimited2), Kind::Label, "涨停价:", 12, 2},
-      {at(&M::lblMaxAmount2), Kind::Label, "最大量:", 13, 2},
+      {at(&M::available), Kind::Label, "可用资金:", 10, 0},
+      {at(&M::downLimit), Kind::Label, "跌停价:", 11, 0},
+      {at(&M::upLimit), Kind::Label, "涨停价:", 12, 0},
+      {at(&M::maxHands), Kind::Label, "最大量:", 13, 0},
+      {at(&M::secondDownLimit), Kind::Label, "跌停价:", 11, 2},
+      {at(&M::secondUpLimit), Kind::Label, "涨停价:", 12, 2},
+      {at(&M::secondMaxHands), Kind::Label, "最大量:", 13, 2},
   };
   return RunTriggerDialog(d.Name(), "套利委托", fields, [&d] { return d.BtnStopEntrustClick(); });
 }

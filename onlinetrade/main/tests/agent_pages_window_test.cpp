@@ -60,11 +60,11 @@ TEST_F(AgentPagesWindow, TheProgramSettingShowsTheZeroPriceBoxWhichSwitchesTheTi
     SCOPED_TRACE(shown);
     dir.Write("Deltrex.ini", plat::Utf8ToGbk(std::string("[Param]\r\n显示代理委托价格转换选项=") + shown + "\r\n"));
     auto w = std::make_unique<TfrmMain>(op, link, options);
-    QCheckBox* box = w->OptionBox("chkTransSHDLPrice");
+    QCheckBox* box = w->OptionBox(FrameOption::AgentZeroToLimit);
     ASSERT_NE(box, nullptr);
     const bool on = shown[0] == '1';
     EXPECT_EQ(box->isHidden(), !on);
-    EXPECT_EQ(w->Model().agent.chkTransSHDLPrice.Visible, on);
+    EXPECT_EQ(w->Model().agent.ticket.zeroPriceToLimit.Visible, on);
     box->setChecked(true);
     ASSERT_NE(w->Agents().AgentTicketPage().ZeroPriceToLimit, nullptr);
     EXPECT_TRUE(*w->Agents().AgentTicketPage().ZeroPriceToLimit);
@@ -90,8 +90,8 @@ TEST_F(AgentPagesWindow, AgentPagesFollowTheRightsAndTheAgentInformation) {
                          ScrambleStoredText("pw2", 100001) + "|\r\n";
       w->HandleAnswerData(testing::AnswerPacket(5420, body), 0);
     }
-    EXPECT_EQ(w->PageShown("TabsCombineEntrust"), agent) << rights;
-    EXPECT_FALSE(w->PageShown("TabSCombineEntrustConfig")) << rights;
+    EXPECT_EQ(w->PageShown(FramePage::AgentTicket), agent) << rights;
+    EXPECT_FALSE(w->PageShown(FramePage::AgentSettings)) << rights;
     ASSERT_NE(w->findChild<QTableWidget*>("dxTreeListCombineEntrust"), nullptr);
     EXPECT_EQ(w->Agents().AgentTicketPage().GroupMode(), false);
   }
@@ -170,13 +170,13 @@ TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
     SCOPED_TRACE(c.what);
     auto w = std::make_unique<TfrmMain>(op, link, options);
     w->HandleAnswerData(testing::AnswerPacket(5420, "1|7|" + plat::Utf8ToGbk("王代理") + "|\r\n"), 0);
-    ASSERT_TRUE(w->PageShown("TabsCombineEntrust"));
-    w->ShowPage(c.shown ? "TabsCombineEntrust" : "TabsNormalEntrust");
+    ASSERT_TRUE(w->PageShown(FramePage::AgentTicket));
+    w->ShowPage(c.shown ? FramePage::AgentTicket : FramePage::NormalTicket);
     w->Settings().AgentPriceChangFlag = c.follow;
     AgentModel& a = w->Model().agent;
-    a.EdtCombineEntrustCode.Text = "m2701";
-    a.ComboBoxCombineEntrustBs.ItemIndex = 0;
-    a.EdtCombineEntrustPrice.Text = "2990";
+    a.ticket.code.Text = "m2701";
+    a.ticket.side.ItemIndex = 0;
+    a.ticket.price.Text = "2990";
     w->SyncFromModel();
     auto* price = w->findChild<QLineEdit*>("EdtCombineEntrustPrice");
     ASSERT_NE(price, nullptr);
@@ -184,11 +184,11 @@ TEST_F(AgentPagesWindow, QuotesOfTheTicketsContractReachTheAgentTicket) {
     else price->deselect();
     w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote(c.code));
     w->SyncFromModel();
-    EXPECT_EQ(a.EdtCombineEntrustPrice.Text, c.price);
+    EXPECT_EQ(a.ticket.price.Text, c.price);
     EXPECT_EQ(price->text().toStdString(), c.price);
     const bool applied = c.shown && c.selected && std::string(c.code) == "m2701";
-    EXPECT_EQ(a.lblUpLimitedCombine.Text, applied ? "3300" : "");
-    EXPECT_EQ(a.lblDownLimitedCombine.Text, applied ? "2700" : "");
+    EXPECT_EQ(a.ticket.upLimit.Text, applied ? "3300" : "");
+    EXPECT_EQ(a.ticket.downLimit.Text, applied ? "2700" : "");
     if (applied && c.follow) {
       EXPECT_TRUE(price->hasSelectedText());   // the followed price stays selected
     }

@@ -40,7 +40,7 @@ class AgentTicketWindow : public ::testing::Test, protected testing::WindowBackE
     // The clients changed their passwords since the agent stored them: the automatic check fails.
     ++round;
     for (int client : {10001, 10002}) book.FindAccount(client)->trade_password = NewPassword(std::to_string(client));
-    EXPECT_TRUE(testing::BringToFront(w.Page("TabsCombineEntrust")));
+    EXPECT_TRUE(testing::BringToFront(w.Page(FramePage::AgentTicket)));
     Pump();
     w.SyncFromModel();
     QApplication::processEvents();
@@ -48,13 +48,13 @@ class AgentTicketWindow : public ::testing::Test, protected testing::WindowBackE
   }
   template <class W>
   W* Find(const char* name) {
-    W* found = window->Page("TabsCombineEntrust")->findChild<W*>(name);
+    W* found = window->Page(FramePage::AgentTicket)->findChild<W*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
   // Shown whole inside the ticket page: the user can see and reach it.
   ::testing::AssertionResult Usable(QWidget* w) {
-    QWidget* page = window->Page("TabsCombineEntrust");
+    QWidget* page = window->Page(FramePage::AgentTicket);
     if (!w || !w->isVisible()) return ::testing::AssertionFailure() << (w ? w->objectName().toStdString() : "") << " hidden";
     const QRect at(w->mapTo(page, QPoint(0, 0)), w->size());
     if (!page->rect().contains(at))
@@ -107,7 +107,7 @@ TEST_F(AgentTicketWindow, TheCheckAndTheTicketFitTheUprightPage) {
       TfrmMain& w = OnAgentPage(width, height);
       std::string sent;
       for (const std::string& p : link.sent) sent += std::to_string(testing::FakeLink::FunctionOf(p)) + ' ';
-      ASSERT_TRUE(w.Model().agent.GroupBoxCombineEntrustCheck.Visible) << sent << w.StatusText() << w.PageShown("TabsCombineEntrust");
+      ASSERT_TRUE(w.Model().agent.clientCheck.panel.Visible) << sent << w.StatusText() << w.PageShown(FramePage::AgentTicket);
       // The automatic check asked for the first client without its password: refused.
       for (const char* name : {"CboCombineEntrustCheckClientId", "EdtCombineEntrustCheckPass", "btnCombineClientCheck",
                                "btnCombineClientCheckSkip"})
@@ -126,7 +126,7 @@ TEST_F(AgentTicketWindow, TheCheckAndTheTicketFitTheUprightPage) {
       } else {
         CheckSelectedClient();
       }
-      ASSERT_FALSE(w.Model().agent.GroupBoxCombineEntrustCheck.Visible) << w.StatusText();
+      ASSERT_FALSE(w.Model().agent.clientCheck.panel.Visible) << w.StatusText();
       EXPECT_FALSE(Find<QWidget>("GroupBoxCombineEntrustCheck")->isVisible());
       ExpectTicketUsable();
       for (std::size_t i = before; i < boxes.count(); ++i) ADD_FAILURE() << boxes.shown()[i].text;
@@ -149,7 +149,7 @@ TEST_F(AgentTicketWindow, AnAgentOrderIsListedWithItsDetailAndCancel) {
   TfrmMain& w = OnAgentPage(1280, 1024);
   CheckSelectedClient();
   CheckSelectedClient();
-  ASSERT_FALSE(w.Model().agent.GroupBoxCombineEntrustCheck.Visible) << w.StatusText();
+  ASSERT_FALSE(w.Model().agent.clientCheck.panel.Visible) << w.StatusText();
   auto* client = Find<QComboBox>("CboCombineEntrustClientId");
   const int other = client->findText("10002", Qt::MatchStartsWith);
   ASSERT_GE(other, 0);

@@ -92,8 +92,8 @@ TEST_F(AnswerTruthWindow, TheStatusLineNamesTheOrderAndKeepsItsOutcome) {
   EXPECT_EQ(w.StatusText(), "正在等待『委托确认』应答...");
   const std::size_t before = link.sent.size();
   // The trader looks at the order query page meanwhile, and back.
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsQueryEntrust")));
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::OrderQuery)));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::Tickets)));
   for (int i = 0; i < 10; ++i) w.TmrSystemTimer();
   ASSERT_GT(link.sent.size(), before) << "queries went out meanwhile";
   EXPECT_EQ(w.StatusText(), "正在等待『委托确认』应答...");
@@ -115,16 +115,16 @@ TEST_F(AnswerTruthWindow, AnUnreadableAnswerKeepsTheLastViewAndIsAskedAgain) {
   TfrmMain& w = Ready();
   TypeOrder(w, Dalian().code);
   Pump();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsQueryEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::OrderQuery)));
   Pump();
   TCustomNewList* orders = w.List("dxTreeListQueryEntrust");
   ASSERT_NE(orders, nullptr);
   ASSERT_EQ(orders->Lines().size(), 1u) << w.StatusText();
   const std::string shown = orders->Lines()[0];
 
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::Tickets)));
   Pump();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsQueryEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::OrderQuery)));
   ASSERT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 5301);
   ASSERT_EQ(AnswerNextAsNoise(), 5301);
   Pump();
@@ -140,16 +140,16 @@ TEST_F(AnswerTruthWindow, AnUnreadableAnswerKeepsTheLastViewAndIsAskedAgain) {
   EXPECT_EQ(orders->Lines().size(), 1u);
 
   // The funds page keeps its figures the same way.
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsHold")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::FundsAndHoldings)));
   Pump();
   TCustomNewList* funds = w.List("dxTreeListQueryFund");
   ASSERT_NE(funds, nullptr);
   const StringList good = funds->Lines();
   ASSERT_GE(good.size(), 2u);
   ASSERT_NE(good[1].find(plat::Utf8ToGbk("期初权益")), std::string::npos);
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::Tickets)));
   Pump();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsHold")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::FundsAndHoldings)));
   ASSERT_EQ(AnswerNextAsNoise(), 5300);
   Pump();
   w.SyncFromModel();
@@ -202,11 +202,11 @@ TEST_F(AnswerTruthWindow, QueriesAskForTheTradingDayOfTheLogin) {
   EXPECT_NE(Bodies(5301).back().find(day), std::string::npos) << Bodies(5301).back();
   w.SyncFromModel();
   EXPECT_EQ(w.List("dxTreeListEntrust")->Lines().size(), 1u) << "the ticket's order list";
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsQueryEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::OrderQuery)));
   Pump();
   EXPECT_NE(Bodies(5301).back().find(day), std::string::npos) << Bodies(5301).back();
   EXPECT_EQ(w.List("dxTreeListQueryEntrust")->Lines().size(), 1u);
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsQueryReal")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::FillQuery)));
   Pump();
   ASSERT_FALSE(Bodies(5302).empty());
   EXPECT_NE(Bodies(5302).back().find(day), std::string::npos) << Bodies(5302).back();

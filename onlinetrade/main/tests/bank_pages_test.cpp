@@ -32,8 +32,8 @@ class BankPagesTest : public testing::AnswersTest {
     op.PasswordKind = 1;
     op.ServerVersion = "20050101";
     op.PasswordChangeTail = "0";
-    model.bank.ComboBoxBusinFlag.Items = {G("01 银转期"), G("02 期转银"), G("04 查银行余额")};
-    model.bank.ComboBoxBusinFlag.ItemIndex = 0;
+    model.bank.transfer.direction.Items = {G("01 银转期"), G("02 期转银"), G("04 查银行余额")};
+    model.bank.transfer.direction.ItemIndex = 0;
     bank.State().CurrentsStart = bank.State().CurrentsEnd = 20261218;
     bank.Lock();
     host.onFundChecked = [this](bool ok) { bank.FundPasswordChecked(ok); };
@@ -43,11 +43,11 @@ class BankPagesTest : public testing::AnswersTest {
   // Banks listed and the fund password proven.
   void Unlock() {
     Answer(5401, kBanks);
-    model.bank.EdtClientMovePass.Text = "888888";
+    model.bank.transfer.fundPassword.Text = "888888";
     ASSERT_TRUE(bank.ProveFundPassword());
     Answer(5102, "");
   }
-  void Direction(int index) { model.bank.ComboBoxBusinFlag.ItemIndex = index; }
+  void Direction(int index) { model.bank.transfer.direction.ItemIndex = index; }
 
   double clock = 100;
   CertificateRecheck recheck;
@@ -85,59 +85,59 @@ TEST(BankAmounts, ParseCompareAndSend) {
 
 TEST_F(BankPagesTest, LockedUntilTheFundPasswordIsProven) {
   // Without bank rows nothing is sent.
-  model.bank.EdtClientMovePass.Text = "888888";
+  model.bank.transfer.fundPassword.Text = "888888";
   EXPECT_FALSE(bank.ProveFundPassword());
   EXPECT_EQ(model.statusHint.Text, "没有开通转帐！");
   EXPECT_TRUE(link.sent.empty());
-  EXPECT_FALSE(model.bank.ComboBoxBankId.Enabled);
+  EXPECT_FALSE(model.bank.transfer.bank.Enabled);
 
   Answer(5401, kBanks);
-  model.bank.EdtClientMovePass.Text.clear();
+  model.bank.transfer.fundPassword.Text.clear();
   EXPECT_FALSE(bank.ProveFundPassword());
   EXPECT_EQ(model.statusHint.Text, "输入非法不能为空！");
 
   // A refused proof keeps the page locked.
-  model.bank.EdtClientMovePass.Text = "111111";
+  model.bank.transfer.fundPassword.Text = "111111";
   ASSERT_TRUE(bank.ProveFundPassword());
   EXPECT_EQ(LastFn(), 5102);
   EXPECT_EQ(Last(), "0||10001|123456|111111");
   Answer(5102, "", '1', "bad");
   BankModel& b = model.bank;
-  const std::vector<ControlState*> opened = {&b.ComboBoxBankId, &b.ComboBoxBusinFlag, &b.EdtZzBalance, &b.btnBankReq,
-                                             &b.btnQueryBankCurrents};
+  const std::vector<ControlState*> opened = {&b.transfer.bank, &b.transfer.direction, &b.transfer.amount, &b.transfer.send,
+                                             &b.transfer.queryJournal};
   for (std::size_t i = 0; i < opened.size(); ++i) EXPECT_FALSE(opened[i]->Enabled) << i;
   EXPECT_TRUE(op.FundPassword.empty());
 
-  model.bank.EdtClientMovePass.Text = "888888";
+  model.bank.transfer.fundPassword.Text = "888888";
   ASSERT_TRUE(bank.ProveFundPassword());
   Answer(5102, "");
   EXPECT_EQ(op.FundPassword, "888888");
   for (std::size_t i = 0; i < opened.size(); ++i) EXPECT_TRUE(opened[i]->Enabled) << i;
-  EXPECT_FALSE(model.bank.ComboBoxBankId.ButtonFace);
+  EXPECT_FALSE(model.bank.transfer.bank.ButtonFace);
 
   // 取消 with empty amounts locks the page again and forgets the typed password.
-  model.bank.EdtZzBalance.Text = "5";
+  model.bank.transfer.amount.Text = "5";
   bank.btnBankCancelClick();
-  EXPECT_TRUE(model.bank.EdtZzBalance.Text.empty());
-  EXPECT_TRUE(model.bank.btnBankReq.Enabled);
+  EXPECT_TRUE(model.bank.transfer.amount.Text.empty());
+  EXPECT_TRUE(model.bank.transfer.send.Enabled);
   bank.btnBankCancelClick();
-  EXPECT_FALSE(model.bank.btnBankReq.Enabled);
-  EXPECT_TRUE(model.bank.ComboBoxBankId.ButtonFace);
-  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
-  EXPECT_TRUE(model.bank.sbtnModiDrawPass.Enabled);
+  EXPECT_FALSE(model.bank.transfer.send.Enabled);
+  EXPECT_TRUE(model.bank.transfer.bank.ButtonFace);
+  EXPECT_TRUE(model.bank.transfer.fundPassword.Text.empty());
+  EXPECT_TRUE(model.bank.transfer.changeFundPassword.Enabled);
 }
 
 TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
   Unlock();
-  model.bank.ComboBoxBankId.ItemIndex = 1;
+  model.bank.transfer.bank.ItemIndex = 1;
   ASSERT_TRUE(bank.ComboBoxBankIdExit());
   // Bank 2 asks for its bank password on 银转期.
-  EXPECT_TRUE(model.bank.edtClientBankPass.Enabled);
-  EXPECT_EQ(model.bank.stxtBankPersonalId.Text, "110101198001010022");
-  model.bank.edtClientBankPass.Text = "4321";
-  model.bank.EdtZzBalance.Text = "100";
+  EXPECT_TRUE(model.bank.transfer.bankPassword.Enabled);
+  EXPECT_EQ(model.bank.transfer.personalId.Text, "110101198001010022");
+  model.bank.transfer.bankPassword.Text = "4321";
+  model.bank.transfer.amount.Text = "100";
   ASSERT_TRUE(bank.AmountExit());
-  EXPECT_EQ(model.bank.EdtTotalLimitedChN.Text, MoneyToChineseText(100));
+  EXPECT_EQ(model.bank.transfer.amountInWords.Text, MoneyToChineseText(100));
 
   struct Case {
     const char* confirmation;
@@ -145,7 +145,7 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
   };
   for (const Case& c : {Case{"100.0005", true}, Case{"100.01", false}, Case{"abc", false}}) {
     host.boxes.clear();
-    model.bank.EdtZzBalance2.Text = c.confirmation;
+    model.bank.transfer.amountAgain.Text = c.confirmation;
     EXPECT_EQ(bank.ConfirmationExit(), c.accepted) << c.confirmation;
     if (!c.accepted) {
       ASSERT_EQ(host.boxes.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
       EXPECT_EQ(model.ChangedMarks.back().second, "EdtZzBalance2");
     }
   }
-  model.bank.EdtZzBalance2.Text = "100.0005";
+  model.bank.transfer.amountAgain.Text = "100.0005";
   std::size_t before = link.sent.size();
   bank.btnBankReqClick();
   ASSERT_EQ(link.sent.size(), before + 1);
@@ -164,7 +164,7 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
   // Nothing at or below zero goes out, except for the balance enquiry.
   for (const char* amount : {"0", "-5", "0.001"}) {
     host.boxes.clear();
-    model.bank.EdtZzBalance2.Text = amount;
+    model.bank.transfer.amountAgain.Text = amount;
     bank.btnBankReqClick();
     EXPECT_EQ(link.sent.size(), before + 1) << amount;
     ASSERT_EQ(host.boxes.size(), 1u);
@@ -172,9 +172,9 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
   }
   Direction(2);
   bank.ComboBoxZzTypeChange();
-  EXPECT_FALSE(model.bank.EdtZzBalance.Enabled);
-  model.bank.EdtZzBalance.Text.clear();
-  model.bank.EdtZzBalance2.Text.clear();
+  EXPECT_FALSE(model.bank.transfer.amount.Enabled);
+  model.bank.transfer.amount.Text.clear();
+  model.bank.transfer.amountAgain.Text.clear();
   bank.btnBankReqClick();
   EXPECT_EQ(GetField(Last(), 6), "04");
   EXPECT_EQ(GetField(Last(), 7), "0");
@@ -184,32 +184,32 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
 // Enter, even after an unanswered 确认, never sends money.
 TEST_F(BankPagesTest, OnlyConfirmLetsATransferFollowTheProof) {
   Answer(5401, kBanks);
-  model.bank.EdtZzBalance.Text = model.bank.EdtZzBalance2.Text = "50";
-  model.bank.EdtClientMovePass.Text = "888888";
+  model.bank.transfer.amount.Text = model.bank.transfer.amountAgain.Text = "50";
+  model.bank.transfer.fundPassword.Text = "888888";
   bank.btnBankReqClick();
   EXPECT_EQ(LastFn(), 5102);
-  model.bank.EdtClientMovePass.Text = "888888";
+  model.bank.transfer.fundPassword.Text = "888888";
   ASSERT_TRUE(bank.ProveFundPassword());
   Answer(5102, "");
   EXPECT_EQ(LastFn(), 5102);
 
-  model.bank.EdtClientMovePass.Text = "777777";
+  model.bank.transfer.fundPassword.Text = "777777";
   bank.btnBankReqClick();
   EXPECT_EQ(LastFn(), 5102);
   Answer(5102, "", '1', "bad");
   EXPECT_EQ(LastFn(), 5102);
-  model.bank.EdtClientMovePass.Text = "888888";
+  model.bank.transfer.fundPassword.Text = "888888";
   bank.btnBankReqClick();
   Answer(5102, "");
   EXPECT_EQ(LastFn(), 5402);
   EXPECT_EQ(GetField(Last(), 4), "888888");
-  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
+  EXPECT_TRUE(model.bank.transfer.fundPassword.Text.empty());
 }
 
 TEST_F(BankPagesTest, UnknownBankIsRefused) {
   Answer(5401, kBanks);
-  model.bank.ComboBoxBankId.Items.push_back("9 X");
-  model.bank.ComboBoxBankId.ItemIndex = 2;
+  model.bank.transfer.bank.Items.push_back("9 X");
+  model.bank.transfer.bank.ItemIndex = 2;
   EXPECT_FALSE(bank.ComboBoxBankIdExit());
   bank.btnBankReqClick();
   EXPECT_TRUE(link.sent.empty() || LastFn() != 5402);
@@ -221,7 +221,7 @@ TEST_F(BankPagesTest, UnknownBankIsRefused) {
 TEST_F(BankPagesTest, CertificateIsCheckedAgainBeforeATransfer) {
   op.CertificateRequired = true;
   Unlock();
-  model.bank.EdtZzBalance.Text = model.bank.EdtZzBalance2.Text = "50";
+  model.bank.transfer.amount.Text = model.bank.transfer.amountAgain.Text = "50";
   struct Case {
     bool passed;
     const char* text;
@@ -270,9 +270,9 @@ TEST_F(BankPagesTest, RecordPagesAndThrottle) {
   clock += 1.5;
   ASSERT_TRUE(bank.dxTreeListBankCurrentsKeyDown(plat::VK_NEXT));
   EXPECT_EQ(GetField(Last(), 8), "99999999");
-  EXPECT_EQ(model.bank.dxTreeListBankCurrents.Tag, 10);
+  EXPECT_EQ(model.bank.transfer.journal.Tag, 10);
 
-  SessionModel::List& list = model.bank.dxTreeListBankCurrents;
+  SessionModel::List& list = model.bank.transfer.journal;
   list.Tag = 0;
   list.Rows = {"20261217|09:00:00|S7|x|", "20261216|09:00:00|S5|x|"};
   list.Selected = 0;
@@ -292,29 +292,29 @@ TEST_F(BankPagesTest, RecordPagesAndThrottle) {
 TEST_F(BankPagesTest, WithdrawableNeverBelowZero) {
   Answer(5405, "500.00|");
   Answer(5300, "1000|2000|0|300|0|\r\n");
-  EXPECT_EQ(model.bank.StxtCanDrawBala.Text, "0");
+  EXPECT_EQ(model.bank.funds.drawable.Text, "0");
   Answer(5300, "1000|2000|0|800.5|0|\r\n");
-  EXPECT_EQ(model.bank.StxtCanDrawBala.Text, FormatMoney(300.5, false));
+  EXPECT_EQ(model.bank.funds.drawable.Text, FormatMoney(300.5, false));
 }
 
 TEST_F(BankPagesTest, NewerLayoutSwapsThePasswordFields) {
   op.ServerVersion = "2006";
   op.BillParam4 = "0";
   bank.ResetTabsBankInput();
-  EXPECT_TRUE(model.bank.EdtZzBalance.Enabled);
-  EXPECT_EQ(model.bank.edtClientBankPass.TabOrder, 2);
+  EXPECT_TRUE(model.bank.transfer.amount.Enabled);
+  EXPECT_EQ(model.bank.transfer.bankPassword.TabOrder, 2);
   Answer(5401, kBanks);
   Direction(1);
   bank.ComboBoxZzTypeChange();
-  EXPECT_FALSE(model.bank.edtClientBankPass.Visible);
-  EXPECT_TRUE(model.bank.EdtClientMovePass.Visible);
-  EXPECT_EQ(model.bank.EdtClientMovePass.TabOrder, 2);
+  EXPECT_FALSE(model.bank.transfer.bankPassword.Visible);
+  EXPECT_TRUE(model.bank.transfer.fundPassword.Visible);
+  EXPECT_EQ(model.bank.transfer.fundPassword.TabOrder, 2);
   Direction(2);
-  model.bank.edtClientBankPass.Text = "9999";
+  model.bank.transfer.bankPassword.Text = "9999";
   bank.ComboBoxZzTypeChange();
-  EXPECT_TRUE(model.bank.edtClientBankPass.Text.empty());
-  EXPECT_FALSE(model.bank.EdtClientMovePass.Visible);
-  EXPECT_FALSE(model.bank.EdtZzBalance.Enabled);
+  EXPECT_TRUE(model.bank.transfer.bankPassword.Text.empty());
+  EXPECT_FALSE(model.bank.transfer.fundPassword.Visible);
+  EXPECT_FALSE(model.bank.transfer.amount.Enabled);
   // Up and Down leave the fund password for the direction and the amount.
   Direction(1);
   bank.ComboBoxZzTypeChange();
@@ -336,13 +336,13 @@ std::string Reservation(std::string status, std::string valid, std::string bankN
 class WithdrawalTest : public BankPagesTest {
  protected:
   WithdrawalTest() {
-    model.bank.cbbFundPretype.Items = {G("手工转帐"), G("银期转帐"), G("电子入金")};
-    model.bank.cbbFundPretype.ItemIndex = 0;
+    model.bank.withdrawal.kind.Items = {G("手工转帐"), G("银期转帐"), G("电子入金")};
+    model.bank.withdrawal.kind.ItemIndex = 0;
     model.BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {"8", G("农业银行"), ""}, {}};
     withdrawal.State().QueryStart = withdrawal.State().QueryEnd = 20261218;
   }
   void Select(std::string row) {
-    SessionModel::List& list = model.bank.dxTreeListBaspeakFund;
+    SessionModel::List& list = model.bank.withdrawal.list;
     list.Rows = {std::move(row)};
     list.Selected = 0;
   }
@@ -395,30 +395,30 @@ TEST_F(WithdrawalTest, DrawingChecksAndBody) {
 }
 
 TEST_F(WithdrawalTest, RegisteringSendsAPositiveAmount) {
-  model.bank.cbbFundPreBankList.Items = {"7  " + G("招商银行")};
-  model.bank.cbbFundPreBankList.ItemIndex = 0;
+  model.bank.withdrawal.bank.Items = {"7  " + G("招商银行")};
+  model.bank.withdrawal.bank.ItemIndex = 0;
   withdrawal.cbbFundPreBankListChange();
-  EXPECT_EQ(model.bank.edtFund_account.Text, "6225000000000007");
+  EXPECT_EQ(model.bank.withdrawal.fundAccount.Text, "6225000000000007");
   withdrawal.State().PreDate = 20261220;
-  model.bank.EdtBaspeakFundBalance.Text = "0";
+  model.bank.withdrawal.amount.Text = "0";
   withdrawal.BtnBaspeakFundOkClick();
   EXPECT_EQ(host.boxes.back(), "预约金额不能为空并且要大于零！");
   EXPECT_TRUE(link.sent.empty());
-  model.bank.EdtBaspeakFundBalance.Text = "1,500";
-  model.bank.EdtBaspeakFundRemark.Text = "r";
+  model.bank.withdrawal.amount.Text = "1,500";
+  model.bank.withdrawal.remark.Text = "r";
   withdrawal.BtnBaspeakFundOkClick();
   EXPECT_EQ(LastFn(), 5501);
   EXPECT_EQ(Last(), "0||10001|123456||0|7|0|20261220|1500.00|29991231|r|0|");
-  EXPECT_TRUE(model.bank.EdtBaspeakFundBalance.Text.empty());
+  EXPECT_TRUE(model.bank.withdrawal.amount.Text.empty());
   EXPECT_EQ(withdrawal.State().PreDate, 20261218);
 
   // The kind 银期转帐 takes its banks from the transfer banks.
-  model.bank.cbbFundPretype.ItemIndex = 1;
+  model.bank.withdrawal.kind.ItemIndex = 1;
   withdrawal.cbbFundPretypeChange();
   EXPECT_EQ(LastFn(), 5401);
   Answer(5401, kBanks);
   EXPECT_EQ(FindTransferBank(model, "2"), G("建设银行") + ",6217000000000002");
-  EXPECT_EQ(model.bank.edtFund_account.Text, "6222000000000001");
+  EXPECT_EQ(model.bank.withdrawal.fundAccount.Text, "6222000000000001");
 }
 
 TEST_F(WithdrawalTest, QueryDropAndHideBoxes) {
@@ -430,12 +430,12 @@ TEST_F(WithdrawalTest, QueryDropAndHideBoxes) {
   EXPECT_EQ(Last(), "0||10001|123456|0||20261210|20261218||||");
   EXPECT_FALSE(withdrawal.BtnQueryBaspeakFundClick());   // inside the second
 
-  model.bank.chkBaspeakFundHideOK.Checked = model.bank.chkBaspeakFundHideCancel.Checked = true;
+  model.bank.withdrawal.hideDone.Checked = model.bank.withdrawal.hideCancelled.Checked = true;
   std::string rows;
   for (const char* s : {"0", "1", "2", "3"})
     rows += std::string("SN") + s + "|||20261201||3|" + s + "|7|20261218||20261218|500|" + s + "|n|r|\r\n";
   Answer(5502, rows);
-  SessionModel::List& list = model.bank.dxTreeListBaspeakFund;
+  SessionModel::List& list = model.bank.withdrawal.list;
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(GetField(list.Rows[0], bespeak::TreatStatus), "0");
   EXPECT_EQ(GetField(list.Rows[1], bespeak::TreatStatus), "1");
@@ -453,9 +453,9 @@ TEST_F(WithdrawalTest, QueryDropAndHideBoxes) {
   withdrawal.btnBaspeakfundDropClick();
   EXPECT_EQ(host.boxes.back(), "此条记录不能进行预约取消操作！");
 
-  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter(model.bank, &model.bank.EdtBaspeakFundRemark),
-            &model.bank.BtnBaspeakFundOk);
-  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter(model.bank, &model.bank.BtnBaspeakFundOk), nullptr);
+  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter(model.bank, &model.bank.withdrawal.remark),
+            &model.bank.withdrawal.send);
+  EXPECT_EQ(ScheduledWithdrawal::NextOnEnter(model.bank, &model.bank.withdrawal.send), nullptr);
   EXPECT_TRUE(WithdrawAmountKeyAccepted('7'));
   EXPECT_FALSE(WithdrawAmountKeyAccepted('-'));
 }
@@ -463,9 +463,9 @@ TEST_F(WithdrawalTest, QueryDropAndHideBoxes) {
 class PasswordPagesTest : public BankPagesTest {
  protected:
   void Type(const char* oldPass, const char* newPass, const char* newPass2) {
-    model.bank.EdtOldPass.Text = oldPass;
-    model.bank.EdtNewPass.Text = newPass;
-    model.bank.EdtNewPass2.Text = newPass2;
+    model.bank.password.oldPassword.Text = oldPass;
+    model.bank.password.newPassword.Text = newPass;
+    model.bank.password.newPasswordAgain.Text = newPass2;
   }
   PasswordPages passwords{ctx};
 };
@@ -483,7 +483,7 @@ TEST_F(PasswordPagesTest, PageRefusals) {
                         Case{false, "123456", "1", "2", "新密码两次输入不一致！", "EdtNewPass"},
                         Case{false, "123456", "123456", "123456", "新密码和旧密码相同！", "EdtNewPass"}}) {
     host.boxes.clear();
-    model.bank.RbfPassword.Checked = c.fund;
+    model.bank.password.fundPassword.Checked = c.fund;
     Type(c.oldPass, c.newPass, c.newPass2);
     EXPECT_FALSE(passwords.btnOkClick()) << c.box;
     EXPECT_EQ(host.boxes, std::vector<std::string>{c.box});
@@ -503,12 +503,12 @@ TEST_F(PasswordPagesTest, TradingPasswordChangeReachesTheAgentList) {
   EXPECT_EQ(op.TradePassword, "654321");
   EXPECT_EQ(model.AgentClients[1], "10001|A|654321|");
   EXPECT_EQ(model.AgentClients[0], "10002|B|p2|");
-  EXPECT_TRUE(model.bank.EdtNewPass.Text.empty());
+  EXPECT_TRUE(model.bank.password.newPassword.Text.empty());
 }
 
 TEST_F(PasswordPagesTest, FundPasswordFromThePageAndTheDialog) {
   // The page sends the old password as typed; it is not checked here.
-  model.bank.RbfPassword.Checked = true;
+  model.bank.password.fundPassword.Checked = true;
   Type("1", "2468", "2468");
   ASSERT_TRUE(passwords.btnOkClick());
   EXPECT_EQ(Last(), "0||10001|123456|1|2468|");
@@ -531,7 +531,7 @@ TEST_F(PasswordPagesTest, FundPasswordFromThePageAndTheDialog) {
   EXPECT_EQ(Last(), "0||10001|123456|888888|abc|");
   Answer(5103, "");
   EXPECT_EQ(op.FundPassword, "abc");
-  EXPECT_TRUE(model.bank.EdtClientMovePass.Text.empty());
+  EXPECT_TRUE(model.bank.transfer.fundPassword.Text.empty());
   EXPECT_EQ(host.boxes.back(), "资金密码修改成功！");
 }
 
@@ -559,14 +559,14 @@ TEST_F(TransferAgainstTheBackEnd, BankToFutures) {
   double bankBefore = account->banks[0].balance;
   ASSERT_TRUE(bank.QueryBankAccounts());
   Pump();
-  ASSERT_EQ(model.bank.NewListBankAccounts.Rows.size(), 2u);
-  model.bank.EdtClientMovePass.Text = account->fund_password;
+  ASSERT_EQ(model.bank.transfer.accounts.Rows.size(), 2u);
+  model.bank.transfer.fundPassword.Text = account->fund_password;
   ASSERT_TRUE(bank.ProveFundPassword());
   Pump();
-  ASSERT_TRUE(model.bank.ComboBoxBankId.Enabled);
+  ASSERT_TRUE(model.bank.transfer.bank.Enabled);
   model.ActivePage = "TabsBankZz";
-  model.bank.EdtZzBalance.Text = "1000";
-  model.bank.EdtZzBalance2.Text = "1000.0005";
+  model.bank.transfer.amount.Text = "1000";
+  model.bank.transfer.amountAgain.Text = "1000.0005";
   ASSERT_TRUE(bank.ConfirmationExit());
   bank.btnBankReqClick();
   Pump();
@@ -574,7 +574,7 @@ TEST_F(TransferAgainstTheBackEnd, BankToFutures) {
   EXPECT_NE(std::find(host.sounds.begin(), host.sounds.end(), 5), host.sounds.end());   // the bank sound
   ASSERT_TRUE(bank.QueryBankCurrents());
   Pump();
-  SessionModel::List& records = model.bank.dxTreeListBankCurrents;
+  SessionModel::List& records = model.bank.transfer.journal;
   ASSERT_EQ(records.Rows.size(), 1u);
   EXPECT_EQ(GetField(records.Rows[0], 3), G("银转期"));
 }

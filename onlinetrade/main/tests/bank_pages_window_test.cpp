@@ -40,12 +40,12 @@ class BankPagesWindow : public testing::OfflineWindowTest {
 };
 
 TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {
-  for (auto [widget, page] : {std::pair{"EdtClientMovePass", "TabsBankZz"}, std::pair{"btnBankReq", "TabsBankZz"},
-                              std::pair{"EdtBaspeakFundBalance", "TabsServers"}, std::pair{"EdtOldPass", "TabSModiPass"}}) {
+  for (auto [widget, page] : {std::pair{"EdtClientMovePass", FramePage::BankTransfer}, std::pair{"btnBankReq", FramePage::BankTransfer},
+                              std::pair{"EdtBaspeakFundBalance", FramePage::Services}, std::pair{"EdtOldPass", FramePage::Passwords}}) {
     ASSERT_NE(window->Bank().BankWidget(widget), nullptr) << widget;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->Bank().BankWidget(widget))) << widget;
   }
-  for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", "TabsBankZz"}, std::pair{"dxTreeListBaspeakFund", "TabsServers"}}) {
+  for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", FramePage::BankTransfer}, std::pair{"dxTreeListBaspeakFund", FramePage::Services}}) {
     ASSERT_NE(window->List(list), nullptr) << list;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
   }
@@ -74,7 +74,7 @@ TEST_F(BankPagesWindow, ProofUnlocksThePageAndTheCertificateIsCheckedAgain) {
   op.CertificateRequired = true;
   window->Bank().LoginCertificateText = "AB01";
   window->Bank().CertificateCheck = [] { return CertificateRecheck{true, "CD02"}; };
-  window->Model().bank.EdtZzBalance.Text = window->Model().bank.EdtZzBalance2.Text = "10";
+  window->Model().bank.transfer.amount.Text = window->Model().bank.transfer.amountAgain.Text = "10";
   std::size_t sent = link.sent.size();
   Widget<QPushButton>("btnBankReq")->click();
   EXPECT_EQ(link.sent.size(), sent);
@@ -88,7 +88,7 @@ TEST_F(BankPagesWindow, ProofUnlocksThePageAndTheCertificateIsCheckedAgain) {
 TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
   plat::testing::MessageBoxRecorder boxes;
   window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
-  SessionModel::List& list = window->Model().bank.dxTreeListBaspeakFund;
+  SessionModel::List& list = window->Model().bank.withdrawal.list;
   list.Rows = {"20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|"};
   list.Selected = 0;
   window->Bank().EnterFundPass = [](FundPassEntry& e) {
@@ -118,7 +118,7 @@ TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
   plat::testing::MessageBoxRecorder boxes;
   window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
   const std::string row = "20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|";
-  window->Model().bank.dxTreeListBaspeakFund.Rows = {row};
+  window->Model().bank.withdrawal.list.Rows = {row};
   TCustomNewList* list = window->List("dxTreeListBaspeakFund");
   list->ClearLines();
   list->AddLines({row});

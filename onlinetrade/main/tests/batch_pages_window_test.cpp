@@ -45,8 +45,8 @@ class BatchPagesWindow : public ::testing::Test, public testing::WindowBackEnd {
 
 TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
   TfrmMain* w = &Open();
-  QWidget* batch = w->Page("TabsBatchEntrust");
-  QWidget* pre = w->Page("TabsPreEntrust");
+  QWidget* batch = w->Page(FramePage::BatchOrders);
+  QWidget* pre = w->Page(FramePage::PreEntered);
   ASSERT_NE(batch, nullptr);
   ASSERT_NE(pre, nullptr);
   EXPECT_NE(batch->findChild<QLineEdit*>("EdtBatchEntrustCode"), nullptr);
@@ -61,8 +61,8 @@ TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
   TfrmMain* w = &Open();
   w->SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   TicketModel& t = w->Model().ticket;
-  for (auto [page, name, state] : {std::tuple{"TabsBatchEntrust", "EdtBatchEntrustCode", &t.batch.code},
-                                   std::tuple{"TabsPreEntrust", "EdtPreEntrustCode", &t.pre.code}}) {
+  for (auto [page, name, state] : {std::tuple{FramePage::BatchOrders, "EdtBatchEntrustCode", &t.batch.code},
+                                   std::tuple{FramePage::PreEntered, "EdtPreEntrustCode", &t.pre.code}}) {
     auto* code = w->Page(page)->findChild<QLineEdit*>(name);
     ASSERT_NE(code, nullptr) << name;
     code->setText("1");
@@ -76,7 +76,7 @@ TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {
 
 TEST_F(BatchPagesWindow, ThePreEnteredHintsShowWhatTheAnswersFilled) {
   TfrmMain* w = &Open();
-  QWidget* pre = w->Page("TabsPreEntrust");
+  QWidget* pre = w->Page(FramePage::PreEntered);
   ASSERT_NE(pre, nullptr);
   ASSERT_NE(pre->findChild<QWidget*>("pnlHintVPre"), nullptr);
   TicketModel& t = w->Model().ticket;
@@ -101,7 +101,7 @@ TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTi
   TfrmMain* w = &Open();
   TicketModel& t = w->Model().ticket;
   t.pre.code.Text = t.batch.code.Text = "m2701";
-  w->ShowPage("TabsBatchEntrust");   // neither the pre-entered page nor another contract counts
+  w->ShowPage(FramePage::BatchOrders);   // neither the pre-entered page nor another contract counts
   w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2705"));
   w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
   EXPECT_EQ(t.pre.bidPrice.Text, "");
@@ -109,7 +109,7 @@ TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTi
   EXPECT_EQ(t.batch.downLimit.Text, "2700");
   EXPECT_EQ(t.normal.bar.limits.Text, "2700~3300");
 
-  w->ShowPage("TabsPreEntrust");
+  w->ShowPage(FramePage::PreEntered);
   t.pre.upLimit.Text = "3300.0004";   // within 0.001: the shown figure stays
   w->AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
   w->SyncFromModel();
@@ -119,7 +119,7 @@ TEST_F(BatchPagesWindow, QuotesOfTheTicketsContractsReachThePreEnteredAndBatchTi
   EXPECT_EQ(t.pre.askVolume.Text, "12");
   EXPECT_EQ(t.pre.upLimit.Text, "3300.0004");
   EXPECT_EQ(t.pre.downLimit.Text, "2700");
-  auto* sale = w->Page("TabsPreEntrust")->findChild<QLabel*>("lblpresaleprice");
+  auto* sale = w->Page(FramePage::PreEntered)->findChild<QLabel*>("lblpresaleprice");
   ASSERT_NE(sale, nullptr);
   EXPECT_EQ(sale->text().toStdString(), "3003");
 }
@@ -132,7 +132,7 @@ TEST_F(BatchPagesWindow, ThePreEnteredCodeCheckShowsTheAccountAndTheMoney) {
   TfrmMain* w = &OpenWithEveryPage();
   w->show();
   w->FormActivate();
-  QWidget* pre = w->Page("TabsPreEntrust");
+  QWidget* pre = w->Page(FramePage::PreEntered);
   ASSERT_TRUE(w->NavigationPages().RunNavItem(NavItem::PreEntrust));   // F9
   Pump();
   auto* code = pre->findChild<QLineEdit*>("EdtPreEntrustCode");
@@ -151,7 +151,7 @@ TEST_F(BatchPagesWindow, ThePreEnteredCodeCheckShowsTheAccountAndTheMoney) {
 
 TEST_F(BatchPagesWindow, TheTicketStyleChoosesThePreEnteredHintPanel) {
   TfrmMain* w = &Open();
-  QWidget* pre = w->Page("TabsPreEntrust");
+  QWidget* pre = w->Page(FramePage::PreEntered);
   ASSERT_NE(pre, nullptr);
   QWidget* beside = pre->findChild<QWidget*>("pnlHintHPre");
   QWidget* under = pre->findChild<QWidget*>("pnlHintVPre");
@@ -174,7 +174,7 @@ TEST_F(BatchPagesWindow, TheTicketStyleChoosesThePreEnteredHintPanel) {
 
 TEST_F(BatchPagesWindow, EnteringThePreEnteredConfirmButtonPaintsItsCaptionBlue) {
   TfrmMain* w = &Open();
-  auto* confirm = w->Page("TabsPreEntrust")->findChild<QPushButton*>("BtnPreEntrust");
+  auto* confirm = w->Page(FramePage::PreEntered)->findChild<QPushButton*>("BtnPreEntrust");
   ASSERT_NE(confirm, nullptr);
   EXPECT_FALSE(confirm->styleSheet().contains("blue"));
   QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
@@ -203,11 +203,11 @@ TEST_F(BatchPagesWindow, FirstOrderOfTheDayIsNumberOne) {
 
 TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   TfrmMain* w = &Open();
-  QWidget* page = w->Page("TabsBatchEntrust");
+  QWidget* page = w->Page(FramePage::BatchOrders);
   ASSERT_NE(page, nullptr);
   auto* entrust = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
   ASSERT_NE(entrust, nullptr);
-  const int batchTab = entrust->indexOf(w->Page("TabsBatchEntrust"));
+  const int batchTab = entrust->indexOf(w->Page(FramePage::BatchOrders));
   entrust->setCurrentIndex(batchTab);
   SessionModel& m = w->Model();
   m.ActivePage = "TabsEntrust";
@@ -308,7 +308,7 @@ TEST_F(BatchPagesWindow, DetailOfABatchGoesUnderItsBatchNumber) {
   list->SetFocusedRow(0);
   link.sent.clear();
   op.ReadyToSend = true;
-  w->Page("TabsBatchEntrust")->findChild<QPushButton*>("btnBatchEntrustDetail")->click();
+  w->Page(FramePage::BatchOrders)->findChild<QPushButton*>("btnBatchEntrustDetail")->click();
   ASSERT_EQ(link.sent.size(), 1u);
   const std::string body = testing::FakeLink::BodyOf(link.sent[0]);
   EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent[0]), 5430);

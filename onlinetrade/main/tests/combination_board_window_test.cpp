@@ -70,7 +70,7 @@ TEST_F(CombinationWindow, GeneralOrderButtonOpensOneForm) {
 
 TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   TfrmMain w(op, link, options);
-  const StringList& rows = w.Model().system.lst_Arbit.Rows;
+  const StringList& rows = w.Model().system.combinations.Rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(GetField(rows[2], 0), "");   // 中金 rows keep their own (empty) legs
   w.QuoteBoard().SetActiveQuotePage(5);
@@ -122,7 +122,7 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   w.CombinationPages().MoveCombinationCodes(&QuoteCodeLists::MoveRight);
   ASSERT_EQ(to->Lines().size(), 4u);
   ASSERT_TRUE(w.CombinationPages().btnPriceSaveCombineClick());
-  const StringList& rows = w.Model().system.lst_Arbit.Rows;
+  const StringList& rows = w.Model().system.combinations.Rows;
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(GetField(rows[2], 0), "");        // 中金 does not take the 郑州 row's legs
   EXPECT_EQ(GetField(rows[3], 0), "y2701");
@@ -149,7 +149,7 @@ TEST_F(CombinationWindow, TheCodePageAsksForTheFirstExchangeAndTheBoardKeepsItsL
     EXPECT_EQ(board->Column(2).width, 123);
     board->SetColumnWidth(3, 77);
 
-    QWidget* page = w.Page("TabSNewCombine");
+    QWidget* page = w.Page(FramePage::CombinationSettings);
     ASSERT_NE(page, nullptr);
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
     ASSERT_NE(tabs, nullptr);

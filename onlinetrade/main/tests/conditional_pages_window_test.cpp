@@ -35,13 +35,13 @@ class ConditionalPagesWindow : public testing::OfflineWindowTest {
 
 TEST_F(ConditionalPagesWindow, WithTheRightThePagesHoldTheirListsAndButtons) {
   TfrmMain& w = Open();
-  ASSERT_TRUE(w.PageShown("TabsStopEntrust"));
-  ASSERT_TRUE(w.PageShown("TabSStopEntrustConfig"));
-  QWidget* stop = w.Page("TabsStopEntrust");
+  ASSERT_TRUE(w.PageShown(FramePage::StopOrders));
+  ASSERT_TRUE(w.PageShown(FramePage::StopSettings));
+  QWidget* stop = w.Page(FramePage::StopOrders);
   EXPECT_TRUE(stop->isAncestorOf(w.List("dxTreeListStopEntrust")));
   for (const char* name : {"btnStopEntrustAdd", "btnStopEntrustModi", "btnStopEntrustDetail", "BtnStopEntrustWithdrw"})
     EXPECT_NE(stop->findChild<QPushButton*>(name), nullptr) << name;
-  QWidget* config = w.Page("TabSStopEntrustConfig");
+  QWidget* config = w.Page(FramePage::StopSettings);
   EXPECT_TRUE(config->isAncestorOf(w.List("dxTreeListStopEntrustCodes")));
   auto* code = config->findChild<QLineEdit*>("EdtStopEntrustCodeConfig");
   ASSERT_NE(code, nullptr);
@@ -49,20 +49,20 @@ TEST_F(ConditionalPagesWindow, WithTheRightThePagesHoldTheirListsAndButtons) {
   window.reset();
 
   op.ClientKindText = "1";
-  EXPECT_FALSE(Open().PageShown("TabsStopEntrust"));
+  EXPECT_FALSE(Open().PageShown(FramePage::StopOrders));
 }
 
 TEST_F(ConditionalPagesWindow, TheDefaultsAreAskedOnceWhenTheSettingsPageFirstShows) {
   TfrmMain& w = Open();
-  ShowTab(w.Page("TabSConfig"));
+  ShowTab(w.Page(FramePage::Settings));
   EXPECT_TRUE(Bodies(5437).empty());
-  ShowTab(w.Page("TabSStopEntrustConfig"));
-  ShowTab(w.Page("TabSheet3"));
-  ShowTab(w.Page("TabSStopEntrustConfig"));
+  ShowTab(w.Page(FramePage::StopSettings));
+  ShowTab(w.Page(FramePage::GeneralSettings));
+  ShowTab(w.Page(FramePage::StopSettings));
   EXPECT_EQ(Bodies(5437).size(), 1u);
   w.HandleAnswerData(testing::AnswerPacket(5437, "0|cu2701|1|5||3||||4|\r\n"), 0);
   EXPECT_EQ(w.List("dxTreeListStopEntrustCodes")->Lines(), (StringList{"cu2701|1|5|3|4|"}));
-  EXPECT_EQ(w.Page("TabSStopEntrustConfig")->findChild<QLineEdit*>("EdtStopEntrustCodeConfig")->text(), "cu2701");
+  EXPECT_EQ(w.Page(FramePage::StopSettings)->findChild<QLineEdit*>("EdtStopEntrustCodeConfig")->text(), "cu2701");
 }
 
 TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAfterIt) {
@@ -91,7 +91,7 @@ TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAft
     form.findChild<QPushButton*>("BtnStopEntrust")->click();
     return plat::mrCancel;
   });
-  w.Page("TabsStopEntrust")->findChild<QPushButton*>("btnStopEntrustAdd")->click();
+  w.Page(FramePage::StopOrders)->findChild<QPushButton*>("btnStopEntrustAdd")->click();
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(boxes.count(), 0u);
@@ -123,7 +123,7 @@ TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsBySt
   w.HandleAnswerData(testing::AnswerPacket(5439, body), 0);
   TCustomNewList* list = w.List("dxTreeListStopEntrust");
   ASSERT_EQ(list->RowCount(), 2);
-  EXPECT_EQ(w.Model().dialogs.StxtStopLossSpringPriceDiff.Text, "10");   // the first row's parameters
+  EXPECT_EQ(w.Model().dialogs.stopLossShown.diff.Text, "10");   // the first row's parameters
 
   // A row whose state reads "取消" is red in every column; a buy is otherwise green.
   w.Model().stopOrderRows.Lines[1] = FieldsRow({"20261218", "40", G("取消"), G("未触发"), "cu2701", G("买入")});

@@ -45,10 +45,10 @@ TEST(DepthWindow, OpensRightOfTheMainWindowAndMovesItLeftAtTheEdge) {
 TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   SessionModel m;
   m.ticket.normal.code.Text = "cu0901";
-  m.agent.EdtCombineEntrustCode.Text = "al0901";
+  m.agent.ticket.code.Text = "al0901";
   m.ticket.batch.code.Text = "m0901";
   m.ticket.pre.code.Text = "a0901";
-  m.dialogs.frmStopEntrust.EdtStopEntrustCode.Text = "ru0901";
+  m.dialogs.stop.code.Text = "ru0901";
   struct Case {
     const char *page, *sub, *want;
   } cases[] = {{"TabsEntrust", "TabsNormalEntrust", "cu0901"}, {"TabsEntrust", "TabsCombineEntrust", "al0901"},
@@ -188,7 +188,7 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   ASSERT_EQ(w.Model().ticket.normal.priceMode.Text, G("固定价"));
   w.Depth().StaticTextPriceDblClick();
   EXPECT_EQ(w.Model().ticket.normal.priceMode.Text, G("跟随价"));
-  EXPECT_TRUE(w.OptionBox("chkEntrustPriceChange")->isChecked());
+  EXPECT_TRUE(w.OptionBox(FrameOption::PriceFollowsQuote)->isChecked());
   EXPECT_TRUE(w.Settings().EntrustPriceChangFlag);
   w.Depth().StaticTextPriceDblClick();
   EXPECT_FALSE(w.Settings().EntrustPriceChangFlag);

@@ -239,7 +239,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   ASSERT_TRUE(w.Queries().Pages().QueryHold());
   ASSERT_TRUE(Idle());
   bool held = false;
-  for (const std::string& row : w.Model().bank.dxTreeListHoldsInfo.Rows)
+  for (const std::string& row : w.Model().bank.query.holdings.Rows)
     if (row.rfind(G(copper.code) + "|", 0) == 0) held = row.find("|1|2|3|") != std::string::npos;
   EXPECT_TRUE(held) << "today 1, older 2, closable 3";
   ASSERT_TRUE(w.Queries().Pages().QueryFund());
@@ -250,7 +250,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
     fee = sim_->GetBook().FindAccount(kClient)->fees;
   }
   EXPECT_GT(fee, 0);
-  EXPECT_DOUBLE_EQ(std::atof(w.Model().bank.StxtTodayFare.Text.c_str()), fee) << w.Model().bank.StxtTodayFare.Text;
+  EXPECT_DOUBLE_EQ(std::atof(w.Model().bank.funds.fees.Text.c_str()), fee) << w.Model().bank.funds.fees.Text;
 
   // A second order well under the market waits and is cancelled from the order list.
   w.Model().ActivePage = "TabsEntrust";
@@ -292,17 +292,17 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
 TEST_F(DeltrexEndToEnd, AFreshFolderShowsQuotesOnItsSelfSelectedBoard) {
   LogIn();
   TfrmMain& w = OpenMain();
-  const std::vector<std::string>& rows = w.Model().system.dxTreeListPriceSelected.Rows;
+  const std::vector<std::string>& rows = w.Model().system.quoteContracts.Rows;
   ASSERT_GE(rows.size(), 4u);
   // Each row carries the contract's name beside its code, not a placeholder.
   EXPECT_EQ(rows[0].rfind(G(copper.code) + "|" + G(copper.name) + "|", 0), 0u) << plat::GbkToUtf8(rows[0]);
   // The row's third field is the last price, "-" until a quote came. (The test's timer runs far
   // faster than the program's one tick a second, so the six-second warning is not timed here.)
   ASSERT_TRUE(Run([&] {
-    const std::string& row = w.Model().system.dxTreeListPriceSelected.Rows[0];
+    const std::string& row = w.Model().system.quoteContracts.Rows[0];
     const std::size_t last = row.find('|', row.find('|') + 1) + 1;
     return row.compare(last, 2, "-|") != 0;
-  })) << w.Model().system.dxTreeListPriceSelected.Rows[0];
+  })) << w.Model().system.quoteContracts.Rows[0];
 }
 
 // The proxy the folder names, once ticked in the site dialog: the login goes through SOCKS5 and

@@ -54,8 +54,8 @@ class HoldingsPagesWindow : public ::testing::Test, protected testing::WindowBac
 TEST_F(HoldingsPagesWindow, SplitPagesRefreshTheirOwnHalfAndAClosedTodayLotIsGone) {
   dir.Write("Deltrex.ini", plat::Utf8ToGbk("[Param]\r\n拆分查资金查持仓=1\r\n"));
   TfrmMain& w = OpenWithEveryPage();
-  QWidget* funds = w.Page("TabsHold");
-  QWidget* holdings = w.Page("tsQueryHold");
+  QWidget* funds = w.Page(FramePage::FundsAndHoldings);
+  QWidget* holdings = w.Page(FramePage::HoldingsQuery);
   ASSERT_TRUE(testing::BringToFront(funds));
   Pump();
   EXPECT_EQ(Sent(5303), 0);   // the funds no longer chain the holdings
@@ -99,7 +99,7 @@ TEST_F(HoldingsPagesWindow, SplitPagesRefreshTheirOwnHalfAndAClosedTodayLotIsGon
 
 TEST_F(HoldingsPagesWindow, YesterdaysStatementListsTheLotsHeld) {
   TfrmMain& w = OpenWithEveryPage();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabSClientReport")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::Statement)));
   Pump();
   auto* date = w.findChild<QLineEdit*>("edtClientReportDate");
   ASSERT_NE(date, nullptr);

@@ -49,9 +49,9 @@ TEST_F(ListBandsWindow, QuoteListKeepsCodeAndNameAtTheLeftWhileTheValuesScroll) 
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
   ASSERT_GT(list->RowCount(), 0) << "the 上海 board has its contracts";
-  const int code = list->ColumnByName("dxTreeListPriceShColumn1");
-  const int name = list->ColumnByName("dxTreeListPriceShColumn2");
-  const int last = list->ColumnByName("dxTreeListPriceShColumn3");
+  const int code = ColumnOf(*list, QuoteColumn::Code);
+  const int name = ColumnOf(*list, QuoteColumn::Name);
+  const int last = ColumnOf(*list, QuoteColumn::LastPrice);
   ASSERT_GE(code, 0);
   // The board reads 合约代码, 合约名称, 最新价, 买价 ... from the left.
   for (int c = 0; c < list->ColumnCount(); ++c) EXPECT_EQ(list->VisualIndex(c), c) << list->Column(c).caption;
@@ -117,14 +117,14 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
   Pump();
   w.SyncFromModel();
   // The agent page checks each client first; the agent types each one's password.
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsCombineEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentTicket)));
   Pump();
   w.SyncFromModel();
   auto* client = w.findChild<QComboBox*>("CboCombineEntrustCheckClientId");
   auto* password = w.findChild<QLineEdit*>("EdtCombineEntrustCheckPass");
   auto* check = w.findChild<QPushButton*>("btnCombineClientCheck");
   ASSERT_TRUE(client && password && check);
-  for (int i = 0; i < 4 && w.Model().agent.GroupBoxCombineEntrustCheck.Visible; ++i) {
+  for (int i = 0; i < 4 && w.Model().agent.clientCheck.panel.Visible; ++i) {
     const bool first = client->currentText().startsWith("10001");
     password->setText(first ? "123456" : "222222");
     emit password->textEdited(password->text());
@@ -133,9 +133,9 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
     w.SyncFromModel();
   }
   // The page asks for the groups when it comes up; the user looks at it once they came.
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabSCombineEntrustConfig"))) << "the agent settings page is offered";
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentSettings))) << "the agent settings page is offered";
   Pump();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabSCombineEntrustConfig")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentSettings)));
   QApplication::processEvents();
   const std::pair<const char*, const char*> expected[] = {
       {"dxTreeListGroup", "代理小组定义"}, {"dxTreeListGroupClients", "小组客户"}, {"dxTreeListClients", "代理客户列表"}};

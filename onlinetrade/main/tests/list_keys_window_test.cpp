@@ -127,7 +127,7 @@ TEST_F(ListKeysWindow, TheReservationButtonsAndDoubleClickNeedARow) {
   TCustomNewList* reservations = w.List("dxTreeListBaspeakFund");
   ASSERT_NE(reservations, nullptr);
   ASSERT_TRUE(testing::BringToFront(reservations));
-  QWidget* servers = w.Page("TabsServers");
+  QWidget* servers = w.Page(FramePage::Services);
   for (bool filled : {false, true}) {
     reservations->ClearLines();
     if (filled) {

@@ -37,18 +37,19 @@ TEST_F(LayoutStore, LoginDecidesFourColumnsBeforeAnyLayoutLoads) {
     EXPECT_TRUE(LoadTreeListLayout(*busin, "dxTreeListQueryBusin", store));
     LoadTreeListLayout(*agent, "dxTreeListCombineEntrust", store);
     LoadTreeListLayout(*bail, "NewListCodeBail", store);
-    int fee = busin->ColumnByName("dxTreeListQueryBusinColumn12");
+    int fee = ColumnOf(*busin, FillColumn::Fee);
     ASSERT_GE(fee, 0);
     EXPECT_EQ(busin->GetFieldName(busin->Column(fee).tag - 1), "BusinFare");
     EXPECT_EQ(busin->Column(fee).visible, c.fee);
     EXPECT_TRUE(busin->Column(0).visible);
-    for (const char* column : {"dxTreeListColumn179", "dxTreeListColumn116"}) {
-      int i = agent->ColumnByName(column);
-      ASSERT_GE(i, 0) << column;
-      EXPECT_FALSE(agent->Column(i).visible) << column;
+    for (AgentOrderColumn column : {AgentOrderColumn::FilledAmount, AgentOrderColumn::CancelledAmount}) {
+      int i = ColumnOf(*agent, column);
+      ASSERT_GE(i, 0) << static_cast<int>(column);
+      EXPECT_FALSE(agent->Column(i).visible) << static_cast<int>(column);
     }
-    EXPECT_EQ(agent->GetFieldName(agent->Column(agent->ColumnByName("dxTreeListColumn179")).tag - 1), "i_busin_amount");
-    int margin = bail->ColumnByName("dxTreeListColumn207");
+    EXPECT_EQ(agent->GetFieldName(agent->Column(ColumnOf(*agent, AgentOrderColumn::FilledAmount)).tag - 1),
+              "i_busin_amount");
+    int margin = ColumnOf(*bail, ContractColumn::MarginRatio);
     EXPECT_EQ(bail->GetFieldName(bail->Column(margin).tag - 1), "BailRatio");
     EXPECT_EQ(bail->Column(margin).visible, c.margin);
   }

@@ -90,10 +90,10 @@ TEST_F(MainWindow, CreationPreparesTheClientFolder) {
   EXPECT_TRUE(plat::DirExists(dir / "10001/Log"));
   EXPECT_EQ(plat::FileSizeOf(dir / "10001/VQClientPreEntrust.ini").value_or(99), 0u);
   EXPECT_EQ(w->Model().ticket.defaultHands.rows.Rows, std::vector<std::string>{"cu0901|1|2|0|10|"});
-  EXPECT_EQ(w->Model().system.dxTreeListPriceSelected.Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
+  EXPECT_EQ(w->Model().system.quoteContracts.Rows[0], "cu0901|-|-|-|-|-|-|-|-|-|-|-|-|");
   ASSERT_EQ(w->Model().AgentClients.size(), 1u);
   EXPECT_EQ(w->Model().AgentClients[0], "10001|" + G("张三") + "|123456|");
-  EXPECT_EQ(w->Model().bank.CboQueryEntrustClientId.Items[0], "10001 " + G("张三"));
+  EXPECT_EQ(w->Model().bank.query.orderClient.Items[0], "10001 " + G("张三"));
   EXPECT_EQ(w->Model().orderClientIds.ItemIndex, -1);
   EXPECT_EQ(w->Model().ticket.normal.side.ItemIndex, 0);
   EXPECT_EQ(w->Model().ticket.normal.openClose.Items.size(), 2u);
@@ -150,36 +150,36 @@ TEST_F(MainWindow, RightsDecideThePages) {
   for (const Case& c : cases) {
     op.ClientKindText = c.rights;
     auto w = Open();
-    EXPECT_EQ(w->PageShown("TabsStopEntrust"), c.stop) << c.rights;
-    EXPECT_EQ(w->PageShown("TabSStopEntrustConfig"), c.stop) << c.rights;
-    EXPECT_EQ(w->PageShown("TabsPriceSpringEntrust"), c.priceSpring) << c.rights;
-    EXPECT_EQ(w->PageShown("TabsBusinSpringEntrust"), c.fillSpring) << c.rights;
-    EXPECT_EQ(w->PageShown("TabSNewCombine"), c.combine) << c.rights;
-    EXPECT_EQ(w->PageShown("tsArbitrade"), c.combine) << c.rights;
-    EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), c.combine) << c.rights;
-    EXPECT_EQ(w->PageShown("TabsBatchEntrust"), c.batch) << c.rights;
-    EXPECT_FALSE(w->PageShown("TabsArbitrageEntrust")) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::StopOrders), c.stop) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::StopSettings), c.stop) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::PriceTrigger), c.priceSpring) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::FillTrigger), c.fillSpring) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::CombinationSettings), c.combine) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::CombinationQuotes), c.combine) << c.rights;
+    EXPECT_EQ(w->OptionBoxShown(FrameOption::GeneralOrderButton), c.combine) << c.rights;
+    EXPECT_EQ(w->PageShown(FramePage::BatchOrders), c.batch) << c.rights;
+    EXPECT_FALSE(w->PageShown(FramePage::Arbitrage)) << c.rights;
     // The agent pages wait for the agent information answer.
-    EXPECT_FALSE(w->PageShown("TabsCombineEntrust")) << c.rights;
-    EXPECT_TRUE(w->PageShown("TabsNormalEntrust")) << c.rights;
-    EXPECT_TRUE(w->PageShown("TabsBankZz")) << c.rights;
-    EXPECT_TRUE(w->PageShown("TabSPriceConfig")) << c.rights;
-    EXPECT_FALSE(w->PageShown("tsQueryHold")) << c.rights;
+    EXPECT_FALSE(w->PageShown(FramePage::AgentTicket)) << c.rights;
+    EXPECT_TRUE(w->PageShown(FramePage::NormalTicket)) << c.rights;
+    EXPECT_TRUE(w->PageShown(FramePage::BankTransfer)) << c.rights;
+    EXPECT_TRUE(w->PageShown(FramePage::QuoteSettings)) << c.rights;
+    EXPECT_FALSE(w->PageShown(FramePage::HoldingsQuery)) << c.rights;
   }
   op.LoginFlag5 = false;
   op.ShowQuotes = false;
-  EXPECT_FALSE(Open()->PageShown("TabsBankZz"));
-  EXPECT_FALSE(Open()->PageShown("TabSPriceConfig"));
+  EXPECT_FALSE(Open()->PageShown(FramePage::BankTransfer));
+  EXPECT_FALSE(Open()->PageShown(FramePage::QuoteSettings));
 }
 
 TEST_F(MainWindow, FundPasswordLoginOffersItsPagesOnly) {
   op.PasswordKind = 3;
   auto w = Open();
-  for (const char* page : {"TabsEntrust", "TabsNormalEntrust", "TabsQueryEntrust", "TabsQueryReal", "TabsPreEntrust",
-                           "TabSModiPass", "TabSConfig", "TabSClientReport"})
-    EXPECT_FALSE(w->PageShown(page)) << page;
-  for (const char* page : {"TabsHold", "TabsCurrent", "TabsBankZz", "tsBankLink", "tsSeeOperator"})
-    EXPECT_TRUE(w->PageShown(page)) << page;
+  for (FramePage page : {FramePage::Tickets, FramePage::NormalTicket, FramePage::OrderQuery, FramePage::FillQuery, FramePage::PreEntered,
+                           FramePage::Passwords, FramePage::Settings, FramePage::Statement})
+    EXPECT_FALSE(w->PageShown(page)) << PageObjectName(page);
+  for (FramePage page : {FramePage::FundsAndHoldings, FramePage::CashFlow, FramePage::BankTransfer, FramePage::Links, FramePage::OrderLog})
+    EXPECT_TRUE(w->PageShown(page)) << PageObjectName(page);
   EXPECT_FALSE(w->ShowQuoteBoard);
   EXPECT_FALSE(w->ShowReturnsPanel);
   // The panels this login forces off stay wanted for the next trading login.
@@ -248,21 +248,21 @@ TEST_F(MainWindow, MachineWideGeneralOrderOptionNeedsTheRightToShowTheButton) {
     op.ClientKindText = rights;
     auto w = Open();
     bool five = std::string_view(rights) == "15";
-    EXPECT_TRUE(w->OptionBox("chkshownewCombinBtn")->isChecked()) << rights;
+    EXPECT_TRUE(w->OptionBox(FrameOption::GeneralOrderButton)->isChecked()) << rights;
     EXPECT_EQ(w->GeneralOrderButtonShown(), five) << rights;
-    EXPECT_EQ(w->OptionBoxShown("chkshownewCombinBtn"), five) << rights;
+    EXPECT_EQ(w->OptionBoxShown(FrameOption::GeneralOrderButton), five) << rights;
     EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bShowNewCombineBtn", ""), "1");
   }
 }
 
 TEST_F(MainWindow, OptionBoxesStoreAtOnce) {
   auto w = Open();
-  w->OptionBox("chkEntrustHint")->setChecked(true);
-  w->OptionBox("CheckDouClickPickPrice")->setChecked(true);
+  w->OptionBox(FrameOption::OrderHint)->setChecked(true);
+  w->OptionBox(FrameOption::DoubleClickPicksPrice)->setChecked(true);
   EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bEntrustHint", ""), "1");
   EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bCheckDoubleClickPickPrice", ""), "1");
   EXPECT_TRUE(w->Settings().bEntrustHint);
-  w->OptionBox("chkshownewCombinBtn")->setChecked(true);
+  w->OptionBox(FrameOption::GeneralOrderButton)->setChecked(true);
   EXPECT_EQ(plat::IniGetString(clientIni, "configs", "bShowNewCombineBtn", ""), "1");
   EXPECT_FALSE(w->GeneralOrderButtonShown());   // rights without "5"
 }
@@ -281,7 +281,7 @@ TEST_F(MainWindow, LayoutsComeBackUnlessDefaultsWereRestored) {
     EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design + 30);
     // The fee column follows the login's flag.
     TCustomNewList* busin = w->List("dxTreeListQueryBusin");
-    EXPECT_TRUE(busin->Column(busin->ColumnByName("dxTreeListQueryBusinColumn12")).visible);
+    EXPECT_TRUE(busin->Column(ColumnOf(*busin, FillColumn::Fee)).visible);
     w->RestoreDefaultLayouts();
     w->List("dxTreeListQueryEntrust")->SetColumnWidth(1, design + 60);
     w->FormClose();
@@ -290,7 +290,7 @@ TEST_F(MainWindow, LayoutsComeBackUnlessDefaultsWereRestored) {
   auto w = Open();
   EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design);
   TCustomNewList* busin = w->List("dxTreeListQueryBusin");
-  int fee = busin->ColumnByName("dxTreeListQueryBusinColumn12");
+  int fee = ColumnOf(*busin, FillColumn::Fee);
   EXPECT_FALSE(busin->Column(fee).visible);
   EXPECT_EQ(busin->Column(fee).caption, "");
 }
@@ -377,7 +377,7 @@ TEST_F(MainWindow, RunsUntilClosedOrEndsWhenTheFolderCannotBeMade) {
 TEST_F(MainWindow, AnOlderBackEndsOpeningFillPrefillsTheClosingOrderOnceTheOrdersShowIt) {
   op.ServerVersion = "2005";
   auto w = Open();
-  w->OptionBox("chkOpenAutoFitDropParmeter")->setChecked(true);
+  w->OptionBox(FrameOption::PrefillCloseAmount)->setChecked(true);
   const std::string display = G("成交回报,cu2701,卖出,开仓,成价:72140数量:2主场单号:00000001") + "|1|10001|&";
   char length[8];
   std::snprintf(length, sizeof length, "%5zu", display.size());

@@ -117,7 +117,7 @@ class MoneyWindow : public ::testing::Test, protected testing::WindowBackEnd {
     list->scrollTo(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), button, {}, RowPoint(list, row));
   }
-  void ShowPage(TfrmMain& w, const char* name) {
+  void ShowPage(TfrmMain& w, FramePage name) {
     QWidget* page = w.Page(name);
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
     tabs->setCurrentWidget(page);
@@ -163,7 +163,7 @@ TEST_F(MoneyWindow, WithoutABankTheTransferPanelIsDisabled) {
 TEST_F(MoneyWindow, TypedLimitPriceGoesOutAsTypedWhileTheTimerRuns) {
   plat::testing::MessageBoxRecorder boxes;
   TfrmMain& w = OpenLive();
-  w.OptionBox("chkEntrustHint")->setChecked(true);
+  w.OptionBox(FrameOption::OrderHint)->setChecked(true);
   NormalTicketView& view = w.NormalTicketPage().TicketView();
 
   QTest::mouseClick(view.ComboBoxNormalEntrustCode->lineEdit(), Qt::LeftButton);
@@ -218,7 +218,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   TCustomNewList* ticketList = w.List("dxTreeListEntrust");
   ClickRow(ticketList, ticketOrder, entrust_row::EntrustNo);
 
-  ShowPage(w, "TabsQueryEntrust");
+  ShowPage(w, FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Wait(300);
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
@@ -256,7 +256,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   const int late = Working(5430);
   w.Queries().Pages().QueryEntrust();
   Wait(300);
-  auto* all = w.Page("TabsQueryEntrust")->findChild<QPushButton*>("btnWidthdrwAll");
+  auto* all = w.Page(FramePage::OrderQuery)->findChild<QPushButton*>("btnWidthdrwAll");
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->text(), "全部撤单");
   boxes.Answer(plat::IDYES);
@@ -268,7 +268,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   // The ticket's own list: its popup shows the three order items and 撤单 cancels its row;
   // Delete and a double click cancel theirs.
   const int mine = Working(5440), other = Working(5450), deleted = Working(5460);
-  ShowPage(w, "TabsEntrust");
+  ShowPage(w, FramePage::Tickets);
   w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
   std::vector<std::string> offered;
@@ -360,7 +360,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   const int queried = Working(5410);
-  ShowPage(w, "TabsQueryEntrust");
+  ShowPage(w, FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Wait(300);
   TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
@@ -391,7 +391,7 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   auto* drop = w.findChild<QPushButton*>("btnDropOpen");
   ASSERT_NE(drop, nullptr);
   EXPECT_TRUE(drop->isHidden()) << "the option is off";
-  QCheckBox* option = w.OptionBox("CheckBoxShowDropOpen");
+  QCheckBox* option = w.OptionBox(FrameOption::ShowCloseOpen);
   ASSERT_NE(option, nullptr);
   EXPECT_EQ(option->text(), "使用反向开仓功能");
   EXPECT_FALSE(option->isChecked());
@@ -402,7 +402,7 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   NormalTicketView& view = w.NormalTicketPage().TicketView();
   EXPECT_EQ(view.ComboBoxNormalEntrustHd->findText("5 反向开仓"), 3);
 
-  ShowPage(w, "TabsHold");
+  ShowPage(w, FramePage::FundsAndHoldings);
   ASSERT_TRUE(w.Queries().Pages().QueryHold());
   Wait(300);
   TCustomNewList* holds = w.List("dxTreeListHoldsInfo");

@@ -92,12 +92,12 @@ TEST_F(WindowNavigation, KeysSwitchPagesAndAQuickSecondPressIsRefused) {
   struct Case {
     const char* action;
     const char* key;
-    const char* page;
-  } cases[] = {{"mnuQueryEntrust", "F4", "TabsQueryEntrust"}, {"mnuQueryReal", "F6", "TabsQueryReal"},
-               {"mnuAssetHold", "F7", "TabsHold"},           {"mnuCurrents", "F8", "TabsCurrent"},
-               {"mnuPreEntrust", "F9", "TabsPreEntrust"},    {"mnuBankZz", "F10", "TabsBankZz"},
-               {"mnuModiPass", "F12", "TabSModiPass"},       {"mnuEntrust", "F3", "TabsEntrust"}};
-  QTabWidget* main = TabsOf(w->Page("TabsEntrust"));
+    FramePage page;
+  } cases[] = {{"mnuQueryEntrust", "F4", FramePage::OrderQuery}, {"mnuQueryReal", "F6", FramePage::FillQuery},
+               {"mnuAssetHold", "F7", FramePage::FundsAndHoldings},           {"mnuCurrents", "F8", FramePage::CashFlow},
+               {"mnuPreEntrust", "F9", FramePage::PreEntered},    {"mnuBankZz", "F10", FramePage::BankTransfer},
+               {"mnuModiPass", "F12", FramePage::Passwords},       {"mnuEntrust", "F3", FramePage::Tickets}};
+  QTabWidget* main = TabsOf(w->Page(FramePage::Tickets));
   for (const Case& c : cases) {
     QAction* a = w->NavigationPages().NavAction(c.action);
     ASSERT_NE(a, nullptr) << c.action;
@@ -301,7 +301,7 @@ TEST_F(WindowNavigation, EventSoundsKeepTheGapAndTheSwitchSparesThePlayButtons) 
 // stores it, 停止 tells when the media player could not stop.
 TEST_F(WindowNavigation, TheSoundRowsBrowseForTheirFileAndTellAFailedStop) {
   auto w = Open();
-  QWidget* page = w->Page("TabSSoundConfig");
+  QWidget* page = w->Page(FramePage::SoundSettings);
   ASSERT_NE(page, nullptr);
   for (auto [name, title] : {std::pair{"RadioGroupSoundType", "声音来源"}, std::pair{"RadioGroupSoundStatus", "声音开关"},
                              std::pair{"GroupBoxSoundFile", "声音配置"}}) {
@@ -309,7 +309,7 @@ TEST_F(WindowNavigation, TheSoundRowsBrowseForTheirFileAndTellAFailedStop) {
     ASSERT_NE(group, nullptr) << name;
     EXPECT_EQ(group->title().toStdString(), title);
   }
-  auto* style = w->Page("TabsEntrustOrder")->findChild<QGroupBox*>("RadioGroupShowStyle");
+  auto* style = w->Page(FramePage::TicketSettings)->findChild<QGroupBox*>("RadioGroupShowStyle");
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->title().toStdString(), "委托界面风格");
   EXPECT_EQ(style->findChildren<QRadioButton*>().size(), 2);

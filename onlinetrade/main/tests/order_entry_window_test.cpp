@@ -105,7 +105,7 @@ TEST_F(OrderEntryWindow, TheArbitrageSideIsCheckedOnlyWithATypedCode) {
     priceKind2 = form.findChild<QComboBox*>("CboSpringPriceType2")->currentIndex();
     return plat::mrCancel;
   });
-  w.Page("TabsArbitrageEntrust")->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
+  w.Page(FramePage::Arbitrage)->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(opened, std::vector<std::string>{});
   EXPECT_EQ(changed, std::vector<std::string>{code});
@@ -168,7 +168,7 @@ TEST_F(OrderEntryWindow, TheArbitrageConfirmChecksTheSecondHands) {
       second2 = form.findChild<QLineEdit*>("EdtAmount2")->text().toStdString();
       return plat::mrCancel;
     });
-    w.Page("TabsArbitrageEntrust")->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
+    w.Page(FramePage::Arbitrage)->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
     plat::SetModalFormResponder(previous);
     EXPECT_EQ(second2, c.hands);
     EXPECT_EQ(Bodies(5450).size(), orders + (c.sent ? 1 : 0)) << c.hands << " " << w.StatusText();

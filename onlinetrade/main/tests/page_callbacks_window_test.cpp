@@ -61,7 +61,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
   struct Restore {
     ~Restore() { plat::SetUnixTimeSource(nullptr); }
   } restore;
-  w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
+  w.Model().bank.transfer.amount.Text = w.Model().bank.transfer.amountAgain.Text = "100";
   qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {
@@ -84,7 +84,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
 TEST_F(PageCallbacksWindow, BatchCancelAsksForTheBatchListAgain) {
   op.ClientKindText = "16";   // the batch right
   TfrmMain& w = LoggedIn();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsBatchEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::BatchOrders)));
   w.AsSessionHost().QueryBatchEntrust();
   Pump();
   ASSERT_EQ(w.Model().RequestSubPage, "TabsBatchEntrust");
@@ -136,7 +136,7 @@ TEST_F(PageCallbacksWindow, CodeCheckAnswerLeavesThePriceTheTraderTypes) {
     }
   ASSERT_FALSE(code.empty());
   TfrmMain& w = LoggedIn();
-  ASSERT_TRUE(testing::BringToFront(w.Page("TabsNormalEntrust")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::NormalTicket)));
   NormalTicketView& view = w.NormalTicketPage().TicketView();
   QLineEdit* price = view.EdtNormalEntrustPrice;
   auto focus = [&](QEvent::Type type) {

@@ -23,7 +23,7 @@ class QueryPagesTest : public testing::AnswersTest {
     op.PasswordKind = 1;
     op.ServerVersion = "20050101";
     state.ExchangeTimeOffsets = {1, 1, 1, 1};
-    model.bank.tsQueryHold.Visible = false;
+    model.bank.query.holdingsSplit.Visible = false;
   }
   // Body of the last request, and how many went out.
   std::string Last() const { return link.sent.empty() ? std::string() : Sent().back().second; }
@@ -33,9 +33,9 @@ class QueryPagesTest : public testing::AnswersTest {
   void Agent(std::string chosen) {
     model.agentOrderPageVisible = true;
     model.AgentClients = {"c1|A|p1|", "c2|B|p2|"};
-    model.bank.CboQueryEntrustClientId = {{G("全部"), "c1 A", "c2 B"}, 0};
-    if (chosen == "c2") model.bank.CboQueryEntrustClientId.ItemIndex = 2;
-    model.bank.CboQueryBusinClientId = model.bank.CboQueryEntrustClientId;
+    model.bank.query.orderClient = {{G("全部"), "c1 A", "c2 B"}, 0};
+    if (chosen == "c2") model.bank.query.orderClient.ItemIndex = 2;
+    model.bank.query.fillClient = model.bank.query.orderClient;
   }
   // An order answer row (fields 0-27) with the fields given.
   static std::string OrderRow(std::string date, std::string no, std::string filled, std::string source,
@@ -81,22 +81,22 @@ TEST(QueryCellColors, BySideOpenCloseProfitAndRatio) {
     const char* value;   // UTF-8
     CellColor color;
   };
-  for (const Case& c : {Case{&BankModel::dxTreeListQueryEntrust, 4, "买入", CellColor::Green},
-                        Case{&BankModel::dxTreeListQueryBusin, 5, " 卖出", CellColor::Blue},
-                        Case{&BankModel::dxTreeListQueryEntrust, 5, " 平今仓", CellColor::Navy},
-                        Case{&BankModel::dxTreeListQueryEntrust, 5, "开仓", CellColor::Olive},
-                        Case{&BankModel::dxTreeListQueryEntrust, 10, "已报", CellColor::None},
-                        Case{&BankModel::dxTreeListHoldsInfo, 9, "-1,200.00", CellColor::Green},
-                        Case{&BankModel::dxTreeListHoldsInfo, 8, "1,200.00", CellColor::Red},
-                        Case{&BankModel::dxTreeListHoldsInfo, 11, "0", CellColor::Red},
-                        Case{&BankModel::dxTreeListHoldsInfo, 6, "-5.00", CellColor::None},
-                        Case{&BankModel::lstCombinehold, 7, "-0.01", CellColor::Green},
-                        Case{&BankModel::dxTreeListQueryFund, 1, "89.99%", CellColor::Blue},
-                        Case{&BankModel::dxTreeListQueryFund, 1, "100.01%", CellColor::Red},
-                        Case{&BankModel::dxTreeListQueryFund, 1, "1,000.00", CellColor::Maroon},
-                        Case{&BankModel::dxTreeListQueryFund, 3, "-2,000.00/5.00", CellColor::Green},
-                        Case{&BankModel::dxTreeListQueryFund, 5, "2,000.00/-5.00", CellColor::Red},
-                        Case{&BankModel::dxTreeListQueryFund, 3, "800.00", CellColor::Black}})
+  for (const Case& c : {Case{&QueryPagesModel::orders, 4, "买入", CellColor::Green},
+                        Case{&QueryPagesModel::fills, 5, " 卖出", CellColor::Blue},
+                        Case{&QueryPagesModel::orders, 5, " 平今仓", CellColor::Navy},
+                        Case{&QueryPagesModel::orders, 5, "开仓", CellColor::Olive},
+                        Case{&QueryPagesModel::orders, 10, "已报", CellColor::None},
+                        Case{&QueryPagesModel::holdings, 9, "-1,200.00", CellColor::Green},
+                        Case{&QueryPagesModel::holdings, 8, "1,200.00", CellColor::Red},
+                        Case{&QueryPagesModel::holdings, 11, "0", CellColor::Red},
+                        Case{&QueryPagesModel::holdings, 6, "-5.00", CellColor::None},
+                        Case{&QueryPagesModel::combinedHoldings, 7, "-0.01", CellColor::Green},
+                        Case{&QueryPagesModel::funds, 1, "89.99%", CellColor::Blue},
+                        Case{&QueryPagesModel::funds, 1, "100.01%", CellColor::Red},
+                        Case{&QueryPagesModel::funds, 1, "1,000.00", CellColor::Maroon},
+                        Case{&QueryPagesModel::funds, 3, "-2,000.00/5.00", CellColor::Green},
+                        Case{&QueryPagesModel::funds, 5, "2,000.00/-5.00", CellColor::Red},
+                        Case{&QueryPagesModel::funds, 3, "800.00", CellColor::Black}})
     EXPECT_EQ(QueryCellColor(c.list, c.field, G(c.value)), c.color) << c.field << ' ' << c.value;
 }
 
@@ -168,7 +168,7 @@ TEST_F(QueryPagesTest, AgentSessionAllClientsCarryNoPassword) {
   ASSERT_TRUE(pages.QueryEntrust());
   EXPECT_EQ(Last(), "0||10001|123456||20261218|20261218|99999999|2|1234567ABCEF||c2|p2|");
   Reply(5301, "");
-  model.bank.CboQueryHoldClientId = {{"c1 A", "c9 X"}, 1};
+  model.bank.query.holdingClient = {{"c1 A", "c9 X"}, 1};
   ASSERT_TRUE(pages.QueryFund());
   EXPECT_EQ(Last(), "0||10001|123456|c9||");   // a client not in the list goes without password
 }
@@ -177,7 +177,7 @@ TEST_F(QueryPagesTest, NextPageOfOrdersAppendsOnceAndKeepsTheFirstPagesFilter) {
   pages.HideBoxClick(true, false);
   EXPECT_EQ(GetField(Last(), 9), "123567ABCEF");
   Reply(5301, OrderRow("20261218", "7", "0", "0", "00000007") + OrderRow("20261218", "5", "3", "9", "00000005"));
-  SessionModel::List& list = model.bank.dxTreeListQueryEntrust;
+  SessionModel::List& list = model.bank.query.orders;
   ASSERT_EQ(list.Rows.size(), 2u);
   EXPECT_EQ(GetField(list.Rows[0], 9), "0.00");
   EXPECT_EQ(GetField(list.Rows[1], 9), "5000.00");
@@ -186,10 +186,10 @@ TEST_F(QueryPagesTest, NextPageOfOrdersAppendsOnceAndKeepsTheFirstPagesFilter) {
   list.Selected = 1;
   std::size_t before = link.sent.size();
   clock += 5;
-  EXPECT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));
-  EXPECT_FALSE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));   // Tag 10 now
+  EXPECT_TRUE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DOWN));
+  EXPECT_FALSE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DOWN));   // Tag 10 now
   clock += 5;
-  EXPECT_FALSE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_NEXT));
+  EXPECT_FALSE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_NEXT));
   EXPECT_EQ(link.sent.size(), before + 1);
   EXPECT_EQ(list.Tag, 10);
   EXPECT_EQ(GetField(Last(), 7), "00000005");
@@ -208,20 +208,20 @@ TEST_F(QueryPagesTest, NextPageOfOrdersAppendsOnceAndKeepsTheFirstPagesFilter) {
   // Not on the last row: nothing.
   list.Selected = 0;
   clock += 5;
-  EXPECT_FALSE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));
+  EXPECT_FALSE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DOWN));
 }
 
 TEST_F(QueryPagesTest, QuickKeysHitTheThrottle) {
   ASSERT_TRUE(pages.QueryBusin());
   Reply(5302, "");
-  SessionModel::List& fills = model.bank.dxTreeListQueryBusin;
-  EXPECT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryBusin, plat::VK_DOWN));   // empty list: from the start
+  SessionModel::List& fills = model.bank.query.fills;
+  EXPECT_TRUE(pages.ListKeyDown(&QueryPagesModel::fills, plat::VK_DOWN));   // empty list: from the start
   EXPECT_FALSE(fills.Enabled);
   EXPECT_EQ(GetField(Last(), 7), "99999999");
   Reply(5302, "");
   EXPECT_TRUE(fills.Enabled);
   clock += 0.5;
-  EXPECT_FALSE(pages.ListKeyDown(&BankModel::dxTreeListQueryBusin, plat::VK_DOWN));
+  EXPECT_FALSE(pages.ListKeyDown(&QueryPagesModel::fills, plat::VK_DOWN));
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "你查询的频率太快了，请减慢按键速度！");
   // The refresh command waits a quarter second only.
@@ -236,23 +236,23 @@ TEST_F(QueryPagesTest, QuickKeysHitTheThrottle) {
 
 TEST_F(QueryPagesTest, HoldingsAndJournalPaging) {
   model.ActivePage = "TabsHold";
-  SessionModel::List& hold = model.bank.dxTreeListHoldsInfo;
+  SessionModel::List& hold = model.bank.query.holdings;
   hold.Rows = {"a|"};
   hold.Selected = 0;
   model.HoldPosition = "H9";
-  EXPECT_FALSE(pages.ListKeyDown(&BankModel::dxTreeListHoldsInfo, plat::VK_DOWN));   // older back end: one page
+  EXPECT_FALSE(pages.ListKeyDown(&QueryPagesModel::holdings, plat::VK_DOWN));   // older back end: one page
   op.ServerVersion = "2006";
-  EXPECT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListHoldsInfo, plat::VK_DOWN));
+  EXPECT_TRUE(pages.ListKeyDown(&QueryPagesModel::holdings, plat::VK_DOWN));
   EXPECT_EQ(Last(), "0||10001|123456||||||1|10001|123456|H9|");
   Reply(5303, "");
 
-  SessionModel::List& journal = model.bank.dxTreeListQueryCurrent;
+  SessionModel::List& journal = model.bank.query.journal;
   journal.Rows = {"10001|20261215|77|a|b|1|2|3|x|P77|"};
   journal.Selected = 0;
   journal.Tag = 10;   // the journal does not wait for its Tag
   model.CurrentPosition = "P77";
   clock += 2;
-  EXPECT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryCurrent, plat::VK_NEXT));
+  EXPECT_TRUE(pages.ListKeyDown(&QueryPagesModel::journal, plat::VK_NEXT));
   EXPECT_EQ(Last(), "0||10001|123456|20261215|20261218|P77|1||0|");
 }
 
@@ -271,9 +271,9 @@ TEST_F(QueryPagesTest, HistoryModeChecksBeforeSending) {
   pages.btnQueryEntrustClick();
   EXPECT_EQ(Last(), "0||10001|123456||20261210|20261217|99999999|2|1234567ABCEF||10001|123456|");
   Reply(5301, OrderRow("20261212", "7", "0", "0", "00000007"));
-  model.bank.dxTreeListQueryEntrust.Selected = 0;
+  model.bank.query.orders.Selected = 0;
   clock += 2;
-  ASSERT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));
+  ASSERT_TRUE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DOWN));
   EXPECT_EQ(GetField(Last(), 6), "20261212");   // the end date moves to the last row's
   Reply(5301, "");
   // Unticking asks for today's orders at once.
@@ -296,21 +296,21 @@ TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
   model.ActivePage = "TabsQueryReal";
   ASSERT_TRUE(pages.QueryFund());
   Reply(5300, funds);
-  EXPECT_EQ(model.bank.StxtCanDrawBala.Text, "4,000.00");   // the transfer page's amount only
-  EXPECT_TRUE(model.bank.StxtTotalBala.Text.empty());
-  EXPECT_TRUE(model.bank.dxTreeListQueryFund.Rows.empty());
+  EXPECT_EQ(model.bank.funds.drawable.Text, "4,000.00");   // the transfer page's amount only
+  EXPECT_TRUE(model.bank.funds.equity.Text.empty());
+  EXPECT_TRUE(model.bank.query.funds.Rows.empty());
   EXPECT_EQ(LastFn(), 5300);
 
   const std::string holding = "2|A1|ag2606|1|5000|3|0|3|100|0|1|10|-20|H1|\r\n";
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the fill page: dropped
-  EXPECT_TRUE(model.bank.dxTreeListHoldsInfo.Rows.empty());
+  EXPECT_TRUE(model.bank.query.holdings.Rows.empty());
   EXPECT_TRUE(model.ticket.orders.holdings.Rows.empty());
   model.ActivePage = "TabsEntrust";
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the order page: the ticket's list
   EXPECT_EQ(model.ticket.orders.holdings.Rows.size(), 1u);
-  EXPECT_TRUE(model.bank.dxTreeListHoldsInfo.Rows.empty());
+  EXPECT_TRUE(model.bank.query.holdings.Rows.empty());
 }
 
 TEST_F(QueryPagesTest, FundsAnswerChainsHoldingsOutsideSplitMode) {
@@ -319,7 +319,7 @@ TEST_F(QueryPagesTest, FundsAnswerChainsHoldingsOutsideSplitMode) {
   Reply(5300, "1|2|3|4|5|6|7|8|9|10|11|12|13|14|\r\n");
   EXPECT_EQ(LastFn(), 5303);
   Reply(5303, "");
-  model.bank.tsQueryHold.Visible = true;
+  model.bank.query.holdingsSplit.Visible = true;
   clock += 2;
   pages.btnRefreshFundHoldClick();
   std::size_t before = link.sent.size();
@@ -331,17 +331,17 @@ TEST_F(QueryPagesTest, FundsAnswerChainsHoldingsOutsideSplitMode) {
 TEST_F(QueryPagesTest, DeleteCancelsOnlyForTradingPasswordSessions) {
   ASSERT_TRUE(pages.QueryEntrust());
   Reply(5301, OrderRow("20261218", "7", "0", "0", "00000007"));
-  model.bank.dxTreeListQueryEntrust.Selected = 0;
+  model.bank.query.orders.Selected = 0;
   std::size_t before = link.sent.size();
 
   op.PasswordKind = 3;
-  pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DELETE);
+  pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DELETE);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(link.sent.size(), before);
 
   op.PasswordKind = 1;
   host.answer = kAnswerYes;
-  pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DELETE);
+  pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DELETE);
   EXPECT_EQ(host.boxes, std::vector<std::string>{"真的要撤消所选的委托单吗？"});
   EXPECT_EQ(LastFn(), 5203);
   EXPECT_EQ(Last(), "0||10001|123456|7|");
@@ -350,7 +350,7 @@ TEST_F(QueryPagesTest, DeleteCancelsOnlyForTradingPasswordSessions) {
   Reply(5203, "7|");
 
   // A filled order is refused by its status and nothing goes out.
-  SetFieldInPlace(model.bank.dxTreeListQueryEntrust.Rows[0], G("已成"), 10);
+  SetFieldInPlace(model.bank.query.orders.Rows[0], G("已成"), 10);
   before = link.sent.size();
   pages.DeleteOnOrderList();
   EXPECT_EQ(host.boxes.back(), "您选的一笔委托状态为[已成]时不可撤单！");
@@ -384,7 +384,7 @@ TEST_F(QueryPagesTest, OrderDetailOfTheSelectedRow) {
   SetFieldInPlace(row, "A1", 3);
   SetFieldInPlace(row, "bad", 22);
   Reply(5301, row);
-  model.bank.dxTreeListQueryEntrust.Selected = 0;
+  model.bank.query.orders.Selected = 0;
   OrderDetail d = pages.SelectedOrderDetail();
   EXPECT_EQ(d.ConfirmSerial, "S1");
   EXPECT_EQ(d.Account, "A1");
@@ -440,11 +440,11 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   model.ActivePage = "TabsQueryEntrust";
   pages.HideBoxClick(false, true);
   Pump();
-  SessionModel::List& list = model.bank.dxTreeListQueryEntrust;
+  SessionModel::List& list = model.bank.query.orders;
   ASSERT_EQ(list.Rows.size(), 2u) << model.statusHint.Text;
   list.Selected = 1;
   clock += 2;
-  ASSERT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));
+  ASSERT_TRUE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DOWN));
   Pump();
   // The second page holds no further waiting order: the filled one stays hidden.
   for (const std::string& row : list.Rows) EXPECT_NE(TrimText(GetField(row, 10)), G("已成")) << row;
@@ -455,7 +455,7 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   ASSERT_EQ(list.Rows.size(), 2u);
   list.Selected = 1;
   clock += 2;
-  ASSERT_TRUE(pages.ListKeyDown(&BankModel::dxTreeListQueryEntrust, plat::VK_DOWN));
+  ASSERT_TRUE(pages.ListKeyDown(&QueryPagesModel::orders, plat::VK_DOWN));
   Pump();
   EXPECT_EQ(list.Rows.size(), 3u);
   EXPECT_EQ(pages.OrderFooter(0), G("累计[3]"));
@@ -464,8 +464,8 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   clock += 2;
   pages.btnRefreshFundHoldClick();
   Pump();
-  EXPECT_FALSE(model.bank.dxTreeListQueryFund.Rows.empty());
-  EXPECT_EQ(model.bank.dxTreeListHoldsInfo.Rows.size(), 1u) << model.statusHint.Text;
+  EXPECT_FALSE(model.bank.query.funds.Rows.empty());
+  EXPECT_EQ(model.bank.query.holdings.Rows.size(), 1u) << model.statusHint.Text;
 
   model.ActivePage = "TabsCurrent";
   pages.State().CurrentStart = 20261201;

@@ -33,16 +33,16 @@ class QueryPagesWindow : public testing::OfflineWindowTest {
 };
 
 TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
-  for (auto [list, page] : {std::pair{"dxTreeListQueryEntrust", "TabsQueryEntrust"},
-                            std::pair{"dxTreeListQueryBusin", "TabsQueryReal"},
-                            std::pair{"dxTreeListQueryCurrent", "TabsCurrent"}, std::pair{"dxTreeListQueryFund", "TabsHold"}}) {
+  for (auto [list, page] : {std::pair{"dxTreeListQueryEntrust", FramePage::OrderQuery},
+                            std::pair{"dxTreeListQueryBusin", FramePage::FillQuery},
+                            std::pair{"dxTreeListQueryCurrent", FramePage::CashFlow}, std::pair{"dxTreeListQueryFund", FramePage::FundsAndHoldings}}) {
     ASSERT_NE(window->List(list), nullptr) << list;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
   }
 }
 
 TEST_F(QueryPagesWindow, ListsKeepTheirOwnKeysAndColourTheirCells) {
-  window->Model().bank.dxTreeListQueryEntrust.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
+  window->Model().bank.query.orders.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
   window->SyncFromModel();
   TCustomNewList* list = window->List("dxTreeListQueryEntrust");
   EXPECT_TRUE(list->onKeyDown(plat::VK_RIGHT, false, false, false));   // still scrolls sideways
@@ -76,7 +76,7 @@ TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
   EXPECT_EQ(boxes.last().text, "没有数据可以导出！");
   EXPECT_TRUE(offered.empty());   // no file asked for without rows
 
-  window->Model().bank.dxTreeListQueryEntrust.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|"};
+  window->Model().bank.query.orders.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|"};
   window->SyncFromModel();
   EXPECT_EQ(window->Queries().ExportQueryList(), target);
   EXPECT_NE(offered.find("委托查询20261218.csv"), std::string::npos) << offered;

@@ -95,8 +95,8 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   QApplication::processEvents();
   EXPECT_EQ(w->QuoteBoard().PriceIntake().QuoteQueue.Lines()[0].substr(0, 20), "cu0901,3000,2990,301");
   w->TmrSystemTimer();
-  EXPECT_EQ(GetField(w->Model().system.dxTreeListPriceSelected.Rows[0], 2), "3010");
-  EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines(), w->Model().system.dxTreeListPriceSelected.Rows);
+  EXPECT_EQ(GetField(w->Model().system.quoteContracts.Rows[0], 2), "3010");
+  EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines(), w->Model().system.quoteContracts.Rows);
   EXPECT_TRUE(w->TimerState().QuotesArrived);
 
   // Every 65 ticks the visible codes are registered, each once.
@@ -181,12 +181,12 @@ TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
   EXPECT_TRUE(save->isEnabled());
   click("btnPriceSave");
   EXPECT_FALSE(save->isEnabled());
-  EXPECT_EQ(w->Model().system.dxTreeListPriceSelected.Rows.size(), 4u);
+  EXPECT_EQ(w->Model().system.quoteContracts.Rows.size(), 4u);
   // Moving everything back and saving leaves an empty file and an empty quote page.
   click("btnPriceLeftAll");
   click("btnPriceSave");
   EXPECT_EQ(plat::ReadFileBytes(dir / "10001/SelectPriceCode.ini").value_or("x"), "");
-  EXPECT_TRUE(w->Model().system.dxTreeListPriceSelected.Rows.empty());
+  EXPECT_TRUE(w->Model().system.quoteContracts.Rows.empty());
   EXPECT_EQ(boxes.count(), 2u);
 }
 
@@ -269,7 +269,7 @@ TEST_F(QuoteBoardWindow, SavedCodesShowDashesUntilTheirQuotesCome) {
   codes.SelectableMarks = {0};
   EXPECT_EQ(codes.MoveRight(), "");
   ASSERT_TRUE(w->QuoteBoard().btnPriceSaveClick());
-  const auto& rows = w->Model().system.dxTreeListPriceSelected.Rows;
+  const auto& rows = w->Model().system.quoteContracts.Rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2], "zn0901|" + G("锌") + "|-|-|-|-|-|-|-|-|-|-|-|-|");
   EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines().size(), 3u);
@@ -309,7 +309,7 @@ TEST_F(QuoteBoardWindow, ThroughTheRelayTheSimulatedPriceServerFeedsTheBoard) {
   sim.Prices().PushAll();
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return w->QuoteBoard().PriceIntake().QuoteQueue.Size() == 1; }));
   w->TmrSystemTimer();
-  const std::string row = w->Model().system.dxTreeListPriceSelected.Rows.at(0);
+  const std::string row = w->Model().system.quoteContracts.Rows.at(0);
   EXPECT_EQ(GetField(row, 0), code);
   EXPECT_NE(GetField(row, 2), "-");
   EXPECT_EQ(GetField(row, 1), "x");

@@ -48,7 +48,7 @@ class QuotePicksTest : public ::testing::Test {
     TicketModel& t = host.m.ticket;
     for (auto [bs, hd] : {std::pair{&t.normal.side, &t.normal.openClose},
                           {&t.pre.side, &t.pre.openClose},
-                          {&host.m.agent.ComboBoxCombineEntrustBs, &host.m.agent.ComboBoxCombineEntrustHd},
+                          {&host.m.agent.ticket.side, &host.m.agent.ticket.openClose},
                           {&t.batch.side, &t.batch.openClose}}) {
       bs->Items = {G("1 买入"), G("2 卖出")};
       hd->Items = {G("1 开仓"), G("2 平仓"), G("4 平今仓")};
@@ -226,9 +226,9 @@ TEST_F(QuotePicksTest, PreEnteredPicks) {
 TEST_F(QuotePicksTest, AgentAndBatchPicks) {
   host.m.ActiveEntrustPage = "TabsCombineEntrust";
   Click(260, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.agent.EdtCombineEntrustCode.Text, "cu0901");
-  EXPECT_EQ(host.m.agent.ComboBoxCombineEntrustBs.Text, G("2 卖出"));
-  EXPECT_EQ(host.m.agent.EdtCombineEntrustPrice.Text, "2999");
+  EXPECT_EQ(host.m.agent.ticket.code.Text, "cu0901");
+  EXPECT_EQ(host.m.agent.ticket.side.Text, G("2 卖出"));
+  EXPECT_EQ(host.m.agent.ticket.price.Text, "2999");
   EXPECT_EQ(host.m.Focused, "EdtCombineEntrustCode");
   host.m.ActiveEntrustPage = "TabsBatchEntrust";
   host.m.ticket.batch.amount.TabOrder = 1;

@@ -192,8 +192,8 @@ TEST_F(ReconnectWindow, ACloseRightAfterAnOrderAnswerIsNoticedAndTheOrderShowsAf
 TEST_F(ReconnectWindow, ABreakDuringATicksBoxShowsWhileTheBoxIsOpen) {
   TfrmMain& w = LoggedIn();
   SessionModel& m = w.Model();
-  m.bank.EdtOldPass.Text = "123456";
-  m.bank.EdtNewPass.Text = m.bank.EdtNewPass2.Text = "654321";
+  m.bank.password.oldPassword.Text = "123456";
+  m.bank.password.newPassword.Text = m.bank.password.newPasswordAgain.Text = "654321";
   bool shownInBox = false;
   onBox = [&](const std::string& text) {
     if (text != "密码修改成功，请牢记！") return;

@@ -147,14 +147,14 @@ TEST_F(StatementWindow, TheAutomaticUpgradeBringsItsTabForwardWaitsAndDownloads)
   plat::SetModalFormResponder(std::move(previous));
   EXPECT_EQ(waitBoxes, 1);
   // Each page is the current one of the page control that holds it.
-  auto inFront = [&w](const char* name) {
+  auto inFront = [&w](FramePage name) {
     QWidget* page = w.Page(name);
     for (QTabWidget* tabs : w.findChildren<QTabWidget*>())
       if (page && tabs->indexOf(page) >= 0) return tabs->currentWidget() == page;
     return false;
   };
-  EXPECT_TRUE(inFront("TabSConfig"));
-  EXPECT_TRUE(inFront("TabSAutoUpgrade"));
+  EXPECT_TRUE(inFront(FramePage::Settings));
+  EXPECT_TRUE(inFront(FramePage::Upgrade));
   ASSERT_EQ(link.sent.size(), before + 1);
   EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), 9002);
 }

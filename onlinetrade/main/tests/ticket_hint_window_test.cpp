@@ -107,7 +107,7 @@ class TicketHintWindow : public ::testing::Test, protected testing::WindowBackEn
   NormalTicketView& Ticked(const std::string& ini, const char* box) {
     Shown(ini);
     ClickOption(box);
-    EXPECT_TRUE(testing::BringToFront(window->Page("TabsNormalEntrust")));
+    EXPECT_TRUE(testing::BringToFront(window->Page(FramePage::NormalTicket)));
     return window->NormalTicketPage().TicketView();
   }
   std::string Ini(const char* section, const char* key) {
@@ -131,7 +131,7 @@ TEST_F(TicketHintWindow, TheHorizontalHintPanelShowsTheContractsFiguresUntilAnOr
     auto* across = view.findChild<QWidget*>("pnlHintV");
     ASSERT_NE(across, nullptr);
     EXPECT_TRUE(across->isVisible());
-    EXPECT_EQ(across->mapTo(w.Page("TabsNormalEntrust"), QPoint(0, 0)), QPoint(0, 31));
+    EXPECT_EQ(across->mapTo(w.Page(FramePage::NormalTicket), QPoint(0, 0)), QPoint(0, 31));
     EXPECT_FALSE(view.findChild<QWidget*>("pnlHintH")->isVisible());
 
     const sim::deltrex::Contract& c = TypeCode(view);
@@ -203,11 +203,11 @@ TEST_F(TicketHintWindow, ComingBackToTheOrderPageClearsTheSideUnlessItIsShownByD
     TfrmMain& w = Shown(ini);
     NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustBs->setCurrentIndex(1);
-    auto* pages = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
+    auto* pages = qobject_cast<QTabWidget*>(w.Page(FramePage::Tickets)->parentWidget()->parentWidget());
     ASSERT_NE(pages, nullptr);
-    pages->setCurrentWidget(w.Page("TabsQueryEntrust"));
+    pages->setCurrentWidget(w.Page(FramePage::OrderQuery));
     Pump();
-    pages->setCurrentWidget(w.Page("TabsEntrust"));
+    pages->setCurrentWidget(w.Page(FramePage::Tickets));
     Pump();
     EXPECT_EQ(view.ComboBoxNormalEntrustBs->currentIndex(), side);
     window->FormClose();
@@ -253,7 +253,7 @@ TEST_F(TicketHintWindow, EveryOrderOptionHasItsBoxWhichTakesEffectAtOnceAndIsSto
     TfrmMain& w = Shown("");
     auto* box = w.findChild<QCheckBox*>(c.box);
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(w.Page("TabSheet3")->isAncestorOf(box));
+    EXPECT_TRUE(w.Page(FramePage::GeneralSettings)->isAncestorOf(box));
     EXPECT_EQ(box->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(box->isChecked(), c.shipped);
     EXPECT_EQ(c.effect(w), c.shipped);
@@ -339,20 +339,20 @@ TEST_F(TicketHintWindow, TheGeneralSettingsSubPagesHoldTheirControlsUnderTheirCa
   TfrmMain& w = Shown("");
   auto* general = w.findChild<QTabWidget*>("PageControlGeneral");
   ASSERT_NE(general, nullptr);
-  EXPECT_TRUE(w.Page("TabSheet3")->isAncestorOf(general));
+  EXPECT_TRUE(w.Page(FramePage::GeneralSettings)->isAncestorOf(general));
   const struct SubPage {
-    const char* page;
+    FramePage page;
     const char* caption;
     std::vector<const char*> controls;
   } pages[] = {
-      {"TabSheet4", "快捷合约 ", {"edtQuickCode0", "edtQuickCode9", "btnQucikCodeSave"}},
-      {"TabSheet5", "快捷品种", {"edtQuickCodeType0", "edtQuickCodeType9", "btnQucikCodeTypeSave"}},
-      {"tsCommonOptions", "常用设置",
+      {FramePage::QuickCodes, "快捷合约 ", {"edtQuickCode0", "edtQuickCode9", "btnQucikCodeSave"}},
+      {FramePage::QuickFamilies, "快捷品种", {"edtQuickCodeType0", "edtQuickCodeType9", "btnQucikCodeTypeSave"}},
+      {FramePage::CommonOptions, "常用设置",
        {"chkShowDefauBuySal", "chkShdlshijia", "chkAutoorderToHold", "chkNotClearlastOrderData",
         "chkOpenAutoFitDropParmeter", "CheckBoxSHowHedge", "ChkBoxDoubleClickWithdrw", "CheckBoxWithdrwEntrust",
         "CheckBoxAllBatchChangePage", "CheckBoxShowDropOpen", "CheckBoxShowDropTodayDrop", "CheckBoxQiuckCode",
         "CheckBoxQiuckCodeType"}},
-      {"tsExtraOptions", "附加设置",
+      {FramePage::ExtraOptions, "附加设置",
        {"chkCombainOrderNotClearLastData", "chkbatchOrderNotClearLastData", "CheckDouClickPickPrice",
         "chkpnlHintexchange", "chkTray", "chkEntrustHint", "chkPreEntrstPageTransEntrustPage",
         "chkPickOrderToNewEntrust", "chkCommNotClearlastOrderData", "chkshownewCombinBtn", "CheckBoxCombinePrice",
@@ -363,19 +363,19 @@ TEST_F(TicketHintWindow, TheGeneralSettingsSubPagesHoldTheirControlsUnderTheirCa
   ASSERT_EQ(general->count(), 4);
   for (int i = 0; i < 4; ++i) {
     const SubPage& p = pages[i];
-    SCOPED_TRACE(p.page);
+    SCOPED_TRACE(PageObjectName(p.page));
     EXPECT_EQ(general->widget(i), w.Page(p.page));
     EXPECT_EQ(general->tabText(i), QString::fromUtf8(p.caption));
     for (const char* name : p.controls) {
       auto* c = w.findChild<QWidget*>(name);
       ASSERT_NE(c, nullptr) << name;
       for (const SubPage& other : pages)
-        EXPECT_EQ(w.Page(other.page)->isAncestorOf(c), &other == &p) << name << " on " << other.page;
+        EXPECT_EQ(w.Page(other.page)->isAncestorOf(c), &other == &p) << name << " on " << PageObjectName(other.page);
     }
   }
 
   // Shown as the user opens the page: each part of a line stands just right of the one before.
-  ASSERT_TRUE(testing::BringToFront(w.Page("tsExtraOptions")));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::ExtraOptions)));
   QApplication::processEvents();
   auto line = [&](QWidget* edit, std::vector<std::variant<const char*, QWidget*>> parts) {
     QWidget* row = edit->parentWidget();
@@ -430,13 +430,13 @@ TEST_F(TicketHintWindow, TheTicketsOptionBoxesChangeWhatTheTicketDoes) {
     SCOPED_TRACE("下单时切换到持仓页面 ticked: Enter in the code box shows the holdings");
     NormalTicketView& view = Ticked("", "chkAutoorderToHold");
     TfrmMain& w = *window;
-    EXPECT_FALSE(w.Page("TabsEntrustHoldHold")->isVisible());
+    EXPECT_FALSE(w.Page(FramePage::TicketHoldings)->isVisible());
     TypeCode(view);
     emit view.ComboBoxNormalEntrustCode->lineEdit()->returnPressed();
     Pump();
     w.SyncFromModel();
     QApplication::processEvents();
-    EXPECT_TRUE(w.Page("TabsEntrustHoldHold")->isVisible());
+    EXPECT_TRUE(w.Page(FramePage::TicketHoldings)->isVisible());
     Close();
   }
   {

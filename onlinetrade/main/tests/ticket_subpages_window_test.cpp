@@ -92,7 +92,7 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
   }
   ASSERT_TRUE(horizontal && vertical);
   QWidget* entrust = page->parentWidget()->parentWidget();   // the ticket pages' tab control
-  QCheckBox* exchange = w.OptionBox("chkpnlHintexchange");
+  QCheckBox* exchange = w.OptionBox(FrameOption::ExchangeInHint);
   QWidget* code = w.findChild<QWidget*>("ComboBoxNormalEntrustCode");
   QWidget* cancellable = w.findChild<QWidget*>("CheckBoxEntrustEnter");
   ASSERT_TRUE(exchange && code && cancellable);

@@ -68,8 +68,8 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   ASSERT_NE(dalian, nullptr);
   TfrmMain& w = Open();
   NormalTicketView& view = w.NormalTicketPage().TicketView();
-  ASSERT_TRUE(w.Page("TabsNormalEntrust")->isAncestorOf(&view));
-  ASSERT_TRUE(w.Page("tsSeeOperator")->isAncestorOf(&w.NormalTicketPage().OrderLog()));
+  ASSERT_TRUE(w.Page(FramePage::NormalTicket)->isAncestorOf(&view));
+  ASSERT_TRUE(w.Page(FramePage::OrderLog)->isAncestorOf(&w.NormalTicketPage().OrderLog()));
 
   // The code typed, then left: the window's input fields run the ticket's code check.
   view.ComboBoxNormalEntrustCode->setEditText(QString::fromStdString(dalian->code));
@@ -202,7 +202,7 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
   for (const Case& c : cases) {
     TfrmMain& w = Open();
     w.QuoteBoard().chkEntrustPriceChangeClick(c.follow);
-    w.OptionBox("CheckBoxCombinePrice")->setChecked(c.overPrice);
+    w.OptionBox(FrameOption::CombinationPrice)->setChecked(c.overPrice);
     if (c.overPrice) w.Model().ticket.defaultHands.rows.Rows = {"m2701|3|4|2|1|"};
     NormalTicketView& view = w.NormalTicketPage().TicketView();
     view.ComboBoxNormalEntrustCode->setEditText("m2701");
@@ -211,8 +211,8 @@ TEST_F(TicketWiringWindow, QuotesOfTheTicketsContractReachTheTicket) {
     w.Model().ticket.normal.price.TextSelected = c.selected;
     w.SyncFromModel();
     if (!c.shown) {
-      auto* tabs = qobject_cast<QTabWidget*>(w.Page("TabsEntrust")->parentWidget()->parentWidget());
-      tabs->setCurrentWidget(w.Page("TabsQueryEntrust"));
+      auto* tabs = qobject_cast<QTabWidget*>(w.Page(FramePage::Tickets)->parentWidget()->parentWidget());
+      tabs->setCurrentWidget(w.Page(FramePage::OrderQuery));
     }
     w.AsTimerHost().ApplyPriceRecord(testing::TicketQuote("m2701"));
     w.SyncFromModel();
@@ -241,7 +241,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
                 {21, G(error)}, {23, G(reason)}},
                26);
   };
-  w.Model().bank.dxTreeListQueryEntrust.Rows = {order("7", "", "ok"), order("8", "强平", "资金不足")};
+  w.Model().bank.query.orders.Rows = {order("7", "", "ok"), order("8", "强平", "资金不足")};
   w.SyncFromModel();
   TCustomNewList* list = w.List("dxTreeListQueryEntrust");
   ASSERT_NE(list, nullptr);
@@ -258,7 +258,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   EXPECT_EQ(Label("StxtEntrustFrozen").toStdString(), "");
 
   // Without a selection (an emptied list) the last detail stays.
-  w.Model().bank.dxTreeListQueryEntrust.Rows.clear();
+  w.Model().bank.query.orders.Rows.clear();
   w.SyncFromModel();
   w.AsSessionHost().QueryEntrustListClick();
   EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
@@ -277,20 +277,20 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
   for (const Case& c : cases) {
     op.ClientKindText = c.rights;
     TfrmMain& w = Open();
-    EXPECT_FALSE(w.PageShown("TabsCombineEntrust")) << c.rights;
+    EXPECT_FALSE(w.PageShown(FramePage::AgentTicket)) << c.rights;
     const std::string info = G("1|7|代理信息|\r\n") + "2||10002|" + G("李四") + "|" +
                              ScrambleStoredText("222222", 234567) + "|\r\n";
     w.HandleAnswerData(testing::AnswerPacket(5420, info), 0);
-    EXPECT_EQ(w.PageShown("TabsCombineEntrust"), c.agent) << c.rights;
-    EXPECT_EQ(w.Model().agent.TabsCombineEntrust.Visible, c.agent) << c.rights;
+    EXPECT_EQ(w.PageShown(FramePage::AgentTicket), c.agent) << c.rights;
+    EXPECT_EQ(w.Model().agent.page.Visible, c.agent) << c.rights;
     // The holdings page's client combo starts with the logged-in client; the agent picks another.
-    ComboItems& holdClient = w.Model().bank.CboQueryHoldClientId;
+    ComboItems& holdClient = w.Model().bank.query.holdingClient;
     ASSERT_EQ(holdClient.Items.size(), 2u) << c.rights;
     EXPECT_EQ(holdClient.Items[0], "10001 " + G("张三"));
     holdClient.ItemIndex = 1;
 
     w.Model().ActivePage = "TabsHold";
-    w.Model().bank.tsQueryHold.Visible = false;
+    w.Model().bank.query.holdingsSplit.Visible = false;
     const std::size_t before = link.sent.size();
     w.HandleAnswerData(testing::AnswerPacket(5300, Row({{0, "1000"}, {1, "900"}, {3, "5000"}, {4, "100"}}, 14)), 0);
     ASSERT_EQ(link.sent.size(), before + 1) << c.rights << w.StatusText();
@@ -340,8 +340,8 @@ TEST_F(TicketWiringWindow, QuickCodeDigitInTheQueryCodeBoxesExpands) {
   TfrmMain& w = Open();
   w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   const QueryPageState& s = w.Queries().Pages().State();
-  for (auto [page, name, filter] : {std::tuple{"TabsQueryEntrust", "EdtQueryEntrustCode", &s.EntrustCode},
-                                    std::tuple{"TabsQueryReal", "EdtQueryBusinCode", &s.BusinCode}}) {
+  for (auto [page, name, filter] : {std::tuple{FramePage::OrderQuery, "EdtQueryEntrustCode", &s.EntrustCode},
+                                    std::tuple{FramePage::FillQuery, "EdtQueryBusinCode", &s.BusinCode}}) {
     auto* code = w.Page(page)->findChild<QLineEdit*>(name);
     ASSERT_NE(code, nullptr) << name;
     code->setText("1");

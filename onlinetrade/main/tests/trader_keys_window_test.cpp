@@ -58,10 +58,10 @@ class TraderKeysWindow : public ::testing::Test, protected testing::WindowBackEn
   static QWidget* Shown(QWidget* page) {
     return qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->currentWidget();
   }
-  QWidget* ShownPage() const { return Shown(window->Page("TabsEntrust")); }
-  QWidget* ShownTicket() const { return Shown(window->Page("TabsNormalEntrust")); }
+  QWidget* ShownPage() const { return Shown(window->Page(FramePage::Tickets)); }
+  QWidget* ShownTicket() const { return Shown(window->Page(FramePage::NormalTicket)); }
   template <class W>
-  W* Find(const char* page, const char* name) {
+  W* Find(FramePage page, const char* name) {
     W* w = window->Page(page)->findChild<W*>(name);
     EXPECT_NE(w, nullptr) << name;
     return w;
@@ -81,7 +81,7 @@ class TraderKeysWindow : public ::testing::Test, protected testing::WindowBackEn
   }
   // One pre-entered order typed into the page's ticket in the field order and stored.
   void StorePreEnteredOrder(const sim::deltrex::Contract& c) {
-    const char* page = "TabsPreEntrust";
+    const FramePage page = FramePage::PreEntered;
     TypeInto(Find<QLineEdit>(page, "EdtPreEntrustCode"), c.code.c_str());
     TypeInto(Find<QComboBox>(page, "ComboBoxPreEntrustBs"), "1");
     Pump();
@@ -116,9 +116,9 @@ class TraderKeysWindow : public ::testing::Test, protected testing::WindowBackEn
   }
   // Every stored order chosen and sent, the answers pumped.
   void SendEveryPreEnteredOrder() {
-    auto* all = Find<QPushButton>("TabsPreEntrust", "btnSelectAll");
+    auto* all = Find<QPushButton>(FramePage::PreEntered, "btnSelectAll");
     if (all->text() == QString::fromUtf8("全部选中")) QTest::mouseClick(all, Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>("TabsPreEntrust", "btnSingelSend"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(FramePage::PreEntered, "btnSingelSend"), Qt::LeftButton);
     Pump();
     window->SyncFromModel();
   }
@@ -133,14 +133,14 @@ TEST_F(TraderKeysWindow, APageKeyAfterAPauseIsOneQueryAndNoBox) {
   TfrmMain& w = LoggedIn();
   struct Case {
     Qt::Key key;
-    const char* page;
+    FramePage page;
     int function;
-  } cases[] = {{Qt::Key_F4, "TabsQueryEntrust", 5301}, {Qt::Key_F6, "TabsQueryReal", 5302},
-               {Qt::Key_F7, "TabsHold", 5300},         {Qt::Key_F3, "TabsEntrust", 5301},
-               {Qt::Key_F6, "TabsQueryReal", 5302},    {Qt::Key_Escape, "TabsEntrust", 5301},
-               {Qt::Key_F5, "TabsEntrust", 5301}};
+  } cases[] = {{Qt::Key_F4, FramePage::OrderQuery, 5301}, {Qt::Key_F6, FramePage::FillQuery, 5302},
+               {Qt::Key_F7, FramePage::FundsAndHoldings, 5300},         {Qt::Key_F3, FramePage::Tickets, 5301},
+               {Qt::Key_F6, FramePage::FillQuery, 5302},    {Qt::Key_Escape, FramePage::Tickets, 5301},
+               {Qt::Key_F5, FramePage::Tickets, 5301}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.page);
+    SCOPED_TRACE(PageObjectName(c.page));
     const std::size_t from = link.sent.size();
     PressAfterAPause(c.key);
     EXPECT_EQ(ShownPage(), w.Page(c.page));
@@ -149,11 +149,11 @@ TEST_F(TraderKeysWindow, APageKeyAfterAPauseIsOneQueryAndNoBox) {
     EXPECT_EQ(testing::FakeLink::FunctionOf(link.sent.back()), c.function);
     Pump();
   }
-  EXPECT_EQ(ShownTicket(), w.Page("TabsNormalEntrust"));
+  EXPECT_EQ(ShownTicket(), w.Page(FramePage::NormalTicket));
   const std::size_t from = link.sent.size();
   ticks += 100;
   QTest::keyClick(&w, Qt::Key_F4);
-  EXPECT_EQ(ShownPage(), w.Page("TabsEntrust"));
+  EXPECT_EQ(ShownPage(), w.Page(FramePage::Tickets));
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "你查询的频率太快了，请减慢按键速度！");
   EXPECT_EQ(link.sent.size(), from);
@@ -167,23 +167,23 @@ TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay
   TfrmMain& w = LoggedIn();
   PressAfterAPause(Qt::Key_F9);
   Pump();
-  ASSERT_EQ(ShownPage(), w.Page("TabsPreEntrust"));
+  ASSERT_EQ(ShownPage(), w.Page(FramePage::PreEntered));
   StorePreEnteredOrder(dalian);
   StorePreEnteredOrder(dalian);
   ASSERT_EQ(w.Model().ticket.pre.rows.Rows.size(), 2u) << w.StatusText();
   SendEveryPreEnteredOrder();
-  EXPECT_EQ(ShownPage(), w.Page("TabsEntrust")) << w.StatusText();
-  EXPECT_EQ(ShownTicket(), w.Page("TabsNormalEntrust"));
+  EXPECT_EQ(ShownPage(), w.Page(FramePage::Tickets)) << w.StatusText();
+  EXPECT_EQ(ShownTicket(), w.Page(FramePage::NormalTicket));
   EXPECT_EQ(book.Orders().size(), 2u) << w.StatusText();
 
   PressAfterAPause(Qt::Key_F9);
   Pump();
-  ASSERT_EQ(ShownPage(), w.Page("TabsPreEntrust"));
-  auto* up = Find<QLabel>("TabsPreEntrust", "lblUpLimitedPre");
+  ASSERT_EQ(ShownPage(), w.Page(FramePage::PreEntered));
+  auto* up = Find<QLabel>(FramePage::PreEntered, "lblUpLimitedPre");
   w.Model().ticket.pre.upLimit.Text.clear();
   w.SyncFromModel();
-  TypeInto(Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode"), dalian.code.c_str());
-  TypeInto(Find<QComboBox>("TabsPreEntrust", "ComboBoxPreEntrustBs"), "1");
+  TypeInto(Find<QLineEdit>(FramePage::PreEntered, "EdtPreEntrustCode"), dalian.code.c_str());
+  TypeInto(Find<QComboBox>(FramePage::PreEntered, "ComboBoxPreEntrustBs"), "1");
   Pump();
   w.SyncFromModel();
   EXPECT_FALSE(up->text().isEmpty()) << "the code check's answer reached the pre-entered ticket";
@@ -197,10 +197,10 @@ TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay
   ASSERT_TRUE(stay->isChecked());
   PressAfterAPause(Qt::Key_F9);
   Pump();
-  Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode")->clear();
+  Find<QLineEdit>(FramePage::PreEntered, "EdtPreEntrustCode")->clear();
   StorePreEnteredOrder(dalian);
   SendEveryPreEnteredOrder();
-  EXPECT_EQ(ShownPage(), w.Page("TabsPreEntrust")) << w.StatusText();
+  EXPECT_EQ(ShownPage(), w.Page(FramePage::PreEntered)) << w.StatusText();
   EXPECT_EQ(w.Model().ActivePage, "TabsPreEntrust");
 }
 
@@ -248,9 +248,9 @@ TEST_F(TraderKeysWindow, ThePriceIsCheckedWhenTheAmountIsEnteredAfterIt) {
 
   PressAfterAPause(Qt::Key_F9);
   Pump();
-  auto* prePrice = Find<QWidget>("TabsPreEntrust", "EdtPreEntrustPrice");
-  auto* preAmount = Find<QWidget>("TabsPreEntrust", "EdtPreEntrustAmount");
-  TypeInto(Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode"), dalian.code.c_str());
+  auto* prePrice = Find<QWidget>(FramePage::PreEntered, "EdtPreEntrustPrice");
+  auto* preAmount = Find<QWidget>(FramePage::PreEntered, "EdtPreEntrustAmount");
+  TypeInto(Find<QLineEdit>(FramePage::PreEntered, "EdtPreEntrustCode"), dalian.code.c_str());
   TypeInto(prePrice, QString::number(dalian.last).toLatin1().constData());
   Pump();
   QTest::keyClick(prePrice, Qt::Key_Tab);
@@ -302,16 +302,16 @@ TEST_F(TraderKeysWindow, ANewCodeOverAKeptOrderIsJudgedByItsOwnLimits) {
   // The pre-entered ticket: the new code's price typed before its check is answered.
   PressAfterAPause(Qt::Key_F9);
   Pump();
-  auto* code = Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustCode");
+  auto* code = Find<QLineEdit>(FramePage::PreEntered, "EdtPreEntrustCode");
   TypeInto(code, first.code.c_str());
   QTest::keyClick(code, Qt::Key_Tab);
   Pump();
   ASSERT_FALSE(w.Model().ticket.pre.downLimit.Text.empty());
   code->selectAll();
   TypeInto(code, second.code.c_str());
-  EXPECT_TRUE(Find<QLabel>("TabsPreEntrust", "lblDownLimitedPre")->text().isEmpty());
+  EXPECT_TRUE(Find<QLabel>(FramePage::PreEntered, "lblDownLimitedPre")->text().isEmpty());
   for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // to the price
-  auto* price = Find<QLineEdit>("TabsPreEntrust", "EdtPreEntrustPrice");
+  auto* price = Find<QLineEdit>(FramePage::PreEntered, "EdtPreEntrustPrice");
   ASSERT_EQ(QApplication::focusWidget(), price);
   QTest::keyClicks(price, QString::number(second.last, 'f', 0));
   QTest::keyClick(price, Qt::Key_Tab);
@@ -376,7 +376,7 @@ TEST_F(TraderKeysWindow, DatesAreTheServersTradingDay) {
   PressAfterAPause(Qt::Key_F8);
   Pump();
   ticks += 3000;
-  QTest::mouseClick(Find<QPushButton>("TabsCurrent", "BtnQueryCurrent"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(FramePage::CashFlow, "BtnQueryCurrent"), Qt::LeftButton);
   std::string journal;
   for (const std::string& p : link.sent)
     if (testing::FakeLink::FunctionOf(p) == 5304) journal = testing::FakeLink::BodyOf(p);
@@ -438,13 +438,13 @@ TEST_F(TraderKeysWindow, EnterPlacesTheOrderAndItsReturnKeepsTheRow) {
   for (int field : {entrust_row::PriceType, entrust_row::ArbiCode, entrust_row::WeaveType})
     EXPECT_EQ(GetField(updated, field), GetField(listed, field)) << field;
 
-  w.Model().system.MemoSystemInfo.Text = "earlier";
+  w.Model().system.info.Text = "earlier";
   const std::string notice = plat::Utf8ToGbk("今日休市提前") + "|x|";
   w.ReturnsOfBackEnd().DirectDatagram(sim::deltrex::ReturnSegment('8', notice), plat::kLoopbackAddress, 7000);
   w.SyncFromModel();
   EXPECT_EQ(w.findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "今日休市提前");
-  EXPECT_EQ(ShownPage(), w.Page("TabSConfig"));
-  EXPECT_EQ(Shown(w.Page("TabSLogin")), w.Page("TabSLogin"));
+  EXPECT_EQ(ShownPage(), w.Page(FramePage::Settings));
+  EXPECT_EQ(Shown(w.Page(FramePage::LoginInfo)), w.Page(FramePage::LoginInfo));
 }
 
 // A fill pushed for an order the back end never listed is not shown as a fill; the fill of an
@@ -500,18 +500,19 @@ TEST_F(TraderKeysWindow, AFillIsListedOnlyForAnOrderTheBackEndHasListed) {
 TEST_F(TraderKeysWindow, ACodeRetypedBeforeItsCheckIsAnsweredGetsNoOldLimits) {
   struct Ticket {
     Qt::Key key;
-    const char *page, *code, *down, *up;
+    FramePage page;
+    const char *code, *down, *up;
     bool leave;   // the new code's field left at once
   };
   const sim::deltrex::Contract& first = ContractOn('1');
   const sim::deltrex::Contract& second = ContractOn('2');
   TfrmMain& w = LoggedIn();
-  const char *normal = "TabsNormalEntrust", *pre = "TabsPreEntrust";
+  const FramePage normal = FramePage::NormalTicket, pre = FramePage::PreEntered;
   for (const Ticket& t : {Ticket{Qt::Key_F3, normal, "ComboBoxNormalEntrustCode", "lblDownLimited", "lblUpLimited", false},
                           Ticket{Qt::Key_F3, normal, "ComboBoxNormalEntrustCode", "lblDownLimited", "lblUpLimited", true},
                           Ticket{Qt::Key_F9, pre, "EdtPreEntrustCode", "lblDownLimitedPre", "lblUpLimitedPre", false},
                           Ticket{Qt::Key_F9, pre, "EdtPreEntrustCode", "lblDownLimitedPre", "lblUpLimitedPre", true}}) {
-    SCOPED_TRACE(std::string(t.page) + (t.leave ? " left" : ""));
+    SCOPED_TRACE(std::string(PageObjectName(t.page)) + (t.leave ? " left" : ""));
     PressAfterAPause(t.key);
     Pump();
     auto* code = Find<QWidget>(t.page, t.code);

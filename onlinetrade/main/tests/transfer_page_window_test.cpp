@@ -54,7 +54,7 @@ class TransferPageWindow : public ::testing::Test, protected testing::WindowBack
   // The window with the transfer page in front, its first queries answered.
   TfrmMain& OpenTransferPage() {
     TfrmMain& w = OpenWithEveryPage();
-    EXPECT_TRUE(testing::BringToFront(w.Page("TabsBankZz")));
+    EXPECT_TRUE(testing::BringToFront(w.Page(FramePage::BankTransfer)));
     Pump();
     w.SyncFromModel();
     return w;

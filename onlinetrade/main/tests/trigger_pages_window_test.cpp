@@ -43,23 +43,23 @@ class TriggerPagesWindow : public testing::OfflineWindowTest {
 TEST_F(TriggerPagesWindow, ThePagesAndTheHoldingsButtonFollowTheRights) {
   TfrmMain& w = Open();
   struct Page {
-    const char* page;
+    FramePage page;
     std::vector<const char*> buttons;
   } pages[] = {
-      {"TabsPriceSpringEntrust",
+      {FramePage::PriceTrigger,
        {"btnPriceSpringEntrustAdd", "btnPriceSpringEntrustModi", "btnPriceSpringEntrustDetail",
         "btnPriceSpringEntrustWithdrw"}},
-      {"TabsBusinSpringEntrust", {"btnBusinSpringEntrustAdd", "btnBusinSpringEntrustDetail", "BtnBusinSpringEntrustWotdrw"}},
-      {"TabsArbitrageEntrust",
+      {FramePage::FillTrigger, {"btnBusinSpringEntrustAdd", "btnBusinSpringEntrustDetail", "BtnBusinSpringEntrustWotdrw"}},
+      {FramePage::Arbitrage,
        {"btnArbitrageEntrustAdd", "btnArbitrageEntrustModi", "btnArbitrageEntrustCancel", "btnArbitrageEntrustDetail"}},
   };
   for (const Page& p : pages) {
     for (const char* name : p.buttons) EXPECT_NE(w.Page(p.page)->findChild<QPushButton*>(name), nullptr) << name;
   }
-  EXPECT_TRUE(w.PageShown("TabsPriceSpringEntrust"));
-  EXPECT_TRUE(w.PageShown("TabsBusinSpringEntrust"));
-  EXPECT_FALSE(w.PageShown("TabsArbitrageEntrust"));
-  EXPECT_EQ(w.Page("TabsBusinSpringEntrust")->findChild<QPushButton*>("btnBusinSpringEntrustModi"), nullptr);
+  EXPECT_TRUE(w.PageShown(FramePage::PriceTrigger));
+  EXPECT_TRUE(w.PageShown(FramePage::FillTrigger));
+  EXPECT_FALSE(w.PageShown(FramePage::Arbitrage));
+  EXPECT_EQ(w.Page(FramePage::FillTrigger)->findChild<QPushButton*>("btnBusinSpringEntrustModi"), nullptr);
   auto* button = w.findChild<QPushButton*>("btnPriceSpring");
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isHidden());
@@ -69,8 +69,8 @@ TEST_F(TriggerPagesWindow, ThePagesAndTheHoldingsButtonFollowTheRights) {
 
   op.ClientKindText = "1";
   TfrmMain& without = Open();
-  EXPECT_FALSE(without.PageShown("TabsPriceSpringEntrust"));
-  EXPECT_FALSE(without.PageShown("TabsBusinSpringEntrust"));
+  EXPECT_FALSE(without.PageShown(FramePage::PriceTrigger));
+  EXPECT_FALSE(without.PageShown(FramePage::FillTrigger));
   EXPECT_TRUE(without.findChild<QPushButton*>("btnPriceSpring")->isHidden());
 }
 
@@ -88,7 +88,7 @@ TEST_F(TriggerPagesWindow, APriceTriggerTypedIntoTheDialogIsSent) {
     form.findChild<QPushButton*>("BtnStopEntrust")->click();
     return plat::mrCancel;
   });
-  w.Page("TabsPriceSpringEntrust")->findChild<QPushButton*>("btnPriceSpringEntrustAdd")->click();
+  w.Page(FramePage::PriceTrigger)->findChild<QPushButton*>("btnPriceSpringEntrustAdd")->click();
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(boxes.count(), 0u);
@@ -118,12 +118,12 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
       hands = amount->text().toStdString();
     return plat::mrCancel;
   });
-  w.Page("TabsBusinSpringEntrust")->findChild<QPushButton*>("btnBusinSpringEntrustAdd")->click();
-  w.Page("TabsArbitrageEntrust")->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
+  w.Page(FramePage::FillTrigger)->findChild<QPushButton*>("btnBusinSpringEntrustAdd")->click();
+  w.Page(FramePage::Arbitrage)->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
   TCustomNewList* list = w.List("dxTreeListHoldsInfo");
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", G("买入"), "2", "7", "9", "9", "0", "0", "0", "0", "A3", "0", "3"})});
-  w.Model().bank.dxTreeListHoldsInfo.Rows = list->Lines();
+  w.Model().bank.query.holdings.Rows = list->Lines();
   list->SetFocusedRow(0);
   w.findChild<QPushButton*>("btnPriceSpring")->click();
   plat::SetModalFormResponder(previous);
@@ -179,7 +179,7 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", G("买入"), "0", "7", "7", "7", "0", "0", "0", "0", "A3", "0", "3"}),
                   FieldsRow({"m2705", G("卖出"), "0", "1500", "1500", "1500", "0", "0", "0", "0", "A2", "0", "2"})});
-  w.Model().bank.dxTreeListHoldsInfo.Rows = list->Lines();   // as the holdings answer leaves them
+  w.Model().bank.query.holdings.Rows = list->Lines();   // as the holdings answer leaves them
   auto columnOf = [&](int tag) {
     for (int c = 0; c < list->ColumnCount(); ++c)
       if (list->Column(c).tag == tag) return c;
@@ -208,7 +208,7 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", "3", "1", "5", "2", "0", "0", "0", "3"}),
                   FieldsRow({"m2705", "0", "0", "1,200", "0", "0", "0", "0", "2"})});
-  w.Model().bank.lstCombinehold.Rows = list->Lines();
+  w.Model().bank.query.combinedHoldings.Rows = list->Lines();
   auto columnOf = [&](int tag) {
     for (int c = 0; c < list->ColumnCount(); ++c)
       if (list->Column(c).tag == tag) return c;

@@ -104,8 +104,8 @@ struct WindowBackEnd {
   // The transfer page in front with its first bank and "01 银转期" chosen as the user chooses them;
   // false when a part of that is not offered.
   bool ChooseBankToFutures() {
-    if (!BringToFront(window->Page("TabsBankZz"))) return false;
-    window->Model().bank.ComboBoxBankId.ItemIndex = 0;
+    if (!BringToFront(window->Page(FramePage::BankTransfer))) return false;
+    window->Model().bank.transfer.bank.ItemIndex = 0;
     auto* direction = qobject_cast<QComboBox*>(window->Bank().BankWidget("ComboBoxBusinFlag"));
     if (!direction) return false;
     direction->setCurrentIndex(0);

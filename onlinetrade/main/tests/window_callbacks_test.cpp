@@ -77,7 +77,7 @@ class WindowCallbacks : public ::testing::Test, protected testing::WindowBackEnd
     return out;
   }
   static bool Has(const std::vector<int>& fns, int fn) { return std::find(fns.begin(), fns.end(), fn) != fns.end(); }
-  void ShowPage(const char* name) {
+  void ShowPage(FramePage name) {
     QWidget* page = window->Page(name);
     qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
     Pump();
@@ -101,7 +101,7 @@ TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
     w.SyncFromModel();
     EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
   }
-  ShowPage("TabsQueryEntrust");
+  ShowPage(FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
@@ -123,11 +123,11 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   boxes.Answer(plat::IDYES);
   const int no = Resting();
   TfrmMain& w = LoggedIn();
-  ShowPage("TabsQueryEntrust");
+  ShowPage(FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
-  SessionModel::List& orders = w.Model().bank.dxTreeListQueryEntrust;
+  SessionModel::List& orders = w.Model().bank.query.orders;
   for (std::size_t r = 0; r < orders.Rows.size(); ++r)
     if (TrimText(GetField(orders.Rows[r], 2)) == std::to_string(no)) orders.Selected = static_cast<int>(r);
   std::size_t from = link.sent.size();
@@ -143,7 +143,7 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   EXPECT_EQ(w.Model().RequestPage, "TabsQueryEntrust");
 
   // An older back end's return asks for the ticket's list while the ticket is shown.
-  ShowPage("TabsEntrust");
+  ShowPage(FramePage::Tickets);
   op.ServerVersion = "20050101";
   op.ServerAddress = "127.0.0.1";
   op.UdpServerPort = 9100;
@@ -163,7 +163,7 @@ TEST_F(WindowCallbacks, HoldingsShowTheirProfitPoints) {
   held.avg_price = last - 10 * tick;
   book.FindAccount(kClient)->holdings.push_back(held);
   TfrmMain& w = LoggedIn();
-  ShowPage("TabsHold");
+  ShowPage(FramePage::FundsAndHoldings);
   w.AsSessionHost().QueryHold();
   Pump();
   w.SyncFromModel();
@@ -186,7 +186,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   EXPECT_TRUE(w.Bank().BankWidget("LabelMovePass")->isHidden());
   EXPECT_FALSE(w.Bank().BankWidget("LabelBankPass")->isHidden());
 
-  w.Model().bank.EdtZzBalance.Text = w.Model().bank.EdtZzBalance2.Text = "100";
+  w.Model().bank.transfer.amount.Text = w.Model().bank.transfer.amountAgain.Text = "100";
   const std::size_t from = link.sent.size();
   qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
   Pump();
@@ -209,21 +209,21 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
   simSession = {};
   ASSERT_EQ(Serve(5100, "0||20001|||200001|6.1.3.0042|1|1|0|").error, '0');
   TfrmMain& w = LoggedIn();
-  const std::size_t clients = w.Model().agent.CboCombineEntrustCheckClientId.Items.size();
+  const std::size_t clients = w.Model().agent.clientCheck.client.Items.size();
   ASSERT_GE(clients, 2u) << "the back end's agent has several clients";
   auto checks = [&](std::size_t from) {
     std::vector<int> sent = SentSince(from);
     return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), 5100));
   };
   std::size_t from = link.sent.size();
-  QWidget* page = w.Page("TabsCombineEntrust");
+  QWidget* page = w.Page(FramePage::AgentTicket);
   auto* tickets = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
   tickets->setCurrentWidget(page);
   EXPECT_EQ(checks(from), 1u) << "the check starts with the page";
   for (std::size_t i = 0; i < clients; ++i) Pump();
   EXPECT_EQ(checks(from), clients) << "one check per client, each after the last answer";
   from = link.sent.size();
-  tickets->setCurrentWidget(w.Page("TabsNormalEntrust"));
+  tickets->setCurrentWidget(w.Page(FramePage::NormalTicket));
   Pump();
   EXPECT_EQ(checks(from), 0u);
 }

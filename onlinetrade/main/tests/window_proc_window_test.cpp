@@ -180,7 +180,7 @@ TEST_F(WindowProcWindow, RestoreAndCloseFromAnotherProgram) {
 
 TEST_F(WindowProcWindow, TrayModeHidesOnMinimiseAndADoubleClickShowsWindowAndGeneralForm) {
   TfrmMain& w = Open();
-  w.OptionBox("chkTray")->setChecked(true);
+  w.OptionBox(FrameOption::MinimizeToTray)->setChecked(true);
   w.show();
   w.CombinationPages().btnNewCombineEntrustClick();   // the general order form, as its button opens it
   ASSERT_NE(w.CombinationPages().GeneralFormWindow(), nullptr);
@@ -311,15 +311,15 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
   TfrmMain& w = Open();
   w.TimerState().StxtLastTradeDate = "2026-12-17";
   w.TimerState().StxtLastLoginIp = "10.0.0.8";
-  w.Model().system.MemoSystemInfo.Text = plat::Utf8ToGbk("系统维护");
+  w.Model().system.info.Text = plat::Utf8ToGbk("系统维护");
   w.SyncFromModel();
-  QWidget* page = w.Page("TabSLogin");
+  QWidget* page = w.Page(FramePage::LoginInfo);
   EXPECT_EQ(page->findChild<QLabel*>("StxtLastTradeDate")->text().toStdString(), "2026-12-17");
   EXPECT_EQ(page->findChild<QLabel*>("StxtLastLoginIp")->text().toStdString(), "10.0.0.8");
   EXPECT_EQ(page->findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "系统维护");
   // The contract information page holds the contract list the start-up asks for.
   ASSERT_NE(w.List("NewListCodeBail"), nullptr);
-  EXPECT_TRUE(w.Page("TabsBail")->isAncestorOf(w.List("NewListCodeBail")));
+  EXPECT_TRUE(w.Page(FramePage::ContractInfo)->isAncestorOf(w.List("NewListCodeBail")));
   auto* confirm = page->findChild<QCheckBox*>("ChbLoginButton");
   ASSERT_NE(confirm, nullptr);
   confirm->setChecked(!confirm->isChecked());

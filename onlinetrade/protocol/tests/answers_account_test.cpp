@@ -35,22 +35,22 @@ TEST_F(AccountAnswers, FundsRatiosAndColours) {
       {"x", "100", "", "0.00%", "", TextColor::Black, TextColor::Black},
   };
   model.ActivePage = "TabsHold";
-  model.bank.tsQueryHold.Visible = true;
+  model.bank.query.holdingsSplit.Visible = true;
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.equity) + "/" + k.margin);
-    model.bank.StxtFundRatio = {};
-    model.bank.txtexchrisk = {};
+    model.bank.funds.riskRatio = {};
+    model.bank.funds.exchangeRisk = {};
     Answer(5300, FundsRow(k.equity, k.margin, "5000", k.risk));
-    EXPECT_EQ(model.bank.StxtFundRatio.Text, k.ratio);
-    EXPECT_EQ(model.bank.txtexchrisk.Text, k.exch);
-    EXPECT_EQ(model.bank.StxtFundRatio.Color, k.ratioColor);
-    EXPECT_EQ(model.bank.txtexchrisk.Color, k.exchColor);
+    EXPECT_EQ(model.bank.funds.riskRatio.Text, k.ratio);
+    EXPECT_EQ(model.bank.funds.exchangeRisk.Text, k.exch);
+    EXPECT_EQ(model.bank.funds.riskRatio.Color, k.ratioColor);
+    EXPECT_EQ(model.bank.funds.exchangeRisk.Color, k.exchColor);
   }
-  EXPECT_EQ(model.bank.StxtHoldProfit.Text, "-10.00/-12.00");
-  EXPECT_EQ(model.bank.StxtHoldProfit.Color, TextColor::Green);
-  EXPECT_EQ(model.bank.StxtDropProfit.Color, TextColor::Red);
-  EXPECT_EQ(model.bank.StxtDropProfit_T.Text, "20.00/19.00");
-  EXPECT_EQ(model.bank.dxTreeListQueryFund.Rows.size(), 4u);
+  EXPECT_EQ(model.bank.funds.holdingProfit.Text, "-10.00/-12.00");
+  EXPECT_EQ(model.bank.funds.holdingProfit.Color, TextColor::Green);
+  EXPECT_EQ(model.bank.funds.closingProfit.Color, TextColor::Red);
+  EXPECT_EQ(model.bank.funds.totalProfit.Text, "20.00/19.00");
+  EXPECT_EQ(model.bank.query.funds.Rows.size(), 4u);
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -58,15 +58,15 @@ TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
   model.ActivePage = "TabsEntrust";
   model.GuaranteeFund = 6000;
   Answer(5300, FundsRow("1000", "900", "5000"));
-  EXPECT_EQ(model.bank.StxtCanDrawBala.Text, "0");
-  EXPECT_TRUE(model.bank.StxtFundRatio.Text.empty());
+  EXPECT_EQ(model.bank.funds.drawable.Text, "0");
+  EXPECT_TRUE(model.bank.funds.riskRatio.Text.empty());
   model.GuaranteeFund = 1000;
   Answer(5300, FundsRow("1000", "900", "5000"));
-  EXPECT_EQ(model.bank.StxtCanDrawBala.Text, "4,000.00");
+  EXPECT_EQ(model.bank.funds.drawable.Text, "4,000.00");
 
   // On the holdings page with the holdings sheet hidden the holdings follow.
   model.ActivePage = "TabsHold";
-  model.bank.tsQueryHold.Visible = false;
+  model.bank.query.holdingsSplit.Visible = false;
   model.agentOrderPageVisible = false;
   model.CombinedHoldingsOption = true;
   Answer(5300, FundsRow("1000", "900"));
@@ -74,8 +74,8 @@ TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5303, "0||10001|123456||||||1|10001|123456||1|"}));
   // An agent asks for the client chosen on the holdings page, with that client's password.
   model.agentOrderPageVisible = true;
-  model.bank.CboQueryHoldClientId.Items = {"10002 B"};
-  model.bank.CboQueryHoldClientId.ItemIndex = 0;
+  model.bank.query.holdingClient.Items = {"10002 B"};
+  model.bank.query.holdingClient.ItemIndex = 0;
   model.AgentClients = {"10001|A|123456|", "10002|B|222222|"};
   op.ServerVersion = "2006";
   op.ReadyToSend = true;
@@ -97,7 +97,7 @@ TEST_F(AccountAnswers, OrderQueryRowsShowTheirOwnCodes) {
   Pages("TabsQueryEntrust", "");
   Answer(5301, OrderRow("1", "4", "8", "3", "12345", "10") + OrderRow("2", "9", "1", "0", "0", "10") +
                    OrderRow("3", "1", "0", "2", "100", "x"));
-  const auto& rows = model.bank.dxTreeListQueryEntrust.Rows;
+  const auto& rows = model.bank.query.orders.Rows;
   ASSERT_EQ(rows.size(), 3u);
   struct Case {
     int row;
@@ -118,11 +118,11 @@ TEST_F(AccountAnswers, OrderQueryRowsShowTheirOwnCodes) {
   EXPECT_EQ(Sent()[0].first, 5506);
 
   // A further page appends and scrolls to the end.
-  model.bank.dxTreeListQueryEntrust.Tag = 1;
+  model.bank.query.orders.Tag = 1;
   state.ExchangeTimeOffsets[0] = 5;
   Answer(5301, OrderRow("4", "1", "0", "0", "0", "1"));
-  EXPECT_EQ(model.bank.dxTreeListQueryEntrust.Rows.size(), 4u);
-  EXPECT_TRUE(model.bank.dxTreeListQueryEntrust.ScrolledToEnd);
+  EXPECT_EQ(model.bank.query.orders.Rows.size(), 4u);
+  EXPECT_TRUE(model.bank.query.orders.ScrolledToEnd);
   EXPECT_EQ(model.QueryEntrustAmountTotal, 20);
   EXPECT_EQ(Sent().size(), 1u);
 }
@@ -142,7 +142,7 @@ TEST_F(AccountAnswers, OrderAnswerWithoutPageUpdatesReplaceJobsOnly) {
     EXPECT_EQ(GetField(state.PendingList[0], 8), k.left) << k.version << k.status;
     EXPECT_EQ(GetField(state.PendingList[1], 10), "0");
   }
-  EXPECT_TRUE(model.bank.dxTreeListQueryEntrust.Rows.empty());
+  EXPECT_TRUE(model.bank.query.orders.Rows.empty());
   EXPECT_TRUE(model.ticket.orders.rows.Rows.empty());
 }
 

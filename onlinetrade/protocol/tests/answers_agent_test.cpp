@@ -62,19 +62,19 @@ TEST_F(AgentAnswersTest, AgentInfoRebuildsTablesOnceAndShowsThePageByTheClientKi
   EXPECT_EQ(model.AgentClients[1], "10002|" + G("李四") + "|222222|");
   EXPECT_EQ(model.agentClientRows.size(), 2u);
   EXPECT_EQ(model.orderClientIds.Items.size(), 2u);
-  EXPECT_EQ(model.bank.cbbQueryHoldClientId1.Items, model.orderClientIds.Items);
+  EXPECT_EQ(model.bank.query.holdingClientSplit.Items, model.orderClientIds.Items);
   EXPECT_EQ(model.groupIds.Items, (StringList{"1 " + G("一组"), "2 " + G("二组")}));
   EXPECT_EQ(model.groupRows.Lines[1], "2|" + G("二组") + "|" + G("按总数下单") + "|2|");
   // A member row of a client the agent may not trade for is left out.
   EXPECT_EQ(model.GroupMembers, (StringList{"1|10002|2|"}));
-  EXPECT_EQ(model.bank.CboQueryEntrustClientId.Items[0], G("10001 王代理"));   // "2006": no "全部"
+  EXPECT_EQ(model.bank.query.orderClient.Items[0], G("10001 王代理"));   // "2006": no "全部"
   EXPECT_GT(pages.groupRedraws, 0);
 
   op.ServerVersion = "2005";
   Answer(5420, InfoBody());
   Answer(5420, InfoBody());
-  EXPECT_EQ(model.bank.CboQueryBusinClientId.Items, (StringList{G("全部"), G("10001 王代理"), G("10002 李四")}));
-  EXPECT_EQ(model.bank.CboQueryEntrustClientId.ItemIndex, 0);
+  EXPECT_EQ(model.bank.query.fillClient.Items, (StringList{G("全部"), G("10001 王代理"), G("10002 李四")}));
+  EXPECT_EQ(model.bank.query.orderClient.ItemIndex, 0);
 }
 
 TEST_F(AgentAnswersTest, GroupAndMemberAnswersKeepTheTables) {
@@ -113,8 +113,8 @@ TEST_F(AgentAnswersTest, OrderListStatusesAndFilters) {
     std::string row = std::string("88|x|1|10002|cu2701|2|1|72140.129|") + c.amount + "|1|1|" + c.filled + "|" +
                       c.cancelled + "|a|b|pos9|\r\n";
     for (int filter = 0; filter < 3; ++filter) {
-      model.agent.CheckBoxCombineHideWithdrw.Checked = filter == 1;
-      model.agent.CheckBoxCombineHideBusiness.Checked = filter == 2;
+      model.agent.orders.hideCancelled.Checked = filter == 1;
+      model.agent.orders.hideFilled.Checked = filter == 2;
       Answer(5428, row);
       bool hidden = (filter == 1 && c.hiddenByWithdrawn) || (filter == 2 && c.hiddenByFilled);
       ASSERT_EQ(model.agentOrderRows.Lines.size(), hidden ? 0u : 1u) << c.status << filter;
@@ -136,12 +136,12 @@ TEST_F(AgentAnswersTest, AgentOrderResetsTheTicketShowsItsResultWithTheListAndLo
   std::filesystem::create_directories(dir + "/10001/Log");
   timer.ProgramDir = dir;
   for (bool locked : {false, true}) {
-    model.agent.spdbtnLock.Checked = locked;
-    model.agent.EdtCombineEntrustPrice.Text = "72140";
-    model.agent.EdtCombineEntrustAmount.Text = "3";
+    model.agent.ticket.lock.Checked = locked;
+    model.agent.ticket.price.Text = "72140";
+    model.agent.ticket.amount.Text = "3";
     Answer(5426, "501|\r\n");
-    EXPECT_EQ(model.agent.EdtCombineEntrustPrice.Text.empty(), !locked);
-    EXPECT_EQ(model.agent.EdtCombineEntrustAmount.Text.empty(), !locked);
+    EXPECT_EQ(model.agent.ticket.price.Text.empty(), !locked);
+    EXPECT_EQ(model.agent.ticket.amount.Text.empty(), !locked);
   }
   EXPECT_EQ(pages.orderQueries, 2);
   EXPECT_EQ(pages.priceChecks, 2);
@@ -171,7 +171,7 @@ TEST_F(AgentAnswersTest, CancellationTextsByTicket) {
 TEST_F(AgentAnswersTest, LargestAmountsAndTheirFailure) {
   Answer(5429, "0|10001|" + G("王代理") + "|3|\r\n0|10002|" + G("李四") + "|5|\r\n");
   EXPECT_EQ(model.GroupMaxAmounts, (StringList{"10001|" + G("王代理") + "|3|", "10002|" + G("李四") + "|5|"}));
-  EXPECT_EQ(model.agent.lblMaxAmountCombine.Text, "8");
+  EXPECT_EQ(model.agent.ticket.maxHands.Text, "8");
   EXPECT_TRUE(model.maxAmountDetailVisible);
   Answer(5429, "", true, "代理小组不存在");
   EXPECT_EQ(pages.priceChanges, 1);

@@ -15,10 +15,10 @@ std::string JournalRow(std::string serial, std::string code, std::string state) 
 
 TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   Pages("TabsBankZz", "");
-  model.bank.ComboBoxBusinFlag.Text = "04 " + G("查询银行余额");
+  model.bank.transfer.direction.Text = "04 " + G("查询银行余额");
   op.FundPassword = "654321";
-  model.bank.EdtZzBalance.Text = "100";
-  model.bank.EdtTotalLimitedChN.Text = "x";
+  model.bank.transfer.amount.Text = "100";
+  model.bank.transfer.amountInWords.Text = "x";
   Answer(5402, "B0000007|\r\n");
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5404, "0||10001|123456|654321"}));
@@ -27,8 +27,8 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   EXPECT_EQ(GetField(state.PendingList[0], 2), "1");
   EXPECT_EQ(GetField(state.PendingList[0], 3), "B0000007");
   EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{"frmMainBank", "ComboBoxBankId"}));
-  EXPECT_TRUE(model.bank.EdtZzBalance.Text.empty());
-  EXPECT_TRUE(model.bank.EdtTotalLimitedChN.Text.empty());
+  EXPECT_TRUE(model.bank.transfer.amount.Text.empty());
+  EXPECT_TRUE(model.bank.transfer.amountInWords.Text.empty());
   EXPECT_EQ(host.sounds.back(), 5);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"bankChanged", "queryBankCurrents", "queryFund"}));
   EXPECT_TRUE(model.RecvRequeryFlag);
@@ -40,7 +40,7 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   EXPECT_EQ(model.statusHint.Text, "转帐请求发送成功！");
   EXPECT_EQ(model.statusHint.Color, TextColor::Green);
   EXPECT_TRUE(model.BankResultText.empty());
-  const auto& rows = model.bank.dxTreeListBankCurrents.Rows;
+  const auto& rows = model.bank.transfer.journal.Rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], "20261218|09:30:05|B0000007|" + G("查询银行余额") + "|" + G("成功") + "|100.00||B1|10001|B0000007|");
   EXPECT_EQ(GetField(rows[1], 3), "07");
@@ -61,24 +61,24 @@ TEST_F(BankAnswers, RefusedTransferShowsItsTextInABox) {
 
 TEST_F(BankAnswers, BankListKeepsEachAttributeInItsColumn) {
   op.ServerVersion = "2006";
-  model.bank.cbbFundPretype.ItemIndex = 1;
+  model.bank.withdrawal.kind.ItemIndex = 1;
   std::string banks = "B1|6222001|110101|" + G("工商银行") + "|1|0|0|083000|153000|000000|000000|0|9|\r\n" +
                       "B2|6222002|110102|" + G("建设银行") + "|1|0|0|083000|153000|000000|000000|0|0|\r\n";
   Answer(5401, banks);
-  const auto& rows = model.bank.NewListBankAccounts.Rows;
+  const auto& rows = model.bank.transfer.accounts.Rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], "B1|" + G("工商银行") + "|6222001|110101|1|0|0|083000|153000|000000|000000|0|9|");
-  EXPECT_EQ(model.bank.ComboBoxBankId.Items[1], "B2 " + G("建设银行"));
-  EXPECT_EQ(model.bank.ComboBoxBankId.ItemIndex, 0);
-  EXPECT_EQ(model.bank.edtFund_account.Text, "6222001");
+  EXPECT_EQ(model.bank.transfer.bank.Items[1], "B2 " + G("建设银行"));
+  EXPECT_EQ(model.bank.transfer.bank.ItemIndex, 0);
+  EXPECT_EQ(model.bank.withdrawal.fundAccount.Text, "6222001");
   EXPECT_TRUE(host.Called("queryGuaranteeFund"));
   Answer(5401, "");
-  EXPECT_FALSE(model.bank.PnlZz.Enabled);
+  EXPECT_FALSE(model.bank.transfer.panel.Enabled);
 
   Answer(5405, "2500.50|");
   EXPECT_EQ(model.GuaranteeFund, 2500.5);
   Answer(5404, "110101|50000.00|0|0|200000.00|\r\n");
-  EXPECT_EQ(model.bank.StxtTotalDrawLimit.Text, "200000.00");
+  EXPECT_EQ(model.bank.transfer.totalLimit.Text, "200000.00");
 }
 
 TEST_F(BankAnswers, ReservationListHidesDoneAndCancelled) {
@@ -91,13 +91,13 @@ TEST_F(BankAnswers, ReservationListHidesDoneAndCancelled) {
     std::size_t rows;
   } cases[] = {{false, false, 3}, {true, false, 2}, {false, true, 2}, {true, true, 1}};
   for (const Case& k : cases) {
-    model.bank.dxTreeListBaspeakFund.Rows.clear();
-    model.bank.chkBaspeakFundHideCancel.Checked = k.hideCancel;
-    model.bank.chkBaspeakFundHideOK.Checked = k.hideDone;
+    model.bank.withdrawal.list.Rows.clear();
+    model.bank.withdrawal.hideCancelled.Checked = k.hideCancel;
+    model.bank.withdrawal.hideDone.Checked = k.hideDone;
     Answer(5502, body);
-    EXPECT_EQ(model.bank.dxTreeListBaspeakFund.Rows.size(), k.rows) << k.hideCancel << k.hideDone;
+    EXPECT_EQ(model.bank.withdrawal.list.Rows.size(), k.rows) << k.hideCancel << k.hideDone;
   }
-  EXPECT_EQ(model.bank.dxTreeListBaspeakFund.Rows[0],
+  EXPECT_EQ(model.bank.withdrawal.list.Rows[0],
             "20261218|" + G("普通") + "|1234.56|20261219||" + G("状态") + "|r|1|B1|1||1|");
 }
 
@@ -119,12 +119,12 @@ TEST_F(BankAnswers, ReservationAnswersReQuery) {
 
 TEST_F(BankAnswers, ReservationBanks) {
   Answer(5504, "B1|" + G("工商银行") + "|6222001|\r\nB2|" + G("建设银行") + "|6222002|\r\n");
-  EXPECT_EQ(model.bank.cbbFundPreBankList.Items[0], "B1  " + G("工商银行"));
-  EXPECT_EQ(model.bank.edtFund_account.Text, "6222001");
-  model.bank.edtFund_account.Text.clear();
+  EXPECT_EQ(model.bank.withdrawal.bank.Items[0], "B1  " + G("工商银行"));
+  EXPECT_EQ(model.bank.withdrawal.fundAccount.Text, "6222001");
+  model.bank.withdrawal.fundAccount.Text.clear();
   Answer(5504, "", '1', "x");
-  EXPECT_EQ(model.bank.cbbFundPreBankList.Items.size(), 2u);
-  EXPECT_EQ(model.bank.edtFund_account.Text, "6222001");
+  EXPECT_EQ(model.bank.withdrawal.bank.Items.size(), 2u);
+  EXPECT_EQ(model.bank.withdrawal.fundAccount.Text, "6222001");
 }
 
 }  // namespace

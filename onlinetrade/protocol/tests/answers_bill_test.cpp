@@ -83,7 +83,7 @@ TEST_F(BillAnswersTest, ABillOfAnotherClientIsAskedAgainForTheChosenOne) {
   model.agentOrderPageVisible = true;
   model.AgentClients = {"10001|a|123456|", "10002|b|222222|"};
   model.reports.dailyClient = "10002 " + G("李四");
-  model.system.edtClientReportDate.Text = "20261217";
+  model.system.statementDay.Text = "20261217";
   model.reports.canQuery = false;
   Answer(5306, Page("10001", "e", "not this one"));
   auto sent = TakeSent();
@@ -98,8 +98,8 @@ TEST_F(BillAnswersTest, ABillOfAnotherClientIsAskedAgainForTheChosenOne) {
 TEST_F(BillAnswersTest, AMonthlyBillOfAnotherClientIsAskedAgainForItsMonth) {
   model.reports.dailyShown = false;
   model.reports.monthlyClient = "10002";
-  model.system.edtClientReportDate.Text = "20261217";
-  model.system.edtClientReportMomthDate.Text = "202611";
+  model.system.statementDay.Text = "20261217";
+  model.system.statementMonth.Text = "202611";
   Answer(5306, Page("10001", "e", "not this one", "202611"));
   auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);

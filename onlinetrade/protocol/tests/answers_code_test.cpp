@@ -53,10 +53,10 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
       EXPECT_EQ(model.ticket.normal.price.Hint, G("价格输入0表示按市价委托"));
     }
     EXPECT_EQ(model.ticket.normal.code.Text, k.code);
-    EXPECT_EQ(model.agent.lblAccount.Text, k.account);
+    EXPECT_EQ(model.agent.orderPageAccount.Text, k.account);
     EXPECT_EQ(op.CurrentExchType, k.exchange);
   }
-  EXPECT_EQ(model.agent.lblEnableBala.Text, "100,000.00");
+  EXPECT_EQ(model.agent.orderPageAvailable.Text, "100,000.00");
   EXPECT_EQ(model.ticket.normal.bar.limits.Text, "64800~79200");
   EXPECT_EQ(model.ticket.normal.price.Text, "72000");
   EXPECT_EQ(model.ticket.normal.priceSpin.Tag, 1000);
@@ -72,12 +72,12 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   // The user left the normal ticket: nothing changes.
   Pages("TabsEntrust", "TabsCombineEntrust", "TabsEntrust", "TabsNormalEntrust");
   Answer(5200, ContractRow("3"));
-  EXPECT_TRUE(model.agent.lblEnableBala.Text.empty());
-  EXPECT_TRUE(model.agent.lblEnableBalaCombine.Text.empty());
+  EXPECT_TRUE(model.agent.orderPageAvailable.Text.empty());
+  EXPECT_TRUE(model.agent.ticket.available.Text.empty());
   // The order query page takes it without asking for the request page.
   Pages("TabsQueryEntrust", "", "", "");
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(model.agent.lblEnableBala.Text, "100,000.00");
+  EXPECT_EQ(model.agent.orderPageAvailable.Text, "100,000.00");
   // The default lots dialog of the settings page takes it without asking for the request page.
   Pages("TabSConfig", "", "TabsHold", "");
   model.ActiveConfigPage = "TabsEntrustOrder";
@@ -96,20 +96,20 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
 
 TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
   Pages("TabsEntrust", "TabsCombineEntrust");
-  model.agent.lblCombineType.Text = G("小组");
-  model.agent.CboGroupId.Tag = 1;
+  model.agent.ticket.accountKind.Text = G("小组");
+  model.agent.ticket.group.Tag = 1;
   struct Case {
     const char* hd;
     const char* unit;
   } cases[] = {{"1 开仓", "2"}, {"2 平仓", ""}};   // field 7 is no closing unit
   for (const Case& k : cases) {
-    model.agent.ComboBoxCombineEntrustHd.Text = G(k.hd);
+    model.agent.ticket.openClose.Text = G(k.hd);
     Answer(5200, ContractRow("3", "2", "300"));
-    EXPECT_EQ(model.agent.lblCombineEntrustUnit.Text, k.unit) << k.hd;
+    EXPECT_EQ(model.agent.ticket.unit.Text, k.unit) << k.hd;
   }
-  EXPECT_EQ(model.agent.lblEnableBalaCombine.Text, "-");
-  EXPECT_EQ(model.agent.CombineMaxAmount.Text, "300");
-  EXPECT_EQ(model.agent.CombineMinAmount.Text, "2");
+  EXPECT_EQ(model.agent.ticket.available.Text, "-");
+  EXPECT_EQ(model.agent.ticket.maxOpenHands.Text, "300");
+  EXPECT_EQ(model.agent.ticket.minOpenHands.Text, "2");
 }
 
 TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
@@ -123,8 +123,8 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
       {"TabsNormalEntrust", "", &model.ticket.normal.amount, 1, 2, "11", "超出最大可委托量[10手]"},
       {"TabsNormalEntrust", "", &model.ticket.normal.amount, 3, 2, "11", ""},
       {"TabsNormalEntrust", "", &model.ticket.normal.amount, 1, 2, "10", ""},
-      {"TabsCombineEntrust", "", &model.agent.EdtCombineEntrustAmount, 0, 0, "11", "超出最大可委托量10手。"},
-      {"TabsStopEntrust", "frmStopEntrust", &model.dialogs.frmStopEntrust.EdtStopEntrustAmount, 0, 0, "11",
+      {"TabsCombineEntrust", "", &model.agent.ticket.amount, 0, 0, "11", "超出最大可委托量10手。"},
+      {"TabsStopEntrust", "frmStopEntrust", &model.dialogs.stop.amount, 0, 0, "11",
        "超出最大可委托量[10]"},
       {"TabsBatchEntrust", "", &model.ticket.batch.amount, 0, 0, "12", "超出最大可委托量[10]"},
   };
@@ -147,7 +147,7 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
     }
   }
   EXPECT_EQ(model.ticket.batch.maxAmount.Text, "10");
-  EXPECT_EQ(model.dialogs.frmStopEntrust.lblMaxAmountStop.Text, "10");
+  EXPECT_EQ(model.dialogs.stop.maxHands.Text, "10");
   // The normal ticket shows the maximum also when it does not test it.
   EXPECT_EQ(model.ticket.normal.maxAmount.Text, "10");
 }
@@ -155,51 +155,51 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
 TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
   Pages("TabsEntrust", "TabsBusinSpringEntrust");
   model.OpenDialogs = {"frmBusinSpringEntrust"};
-  BusinSpringEntrustDialogModel& d = model.dialogs.frmBusinSpringEntrust;
-  d.EdtCode.Tag = 1;
+  BusinSpringEntrustDialogModel& d = model.dialogs.fillTrigger;
+  d.code.Tag = 1;
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(d.lblUpLimited2.Text, "79200");
-  EXPECT_TRUE(d.lblUpLimited.Text.empty());
-  EXPECT_EQ(d.EdtCode.Tag, 0);
+  EXPECT_EQ(d.secondUpLimit.Text, "79200");
+  EXPECT_TRUE(d.upLimit.Text.empty());
+  EXPECT_EQ(d.code.Tag, 0);
   Answer(5200, ContractRow("3"));
-  EXPECT_EQ(d.lblUpLimited.Text, "79200");
-  EXPECT_EQ(d.MaxAmount.Text, "300");
+  EXPECT_EQ(d.upLimit.Text, "79200");
+  EXPECT_EQ(d.maxOpenHands.Text, "300");
 
-  d.EdtPrice.Tag = 1;
+  d.price.Tag = 1;
   Answer(5201, "", '1', "x");
   EXPECT_EQ(model.Focused, "frmBusinSpringEntrust.EdtLimitedPrice");
-  EXPECT_EQ(d.EdtPrice.Tag, 0);
+  EXPECT_EQ(d.price.Tag, 0);
 }
 
 TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
-  GeneralFormDialogModel& d = model.agent.frmnewCombineEntrust;
+  GeneralFormDialogModel& d = model.agent.generalForm;
   model.OpenDialogs = {"frmnewCombineEntrust"};
   model.ActivePage = "TabsHold";
-  auto& exch = d.ComboBoxExchtype;
+  auto& exch = d.exchange;
   exch.Items = {"1 " + G("郑州"), "2 " + G("大连"), "3 " + G("上海"), "4 " + G("中金")};
-  d.edtcontractcode.Text = "m2701";
-  d.edtsecondcode.Text = "M2705";
-  d.ComboBoxNewCombineEntrustHd.Text = G("1 开仓");
-  d.ComboBoxNewCombineEntrustBs.Text = G("2 卖出");
-  d.CheckField.Text = "secondcode";
+  d.code.Text = "m2701";
+  d.secondCode.Text = "M2705";
+  d.openClose.Text = G("1 开仓");
+  d.side.Text = G("2 卖出");
+  d.checkedCode.Text = "secondcode";
   Answer(5200, ContractRow("2"));
   EXPECT_EQ(exch.ItemIndex, 1);
-  EXPECT_EQ(d.edtsecondcode.Text, "m2705");
-  EXPECT_TRUE(d.Checked2.Checked);
-  EXPECT_EQ(model.agent.lblAccount.Text, "A2");
+  EXPECT_EQ(d.secondCode.Text, "m2705");
+  EXPECT_TRUE(d.secondChecked.Checked);
+  EXPECT_EQ(model.agent.orderPageAccount.Text, "A2");
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5508, "0||10001|123456|2|A2|m2701|m2705||1|2|"}));
 
-  d.PendingHint2.Text = "hint";
+  d.secondPendingHint.Text = "hint";
   Answer(5200, "", '1', "x");
-  EXPECT_FALSE(d.Checked2.Checked);
-  EXPECT_EQ(d.StatxHint.Text, "hint");
+  EXPECT_FALSE(d.secondChecked.Checked);
+  EXPECT_EQ(d.hint.Text, "hint");
 }
 
 TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {
   Pages("TabsEntrust", "TabsPriceSpringEntrust");
   model.OpenDialogs = {"frmPriceSpringEntrust"};
-  model.dialogs.frmPriceSpringEntrust.EdtPriceSpringEntrustAmount.Text = "8";
+  model.dialogs.priceTrigger.amount.Text = "8";
   Answer(5455, "5|\r\n");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "委托手数大于最大开仓量[5]！");

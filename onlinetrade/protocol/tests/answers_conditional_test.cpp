@@ -113,16 +113,16 @@ TEST_F(ConditionalAnswersTest, TheBatchListShowsAPricePastEveryIntegerAsItCame) 
 TEST_F(ConditionalAnswersTest, StopLossDefaults) {
   model.stopDefaults.codes.Items = {G("1 是"), G("0 否")};
   model.stopDefaults.codes.ItemIndex = 1;
-  model.dialogs.EdtStopEntrustCodeConfig.Text = "cu2701";
+  model.dialogs.stopDefaultsCode.Text = "cu2701";
   model.stopDefaults.amount = 3;
   Answer(5435, "0|cu2701|\r\n");
   EXPECT_EQ(model.stopCodeRows.Lines, (StringList{"cu2701|0|3|1|1|"}));
   EXPECT_EQ(model.statusHint.Text, "维护止损止盈参数成功");
-  EXPECT_TRUE(model.dialogs.EdtStopEntrustCodeConfig.Text.empty());
+  EXPECT_TRUE(model.dialogs.stopDefaultsCode.Text.empty());
   EXPECT_EQ(model.stopDefaults.amount, 1);
   EXPECT_EQ(model.stopDefaults.codes.ItemIndex, 0);
   EXPECT_FALSE(model.stopDefaults.editable);
-  model.dialogs.EdtStopEntrustCodeConfig.Text = "cu2701";
+  model.dialogs.stopDefaultsCode.Text = "cu2701";
   model.stopDefaults.lossTicks = 4;
   Answer(5435, "0|cu2701|\r\n");
   EXPECT_EQ(model.stopCodeRows.Lines, (StringList{"cu2701|1|1|4|1|"}));

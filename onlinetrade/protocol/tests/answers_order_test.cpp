@@ -65,7 +65,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   model.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
   model.ticket.normal.price.Text = "72000";
   model.ticket.normal.amount.Text = "2";
-  model.agent.lblAccount.Text = "A3";
+  model.agent.orderPageAccount.Text = "A3";
   model.ticket.normal.side.ItemIndex = 1;
   model.ticket.normal.code.TabOrder = 0;
   for (ControlState* f : {&model.ticket.normal.side, &model.ticket.normal.openClose,
@@ -76,7 +76,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   EXPECT_EQ(model.LastStatusText, "委托发送成功,委托号：77");
   EXPECT_EQ(model.CheckedCode, "cu2701") << "the code is checked again";
   EXPECT_TRUE(model.ticket.normal.price.Text.empty() && model.ticket.normal.amount.Text.empty() &&
-              model.agent.lblAccount.Text.empty());
+              model.agent.orderPageAccount.Text.empty());
   EXPECT_EQ(model.ticket.normal.side.ItemIndex, -1);
   EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
   EXPECT_EQ(model.CheckedCode, "cu2701");

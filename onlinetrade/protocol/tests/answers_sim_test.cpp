@@ -45,7 +45,7 @@ class AnswersAgainstTheBackEnd : public testing::AnswersTest, public testing::Si
 TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   Pages("TabsEntrust", "TabsCombineEntrust");
   model.AgentClients = {"20001|A|200001|", "10001|B|123456|", "10002|C|222222|"};
-  model.agent.CboCombineEntrustCheckClientId.Items = {"10001 B", "10002 C"};
+  model.agent.clientCheck.client.Items = {"10001 B", "10002 C"};
   model.AgentCheckCountdown = 1;
   auto check = [&](const std::string& client, const std::string& password) {
     return "0||" + client + "|||" + password + "|6.1.3.0042|1|1|0|";
@@ -53,12 +53,12 @@ TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   // The check button sends the selected client's check with the password in the edit.
   host.onCall = [&](const std::string& name) {
     if (name != "check") return;
-    const auto& combo = model.agent.CboCombineEntrustCheckClientId;
-    SendNow(ctx, 5100, check(FirstWord(combo.Items[combo.ItemIndex]), model.agent.EdtCombineEntrustCheckPass.Text));
+    const auto& combo = model.agent.clientCheck.client;
+    SendNow(ctx, 5100, check(FirstWord(combo.Items[combo.ItemIndex]), model.agent.clientCheck.password.Text));
   };
 
   // The other layout (password in field 4, kind "2") is refused by the back end.
-  model.agent.EdtCombineEntrustCheckPass.Text = "123456";
+  model.agent.clientCheck.password.Text = "123456";
   Send(5100, "0||10001||123456||6.1.3.0042|2|1|0|");
   EXPECT_EQ(model.statusHint.Text, "『客户校验』失败：客户校验格式错误");
   EXPECT_TRUE(model.CheckedAgentClients.empty());
@@ -66,7 +66,7 @@ TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
   Send(5100, check("10001", "123456"));
   Pump();
   EXPECT_EQ(model.CheckedAgentClients, (std::vector<std::string>{"10001", "10002"}));
-  EXPECT_FALSE(model.agent.GroupBoxCombineEntrustCheck.Visible);
+  EXPECT_FALSE(model.agent.clientCheck.panel.Visible);
   EXPECT_EQ(model.statusHint.Text, "恭喜，所有代理客户验证成功！");
 }
 
@@ -77,13 +77,13 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
 
   // The agent ticket keeps the back end's lot limits; the opening maximum is no closing unit.
   Pages("TabsEntrust", "TabsCombineEntrust");
-  model.agent.lblCombineType.Text = G("小组");
-  model.agent.CboGroupId.Tag = 1;
-  model.agent.ComboBoxCombineEntrustHd.Text = G("2 平仓");
+  model.agent.ticket.accountKind.Text = G("小组");
+  model.agent.ticket.group.Tag = 1;
+  model.agent.ticket.openClose.Text = G("2 平仓");
   Send(5200, Prefix() + fin.code + "|");
-  EXPECT_EQ(model.agent.lblCombineEntrustUnit.Text, "");
-  EXPECT_EQ(model.agent.CombineMaxAmount.Text, std::to_string(fin.max_lots));
-  EXPECT_EQ(model.agent.CombineMinAmount.Text, std::to_string(fin.min_lots));
+  EXPECT_EQ(model.agent.ticket.unit.Text, "");
+  EXPECT_EQ(model.agent.ticket.maxOpenHands.Text, std::to_string(fin.max_lots));
+  EXPECT_EQ(model.agent.ticket.minOpenHands.Text, std::to_string(fin.min_lots));
 
   Pages("TabsEntrust", "TabsNormalEntrust");
   model.ticket.normal.hedge.Checked = true;
@@ -123,8 +123,8 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   // The order shows on the query page.
   Pages("TabsQueryEntrust", "");
   Send(5301, Prefix() + "||||||||");
-  ASSERT_FALSE(model.bank.dxTreeListQueryEntrust.Rows.empty()) << model.statusHint.Text;
-  const std::string& row = model.bank.dxTreeListQueryEntrust.Rows[0];
+  ASSERT_FALSE(model.bank.query.orders.Rows.empty()) << model.statusHint.Text;
+  const std::string& row = model.bank.query.orders.Rows[0];
   EXPECT_EQ(GetField(row, 3), dalian.code);
   EXPECT_EQ(GetField(row, 4), G("买入"));
   EXPECT_EQ(GetField(row, 5), G("开仓"));
@@ -136,7 +136,7 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
   op.TradePassword = "123456";
   Pages("TabsBankZz", "");
   Send(5401, Prefix());
-  const auto& banks = model.bank.NewListBankAccounts.Rows;
+  const auto& banks = model.bank.transfer.accounts.Rows;
   ASSERT_FALSE(banks.empty()) << model.statusHint.Text;
   const std::string& bank = book.FindAccount(10001)->banks[0].id;
   EXPECT_EQ(GetField(banks[0], 0), bank);
@@ -145,21 +145,21 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
   EXPECT_EQ(GetField(banks[0], 4), "1");   // the password flag in its own column
   EXPECT_TRUE(host.Called("queryGuaranteeFund"));
 
-  model.bank.EdtClientMovePass.Text = "654321";
+  model.bank.transfer.fundPassword.Text = "654321";
   Send(5102, Prefix() + "654321|");
-  EXPECT_TRUE(model.bank.btnBankReq.Enabled);
+  EXPECT_TRUE(model.bank.transfer.send.Enabled);
   EXPECT_EQ(op.FundPassword, "654321");
 
-  model.bank.ComboBoxBusinFlag.Text = "04 " + G("查询银行余额");
+  model.bank.transfer.direction.Text = "04 " + G("查询银行余额");
   Send(5402, Prefix() + "654321||04|0|" + bank + "|");
   ASSERT_EQ(state.PendingList.size(), 1u) << model.statusHint.Text;
   EXPECT_EQ(GetField(state.PendingList[0], 0), "4");
-  EXPECT_EQ(model.bank.StxtTotalDrawLimit.Text, "200000.00");   // the account information asked at once
+  EXPECT_EQ(model.bank.transfer.totalLimit.Text, "200000.00");   // the account information asked at once
   Send(5403, Prefix());
   EXPECT_TRUE(state.PendingList.empty());
   EXPECT_EQ(model.statusHint.Text, "转帐请求发送成功！");
   EXPECT_EQ(model.statusHint.Color, TextColor::Green);
-  EXPECT_EQ(GetField(model.bank.dxTreeListBankCurrents.Rows.back(), 3), G("查询银行余额"));
+  EXPECT_EQ(GetField(model.bank.transfer.journal.Rows.back(), 3), G("查询银行余额"));
 }
 
 }  // namespace

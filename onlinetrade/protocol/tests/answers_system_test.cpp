@@ -75,7 +75,7 @@ TEST_F(SystemAnswersTest, MarginCentreCombinationCodesAndSystemInformation) {
 
   op.ProductKind = "A^B";
   Answer(5998, "0|0| |\r\n");
-  EXPECT_EQ(model.system.MemoSystemInfo.Text, "A\r\nB");
+  EXPECT_EQ(model.system.info.Text, "A\r\nB");
   EXPECT_TRUE(op.UpgradeAllowed);
   EXPECT_EQ(model.ActivePage, "TabSConfig");
   EXPECT_EQ(pages.configChanges, 1);

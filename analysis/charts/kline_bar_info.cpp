@@ -1,12 +1,12 @@
-// TTechForm's bar-info window (Panel2): the selected bar's date, change, prices, volume and
-// amount or open interest, over the main pane's scale column while the cross-hair is on.
+#include "analysis/charts/kline_bar_info.h"
+
 #include <QLabel>
 #include <QPalette>
 #include <algorithm>
 
 #include "analysis/charts/kline_header.h"
 #include "analysis/charts/quote_panel.h"
-#include "analysis/charts/tech_form_paint.h"
+#include "analysis/charts/kline_period.h"
 #include "analysis/controls/panel.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
@@ -55,18 +55,18 @@ PackedTime TradingDateOf(const TMarketData& market) {
 
 }  // namespace
 
-void TTechForm::BuildBarInfoPanel() {
-  if (Panel2 || !Handle()) return;
-  Panel2 = new TPanel(this);
-  Panel2->SetBevelOuter(bvNone);
-  Panel2->setAttribute(Qt::WA_TransparentForMouseEvents);
+void KLineBarInfo::Build() {
+  if (panel_ || !owner_) return;
+  panel_ = new TPanel(owner_);
+  panel_->SetBevelOuter(bvNone);
+  panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   QFont font("Arial");
   font.setPixelSize(12);
   auto label = [&](int number, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), Panel2);
+    auto* l = new QLabel(QString::fromUtf8(text), panel_);
     l->setFont(font);
     l->resize(kWidth - 2, kRow);
-    BarInfoLabel[number] = l;
+    labels_[number] = l;
     return l;
   };
   int top = 2;
@@ -79,73 +79,68 @@ void TTechForm::BuildBarInfoPanel() {
   }
   label(10, "股    本")->move(1, top);
   label(20, kEmpty)->hide();
-  BarInfoLabel[10]->hide();
-  for (int v = 11; v <= 19; ++v) BarInfoLabel[v]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Panel2->SetBounds(0, 0, kWidth, top + 1);   // down to Label10's top
-  Panel2->setVisible(false);
+  labels_[10]->hide();
+  for (int v = 11; v <= 19; ++v) labels_[v]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  panel_->SetBounds(0, 0, kWidth, top + 1);   // down to Label10's top
+  panel_->setVisible(false);
 }
 
-void TTechForm::PlaceBarInfoPanel() {
-  if (!Panel2) return;
-  const bool right = (attributes.property & 0x20) == 0 && (attributes.property & 0x40) != 0;
-  const int left = right ? ChartRect.right - AxisWidth + 1 : ChartRect.left + 1;
-  Panel2->SetBounds(left, ChartRect.top + kKLineTitleHeight + 17, Panel2->Width(), Panel2->Height());
+void KLineBarInfo::Place(int left, int top) {
+  if (panel_) panel_->SetBounds(left, top, panel_->Width(), panel_->Height());
 }
 
-void TTechForm::ShowBarInfoPanel(bool shown) {
-  if (shown) BuildBarInfoPanel();
-  if (!Panel2) return;
+void KLineBarInfo::Show(bool shown, int left, int top, const KLineBarInfoView& view) {
+  if (shown) Build();
+  if (!panel_) return;
   if (shown) {
-    PlaceBarInfoPanel();
-    Panel2->setVisible(true);
-    Panel2->raise();
-    UpdateBarInfoPanel();
+    Place(left, top);
+    panel_->setVisible(true);
+    panel_->raise();
+    Update(view);
   } else {
-    Panel2->setVisible(false);
+    panel_->setVisible(false);
   }
 }
 
-void TTechForm::UpdateBarInfoPanel() {
-  if (!Panel2 || !Panel2->isVisible()) return;
-  const TMarketData* market = NameEntry ? GetMarket(NameEntry->market) : nullptr;
+void KLineBarInfo::Update(const KLineBarInfoView& view) {
+  if (!panel_ || !panel_->isVisible()) return;
+  const NameTableEntry* entry = view.entry;
+  const TMarketData* market = entry ? GetMarket(entry->market) : nullptr;
   const bool futures = market && IsFuturesMarket(market->info.marketType);
-  Panel2->SetColor(ThemeColor(colour::kBackground));
-  for (const auto& row : kRows) SetColour(BarInfoLabel[row.caption], ThemeColor(colour::kCaptionText));
-  SetColour(BarInfoLabel[11], ThemeColor(colour::kCaptionText));
-  BarInfoLabel[9]->setText(QString::fromUtf8(futures ? "持    仓" : "成交金额"));
+  panel_->SetColor(ThemeColor(colour::kBackground));
+  for (const auto& row : kRows) SetColour(labels_[row.caption], ThemeColor(colour::kCaptionText));
+  SetColour(labels_[11], ThemeColor(colour::kCaptionText));
+  labels_[9]->setText(QString::fromUtf8(futures ? "持    仓" : "成交金额"));
 
-  const std::uint32_t slotCount = std::min<std::uint32_t>(SlotCount, static_cast<std::uint32_t>(SlotTimes.size()));
-  const int bar = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
-                      ? OwnBarAt(*this, SlotTimes[static_cast<std::size_t>(SelectedSlot)])
-                      : -1;
-  if (bar < 0 || !NameEntry) {
-    for (int v = 11; v <= 20; ++v) BarInfoLabel[v]->setText(kEmpty);
+  const int bar = view.bar;
+  if (bar < 0 || !entry || !view.bars) {
+    for (int v = 11; v <= 20; ++v) labels_[v]->setText(kEmpty);
     return;
   }
-  const BarRecord& own = Bars[static_cast<std::size_t>(bar)];
+  const BarRecord& own = view.bars[bar];
   std::uint32_t reference = 0;
   if (bar > 0) {
-    const BarRecord& previous = Bars[static_cast<std::size_t>(bar - 1)];
+    const BarRecord& previous = view.bars[bar - 1];
     reference = previous.close;
-    if (market && market->info.marketType == kMarketFutures && Cycle() == kCycleDay && previous.settlement != 0)
+    if (market && market->info.marketType == kMarketFutures && view.cycle == kCycleDay && previous.settlement != 0)
       reference = previous.settlement;
   }
   // Today's bar of a daily chart takes its change from the live quote.
   BarRecord changeBar = own;
-  if (Cycle() == kCycleDay && market && SameDate(TradingDateOf(*market), own.time) && market->quotes &&
-      attributes.stock.Get().index < market->instrumentCount) {
-    const RealQuote& quote = market->quotes[attributes.stock.Get().index];
+  if (view.cycle == kCycleDay && market && SameDate(TradingDateOf(*market), own.time) && market->quotes &&
+      view.instrument.index < market->instrumentCount) {
+    const RealQuote& quote = market->quotes[view.instrument.index];
     reference = quote.previousClose;
     if (quote.last) changeBar.close = quote.last;
   }
   PackedTime zoneTime = own.time;
-  ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, zoneTime);
-  const std::uint32_t divisor = DivisorOf(*NameEntry);
-  const BarInfoTexts texts = BarInfoTextsOf(own, reference, divisor, NameEntry->decimals, zoneTime, Cycle(), futures);
-  const BarInfoTexts change = BarInfoTextsOf(changeBar, reference, divisor, NameEntry->decimals, zoneTime, Cycle(), futures);
+  ShiftToZoneTime(TimeZones(), entry->market, entry->group, zoneTime);
+  const std::uint32_t divisor = entry->priceDivisor ? static_cast<std::uint32_t>(entry->priceDivisor) : 1u;
+  const BarInfoTexts texts = BarInfoTextsOf(own, reference, divisor, entry->decimals, zoneTime, view.cycle, futures);
+  const BarInfoTexts change = BarInfoTextsOf(changeBar, reference, divisor, entry->decimals, zoneTime, view.cycle, futures);
   const auto set = [this](int v, const std::string& text, int colorIndex) {
-    BarInfoLabel[v]->setText(QString::fromStdString(text));
-    SetColour(BarInfoLabel[v], Settings().colors[colorIndex]);
+    labels_[v]->setText(QString::fromStdString(text));
+    SetColour(labels_[v], Settings().colors[colorIndex]);
   };
   set(11, texts.date, ColorIndex(colour::kCaptionText));
   set(12, change.change, change.closeColor);

@@ -1,0 +1,583 @@
+#include "analysis/charts/quote_panel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "analysis/charts/draw_view.h"
+#include "analysis/controls/owner_draw_panel.h"
+#include "analysis/controls/draw_grid.h"
+#include "analysis/core/data_agent.h"
+#include "analysis/core/dbf_table.h"
+#include "analysis/core/market_registry.h"
+#include "analysis/core/normal_client.h"
+#include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
+#include "analysis/formula/paint/antialias_wrapper.h"
+#include "analysis/shell/cell_text.h"
+#include "analysis/shell/quote_items.h"
+#include "analysis/shell/tooltip.h"
+#include "platform/files.h"
+#include "platform/gdi_handles.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "platform/vkeys.h"
+
+namespace zenterm {
+
+namespace {
+
+plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
+
+// The broker names, read on the first request to show a broker queue and kept for the process.
+std::unique_ptr<TDbfTable>& BrokerTable() {
+  static std::unique_ptr<TDbfTable> table;
+  return table;
+}
+
+// Text drawing of the panel: one font and colour at a time on a transparent background.
+struct PanelPen {
+  plat::HDC dc;
+  void Use(plat::HFONT font, plat::COLORREF colour) const {
+    plat::SelectObject(dc, font);
+    plat::SetTextColor(dc, colour);
+  }
+  plat::SIZE Size(std::string_view utf8) const {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, utf8, size);
+    return size;
+  }
+  void Left(int x, int rowTop, int rowHeight, std::string_view utf8) const {
+    plat::TextOut(dc, x, rowTop + (rowHeight - Size(utf8).cy) / 2, utf8);
+  }
+  void Right(int right, int rowTop, int rowHeight, std::string_view utf8) const {
+    const plat::SIZE size = Size(utf8);
+    plat::TextOut(dc, right - size.cx, rowTop + (rowHeight - size.cy) / 2, utf8);
+  }
+};
+
+}  // namespace
+
+PanelInstrument LookUpInstrument(const STKPTR& stock) {
+  PanelInstrument found;
+  found.market = GetMarket(stock.market);
+  if (!found.market || stock.IsEmpty()) return found;
+  TMarketData& m = *found.market;
+  if (m.nameTable && stock.index < m.instrumentCount && static_cast<std::uint32_t>(stock.index) < m.capacity) {
+    found.index = stock.index;
+    found.entry = &m.nameTable[stock.index];
+    const int g = found.entry->group;
+    if (g < m.info.groupCount && g < kMaxGroups) found.group = &m.info.groups[g];
+  }
+  return found;
+}
+
+PanelSource TDrawView::MakePanelSource() const {
+  PanelSource s;
+  const STKPTR stock = attributes.stock.Get();
+  const PanelInstrument in = LookUpInstrument(stock);
+  if (!in.entry) return s;
+  s.marketType = in.MarketType();
+  s.indexGroup = in.IndexGroup();
+  s.marketIndex = in.index == 0;
+  if (in.market->quotes) s.quote = in.market->quotes[in.index];
+  s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
+  s.volumeUnit = in.entry->VolumeUnit();
+  s.decimals = in.entry->decimals;
+  if (const CDataAgent* series = MinuteSeries >= 0 ? DataAgentAt(MinuteSeries) : nullptr) {
+    s.hasDetailSeries = true;
+    s.outerVolume = series->buyVolume;
+    s.innerVolume = series->sellVolume;
+    s.turnoverSum = series->turnoverSum;
+    s.volumeSum = series->volumeSum;
+  }
+  s.hasItem13 = GetQuoteItemValue(stock, 13, &s.item13) == 1;
+  s.hasItem30 = GetQuoteItemValue(stock, 30, &s.item30) == 1;
+  return s;
+}
+
+int TDrawView::FormatPanelItem(int type, std::string& text) const {
+  return zenterm::FormatPanelItem(MakePanelSource(), type, text);
+}
+
+namespace {
+
+// Title "name(code)" centred, drawn from GBK as the name table holds it, and the line under
+// it; the title's height.
+int DrawSheetTitle(plat::HDC dc, int width, const PanelInstrument& in) {
+  const std::string title = plat::FieldToUtf8(in.entry->name, sizeof in.entry->name) + "(" +
+                            plat::FieldToUtf8(in.entry->code, sizeof in.entry->code) + ")";
+  const std::string titleGbk = plat::Utf8ToGbk(title);
+  plat::SelectObject(dc, ViewFont(0));
+  plat::SetTextColor(dc, Colour(colour::kNameText));
+  plat::SIZE titleSize{};
+  plat::GetTextExtentPoint32A(dc, titleGbk.data(), static_cast<int>(titleGbk.size()), titleSize);
+  TextOutAA(dc, (width - titleSize.cx) / 2, 2, titleGbk.data(), static_cast<int>(titleGbk.size()));
+  plat::MoveToEx(dc, 0, titleSize.cy + 4, nullptr);
+  plat::LineTo(dc, width, titleSize.cy + 4);
+  return titleSize.cy;
+}
+
+// The measures one paint of the sheet draws its rows with.
+struct SheetRowsPaint {
+  const PanelPen& pen;
+  const PanelSource& source;
+  int width;
+  int rowHeight;
+  int labelWidth;
+  int digitWidth;
+  plat::RECT* levelRowRects;   // ten slots, the bid and ask rows' rectangles for the mouse
+};
+
+void DrawSheetValue(const SheetRowsPaint& p, std::string& text, int type, int right, int y) {
+  const int colour = FormatPanelItem(p.source, type, text);
+  p.pen.Use(ViewFont(2), Colour(colour + 1));
+  p.pen.Right(right, y, p.rowHeight, text);
+}
+
+void DrawSheetRows(const SheetRowsPaint& p, const std::vector<SheetRow>& rows) {
+  const int d = p.digitWidth;
+  const int valueRight = p.labelWidth + 10 + 10 * d;
+  std::string text;
+  for (const SheetRow& row : rows) {
+    if (row.kind == SheetRow::kSeparator) {
+      plat::MoveToEx(p.pen.dc, 0, row.y, nullptr);
+      plat::LineTo(p.pen.dc, p.width, row.y);
+      continue;
+    }
+    p.pen.Use(ViewFont(1), Colour(colour::kCaptionText));
+    switch (row.kind) {
+      case SheetRow::kIndex:
+        p.pen.Left(5, row.y, p.rowHeight, row.caption);
+        DrawSheetValue(p, text, row.valueType, (p.width + 10 * d - 30) / 2, row.y);
+        break;
+      case SheetRow::kLevel:
+        p.pen.Left(5, row.y, p.rowHeight, row.caption);
+        DrawSheetValue(p, text, row.valueType, valueRight, row.y);
+        DrawSheetValue(p, text, row.volumeType, p.width - 5, row.y);
+        p.levelRowRects[row.levelSlot] = plat::RECT{0, row.y, p.width, row.y + p.rowHeight};
+        break;
+      case SheetRow::kHalf:
+        p.pen.Left(row.right ? p.width - p.labelWidth - 10 - 10 * d : 5, row.y, p.rowHeight, row.caption);
+        DrawSheetValue(p, text, row.valueType, row.right ? p.width - 5 : valueRight, row.y);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Title and rows of an instrument with a name-table entry; the sheet's height.
+int DrawSheet(plat::HDC dc, int width, const PanelInstrument& in, const PanelSource& source,
+              const VIEW_ATTR_12& attributes, plat::RECT* levelRowRects) {
+  const PanelPen pen{dc};
+  plat::SetBkMode(dc, plat::TRANSPARENT);
+  plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kGrid)));
+  plat::HPEN oldPen = plat::SelectObject(dc, linePen.get());
+  pen.Use(ViewFont(1), Colour(colour::kCaptionText));
+  const int labelWidth = pen.Size("卖一").cx;
+  const int labelHeight = pen.Size("0").cy;
+  pen.Use(ViewFont(2), Colour(colour::kCaptionText));
+  const int d = pen.Size("0").cx;
+  const int rowHeight = std::max(labelHeight, static_cast<int>(pen.Size("0").cy)) + 4;
+  const int titleHeight = DrawSheetTitle(dc, width, in);
+  int needed = 0;
+  const std::vector<SheetRow> rows =
+      LayoutQuoteSheet(attributes.detailItems, sizeof attributes.detailItems, source.marketType, source.indexGroup,
+                       FullBook(source.marketType, source.quote), titleHeight, rowHeight, needed);
+  DrawSheetRows(SheetRowsPaint{pen, source, width, rowHeight, labelWidth, d, levelRowRects}, rows);
+  plat::SelectObject(dc, oldPen);
+  return needed;
+}
+
+}  // namespace
+
+void TDrawView::PaintQuoteSheet() {
+  if (!MsgPage) return;
+  for (plat::RECT& r : levelRowRects) r = plat::RECT{};
+  const int width = std::max(1, MsgPage->Width());
+  const int height = std::max(1, MsgPage->Height());
+  plat::HDC screen = plat::GetDC(MsgPage->Handle());
+  if (!screen) return;
+  // Composed off-screen and copied in one blit: the sheet repaints on every quote.
+  plat::GdiHandle<plat::HDC> dc(plat::CreateCompatibleDC(screen));
+  plat::GdiHandle<plat::HBITMAP> bitmap(plat::CreateCompatibleBitmap(screen, width, height));
+  if (!dc || !bitmap) {
+    plat::ReleaseDC(MsgPage->Handle(), screen);
+    return;
+  }
+  plat::HBITMAP oldBitmap = plat::SelectObject(dc.get(), bitmap.get());
+  plat::HFONT oldFont = plat::SelectObject(dc.get(), ViewFont(1));
+  {
+    plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
+    const plat::RECT all{0, 0, width, height};
+    plat::FillRect(dc.get(), all, background.get());
+  }
+  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
+  int needed = sheetHeight;
+  if (in.entry) needed = DrawSheet(dc.get(), width, in, MakePanelSource(), attributes, levelRowRects);
+  plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
+  plat::SelectObject(dc.get(), oldFont);
+  plat::SelectObject(dc.get(), oldBitmap);
+  plat::ReleaseDC(MsgPage->Handle(), screen);
+  sheetHeight = needed;
+  if (in.entry && MsgPage->Height() != sheetHeight) {
+    MsgPage->SetBounds(0, 0, Panel1->Width(), sheetHeight);
+    LayoutPanel();
+  }
+}
+
+void TDrawView::LayoutPanel() {
+  if (!Panel1) return;
+  const int width = Panel1->Width();
+  MsgPage->SetBounds(0, 0, width, sheetHeight);
+  const int rowHeight = std::max(1, StringGrid1->DefaultRowHeight());
+  const int room = std::max(0, Panel1->Height() - sheetHeight);
+  StringGrid1->SetBounds(0, sheetHeight, width, room / rowHeight * rowHeight);
+  plat::PostMessage(Handle(), WM_DETAIL_SCROLL, 0, 0);
+}
+
+const TickRecord* TDrawView::Records(int& count) const {
+  count = 0;
+  const int series = TickSeries >= 0 ? TickSeries : RecentSeries;
+  if (series < 0 || !DataAgentAt(series)) return nullptr;
+  const void* items = nullptr;
+  CDataAgent::GetItems(series, items, count);
+  if (!items) count = 0;
+  return static_cast<const TickRecord*>(items);
+}
+
+int TDrawView::RecordOfRow(int row) const {
+  if (row < 1) return -1;
+  const int rows = StringGrid1->RowCount();
+  const int position = (attributes.property & 1) ? rows - row - 1 : row - 1;
+  if (bigOrderThreshold > 0) {
+    return position >= 0 && position < filteredCount ? static_cast<int>(filteredRows[position]) : -1;
+  }
+  return position >= 0 && position < records_ ? position : -1;
+}
+
+void TDrawView::FillDetailList(bool forced) {
+  if (!StringGrid1) return;
+  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+  const plat::SIZE digit = Measure(2, "0");
+  const plat::SIZE chinese = Measure(1, "芝");
+  const int rowHeight = std::max<int>(digit.cy, chinese.cy) + 6;
+  if (rowHeight != listRowHeight_) {
+    listRowHeight_ = rowHeight;
+    StringGrid1->SetDefaultRowHeight(rowHeight);
+    LayoutPanel();
+  }
+  const int d = std::max<int>(1, digit.cx);
+  const int c = std::max<int>(1, chinese.cx);
+  const int gridWidth = StringGrid1->Width();
+  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
+  const int type = in.MarketType();
+  if (brokerQueueShown && type == kMarketStockHk) {
+    StringGrid1->SetColCount(2);
+    StringGrid1->SetColWidths(0, (gridWidth - 20) / 2);
+    StringGrid1->SetColWidths(1, (gridWidth - 20) / 2);
+    StringGrid1->SetRowCount(41);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->SetOptions(StringGrid1->Options() & ~goRowSelect);
+    StringGrid1->Invalidate();
+    return;
+  }
+  const int first = std::max(3 * c, 5 * d) + d;
+  if (type == kMarketFutures) {
+    const int second = std::max(2 * c, 6 * d) + d;
+    const int third = std::max(2 * c, 5 * d) + d;
+    StringGrid1->SetColCount(5);
+    StringGrid1->SetColWidths(0, first);
+    StringGrid1->SetColWidths(1, second);
+    StringGrid1->SetColWidths(2, third);
+    StringGrid1->SetColWidths(3, third);
+    StringGrid1->SetColWidths(4, std::max(0, gridWidth - first - second - 2 * third - 20));
+  } else {
+    StringGrid1->SetColCount(3);
+    StringGrid1->SetColWidths(0, first);
+    const int rest = std::max(0, (gridWidth - first - 20) / 2);
+    StringGrid1->SetColWidths(1, rest);
+    StringGrid1->SetColWidths(2, rest);
+  }
+  StringGrid1->SetOptions(StringGrid1->Options() | goRowSelect);
+  int count = 0;
+  const TickRecord* records = Records(count);
+  records_ = count;
+  filteredCount = 0;
+  filteredRows.clear();
+  int listed = count;
+  if (bigOrderThreshold > 0) {
+    const double least = static_cast<double>(bigOrderThreshold) * (in.entry ? in.entry->VolumeUnit() : 1);
+    for (int i = 0; i < count; ++i) {
+      if (records[i].volume >= least) filteredRows.push_back(static_cast<std::uint32_t>(i));
+    }
+    filteredCount = static_cast<int>(filteredRows.size());
+    filteredCapacity = filteredRows.capacity();
+    listed = filteredCount;
+  }
+  StringGrid1->SetRowCount(listed + 1);
+  StringGrid1->SetFixedRows(listed > 0 ? 1 : 0);
+  if (!detailExpanded || forced) {
+    auto topLeft = std::move(StringGrid1->OnTopLeftChanged);
+    StringGrid1->OnTopLeftChanged = nullptr;
+    ScrollToNewest(listed > 0 ? 1 : 0);
+    StringGrid1->OnTopLeftChanged = std::move(topLeft);
+  }
+  StringGrid1->Invalidate();
+}
+
+void TDrawView::ScrollToNewest(int lessRows) {
+  const int rows = StringGrid1->RowCount();
+  if (rows < 1) return;
+  const int fixed = StringGrid1->FixedRows();
+  if (attributes.property & 1) {
+    StringGrid1->SetTopRow(fixed);
+    StringGrid1->SetRow(std::min(fixed, rows - 1));
+    return;
+  }
+  const int rowHeight = std::max(1, StringGrid1->DefaultRowHeight());
+  const int visible = std::max(1, std::min(rows, std::max(1, StringGrid1->Height() / rowHeight)) - lessRows);
+  StringGrid1->SetTopRow(std::max(fixed, rows - visible));
+  StringGrid1->SetRow(rows - 1);
+}
+
+void TDrawView::RefreshQuotePanel(bool reload) {
+  FillDetailList(reload);
+  StringGrid1->Invalidate();
+  if (PanelVisible()) PaintQuoteSheet();
+}
+
+void TDrawView::RepaintDetailGrid() { StringGrid1->Invalidate(); }
+
+void TDrawView::RefreshInfoPanel() {
+  staticLoaded = true;
+  RefreshQuotePanel(false);
+}
+
+void TDrawView::ResetDetailList() {
+  baseOpenInterestKnown = false;
+  detailExpanded = false;
+  StringGrid1->SetScrollBars(ssNone);
+  ResetDetailScroll();
+}
+
+void TDrawView::ResetDetailScroll() { ScrollToNewest(StringGrid1->FixedRows()); }
+
+void TDrawView::DetailScroll() {
+  if (brokerQueueShown || !PanelVisible() || StringGrid1->Height() <= 0 || detailExpanded) return;
+  ScrollToNewest(StringGrid1->FixedRows());
+}
+
+void TDrawView::MoveDetailSelection(plat::WORD key) {
+  const int rows = StringGrid1->RowCount();
+  const int row = StringGrid1->Row();
+  if (rows <= 2) return;
+  if (key == plat::VK_UP && row > StringGrid1->FixedRows()) StringGrid1->SetRow(row - 1);
+  if (key == plat::VK_DOWN && row < rows - 1) StringGrid1->SetRow(row + 1);
+}
+
+void TDrawView::ToggleDetailExpanded() {
+  if (brokerQueueShown) return;
+  detailExpanded = !detailExpanded;
+  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+  if (!detailExpanded) {
+    ScrollToNewest(StringGrid1->FixedRows());
+  } else {
+    AttachTickSeries();
+    FillDetailList(true);
+  }
+  StringGrid1->Invalidate();
+}
+
+void TDrawView::RequestBrokerQueue() {
+  if (!brokerQueueShown) return;
+  const STKPTR stock = attributes.stock.Get();
+  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
+  if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
+}
+
+void TDrawView::ShowbrokerClick() {
+  const STKPTR stock = attributes.stock.Get();
+  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
+  if (brokerQueueShown) {
+    brokerQueueShown = false;
+    showbroker->setText(QString::fromUtf8("显示经纪队列(&B)"));
+    FillDetailList(true);
+    return;
+  }
+  std::unique_ptr<TDbfTable>& table = BrokerTable();
+  if (!table) {
+    const std::string path = plat::MapPath(ProgramFile("..\\cfg\\Brokerlist.dbf"));
+    const bool present = plat::FileExists(path);
+    auto loaded = std::make_unique<TDbfTable>(path.c_str());
+    if (!present || !loaded->Open(false)) {
+      plat::MessageBox(Handle(),
+                       present ? "经纪商序号文件格式错误，无法显示经纪队列。  " : "经纪商序号文件丢失，无法显示经纪队列。  ",
+                       "警告", plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
+      return;
+    }
+    table = std::move(loaded);
+  }
+  brokerQueueShown = true;
+  RequestBrokerQueue();
+  showbroker->setText(QString::fromUtf8("显示成交明细(&B)"));
+  FillDetailList(true);
+  PaintQuoteSheet();
+}
+
+std::string TDrawView::GetBrokerName(int side, int row) const {
+  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
+  if (row < 1 || row > 40 || !in.entry || !in.market->extQuotes) return {};
+  const ExtQuote& ext = in.market->extQuotes[in.index];
+  const int count = side == 0 ? ext.bidCount : ext.askCount;
+  if (row > std::min(count, 40)) return {};
+  const ExtQuoteEntry& e = side == 0 ? ext.bids[row - 1] : ext.asks[row - 1];
+  TDbfTable* table = BrokerTable().get();
+  if (e.marker || e.number == 0 || !table || !table->IsOpen()) return {};
+  // Locate stops after the last number not above the one sought; only an equal number names
+  // the broker.
+  const int before = table->Locate("IDS", e.number);
+  const int candidate = before >= 0 ? before : table->GetRecordCount() - 1;
+  if (candidate < 0 || !table->GoTo(candidate)) return {};
+  const char* ids = table->GetFieldValue("IDS");
+  if (!ids || std::strtol(ids, nullptr, 10) != e.number) return {};
+  const char* name = table->GetFieldValue("BROKERNAME");
+  if (!name) return {};
+  std::string gbk(name, strnlen(name, 63));
+  while (!gbk.empty() && gbk.back() == ' ') gbk.pop_back();
+  return plat::GbkToUtf8(gbk);
+}
+
+void TDrawView::DetailListMouseMove(int x, int y) {
+  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
+  if (!brokerQueueShown || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
+  if (x <= 5 || y <= 5 || x >= StringGrid1->Width() - 5 || y >= StringGrid1->Height() - 5) return;
+  const TGridCoord cell = StringGrid1->MouseCoord(x, y);
+  if (cell.X < 0 || cell.X > 1 || cell.Y < 1) return;
+  const std::string text = GetBrokerName(cell.X, cell.Y);
+  if (!tip_) tip_ = std::make_unique<EToolTip>(Handle());
+  plat::POINT at{x, y};
+  plat::ClientToScreen(StringGrid1->Handle(), at);
+  plat::ScreenToClient(Handle(), at);
+  const int characters = static_cast<int>(plat::Utf8ToGbk(text).size());
+  tip_->Show(plat::POINT{at.x - 5 * characters, at.y - 18}, text);
+}
+
+bool TDrawView::SheetDoubleClick(int x, int y) {
+  if (!active) return false;
+  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
+  if (!in.entry || !in.market->quotes) return false;
+  for (int slot = 0; slot < 10; ++slot) {
+    const plat::RECT& r = levelRowRects[slot];
+    if (r.right <= r.left || x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+    const RealQuote& q = in.market->quotes[in.index];
+    const bool bid = slot >= 5;
+    const int level = bid ? slot - 4 : 5 - slot;
+    const std::uint32_t raw = bid ? q.bids[level - 1].price : q.asks[level - 1].price;
+    const double price = static_cast<double>(raw) / (in.entry->priceDivisor ? in.entry->priceDivisor : 1);
+    if (OnOrderPrice) OnOrderPrice(attributes.stock.Get(), price, bid ? 0 : 1);
+    return true;
+  }
+  return false;
+}
+
+void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
+  plat::HDC dc = StringGrid1->Canvas();
+  if (!dc) return;
+  {
+    plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
+    const plat::RECT wider{rect.left, rect.top, rect.right + 1, rect.bottom};
+    plat::FillRect(dc, wider, background.get());
+  }
+  if (Panel1->Height() <= sheetHeight) return;
+  plat::SetBkMode(dc, plat::TRANSPARENT);
+  const PanelPen pen{dc};
+  const STKPTR stock = attributes.stock.Get();
+  const PanelInstrument in = LookUpInstrument(stock);
+  const int type = in.MarketType();
+  if (brokerQueueShown && type == kMarketStockHk) {
+    if (row == 0) {
+      pen.Use(ViewFont(1), Colour(colour::kCaptionText));
+      DrawGridCellText(dc, rect, col == 0 ? "买队列" : "卖队列", 2);
+      return;
+    }
+    if (!in.entry || !in.market->extQuotes || col > 1) return;
+    const ExtQuote& ext = in.market->extQuotes[in.index];
+    const int count = std::min<int>(col == 0 ? ext.bidCount : ext.askCount, 40);
+    if (row > count) return;
+    const ExtQuoteEntry& e = col == 0 ? ext.bids[row - 1] : ext.asks[row - 1];
+    char text[16];
+    if (e.marker) {
+      std::snprintf(text, sizeof text, col == 0 ? "  -%i" : "  +%i", e.number);
+    } else {
+      std::snprintf(text, sizeof text, "%04d", e.number);
+    }
+    pen.Use(ViewFont(2), Colour(colour::kCaptionText));
+    DrawGridCellText(dc, rect, text, 2);
+    return;
+  }
+  if (!in.entry) return;
+  DrawTradeCell(dc, col, row, rect, in);
+  if (row > 0 && detailExpanded && StringGrid1->RowCount() > 1 && row == StringGrid1->Row()) {
+    plat::GdiHandle frame(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kChartFrame)));
+    plat::HPEN old = plat::SelectObject(dc, frame.get());
+    auto segment = [dc](int x1, int y1, int x2, int y2) {
+      plat::MoveToEx(dc, x1, y1, nullptr);
+      plat::LineTo(dc, x2, y2);
+    };
+    segment(rect.left, rect.top, rect.right, rect.top);
+    segment(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
+    if (col == 0) segment(rect.left + 1, rect.top, rect.left + 1, rect.bottom);
+    if (col == StringGrid1->ColCount() - 1) segment(rect.right - 2, rect.top, rect.right - 2, rect.bottom);
+    plat::SelectObject(dc, old);
+  }
+}
+
+void TDrawView::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in) {
+  const PanelPen pen{dc};
+  const STKPTR stock = attributes.stock.Get();
+  const int type = in.MarketType();
+  const bool futures = type == kMarketFutures;
+  const bool indexGroup = in.IndexGroup();
+  if (row == 0) {
+    pen.Use(ViewFont(1), Colour(colour::kTradeDetailHeader));
+    if (col == 0) {
+      const TimeZoneEntry& zone = TimeZones().active[stock.market % kZoneMarkets][in.entry->group % kZoneGroups];
+      DrawGridCellText(dc, rect, plat::FieldToUtf8(zone.name, sizeof zone.name), 1);
+      return;
+    }
+    static constexpr const char* kFutures[5] = {"", "价格", "现手", "仓差", "性质"};
+    const char* caption = col == 2 && indexGroup ? "现额" : (col < 5 ? kFutures[col] : "");
+    if (col >= 3 && !futures) return;
+    DrawGridCellText(dc, rect, caption, 2);
+    return;
+  }
+  int count = 0;
+  const TickRecord* records = Records(count);
+  TradeListContext context;
+  context.market = stock.market;
+  context.group = in.entry->group;
+  context.marketType = type;
+  context.indexGroup = indexGroup;
+  context.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
+  context.volumeUnit = in.entry->VolumeUnit();
+  context.decimals = in.entry->decimals;
+  context.previousClose = in.market->quotes ? in.market->quotes[in.index].previousClose : 0;
+  if (in.market->staticInfo && in.market->staticInfo[in.index].loaded) {
+    context.staticLoaded = true;
+    context.previousOpenInterest = in.market->staticInfo[in.index].previousOpenInterest;
+  }
+  const int index = RecordOfRow(row);
+  const TradeCell cell = TradeCellText(context, records, count, index, col);
+  if (cell.text.empty()) return;
+  if (cell.usedStatic) baseOpenInterestKnown = true;
+  pen.Use(ViewFont(2), cell.colour);
+  DrawGridCellText(dc, rect, cell.text, col == 0 ? 1 : 2);
+}
+
+}  // namespace zenterm
