@@ -135,7 +135,8 @@ TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
   FreshFrame();
   command.frame = frame->Handle();
   ShowPage();
-  page->pagePath = "zkpage3.ppg";
+  // In the user's folder: the close stores the page, which must not land in the working folder.
+  page->pagePath = UserFile("zkpage3.ppg");
   frame->InstallAppMessageHook();
   plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
   int questions = 0;
