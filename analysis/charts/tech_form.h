@@ -258,14 +258,11 @@ class TTechForm : public TechFormBase,
   // ---- Fields
   char Code[8] = {};                          // upper-case short code, zero-padded
   const NameTableEntry* NameEntry = nullptr;
-  plat::HCURSOR Cursors[8] = {};
   std::int32_t SelectedSlot = -1;
   plat::RECT ChartRect{};
   std::int32_t AxisWidth = 61;
   std::uint32_t ZoomLevel = kDefaultZoomLevel;
   std::int32_t FirstVisibleOverride = -1;
-  std::uint8_t PendingRecalc = 0;
-  std::uint8_t PendingFullRecalc = 0;
   std::uint8_t SpiralCalendarShown = 0;
   EDibBitmap BackBuffer;
   std::uint32_t LoadProgress = 100;
@@ -277,8 +274,6 @@ class TTechForm : public TechFormBase,
   bool ReversalOn = false;                         // 坐标反转 启用
   bool BarTableShown = false;                      // the bar table instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
-  bool PaintAttached = false;
-  bool ResizeAttached = false;
   bool InputAttached = false;
   std::string CodeLabel;                           // title code, UTF-8
 
@@ -331,6 +326,12 @@ class TTechForm : public TechFormBase,
   // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
   plat::POINT BarInfoPlace() const;
 
+  plat::HCURSOR Cursors[8] = {};
+  std::uint8_t PendingRecalc = 0;
+  std::uint8_t PendingFullRecalc = 0;
+  // Which handlers InitView has attached: nothing paints or resizes before it.
+  bool PaintAttached = false;
+  bool ResizeAttached = false;
   const CZkIndexManager* library_;
   KLineBarData data_;
   KLinePanes panes_;
