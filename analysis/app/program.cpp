@@ -69,7 +69,7 @@ int RunZenterm() {
       ~ReportGone() { UnregisterReportView(); }
     } reportGone;
     FrameConnectDialog connect(frame);
-    frame.SetConnectDialog(&connect);
+    frame.Env().connectDialog = &connect;
     if (!frame.CreateFrameWindow(true)) return 0;
     // Typing in the frame opens the keyboard wizard, a window of the frame's; it goes before the
     // frame does.

@@ -1,5 +1,5 @@
-// The K-line view's keyboard: cross-hair stepping, paging and zooming of the bar axis, the
-// instrument steps, the way back and the Delete chain.
+// The K-line view's cross-hair switch, the Delete chain and the line menu; the keys themselves
+// are in kline_key_input.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -66,13 +66,6 @@ void ColourOutputs(CZkIndex& index, int themeIndex) {
   }
 }
 
-// The first drawn output's value at the bar, NaN without one.
-double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
-  for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get())
-    if (v->Flags & VariableVisibleOutput) return v->HoldsValues() ? v->GetValue(bar) : NAN;
-  return NAN;
-}
-
 }  // namespace
 
 // ---- Helpers of the view
@@ -82,10 +75,6 @@ double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
 void TTechForm::Repaint() {
   PaintChart();
   Present();
-}
-
-void TTechForm::PostToPageWindow(plat::UINT msg, plat::WPARAM wParam) {
-  if (ownerPage) plat::PostMessage(ownerPage->Handle(), msg, wParam, reinterpret_cast<plat::LPARAM>(this));
 }
 
 void TTechForm::PostSubscribe() {
@@ -110,227 +99,7 @@ LinePalette* TTechForm::Palette() const {
 
 // ---- Keys
 
-void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) {
-  if (BarTableShown) {
-    // Only Esc: the table gives the chart back; the rest is the table's.
-    if (key != plat::VK_ESCAPE) return;
-    attributes.viewFlags &= 0x0D;
-    ShowInfoGrid(*this, false);
-    plat::SetFocus(Handle());
-    return;
-  }
-  const bool dragging = pointer_.dividerDrag != 0 || pointer_.timeDrag;
-  const bool usable = pointer_.crossHairOn && !dragging && HasBars(*this);
-  const bool modifier = (shift & (kCtrlKey | kShiftKey)) != 0;
-  switch (key) {
-    case plat::VK_RETURN:
-      ReturnKey(usable, dragging);
-      return;
-    case plat::VK_ESCAPE:
-      EscapeKey();
-      return;
-    case plat::VK_PRIOR:
-    case plat::VK_NEXT:
-      StepInstrument(key == plat::VK_NEXT ? 1 : -1);
-      return;
-    case plat::VK_END:
-    case plat::VK_HOME: {
-      if (!usable) return;
-      if (modifier) {
-        FirstVisibleOverride = key == plat::VK_END ? -1 : 0;
-        Repaint();
-        return;
-      }
-      const int first = FirstVisibleBar();
-      const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
-      const int bar = key == plat::VK_HOME ? first : std::min<int>(static_cast<int>(data_.slotCount), first + full) - 1;
-      MoveCrossHairTo(bar, 0, false);
-      return;
-    }
-    case plat::VK_LEFT:
-    case plat::VK_RIGHT:
-      if (dragging || !HasBars(*this)) return;
-      if (modifier) {
-        PageBars(key == plat::VK_LEFT ? -1 : 1, shift);
-      } else {
-        StepSelectedBar(key == plat::VK_LEFT ? -1 : 1);
-      }
-      return;
-    case plat::VK_UP:
-    case plat::VK_DOWN:
-      if (detailExpanded && PanelVisible()) {
-        MoveDetailSelection(static_cast<plat::WORD>(key));
-      } else if (HasBars(*this)) {
-        ZoomKey(key == plat::VK_UP);
-      }
-      return;
-    case plat::VK_DELETE:
-      DeleteSelected();
-      return;
-    default:
-      return;
-  }
-}
-
-// Enter: a day bar's detail page under the cross-hair, else the cross-hair (when the view lets
-// Enter toggle it), else the frame's report.
-void TTechForm::ReturnKey(bool usable, bool dragging) {
-  if (usable && IsDayCycle()) {
-    const int bar = SelectedSlot >= 0 ? SelectedSlot : Geometry().BarUnder(pointer_.crossHair.x);
-    if (bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount && static_cast<std::size_t>(bar) < data_.slotTimes.size()) {
-      PostToPageWindow(WM_PANE_SHOW + 2, data_.slotTimes[static_cast<std::size_t>(bar)]);
-      return;
-    }
-  }
-  if ((attributes.property & 0x200) && !dragging && HasBars(*this)) {
-    ToggleCrossHair(pointer_.mouse.x, pointer_.mouse.y);
-    return;
-  }
-  RepfmClick();
-}
-
-// Esc: the cross-hair off, else the overlays or the spread away, else back to the page before.
-void TTechForm::EscapeKey() {
-  if (pointer_.crossHairOn) {
-    CrossHairOff();
-    plat::SetFocus(Handle());
-  } else if (SpreadOn() || data_.overlays) {
-    const bool spread = SpreadOn();
-    RemoveOverlays();
-    LoadBars(false, false, 2);
-    if (spread) RecalcIndexes(nullptr, false);
-    Repaint();
-    PostSubscribe();
-  } else {
-    PostToPageWindow(WM_PANE_BACK, 0);
-  }
-}
-
-// Up widens the bars, Down narrows them and loads older history when the plot would not fill.
-void TTechForm::ZoomKey(bool in) {
-  if (in) {
-    if (ZoomLevel >= kZoomLevels - 1) return;
-    ++ZoomLevel;
-  } else {
-    if (ZoomLevel == 0) return;
-    --ZoomLevel;
-    if (data_.slotCount < static_cast<std::uint32_t>(FullVisibleCount(static_cast<int>(Geometry().PlotWidth() * 0.93), ZoomLevel))) {
-      LoadBars(false, true, 1);   // older history of every series
-      RecalcIndicators();
-    }
-    if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
-  }
-  // The repaint puts another bar under the cross-hair.
-  Repaint();
-  UpdateValuePanel();
-}
-
-void TTechForm::FormKeyUp(std::uint16_t key) {
-  if (BarTableShown || !pointer_.instrumentStepped) return;
-  if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
-  pointer_.instrumentStepped = false;
-  LoadInstrumentData();
-}
-
-void TTechForm::StepInstrument(int step) {
-  const STKPTR current = attributes.stock.Get();
-  STKPTR next = current;
-  if (rowList && rowList->count > 0) {
-    const int n = static_cast<int>(rowList->count);
-    rowListPos = ((rowListPos + step) % n + n) % n;
-    next = rowList->items[rowListPos];
-  } else {
-    next = step > 0 ? NextStockInBlock(static_cast<std::uint16_t>(attributes.currentBlock), current)
-                    : PrevStockInBlock(static_cast<std::uint16_t>(attributes.currentBlock), current);
-    if (next == current) {
-      if (const TMarketData* market = GetMarket(current.market))
-        next = step > 0 ? GetNextStock(current, *market) : GetPrevStock(current, *market);
-    }
-  }
-  if (next.IsEmpty() || next == current) return;
-  SetInstrument(next);
-  if (ownerPage && ownerPage->ActivePane() == this)
-    if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(next);
-  PaintQuoteSheet();
-  plat::SetFocus(Handle());
-  pointer_.instrumentStepped = true;
-}
-
-void TTechForm::PageBars(int direction, unsigned shift) {
-  const int step = PagingStep(FullVisibleCount(Geometry().PlotWidth(), ZoomLevel), shift);
-  const int pinned = Geometry().PinnedFirst();
-  int position = FirstVisibleOverride < 0 ? pinned : FirstVisibleOverride;
-  if (direction < 0) {
-    if (step > position) {
-      LoadBars(false, false, 1);   // older history of every series
-      RecalcIndicators();
-    }
-    position = position >= static_cast<int>(data_.slotCount) ? -1 : std::max(0, position - step);
-  } else {
-    position += step;
-    if (position >= pinned) position = -1;
-  }
-  FirstVisibleOverride = position;
-  Repaint();
-}
-
-void TTechForm::StepSelectedBar(int direction) {
-  const int last = static_cast<int>(data_.slotCount) - 1;
-  const bool pinned = FirstVisibleOverride < 0;
-  if (direction < 0 && SelectedSlot == 0) return;
-  if (direction > 0 && SelectedSlot == last) {
-    if (pinned) return;
-    FirstVisibleOverride = -1;
-    Repaint();
-    return;
-  }
-  const int first = FirstVisibleBar();
-  const int full = FullVisibleCount(Geometry().PlotWidth(), ZoomLevel);
-  bool scrolled = false;
-  int bar = SelectedSlot;
-  if (bar < 0 || bar < first || bar >= first + full) {
-    bar = std::min(first + full - 1, last);
-  } else {
-    bar += direction;
-    if (bar < first) {
-      FirstVisibleOverride = bar;
-      scrolled = true;
-    } else if (bar >= first + full) {
-      FirstVisibleOverride = std::max(0, bar - full + 1);
-      if (FirstVisibleOverride >= Geometry().PinnedFirst()) FirstVisibleOverride = -1;
-      scrolled = true;
-    }
-    if (scrolled) Repaint();
-  }
-  MoveCrossHairTo(bar, direction, scrolled);
-}
-
-void TTechForm::MoveCrossHairTo(int bar, int direction, bool scrolled) {
-  if (bar < 0 || static_cast<std::uint32_t>(bar) >= data_.slotCount) return;
-  int x = BarCentre(bar);
-  int y = pointer_.mouse.y;
-  if (static_cast<std::size_t>(bar) < data_.slotTimes.size()) {
-    if (SpreadOn() && panes_.primary[0]) {
-      const double v = FirstOutputValue(*panes_.primary[0], static_cast<std::uint32_t>(bar));
-      if (std::isfinite(v)) y = Geometry().MainPaneY(v);
-    } else {
-      const int own = OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(bar)]);
-      if (own >= 0 && NameEntry) y = Geometry().MainPaneY(static_cast<double>(data_.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*NameEntry));
-    }
-  }
-  if (direction != 0 && !scrolled && x == pointer_.mouse.x) {
-    // Several bars share one pixel at small zoom levels: move on by a pixel.
-    x += direction;
-    const int under = std::min(Geometry().BarUnder(x), static_cast<int>(data_.slotCount) - 1);
-    if (under == bar - direction) x += direction;
-  }
-  if (!pointer_.crossHairOn) ToggleCrossHair(x, y);
-  SelectedSlot = -1;
-  plat::POINT screen{x, y};
-  plat::ClientToScreen(Handle(), screen);
-  plat::SetCursorPos(screen.x, screen.y);
-  FormMouseMove(x, y);
-}
+void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(key, shift); }
 
 int TTechForm::ToggleCrossHair(int x, int y) {
   if (BarTableShown || !HasBars(*this)) return 0;

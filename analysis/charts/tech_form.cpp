@@ -1,6 +1,7 @@
 #include "analysis/charts/tech_form.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QMenu>
@@ -8,11 +9,17 @@
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
+#include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/user_params.h"
+#include "analysis/shell/block_steps.h"
+#include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/page_frame.h"
+#include "analysis/shell/row_list.h"
+#include "platform/msgwindow.h"
 #include "platform/input.h"
 #include "platform/keystate.h"
 #include "platform/vkeys.h"
@@ -31,6 +38,13 @@ int ReadParameter(const char* key, int def) { return plat::IniGetInt(SettingIni(
 
 std::string PaneName(const char (&field)[16]) { return plat::FieldToString(field, sizeof field); }
 
+// The first drawn output's value at the bar, NaN without one.
+double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
+  for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get())
+    if (v->Flags & VariableVisibleOutput) return v->HoldsValues() ? v->GetValue(bar) : NAN;
+  return NAN;
+}
+
 }  // namespace
 
 ChartSettings& KLineChartSettings() {
@@ -38,9 +52,102 @@ ChartSettings& KLineChartSettings() {
   return settings;
 }
 
+// The view as its keys' host.
+class TTechForm::KeyLink final : public KLineKeyHost {
+ public:
+  explicit KeyLink(TTechForm& view) : view_(view) {}
+  bool BarTableShown() const override { return view_.BarTableShown; }
+  void CloseBarTable() override {
+    view_.attributes.viewFlags &= 0x0D;
+    ShowInfoGrid(view_, false);
+    FocusView();
+  }
+  KLineGeometry Geometry() const override { return view_.Geometry(); }
+  bool IsDayCycle() const override { return view_.IsDayCycle(); }
+  bool SpreadOn() const override { return view_.SpreadOn(); }
+  bool EnterTogglesCrossHair() const override { return (view_.attributes.property & 0x200) != 0; }
+  bool DetailListShown() const override { return view_.detailExpanded && view_.PanelVisible(); }
+  void MoveDetailSelection(std::uint16_t key) override { view_.MoveDetailSelection(static_cast<plat::WORD>(key)); }
+  void Repaint() override { view_.Repaint(); }
+  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
+  void ToggleCrossHair(int x, int y) override { view_.ToggleCrossHair(x, y); }
+  void CrossHairOff() override { view_.CrossHairOff(); }
+  int CrossHairRowAt(int bar, int fallback) const override {
+    const KLineBarData& data = view_.data_;
+    if (static_cast<std::size_t>(bar) >= data.slotTimes.size()) return fallback;
+    if (view_.SpreadOn() && view_.panes_.primary[0]) {
+      const double v = FirstOutputValue(*view_.panes_.primary[0], static_cast<std::uint32_t>(bar));
+      return std::isfinite(v) ? view_.Geometry().MainPaneY(v) : fallback;
+    }
+    const int own = OwnBarAt(view_, data.slotTimes[static_cast<std::size_t>(bar)]);
+    if (own < 0 || !view_.NameEntry) return fallback;
+    const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.NameEntry);
+    return view_.Geometry().MainPaneY(close);
+  }
+  void MovePointerTo(int x, int y) override {
+    plat::POINT screen{x, y};
+    plat::ClientToScreen(view_.Handle(), screen);
+    plat::SetCursorPos(screen.x, screen.y);
+    view_.FormMouseMove(x, y);
+  }
+  void ShowDayDetail(PackedTime time) override { PostToPage(WM_PANE_SHOW + 2, time); }
+  void ShowReport() override { view_.RepfmClick(); }
+  void FocusView() override { plat::SetFocus(view_.Handle()); }
+  void DropOverlays() override {
+    const bool spread = view_.SpreadOn();
+    view_.RemoveOverlays();
+    view_.LoadBars(false, false, 2);
+    if (spread) view_.RecalcIndexes(nullptr, false);
+    view_.Repaint();
+    view_.PostSubscribe();
+  }
+  void GoBack() override { PostToPage(WM_PANE_BACK, 0); }
+  void LoadOlderBars(bool resetScroll) override {
+    view_.LoadBars(false, resetScroll, 1);
+    view_.RecalcIndicators();
+  }
+  void DeleteSelected() override { view_.DeleteSelected(); }
+  STKPTR NextInstrument(int step) override {
+    const STKPTR current = view_.attributes.stock.Get();
+    STKPTR next = current;
+    if (view_.rowList && view_.rowList->count > 0) {
+      const int n = static_cast<int>(view_.rowList->count);
+      view_.rowListPos = ((view_.rowListPos + step) % n + n) % n;
+      next = view_.rowList->items[view_.rowListPos];
+    } else {
+      const auto block = static_cast<std::uint16_t>(view_.attributes.currentBlock);
+      next = step > 0 ? NextStockInBlock(block, current) : PrevStockInBlock(block, current);
+      if (next == current) {
+        if (const TMarketData* market = GetMarket(current.market))
+          next = step > 0 ? GetNextStock(current, *market) : GetPrevStock(current, *market);
+      }
+    }
+    return next == current ? STKPTR{} : next;
+  }
+  void ShowSteppedInstrument(const STKPTR& stock) override {
+    view_.SetInstrument(stock);
+    if (view_.ownerPage && view_.ownerPage->ActivePane() == &view_)
+      if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
+    view_.PaintQuoteSheet();
+    FocusView();
+  }
+  void LoadInstrumentData() override { view_.LoadInstrumentData(); }
+
+ private:
+  void PostToPage(plat::UINT msg, plat::WPARAM wParam) {
+    if (view_.ownerPage)
+      plat::PostMessage(view_.ownerPage->Handle(), msg, wParam, reinterpret_cast<plat::LPARAM>(&view_));
+  }
+
+  TTechForm& view_;
+};
+
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library) {
+    : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library),
+      keyLink_(std::make_unique<KeyLink>(*this)),
+      keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, SelectedSlot,
+                                                                     FirstVisibleOverride, ZoomLevel})) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
@@ -230,7 +337,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       return 0;
     }
     case plat::WM_KEYUP:
-      if (InputAttached) FormKeyUp(static_cast<std::uint16_t>(wParam));
+      if (InputAttached) keys_->KeyUp(static_cast<std::uint16_t>(wParam));
       return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:

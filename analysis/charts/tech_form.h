@@ -6,9 +6,9 @@
 // The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
 // the pointer state) and wires the parts that paint and react: the chart painter and the marks
 // (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
-// (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry). Its own
-// code is spread over tech_form*.cpp and the kline_*_view.cpp, kline_keys, kline_mouse and
-// kline_menu files. GUI thread only.
+// (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry), the keys
+// (kline_key_input). Its own code is spread over tech_form*.cpp and the kline_*_view.cpp,
+// kline_keys, kline_mouse and kline_menu files. GUI thread only.
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_geometry.h"
+#include "analysis/charts/kline_key_input.h"
 #include "analysis/charts/kline_lines.h"
 #include "analysis/charts/kline_marks.h"
 #include "analysis/charts/kline_menu_items.h"
@@ -220,7 +221,7 @@ class TTechForm : public TechFormBase,
 
   // ---- Keyboard (kline_keys.cpp)
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
-  void FormKeyUp(std::uint16_t key);
+  KLineKeyInput& Keys() { return *keys_; }
   // The double click and Enter: the cross-hair on or off (an information-mine mark opens its
   // record instead). Returns 0.
   int ToggleCrossHair(int x, int y);
@@ -257,14 +258,11 @@ class TTechForm : public TechFormBase,
   // ---- Fields
   char Code[8] = {};                          // upper-case short code, zero-padded
   const NameTableEntry* NameEntry = nullptr;
-  plat::HCURSOR Cursors[8] = {};
   std::int32_t SelectedSlot = -1;
   plat::RECT ChartRect{};
   std::int32_t AxisWidth = 61;
   std::uint32_t ZoomLevel = kDefaultZoomLevel;
   std::int32_t FirstVisibleOverride = -1;
-  std::uint8_t PendingRecalc = 0;
-  std::uint8_t PendingFullRecalc = 0;
   std::uint8_t SpiralCalendarShown = 0;
   EDibBitmap BackBuffer;
   std::uint32_t LoadProgress = 100;
@@ -276,8 +274,6 @@ class TTechForm : public TechFormBase,
   bool ReversalOn = false;                         // 坐标反转 启用
   bool BarTableShown = false;                      // the bar table instead of the chart
   // Which handlers InitView has attached: nothing paints or reacts before it.
-  bool PaintAttached = false;
-  bool ResizeAttached = false;
   bool InputAttached = false;
   std::string CodeLabel;                           // title code, UTF-8
 
@@ -310,15 +306,7 @@ class TTechForm : public TechFormBase,
   void ReloadBarsKeepingView();
   void FreeSeries();
   std::uint32_t RequestId() const;
-  void PostToPageWindow(plat::UINT msg, plat::WPARAM wParam);
   void PostSubscribe();
-  void ReturnKey(bool usable, bool dragging);
-  void EscapeKey();
-  void ZoomKey(bool in);
-  void StepInstrument(int step);
-  void PageBars(int direction, unsigned shift);
-  void StepSelectedBar(int direction);
-  void MoveCrossHairTo(int bar, int direction, bool scrolled);
   bool OpenInfoMineAt(int bar);
   bool RemoveChainedSelected(int pane);
   void RemovePane(int pane);
@@ -338,6 +326,12 @@ class TTechForm : public TechFormBase,
   // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
   plat::POINT BarInfoPlace() const;
 
+  plat::HCURSOR Cursors[8] = {};
+  std::uint8_t PendingRecalc = 0;
+  std::uint8_t PendingFullRecalc = 0;
+  // Which handlers InitView has attached: nothing paints or resizes before it.
+  bool PaintAttached = false;
+  bool ResizeAttached = false;
   const CZkIndexManager* library_;
   KLineBarData data_;
   KLinePanes panes_;
@@ -345,6 +339,9 @@ class TTechForm : public TechFormBase,
   KLinePointer pointer_;
   KLineChartMenus menus_;
   KLineBarInfo barInfo_{this};
+  class KeyLink;
+  std::unique_ptr<KeyLink> keyLink_;
+  std::unique_ptr<KLineKeyInput> keys_;
 };
 
 }  // namespace zenterm

@@ -223,7 +223,6 @@ class TMarketData {
   int ClearQuotesOf(const std::function<bool(int)>& inGroups, bool writeFile);
   void CheckFreshness(int index, std::string_view sub, std::string_view suffix);
   int CountRecords(int index, std::string_view sub, std::string_view suffix, int header, int size);
-  int ReadTickFile(TickRecord* buffer, int index, int& n, std::string_view suffix);
 
   bool safeNames_ = false;
   bool loaded_ = false;

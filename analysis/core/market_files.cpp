@@ -53,6 +53,18 @@ bool BarFileOf(int kind, BarFileKind& out) {
   }
 }
 
+// n becomes min(records in the file, n) and that many are read from the start; 1 when the
+// file could be opened.
+int ReadTickRecords(const std::string& path, TickRecord* buffer, int& n) {
+  int h = FileOpen(path.c_str(), "rb");
+  if (h <= 0) return 0;
+  FileCloser closer(h);
+  std::int64_t records = FileGetSize(h) / static_cast<std::int64_t>(sizeof(TickRecord));
+  n = static_cast<int>(std::clamp<std::int64_t>(records, 0, std::max(n, 0)));
+  n = static_cast<int>(FileRead(h, buffer, sizeof(TickRecord), static_cast<std::size_t>(n)) / sizeof(TickRecord));
+  return 1;
+}
+
 }  // namespace
 
 void TMarketData::CheckFreshness(int index, std::string_view sub, std::string_view suffix) {
@@ -94,22 +106,16 @@ int TMarketData::CountMinutes(int index) {
   return CountRecords(index, kTickDir, ".trd", sizeof(MinuteFileHeader), sizeof(MinuteRecord));
 }
 
-int TMarketData::ReadTickFile(TickRecord* buffer, int index, int& n, std::string_view suffix) {
+int TMarketData::ReadTicks(TickRecord* buffer, int index, int& n) {
   if (!buffer) return 0;
-  CheckFreshness(index, kTickDir, suffix);
-  int h = FileOpen(InstrumentFile(index, kTickDir, suffix).c_str(), "rb");
-  if (h <= 0) return 0;
-  FileCloser closer(h);
-  std::int64_t records = FileGetSize(h) / static_cast<std::int64_t>(sizeof(TickRecord));
-  n = static_cast<int>(std::clamp<std::int64_t>(records, 0, std::max(n, 0)));
-  n = static_cast<int>(FileRead(h, buffer, sizeof(TickRecord), static_cast<std::size_t>(n)) / sizeof(TickRecord));
-  return 1;
+  CheckTickFile(index);
+  return ReadTickRecords(InstrumentFile(index, kTickDir, ".tik"), buffer, n);
 }
 
-int TMarketData::ReadTicks(TickRecord* buffer, int index, int& n) { return ReadTickFile(buffer, index, n, ".tik"); }
-
 int TMarketData::ReadRecentTicks(TickRecord* buffer, int index, int& n) {
-  return ReadTickFile(buffer, index, n, ".nnt");
+  if (!buffer) return 0;
+  CheckRecentTickFile(index);
+  return ReadTickRecords(InstrumentFile(index, kTickDir, ".nnt"), buffer, n);
 }
 
 int TMarketData::ReadMinutes(MinuteRecord* buffer, int index, int& n, float& buyVolume, float& sellVolume,

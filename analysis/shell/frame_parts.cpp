@@ -8,8 +8,8 @@ namespace zenterm {
 
 TFrameParts::TFrameParts(TMFrame& frame)
     : statusBar(frame, frame.Widget()), quoteRow(frame, frame.Widget()), commands(frame), frame_(frame) {
-  frame.SetStatusBar(&statusBar);
-  frame.SetQuoteRow(&quoteRow);
+  frame.Env().statusBar = &statusBar;
+  frame.Env().quoteRow = &quoteRow;
   TFrameMenus* menus = frame.Menus();
   if (!menus) return;
   menus->AddDockedBar(statusBar.Widget(), TFrameMenus::Dock::Bottom);
@@ -28,8 +28,8 @@ TFrameParts::TFrameParts(TMFrame& frame)
 }
 
 TFrameParts::~TFrameParts() {
-  frame_.SetStatusBar(nullptr);
-  frame_.SetQuoteRow(nullptr);
+  frame_.Env().statusBar = nullptr;
+  frame_.Env().quoteRow = nullptr;
   if (TFrameMenus* menus = frame_.Menus()) {
     menus->AppHint = nullptr;
     menus->WebClick = nullptr;

@@ -209,11 +209,9 @@ class TMFrame : public plat::WindowProc {
   std::unique_ptr<TMultiViewMain> AdoptPage(std::unique_ptr<TMultiViewMain> page);
   // The menus, the tool bar and their commands.
   TFrameMenus* Menus() const { return menus_.get(); }
-  void SetConnectDialog(IConnectDialog* dialog) { env_.connectDialog = dialog; }
-  // The quote row and the status bar, made once the frame's window exists.
-  void SetQuoteRow(IQuoteRow* row) { env_.quoteRow = row; }
-  void SetStatusBar(IStatusBar* bar) { env_.statusBar = bar; }
-  IStatusBar* StatusBar() const { return env_.statusBar; }
+  // The neighbours handed in; the late ones (the connect dialog, and the quote row and the
+  // status bar made once the frame's window exists) are plugged in here.
+  FrameEnv& Env() { return env_; }
   IShellCommands* Commands() const { return env_.commands; }
   ITradingKeys* TradingKeys() const { return env_.tradingKeys; }
   ITradingPanel* Trading() const { return env_.trading; }

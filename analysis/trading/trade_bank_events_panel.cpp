@@ -19,7 +19,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
   void ShowLoginReview() override {
     p_.Stops().FillReviewList();
     p_.state_ = kStateReview;
-    p_.Panel7Resize(true);
+    p_.LayOutForState(true);
   }
   void ConfirmLoginReview() override { p_.ConfirmLoginReview(); }
   void ShowProgress(std::string_view text) override { p_.LoginPage().SetStatus(text); }

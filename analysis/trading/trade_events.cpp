@@ -171,7 +171,7 @@ void TTradePanel::OnStatement(bool error, const char* payload) {
       return;
     }
     state_ = kStateStatement;
-    Panel7Resize(true);
+    LayOutForState(true);
     login_->ShowMessageFile(std::string(payload, strnlen(payload, 480)), true, 12, true);
     return;
   }
@@ -193,7 +193,7 @@ void TTradePanel::OnStatementConfirmed(bool error, const char* text) {
 void TTradePanel::WaitOnLoginPage(std::string_view text) {
   login_->SetStatus(text);
   state_ = kStateLoggedOut;
-  Panel7Resize(true);
+  LayOutForState(true);
   login_->ClearMessage();
 }
 
@@ -228,7 +228,7 @@ void TTradePanel::OnContract(bool error, const void* record) {
     LoadAccountOrders(account);
   }
   state_ = kStateOrders;
-  Panel7Resize(true);
+  LayOutForState(true);
   StartOrderQuery();
 }
 
@@ -296,7 +296,7 @@ void TTradePanel::OnLogin(bool error, const CZentrikLoginField* login) {
   WriteTradeLog('c', text);
   InitTradePanel(1);
   state_ = kStateCustomerText;
-  Panel7Resize(true);
+  LayOutForState(true);
   loginDigits_ = std::uint32_t(std::uint16_t(login->LoginFlag1 - '0')) |
                  (std::uint32_t(std::uint16_t(login->LoginFlag2 - '0')) << 16);
   const std::string file(login->CustomerFile, strnlen(login->CustomerFile, sizeof login->CustomerFile));
@@ -319,7 +319,7 @@ void TTradePanel::OnBrokerNotice(bool error) {
   }
   login_->ShowCentredText(*bytes);
   state_ = kStateNotice;
-  Panel7Resize(true);
+  LayOutForState(true);
   login_->FocusMessage();
   if (relogin_) NextStep();
 }

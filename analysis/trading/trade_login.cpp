@@ -170,7 +170,7 @@ void TTradePanel::NextStep() {
       if (!bytes) return NextStep();
       page.ShowText(*bytes);
       page.SetCaptions("认可", "不认可");
-      Panel7Resize(true);
+      LayOutForState(true);
       page.FocusMessage();
       return;
     }
@@ -204,7 +204,7 @@ void TTradePanel::NextStep() {
       page.SetNextStepCaption("确认");
       state_ = next;
       savedState_ = 0;
-      Panel7Resize(true);
+      LayOutForState(true);
       return;
     }
     default: return;

@@ -30,7 +30,7 @@ class TTradePanel::NavigationGlue : public TradeNavigationHost {
     p.state_ = state;
     if (state == kStateBankTab) p.BankPage().Open();
     if (state == kStateQueryTab) p.Queries().Open();
-    p.Panel7Resize(true);
+    p.LayOutForState(true);
     p.Stops().TabShown(state);
   }
   void RunParameters(bool optionTab) override { p.Parameters().Run(optionTab); }
@@ -59,7 +59,7 @@ void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderPanelsSwitched();
-    Panel7Resize(false);
+    LayOutForState(false);
   }
   // Keyboard ordering just turned on for the main panel while 一键下单 is ticked: one key sends.
   const bool keysNow = settings.SimpleUI == 0 && settings.KeyboardOp != 0;

@@ -153,7 +153,7 @@ TradeListViews& TTradePanel::Lists() {
   lists_ = std::make_unique<TradeListViews>(w_->Panel4, w_->Panel14);
   TradeListViews& l = *lists_;
   l.Area().pageState = [this] { return state_; };
-  l.Area().positionShare = &positionListShare;
+  l.Area().positionShare = &positionListShare_;
   WireListActions(l);
   for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
     QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
@@ -166,14 +166,14 @@ void TTradePanel::OnOrderRadioClick() {
   TradeListViews& l = Lists();
   const bool cancellable = l.CancellableOnly();
   // Each page remembers its filter: tens digit on the trading page, units digit on the order page.
-  if (state_ == kStateTrading) orderTag = (cancellable ? 10 : 0) + orderTag % 10;
-  if (state_ == kStateOrderTab) orderTag = orderTag / 10 * 10 + (cancellable ? 1 : 0);
+  if (state_ == kStateTrading) orderTag_ = (cancellable ? 10 : 0) + orderTag_ % 10;
+  if (state_ == kStateOrderTab) orderTag_ = orderTag_ / 10 * 10 + (cancellable ? 1 : 0);
   l.ShowOrders(tables.orders, cancellable);
 }
 
 void TTradePanel::FollowOrderTag() {
   if (state_ != kStateTrading && state_ != kStateOrderTab) return;
-  const bool cancellable = (state_ == kStateTrading ? orderTag / 10 : orderTag) % 10 != 0;
+  const bool cancellable = (state_ == kStateTrading ? orderTag_ / 10 : orderTag_) % 10 != 0;
   TradeListViews& l = Lists();
   if (l.CancellableOnly() == cancellable) return;
   (cancellable ? l.XPRadioButton2 : l.XPRadioButton1)->setChecked(true);
@@ -228,7 +228,7 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
   OnOrderRadioClick();
   if (state_ == kStateOrders) {
     state_ = kStateTrades;
-    Panel7Resize(true);
+    LayOutForState(true);
     StartTradeQuery();
   } else if (refreshChain_) {
     StartTradeQuery();
@@ -276,7 +276,7 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
   l.ShowTrades(tables.trades);
   if (state_ == kStateTrades) {
     state_ = kStatePositions;
-    Panel7Resize(true);
+    LayOutForState(true);
     StartPositionQuery();
   } else if (refreshChain_) {
     StartPositionQuery();

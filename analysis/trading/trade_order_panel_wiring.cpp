@@ -258,7 +258,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     orders.express = p.settings.ExpressOrder != 0;
     manual.manualOffset = p.settings.ManualOffset;
     manual.autopending1 = p.settings.Autopending1;
-    gate.intervalMs = p.queryIntervalMs;
+    gate.intervalMs = p.queryIntervalMs_;
     if (quickDeal) {
       const bool shown = p.settings.FloatUI != 0 && p.settings.QuickDeal != 0;
       QWidget* strip = quickDeal->PanelQuickDeal;
@@ -410,7 +410,7 @@ void TTradePanel::PressOrderButton(TradeCtl orderButton) {
     o.ResetAfterOrder(settings.ResetToOpen != 0, settings.ResetToNow != 0);
     if (settings.ResetUI != 0 && state_ != kStateTrading && state_ != kStateOrderTab) {
       state_ = kStateTrading;
-      Panel7Resize(false);
+      LayOutForState(false);
     }
   }
   wiring.Refresh();

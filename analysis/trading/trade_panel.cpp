@@ -111,7 +111,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w.Panel7->docked = [this] { return docked_; };
   w.Panel7->connectionState = [this] { return connection_; };
   w.Panel7->title = [] { return QApplication::applicationDisplayName().toStdString(); };
-  w.Panel7->onResize = [this] { Panel7Resize(false); };
+  w.Panel7->onResize = [this] { LayOutForState(false); };
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
   w.Splitter2->connectionState = [this] { return connection_; };
@@ -179,7 +179,7 @@ void TTradePanel::InitTradePanel(int mode) {
     }
     connection_ = 0;
     ShowSplitter();
-    queryIntervalMs = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
+    queryIntervalMs_ = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     Stops().ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
@@ -211,8 +211,8 @@ void TTradePanel::InitTradePanel(int mode) {
   const std::string program = ProgramFile(kProgramConsign);
   const int tradeSystem = TradeAdapter().GetShortNameOfTradeSystem ? TradeAdapter().GetShortNameOfTradeSystem(nullptr) : 0;
   collapseTag_ = plat::IniGetInt(account, "UI", "HideTradePanel", plat::IniGetInt(program, "UI", "HideTradePanel", 0));
-  positionListShare = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
-  orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
+  positionListShare_ = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
+  orderTag_ = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   Stops().LoadStopWiring(account);
@@ -250,7 +250,7 @@ void TTradePanel::ShowPanel(bool shown) {
   panel->show();
   panel->raise();
   ShowSplitter();
-  Panel7Resize(true);
+  LayOutForState(true);
 }
 
 void TTradePanel::OnTradeMinimizeClick() { host_.ReleaseTradeButton(); }
@@ -283,7 +283,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
       host_.DockPanel(w_->Splitter2, true);
     }
     ShowSplitter();
-    Panel7Resize(true);
+    LayOutForState(true);
     return;
   }
   settings.FloatUI = 1;
@@ -310,7 +310,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
   panel->setGeometry(l, t, wd, ht);
   panel->show();
   panel->raise();
-  Panel7Resize(true);
+  LayOutForState(true);
 }
 
 void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
@@ -325,7 +325,7 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
   FinishSession();
   if (!docked_) OnTradeFloatClick(false);
   state_ = kStateLoggedOut;
-  Panel7Resize(true);
+  LayOutForState(true);
   if (fromExitButton) {
     host_.ReleaseTradeButton();
     InitTradePanel(0);
@@ -365,8 +365,8 @@ TradePanelLayout TTradePanel::PanelLayout() const {
   l.width = panel->width();
   l.height = panel->height();
   l.collapseTag = collapseTag_;
-  l.positionPercent = positionListShare;
-  l.orderTag = orderTag;
+  l.positionPercent = positionListShare_;
+  l.orderTag = orderTag_;
   return l;
 }
 
@@ -440,7 +440,7 @@ class TTradePanel::ScriptGlue : public OrderScriptHost {
   void ShowScriptPage() override {
     p_.savedState_ = p_.state_;
     p_.state_ = kStateScripts;
-    p_.Panel7Resize(true);
+    p_.LayOutForState(true);
   }
   void PressScriptButton() override { p_.NextStep(); }
   const OrderScriptSettings& ScriptSettings() const override { return p_.scriptSettings_; }

@@ -251,7 +251,7 @@ class TTradePanel : public ITradingPanel,
   // 确认 of the login-time review page: trading starts with the automatic orders on.
   void ConfirmLoginReview();
   // Lays the panel out for its state; byProgram: the program asks (the order panel gets the focus).
-  void Panel7Resize(bool byProgram);
+  void LayOutForState(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
   void ToggleOrderPanel();
   // A click on the main or the simple order panel (or its captions, or the strip's).
@@ -271,9 +271,8 @@ class TTradePanel : public ITradingPanel,
   QWidget* Widget() const;
   TradeLayout CurrentLayout() const;
   std::uint32_t Generation() const { return generation_; }
-  int positionListShare = 500000;
-  int orderTag = 10;
-  unsigned queryIntervalMs = 10000;
+  // The least time between two trading queries (QueryInterval of the program-wide Consign.ini).
+  void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
   TradeSessionSettings settings;
   TradingTables tables;
 
@@ -375,6 +374,9 @@ class TTradePanel : public ITradingPanel,
   std::uint32_t markerSerial_ = 0;
   bool learnGeneration_ = false;
   bool hostSet_ = false;
+  int positionListShare_ = 500000;   // the position list's share of the lists area, in millionths
+  int orderTag_ = 10;                // the cancellable filters of F1 (tens) and F2 (units)
+  unsigned queryIntervalMs_ = 10000;
 
   // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
  public:
@@ -417,7 +419,7 @@ class TTradePanel : public ITradingPanel,
   // The order, fill and position lists, made inside the lists area and the trade page at first use.
   TradeListViews& Lists();
   void OnOrderRadioClick();   // rebuilds the order list for its filter
-  // F1 and F2 each keep their filter (orderTag's tens and units digit): the page shown takes its own.
+  // F1 and F2 each keep their filter (the tens and units digit of the order tag): the page shown takes its own.
   void FollowOrderTag();
   // The position list rebuilt with the subscription renewed.
   void PositionsChanged();

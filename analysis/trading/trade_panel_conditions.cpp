@@ -59,7 +59,7 @@ void TTradePanel::ConfirmLoginReview() {
   WriteTradeLog('c', "止损止盈和条件单已启用。");
   autoOrders_ = true;
   SendPendingOrders(tables, *this, "", autoOrders_);
-  Panel7Resize(true);
+  LayOutForState(true);
   AskFundsAgain();   // the new session's volume and funds
 }
 

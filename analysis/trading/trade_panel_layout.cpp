@@ -143,7 +143,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   if (l.reviewPage.shown) Stops().FocusReviewPage();
 }
 
-void TTradePanel::Panel7Resize(bool byProgram) {
+void TTradePanel::LayOutForState(bool byProgram) {
   const TradeLayout layout = CurrentLayout();
   if (!layout.changed) return;
   ApplyLayout(layout);
@@ -157,7 +157,7 @@ void TTradePanel::Panel7Resize(bool byProgram) {
 
 void TTradePanel::ToggleOrderPanel() {
   collapseTag_ = collapseTag_ != 0 ? 0 : 1;
-  Panel7Resize(false);
+  LayOutForState(false);
   if (collapseTag_ == 0) return;
   TradeListViews& lists = Lists();
   TXPListView* list = nullptr;

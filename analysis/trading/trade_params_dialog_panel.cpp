@@ -14,7 +14,7 @@ class TTradePanel::ParametersGlue : public TradeParametersHost {
   EArray<ShortContractName>& ShortNames() override { return p.tables.shortNames; }
   TradeColumnWidths ListColumnWidths() override { return p.ListColumnWidths(); }
   void ApplyColumnWidths(const TradeColumnWidths& widths) override { p.ApplyColumnWidths(widths); }
-  void Relayout() override { p.Panel7Resize(true); }
+  void Relayout() override { p.LayOutForState(true); }
   void ApplySettings(const TradeSessionSettings& before) override { p.ApplyParameters(before); }
 
   TTradePanel& p;

@@ -264,7 +264,7 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
                     step = 2;
                   } else {
                     chart.FormKeyDown(plat::VK_NEXT, 0);
-                    chart.FormKeyUp(plat::VK_NEXT);
+                    chart.Keys().KeyUp(plat::VK_NEXT);
                     step = 1;
                   }
                   waits = 0;
@@ -273,7 +273,7 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
                 if (step == 1) {
                   if (++waits < 10) return false;
                   chart.FormKeyDown(plat::VK_PRIOR, 0);
-                  chart.FormKeyUp(plat::VK_PRIOR);
+                  chart.Keys().KeyUp(plat::VK_PRIOR);
                   step = 2;
                   waits = 0;
                   return false;

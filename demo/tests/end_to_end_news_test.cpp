@@ -119,7 +119,7 @@ TEST_F(EndToEndNews, ADoubleClickOnTheTickersHeadlineOpensItInTheNewsView) {
   enum class Step { Connected, Scrolling, Opening } step = Step::Connected;
   std::string selected, text;
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
-    auto* bar = dynamic_cast<TStatusBar*>(frame.StatusBar());
+    auto* bar = dynamic_cast<TStatusBar*>(frame.Env().statusBar);
     if (!bar) return true;
     TOwnerDrawPanel* ticker = bar->Panel1();
     if (step == Step::Connected) {

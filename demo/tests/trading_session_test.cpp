@@ -579,7 +579,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
         faults.push_back(o);
       return true;
     }
-    panel.Panel7Resize(false);
+    panel.LayOutForState(false);
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
     panel.TreeNodeChanged(4);
     plat::testing::PumpFor(30);

@@ -325,7 +325,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
         panel.settings.SimpleUI = simple;
         for (int node : {0, 1, 2, 3, 4, 5, 6, 9}) {
           panel.TreeNodeChanged(node);
-          panel.Panel7Resize(false);
+          panel.LayOutForState(false);
           plat::testing::PumpFor(30);
           CheckWithTabs(panel7, report,
                          std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + ", " +

@@ -233,7 +233,7 @@ TEST_F(ConnectedTest, ACancelledManualConnectLeavesTheFrameOffline) {
     TMFrame* frame = nullptr;
   } cancelling;
   cancelling.frame = frame.get();
-  frame->SetConnectDialog(&cancelling);
+  frame->Env().connectDialog = &cancelling;
   ShowPage();
   frame->Connection().ConnectOrDisconnect();
   EXPECT_EQ(frame->Connection().InfoClient(), nullptr);

@@ -61,7 +61,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     env_.connector = connector_.get();
     frame_ = std::make_unique<TMFrame>(env_);
     dialog_ = std::make_unique<FrameConnectDialog>(*frame_);
-    frame_->SetConnectDialog(dialog_.get());
+    frame_->Env().connectDialog = dialog_.get();
     ASSERT_TRUE(frame_->CreateFrameWindow(true));
   }
   static std::int64_t MsSince(std::chrono::steady_clock::time_point start) {
@@ -88,7 +88,7 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   env_.connector = connector_.get();
   frame_ = std::make_unique<TMFrame>(env_);
   FrameConnectDialog dialog(*frame_);
-  frame_->SetConnectDialog(&dialog);
+  frame_->Env().connectDialog = &dialog;
   ASSERT_TRUE(frame_->CreateFrameWindow(true));
 
   bool shown = false;
@@ -129,7 +129,7 @@ TEST_F(FrameConnectDialogTest, TheDialogStaysPaintedWhileASilentServerHoldsTheLo
   env_.links = links_.get();
   frame_ = std::make_unique<TMFrame>(env_);
   FrameConnectDialog dialog(*frame_);
-  frame_->SetConnectDialog(&dialog);
+  frame_->Env().connectDialog = &dialog;
   ASSERT_TRUE(frame_->CreateFrameWindow(true));
 
   // Counts the paints of the dialog and its controls.

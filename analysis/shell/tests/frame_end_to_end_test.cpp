@@ -74,7 +74,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
     env_.makeAlarms = [](plat::HWND frame) { return MakeProgramAlarms(frame); };
     frame_ = std::make_unique<TMFrame>(env_);
     connect_ = std::make_unique<DirectConnect>(*frame_);
-    frame_->SetConnectDialog(connect_.get());
+    frame_->Env().connectDialog = connect_.get();
     ASSERT_TRUE(frame_->CreateFrameWindow(true));
   }
   bool PaneSaw(const std::string& prefix) const {

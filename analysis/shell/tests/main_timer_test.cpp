@@ -117,7 +117,7 @@ TEST_F(MainTimerTest, NoSilentAttemptWhileTheConnectDialogIsUp) {
     TMFrame* frame = nullptr;
   } ticking;
   ticking.frame = frame.get();
-  frame->SetConnectDialog(&ticking);
+  frame->Env().connectDialog = &ticking;
   log.clear();
   frame->Connection().ShowLoginDialog(true);
   EXPECT_TRUE(Logged("info login").empty());

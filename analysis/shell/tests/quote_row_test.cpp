@@ -68,13 +68,13 @@ class QuoteRowTest : public FrameFixture {
     s.colors[31] = kBorder;
     s.colors[47] = kHeadColour;
     row = std::make_unique<TQuoteRow>(*frame, nullptr);
-    frame->SetQuoteRow(row.get());
+    frame->Env().quoteRow = row.get();
     row->SetFrameWidth(2000);
     row->MeasureQuoteRow();
     cell = row->CellSize();
   }
   void TearDown() override {
-    frame->SetQuoteRow(nullptr);
+    frame->Env().quoteRow = nullptr;
     row.reset();
     SetUserBlockChooser(nullptr);
     FrameFixture::TearDown();

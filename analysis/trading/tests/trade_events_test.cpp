@@ -189,7 +189,7 @@ TEST_F(TradeEventsTest, CancellableFilterDropsTheRowOfAnOrderThatFinished) {
   Record(13, Order("1", '3', 2, 0));
   Event(13, nullptr);
   panel->Lists().XPRadioButton2->click();
-  EXPECT_EQ(panel->orderTag, 10);   // the trading page's digit
+  EXPECT_EQ(panel->PanelLayout().orderTag, 10);   // the trading page's digit
   ASSERT_EQ(panel->Lists().XPListView1().ItemCount(), 1);
   Record(21, Order("1", '0', 2, 2));
   EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);

@@ -57,14 +57,14 @@ TEST_F(ListPanelTest, OrderListMenuCancelsEveryWorkingOrder) {
 }
 
 TEST_F(ListPanelTest, TheSplitShareIsThePanelsAndSurvivesTheSplitter) {
-  panel->positionListShare = 600000;
+  *panel->Lists().Area().positionShare = 600000;
   TradeListArea& area = panel->Lists().Area();
   area.Panel4->resize(500, 400);
   area.Panel4Resize();
   EXPECT_EQ(area.OwnerDrawPanel3->height(), 240);
   area.OwnerDrawPanel3->resize(500, 100);
   area.Splitter3Moved();
-  EXPECT_EQ(panel->positionListShare, 250000);
+  EXPECT_EQ(*panel->Lists().Area().positionShare, 250000);
   EXPECT_EQ(panel->PanelLayout().positionPercent, 250000) << "what the close stores as PPercent";
 }
 
@@ -157,7 +157,7 @@ TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
   for (const Case& c : {Case{kStateOrderTab, l.XPListView1(), 0, "CF1601"}, Case{kStateTradeTab, l.XPListView2(), 0, "TA1601"},
                         Case{kStatePositionTab, l.XPListView3(), 1, "SR1601"}}) {
     panel->SetState(c.state);
-    panel->Panel7Resize(true);
+    panel->LayOutForState(true);
     plat::testing::PumpFor(20);
     ASSERT_TRUE(c.list.Tree()->isVisible()) << c.state;
     PressCell(c.list.Tree(), c.row, 1);
@@ -171,7 +171,7 @@ TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
 // the right button does not.
 TEST_F(ShownListPanelTest, ALeftPressInTheStopColumnOpensTheStopDialog) {
   panel->SetState(kStatePositionTab);
-  panel->Panel7Resize(true);
+  panel->LayOutForState(true);
   plat::testing::PumpFor(20);
   QTreeWidget* tree = panel->Lists().XPListView3().Tree();
   ASSERT_TRUE(tree->isVisible());

@@ -161,7 +161,7 @@ TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
 }
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
-  panel->queryIntervalMs = 10000;
+  panel->SetQueryInterval(10000);
   panel->RefreshLists(true);
   EXPECT_TRUE(boxes.empty());
   tick += 3000;
@@ -252,7 +252,7 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
   panel->settings.SimpleUI = 1;
-  panel->queryIntervalMs = 10000;
+  panel->SetQueryInterval(10000);
   ITradingKeys& keys = *panel;
   auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
   auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
@@ -411,7 +411,7 @@ TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
   for (const Case& c : {Case{kStateTrading, &lists.XPListView3()}, Case{kStateOrderTab, &lists.XPListView1()},
                         Case{kStateTradeTab, &lists.XPListView2()}, Case{kStatePositionTab, &lists.XPListView3()}}) {
     panel->SetState(c.state);
-    panel->Panel7Resize(false);
+    panel->LayOutForState(false);
     ASSERT_TRUE(order->isVisible()) << c.state;
     EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
     const int shownRight = collapse->geometry().right();
@@ -437,7 +437,7 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
                         Case{1, "Panel1012", "XPButton1032", "XPEdit1002", "ComboBox1001"}}) {
     panel->settings.SimpleUI = c.simpleUI;
     panel->SetState(kStateTrading);
-    panel->Panel7Resize(false);
+    panel->LayOutForState(false);
     auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>(c.panelName);
     auto* price = panel->Widget()->findChild<TXPEdit*>(c.price);
     auto* contract = panel->Widget()->findChild<QComboBox*>(c.contract);
@@ -468,7 +468,7 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
 
 TEST_F(ButtonAreaTest, StripCaptionsFocusTheMainPanel) {
   auto* contract = panel->Widget()->findChild<QComboBox*>("ComboBox1");
-  panel->Panel7Resize(false);
+  panel->LayOutForState(false);
   QWidget* strip = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(strip, nullptr);
   int captions = 0;
@@ -500,7 +500,7 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
   for (int keyboardOp : {1, 0}) {
     panel->settings.KeyboardOp = keyboardOp;
     panel->OrderPanels().keyboardOp = keyboardOp != 0;
-    panel->Panel7Resize(false);
+    panel->LayOutForState(false);
     box->lineEdit()->clear();
     box->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return box->lineEdit()->hasFocus(); }, 10000));

@@ -38,7 +38,7 @@ class TradeTreeTest : public testing::StopFixture {
     panel = std::make_unique<TTradePanel>(host);
     panel->Widget()->resize(800, 240);
     panel->SetState(kStateTrading);
-    panel->Panel7Resize(false);
+    panel->LayOutForState(false);
   }
   void TearDown() override {
     panel.reset();
