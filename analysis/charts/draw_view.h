@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/charts/chart_drop.h"
+#include "analysis/charts/draw_view_menu.h"
 #include "analysis/charts/quote_panel.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -87,8 +88,8 @@ class TDrawView : public TChildView,
 
   // ChartFrameOps.
   void RepaintDetailGrid() override;
-  // 信息窗口: flips N5, shows or hides the panel, re-places the strip, PanelToggled, invalidates.
-  void N5Click() override;
+  // 信息窗口: flips the check, shows or hides the panel, re-places the strip, PanelToggled, invalidates.
+  void ToggleInfoWindow() override;
 
   // DrawViewOps.
   void AddToBlock(int block) override;
@@ -123,6 +124,8 @@ class TDrawView : public TChildView,
   void RefreshInfoPanel();
   // Broker-queue cell text (side 0 buy, 1 sell; row 1-40); empty for row 0, markers and 0.
   std::string GetBrokerName(int side, int row) const;
+  // 显示经纪队列 / 显示成交明细: the broker queue in place of the trade details, and back.
+  void ToggleBrokerQueue();
   // The detail list's double click: expands or collapses it.
   void ToggleDetailExpanded();
   // The sheet's double click at a sheet point: a depth row hands its price to OnOrderPrice.
@@ -133,23 +136,13 @@ class TDrawView : public TChildView,
   // Confines the pointer to a client rectangle; null releases it.
   void ClipCursorToRect(const plat::RECT* rect);
 
-  // Menu commands.
-  void PopupMenu1Popup();
-  void BackClick();
-  void RepfmClick();
-  void TickfmClick();
-  void MinfmClick();
-  void KeckfmClick();
-  void NewsfmClick();
-  void DetailfmClick() { HandleViewKey(28); }
-  void BarfmClick() { HandleViewKey(30); }
-  void N2Click();
-  void AddBkClick();
-  void A2Click();
-  void DadantiquClick();
-  void ShowbrokerClick();
-  void NSyncClick();
-  void PrtClick() { PrintView(); }
+  // The context menu and its items.
+  DrawViewMenu& ContextMenu() { return *menu_; }
+  const DrawViewMenuItems& MenuItems() const { return menu_->Items(); }
+  // 大单提取: asks for the big-order threshold and refills the detail list with it.
+  void ExtractBigOrders();
+  // 联动: flips the view's link to the page's other views.
+  void ToggleLinked();
 
   // Takes a dropped "market folder,code" text: switches the view when both are known. True when
   // it switched.
@@ -160,30 +153,6 @@ class TDrawView : public TChildView,
   TPanel* Panel1 = nullptr;
   TOwnerDrawPanel* MsgPage = nullptr;
   TStringGrid* StringGrid1 = nullptr;   // owner-drawn: the trade details paint themselves
-  std::unique_ptr<QMenu> PopupMenu1;
-  QAction* Back = nullptr;
-  QAction* Tickfm = nullptr;
-  QAction* Minfm = nullptr;
-  QAction* Keckfm = nullptr;
-  QAction* Newsfm = nullptr;
-  QAction* Detailfm = nullptr;
-  QAction* Barfm = nullptr;
-  QAction* N2 = nullptr;
-  QMenu* AddBk = nullptr;
-  QAction* A2 = nullptr;
-  QAction* Nanaly = nullptr;
-  QAction* N3 = nullptr;
-  QMenu* N6 = nullptr;
-  QAction* N7 = nullptr;
-  QAction* N8 = nullptr;
-  QAction* N9 = nullptr;
-  QAction* N10 = nullptr;
-  QAction* N5 = nullptr;
-  QAction* showbroker = nullptr;
-  QAction* NSync = nullptr;
-  QAction* prt = nullptr;
-  QAction* NProperty = nullptr;
-
   // The second caption strip (step left, step right).
   std::unique_ptr<TMVCmdBox> stepBox;
 
@@ -237,9 +206,9 @@ class TDrawView : public TChildView,
   int sheetHeight = 0;
 
  private:
+  class MenuLink;
+
   void BuildComponents();
-  void BuildPopupMenu1();
-  void RebuildAddBkMenu();
   // The list's trades: the tick series, else the latest ticks; null when neither is attached.
   const TickRecord* Records(int& count) const;
   // The record index a list row shows, -1 for none.
@@ -262,9 +231,8 @@ class TDrawView : public TChildView,
   bool released_ = false;
   bool followingTop_ = false;
   std::unique_ptr<EToolTip> tip_;
-  QMenu* changeForm_ = nullptr;       // 变换画面
-  QAction* reportItem_ = nullptr;
-  QAction* bigOrderItem_ = nullptr;
+  std::unique_ptr<MenuLink> menuLink_;
+  std::unique_ptr<DrawViewMenu> menu_;
   std::unique_ptr<CDrawViewDropTarget> dropTarget_;
   // The XOR cross-hair: the area it spans (the client, or the one supplied), its state.
   plat::RECT crossHairArea_{};

@@ -186,7 +186,7 @@ void TTechForm::ReturnKey(bool usable, bool dragging) {
     ToggleCrossHair(pointer_.mouse.x, pointer_.mouse.y);
     return;
   }
-  RepfmClick();
+  MenuItems().reportForm->trigger();
 }
 
 // Esc: the cross-hair off, else the overlays or the spread away, else back to the page before.

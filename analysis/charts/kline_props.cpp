@@ -90,7 +90,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   p = WithBit(p, 0x4, d.XPCheckBox3->Checked());
   bool relayout = false;
   if (d.XPCheckBox2->Checked() != view.InfoChecked()) {
-    view.N5Click();
+    view.ToggleInfoWindow();
   } else if (wasLeft != d.XPCheckBox3->Checked()) {
     relayout = true;
   }

@@ -401,12 +401,12 @@ void TDrawView::RequestBrokerQueue() {
   if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
 }
 
-void TDrawView::ShowbrokerClick() {
+void TDrawView::ToggleBrokerQueue() {
   const STKPTR stock = attributes.stock.Get();
   if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
   if (brokerQueueShown) {
     brokerQueueShown = false;
-    showbroker->setText(QString::fromUtf8("显示经纪队列(&B)"));
+    menu_->ShowBrokerQueue(false);
     FillDetailList(true);
     return;
   }
@@ -425,7 +425,7 @@ void TDrawView::ShowbrokerClick() {
   }
   brokerQueueShown = true;
   RequestBrokerQueue();
-  showbroker->setText(QString::fromUtf8("显示成交明细(&B)"));
+  menu_->ShowBrokerQueue(true);
   FillDetailList(true);
   PaintQuoteSheet();
 }

@@ -104,9 +104,8 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
-  if (PopupMenu1) {
-    menus_.Build({PopupMenu1.get(), Nanaly, N6, {N7, N8, N9, N10}, NProperty}, this);
-    N3 = menus_.Items().indexParams;
+  if (const DrawViewMenuItems& m = MenuItems(); ContextMenu().Menu()) {
+    menus_.Build({ContextMenu().Menu(), m.analysis, m.combinations, {m.panes[0], m.panes[1], m.panes[2], m.panes[3]}, m.properties}, this);
     menus_.CheckPaneCount(PaneCount());
   }
 }

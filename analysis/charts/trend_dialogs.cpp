@@ -130,7 +130,7 @@ void TRendForm::EditProperties() {
   const bool moved = onLeft != ((attributes.property & kPropInfoLeft) != 0);
   setProperty(WithBit(attributes.property, kPropInfoLeft, onLeft));
   if (PanelVisible() != dialog.XPCheckBox2->Checked()) {
-    N5Click();
+    ToggleInfoWindow();
   } else if (moved) {
     ChartRect = plat::RECT{};
     FormResize();

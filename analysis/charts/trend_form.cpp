@@ -84,7 +84,7 @@ class TRendForm::InputLink final : public TrendInputHost {
   }
   void Redraw(bool reload) override { view_.RedrawChart(reload); }
   void PageTicks(int by) override { view_.PageTicks(by); }
-  void CycleInfoPanel() override { view_.KeckfmClick(); }
+  void CycleInfoPanel() override { view_.MenuItems().klineForm->trigger(); }
   bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
   bool InfoPanelShown() const override { return view_.PanelVisible(); }
   bool StepBrowseList(bool forward, STKPTR& next) override {
@@ -164,12 +164,13 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   const float share = paneCount_ == 1 ? 1.0f : 0.7f;
   Trend.SetPriceRatio(share);
   TickChart.PriceRatio = share;
-  if (N7) N7->setChecked(paneCount_ == 1);
-  if (N8) N8->setChecked(paneCount_ == 2);
-  if (N9) N9->setVisible(false);
-  if (N10) N10->setVisible(false);
-  if (Nanaly) Nanaly->setVisible(false);
-  if (prt) prt->setVisible(true);
+  const DrawViewMenuItems& items = MenuItems();
+  items.panes[0]->setChecked(paneCount_ == 1);
+  items.panes[1]->setChecked(paneCount_ == 2);
+  items.panes[2]->setVisible(false);
+  items.panes[3]->setVisible(false);
+  items.analysis->setVisible(false);
+  items.print->setVisible(true);
 
   if (WatchPage) {
     WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
