@@ -117,8 +117,8 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   OnOrderPrice = [](const STKPTR& stock, double price, int side) {
     if (PageFrame* frame = GetPageFrame()) frame->SetOrderPriceFromChart(stock, price, side != 0);
   };
-  filteredRows.reserve(1024);
-  filteredCapacity = filteredRows.capacity();
+  filteredRows_.reserve(1024);
+  filteredCapacity_ = filteredRows_.capacity();
   BuildComponents();
   menuLink_ = std::make_unique<MenuLink>(*this);
   menu_ = std::make_unique<DrawViewMenu>(*menuLink_);
@@ -349,8 +349,8 @@ InstrumentPicker* TDrawView::ActivePicker() const {
 void TDrawView::ExtractBigOrders() {
   if (!PanelVisible()) return;
   TBigAmount dialog(this);
-  dialog.UpDown1->setValue(bigOrderThreshold);
-  dialog.Edit1->setText(QString::number(bigOrderThreshold));
+  dialog.UpDown1->setValue(bigOrderThreshold_);
+  dialog.Edit1->setText(QString::number(bigOrderThreshold_));
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
   ModalInputActive = 0;
@@ -358,7 +358,7 @@ void TDrawView::ExtractBigOrders() {
   bool number = false;
   const long long typed = dialog.Edit1->text().trimmed().toLongLong(&number);
   if (!number) return;
-  bigOrderThreshold = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
+  bigOrderThreshold_ = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
   AttachTickSeries();
   FillDetailList(true);
   StringGrid1->Invalidate();
@@ -525,9 +525,9 @@ void TDrawView::ReleaseResources() {
     if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
     *series = -1;
   }
-  filteredRows.clear();
-  filteredRows.shrink_to_fit();
-  filteredCount = 0;
+  filteredRows_.clear();
+  filteredRows_.shrink_to_fit();
+  filteredCount_ = 0;
   stepBox.reset();
 }
 

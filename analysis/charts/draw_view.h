@@ -113,6 +113,8 @@ class TDrawView : public TChildView,
   int FormatPanelItem(int type, std::string& text) const;
   // Sets up and fills the detail list; forced refills also reposition an expanded list.
   void FillDetailList(bool forced);
+  // A forced refill with the list collapsed first.
+  void RefillDetailCollapsed();
   // The charts' name for a refill and repaint of the list.
   virtual void RefreshQuotePanel(bool reload);
   void ResetDetailList();
@@ -180,27 +182,27 @@ class TDrawView : public TChildView,
   void DetailListMouseMove(int x, int y);
 
  public:
-  // Data the charts use.
-  std::vector<std::uint32_t> filteredRows;   // record indices while a big-order threshold is set
-  std::size_t filteredCapacity = 0;
-  int filteredCount = 0;
-  bool brokerQueueShown = false;
-  bool baseOpenInterestKnown = false;
-  // Data series of the panel (-1 not attached): ticks of the day, latest ticks, minutes.
-  int TickSeries = -1;
-  int RecentSeries = -1;
-  int MinuteSeries = -1;
-  std::uint32_t redrawFlags = 0;
-  plat::RECT levelRowRects[10]{};
+  // The chart's state that tests and the frame read.
+  int TickSeries = -1;            // ticks of the day (-1 not attached)
+  int MinuteSeries = -1;          // minutes (-1 not attached)
   // The instrument list handed over by the opener, and the position in it.
   RowList* rowList = nullptr;
   int rowListPos = 0;
+  int lastCrossX = 0;
+  int lastCrossY = 0;
+  bool BrokerQueueShown() const { return brokerQueueShown_; }
+  std::int32_t BigOrderThreshold() const { return bigOrderThreshold_; }
+  std::uint32_t RedrawFlags() const { return redrawFlags; }
+  // The quote sheet's depth rows as last painted (0-4 asks from the fifth down, 5-9 bids).
+  const plat::RECT& LevelRowRect(int row) const { return levelRowRects_[row]; }
+
+ protected:
+  bool baseOpenInterestKnown = false;
+  int RecentSeries = -1;          // the latest ticks (-1 not attached)
+  std::uint32_t redrawFlags = 0;
   bool listMoved = false;
   bool detailExpanded = false;
   bool staticLoaded = false;
-  std::int32_t bigOrderThreshold = 0;
-  int lastCrossX = 0;
-  int lastCrossY = 0;
   int mouseX = 5;
   int mouseY = 5;
   int sheetHeight = 0;
@@ -221,6 +223,12 @@ class TDrawView : public TChildView,
   // Text size in a font on the view's device context.
   plat::SIZE Measure(int font, std::string_view utf8) const;
 
+  std::vector<std::uint32_t> filteredRows_;   // record indices while a big-order threshold is set
+  std::size_t filteredCapacity_ = 0;
+  int filteredCount_ = 0;
+  bool brokerQueueShown_ = false;
+  std::int32_t bigOrderThreshold_ = 0;
+  plat::RECT levelRowRects_[10]{};
   int panelWidth_ = 0;
   bool infoChecked_ = false;
   plat::POINT sheetPress_{};

@@ -120,8 +120,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
 
   if (d.XPCheckBox7->Checked() != ((p & 0x1) != 0)) {
     p = WithBit(p, 0x1, d.XPCheckBox7->Checked());
-    view.detailExpanded = false;
-    view.FillDetailList(true);
+    view.RefillDetailCollapsed();
   }
   p = WithBit(p, 0x200, !d.XPCheckBox10->Checked());
 }

@@ -164,7 +164,7 @@ TEST_F(DrawViewTest, PrintViewWritesThePageAfterTheDialog) {
   EXPECT_TRUE(plat::FileExists(pdf));
   EXPECT_GT(plat::FileSizeOf(pdf).value_or(0), 0u);
   EXPECT_EQ(boxes.count(), 0u);
-  EXPECT_EQ(view.redrawFlags, kRedrawRebuild);   // the chart rebuilds its picture after printing
+  EXPECT_EQ(view.RedrawFlags(), kRedrawRebuild);   // the chart rebuilds its picture after printing
 
   // A job that cannot start is a failure to prepare, not a shortage.
   const std::string nowhere = tmp.path() + "no/such/folder/chart.pdf";
@@ -341,7 +341,7 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   for (const Step& step : steps) {
     typed = step.typed;
     view.ExtractBigOrders();
-    EXPECT_EQ(view.bigOrderThreshold, step.threshold) << step.typed;
+    EXPECT_EQ(view.BigOrderThreshold(), step.threshold) << step.typed;
     EXPECT_GE(view.TickSeries, 0);
     EXPECT_EQ(view.StringGrid1->RowCount(), step.rows) << step.typed;
   }
@@ -349,7 +349,7 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   view.ToggleInfoWindow();
   typed = "7";
   view.ExtractBigOrders();
-  EXPECT_EQ(view.bigOrderThreshold, 0);
+  EXPECT_EQ(view.BigOrderThreshold(), 0);
   plat::SetModalFormResponder(previous);
 }
 
@@ -446,18 +446,18 @@ TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "经纪商序号文件丢失，无法显示经纪队列。  ");
   EXPECT_EQ(boxes.last().caption, "警告");
-  EXPECT_FALSE(view.brokerQueueShown);
+  EXPECT_FALSE(view.BrokerQueueShown());
 
   ASSERT_TRUE(plat::WriteFileAtomic(file, "dbf"));
   view.ToggleBrokerQueue();
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.last().text, "经纪商序号文件格式错误，无法显示经纪队列。  ");
-  EXPECT_FALSE(view.brokerQueueShown);
+  EXPECT_FALSE(view.BrokerQueueShown());
 
   ASSERT_TRUE(plat::WriteFileAtomic(file, BrokerFile({{100, "甲证券"}, {101, "乙证券"}, {300, "丙证券"}})));
   view.ToggleBrokerQueue();
   EXPECT_EQ(boxes.count(), 2u);
-  EXPECT_TRUE(view.brokerQueueShown);
+  EXPECT_TRUE(view.BrokerQueueShown());
   EXPECT_EQ(view.MenuItems().brokerQueue->text().toStdString(), "显示成交明细(&B)");
 
   struct Cell {
@@ -467,7 +467,7 @@ TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
   for (const Cell& c : cells) EXPECT_EQ(view.GetBrokerName(c.side, c.row), c.name) << c.side << " " << c.row;
 
   view.ToggleBrokerQueue();
-  EXPECT_FALSE(view.brokerQueueShown);
+  EXPECT_FALSE(view.BrokerQueueShown());
   EXPECT_EQ(view.MenuItems().brokerQueue->text().toStdString(), "显示经纪队列(&B)");
 }
 
@@ -488,8 +488,8 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
     EXPECT_EQ(stock.index, 0);
     handed.push_back({price, side});
   };
-  const plat::RECT bid = view.levelRowRects[5];
-  const plat::RECT ask = view.levelRowRects[4];
+  const plat::RECT bid = view.LevelRowRect(5);
+  const plat::RECT ask = view.LevelRowRect(4);
   ASSERT_GT(bid.bottom, bid.top);
   ASSERT_GT(ask.bottom, ask.top);
   view.active = 0;
@@ -554,8 +554,8 @@ TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
   view.PaintQuoteSheet();
   view.active = 1;
   OrderEntryFrame frame;
-  const plat::RECT bid = view.levelRowRects[5];
-  const plat::RECT ask = view.levelRowRects[4];
+  const plat::RECT bid = view.LevelRowRect(5);
+  const plat::RECT ask = view.LevelRowRect(4);
   ASSERT_TRUE(view.SheetDoubleClick(ask.left + 1, ask.top));
   ASSERT_TRUE(view.SheetDoubleClick(bid.left + 1, bid.top));
   ASSERT_EQ(frame.orders.size(), 2u);
