@@ -474,10 +474,6 @@ void TDrawView::HideCrossHair() {
   crossHairDrawn_ = false;
 }
 
-void TDrawView::ClipCursorToRect(const plat::RECT*) {
-  // The platform cannot confine the pointer; the charts' drags clamp their own positions.
-}
-
 void TDrawView::PanelMouseDown(bool right, int screenX, int screenY) {
   Activate();
   if (right) PopupContextMenu(screenX, screenY);

@@ -106,7 +106,6 @@ class TDrawView : public TChildView,
   bool InfoChecked() const { return infoChecked_; }
   int PanelWidth() const;
   void PaintQuoteSheet();
-  void MsgPagePaint() { PaintQuoteSheet(); }
   // The inputs of the sheet's items for the view's instrument.
   PanelSource MakePanelSource() const;
   // Text and colour index of one item for the view's instrument.
@@ -121,7 +120,6 @@ class TDrawView : public TChildView,
   void ResetDetailScroll();
   void MoveDetailSelection(plat::WORD key);
   void RequestBrokerQueue();
-  void RequestExtQuote() { RequestBrokerQueue(); }
   // After the static record arrived.
   void RefreshInfoPanel();
   // Broker-queue cell text (side 0 buy, 1 sell; row 1-40); empty for row 0, markers and 0.
@@ -135,8 +133,6 @@ class TDrawView : public TChildView,
 
   // Cross-hair and pointer.
   void HideCrossHair();
-  // Confines the pointer to a client rectangle; null releases it.
-  void ClipCursorToRect(const plat::RECT* rect);
 
   // The context menu and its items.
   DrawViewMenu& ContextMenu() { return *menu_; }

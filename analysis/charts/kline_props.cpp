@@ -115,7 +115,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   std::copy(ticked.begin(), ticked.end(), items);
   if (std::memcmp(items, view.attributes.detailItems, sizeof items) != 0) {
     std::memcpy(view.attributes.detailItems, items, sizeof items);
-    view.MsgPagePaint();
+    view.PaintQuoteSheet();
   }
 
   if (d.XPCheckBox7->Checked() != ((p & 0x1) != 0)) {

@@ -289,7 +289,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     return;
   }
   if (index == MinuteSeries) {
-    MsgPagePaint();
+    PaintQuoteSheet();
     return;
   }
   if (live) PendingRecalc = PendingFullRecalc = 1;

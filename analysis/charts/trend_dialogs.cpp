@@ -154,7 +154,7 @@ void TRendForm::EditProperties() {
   if (std::memcmp(items.data(), attributes.detailItems, kDetailItems) != 0) {
     std::memcpy(attributes.detailItems, items.data(), kDetailItems);
     if (data) std::memcpy(data->detailItems, items.data(), kDetailItems);
-    MsgPagePaint();
+    PaintQuoteSheet();
   }
 
   const bool bottomUp = dialog.XPCheckBox7->Checked();

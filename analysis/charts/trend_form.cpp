@@ -215,7 +215,7 @@ void TRendForm::InitView() {
   SubscribeSeries(0);
   FormResize();
   RedrawChart(true);
-  MsgPagePaint();
+  PaintQuoteSheet();
   if (attributes.viewFlags & kTrendTickAfterInit) {
     attributes.viewFlags &= ~kTrendTickAfterInit;
     if (ownerPage) {
@@ -248,7 +248,7 @@ void TRendForm::SubscribeSeries(int mode) {
       if (series >= 0) CDataAgent::Refresh(series);
     }
   }
-  RequestExtQuote();
+  RequestBrokerQueue();
 }
 
 void TRendForm::RefreshShortDetail(bool reload) {
@@ -314,7 +314,7 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     if (series == TickSeries || (TickSeries < 0 && series == RecentSeries)) RefreshShortDetail(wParam == 100);
     if (wParam == 100) TickChart.FirstIndex = -1;
     RedrawChart(true);
-    if (series == MinuteSeries && PanelVisible()) MsgPagePaint();
+    if (series == MinuteSeries && PanelVisible()) PaintQuoteSheet();
     return 0;
   }
   return TDrawView::WndProc(hwnd, msg, wParam, lParam);
@@ -531,7 +531,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       TickChart.FirstIndex = -1;
       RedrawChart(true);
       ResetDetailScroll();
-      MsgPagePaint();
+      PaintQuoteSheet();
       if (PageFrame* frame = GetPageFrame()) {
         plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
         if (!listMoved && !InstrumentPagingFlag) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
