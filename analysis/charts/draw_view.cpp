@@ -114,7 +114,7 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   std::memcpy(attributes.detailItems, data->detailItems, sizeof attributes.detailItems);
   attributes.property = data->property;
   // The depth rows' prices go to the main frame's order entry unless the owner takes them.
-  OnOrderPrice = [](const STKPTR& stock, double price, int side) {
+  onOrderPrice_ = [](const STKPTR& stock, double price, int side) {
     if (PageFrame* frame = GetPageFrame()) frame->SetOrderPriceFromChart(stock, price, side != 0);
   };
   filteredRows_.reserve(1024);
@@ -341,7 +341,7 @@ void TDrawView::AddToBlock(int block) {
 }
 
 InstrumentPicker* TDrawView::ActivePicker() const {
-  if (picker) return picker;
+  if (picker_) return picker_;
   PageFrame* frame = GetPageFrame();
   return frame ? frame->Picker() : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/charts/chart_drop.h"
@@ -128,7 +129,7 @@ class TDrawView : public TChildView,
   void ToggleBrokerQueue();
   // The detail list's double click: expands or collapses it.
   void ToggleDetailExpanded();
-  // The sheet's double click at a sheet point: a depth row hands its price to OnOrderPrice.
+  // The sheet's double click at a sheet point: a depth row hands its price to the order-price handler.
   bool SheetDoubleClick(int x, int y);
 
   // Cross-hair and pointer.
@@ -155,10 +156,10 @@ class TDrawView : public TChildView,
   std::unique_ptr<TMVCmdBox> stepBox;
 
   // Depth rows' double click; the main frame's SetOrderPriceFromChart unless replaced.
-  OrderPriceHandler OnOrderPrice;
-  // The instrument picker of 变更商品 and the chart's overlays: this one when set, else the main
+  void SetOrderPriceHandler(OrderPriceHandler handler) { onOrderPrice_ = std::move(handler); }
+  // The instrument picker of 变更商品 and the chart's overlays: the one set here, else the main
   // frame's; the items are disabled without one.
-  InstrumentPicker* picker = nullptr;
+  void SetPicker(InstrumentPicker* picker) { picker_ = picker; }
   InstrumentPicker* ActivePicker() const;
 
  protected:
@@ -235,6 +236,8 @@ class TDrawView : public TChildView,
   bool released_ = false;
   bool followingTop_ = false;
   std::unique_ptr<EToolTip> tip_;
+  OrderPriceHandler onOrderPrice_;
+  InstrumentPicker* picker_ = nullptr;
   std::unique_ptr<MenuLink> menuLink_;
   std::unique_ptr<DrawViewMenu> menu_;
   std::unique_ptr<CDrawViewDropTarget> dropTarget_;

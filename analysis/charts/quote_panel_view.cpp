@@ -485,7 +485,7 @@ bool TDrawView::SheetDoubleClick(int x, int y) {
     const int level = bid ? slot - 4 : 5 - slot;
     const std::uint32_t raw = bid ? q.bids[level - 1].price : q.asks[level - 1].price;
     const double price = static_cast<double>(raw) / (in.entry->priceDivisor ? in.entry->priceDivisor : 1);
-    if (OnOrderPrice) OnOrderPrice(attributes.stock.Get(), price, bid ? 0 : 1);
+    if (onOrderPrice_) onOrderPrice_(attributes.stock.Get(), price, bid ? 0 : 1);
     return true;
   }
   return false;

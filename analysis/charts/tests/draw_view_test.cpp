@@ -484,10 +484,10 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   Resize(view.PanelWidth() + 300, 600);
   view.PaintQuoteSheet();
   std::vector<std::pair<double, int>> handed;
-  view.OnOrderPrice = [&](const STKPTR& stock, double price, int side) {
+  view.SetOrderPriceHandler([&](const STKPTR& stock, double price, int side) {
     EXPECT_EQ(stock.index, 0);
     handed.push_back({price, side});
-  };
+  });
   const plat::RECT bid = view.LevelRowRect(5);
   const plat::RECT ask = view.LevelRowRect(4);
   ASSERT_GT(bid.bottom, bid.top);

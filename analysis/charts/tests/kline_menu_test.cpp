@@ -115,8 +115,8 @@ TEST_F(KLineMenu, OneInstrumentPickerAtATime) {
   TTechForm& other = second.Make(100, 800, 400);
   ReentrantPicker picker;
   picker.other = &other;
-  view.picker = &picker;
-  other.picker = &picker;
+  view.SetPicker(&picker);
+  other.SetPicker(&picker);
   view.N29Click();
   EXPECT_EQ(picker.opened, 1) << "the second chart's command waits for none";
   picker.other = nullptr;
