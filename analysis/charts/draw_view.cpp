@@ -49,19 +49,7 @@ plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
 
 constexpr int kStepButton = 17;
 
-// Hot-key commands whose key text the context menu shows.
-enum : int {
-  kKeyTick = 1, kKeyDetail = 28, kKeyBar = 30, kKeyKLine = 36, kKeyNews = 44, kKeyAddBlock = 65, kKeyInfo = 66,
-  kKeyAlarm = 81,
-};
-
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-std::string Format(const char* format, const std::string& key) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, format, key.c_str());
-  return buffer;
-}
 
 }  // namespace
 
@@ -85,6 +73,30 @@ TBigAmount::TBigAmount(QWidget* owner) : QDialog(owner) {
   layout->addWidget(Button1, 0, Qt::AlignHCenter);
 }
 
+// The menu's way back to the view.
+class TDrawView::MenuLink final : public DrawViewMenuHost {
+ public:
+  explicit MenuLink(TDrawView& view) : view_(view) {}
+  QWidget* MenuParent() override { return &view_; }
+  plat::HWND ViewHandle() const override { return view_.Handle(); }
+  STKPTR MenuStock() const override { return view_.attributes.stock.Get(); }
+  InstrumentPicker* MenuPicker() const override { return view_.ActivePicker(); }
+  void ShowPaneForm(int form) override { view_.PostToPage(WM_PANE_SHOW + form); }
+  void RunViewKey(int key) override { view_.HandleViewKey(key); }
+  void ShowInstrument(const STKPTR& stock) override { view_.ViewCommand(kCmdShowStock, stock, stock.market, 0); }
+  void AddToBlock(int block) override { view_.AddToBlock(block); }
+  bool IsLinked() const override { return view_.linked != 0; }
+  void ToggleLinked() override { view_.ToggleLinked(); }
+  bool InfoWindowChecked() const override { return view_.infoChecked_; }
+  void ToggleInfoWindow() override { view_.ToggleInfoWindow(); }
+  void ExtractBigOrders() override { view_.ExtractBigOrders(); }
+  void ToggleBrokerQueue() override { view_.ToggleBrokerQueue(); }
+  void PrintChart() override { view_.PrintView(); }
+
+ private:
+  TDrawView& view_;
+};
+
 TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
                      SplitNode* node)
     : TChildView(page, attr, paneData, paneHistory, node) {
@@ -102,16 +114,17 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   std::memcpy(attributes.detailItems, data->detailItems, sizeof attributes.detailItems);
   attributes.property = data->property;
   // The depth rows' prices go to the main frame's order entry unless the owner takes them.
-  OnOrderPrice = [](const STKPTR& stock, double price, int side) {
+  onOrderPrice_ = [](const STKPTR& stock, double price, int side) {
     if (PageFrame* frame = GetPageFrame()) frame->SetOrderPriceFromChart(stock, price, side != 0);
   };
-  filteredRows.reserve(1024);
-  filteredCapacity = filteredRows.capacity();
+  filteredRows_.reserve(1024);
+  filteredCapacity_ = filteredRows_.capacity();
   BuildComponents();
-  BuildPopupMenu1();
+  menuLink_ = std::make_unique<MenuLink>(*this);
+  menu_ = std::make_unique<DrawViewMenu>(*menuLink_);
   Panel1->setVisible(data->infoVisible != 0);
   infoChecked_ = data->infoVisible != 0;
-  N5->setChecked(infoChecked_);
+  menu_->ShowInfoWindow(infoChecked_);
   StringGrid1->SetRowCount(2);
   StringGrid1->SetRow(1);
   plat::GetClientRect(Handle(), crossHairArea_);
@@ -140,50 +153,6 @@ void TDrawView::BuildComponents() {
   StringGrid1->SetOptions(goRowSelect);
   StringGrid1->SetScrollBars(ssNone);
   StringGrid1->SetBorderStyle(bsNone);
-}
-
-void TDrawView::BuildPopupMenu1() {
-  PopupMenu1 = std::make_unique<QMenu>(this);
-  QMenu* m = PopupMenu1.get();
-  auto add = [](QMenu* menu, const char* caption, auto handler) {
-    QAction* a = menu->addAction(Q(caption));
-    QObject::connect(a, &QAction::triggered, menu, handler);
-    return a;
-  };
-  Back = add(m, "后退          ESC", [this] { BackClick(); });
-  changeForm_ = m->addMenu(Q("变换画面(&G)"));
-  reportItem_ = add(changeForm_, "报价画面(&P)", [this] { RepfmClick(); });
-  Tickfm = add(changeForm_, "闪电图        0", [this] { TickfmClick(); });
-  Minfm = add(changeForm_, "分时图(&M)", [this] { MinfmClick(); });
-  Keckfm = add(changeForm_, "K线图         F5", [this] { KeckfmClick(); });
-  Newsfm = add(changeForm_, "新闻资讯      F9", [this] { NewsfmClick(); });
-  Detailfm = add(changeForm_, "成交报表      F1", [this] { DetailfmClick(); });
-  Barfm = add(changeForm_, "价量分布      F2", [this] { BarfmClick(); });
-  N2 = add(m, "变更商品(&T)", [this] { N2Click(); });
-  AddBk = m->addMenu(Q("加入自选      Ctrl+Z"));
-  A2 = add(m, "加入预警(&A)", [this] { A2Click(); });
-  m->addSeparator();
-  Nanaly = m->addAction(Q("技术分析(&R)"));
-  N6 = m->addMenu(Q("视图组合(&N)"));
-  auto* combinations = new QActionGroup(N6);
-  QAction** items[4] = {&N7, &N8, &N9, &N10};
-  const char* captions[4] = {"一图组合(&1)", "二图组合(&2)", "三图组合(&3)", "四图组合(&4)"};
-  for (int i = 0; i < 4; ++i) {
-    *items[i] = N6->addAction(Q(captions[i]));
-    (*items[i])->setCheckable(true);
-    combinations->addAction(*items[i]);
-  }
-  N9->setChecked(true);
-  m->addSeparator();
-  N5 = add(m, "信息窗口      Ctrl+L", [this] { N5Click(); });
-  N5->setCheckable(true);
-  bigOrderItem_ = add(m, "大单提取(&F)", [this] { DadantiquClick(); });
-  showbroker = add(m, "显示经纪队列(&B)", [this] { ShowbrokerClick(); });
-  NSync = add(m, "联动(&S)", [this] { NSyncClick(); });
-  NSync->setCheckable(true);
-  prt = add(m, "打印(&P)", [this] { PrtClick(); });
-  prt->setVisible(false);
-  NProperty = m->addAction(Q("属性(&O)"));
 }
 
 plat::SIZE TDrawView::Measure(int font, std::string_view utf8) const {
@@ -286,18 +255,7 @@ void TDrawView::ApplyColors() {
 }
 
 void TDrawView::UpdateHotkeyCaptions() {
-  auto caption = [](QAction* item, const char* format, int command) {
-    item->setText(QString::fromStdString(Format(format, HotkeyCaptionOf(command))));
-  };
-  caption(Tickfm, "闪电图        %s", kKeyTick);
-  caption(Keckfm, "K线图         %s", kKeyKLine);
-  caption(Newsfm, "新闻资讯      %s", kKeyNews);
-  caption(Detailfm, "成交报表      %s", kKeyDetail);
-  caption(Barfm, "价量分布      %s", kKeyBar);
-  caption(AddBk->menuAction(), "加入自选      %s", kKeyAddBlock);
-  const std::string alarmKey = HotkeyCaptionOf(kKeyAlarm);
-  A2->setText(alarmKey.empty() ? Q("加入预警(&A)") : QString::fromStdString(Format("加入预警      %s", alarmKey)));
-  caption(N5, "信息窗口      %s", kKeyInfo);
+  menu_->UpdateHotkeyCaptions();
   TChildView::UpdateHotkeyCaptions();
 }
 
@@ -364,34 +322,7 @@ bool TDrawView::TakeDroppedText(std::string_view gbk) {
   return true;
 }
 
-void TDrawView::PopupContextMenu(int x, int y) {
-  PopupMenu1Popup();
-  plat::ExecPopupMenu(PopupMenu1.get(), QPoint(x, y));
-}
-
-void TDrawView::PopupMenu1Popup() {
-  const PanelInstrument instrument = LookUpInstrument(attributes.stock.Get());
-  NSync->setChecked(linked != 0);
-  N5->setChecked(infoChecked_);
-  Minfm->setVisible(true);
-  Tickfm->setVisible(!instrument.IndexGroup());
-  RebuildAddBkMenu();
-  showbroker->setVisible(instrument.MarketType() == kMarketStockHk);
-  N2->setEnabled(ActivePicker() != nullptr);
-}
-
-void TDrawView::RebuildAddBkMenu() {
-  AddBk->clear();
-  TBlockGroup* blocks = BlockTable();
-  if (!blocks) return;
-  for (int id = 0; id < blocks->SlotCount(); ++id) {
-    const BlockGroupEntry* entry = blocks->Slot(id);
-    if (!entry || !entry->inUse || entry->kind <= kBlockPreset) continue;
-    QAction* item = AddBk->addAction(QString::fromStdString(entry->NameUtf8()));
-    item->setData(id);
-    QObject::connect(item, &QAction::triggered, AddBk, [this, id] { AddToBlock(id); });
-  }
-}
+void TDrawView::PopupContextMenu(int x, int y) { menu_->Popup(x, y); }
 
 void TDrawView::AddToBlock(int block) {
   const STKPTR stock = attributes.stock.Get();
@@ -409,53 +340,17 @@ void TDrawView::AddToBlock(int block) {
   if (PageFrame* frame = GetPageFrame()) frame->BroadcastViewCommand(kCmdBlockChanged, stock, block, 0);
 }
 
-void TDrawView::BackClick() {
-  const plat::HWND focus = plat::GetFocus();
-  const plat::HWND target = focus && plat::IsChild(Handle(), focus) ? focus : Handle();
-  plat::PostMessage(target, plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
-}
-
-void TDrawView::RepfmClick() { PostToPage(WM_PANE_SHOW); }
-void TDrawView::TickfmClick() { PostToPage(WM_PANE_SHOW + 1); }
-void TDrawView::MinfmClick() { PostToPage(WM_PANE_SHOW + 2); }
-void TDrawView::KeckfmClick() { PostToPage(WM_PANE_SHOW + 3); }
-void TDrawView::NewsfmClick() { PostToPage(WM_PANE_SHOW + 5); }
-
 InstrumentPicker* TDrawView::ActivePicker() const {
-  if (picker) return picker;
+  if (picker_) return picker_;
   PageFrame* frame = GetPageFrame();
   return frame ? frame->Picker() : nullptr;
 }
 
-void TDrawView::N2Click() {
-  InstrumentPicker* picker = ActivePicker();
-  if (!picker) return;
-  ModalInputActive = 1;
-  const std::optional<STKPTR> chosen = picker->PickInstrument(this);
-  ModalInputActive = 0;
-  if (chosen) ViewCommand(kCmdShowStock, *chosen, chosen->market, 0);
-}
-
-void TDrawView::AddBkClick() { AddStockToBlock(Handle(), attributes.stock.Get()); }
-
-void TDrawView::A2Click() {
-  TAlarm* engine = AlarmEngine();
-  if (!engine) return;
-  AlarmData alarm = AlarmData::For(attributes.stock.Get());
-  ModalInputActive = 1;
-  const bool ok = RunModifyAlert(this, alarm);
-  ModalInputActive = 0;
-  if (!ok) return;
-  if (engine->AddAlarm(alarm) >= 0) {
-    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
-  }
-}
-
-void TDrawView::DadantiquClick() {
+void TDrawView::ExtractBigOrders() {
   if (!PanelVisible()) return;
   TBigAmount dialog(this);
-  dialog.UpDown1->setValue(bigOrderThreshold);
-  dialog.Edit1->setText(QString::number(bigOrderThreshold));
+  dialog.UpDown1->setValue(bigOrderThreshold_);
+  dialog.Edit1->setText(QString::number(bigOrderThreshold_));
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
   ModalInputActive = 0;
@@ -463,16 +358,16 @@ void TDrawView::DadantiquClick() {
   bool number = false;
   const long long typed = dialog.Edit1->text().trimmed().toLongLong(&number);
   if (!number) return;
-  bigOrderThreshold = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
+  bigOrderThreshold_ = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
   AttachTickSeries();
   FillDetailList(true);
   StringGrid1->Invalidate();
 }
 
-void TDrawView::NSyncClick() {
+void TDrawView::ToggleLinked() {
   linked = linked ? 0 : 1;
   data->linked = linked;
-  NSync->setChecked(linked != 0);
+  menu_->ShowLinked(linked != 0);
   if (!linked)
     if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
@@ -500,10 +395,10 @@ void TDrawView::PlaceStepBox() {
   stepBox->MoveTo(x, client.top + 1);
 }
 
-void TDrawView::N5Click() {
+void TDrawView::ToggleInfoWindow() {
   const bool show = !infoChecked_;
   infoChecked_ = show;
-  N5->setChecked(show);
+  menu_->ShowInfoWindow(show);
   data->infoVisible = show ? 1 : 0;
   Panel1->setVisible(show);
   PlacePanel();
@@ -579,10 +474,6 @@ void TDrawView::HideCrossHair() {
   crossHairDrawn_ = false;
 }
 
-void TDrawView::ClipCursorToRect(const plat::RECT*) {
-  // The platform cannot confine the pointer; the charts' drags clamp their own positions.
-}
-
 void TDrawView::PanelMouseDown(bool right, int screenX, int screenY) {
   Activate();
   if (right) PopupContextMenu(screenX, screenY);
@@ -630,9 +521,9 @@ void TDrawView::ReleaseResources() {
     if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
     *series = -1;
   }
-  filteredRows.clear();
-  filteredRows.shrink_to_fit();
-  filteredCount = 0;
+  filteredRows_.clear();
+  filteredRows_.shrink_to_fit();
+  filteredCount_ = 0;
   stepBox.reset();
 }
 

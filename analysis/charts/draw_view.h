@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/charts/chart_drop.h"
+#include "analysis/charts/draw_view_menu.h"
 #include "analysis/charts/quote_panel.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
@@ -87,8 +89,8 @@ class TDrawView : public TChildView,
 
   // ChartFrameOps.
   void RepaintDetailGrid() override;
-  // 信息窗口: flips N5, shows or hides the panel, re-places the strip, PanelToggled, invalidates.
-  void N5Click() override;
+  // 信息窗口: flips the check, shows or hides the panel, re-places the strip, PanelToggled, invalidates.
+  void ToggleInfoWindow() override;
 
   // DrawViewOps.
   void AddToBlock(int block) override;
@@ -105,51 +107,41 @@ class TDrawView : public TChildView,
   bool InfoChecked() const { return infoChecked_; }
   int PanelWidth() const;
   void PaintQuoteSheet();
-  void MsgPagePaint() { PaintQuoteSheet(); }
   // The inputs of the sheet's items for the view's instrument.
   PanelSource MakePanelSource() const;
   // Text and colour index of one item for the view's instrument.
   int FormatPanelItem(int type, std::string& text) const;
   // Sets up and fills the detail list; forced refills also reposition an expanded list.
   void FillDetailList(bool forced);
+  // A forced refill with the list collapsed first.
+  void RefillDetailCollapsed();
   // The charts' name for a refill and repaint of the list.
   virtual void RefreshQuotePanel(bool reload);
   void ResetDetailList();
   void ResetDetailScroll();
   void MoveDetailSelection(plat::WORD key);
   void RequestBrokerQueue();
-  void RequestExtQuote() { RequestBrokerQueue(); }
   // After the static record arrived.
   void RefreshInfoPanel();
   // Broker-queue cell text (side 0 buy, 1 sell; row 1-40); empty for row 0, markers and 0.
   std::string GetBrokerName(int side, int row) const;
+  // 显示经纪队列 / 显示成交明细: the broker queue in place of the trade details, and back.
+  void ToggleBrokerQueue();
   // The detail list's double click: expands or collapses it.
   void ToggleDetailExpanded();
-  // The sheet's double click at a sheet point: a depth row hands its price to OnOrderPrice.
+  // The sheet's double click at a sheet point: a depth row hands its price to the order-price handler.
   bool SheetDoubleClick(int x, int y);
 
   // Cross-hair and pointer.
   void HideCrossHair();
-  // Confines the pointer to a client rectangle; null releases it.
-  void ClipCursorToRect(const plat::RECT* rect);
 
-  // Menu commands.
-  void PopupMenu1Popup();
-  void BackClick();
-  void RepfmClick();
-  void TickfmClick();
-  void MinfmClick();
-  void KeckfmClick();
-  void NewsfmClick();
-  void DetailfmClick() { HandleViewKey(28); }
-  void BarfmClick() { HandleViewKey(30); }
-  void N2Click();
-  void AddBkClick();
-  void A2Click();
-  void DadantiquClick();
-  void ShowbrokerClick();
-  void NSyncClick();
-  void PrtClick() { PrintView(); }
+  // The context menu and its items.
+  DrawViewMenu& ContextMenu() { return *menu_; }
+  const DrawViewMenuItems& MenuItems() const { return menu_->Items(); }
+  // 大单提取: asks for the big-order threshold and refills the detail list with it.
+  void ExtractBigOrders();
+  // 联动: flips the view's link to the page's other views.
+  void ToggleLinked();
 
   // Takes a dropped "market folder,code" text: switches the view when both are known. True when
   // it switched.
@@ -160,38 +152,14 @@ class TDrawView : public TChildView,
   TPanel* Panel1 = nullptr;
   TOwnerDrawPanel* MsgPage = nullptr;
   TStringGrid* StringGrid1 = nullptr;   // owner-drawn: the trade details paint themselves
-  std::unique_ptr<QMenu> PopupMenu1;
-  QAction* Back = nullptr;
-  QAction* Tickfm = nullptr;
-  QAction* Minfm = nullptr;
-  QAction* Keckfm = nullptr;
-  QAction* Newsfm = nullptr;
-  QAction* Detailfm = nullptr;
-  QAction* Barfm = nullptr;
-  QAction* N2 = nullptr;
-  QMenu* AddBk = nullptr;
-  QAction* A2 = nullptr;
-  QAction* Nanaly = nullptr;
-  QAction* N3 = nullptr;
-  QMenu* N6 = nullptr;
-  QAction* N7 = nullptr;
-  QAction* N8 = nullptr;
-  QAction* N9 = nullptr;
-  QAction* N10 = nullptr;
-  QAction* N5 = nullptr;
-  QAction* showbroker = nullptr;
-  QAction* NSync = nullptr;
-  QAction* prt = nullptr;
-  QAction* NProperty = nullptr;
-
   // The second caption strip (step left, step right).
   std::unique_ptr<TMVCmdBox> stepBox;
 
   // Depth rows' double click; the main frame's SetOrderPriceFromChart unless replaced.
-  OrderPriceHandler OnOrderPrice;
-  // The instrument picker of 变更商品 and the chart's overlays: this one when set, else the main
+  void SetOrderPriceHandler(OrderPriceHandler handler) { onOrderPrice_ = std::move(handler); }
+  // The instrument picker of 变更商品 and the chart's overlays: the one set here, else the main
   // frame's; the items are disabled without one.
-  InstrumentPicker* picker = nullptr;
+  void SetPicker(InstrumentPicker* picker) { picker_ = picker; }
   InstrumentPicker* ActivePicker() const;
 
  protected:
@@ -211,35 +179,35 @@ class TDrawView : public TChildView,
   void DetailListMouseMove(int x, int y);
 
  public:
-  // Data the charts use.
-  std::vector<std::uint32_t> filteredRows;   // record indices while a big-order threshold is set
-  std::size_t filteredCapacity = 0;
-  int filteredCount = 0;
-  bool brokerQueueShown = false;
-  bool baseOpenInterestKnown = false;
-  // Data series of the panel (-1 not attached): ticks of the day, latest ticks, minutes.
-  int TickSeries = -1;
-  int RecentSeries = -1;
-  int MinuteSeries = -1;
-  std::uint32_t redrawFlags = 0;
-  plat::RECT levelRowRects[10]{};
+  // The chart's state that tests and the frame read.
+  int TickSeries = -1;            // ticks of the day (-1 not attached)
+  int MinuteSeries = -1;          // minutes (-1 not attached)
   // The instrument list handed over by the opener, and the position in it.
   RowList* rowList = nullptr;
   int rowListPos = 0;
+  int lastCrossX = 0;
+  int lastCrossY = 0;
+  bool BrokerQueueShown() const { return brokerQueueShown_; }
+  std::int32_t BigOrderThreshold() const { return bigOrderThreshold_; }
+  std::uint32_t RedrawFlags() const { return redrawFlags; }
+  // The quote sheet's depth rows as last painted (0-4 asks from the fifth down, 5-9 bids).
+  const plat::RECT& LevelRowRect(int row) const { return levelRowRects_[row]; }
+
+ protected:
+  bool baseOpenInterestKnown = false;
+  int RecentSeries = -1;          // the latest ticks (-1 not attached)
+  std::uint32_t redrawFlags = 0;
   bool listMoved = false;
   bool detailExpanded = false;
   bool staticLoaded = false;
-  std::int32_t bigOrderThreshold = 0;
-  int lastCrossX = 0;
-  int lastCrossY = 0;
   int mouseX = 5;
   int mouseY = 5;
   int sheetHeight = 0;
 
  private:
+  class MenuLink;
+
   void BuildComponents();
-  void BuildPopupMenu1();
-  void RebuildAddBkMenu();
   // The list's trades: the tick series, else the latest ticks; null when neither is attached.
   const TickRecord* Records(int& count) const;
   // The record index a list row shows, -1 for none.
@@ -252,6 +220,12 @@ class TDrawView : public TChildView,
   // Text size in a font on the view's device context.
   plat::SIZE Measure(int font, std::string_view utf8) const;
 
+  std::vector<std::uint32_t> filteredRows_;   // record indices while a big-order threshold is set
+  std::size_t filteredCapacity_ = 0;
+  int filteredCount_ = 0;
+  bool brokerQueueShown_ = false;
+  std::int32_t bigOrderThreshold_ = 0;
+  plat::RECT levelRowRects_[10]{};
   int panelWidth_ = 0;
   bool infoChecked_ = false;
   plat::POINT sheetPress_{};
@@ -262,9 +236,10 @@ class TDrawView : public TChildView,
   bool released_ = false;
   bool followingTop_ = false;
   std::unique_ptr<EToolTip> tip_;
-  QMenu* changeForm_ = nullptr;       // 变换画面
-  QAction* reportItem_ = nullptr;
-  QAction* bigOrderItem_ = nullptr;
+  OrderPriceHandler onOrderPrice_;
+  InstrumentPicker* picker_ = nullptr;
+  std::unique_ptr<MenuLink> menuLink_;
+  std::unique_ptr<DrawViewMenu> menu_;
   std::unique_ptr<CDrawViewDropTarget> dropTarget_;
   // The XOR cross-hair: the area it spans (the client, or the one supplied), its state.
   plat::RECT crossHairArea_{};

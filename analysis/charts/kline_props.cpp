@@ -90,7 +90,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   p = WithBit(p, 0x4, d.XPCheckBox3->Checked());
   bool relayout = false;
   if (d.XPCheckBox2->Checked() != view.InfoChecked()) {
-    view.N5Click();
+    view.ToggleInfoWindow();
   } else if (wasLeft != d.XPCheckBox3->Checked()) {
     relayout = true;
   }
@@ -115,13 +115,12 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   std::copy(ticked.begin(), ticked.end(), items);
   if (std::memcmp(items, view.attributes.detailItems, sizeof items) != 0) {
     std::memcpy(view.attributes.detailItems, items, sizeof items);
-    view.MsgPagePaint();
+    view.PaintQuoteSheet();
   }
 
   if (d.XPCheckBox7->Checked() != ((p & 0x1) != 0)) {
     p = WithBit(p, 0x1, d.XPCheckBox7->Checked());
-    view.detailExpanded = false;
-    view.FillDetailList(true);
+    view.RefillDetailCollapsed();
   }
   p = WithBit(p, 0x200, !d.XPCheckBox10->Checked());
 }

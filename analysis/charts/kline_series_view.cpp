@@ -48,7 +48,7 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
         if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
   }
-  MsgPagePaint();
+  PaintQuoteSheet();
 }
 
 void TTechForm::RecalcIndicators() { RecalcIndexes(nullptr, false); }

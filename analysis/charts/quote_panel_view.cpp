@@ -198,7 +198,7 @@ int DrawSheet(plat::HDC dc, int width, const PanelInstrument& in, const PanelSou
 
 void TDrawView::PaintQuoteSheet() {
   if (!MsgPage) return;
-  for (plat::RECT& r : levelRowRects) r = plat::RECT{};
+  for (plat::RECT& r : levelRowRects_) r = plat::RECT{};
   const int width = std::max(1, MsgPage->Width());
   const int height = std::max(1, MsgPage->Height());
   plat::HDC screen = plat::GetDC(MsgPage->Handle());
@@ -219,7 +219,7 @@ void TDrawView::PaintQuoteSheet() {
   }
   const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
   int needed = sheetHeight;
-  if (in.entry) needed = DrawSheet(dc.get(), width, in, MakePanelSource(), attributes, levelRowRects);
+  if (in.entry) needed = DrawSheet(dc.get(), width, in, MakePanelSource(), attributes, levelRowRects_);
   plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
   plat::SelectObject(dc.get(), oldFont);
   plat::SelectObject(dc.get(), oldBitmap);
@@ -255,8 +255,8 @@ int TDrawView::RecordOfRow(int row) const {
   if (row < 1) return -1;
   const int rows = StringGrid1->RowCount();
   const int position = (attributes.property & 1) ? rows - row - 1 : row - 1;
-  if (bigOrderThreshold > 0) {
-    return position >= 0 && position < filteredCount ? static_cast<int>(filteredRows[position]) : -1;
+  if (bigOrderThreshold_ > 0) {
+    return position >= 0 && position < filteredCount_ ? static_cast<int>(filteredRows_[position]) : -1;
   }
   return position >= 0 && position < records_ ? position : -1;
 }
@@ -277,7 +277,7 @@ void TDrawView::FillDetailList(bool forced) {
   const int gridWidth = StringGrid1->Width();
   const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
   const int type = in.MarketType();
-  if (brokerQueueShown && type == kMarketStockHk) {
+  if (brokerQueueShown_ && type == kMarketStockHk) {
     StringGrid1->SetColCount(2);
     StringGrid1->SetColWidths(0, (gridWidth - 20) / 2);
     StringGrid1->SetColWidths(1, (gridWidth - 20) / 2);
@@ -308,17 +308,17 @@ void TDrawView::FillDetailList(bool forced) {
   int count = 0;
   const TickRecord* records = Records(count);
   records_ = count;
-  filteredCount = 0;
-  filteredRows.clear();
+  filteredCount_ = 0;
+  filteredRows_.clear();
   int listed = count;
-  if (bigOrderThreshold > 0) {
-    const double least = static_cast<double>(bigOrderThreshold) * (in.entry ? in.entry->VolumeUnit() : 1);
+  if (bigOrderThreshold_ > 0) {
+    const double least = static_cast<double>(bigOrderThreshold_) * (in.entry ? in.entry->VolumeUnit() : 1);
     for (int i = 0; i < count; ++i) {
-      if (records[i].volume >= least) filteredRows.push_back(static_cast<std::uint32_t>(i));
+      if (records[i].volume >= least) filteredRows_.push_back(static_cast<std::uint32_t>(i));
     }
-    filteredCount = static_cast<int>(filteredRows.size());
-    filteredCapacity = filteredRows.capacity();
-    listed = filteredCount;
+    filteredCount_ = static_cast<int>(filteredRows_.size());
+    filteredCapacity_ = filteredRows_.capacity();
+    listed = filteredCount_;
   }
   StringGrid1->SetRowCount(listed + 1);
   StringGrid1->SetFixedRows(listed > 0 ? 1 : 0);
@@ -329,6 +329,11 @@ void TDrawView::FillDetailList(bool forced) {
     StringGrid1->OnTopLeftChanged = std::move(topLeft);
   }
   StringGrid1->Invalidate();
+}
+
+void TDrawView::RefillDetailCollapsed() {
+  detailExpanded = false;
+  FillDetailList(true);
 }
 
 void TDrawView::ScrollToNewest(int lessRows) {
@@ -369,7 +374,7 @@ void TDrawView::ResetDetailList() {
 void TDrawView::ResetDetailScroll() { ScrollToNewest(StringGrid1->FixedRows()); }
 
 void TDrawView::DetailScroll() {
-  if (brokerQueueShown || !PanelVisible() || StringGrid1->Height() <= 0 || detailExpanded) return;
+  if (brokerQueueShown_ || !PanelVisible() || StringGrid1->Height() <= 0 || detailExpanded) return;
   ScrollToNewest(StringGrid1->FixedRows());
 }
 
@@ -382,7 +387,7 @@ void TDrawView::MoveDetailSelection(plat::WORD key) {
 }
 
 void TDrawView::ToggleDetailExpanded() {
-  if (brokerQueueShown) return;
+  if (brokerQueueShown_) return;
   detailExpanded = !detailExpanded;
   StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
   if (!detailExpanded) {
@@ -395,18 +400,18 @@ void TDrawView::ToggleDetailExpanded() {
 }
 
 void TDrawView::RequestBrokerQueue() {
-  if (!brokerQueueShown) return;
+  if (!brokerQueueShown_) return;
   const STKPTR stock = attributes.stock.Get();
   if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
   if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
 }
 
-void TDrawView::ShowbrokerClick() {
+void TDrawView::ToggleBrokerQueue() {
   const STKPTR stock = attributes.stock.Get();
   if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
-  if (brokerQueueShown) {
-    brokerQueueShown = false;
-    showbroker->setText(QString::fromUtf8("显示经纪队列(&B)"));
+  if (brokerQueueShown_) {
+    brokerQueueShown_ = false;
+    menu_->ShowBrokerQueue(false);
     FillDetailList(true);
     return;
   }
@@ -423,9 +428,9 @@ void TDrawView::ShowbrokerClick() {
     }
     table = std::move(loaded);
   }
-  brokerQueueShown = true;
+  brokerQueueShown_ = true;
   RequestBrokerQueue();
-  showbroker->setText(QString::fromUtf8("显示成交明细(&B)"));
+  menu_->ShowBrokerQueue(true);
   FillDetailList(true);
   PaintQuoteSheet();
 }
@@ -455,7 +460,7 @@ std::string TDrawView::GetBrokerName(int side, int row) const {
 
 void TDrawView::DetailListMouseMove(int x, int y) {
   const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (!brokerQueueShown || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
+  if (!brokerQueueShown_ || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
   if (x <= 5 || y <= 5 || x >= StringGrid1->Width() - 5 || y >= StringGrid1->Height() - 5) return;
   const TGridCoord cell = StringGrid1->MouseCoord(x, y);
   if (cell.X < 0 || cell.X > 1 || cell.Y < 1) return;
@@ -473,14 +478,14 @@ bool TDrawView::SheetDoubleClick(int x, int y) {
   const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
   if (!in.entry || !in.market->quotes) return false;
   for (int slot = 0; slot < 10; ++slot) {
-    const plat::RECT& r = levelRowRects[slot];
+    const plat::RECT& r = levelRowRects_[slot];
     if (r.right <= r.left || x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
     const RealQuote& q = in.market->quotes[in.index];
     const bool bid = slot >= 5;
     const int level = bid ? slot - 4 : 5 - slot;
     const std::uint32_t raw = bid ? q.bids[level - 1].price : q.asks[level - 1].price;
     const double price = static_cast<double>(raw) / (in.entry->priceDivisor ? in.entry->priceDivisor : 1);
-    if (OnOrderPrice) OnOrderPrice(attributes.stock.Get(), price, bid ? 0 : 1);
+    if (onOrderPrice_) onOrderPrice_(attributes.stock.Get(), price, bid ? 0 : 1);
     return true;
   }
   return false;
@@ -500,7 +505,7 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   const STKPTR stock = attributes.stock.Get();
   const PanelInstrument in = LookUpInstrument(stock);
   const int type = in.MarketType();
-  if (brokerQueueShown && type == kMarketStockHk) {
+  if (brokerQueueShown_ && type == kMarketStockHk) {
     if (row == 0) {
       pen.Use(ViewFont(1), Colour(colour::kCaptionText));
       DrawGridCellText(dc, rect, col == 0 ? "买队列" : "卖队列", 2);

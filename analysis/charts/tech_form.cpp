@@ -91,7 +91,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     view_.FormMouseMove(x, y);
   }
   void ShowDayDetail(PackedTime time) override { PostToPage(WM_PANE_SHOW + 2, time); }
-  void ShowReport() override { view_.RepfmClick(); }
+  void ShowReport() override { view_.MenuItems().reportForm->trigger(); }
   void FocusView() override { plat::SetFocus(view_.Handle()); }
   void DropOverlays() override {
     const bool spread = view_.SpreadOn();
@@ -211,9 +211,8 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   BarTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
-  if (PopupMenu1) {
-    menus_.Build({PopupMenu1.get(), Nanaly, N6, {N7, N8, N9, N10}, NProperty}, this);
-    N3 = menus_.Items().indexParams;
+  if (const DrawViewMenuItems& m = MenuItems(); ContextMenu().Menu()) {
+    menus_.Build({ContextMenu().Menu(), m.analysis, m.combinations, {m.panes[0], m.panes[1], m.panes[2], m.panes[3]}, m.properties}, this);
     menus_.CheckPaneCount(PaneCount());
   }
 }
@@ -397,7 +396,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     return;
   }
   if (index == MinuteSeries) {
-    MsgPagePaint();
+    PaintQuoteSheet();
     return;
   }
   if (live) PendingRecalc = PendingFullRecalc = 1;

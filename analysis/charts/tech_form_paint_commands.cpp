@@ -141,7 +141,7 @@ void TTechForm::LoadInstrumentData() {
   PaintChart();
   PresentChart(true);
   ResetDetailScroll();
-  MsgPagePaint();
+  PaintQuoteSheet();
   UpdateValuePanel();
   if (PageFrame* frame = GetPageFrame()) {
     plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));

@@ -130,7 +130,7 @@ void TRendForm::EditProperties() {
   const bool moved = onLeft != ((attributes.property & kPropInfoLeft) != 0);
   setProperty(WithBit(attributes.property, kPropInfoLeft, onLeft));
   if (PanelVisible() != dialog.XPCheckBox2->Checked()) {
-    N5Click();
+    ToggleInfoWindow();
   } else if (moved) {
     ChartRect = plat::RECT{};
     FormResize();
@@ -154,7 +154,7 @@ void TRendForm::EditProperties() {
   if (std::memcmp(items.data(), attributes.detailItems, kDetailItems) != 0) {
     std::memcpy(attributes.detailItems, items.data(), kDetailItems);
     if (data) std::memcpy(data->detailItems, items.data(), kDetailItems);
-    MsgPagePaint();
+    PaintQuoteSheet();
   }
 
   const bool bottomUp = dialog.XPCheckBox7->Checked();

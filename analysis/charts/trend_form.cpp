@@ -84,7 +84,7 @@ class TRendForm::InputLink final : public TrendInputHost {
   }
   void Redraw(bool reload) override { view_.RedrawChart(reload); }
   void PageTicks(int by) override { view_.PageTicks(by); }
-  void CycleInfoPanel() override { view_.KeckfmClick(); }
+  void CycleInfoPanel() override { view_.MenuItems().klineForm->trigger(); }
   bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
   bool InfoPanelShown() const override { return view_.PanelVisible(); }
   bool StepBrowseList(bool forward, STKPTR& next) override {
@@ -164,12 +164,13 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   const float share = paneCount_ == 1 ? 1.0f : 0.7f;
   Trend.SetPriceRatio(share);
   TickChart.PriceRatio = share;
-  if (N7) N7->setChecked(paneCount_ == 1);
-  if (N8) N8->setChecked(paneCount_ == 2);
-  if (N9) N9->setVisible(false);
-  if (N10) N10->setVisible(false);
-  if (Nanaly) Nanaly->setVisible(false);
-  if (prt) prt->setVisible(true);
+  const DrawViewMenuItems& items = MenuItems();
+  items.panes[0]->setChecked(paneCount_ == 1);
+  items.panes[1]->setChecked(paneCount_ == 2);
+  items.panes[2]->setVisible(false);
+  items.panes[3]->setVisible(false);
+  items.analysis->setVisible(false);
+  items.print->setVisible(true);
 
   if (WatchPage) {
     WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
@@ -214,7 +215,7 @@ void TRendForm::InitView() {
   SubscribeSeries(0);
   FormResize();
   RedrawChart(true);
-  MsgPagePaint();
+  PaintQuoteSheet();
   if (attributes.viewFlags & kTrendTickAfterInit) {
     attributes.viewFlags &= ~kTrendTickAfterInit;
     if (ownerPage) {
@@ -247,7 +248,7 @@ void TRendForm::SubscribeSeries(int mode) {
       if (series >= 0) CDataAgent::Refresh(series);
     }
   }
-  RequestExtQuote();
+  RequestBrokerQueue();
 }
 
 void TRendForm::RefreshShortDetail(bool reload) {
@@ -313,7 +314,7 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     if (series == TickSeries || (TickSeries < 0 && series == RecentSeries)) RefreshShortDetail(wParam == 100);
     if (wParam == 100) TickChart.FirstIndex = -1;
     RedrawChart(true);
-    if (series == MinuteSeries && PanelVisible()) MsgPagePaint();
+    if (series == MinuteSeries && PanelVisible()) PaintQuoteSheet();
     return 0;
   }
   return TDrawView::WndProc(hwnd, msg, wParam, lParam);
@@ -530,7 +531,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       TickChart.FirstIndex = -1;
       RedrawChart(true);
       ResetDetailScroll();
-      MsgPagePaint();
+      PaintQuoteSheet();
       if (PageFrame* frame = GetPageFrame()) {
         plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
         if (!listMoved && !InstrumentPagingFlag) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);

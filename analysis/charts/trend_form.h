@@ -87,7 +87,7 @@ class TRendForm : public TDrawView,
   void SetPaneCount(int panes);
   // Trend (tag 1) or tick chart (tag 0); -1 toggles, as the page and the main frame ask.
   void SwitchTickChart(int tag);
-  void N5Click() override;
+  void ToggleInfoWindow() override;
   // 历史回忆 items: tags 0-9 show the last tag + 1 days, 10 asks for a date.
   void HistoryRecall(int tag);
   // 属性 (trend_dialogs.cpp).

@@ -23,9 +23,10 @@ constexpr int kDateTag = 10;
 }  // namespace
 
 void TRendForm::BuildHistoryMenu() {
-  if (!PopupMenu1) return;
-  HistoryMenu = new QMenu(QString::fromUtf8("历史回忆(&H)"), PopupMenu1.get());
-  PopupMenu1->insertMenu(N6 ? N6->menuAction() : nullptr, HistoryMenu);
+  const DrawViewMenuItems& items = MenuItems();
+  QMenu* menu = ContextMenu().Menu();
+  HistoryMenu = new QMenu(QString::fromUtf8("历史回忆(&H)"), menu);
+  menu->insertMenu(items.combinations->menuAction(), HistoryMenu);
   auto item = [this](const QString& caption, int tag) {
     QAction* action = HistoryMenu->addAction(caption);
     action->setData(tag);
@@ -38,43 +39,44 @@ void TRendForm::BuildHistoryMenu() {
   item(QString::fromUtf8("选择日期(&D)"), kDateTag);
 
   // The picture items switch within the pane; the pane-combination items set the pane count.
-  Tickfm->setData(0);
-  Minfm->setData(1);
-  for (QAction* a : {Tickfm, Minfm}) {
+  items.tickForm->setData(0);
+  items.minuteForm->setData(1);
+  for (QAction* a : {items.tickForm, items.minuteForm}) {
     QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
     const int tag = a->data().toInt();
-    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, tag] { SwitchTickChart(tag); });
+    QObject::connect(a, &QAction::triggered, menu, [this, tag] { SwitchTickChart(tag); });
   }
-  N7->setData(1);
-  N8->setData(2);
-  for (QAction* a : {N7, N8}) {
+  items.panes[0]->setData(1);
+  items.panes[1]->setData(2);
+  for (QAction* a : {items.panes[0], items.panes[1]}) {
     const int panes = a->data().toInt();
-    QObject::connect(a, &QAction::triggered, PopupMenu1.get(), [this, panes] { SetPaneCount(panes); });
+    QObject::connect(a, &QAction::triggered, menu, [this, panes] { SetPaneCount(panes); });
   }
-  QObject::connect(NProperty, &QAction::triggered, PopupMenu1.get(), [this] { EditProperties(); });
+  QObject::connect(items.properties, &QAction::triggered, menu, [this] { EditProperties(); });
 }
 
 void TRendForm::PopupContextMenu(int x, int y) {
   PrepareContextMenu();
-  plat::ExecPopupMenu(PopupMenu1.get(), QPoint(x, y));
+  plat::ExecPopupMenu(ContextMenu().Menu(), QPoint(x, y));
 }
 
 void TRendForm::PrepareContextMenu() {
-  TDrawView::PopupMenu1Popup();
+  ContextMenu().Prepare();
+  const DrawViewMenuItems& items = MenuItems();
   const std::uint32_t flags = attributes.viewFlags & ~kTrendTickAfterInit;
   if (HistoryMenu) HistoryMenu->menuAction()->setVisible(flags == 0);
   if (flags & kListFlags) {
-    Minfm->setVisible(true);
-    Tickfm->setVisible(true);
+    items.minuteForm->setVisible(true);
+    items.tickForm->setVisible(true);
   } else if (flags & kTrendTickChart) {
-    Tickfm->setVisible(false);
+    items.tickForm->setVisible(false);
   } else {
-    Minfm->setVisible(false);
+    items.minuteForm->setVisible(false);
   }
 }
 
 void TRendForm::SetPaneCount(int panes) {
-  (panes == 1 ? N7 : N8)->setChecked(true);
+  MenuItems().panes[panes == 1 ? 0 : 1]->setChecked(true);
   paneCount_ = panes == 1 ? 1 : 2;
   if (data) data->trendIndicatorCount = static_cast<std::uint32_t>(paneCount_);
   const float share = paneCount_ == 1 ? 1.0f : 0.7f;
@@ -109,9 +111,9 @@ void TRendForm::SwitchTickChart(int tag) {
   RedrawChart(true);
 }
 
-void TRendForm::N5Click() {
+void TRendForm::ToggleInfoWindow() {
   const int before = ChartRect.Width();
-  TDrawView::N5Click();
+  TDrawView::ToggleInfoWindow();
   // FormResize lays the chart out again and renews the back buffer when its width changed.
   FormResize();
   if (ChartRect.Width() != before) RedrawChart(false);
@@ -188,7 +190,7 @@ void TRendForm::RefreshChart() {
   Trend.KeepNewestDay();
   if (Trend.DayCount() > 0) days_.MakeNewestToday();
   RedrawChart(true);
-  MsgPagePaint();
+  PaintQuoteSheet();
 }
 
 }  // namespace zenterm

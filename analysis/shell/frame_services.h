@@ -51,7 +51,7 @@ class ChartFrameOps {
   // Asks the information server for the view's data again.
   virtual void RequestData() = 0;
   // Shows or hides the view's information panel.
-  virtual void N5Click() = 0;
+  virtual void ToggleInfoWindow() = 0;
 };
 
 // A news view (TMsgForm).

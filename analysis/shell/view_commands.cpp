@@ -134,7 +134,7 @@ void ViewCommands::RefreshData() {
 void ViewCommands::InfoWindow() {
   TMultiViewChild* pane = host_.Active();
   if (!pane || !IsChartPane(*pane)) return;
-  if (auto* chart = dynamic_cast<ChartFrameOps*>(pane)) chart->N5Click();
+  if (auto* chart = dynamic_cast<ChartFrameOps*>(pane)) chart->ToggleInfoWindow();
 }
 
 void ViewCommands::SwitchPeriod(int code) { frame_.SwitchPeriod(code); }

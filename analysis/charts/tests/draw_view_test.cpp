@@ -118,7 +118,7 @@ TEST_F(DrawViewTest, NarrowViewHidesThePanelAndWideningShowsItOnlyWhileChecked) 
     if (s.width) {
       Resize(s.width, 300);
     } else {
-      ops.N5Click();
+      ops.ToggleInfoWindow();
     }
     EXPECT_EQ(view.PanelVisible(), s.visible) << s.what;
     EXPECT_EQ(view.InfoChecked(), s.checked) << s.what;
@@ -164,7 +164,7 @@ TEST_F(DrawViewTest, PrintViewWritesThePageAfterTheDialog) {
   EXPECT_TRUE(plat::FileExists(pdf));
   EXPECT_GT(plat::FileSizeOf(pdf).value_or(0), 0u);
   EXPECT_EQ(boxes.count(), 0u);
-  EXPECT_EQ(view.redrawFlags, kRedrawRebuild);   // the chart rebuilds its picture after printing
+  EXPECT_EQ(view.RedrawFlags(), kRedrawRebuild);   // the chart rebuilds its picture after printing
 
   // A job that cannot start is a failure to prepare, not a shortage.
   const std::string nowhere = tmp.path() + "no/such/folder/chart.pdf";
@@ -340,16 +340,16 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   } steps[] = {{"5", 5, 2}, {"3", 3, 3}, {"11", 11, 1}, {"99999", 32767, 1}, {"abc", 32767, 1}, {"0", 0, 4}};
   for (const Step& step : steps) {
     typed = step.typed;
-    view.DadantiquClick();
-    EXPECT_EQ(view.bigOrderThreshold, step.threshold) << step.typed;
+    view.ExtractBigOrders();
+    EXPECT_EQ(view.BigOrderThreshold(), step.threshold) << step.typed;
     EXPECT_GE(view.TickSeries, 0);
     EXPECT_EQ(view.StringGrid1->RowCount(), step.rows) << step.typed;
   }
   // Not while the panel is hidden.
-  view.N5Click();
+  view.ToggleInfoWindow();
   typed = "7";
-  view.DadantiquClick();
-  EXPECT_EQ(view.bigOrderThreshold, 0);
+  view.ExtractBigOrders();
+  EXPECT_EQ(view.BigOrderThreshold(), 0);
   plat::SetModalFormResponder(previous);
 }
 
@@ -358,14 +358,14 @@ TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
   TestChart& view = NewChart(false);
   view.UpdateHotkeyCaptions();
   const std::vector<std::pair<QAction*, std::string>> captions = {
-      {view.Keckfm, "K线图         F5"},   {view.Newsfm, "新闻资讯      F9"},
-      {view.Detailfm, "成交报表      F1"}, {view.Barfm, "价量分布      F2"},
-      {view.A2, "加入预警(&A)"},          // its command has no key
+      {view.MenuItems().klineForm, "K线图         F5"},   {view.MenuItems().newsForm, "新闻资讯      F9"},
+      {view.MenuItems().detailForm, "成交报表      F1"}, {view.MenuItems().barForm, "价量分布      F2"},
+      {view.MenuItems().addAlarm, "加入预警(&A)"},          // its command has no key
   };
   for (const auto& [item, text] : captions) EXPECT_EQ(item->text().toStdString(), text);
-  EXPECT_EQ(view.Tickfm->text().toStdString(), "闪电图        " + HotkeyCaptionOf(1));
-  EXPECT_EQ(view.N5->text().toStdString(), "信息窗口      " + HotkeyCaptionOf(66));
-  EXPECT_EQ(view.AddBk->menuAction()->text().toStdString(), "加入自选      " + HotkeyCaptionOf(65));
+  EXPECT_EQ(view.MenuItems().tickForm->text().toStdString(), "闪电图        " + HotkeyCaptionOf(1));
+  EXPECT_EQ(view.MenuItems().infoWindow->text().toStdString(), "信息窗口      " + HotkeyCaptionOf(66));
+  EXPECT_EQ(view.MenuItems().addToBlock->menuAction()->text().toStdString(), "加入自选      " + HotkeyCaptionOf(65));
   EXPECT_FALSE(HotkeyCaptionOf(66).empty());
 }
 
@@ -379,13 +379,13 @@ TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
     return static_cast<int>(plat::mrOk);
   });
   ASSERT_EQ(AlarmEngine(), nullptr);
-  view.A2Click();
+  view.ContextMenu().AddAlarm();
   EXPECT_EQ(forms, 0);
   {
     TAlarm engine(frame.FrameHandle());
     ASSERT_EQ(AlarmEngine(), &engine);
     const int before = engine.alarms.GetCount();
-    view.A2Click();
+    view.ContextMenu().AddAlarm();
     EXPECT_EQ(forms, 1);
     ASSERT_EQ(engine.alarms.GetCount(), before + 1);
     EXPECT_EQ(engine.alarms.GetAt(before).stock, STKPTR(1, 0, 0));
@@ -442,23 +442,23 @@ TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
   const std::string file = Cfg("Brokerlist.dbf");
   plat::testing::MessageBoxRecorder boxes;
 
-  view.ShowbrokerClick();
+  view.ToggleBrokerQueue();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "经纪商序号文件丢失，无法显示经纪队列。  ");
   EXPECT_EQ(boxes.last().caption, "警告");
-  EXPECT_FALSE(view.brokerQueueShown);
+  EXPECT_FALSE(view.BrokerQueueShown());
 
   ASSERT_TRUE(plat::WriteFileAtomic(file, "dbf"));
-  view.ShowbrokerClick();
+  view.ToggleBrokerQueue();
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.last().text, "经纪商序号文件格式错误，无法显示经纪队列。  ");
-  EXPECT_FALSE(view.brokerQueueShown);
+  EXPECT_FALSE(view.BrokerQueueShown());
 
   ASSERT_TRUE(plat::WriteFileAtomic(file, BrokerFile({{100, "甲证券"}, {101, "乙证券"}, {300, "丙证券"}})));
-  view.ShowbrokerClick();
+  view.ToggleBrokerQueue();
   EXPECT_EQ(boxes.count(), 2u);
-  EXPECT_TRUE(view.brokerQueueShown);
-  EXPECT_EQ(view.showbroker->text().toStdString(), "显示成交明细(&B)");
+  EXPECT_TRUE(view.BrokerQueueShown());
+  EXPECT_EQ(view.MenuItems().brokerQueue->text().toStdString(), "显示成交明细(&B)");
 
   struct Cell {
     int side, row;
@@ -466,9 +466,9 @@ TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
   } cells[] = {{0, 0, ""}, {0, 1, "乙证券"}, {0, 2, ""}, {0, 3, ""}, {0, 4, ""}, {1, 1, "丙证券"}, {1, 2, ""}};
   for (const Cell& c : cells) EXPECT_EQ(view.GetBrokerName(c.side, c.row), c.name) << c.side << " " << c.row;
 
-  view.ShowbrokerClick();
-  EXPECT_FALSE(view.brokerQueueShown);
-  EXPECT_EQ(view.showbroker->text().toStdString(), "显示经纪队列(&B)");
+  view.ToggleBrokerQueue();
+  EXPECT_FALSE(view.BrokerQueueShown());
+  EXPECT_EQ(view.MenuItems().brokerQueue->text().toStdString(), "显示经纪队列(&B)");
 }
 
 TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
@@ -484,12 +484,12 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   Resize(view.PanelWidth() + 300, 600);
   view.PaintQuoteSheet();
   std::vector<std::pair<double, int>> handed;
-  view.OnOrderPrice = [&](const STKPTR& stock, double price, int side) {
+  view.SetOrderPriceHandler([&](const STKPTR& stock, double price, int side) {
     EXPECT_EQ(stock.index, 0);
     handed.push_back({price, side});
-  };
-  const plat::RECT bid = view.levelRowRects[5];
-  const plat::RECT ask = view.levelRowRects[4];
+  });
+  const plat::RECT bid = view.LevelRowRect(5);
+  const plat::RECT ask = view.LevelRowRect(4);
   ASSERT_GT(bid.bottom, bid.top);
   ASSERT_GT(ask.bottom, ask.top);
   view.active = 0;
@@ -554,8 +554,8 @@ TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
   view.PaintQuoteSheet();
   view.active = 1;
   OrderEntryFrame frame;
-  const plat::RECT bid = view.levelRowRects[5];
-  const plat::RECT ask = view.levelRowRects[4];
+  const plat::RECT bid = view.LevelRowRect(5);
+  const plat::RECT ask = view.LevelRowRect(4);
   ASSERT_TRUE(view.SheetDoubleClick(ask.left + 1, ask.top));
   ASSERT_TRUE(view.SheetDoubleClick(bid.left + 1, bid.top));
   ASSERT_EQ(frame.orders.size(), 2u);

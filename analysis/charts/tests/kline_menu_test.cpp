@@ -66,11 +66,11 @@ TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
   TTechForm& view = builder.Make(100, 800, 400);
   const bool shown = view.PanelVisible();
   const int before = view.ChartRect.right - view.ChartRect.left;
-  view.N5Click();
+  view.ToggleInfoWindow();
   ASSERT_NE(view.PanelVisible(), shown);
   const int panel = view.PanelWidth();
   EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, shown ? before + panel : before - panel);
-  view.N5Click();
+  view.ToggleInfoWindow();
   EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, before);
 }
 
@@ -115,8 +115,8 @@ TEST_F(KLineMenu, OneInstrumentPickerAtATime) {
   TTechForm& other = second.Make(100, 800, 400);
   ReentrantPicker picker;
   picker.other = &other;
-  view.picker = &picker;
-  other.picker = &picker;
+  view.SetPicker(&picker);
+  other.SetPicker(&picker);
   view.N29Click();
   EXPECT_EQ(picker.opened, 1) << "the second chart's command waits for none";
   picker.other = nullptr;
@@ -210,7 +210,7 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
         << item;
   EXPECT_FALSE(view.Menus().Items().overlayAxes->menuAction()->isVisible()) << "叠加坐标 only during an overlay";
   EXPECT_TRUE(view.Menus().Items().noExRights->isChecked());
-  EXPECT_TRUE(view.N9->isChecked()) << "three panes";
+  EXPECT_TRUE(view.MenuItems().panes[2]->isChecked()) << "three panes";
 }
 
 // A frame that records which formula a chart asks it to edit.

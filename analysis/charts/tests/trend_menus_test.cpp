@@ -96,8 +96,8 @@ TEST_F(TrendMenusTest, PopupShowsTheOtherPictureAndHistoryOnlyOverTheTrend) {
     v.attributes.viewFlags = c.flags;
     v.PrepareContextMenu();
     EXPECT_EQ(v.HistoryMenu->menuAction()->isVisible(), c.history) << c.flags;
-    EXPECT_EQ(v.Tickfm->isVisible(), c.tick) << c.flags;
-    EXPECT_EQ(v.Minfm->isVisible(), c.minutes) << c.flags;
+    EXPECT_EQ(v.MenuItems().tickForm->isVisible(), c.tick) << c.flags;
+    EXPECT_EQ(v.MenuItems().minuteForm->isVisible(), c.minutes) << c.flags;
   }
 }
 

@@ -222,7 +222,7 @@ class FakeChart : public FakeView, public ChartFrameOps, public TrendViewOps {
   void ShowHistoryDay(std::uint32_t) override {}
   bool InfoPanelVisible() const override { return true; }
  public:
-  void N5Click() override {}
+  void ToggleInfoWindow() override {}
   void RequestData() override {}
 };
 

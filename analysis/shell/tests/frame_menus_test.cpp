@@ -48,7 +48,7 @@ class MenuView : public CommandView,
   void SetZoomLevel(int) override {}
   void RecalcAll() override {}
   void RequestData() override { Log("request data"); }
-  void N5Click() override { Log("info panel"); }
+  void ToggleInfoWindow() override { Log("info panel"); }
   void RepaintGrid() override { Log("grid"); }
   int SortColumn() const override { return 0; }
   void AdvanceSortRequest() override {}

@@ -267,7 +267,7 @@ class ListChart : public FakeChart {
   ~ListChart() override { ReleaseRowList(list); }
   RowList* list;
  public:
-  void N5Click() override {}
+  void ToggleInfoWindow() override {}
   void RequestData() override {}
 };
 
