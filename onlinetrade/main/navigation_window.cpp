@@ -34,7 +34,7 @@ class TfrmMain::Families::SettingsLinks : public SettingsHost {
   QWidget* CommonOptionsPanel() override { return w_.pnlGeneralOptions; }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }
   QListWidget* LinkList() override { return w_.lvCharacterLink; }
-  const std::map<std::string, TCustomNewList*, std::less<>>& Lists() override { return w_.lists_; }
+  const FrameLists& Lists() override { return w_.lists_; }
   const std::string& LayoutStore() override { return w_.layoutStore_; }
   bool QuoteBoardShown() override { return w_.ShowQuoteBoard; }
   bool ReturnsPanelShown() override { return w_.ShowReturnsPanel; }

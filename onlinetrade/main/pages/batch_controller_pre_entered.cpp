@@ -193,7 +193,7 @@ void BatchController::FollowFinishedPreEnteredRun() {
 }
 
 void BatchController::ConnectPreEnteredList() {
-  TCustomNewList* rows = frame_.List("dxTreeListPreEntrust");
+  TCustomNewList* rows = frame_.List(FrameList::PreEntered);
   if (!rows) return;
   // A click in the "是否选中" column (the first field) flips the row's choice.
   QObject::connect(rows, &QAbstractItemView::clicked, signals_.get(), [this](const QModelIndex& at) {
@@ -300,7 +300,7 @@ bool BatchController::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
 }
 
 void BatchController::TakePreSelection() {
-  if (TCustomNewList* rows = frame_.List("dxTreeListPreEntrust"))
+  if (TCustomNewList* rows = frame_.List(FrameList::PreEntered))
     frame_.Model().ticket.dxTreeListPreEntrust.Selected = rows->FocusedRow();
 }
 

@@ -134,7 +134,7 @@ void NavigationController::BuildPageItems() {
 
 // The order lists' own items: only while one of them has the focus.
 void NavigationController::BuildOrderListItems() {
-  for (const char* list : {"dxTreeListEntrust", "dxTreeListQueryEntrust"}) {
+  for (FrameList list : {FrameList::Orders, FrameList::OrderQuery}) {
     TCustomNewList* l = frame_.List(list);
     if (!l) continue;
     for (auto [name, caption, key] : {std::tuple{"mnuEntrustModiPrice", "撤单改价", "="},
@@ -245,7 +245,7 @@ void NavigationController::BuildTicketLayoutPage() {
   // The field order, its buttons, then the default hands: side by side, each whole.
   ClearPageLayout(page);
   auto* row = new QHBoxLayout(page);
-  if (TCustomNewList* list = frame_.List("dxTreeListEntrustOrder")) {
+  if (TCustomNewList* list = frame_.List(FrameList::TicketFieldOrder)) {
     list->SetMultiSelect(true);
     row->addWidget(list);
   }
@@ -351,7 +351,7 @@ void NavigationController::WindowResized() {
 
 void NavigationController::MoveFieldRows(bool up) {
   SessionModel::List& model = frame_.Model().ticket.dxTreeListEntrustOrder;
-  TCustomNewList* list = frame_.List("dxTreeListEntrustOrder");
+  TCustomNewList* list = frame_.List(FrameList::TicketFieldOrder);
   OrderRows rows = RowsOf(model, list);
   if (!(up ? MoveOrderRowsUp(rows) : MoveOrderRowsDown(rows))) return;
   model.Rows.clear();
