@@ -251,8 +251,7 @@ void NavigationController::BuildTicketLayoutPage() {
   }
   row->addWidget(buttons, 0, Qt::AlignTop);
   // The default hands' group, which that page's owner put here first.
-  if (auto* hands = page->findChild<QWidget*>("GroupBoxEntrustAmountLimited", Qt::FindDirectChildrenOnly))
-    row->addWidget(hands, 1);
+  if (QWidget* hands = host_.DefaultHandsGroup(); hands && hands->parentWidget() == page) row->addWidget(hands, 1);
 }
 
 void NavigationController::ArrangeTicketPanels() {
@@ -280,14 +279,14 @@ void NavigationController::ArrangeTicketPanels() {
     }
   }
   // Enter on the last field goes on to the order button, not to the hedge box.
-  if (QWidget* order = window->findChild<QWidget*>("BtnNormalEntrust"); order && previous[0])
+  if (QWidget* order = host_.OrderButton(); order && previous[0])
     QWidget::setTabOrder(previous[0], order);
   RowPreEnteredFields();
   PlaceTicketPages(in.Horizontal);
   // The pre-entered page's vertical hint panel belongs to the horizontal style, the one beside
   // its fields to the vertical style.
-  if (QWidget* hint = window->findChild<QWidget*>("pnlHintVPre")) hint->setVisible(in.Horizontal);
-  if (QWidget* hint = window->findChild<QWidget*>("pnlHintHPre")) hint->setVisible(!in.Horizontal);
+  if (QWidget* hint = host_.PreEnteredHint(false)) hint->setVisible(in.Horizontal);
+  if (QWidget* hint = host_.PreEnteredHint(true)) hint->setVisible(!in.Horizontal);
   if (OnArrangeNormalTicket) OnArrangeNormalTicket(ticketPlaces_, in.Horizontal);
 }
 
