@@ -129,11 +129,11 @@ struct Window {
 };
 
 // Skips the benchmark unless the list is on screen with the rows given.
-TCustomNewList* ShownList(Window& w, const char* name, std::size_t rows, benchmark::State& state) {
+TCustomNewList* ShownList(Window& w, FrameList name, std::size_t rows, benchmark::State& state) {
   TCustomNewList* list = w.window->List(name);
   if (!list || !list->isVisible() || list->Lines().size() != rows || list->viewport()->size().isEmpty()) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s: %s, %zu rows", name, list && list->isVisible() ? "shown" : "not shown",
+    std::snprintf(text, sizeof text, "%s: %s, %zu rows", ListObjectName(name), list && list->isVisible() ? "shown" : "not shown",
                   list ? list->Lines().size() : 0);
     state.SkipWithError(text);
     return nullptr;
@@ -146,7 +146,7 @@ TCustomNewList* ShownList(Window& w, const char* name, std::size_t rows, benchma
 void QuoteTick(benchmark::State& state, bool repaint) {
   const int rows = static_cast<int>(state.range(0));
   Window w(rows);
-  TCustomNewList* list = ShownList(w, "dxTreeListPriceSelected", static_cast<std::size_t>(rows), state);
+  TCustomNewList* list = ShownList(w, FrameList::PickedQuotes, static_cast<std::size_t>(rows), state);
   if (!list) return;
   QuoteBoardController& board = w.window->QuoteBoard();
   std::vector<std::string> datagrams;
@@ -172,7 +172,7 @@ void BM_QuoteBoardTickRepaint(benchmark::State& state) { QuoteTick(state, true);
 void ReturnBurst(benchmark::State& state, bool repaint) {
   const int rows = static_cast<int>(state.range(0));
   Window w(rows);
-  TCustomNewList* list = ShownList(w, "dxTreeListEntrust", static_cast<std::size_t>(rows), state);
+  TCustomNewList* list = ShownList(w, FrameList::Orders, static_cast<std::size_t>(rows), state);
   if (!list) return;
   ReturnsReceiver& returns = w.window->ReturnsOfBackEnd();
   int step = 0;

@@ -227,7 +227,7 @@ TEST_F(EndToEndAnalyst, TheQuotePanelsListTheLatestTrades) {
     if (waited < 2) {
       chart->ViewCommand(kCmdShowStock, DemoCopperContract(), 0, 0);
       chart->resize(800, 500);
-      if (!chart->PanelVisible()) chart->N5Click();
+      if (!chart->PanelVisible()) chart->ToggleInfoWindow();
       waited = 2;
       return false;
     }

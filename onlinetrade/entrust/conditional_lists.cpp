@@ -11,13 +11,13 @@ namespace {
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
 constexpr ConditionalKindInfo kKinds[] = {
-    {"TabsStopEntrust", "dxTreeListStopEntrust", 5439, 5441, "2", true, false, "没有止损止盈委托记录！",
+    {"TabsStopEntrust", 5439, 5441, "2", true, false, "没有止损止盈委托记录！",
      "没有选择止损止盈委托记录！", "是否真的要撤消该止损止盈委托？", &SessionModel::stopOrderRows},
-    {"TabsPriceSpringEntrust", "dxTreeListPriceSpringEntrust", 5445, 5444, "3", true, true, "没有行情触发委托记录！",
+    {"TabsPriceSpringEntrust", 5445, 5444, "3", true, true, "没有行情触发委托记录！",
      "没有选择行情触发委托记录！", "是否真的要撤消该行情触发委托？", &SessionModel::priceTriggerRows},
-    {"TabsBusinSpringEntrust", "dxTreeListBusinSpringEntrust", 5449, 5448, "4", false, false, "没有委托记录！",
+    {"TabsBusinSpringEntrust", 5449, 5448, "4", false, false, "没有委托记录！",
      "没有选择委托记录！", "是否真的要撤消该触发委托？", &SessionModel::fillTriggerRows},
-    {"TabsArbitrageEntrust", "dxTreeListArbitrage", 5453, 5452, "5", false, false, "没有委托记录！",
+    {"TabsArbitrageEntrust", 5453, 5452, "5", false, false, "没有委托记录！",
      "没有选择委托记录！", "是否真的要撤消该触发委托？", &SessionModel::arbitrageRows},
 };
 

@@ -20,7 +20,6 @@ enum class ConditionalKind { Stop, PriceSpring, BusinSpring, Arbitrage };
 
 struct ConditionalKindInfo {
   const char* page;        // sub-page of the order page
-  const char* list;        // the list control
   TFunctionNumber query, stateChange;
   const char* detailCode;  // kind code of the order detail request
   bool suffixOnFirst, suffixOnNext;   // the session suffix ends the page queries

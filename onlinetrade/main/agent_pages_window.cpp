@@ -12,7 +12,7 @@ class TfrmMain::Families::AgentLinks : public AgentHost {
   explicit AgentLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
   const std::string& LayoutStore() const override { return w_.layoutStore_; }
-  void AddList(const std::string& name, TCustomNewList* list) override { w_.lists_[name] = list; }
+  void AddList(FrameList id, TCustomNewList* list) override { w_.lists_[id] = list; }
   double* OrderListLastKeyQuery() override { return w_.OrderLists().OrderListOfTicket().List.LastKeyQuery; }
   OrderListHost& OrderListDialogs() override { return w_.OrderLists().OrderListDialogs(); }
   ConditionalLists& Conditionals() override { return w_.Conditionals().Lists(); }

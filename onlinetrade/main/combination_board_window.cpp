@@ -15,7 +15,7 @@ class TfrmMain::Families::CombinationLinks : public CombinationHost {
   MainTimerState& TimerState() override { return w_.TimerState(); }
   bool TimerRunning() override { return w_.TimerRunning(); }
   const std::string& LayoutStore() override { return w_.layoutStore_; }
-  void AddList(const char* name, TCustomNewList* list) override { w_.lists_[name] = list; }
+  void AddList(FrameList id, TCustomNewList* list) override { w_.lists_[id] = list; }
   QPushButton* NewCombineEntrustButton() override { return w_.btnNewCombineEntrust; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QWidget* CurrentQuotePage() override { return w_.PageControlPrice->currentWidget(); }

@@ -2,16 +2,16 @@
 
 namespace deltrex {
 
-FocusedListKind FocusedListKindOf(std::string_view name) {
-  for (std::string_view q : {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl", "dxTreeListPriceZz",
-                             "dxTreeListPriceSj"})
-    if (name == q) return FocusedListKind::Quote;
-  if (name == "dxTreeListEntrust" || name == "dxTreeListQueryEntrust") return FocusedListKind::Order;
-  for (std::string_view c : {"dxTreeListStopEntrust", "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust",
-                             "dxTreeListArbitrage"})
-    if (name == c) return FocusedListKind::Conditional;
-  if (name == "dxTreeListCombineEntrust") return FocusedListKind::Agent;
-  return FocusedListKind::None;
+FocusedListKind FocusedListKindOf(FrameList list) {
+  using enum FrameList;
+  switch (list) {
+    case PickedQuotes: case ShanghaiQuotes: case DalianQuotes: case ZhengzhouQuotes: case FinancialQuotes:
+      return FocusedListKind::Quote;
+    case Orders: case OrderQuery: return FocusedListKind::Order;
+    case StopOrders: case PriceTriggers: case FillTriggers: case ArbitrageOrders: return FocusedListKind::Conditional;
+    case AgentOrders: return FocusedListKind::Agent;
+    default: return FocusedListKind::None;
+  }
 }
 
 FocusMenuItems FocusMenuAfter(FocusMenuItems m, FocusedListKind left, FocusedListKind entered) {

@@ -5,7 +5,7 @@
 // agent order list its appearance, cancel and detail items.
 #pragma once
 
-#include <string_view>
+#include "onlinetrade/main/pages/frame_lists.h"
 
 namespace deltrex {
 
@@ -21,7 +21,7 @@ struct FocusMenuItems {
 // The quote lists (self-selected and the four exchanges) and the order lists (under the normal
 // ticket and on the order query page) and the conditional order lists by name; None for every
 // other list.
-FocusedListKind FocusedListKindOf(std::string_view listName);
+FocusedListKind FocusedListKindOf(FrameList list);
 // The items after the focus left one kind of list and entered another.
 FocusMenuItems FocusMenuAfter(FocusMenuItems items, FocusedListKind left, FocusedListKind entered);
 

@@ -275,7 +275,7 @@ CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() {
 bool TfrmMain::MainSystemPages::HoldTabShown() { return w_.model_.ActiveEntrustHoldPage == kHoldingsTab; }
 
 void TfrmMain::MainSystemPages::ScrollEntrustListToTop() {
-  if (TCustomNewList* orders = w_.List("dxTreeListEntrust")) orders->scrollToTop();
+  if (TCustomNewList* orders = w_.List(FrameList::Orders)) orders->scrollToTop();
 }
 
 void TfrmMain::MainSystemPages::PageControlConfigChange() {

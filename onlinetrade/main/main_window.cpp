@@ -234,12 +234,12 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   // Saves killed half-way leave their temporary copies here and in the client folders.
   plat::RemoveStaleTempFiles(programDir_, 1);
   ClearStalePreEntrust(clientDir_, Today());
-  for (auto& [name, list] : lists_) {
-    LoadTreeListLayout(*list, name, layoutStore_);
-    if (const ListRowLayout* layout = FindListRowLayout(name)) HideUnheadedColumns(*list, *layout);
+  for (auto& [id, list] : lists_) {
+    LoadTreeListLayout(*list, ListObjectName(id), layoutStore_);
+    if (const ListRowLayout* layout = FindListRowLayout(ListObjectName(id))) HideUnheadedColumns(*list, *layout);
   }
   if (op_.BillParam2 != "1") {
-    TCustomNewList* busin = List("dxTreeListQueryBusin");
+    TCustomNewList* busin = List(FrameList::FillQuery);
     int fee = busin ? ColumnOf(*busin, FillColumn::Fee) : -1;
     if (fee >= 0) busin->SetColumnCaption(fee, "");
   }
@@ -364,33 +364,33 @@ void TfrmMain::BuildWidgets() {
 void TfrmMain::CreateLists() {
   // The agent pages and the upgrade page show these rows in tables of their own; a grid of ours
   // beside them would only lie over their fields.
-  static const std::set<std::string_view> kShownByTheirPage = {
-      "dxTreeListCombineEntrust", "dxTreeListCombineEntrustCheckedClients", "dxTreeListGroup",
-      "dxTreeListClients",        "dxTreeListGroupClients",                 "dxTreeListDownLoadFile"};
+  using enum FrameList;
+  static const std::set<FrameList> kShownByTheirPage = {AgentOrders, AgentCheckedClients, AgentGroups,
+                                                         AgentClients, AgentGroupMembers, UpgradeFiles};
   for (const ListRowLayout& layout : MainWindowLists()) {
-    if (kShownByTheirPage.count(layout.List)) continue;
+    const FrameList id = *ListNamed(layout.List);
+    if (kShownByTheirPage.count(id)) continue;
     QWidget* page = Page(layout.Page);
     // The holdings panel moves to the split holdings page with both its lists.
-    const std::string_view name = layout.List;
-    QWidget* parent = name == "dxTreeListRealBack"                                ? pnlEntrustBottom
-                      : name == "dxTreeListHoldsInfo" || name == "lstCombinehold" ? pnlHold
-                                                                                  : page;
+    QWidget* parent = id == FillReturns                               ? pnlEntrustBottom
+                      : id == Holdings || id == CombinationHoldings ? pnlHold
+                                                                    : page;
     auto* list = new TNewList(parent);
-    list->setObjectName(layout.List);
+    list->setObjectName(ListObjectName(id));
     // A list fills its page; a builder that lays out the page itself starts with ClearPageLayout.
     if (!parent->layout()) (new QVBoxLayout(parent))->setContentsMargins(0, 0, 0, 0);
     parent->layout()->addWidget(list);
     SetUpListColumns(*list, "frmMain", layout);
-    lists_[layout.List] = list;
+    lists_[id] = list;
   }
   TicketModel& t = model_.ticket;
-  for (auto [name, state] : {std::pair{"dxTreeListEntrust", &t.orders.rows},
-                             {"dxTreeListEntrustOrder", &t.normal.inputOrder},
-                             {"NewListHoldInfo", &t.orders.holdings},
-                             {"dxTreeListPreEntrust", &t.pre.rows},
-                             {"dxTreeListBatchEntrusts", &t.batch.rows},
-                             {"NewListDefaultAmount", &t.defaultHands.rows}})
-    if (TCustomNewList* list = List(name)) BindListState(list, state);
+  for (auto [id, state] : {std::pair{Orders, &t.orders.rows},
+                           {TicketFieldOrder, &t.normal.inputOrder},
+                           {TicketHoldings, &t.orders.holdings},
+                           {PreEntered, &t.pre.rows},
+                           {BatchOrders, &t.batch.rows},
+                           {DefaultAmounts, &t.defaultHands.rows}})
+    if (TCustomNewList* list = List(id)) BindListState(list, state);
 }
 
 // A list shows the model's rows; the order a header click sorts them into becomes the model's, so
@@ -408,13 +408,14 @@ ListState* TfrmMain::ListModel(TCustomNewList* list) {
 void TfrmMain::BindBankPageModels() {
   BankModel& b = model_.bank;
   if (QWidget* page = Page(FramePage::HoldingsQuery)) pageStates_[page] = &b.query.holdingsSplit;
-  for (auto [name, state] : {std::pair{"dxTreeListQueryEntrust", &b.query.orders},
-                             std::pair{"dxTreeListQueryBusin", &b.query.fills},
-                             std::pair{"dxTreeListHoldsInfo", &b.query.holdings},
-                             std::pair{"lstCombinehold", &b.query.combinedHoldings},
-                             std::pair{"lstCombineNewListHoldInfo", &b.query.ticketHoldings},
-                             std::pair{"dxTreeListQueryCurrent", &b.query.journal}})
-    if (TCustomNewList* list = List(name)) BindListState(list, state);
+  using enum FrameList;
+  for (auto [id, state] : {std::pair{OrderQuery, &b.query.orders},
+                           std::pair{FillQuery, &b.query.fills},
+                           std::pair{Holdings, &b.query.holdings},
+                           std::pair{CombinationHoldings, &b.query.combinedHoldings},
+                           std::pair{TicketCombinationHoldings, &b.query.ticketHoldings},
+                           std::pair{CashFlow, &b.query.journal}})
+    if (TCustomNewList* list = List(id)) BindListState(list, state);
 }
 
 // A page no page model holds keeps its state here, under its name.
@@ -496,8 +497,8 @@ bool TfrmMain::PageShown(FramePage page) const {
   return true;
 }
 
-TCustomNewList* TfrmMain::List(std::string_view name) const {
-  auto it = lists_.find(name);
+TCustomNewList* TfrmMain::List(FrameList id) const {
+  auto it = lists_.find(id);
   return it == lists_.end() ? nullptr : it->second;
 }
 
@@ -531,7 +532,7 @@ void TfrmMain::SyncFromModel() {
                              std::pair{FramePage::AgentSettings, &model_.agent.settings.page}})
     SetPageVisible(name, *state, state->Visible);
   if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
-  for (auto& [name, list] : lists_) {
+  for (auto& [id, list] : lists_) {
     const ListState* l = ListModel(list);
     // A few rows changed (a return, a fill) are rewritten in place; a list of other rows is refilled.
     if (!l || list->UpdateLines(l->Rows)) continue;
@@ -539,19 +540,19 @@ void TfrmMain::SyncFromModel() {
     list->AddLines(l->Rows);
   }
   // The quote and combination lists, each from its own field.
-  const std::pair<const char*, const ListState*> systemLists[] = {
-      {"dxTreeListPriceSelected", &model_.system.quoteContracts},
-      {"dxTreeListSelectPriceCode", &model_.system.chosenCodes},
-      {"dxTreeListUnSelectPriceCode", &model_.system.otherCodes},
-      {"dxTreeListSelectPriceCodeCombine", &model_.system.chosenCombinations},
-      {"lst_Arbit", &model_.system.combinations}};
-  for (const auto& [name, state] : systemLists)
-    if (TCustomNewList* list = List(name); list && list->Lines() != state->Rows) {
+  const std::pair<FrameList, const ListState*> systemLists[] = {
+      {FrameList::PickedQuotes, &model_.system.quoteContracts},
+      {FrameList::PickedQuoteCodes, &model_.system.chosenCodes},
+      {FrameList::UnpickedQuoteCodes, &model_.system.otherCodes},
+      {FrameList::PickedCombinationCodes, &model_.system.chosenCombinations},
+      {FrameList::CombinationQuotes, &model_.system.combinations}};
+  for (const auto& [id, state] : systemLists)
+    if (TCustomNewList* list = List(id); list && list->Lines() != state->Rows) {
       list->ClearLines();
       list->AddLines(state->Rows);
     }
   // The contract page's rows live beside the other lists in the model.
-  if (TCustomNewList* contracts = List("NewListCodeBail"); contracts && contracts->Lines() != model_.marginRows.Lines) {
+  if (TCustomNewList* contracts = List(FrameList::ContractMargins); contracts && contracts->Lines() != model_.marginRows.Lines) {
     contracts->ClearLines();
     contracts->AddLines(model_.marginRows.Lines);
   }
@@ -564,7 +565,7 @@ void TfrmMain::SyncFromModel() {
   if (f_->conditional_) f_->conditional_->Sync();   // conditional orders
   if (f_->triggers_) f_->triggers_->Sync();   // trigger orders and orders from holdings
   if (f_->agents_) f_->agents_->Sync();   // agent pages and the order detail window
-  if (TCustomNewList* back = List("dxTreeListRealBack"); back && returnsShown_ != returns_.Added()) {
+  if (TCustomNewList* back = List(FrameList::FillReturns); back && returnsShown_ != returns_.Added()) {
     returnsShown_ = returns_.Added();
     back->ClearLines();
     for (const std::string& line : returns_.Lines()) back->AddLine(plat::Utf8ToGbk(line));

@@ -80,7 +80,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   const std::string& ClientDir() const override { return clientDir_; }
   const std::string& ClientIni() const override { return clientIni_; }
   QWidget* Page(FramePage page) const override;
-  TCustomNewList* List(std::string_view name) const override;
+  TCustomNewList* List(FrameList list) const override;
   QCheckBox* OptionBox(FrameOption option) const override;
   ListState* ListModel(TCustomNewList* list) override;
   void ShowPage(FramePage page) override;
@@ -192,7 +192,7 @@ class TfrmMain : public QMainWindow, public PageFrame {
   QLineEdit *edtLockTime = nullptr, *edtSoundTime = nullptr;
   QRadioButton *rbFundJour = nullptr, *rbAllJour = nullptr;
   std::array<QWidget*, kFramePageCount> pages_{};
-  std::map<std::string, TCustomNewList*, std::less<>> lists_;
+  FrameLists lists_;
   // Pages and lists bound to their own field of the model; the others go by name.
   std::map<const QWidget*, SessionModel::Control*> pageStates_;
   std::map<const TCustomNewList*, SessionModel::List*> listStates_;

@@ -156,7 +156,7 @@ void TfrmMain::ApplyGeometry() {
   SplitterPrice->setSizes({ShowQuoteBoard ? std::max(g.Height - g.TradePanelHeight, 0) : 0, g.TradePanelHeight});
   // The returns panel shows several returns, each whole: its one column spans the panel.
   int returnsHeight = g.BottomPanelHeight;
-  if (TCustomNewList* back = List("dxTreeListRealBack")) {
+  if (TCustomNewList* back = List(FrameList::FillReturns)) {
     back->horizontalHeader()->setStretchLastSection(true);
     returnsHeight = std::max(returnsHeight, back->horizontalHeader()->sizeHint().height() +
                                                 kReturnsRowsShown * back->verticalHeader()->defaultSectionSize() +
@@ -230,7 +230,7 @@ void TfrmMain::ApplyBackEndVersion() {
 }
 
 void TfrmMain::WriteLayouts() {
-  for (const auto& [name, list] : lists_) SaveTreeListLayout(*list, name, layoutStore_);
+  for (const auto& [id, list] : lists_) SaveTreeListLayout(*list, ListObjectName(id), layoutStore_);
 }
 
 void TfrmMain::SaveSettings() {

@@ -1,5 +1,6 @@
 // The window's side of the navigation and the settings pages: what their controllers reach of
 // the window and of the other page families, and the window's resize.
+#include <QPushButton>
 #include <QResizeEvent>
 
 #include "onlinetrade/main/main_window.h"
@@ -19,6 +20,15 @@ class TfrmMain::Families::NavigationLinks : public NavigationPagesHost {
   void SetStayOnTop(bool on) override { w_.SettingsPages().SetStayOnTop(on); }
   void mnuQuickCodeClick(bool products) override { w_.SettingsPages().mnuQuickCodeClick(products); }
   bool mnuDefaultClick() override { return w_.SettingsPages().mnuDefaultClick(); }
+  QWidget* OrderButton() override {
+    return w_.f_->ticket_ && w_.f_->ticket_->HasTicketView() ? w_.f_->ticket_->TicketView().BtnNormalEntrust : nullptr;
+  }
+  QWidget* PreEnteredHint(bool beside) override {
+    return w_.f_->batches_ ? w_.f_->batches_->PreEnteredHint(beside) : nullptr;
+  }
+  QWidget* DefaultHandsGroup() override {
+    return w_.f_->depth_ ? w_.f_->depth_->GroupBoxEntrustAmountLimited() : nullptr;
+  }
 
  private:
   TfrmMain& w_;
@@ -34,7 +44,7 @@ class TfrmMain::Families::SettingsLinks : public SettingsHost {
   QWidget* CommonOptionsPanel() override { return w_.pnlGeneralOptions; }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }
   QListWidget* LinkList() override { return w_.lvCharacterLink; }
-  const std::map<std::string, TCustomNewList*, std::less<>>& Lists() override { return w_.lists_; }
+  const FrameLists& Lists() override { return w_.lists_; }
   const std::string& LayoutStore() override { return w_.layoutStore_; }
   bool QuoteBoardShown() override { return w_.ShowQuoteBoard; }
   bool ReturnsPanelShown() override { return w_.ShowReturnsPanel; }

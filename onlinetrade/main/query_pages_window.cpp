@@ -12,8 +12,8 @@ class TfrmMain::Families::QueryLinks : public QueryHost {
   QWidget* HoldPanel() override { return w_.pnlHold; }
   QTabWidget* MainPageControl() override { return w_.PageControlHalvix; }
   QRadioButton* FundJournalButton() override { return w_.rbFundJour; }
-  void AddList(const std::string& name, TCustomNewList* list, ListState* state) override {
-    w_.lists_[name] = list;
+  void AddList(FrameList id, TCustomNewList* list, ListState* state) override {
+    w_.lists_[id] = list;
     w_.BindListState(list, state);
   }
   void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }

@@ -103,11 +103,11 @@ void AgentController::ReadClientOptions() {
 // The settings page's lists keep their layouts as the window's other lists do.
 void AgentController::AdoptSettingsLists() {
   if (!agentView_) return;
-  for (const auto& [name, list] : agentView_->SettingsLists()) {
+  for (const auto& [id, list] : agentView_->SettingsLists()) {
     if (!list) continue;
-    host_.AddList(name, list);
-    LoadTreeListLayout(*list, name, host_.LayoutStore());
-    HideUnheadedColumns(*list, *FindListRowLayout(name));
+    host_.AddList(id, list);
+    LoadTreeListLayout(*list, ListObjectName(id), host_.LayoutStore());
+    HideUnheadedColumns(*list, *FindListRowLayout(ListObjectName(id)));
   }
 }
 

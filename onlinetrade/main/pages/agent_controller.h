@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "onlinetrade/entrust/agent_orders.h"
+#include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/protocol/session_model.h"
 
 class QObject;
@@ -32,7 +33,7 @@ class AgentHost {
   virtual AnswerReception& Reception() = 0;
   virtual const std::string& LayoutStore() const = 0;
   // The window keeps the list's layout as it keeps its own lists'.
-  virtual void AddList(const std::string& name, TCustomNewList* list) = 0;
+  virtual void AddList(FrameList id, TCustomNewList* list) = 0;
   // The order list's time of the last key-driven query, shared with the agent list and the detail.
   virtual double* OrderListLastKeyQuery() = 0;
   virtual OrderListHost& OrderListDialogs() = 0;

@@ -70,8 +70,9 @@ bool AgentPagesView::eventFilter(QObject* watched, QEvent* e) {
   return false;
 }
 
-std::vector<std::pair<const char*, TCustomNewList*>> AgentPagesView::SettingsLists() const {
-  return {{"dxTreeListGroup", groups_}, {"dxTreeListGroupClients", members_}, {"dxTreeListClients", clients_}};
+std::vector<std::pair<FrameList, TCustomNewList*>> AgentPagesView::SettingsLists() const {
+  return {{FrameList::AgentGroups, groups_}, {FrameList::AgentGroupMembers, members_},
+          {FrameList::AgentClients, clients_}};
 }
 
 void AgentPagesView::Sync() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "onlinetrade/entrust/agent_orders.h"
+#include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/protocol/session_model.h"
 
 class QBoxLayout;
@@ -39,7 +40,7 @@ class AgentPagesView : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* e) override;
   // The settings page's lists by name.
-  std::vector<std::pair<const char*, TCustomNewList*>> SettingsLists() const;
+  std::vector<std::pair<FrameList, TCustomNewList*>> SettingsLists() const;
   // The ticket's price edit, whose own selection the quote clicks ask about.
   QLineEdit* PriceEdit() const { return price_; }
   void Sync();

@@ -103,10 +103,10 @@ BankController::BankController(PageFrame& frame, BankHost& host)
   bankTransfer_->State().CurrentsStart = bankTransfer_->State().CurrentsEnd = TradingDay(frame_.Operator(), today);
   withdrawal_->State().QueryStart = withdrawal_->State().QueryEnd = withdrawal_->State().PreDate = today;
   BankModel& b = frame_.Model().bank;
-  for (auto [name, state] : {std::pair{"NewListBankAccounts", &b.transfer.accounts},
-                             std::pair{"dxTreeListBankCurrents", &b.transfer.journal},
-                             std::pair{"dxTreeListBaspeakFund", &b.withdrawal.list}})
-    if (TCustomNewList* list = frame_.List(name)) host_.BindListModel(list, state);
+  for (auto [id, state] : {std::pair{FrameList::BankAccounts, &b.transfer.accounts},
+                           std::pair{FrameList::BankTransfers, &b.transfer.journal},
+                           std::pair{FrameList::Appointments, &b.withdrawal.list}})
+    if (TCustomNewList* list = frame_.List(id)) host_.BindListModel(list, state);
 }
 
 BankController::~BankController() = default;
@@ -315,7 +315,7 @@ void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
   Button(page, bar, "btnQueryBankCurrents", &frame_.Model().bank.transfer.queryJournal, "查询",
          [this] { bankTransfer_->btnQueryBankCurrentsClick(); });
   bar->addStretch();
-  TCustomNewList* list = frame_.List("dxTreeListBankCurrents");
+  TCustomNewList* list = frame_.List(FrameList::BankTransfers);
   list->onKeyDown = [this, list](int vk, bool, bool, bool) {
     frame_.Model().bank.transfer.journal.Selected = list->SelectedIndexOrNone();
     bankTransfer_->dxTreeListBankCurrentsKeyDown(vk);
@@ -324,7 +324,7 @@ void BankController::BuildBankRecords(QWidget* page, QVBoxLayout* v) {
   };
   v->addWidget(list, 1);
   // The accounts only feed the bank box.
-  if (TCustomNewList* accounts = frame_.List("NewListBankAccounts")) accounts->hide();
+  if (TCustomNewList* accounts = frame_.List(FrameList::BankAccounts)) accounts->hide();
 }
 
 void BankController::BuildWithdrawalPage() {
@@ -420,7 +420,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
   bar->addWidget(start);
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
-  TCustomNewList* list = frame_.List("dxTreeListBaspeakFund");
+  TCustomNewList* list = frame_.List(FrameList::Appointments);
   auto selected = [this, list] { frame_.Model().bank.withdrawal.list.Selected = list->SelectedIndexOrNone(); };
   Button(page, bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
   Button(page, bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {

@@ -184,7 +184,7 @@ void BatchController::PlaceBatchList(QWidget* page, QWidget* ticket) {
   auto* row = new QHBoxLayout;
   column->removeWidget(ticket);
   row->addWidget(ticket);
-  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts"); list && column->indexOf(list) >= 0) {
+  if (TCustomNewList* list = frame_.List(FrameList::BatchOrders); list && column->indexOf(list) >= 0) {
     column->removeWidget(list);
     row->addWidget(list, 1);
   }
@@ -192,7 +192,7 @@ void BatchController::PlaceBatchList(QWidget* page, QWidget* ticket) {
 }
 
 void BatchController::ConnectBatchList() {
-  TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts");
+  TCustomNewList* list = frame_.List(FrameList::BatchOrders);
   if (!list) return;
   list->onKeyDown = [this](int vk, bool, bool, bool) {
     if (vk == 0x2E) BatchCancelSelected();   // Delete cancels
@@ -203,15 +203,13 @@ void BatchController::ConnectBatchList() {
 }
 
 void BatchController::BatchCancelSelected() {
-  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts"))
-    frame_.Model().batchOrderRows.ItemIndex = list->FocusedRow();
+  if (TCustomNewList* list = frame_.List(FrameList::BatchOrders)) frame_.Model().batchOrderRows.ItemIndex = list->FocusedRow();
   batchTicket_->btnBatchEntrustWitdrwClick();
   frame_.SyncFromModel();
 }
 
 void BatchController::BatchDetail() {
-  if (TCustomNewList* list = frame_.List("dxTreeListBatchEntrusts"))
-    frame_.Model().batchOrderRows.ItemIndex = list->FocusedRow();
+  if (TCustomNewList* list = frame_.List(FrameList::BatchOrders)) frame_.Model().batchOrderRows.ItemIndex = list->FocusedRow();
   host_.AgentTicketPage().mnuCombineEntrustDetailClick();
   frame_.SyncFromModel();
 }
@@ -228,7 +226,7 @@ void BatchController::Sync() {
   model.ticket.batch.rows.Rows = model.batchOrderRows.Lines;
   if (batchView_) batchView_->Sync();
   if (preView_) preView_->Sync();
-  if (TCustomNewList* rows = frame_.List("dxTreeListPreEntrust")) {
+  if (TCustomNewList* rows = frame_.List(FrameList::PreEntered)) {
     const SessionModel::List& l = model.ticket.pre.rows;
     if (l.Selected >= 0 && l.Selected < rows->RowCount() && rows->FocusedRow() != l.Selected) rows->SetFocusedRow(l.Selected);
   }

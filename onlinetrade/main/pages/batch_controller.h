@@ -12,6 +12,7 @@
 #include "onlinetrade/entrust/batch_orders.h"
 #include "onlinetrade/entrust/pre_entered.h"
 
+class QCheckBox;
 class QGridLayout;
 class QLineEdit;
 class QObject;
@@ -62,8 +63,14 @@ class BatchController {
   // After the agent pages: the order and agent answers are handed on to these pages.
   void Connect();
   void Sync();
+  // The pre-entered page's hint panel beside its fields or the one under them; null before made.
+  QWidget* PreEnteredHint(bool beside) const { return beside ? preEnteredSideHint_ : preEnteredUnderHint_; }
 
  private:
+  QWidget* preEnteredSideHint_ = nullptr;
+  QWidget* preEnteredUnderHint_ = nullptr;
+  // Sent, void and resend, as the page shows them.
+  QCheckBox* preEnteredFilters_[3] = {nullptr, nullptr, nullptr};
   void ConnectAnswers();
   void GuardPageChanges();
   void BuildBatchTicket();

@@ -94,6 +94,7 @@ void BatchController::BuildPreEnteredHints(QWidget* page, QGridLayout* g) {
   TicketModel& m = frame_.Model().ticket;
   auto* side = new QWidget(page);
   side->setObjectName("pnlHintHPre");
+  preEnteredSideHint_ = side;
   auto* sides = new QGridLayout(side);
   sides->setContentsMargins(0, 0, 0, 0);
   v.Label(sides, "lblAccountPre", m.pre.account, "交易码", 0, 0);
@@ -108,6 +109,7 @@ void BatchController::BuildPreEnteredHints(QWidget* page, QGridLayout* g) {
   g->addWidget(side, 0, 2, 6, 4);
   auto* hint = new QWidget(page);
   hint->setObjectName("pnlHintVPre");
+  preEnteredUnderHint_ = hint;
   auto* hints = new QGridLayout(hint);
   int at = 0;
   for (auto [name, state, caption] : std::initializer_list<std::tuple<const char*, ControlState*, const char*>>{
@@ -146,19 +148,20 @@ void BatchController::BuildPreEnteredButtons(QGridLayout* g) {
   });
   v.Button(list, "btnSelectAll", m.pre.selectAll, "全部选中", [&p] { p.btnSelectAllClick(); });
   g->addLayout(list, 8, 0, 1, 4);
-  v.Check(g, "CheckBoxAlreadySend", m.pre.showSent, "显示已发送", 9, 0, [&p] { p.LoadPreEntrustList(); });
-  v.Check(g, "CheckBoxRevoke", m.pre.showCancelled, "显示作废", 9, 1, [&p] { p.LoadPreEntrustList(); });
-  v.Check(g, "ChkAllowReSend", m.pre.allowResend, "允许再次发送", 9, 2);
+  preEnteredFilters_[0] =
+      v.Check(g, "CheckBoxAlreadySend", m.pre.showSent, "显示已发送", 9, 0, [&p] { p.LoadPreEntrustList(); });
+  preEnteredFilters_[1] = v.Check(g, "CheckBoxRevoke", m.pre.showCancelled, "显示作废", 9, 1, [&p] { p.LoadPreEntrustList(); });
+  preEnteredFilters_[2] = v.Check(g, "ChkAllowReSend", m.pre.allowResend, "允许再次发送", 9, 2);
 }
 
 // The filter boxes keep their state in the client's settings.
 void BatchController::KeepPreEnteredFilters(QWidget* page) {
   TicketModel& m = frame_.Model().ticket;
-  for (auto [box, state] : {std::pair{"CheckBoxAlreadySend", &m.pre.showSent},
-                            std::pair{"CheckBoxRevoke", &m.pre.showCancelled},
-                            std::pair{"ChkAllowReSend", &m.pre.allowResend}}) {
+  for (auto [box, state, b] : {std::tuple{"CheckBoxAlreadySend", &m.pre.showSent, preEnteredFilters_[0]},
+                               std::tuple{"CheckBoxRevoke", &m.pre.showCancelled, preEnteredFilters_[1]},
+                               std::tuple{"ChkAllowReSend", &m.pre.allowResend, preEnteredFilters_[2]}}) {
     state->Checked = plat::IniGetString(frame_.ClientIni(), "FormSize", box, "0") == "1";
-    if (auto* b = page->findChild<QCheckBox*>(box)) {
+    if (b && page->isAncestorOf(b)) {
       b->setChecked(state->Checked);
       QObject::connect(b, &QCheckBox::toggled, signals_.get(),
               [this, box = box](bool on) { plat::IniWriteString(frame_.ClientIni(), "FormSize", box, on ? "1" : "0"); });
@@ -193,7 +196,7 @@ void BatchController::FollowFinishedPreEnteredRun() {
 }
 
 void BatchController::ConnectPreEnteredList() {
-  TCustomNewList* rows = frame_.List("dxTreeListPreEntrust");
+  TCustomNewList* rows = frame_.List(FrameList::PreEntered);
   if (!rows) return;
   // A click in the "是否选中" column (the first field) flips the row's choice.
   QObject::connect(rows, &QAbstractItemView::clicked, signals_.get(), [this](const QModelIndex& at) {
@@ -300,7 +303,7 @@ bool BatchController::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
 }
 
 void BatchController::TakePreSelection() {
-  if (TCustomNewList* rows = frame_.List("dxTreeListPreEntrust"))
+  if (TCustomNewList* rows = frame_.List(FrameList::PreEntered))
     frame_.Model().ticket.pre.rows.Selected = rows->FocusedRow();
 }
 

@@ -98,23 +98,23 @@ void CombinationController::BuildBoardList() {
     QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, signals_.get(), [this] {
       if (host_.TimerRunning()) host_.TimerState().QuoteCodesChanged = true;
     });
-    host_.AddList("lst_Arbit", list);
+    host_.AddList(FrameList::CombinationQuotes, list);
     // Made after the window loaded the other lists' layouts: its own is loaded here.
-    LoadTreeListLayout(*list, "lst_Arbit", host_.LayoutStore());
+    LoadTreeListLayout(*list, ListObjectName(FrameList::CombinationQuotes), host_.LayoutStore());
   }
   combinationBoard_->Cells().MakeFlashCells();
 }
 
-TCustomNewList* CombinationController::AddCodeList(QWidget* page, const char* name) {
+TCustomNewList* CombinationController::AddCodeList(QWidget* page, FrameList id) {
   auto* list = new TNewList(page);
-  list->setObjectName(name);
+  list->setObjectName(ListObjectName(id));
   list->Loaded("frmMain");
   list->Fields = {"code|ftString", "exchange|ftString"};
   list->AddColumn("code", "合约代码", 1, 140);
   list->AddColumn("exchange", "交易类别", 2, 80);
   list->SetMultiSelect(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  host_.AddList(name, list);
+  host_.AddList(id, list);
   return list;
 }
 
@@ -153,16 +153,16 @@ void CombinationController::BuildCodePage() {
   auto* row = new QHBoxLayout;
   column->addLayout(row);
   // Each list in its group, captioned as the user knows them.
-  auto grouped = [&](const char* name, const char* caption) {
+  auto grouped = [&](FrameList id, const char* caption) {
     auto* group = new QGroupBox(QString::fromUtf8(caption), page);
-    group->setObjectName(QString::fromUtf8(name) + "Group");
+    group->setObjectName(QString::fromUtf8(ListObjectName(id)) + "Group");
     auto* inside = new QVBoxLayout(group);
-    TCustomNewList* list = AddCodeList(group, name);
+    TCustomNewList* list = AddCodeList(group, id);
     inside->addWidget(list);
     return std::pair{group, list};
   };
-  auto [fromGroup, from] = grouped("dxTreeListUnSelectPriceCodeCombine", "可选组合行情代码");
-  auto [toGroup, to] = grouped("dxTreeListSelectPriceCodeCombine", "已选组合行情代码");
+  auto [fromGroup, from] = grouped(FrameList::UnpickedCombinationCodes, "可选组合行情代码");
+  auto [toGroup, to] = grouped(FrameList::PickedCombinationCodes, "已选组合行情代码");
   to->AddLines(frame_.Model().system.chosenCombinations.Rows);
   row->addWidget(fromGroup);
   auto* buttons = new QVBoxLayout;
@@ -211,7 +211,7 @@ bool CombinationController::CombinationListShown() const {
 }
 
 void CombinationController::ShowCombinationRows() {
-  TCustomNewList* list = frame_.List("lst_Arbit");
+  TCustomNewList* list = frame_.List(FrameList::CombinationQuotes);
   if (!list) return;
   const StringList& rows = frame_.Model().system.combinations.Rows;
   if (list->Lines().size() != rows.size()) {
@@ -225,7 +225,7 @@ void CombinationController::ShowCombinationRows() {
 }
 
 void CombinationController::ApplyArbiPriceRecord(const std::string& record) {
-  TCustomNewList* list = frame_.List("lst_Arbit");
+  TCustomNewList* list = frame_.List(FrameList::CombinationQuotes);
   const StringList& rows = frame_.Model().system.combinations.Rows;
   int top = 0, bottom = static_cast<int>(rows.size()) - 1;
   if (list && list->isVisible()) {
@@ -242,11 +242,11 @@ void CombinationController::ApplyArbiPriceRecord(const std::string& record) {
 
 void CombinationController::AgeCombinationFlashes(double timeOfDay) {
   if (!combinationBoard_->Cells().AgeFlashes(timeOfDay * 86400)) return;
-  if (TCustomNewList* list = frame_.List("lst_Arbit")) list->viewport()->update();
+  if (TCustomNewList* list = frame_.List(FrameList::CombinationQuotes)) list->viewport()->update();
 }
 
 std::vector<std::string> CombinationController::VisibleCombinationCodes() {
-  TCustomNewList* list = frame_.List("lst_Arbit");
+  TCustomNewList* list = frame_.List(FrameList::CombinationQuotes);
   const StringList& rows = frame_.Model().system.combinations.Rows;
   if (!list || !list->isVisible()) return CombinationSubscriptionCodes(rows, 0, static_cast<int>(rows.size()) - 1);
   const int top = std::max(list->rowAt(0), 0);
@@ -276,7 +276,7 @@ void CombinationController::tmrCombinationPickTimer() {
 // --- combination codes ---
 
 void CombinationController::ShowAvailableCombinationCodes() {
-  TCustomNewList* list = frame_.List("dxTreeListUnSelectPriceCodeCombine");
+  TCustomNewList* list = frame_.List(FrameList::UnpickedCombinationCodes);
   if (!list) return;
   list->ClearLines();
   list->AddLines(frame_.Model().combineCodeChoices.Lines);
@@ -301,8 +301,8 @@ bool CombinationController::CboCombineFutuExchTypeChange() {
 }
 
 void CombinationController::MoveCombinationCodes(std::string (QuoteCodeLists::*move)()) {
-  TCustomNewList* from = frame_.List("dxTreeListUnSelectPriceCodeCombine");
-  TCustomNewList* to = frame_.List("dxTreeListSelectPriceCodeCombine");
+  TCustomNewList* from = frame_.List(FrameList::UnpickedCombinationCodes);
+  TCustomNewList* to = frame_.List(FrameList::PickedCombinationCodes);
   if (!from || !to) return;
   QuoteCodeLists& c = combinationCodes_;
   c.Selectable = from->Lines();
@@ -326,7 +326,7 @@ void CombinationController::MoveCombinationCodes(std::string (QuoteCodeLists::*m
 }
 
 void CombinationController::MoveCombinationCodesUpDown(bool up) {
-  TCustomNewList* to = frame_.List("dxTreeListSelectPriceCodeCombine");
+  TCustomNewList* to = frame_.List(FrameList::PickedCombinationCodes);
   if (!to) return;
   QuoteCodeLists& c = combinationCodes_;
   c.Selected = to->Lines();
@@ -343,7 +343,7 @@ void CombinationController::MoveCombinationCodesUpDown(bool up) {
 
 bool CombinationController::btnPriceSaveCombineClick() {
   SessionModel& m = frame_.Model();
-  TCustomNewList* to = frame_.List("dxTreeListSelectPriceCodeCombine");
+  TCustomNewList* to = frame_.List(FrameList::PickedCombinationCodes);
   const StringList chosen = to ? to->Lines() : m.system.chosenCombinations.Rows;
   const std::string path = frame_.ClientDir() + kCombinationCodeFile;
   if (!SaveCombinationCodes(path, chosen, m.system.combinations.Rows)) {

@@ -13,6 +13,7 @@
 
 #include "onlinetrade/entrust/general_form_view.h"
 #include "onlinetrade/main/combination_board.h"
+#include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/main/quote_codes.h"
 
 class QComboBox;
@@ -39,7 +40,7 @@ class CombinationHost {
   virtual bool TimerRunning() = 0;
   // The file the lists' layouts are kept in, and the window's register of lists by name.
   virtual const std::string& LayoutStore() = 0;
-  virtual void AddList(const char* name, TCustomNewList* list) = 0;
+  virtual void AddList(FrameList id, TCustomNewList* list) = 0;
   // The window's "通用委托" button, its settings pages and the quote board's shown page.
   virtual QPushButton* NewCombineEntrustButton() = 0;
   virtual QTabWidget* ConfigPages() = 0;
@@ -87,7 +88,7 @@ class CombinationController {
  private:
   void BuildBoardList();
   void BuildCodePage();
-  TCustomNewList* AddCodeList(QWidget* page, const char* name);
+  TCustomNewList* AddCodeList(QWidget* page, FrameList id);
   void AddCodeButtons(QWidget* page, QVBoxLayout* buttons);
   TfrmnewCombineEntrust* OpenGeneralForm(bool clearAfterOrder);
   void ShowCombinationRows();

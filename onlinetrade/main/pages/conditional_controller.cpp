@@ -76,6 +76,16 @@ ConditionalController::ConditionalController(PageFrame& frame, ConditionalHost& 
   stopOrders_ = std::make_unique<StopOrders>(frame_.Context(), *lists_, *answerPages_);
 }
 
+FrameList ConditionalOrdersList(ConditionalKind kind) {
+  switch (kind) {
+    case ConditionalKind::Stop: return FrameList::StopOrders;
+    case ConditionalKind::PriceSpring: return FrameList::PriceTriggers;
+    case ConditionalKind::BusinSpring: return FrameList::FillTriggers;
+    case ConditionalKind::Arbitrage: return FrameList::ArbitrageOrders;
+  }
+  return FrameList::StopOrders;
+}
+
 ConditionalController::~ConditionalController() = default;
 
 void ConditionalController::Build() {
@@ -83,7 +93,7 @@ void ConditionalController::Build() {
   answers_ = std::make_unique<ConditionalAnswers>(frame_.Context(), *answerPages_);
   answers_->Register(host_.Reception());
   for (ConditionalKind kind : kKinds)
-    if (TCustomNewList* list = frame_.List(KindInfo(kind).list)) ConnectList(kind, list);
+    if (TCustomNewList* list = frame_.List(ConditionalOrdersList(kind))) ConnectList(kind, list);
   BuildStopEntrustPage();
   BuildStopDefaultsPage();
   ConnectSettingsPages();
@@ -163,7 +173,7 @@ bool ConditionalController::OrderListItem(std::string_view name) {
 
 void ConditionalController::BuildStopEntrustPage() {
   QWidget* page = frame_.Page(FramePage::StopOrders);
-  TCustomNewList* list = frame_.List("dxTreeListStopEntrust");
+  TCustomNewList* list = frame_.List(FrameList::StopOrders);
   if (!page || !list) return;
   QHBoxLayout* buttons = ButtonRowOverList(page, list);
   StepButtonRow row(frame_, signals_.get(), page, buttons);
@@ -215,7 +225,7 @@ void ConditionalController::BuildStopParameters(QWidget* page) {
 
 void ConditionalController::BuildStopDefaultsPage() {
   QWidget* page = frame_.Page(FramePage::StopSettings);
-  TCustomNewList* list = frame_.List("dxTreeListStopEntrustCodes");
+  TCustomNewList* list = frame_.List(FrameList::StopCodes);
   if (!page || !list) return;
   ClearLayout(page);
   auto* layout = new QHBoxLayout(page);
@@ -318,8 +328,8 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
 void ConditionalController::Sync() {
   if (syncing_) return;
   syncing_ = true;
-  auto rows = [this](const char* name, const ListRows& r) {
-    TCustomNewList* list = frame_.List(name);
+  auto rows = [this](FrameList id, const ListRows& r) {
+    TCustomNewList* list = frame_.List(id);
     if (!list) return;
     if (list->Lines() != r.Lines) {
       list->ClearLines();
@@ -328,8 +338,8 @@ void ConditionalController::Sync() {
     if (r.ItemIndex >= 0 && r.ItemIndex < list->RowCount() && list->FocusedRow() != r.ItemIndex)
       list->SetFocusedRow(r.ItemIndex);
   };
-  for (ConditionalKind kind : kKinds) rows(KindInfo(kind).list, lists_->Rows(kind));
-  rows("dxTreeListStopEntrustCodes", stopDefaults_->List());
+  for (ConditionalKind kind : kKinds) rows(ConditionalOrdersList(kind), lists_->Rows(kind));
+  rows(FrameList::StopCodes, stopDefaults_->List());
   for (auto& [label, field] : stopParameters_) label->setText(Q(field->Text));
   if (EdtStopEntrustCodeConfig) SyncStopDefaultsEditors();
   if (stopDialogRefresh_) stopDialogRefresh_();

@@ -27,8 +27,9 @@ namespace deltrex {
 
 namespace {
 
-constexpr const char* kPickLists[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
-                                      "dxTreeListPriceZz", "dxTreeListPriceSj", "lst_Arbit"};
+constexpr FrameList kPickLists[] = {FrameList::PickedQuotes,    FrameList::ShanghaiQuotes,
+                                    FrameList::DalianQuotes,    FrameList::ZhengzhouQuotes,
+                                    FrameList::FinancialQuotes, FrameList::CombinationQuotes};
 constexpr int kQuoteListCount = 5;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -276,7 +277,7 @@ void DepthController::CheckBoxCombinePriceClick(bool on) {
 
 void DepthController::BuildDefaultHandsPage() {
   QWidget* page = frame_.Page(FramePage::TicketSettings);
-  TCustomNewList* list = frame_.List("NewListDefaultAmount");
+  TCustomNewList* list = frame_.List(FrameList::DefaultAmounts);
   if (!page || !list) return;
   ClearPageLayout(page);   // the page's panels keep their own places
   auto* group = new QGroupBox(U("默认手数设置"), page);
@@ -308,7 +309,7 @@ bool DepthController::RunDefaultAmountDialog(TfrmDefaultAmount& dialog) {
 }
 
 int DepthController::SelectedDefaultRow() {
-  TCustomNewList* list = frame_.List("NewListDefaultAmount");
+  TCustomNewList* list = frame_.List(FrameList::DefaultAmounts);
   const std::vector<int> rows = list ? list->SelectedRows() : std::vector<int>{};
   return rows.empty() ? frame_.Model().ticket.defaultHands.rows.Selected : rows.front();
 }
@@ -333,7 +334,7 @@ void DepthController::btnDefaultAmountModiClick() {
   const std::string refusal = defaultHands_->Modify(selected, dialog.Values());
   if (!refusal.empty()) frame_.CenteredMessageBox(refusal, BoxType::Information, kButtonsOk);
   frame_.SyncFromModel();
-  if (TCustomNewList* list = frame_.List("NewListDefaultAmount")) list->SelectRow(selected);
+  if (TCustomNewList* list = frame_.List(FrameList::DefaultAmounts)) list->SelectRow(selected);
 }
 
 void DepthController::btnDefaultAmountDelClick() {

@@ -39,9 +39,9 @@ void FocusMenuController::Build() {
         if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr)) tabs->setCurrentWidget(page);
       }
   });
-  for (const char* name : {"dxTreeListEntrust", "dxTreeListQueryEntrust", "dxTreeListStopEntrust",
-                           "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust", "dxTreeListArbitrage"})
-    if (QWidget* list = frame_.List(name)) {
+  using enum FrameList;
+  for (FrameList id : {Orders, OrderQuery, StopOrders, PriceTriggers, FillTriggers, ArbitrageOrders})
+    if (QWidget* list = frame_.List(id)) {
       list->setContextMenuPolicy(Qt::CustomContextMenu);
       QObject::connect(list, &QWidget::customContextMenuRequested, signals_.get(),
                        [this, list](const QPoint& at) { plat::ExecPopupMenu(pmDel, list->mapToGlobal(at)); });
@@ -79,10 +79,11 @@ void FocusMenuController::PopUpOrderListMenu(QWidget* list, const QPoint& at) {
 
 FocusedListKind FocusMenuController::ListKindOf(QWidget* w) const {
   for (; w && w != frame_.Window(); w = w->parentWidget()) {
-    if (TCustomNewList* list = frame_.List(w->objectName().toStdString()); list && static_cast<QWidget*>(list) == w)
-      return FocusedListKindOf(w->objectName().toStdString());
+    for (std::size_t i = 0; i < kFrameListCount; ++i)
+      if (TCustomNewList* list = frame_.List(static_cast<FrameList>(i)); list && static_cast<QWidget*>(list) == w)
+        return FocusedListKindOf(static_cast<FrameList>(i));
     // The agent order list is a table of its page, not one of the window's lists.
-    if (w->objectName() == "dxTreeListCombineEntrust") return FocusedListKind::Agent;
+    if (w->objectName() == ListObjectName(FrameList::AgentOrders)) return FocusedListKind::Agent;
   }
   return FocusedListKind::None;
 }

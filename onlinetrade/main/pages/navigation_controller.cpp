@@ -134,7 +134,7 @@ void NavigationController::BuildPageItems() {
 
 // The order lists' own items: only while one of them has the focus.
 void NavigationController::BuildOrderListItems() {
-  for (const char* list : {"dxTreeListEntrust", "dxTreeListQueryEntrust"}) {
+  for (FrameList list : {FrameList::Orders, FrameList::OrderQuery}) {
     TCustomNewList* l = frame_.List(list);
     if (!l) continue;
     for (auto [name, caption, key] : {std::tuple{"mnuEntrustModiPrice", "撤单改价", "="},
@@ -245,14 +245,13 @@ void NavigationController::BuildTicketLayoutPage() {
   // The field order, its buttons, then the default hands: side by side, each whole.
   ClearPageLayout(page);
   auto* row = new QHBoxLayout(page);
-  if (TCustomNewList* list = frame_.List("dxTreeListEntrustOrder")) {
+  if (TCustomNewList* list = frame_.List(FrameList::TicketFieldOrder)) {
     list->SetMultiSelect(true);
     row->addWidget(list);
   }
   row->addWidget(buttons, 0, Qt::AlignTop);
   // The default hands' group, which that page's owner put here first.
-  if (auto* hands = page->findChild<QWidget*>("GroupBoxEntrustAmountLimited", Qt::FindDirectChildrenOnly))
-    row->addWidget(hands, 1);
+  if (QWidget* hands = host_.DefaultHandsGroup(); hands && hands->parentWidget() == page) row->addWidget(hands, 1);
 }
 
 void NavigationController::ArrangeTicketPanels() {
@@ -280,14 +279,14 @@ void NavigationController::ArrangeTicketPanels() {
     }
   }
   // Enter on the last field goes on to the order button, not to the hedge box.
-  if (QWidget* order = window->findChild<QWidget*>("BtnNormalEntrust"); order && previous[0])
+  if (QWidget* order = host_.OrderButton(); order && previous[0])
     QWidget::setTabOrder(previous[0], order);
   RowPreEnteredFields();
   PlaceTicketPages(in.Horizontal);
   // The pre-entered page's vertical hint panel belongs to the horizontal style, the one beside
   // its fields to the vertical style.
-  if (QWidget* hint = window->findChild<QWidget*>("pnlHintVPre")) hint->setVisible(in.Horizontal);
-  if (QWidget* hint = window->findChild<QWidget*>("pnlHintHPre")) hint->setVisible(!in.Horizontal);
+  if (QWidget* hint = host_.PreEnteredHint(false)) hint->setVisible(in.Horizontal);
+  if (QWidget* hint = host_.PreEnteredHint(true)) hint->setVisible(!in.Horizontal);
   if (OnArrangeNormalTicket) OnArrangeNormalTicket(ticketPlaces_, in.Horizontal);
 }
 
@@ -351,7 +350,7 @@ void NavigationController::WindowResized() {
 
 void NavigationController::MoveFieldRows(bool up) {
   SessionModel::List& model = frame_.Model().ticket.normal.inputOrder;
-  TCustomNewList* list = frame_.List("dxTreeListEntrustOrder");
+  TCustomNewList* list = frame_.List(FrameList::TicketFieldOrder);
   OrderRows rows = RowsOf(model, list);
   if (!(up ? MoveOrderRowsUp(rows) : MoveOrderRowsDown(rows))) return;
   model.Rows.clear();

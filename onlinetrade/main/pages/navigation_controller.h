@@ -34,6 +34,12 @@ class NavigationPagesHost {
   virtual void SetStayOnTop(bool on) = 0;
   virtual void mnuQuickCodeClick(bool products) = 0;
   virtual bool mnuDefaultClick() = 0;
+  // The normal ticket's order button; null before the ticket is made.
+  virtual QWidget* OrderButton() = 0;
+  // The pre-entered page's hint panel beside its fields (the vertical style's) or under them.
+  virtual QWidget* PreEnteredHint(bool beside) = 0;
+  // The ticket settings page's default hands group; null before it is made.
+  virtual QWidget* DefaultHandsGroup() = 0;
 
  protected:
   ~NavigationPagesHost() = default;

@@ -30,8 +30,8 @@ void OrderListController::OrderListItem(std::string_view item) {
   SessionModel& m = frame_.Model();
   OrderList& list = orderList_->List;
   const bool query = m.ActivePage == "TabsQueryEntrust";
-  const std::vector<int> rows = query ? TakeOrderListSelection("dxTreeListQueryEntrust", m.bank.query.orders)
-                                      : TakeOrderListSelection("dxTreeListEntrust", m.ticket.orders.rows);
+  const std::vector<int> rows = query ? TakeOrderListSelection(FrameList::OrderQuery, m.bank.query.orders)
+                                      : TakeOrderListSelection(FrameList::Orders, m.ticket.orders.rows);
   if (item == "mnuEntrustDelAll") {
     if (query) list.btnWidthdrwAllClick();
     else list.mnuEntrustDelAllClick();
@@ -47,19 +47,19 @@ void OrderListController::OrderListItem(std::string_view item) {
 
 void OrderListController::ConnectDoubleClicks() {
   SessionModel& m = frame_.Model();
-  for (auto [name, state] : {std::pair{std::string_view("dxTreeListEntrust"), &m.ticket.orders.rows},
-                             {std::string_view("dxTreeListQueryEntrust"), &m.bank.query.orders}})
-    if (TCustomNewList* orders = frame_.List(name))
-      QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, name = name, state = state] {
-        TakeOrderListSelection(name, *state);
+  for (auto [id, state] : {std::pair{FrameList::Orders, &m.ticket.orders.rows},
+                           {FrameList::OrderQuery, &m.bank.query.orders}})
+    if (TCustomNewList* orders = frame_.List(id))
+      QObject::connect(orders, &QAbstractItemView::doubleClicked, signals_.get(), [this, &m, id = id, state = state] {
+        TakeOrderListSelection(id, *state);
         if (state == &m.ticket.orders.rows) orderList_->List.dxTreeListEntrustDblClick();
         else orderList_->List.QueryEntrustDblClick(host_.QueryEntrustHistory());
         frame_.SyncFromModel();
       });
 }
 
-std::vector<int> OrderListController::TakeOrderListSelection(std::string_view name, ListState& state) {
-  TCustomNewList* orders = frame_.List(name);
+std::vector<int> OrderListController::TakeOrderListSelection(FrameList id, ListState& state) {
+  TCustomNewList* orders = frame_.List(id);
   if (!orders) return {};
   std::vector<int> rows = orders->SelectedRows();
   const int focused = orders->FocusedRow();

@@ -10,6 +10,7 @@
 
 #include "onlinetrade/entrust/order_list.h"
 #include "onlinetrade/entrust/order_list_page.h"
+#include "onlinetrade/main/pages/frame_lists.h"
 
 class QObject;
 
@@ -68,7 +69,7 @@ class OrderListController {
   };
   void ConnectDoubleClicks();
   // The order list's selection as the user left it, into the model; the selected rows in order.
-  std::vector<int> TakeOrderListSelection(std::string_view name, ListState& state);
+  std::vector<int> TakeOrderListSelection(FrameList id, ListState& state);
 
   PageFrame& frame_;
   OrderListControllerHost& host_;

@@ -1,5 +1,5 @@
 // What the main window gives each page controller: the model the answers fill, the session and
-// its answer context, the pages and lists it made by name, the login's per-client settings and
+// its answer context, the pages and lists it made, the login's per-client settings and
 // folders, and itself as the parent of dialogs. A controller reaches another page family only
 // through its own host interface, never through the frame.
 #pragma once
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/main/pages/frame_options.h"
 #include "onlinetrade/main/pages/frame_pages.h"
 
@@ -43,8 +44,8 @@ class PageFrame {
   virtual int Today() = 0;
   // The page the window made; null when not made.
   virtual QWidget* Page(FramePage page) const = 0;
-  // The lists the window made, by object name; null when not made.
-  virtual TCustomNewList* List(std::string_view name) const = 0;
+  // The list the window made; null when not made.
+  virtual TCustomNewList* List(FrameList list) const = 0;
   // The option box the settings pages made; null when not made.
   virtual QCheckBox* OptionBox(FrameOption option) const = 0;
   // The field of the model a list was bound to when made; null for a list bound to none.

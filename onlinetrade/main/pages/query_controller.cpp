@@ -49,13 +49,13 @@ constexpr OrderDetailLabel kOrderDetailLabels[] = {
     {"StaticText1", "", [](TicketModel& t) -> ControlState& { return t.orders.detail.error; }}};
 
 // The query lists with their fields of the bank model.
-constexpr std::pair<const char*, QueryList> kQueryLists[] = {
-    {"dxTreeListQueryEntrust", &QueryPagesModel::orders},
-    {"dxTreeListQueryBusin", &QueryPagesModel::fills},
-    {"dxTreeListQueryCurrent", &QueryPagesModel::journal},
-    {"dxTreeListHoldsInfo", &QueryPagesModel::holdings},
-    {"lstCombinehold", &QueryPagesModel::combinedHoldings},
-    {"dxTreeListQueryFund", &QueryPagesModel::funds}};
+constexpr std::pair<FrameList, QueryList> kQueryLists[] = {
+    {FrameList::OrderQuery, &QueryPagesModel::orders},
+    {FrameList::FillQuery, &QueryPagesModel::fills},
+    {FrameList::CashFlow, &QueryPagesModel::journal},
+    {FrameList::Holdings, &QueryPagesModel::holdings},
+    {FrameList::CombinationHoldings, &QueryPagesModel::combinedHoldings},
+    {FrameList::Funds, &QueryPagesModel::funds}};
 
 }  // namespace
 
@@ -102,10 +102,10 @@ void QueryController::ApplySettings() {
 
 // The funds summary: six untitled columns of label/value pairs.
 void QueryController::AddFundList() {
-  if (f_.List("dxTreeListQueryFund")) return;
+  if (f_.List(FrameList::Funds)) return;
   QWidget* panel = host_.FundPanel();
   auto* fund = new TNewList(panel);
-  fund->setObjectName("dxTreeListQueryFund");
+  fund->setObjectName(ListObjectName(FrameList::Funds));
   if (!panel->layout()) new QVBoxLayout(panel);
   panel->layout()->addWidget(fund);
   fund->Loaded("frmMain");
@@ -114,13 +114,13 @@ void QueryController::AddFundList() {
     fund->Fields.push_back("Col" + std::to_string(tag) + "|ftString");
     fund->AddColumn("dxTreeListQueryFundColumn" + std::to_string(tag), "", tag, tag % 2 ? 110 : 130);
   }
-  host_.AddList("dxTreeListQueryFund", fund, &f_.Model().bank.query.funds);
+  host_.AddList(FrameList::Funds, fund, &f_.Model().bank.query.funds);
 }
 
 // The further pages on the lists' keys and the cells' colours by their values.
 void QueryController::ConnectListEvents() {
-  for (auto [name, member] : kQueryLists) {
-    TCustomNewList* list = f_.List(name);
+  for (auto [id, member] : kQueryLists) {
+    TCustomNewList* list = f_.List(id);
     if (!list) continue;
     // The list's own handlers (sideways scrolling, row tint) run first.
     auto keys = list->onKeyDown;
@@ -154,9 +154,9 @@ void QueryController::BuildQueryBars() {
 }
 
 // Page layout: bar, list, footer.
-QueryController::Bar QueryController::BarredPage(FramePage page, const char* listName) {
+QueryController::Bar QueryController::BarredPage(FramePage page, FrameList listId) {
   QWidget* w = f_.Page(page);
-  TCustomNewList* list = f_.List(listName);
+  TCustomNewList* list = f_.List(listId);
   if (!w || !list) return {};
   delete w->layout();   // the plain column the list was put in when made
   auto* v = new QVBoxLayout(w);
@@ -165,7 +165,7 @@ QueryController::Bar QueryController::BarredPage(FramePage page, const char* lis
   v->addLayout(bar);
   v->addWidget(list, 1);
   auto* footer = new QLabel(w);
-  footer->setObjectName(std::string(listName).append("Footer").c_str());
+  footer->setObjectName(std::string(ListObjectName(listId)).append("Footer").c_str());
   v->addWidget(footer);
   return {bar, footer};
 }
@@ -230,7 +230,7 @@ void QueryController::CodeEdit(QWidget* parent, QHBoxLayout* bar, const char* na
 }
 
 void QueryController::BuildOrderBar() {
-  auto [bar, footer] = BarredPage(FramePage::OrderQuery, "dxTreeListQueryEntrust");
+  auto [bar, footer] = BarredPage(FramePage::OrderQuery, FrameList::OrderQuery);
   if (!bar) return;
   QueryPageState& s = pages_->State();
   QWidget* page = f_.Page(FramePage::OrderQuery);
@@ -258,7 +258,7 @@ void QueryController::BuildOrderBar() {
 }
 
 void QueryController::BuildFillBar() {
-  auto [bar, footer] = BarredPage(FramePage::FillQuery, "dxTreeListQueryBusin");
+  auto [bar, footer] = BarredPage(FramePage::FillQuery, FrameList::FillQuery);
   if (!bar) return;
   QueryPageState& s = pages_->State();
   QWidget* page = f_.Page(FramePage::FillQuery);
@@ -298,7 +298,7 @@ void QueryController::BuildFillBar() {
 }
 
 void QueryController::BuildJournalBar() {
-  auto [bar, footer] = BarredPage(FramePage::CashFlow, "dxTreeListQueryCurrent");
+  auto [bar, footer] = BarredPage(FramePage::CashFlow, FrameList::CashFlow);
   if (!bar) return;
   QueryPageState& s = pages_->State();
   QWidget* page = f_.Page(FramePage::CashFlow);
@@ -350,7 +350,7 @@ void QueryController::BuildHoldingsBar() {
 // The order detail: captions and texts below the order query list; a click or a new current
 // row (keys) shows the selected order.
 void QueryController::BuildOrderDetail() {
-  TCustomNewList* orders = f_.List("dxTreeListQueryEntrust");
+  TCustomNewList* orders = f_.List(FrameList::OrderQuery);
   if (!orders || !orders->parentWidget()) return;
   QWidget* page = orders->parentWidget();
   auto* panel = new QWidget(page);
@@ -385,7 +385,7 @@ void QueryController::SyncOrderDetail() {
     if (label->text() != Gbk(state->Text)) label->setText(Gbk(state->Text));
     label->setToolTip(Gbk(state->Hint));
   }
-  if (TCustomNewList* orders = f_.List("dxTreeListQueryEntrust"))
+  if (TCustomNewList* orders = f_.List(FrameList::OrderQuery))
     orders->setToolTip(Gbk(f_.Model().ticket.orders.detail.error.Hint));
 }
 
@@ -408,8 +408,8 @@ void QueryController::Sync() {
   SessionModel& m = f_.Model();
   // The holdings panel shows the merged holdings in place of the holdings while 持仓合并 is on.
   const bool merged = m.CombinedHoldingsOption;
-  if (TCustomNewList* l = f_.List("lstCombinehold")) l->setVisible(merged);
-  if (TCustomNewList* l = f_.List("dxTreeListHoldsInfo")) l->setVisible(!merged);
+  if (TCustomNewList* l = f_.List(FrameList::CombinationHoldings)) l->setVisible(merged);
+  if (TCustomNewList* l = f_.List(FrameList::Holdings)) l->setVisible(!merged);
   for (auto& [label, orders] : queryFooters_) {
     std::string t;
     if (orders)
@@ -420,9 +420,9 @@ void QueryController::Sync() {
     label->setVisible(pages_->State().ShowTotal);
     label->setText(QString::fromStdString(plat::GbkToUtf8(t)));
   }
-  for (auto [name, state] : {std::pair{"dxTreeListQueryBusin", &m.bank.query.fills},
-                             std::pair{"dxTreeListQueryEntrust", &m.bank.query.orders}})
-    if (TCustomNewList* list = f_.List(name)) list->setEnabled(state->Enabled);
+  for (auto [id, state] : {std::pair{FrameList::FillQuery, &m.bank.query.fills},
+                           std::pair{FrameList::OrderQuery, &m.bank.query.orders}})
+    if (TCustomNewList* list = f_.List(id)) list->setEnabled(state->Enabled);
   SyncOrderDetail();
 }
 
@@ -432,18 +432,18 @@ void QueryController::tmrRecvMessageTimer() {
   f_.SyncFromModel();
 }
 
-std::string QueryController::ExportListName() const {
+std::optional<FrameList> QueryController::ExportList() const {
   const std::string& page = f_.Model().ActivePage;
-  if (page == "TabsQueryEntrust") return "dxTreeListQueryEntrust";
-  if (page == "TabsQueryReal") return "dxTreeListQueryBusin";
+  if (page == "TabsQueryEntrust") return FrameList::OrderQuery;
+  if (page == "TabsQueryReal") return FrameList::FillQuery;
   if (page == "TabsHold" || page == "tsQueryHold")
-    return f_.Model().CombinedHoldingsOption ? "lstCombinehold" : "dxTreeListHoldsInfo";
-  return {};
+    return f_.Model().CombinedHoldingsOption ? FrameList::CombinationHoldings : FrameList::Holdings;
+  return std::nullopt;
 }
 
 std::string QueryController::ExportQueryList() {
-  std::string name = ExportListName();
-  TCustomNewList* list = name.empty() ? nullptr : f_.List(name);
+  const std::optional<FrameList> id = ExportList();
+  TCustomNewList* list = id ? f_.List(*id) : nullptr;
   if (!list) return {};
   auto box = [this](std::string_view text, bool error) {
     f_.CenteredMessageBox(text, error ? BoxType::Error : BoxType::Information, kButtonsOk);
@@ -456,7 +456,7 @@ std::string QueryController::ExportQueryList() {
   ofn.hwndOwner = plat::HandleOf(f_.Window());
   ofn.filters = {{"CSV文件(*.csv)", "*.csv"}};
   ofn.initialDir = DocumentsFolder();
-  ofn.file = ofn.initialDir + ExportFileName(name, f_.Today());
+  ofn.file = ofn.initialDir + ExportFileName(ListObjectName(*id), f_.Today());
   ofn.defExt = "csv";
   ofn.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_PATHMUSTEXIST;
   if (!plat::GetSaveFileName(ofn)) return {};

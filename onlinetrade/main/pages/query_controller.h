@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/main/query_pages.h"
 
 class QCheckBox;
@@ -42,7 +43,7 @@ class QueryHost {
   // "资金流水" of the journal kind.
   virtual QRadioButton* FundJournalButton() = 0;
   // A list made here joins the window's lists (layouts, rows from `state`).
-  virtual void AddList(const std::string& name, TCustomNewList* list, ListState* state) = 0;
+  virtual void AddList(FrameList id, TCustomNewList* list, ListState* state) = 0;
   virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
   // "全部撤单" of the order list.
   virtual void WithdrawAllOrders() = 0;
@@ -62,7 +63,7 @@ class QueryController {
   // Footers, the holdings lists shown, the lists' enabled state and the order detail.
   void Sync();
   // The list an export label of the current page writes: the order, fill or holdings list.
-  std::string ExportListName() const;
+  std::optional<FrameList> ExportList() const;
   // "导出…查询数据": the list of the current page into a file the user picks (the documents folder
   // offered); the path written, empty when nothing was.
   std::string ExportQueryList();
@@ -80,7 +81,7 @@ class QueryController {
   void AddFundList();
   void ConnectListEvents();
   void BuildQueryBars();
-  Bar BarredPage(FramePage page, const char* listName);
+  Bar BarredPage(FramePage page, FrameList listId);
   QDateEdit* DateEdit(QWidget* parent, const char* name, int* value);
   QPushButton* Button(QWidget* parent, const char* name, const char* caption, std::function<void()> onClick);
   QPushButton* ExportLabel(QWidget* parent, const char* name, const char* caption);

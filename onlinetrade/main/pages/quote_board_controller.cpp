@@ -22,8 +22,8 @@
 namespace deltrex {
 
 namespace {
-constexpr const char* kQuoteListNames[] = {"dxTreeListPriceSelected", "dxTreeListPriceSh", "dxTreeListPriceDl",
-                                           "dxTreeListPriceZz", "dxTreeListPriceSj"};
+constexpr FrameList kQuoteLists[] = {FrameList::PickedQuotes, FrameList::ShanghaiQuotes, FrameList::DalianQuotes,
+                                     FrameList::ZhengzhouQuotes, FrameList::FinancialQuotes};
 constexpr int kQuoteListFontSize = 11;   // "宋体" of height -14
 constexpr int kRecordsPerTick = 51;
 constexpr int kCombinationPage = 5;
@@ -50,7 +50,7 @@ void QuoteBoardController::CreateQuoteList(int page) {
   auto state = std::make_unique<QuoteListState>(*rows[page], page == 4);
   state->FontSize = kQuoteListFontSize;
   state->MakeFlashCells();
-  TCustomNewList* list = f_.List(kQuoteListNames[page]);
+  TCustomNewList* list = f_.List(kQuoteLists[page]);
   if (list) {
     // Prices and amounts, from the last price on, read right-aligned.
     for (int c = 2; c < list->ColumnCount(); ++c) list->SetColumnAlign(c, plat::CellAlign::Right);
@@ -75,8 +75,8 @@ void QuoteBoardController::CreateQuoteList(int page) {
 // The "自选行情" settings page: the two code lists with the move buttons between them.
 void QuoteBoardController::CreateQuoteCodePage() {
   QWidget* page = f_.Page(FramePage::QuoteSettings);
-  TCustomNewList* from = f_.List("dxTreeListUnSelectPriceCode");
-  TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
+  TCustomNewList* from = f_.List(FrameList::UnpickedQuoteCodes);
+  TCustomNewList* to = f_.List(FrameList::PickedQuoteCodes);
   if (!page || !from || !to) return;
   delete page->layout();   // the plain column the lists were put in when made
   from->SetMultiSelect(true);
@@ -106,10 +106,10 @@ void QuoteBoardController::CreateQuoteCodePage() {
   QObject::connect(btnPriceSave, &QPushButton::clicked, &signals_, [this] { btnPriceSaveClick(); });
   // A double click moves the selected rows across, as the single move buttons do.
   QObject::connect(from, &QAbstractItemView::doubleClicked, &signals_, [this] {
-    if (!f_.List("dxTreeListUnSelectPriceCode")->Lines().empty()) moveRight_->click();
+    if (!f_.List(FrameList::UnpickedQuoteCodes)->Lines().empty()) moveRight_->click();
   });
   QObject::connect(to, &QAbstractItemView::doubleClicked, &signals_, [this] {
-    if (!f_.List("dxTreeListSelectPriceCode")->Lines().empty()) moveLeft_->click();
+    if (!f_.List(FrameList::PickedQuoteCodes)->Lines().empty()) moveLeft_->click();
   });
 }
 
@@ -121,8 +121,8 @@ QPushButton* QuoteBoardController::QuoteCodeButton(const char* name, const char*
   if (!move) button->setIcon(f_.Window()->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
   column->addWidget(button);
   QObject::connect(button, &QPushButton::clicked, &signals_, [this, move, up] {
-    TCustomNewList* from = f_.List("dxTreeListUnSelectPriceCode");
-    TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
+    TCustomNewList* from = f_.List(FrameList::UnpickedQuoteCodes);
+    TCustomNewList* to = f_.List(FrameList::PickedQuoteCodes);
     quoteCodes_.Selectable = from->Lines();
     quoteCodes_.Selected = to->Lines();
     const std::vector<int> a = from->SelectedRows(), b = to->SelectedRows();
@@ -150,7 +150,7 @@ void QuoteBoardController::PutQuoteCodes() {
   m.system.chosenCodes.Rows = quoteCodes_.Selected;
   if (btnPriceSave) btnPriceSave->setEnabled(quoteCodes_.SaveEnabled);
   f_.SyncFromModel();
-  TCustomNewList* to = f_.List("dxTreeListSelectPriceCode");
+  TCustomNewList* to = f_.List(FrameList::PickedQuoteCodes);
   for (int r : quoteCodes_.SelectedMarks) to->SelectRow(r);
 }
 
@@ -201,7 +201,7 @@ void QuoteBoardController::AgeQuoteFlashes(double timeOfDay) {
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return;
   // Only a cell that settled is painted again: an idle board repaints nothing.
   if (!quoteLists_[static_cast<std::size_t>(page)]->AgeFlashes(timeOfDay * 86400)) return;
-  if (TCustomNewList* list = f_.List(kQuoteListNames[page])) list->viewport()->update();
+  if (TCustomNewList* list = f_.List(kQuoteLists[page])) list->viewport()->update();
 }
 
 std::vector<std::string> QuoteBoardController::VisibleQuoteCodes() {
@@ -209,7 +209,7 @@ std::vector<std::string> QuoteBoardController::VisibleQuoteCodes() {
   const int page = ActiveQuotePage();
   if (page < 0 || page >= static_cast<int>(quoteLists_.size())) return {};
   ShowQuoteLists();
-  TCustomNewList* list = f_.List(kQuoteListNames[page]);
+  TCustomNewList* list = f_.List(kQuoteLists[page]);
   const StringList& rows = quoteLists_[static_cast<std::size_t>(page)]->Rows();
   // A list not on screen (minimised window, no layout yet) has no visible band: all its rows count.
   if (!list || !list->isVisible()) return VisibleRowCodes(rows, 0, static_cast<int>(rows.size()) - 1);
@@ -233,7 +233,7 @@ void QuoteBoardController::ShowQuoteLists() {
   if (m.system.otherCodes.Rows != m.unpickedQuoteCodes.Lines)
     m.system.otherCodes.Rows = m.unpickedQuoteCodes.Lines;
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
-    TCustomNewList* list = f_.List(kQuoteListNames[i]);
+    TCustomNewList* list = f_.List(kQuoteLists[i]);
     if (!list) continue;
     const StringList& rows = quoteLists_[i]->Rows();
     const StringList& shown = list->Lines();

@@ -113,7 +113,7 @@ void SettingsController::BuildAlphaBlend() {
 void SettingsController::ConnectHeadersAndLinks() {
   // Header drags of every list.
   auto* watch = new HeaderDragWatch(signals_.get(), [this](bool dragging) { SetHeaderDragging(dragging); });
-  for (const auto& [name, list] : host_.Lists())
+  for (const auto& [id, list] : host_.Lists())
     if (auto* view = qobject_cast<QTableView*>(static_cast<QWidget*>(list)))
       view->horizontalHeader()->viewport()->installEventFilter(watch);
   // Links open on click and double-click.
@@ -169,11 +169,11 @@ ShowModeBoxes SettingsController::ShowModeOptions() const {
 
 // --- list appearance ---
 
-bool SettingsController::ShowListStyle(std::string_view listName) {
-  TCustomNewList* list = frame_.List(listName);
+bool SettingsController::ShowListStyle(FrameList id) {
+  TCustomNewList* list = frame_.List(id);
   if (!list) return false;
   ShowTreeListSetup(*list, frame_.Window(), frame_.StayOnTop());
-  SaveTreeListLayout(*list, listName, host_.LayoutStore());
+  SaveTreeListLayout(*list, ListObjectName(id), host_.LayoutStore());
   return true;
 }
 
@@ -184,9 +184,9 @@ void SettingsController::ConnectListStyleItem() {
     // The popup leaves the focus where it was: on the list (or a cell editor inside it).
     QWidget* window = frame_.Window();
     for (QWidget* w = QApplication::focusWidget(); w && w != window; w = w->parentWidget())
-      for (const auto& [name, list] : host_.Lists())
+      for (const auto& [id, list] : host_.Lists())
         if (static_cast<QWidget*>(list) == w) {
-          ShowListStyle(name);
+          ShowListStyle(id);
           return;
         }
   });

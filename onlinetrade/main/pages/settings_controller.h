@@ -39,8 +39,8 @@ class SettingsHost {
   virtual QWidget* CommonOptionsPanel() = 0;
   virtual QWidget* ExtraOptionsPanel() = 0;
   virtual QListWidget* LinkList() = 0;
-  // Every list of the window by name.
-  virtual const std::map<std::string, TCustomNewList*, std::less<>>& Lists() = 0;
+  // Every list of the window.
+  virtual const FrameLists& Lists() = 0;
   virtual const std::string& LayoutStore() = 0;
   virtual bool QuoteBoardShown() = 0;
   virtual bool ReturnsPanelShown() = 0;
@@ -117,7 +117,7 @@ class SettingsController {
   ShowModeBoxes ShowModeOptions() const;
   // "抬头、字体等格式": the appearance dialog for the list, whose layout is then stored at once;
   // false when the window has no such list.
-  bool ShowListStyle(std::string_view listName);
+  bool ShowListStyle(FrameList id);
 
  private:
   // A box two to a row in `grid` from `place` on, found by name, closing up when hidden.

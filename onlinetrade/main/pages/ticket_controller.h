@@ -55,6 +55,7 @@ class TicketController {
 
   NormalTicket& Ticket() { return *normalTicket_; }
   NormalTicketView& TicketView() { return *ticketView_; }
+  bool HasTicketView() const { return ticketView_ != nullptr; }
   OrderLogPage& OrderLog() { return *orderLogPage_; }
   // The normal ticket as the quote board sees it.
   QuoteHintTicket& Quotes() { return *normalTicketQuotes_; }

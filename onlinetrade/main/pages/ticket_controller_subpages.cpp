@@ -28,9 +28,9 @@ namespace {
 
 constexpr const char* kOrdersTab = PageObjectName(FramePage::TicketOrders);
 constexpr const char* kHoldingsTab = PageObjectName(FramePage::TicketHoldings);
-constexpr const char* kOrders = "dxTreeListEntrust";
-constexpr const char* kHoldings = "NewListHoldInfo";
-constexpr const char* kMergedHoldings = "lstCombineNewListHoldInfo";
+constexpr FrameList kOrders = FrameList::Orders;
+constexpr FrameList kHoldings = FrameList::TicketHoldings;
+constexpr FrameList kMergedHoldings = FrameList::TicketCombinationHoldings;
 constexpr const char* kShowCancellableKey = "普通委托部分显示";
 constexpr int kUpDownWidth = 16;
 constexpr int kFieldHeight = 21;
@@ -61,12 +61,12 @@ void TicketController::BuildSubPages() {
   PageControlEntrustHold->setObjectName("PageControlEntrustHold");
   QWidget* orders = host_.AddPage(PageControlEntrustHold, FramePage::TicketOrders, "委托[1]");
   QWidget* holdings = host_.AddPage(PageControlEntrustHold, FramePage::TicketHoldings, "持仓[2]");
-  for (auto [tab, names] : {std::pair{orders, std::vector<const char*>{kOrders}},
-                            std::pair{holdings, std::vector<const char*>{kHoldings, kMergedHoldings}}}) {
+  for (auto [tab, ids] : {std::pair{orders, std::vector<FrameList>{kOrders}},
+                          std::pair{holdings, std::vector<FrameList>{kHoldings, kMergedHoldings}}}) {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const char* name : names)
-      if (TCustomNewList* list = frame_.List(name)) layout->addWidget(list);
+    for (FrameList id : ids)
+      if (TCustomNewList* list = frame_.List(id)) layout->addWidget(list);
   }
   pnlEntrustMiddle = new QWidget(page);
   pnlEntrustMiddle->setObjectName("pnlEntrustMiddle");
@@ -93,7 +93,7 @@ void TicketController::NormalSubPage(int sub) {
   m.ActiveEntrustHoldPage = sub == 1 ? kHoldingsTab : kOrdersTab;
   ShowEntrustHoldPage();
   PageControlEntrustHoldChange();
-  const char* list = sub != 1 ? kOrders : m.CombinedHoldingsOption ? kMergedHoldings : kHoldings;
+  const FrameList list = sub != 1 ? kOrders : m.CombinedHoldingsOption ? kMergedHoldings : kHoldings;
   if (TCustomNewList* l = frame_.List(list)) l->setFocus();
 }
 

@@ -71,7 +71,7 @@ void TriggerController::BuildTriggerPage(ConditionalKind kind, const char* addNa
                                          const char* detailName, const char* cancelName, std::function<void()> add,
                                          std::function<void()> modify) {
   QWidget* page = PageOfName(frame_, KindInfo(kind).page);
-  TCustomNewList* list = frame_.List(KindInfo(kind).list);
+  TCustomNewList* list = frame_.List(ConditionalOrdersList(kind));
   if (!page || !list) return;
   QHBoxLayout* buttons = ButtonRowOverList(page, list);
   StepButtonRow row(frame_, signals_.get(), page, buttons);
@@ -95,13 +95,13 @@ void TriggerController::BuildTriggerPage(ConditionalKind kind, const char* addNa
 
 void TriggerController::ConnectHoldingsLists() {
   // The holdings lists: a double click closes from the clicked cell.
-  for (const char* name : {"dxTreeListHoldsInfo", "NewListHoldInfo"})
-    if (TCustomNewList* list = frame_.List(name))
+  for (FrameList id : {FrameList::Holdings, FrameList::TicketHoldings})
+    if (TCustomNewList* list = frame_.List(id))
       QObject::connect(list, &QAbstractItemView::doubleClicked, signals_.get(),
                        [this, list](const QModelIndex& index) { HoldingsDoubleClick(list, index); });
   // The merged lists close one side of the contract, by the clicked column.
-  for (const char* name : {"lstCombinehold", "lstCombineNewListHoldInfo"})
-    if (TCustomNewList* list = frame_.List(name))
+  for (FrameList id : {FrameList::CombinationHoldings, FrameList::TicketCombinationHoldings})
+    if (TCustomNewList* list = frame_.List(id))
       QObject::connect(list, &QAbstractItemView::doubleClicked, signals_.get(), [this, list](const QModelIndex& index) {
         const int row = index.row();
         if (row < 0 || row >= static_cast<int>(list->Lines().size()) || index.column() >= list->ColumnCount()) return;
@@ -123,7 +123,7 @@ void TriggerController::AddHoldingsButtons() {
     b->setObjectName(name);
     bar->insertWidget(1, b);
     QObject::connect(b, &QPushButton::clicked, signals_.get(), [this, handler] {
-      if (TCustomNewList* list = frame_.List("dxTreeListHoldsInfo"))
+      if (TCustomNewList* list = frame_.List(FrameList::Holdings))
         frame_.Model().bank.query.holdings.Selected = list->FocusedRow();
       handler();
       frame_.SyncFromModel();

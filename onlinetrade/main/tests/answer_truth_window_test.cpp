@@ -117,7 +117,7 @@ TEST_F(AnswerTruthWindow, AnUnreadableAnswerKeepsTheLastViewAndIsAskedAgain) {
   Pump();
   ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::OrderQuery)));
   Pump();
-  TCustomNewList* orders = w.List("dxTreeListQueryEntrust");
+  TCustomNewList* orders = w.List(FrameList::OrderQuery);
   ASSERT_NE(orders, nullptr);
   ASSERT_EQ(orders->Lines().size(), 1u) << w.StatusText();
   const std::string shown = orders->Lines()[0];
@@ -142,7 +142,7 @@ TEST_F(AnswerTruthWindow, AnUnreadableAnswerKeepsTheLastViewAndIsAskedAgain) {
   // The funds page keeps its figures the same way.
   ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::FundsAndHoldings)));
   Pump();
-  TCustomNewList* funds = w.List("dxTreeListQueryFund");
+  TCustomNewList* funds = w.List(FrameList::Funds);
   ASSERT_NE(funds, nullptr);
   const StringList good = funds->Lines();
   ASSERT_GE(good.size(), 2u);
@@ -201,11 +201,11 @@ TEST_F(AnswerTruthWindow, QueriesAskForTheTradingDayOfTheLogin) {
   ASSERT_FALSE(Bodies(5301).empty());
   EXPECT_NE(Bodies(5301).back().find(day), std::string::npos) << Bodies(5301).back();
   w.SyncFromModel();
-  EXPECT_EQ(w.List("dxTreeListEntrust")->Lines().size(), 1u) << "the ticket's order list";
+  EXPECT_EQ(w.List(FrameList::Orders)->Lines().size(), 1u) << "the ticket's order list";
   ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::OrderQuery)));
   Pump();
   EXPECT_NE(Bodies(5301).back().find(day), std::string::npos) << Bodies(5301).back();
-  EXPECT_EQ(w.List("dxTreeListQueryEntrust")->Lines().size(), 1u);
+  EXPECT_EQ(w.List(FrameList::OrderQuery)->Lines().size(), 1u);
   ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::FillQuery)));
   Pump();
   ASSERT_FALSE(Bodies(5302).empty());

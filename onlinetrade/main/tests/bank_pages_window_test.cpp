@@ -45,9 +45,9 @@ TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {
     ASSERT_NE(window->Bank().BankWidget(widget), nullptr) << widget;
     EXPECT_TRUE(window->Page(page)->isAncestorOf(window->Bank().BankWidget(widget))) << widget;
   }
-  for (auto [list, page] : {std::pair{"dxTreeListBankCurrents", FramePage::BankTransfer}, std::pair{"dxTreeListBaspeakFund", FramePage::Services}}) {
-    ASSERT_NE(window->List(list), nullptr) << list;
-    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
+  for (auto [list, page] : {std::pair{FrameList::BankTransfers, FramePage::BankTransfer}, std::pair{FrameList::Appointments, FramePage::Services}}) {
+    ASSERT_NE(window->List(list), nullptr) << ListObjectName(list);
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << ListObjectName(list);
   }
   for (const char* secret : {"EdtClientMovePass", "edtClientBankPass", "EdtOldPass", "EdtNewPass", "EdtNewPass2"})
     EXPECT_EQ(Widget<QLineEdit>(secret)->echoMode(), QLineEdit::Password) << secret;
@@ -119,7 +119,7 @@ TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
   window->Model().BespeakBanks = {{"7", G("招商银行"), "6225000000000007"}, {}};
   const std::string row = "20261201|x|500|20261218|0|s|r|SN1|7|1|20261218|3|";
   window->Model().bank.withdrawal.list.Rows = {row};
-  TCustomNewList* list = window->List("dxTreeListBaspeakFund");
+  TCustomNewList* list = window->List(FrameList::Appointments);
   list->ClearLines();
   list->AddLines({row});
   list->SelectRow(0);

@@ -272,7 +272,7 @@ TEST_F(BatchPagesWindow, DoubleClickModifiesARowInItsDialog) {
   dir.Write("10001/VQClientPreEntrust.ini", plat::Utf8ToGbk("☆|1|SR701|1|1|3000|1|1|1|09:30:00|1|A1|0|\r\n"));
   w->Batches().PreEnteredPage().LoadPreEntrustList();
   w->SyncFromModel();
-  TCustomNewList* rows = w->List("dxTreeListPreEntrust");
+  TCustomNewList* rows = w->List(FrameList::PreEntered);
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(rows->RowCount(), 1);
   rows->SetFocusedRow(0);
@@ -302,7 +302,7 @@ TEST_F(BatchPagesWindow, DetailOfABatchGoesUnderItsBatchNumber) {
   m.batchOrderRows.Lines = {"12|SR701|" + plat::Utf8ToGbk("买入|开仓") + "|3000|10|" +
                                      plat::Utf8ToGbk("投机|未报") + '|'};
   w->SyncFromModel();
-  TCustomNewList* list = w->List("dxTreeListBatchEntrusts");
+  TCustomNewList* list = w->List(FrameList::BatchOrders);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->RowCount(), 1);
   list->SetFocusedRow(0);

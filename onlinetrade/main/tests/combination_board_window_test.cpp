@@ -77,10 +77,10 @@ TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   w.AsTimerHost().ApplyArbiPriceRecord(
       "SR701&SR705,1,x,x,SPD,12,3,30,14,2,20,15,10,99,-99,");
   EXPECT_EQ(rows[1], G("SR701|SR705|跨期|12|3|30|14|2|20|15|10|99|-99|SR701&SR705|郑州|"));
-  EXPECT_EQ(w.List("lst_Arbit")->Lines()[1], rows[1]);
+  EXPECT_EQ(w.List(FrameList::CombinationQuotes)->Lines()[1], rows[1]);
 
   w.Model().ActivePage = "TabsQueryEntrust";
-  w.List("lst_Arbit")->SelectRow(1);
+  w.List(FrameList::CombinationQuotes)->SelectRow(1);
   w.Depth().Picks().MouseX = -5;   // over no bid cell: a buy
   w.Depth().dxTreeListPriceSelectedClick(5);
   TfrmnewCombineEntrust* form = w.CombinationPages().GeneralFormWindow();
@@ -115,8 +115,8 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   EXPECT_EQ(link.sent.size(), sent);
 
   w.HandleAnswerData(testing::AnswerPacket(5510, "F2|SP a2701&a2705|\r\nF2|SP y2701&y2705|\r\n"), 0);
-  TCustomNewList* from = w.List("dxTreeListUnSelectPriceCodeCombine");
-  TCustomNewList* to = w.List("dxTreeListSelectPriceCodeCombine");
+  TCustomNewList* from = w.List(FrameList::UnpickedCombinationCodes);
+  TCustomNewList* to = w.List(FrameList::PickedCombinationCodes);
   ASSERT_EQ(from->Lines().size(), 2u);
   from->SelectRow(1);
   w.CombinationPages().MoveCombinationCodes(&QuoteCodeLists::MoveRight);
@@ -126,7 +126,7 @@ TEST_F(CombinationWindow, CodePageThrottlesSavesAndRebuildsTheList) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(GetField(rows[2], 0), "");        // 中金 does not take the 郑州 row's legs
   EXPECT_EQ(GetField(rows[3], 0), "y2701");
-  EXPECT_EQ(w.List("lst_Arbit")->Lines().size(), 4u);
+  EXPECT_EQ(w.List(FrameList::CombinationQuotes)->Lines().size(), 4u);
 
   // Cached codes come back without a request, once the throttle allows.
   ticks += 400;
@@ -144,7 +144,7 @@ TEST_F(CombinationWindow, TheCodePageAsksForTheFirstExchangeAndTheBoardKeepsItsL
   plat::IniWriteString(options.LayoutStore, ColumnKey("frmMain", "lst_Arbit", "F2"), "Width", "123");
   {
     TfrmMain w(op, link, options);
-    TCustomNewList* board = w.List("lst_Arbit");
+    TCustomNewList* board = w.List(FrameList::CombinationQuotes);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Column(2).width, 123);
     board->SetColumnWidth(3, 77);
@@ -156,10 +156,10 @@ TEST_F(CombinationWindow, TheCodePageAsksForTheFirstExchangeAndTheBoardKeepsItsL
     tabs->setCurrentWidget(page);
     EXPECT_EQ(w.findChild<QComboBox*>("CboCombineFutuExchType")->currentIndex(), 0);
     // Each code list in its captioned group.
-    for (auto [list, caption] : {std::pair{"dxTreeListUnSelectPriceCodeCombine", "可选组合行情代码"},
-                                 std::pair{"dxTreeListSelectPriceCodeCombine", "已选组合行情代码"}}) {
+    for (auto [list, caption] : {std::pair{FrameList::UnpickedCombinationCodes, "可选组合行情代码"},
+                                 std::pair{FrameList::PickedCombinationCodes, "已选组合行情代码"}}) {
       auto* group = qobject_cast<QGroupBox*>(w.List(list)->parentWidget());
-      ASSERT_NE(group, nullptr) << list;
+      ASSERT_NE(group, nullptr) << ListObjectName(list);
       EXPECT_EQ(group->title().toStdString(), caption);
       EXPECT_TRUE(page->isAncestorOf(group));
     }

@@ -38,11 +38,11 @@ TEST_F(ConditionalPagesWindow, WithTheRightThePagesHoldTheirListsAndButtons) {
   ASSERT_TRUE(w.PageShown(FramePage::StopOrders));
   ASSERT_TRUE(w.PageShown(FramePage::StopSettings));
   QWidget* stop = w.Page(FramePage::StopOrders);
-  EXPECT_TRUE(stop->isAncestorOf(w.List("dxTreeListStopEntrust")));
+  EXPECT_TRUE(stop->isAncestorOf(w.List(FrameList::StopOrders)));
   for (const char* name : {"btnStopEntrustAdd", "btnStopEntrustModi", "btnStopEntrustDetail", "BtnStopEntrustWithdrw"})
     EXPECT_NE(stop->findChild<QPushButton*>(name), nullptr) << name;
   QWidget* config = w.Page(FramePage::StopSettings);
-  EXPECT_TRUE(config->isAncestorOf(w.List("dxTreeListStopEntrustCodes")));
+  EXPECT_TRUE(config->isAncestorOf(w.List(FrameList::StopCodes)));
   auto* code = config->findChild<QLineEdit*>("EdtStopEntrustCodeConfig");
   ASSERT_NE(code, nullptr);
   EXPECT_FALSE(code->isEnabled());
@@ -61,7 +61,7 @@ TEST_F(ConditionalPagesWindow, TheDefaultsAreAskedOnceWhenTheSettingsPageFirstSh
   ShowTab(w.Page(FramePage::StopSettings));
   EXPECT_EQ(Bodies(5437).size(), 1u);
   w.HandleAnswerData(testing::AnswerPacket(5437, "0|cu2701|1|5||3||||4|\r\n"), 0);
-  EXPECT_EQ(w.List("dxTreeListStopEntrustCodes")->Lines(), (StringList{"cu2701|1|5|3|4|"}));
+  EXPECT_EQ(w.List(FrameList::StopCodes)->Lines(), (StringList{"cu2701|1|5|3|4|"}));
   EXPECT_EQ(w.Page(FramePage::StopSettings)->findChild<QLineEdit*>("EdtStopEntrustCodeConfig")->text(), "cu2701");
 }
 
@@ -106,7 +106,7 @@ TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAft
   ASSERT_EQ(Bodies(5439).size(), 1u);
   w.HandleAnswerData(
       testing::AnswerPacket(5439, "0|20261218|41|1|1|cu2701|1|1|3000|2|1|0|0|2990|1|1|2980|0|1|1|0|20261218||\r\n"), 0);
-  EXPECT_EQ(w.List("dxTreeListStopEntrust")->Lines().size(), 1u);
+  EXPECT_EQ(w.List(FrameList::StopOrders)->Lines().size(), 1u);
   EXPECT_EQ(w.StatusText(), "止损止盈委托成功，组合流水号：41");
 }
 
@@ -121,7 +121,7 @@ TEST_F(ConditionalPagesWindow, TheStopListPagesFromItsLastRowAndDrawsItsRowsBySt
     body += "0" + std::string(line);
   }
   w.HandleAnswerData(testing::AnswerPacket(5439, body), 0);
-  TCustomNewList* list = w.List("dxTreeListStopEntrust");
+  TCustomNewList* list = w.List(FrameList::StopOrders);
   ASSERT_EQ(list->RowCount(), 2);
   EXPECT_EQ(w.Model().dialogs.stopLossShown.diff.Text, "10");   // the first row's parameters
 

@@ -280,8 +280,8 @@ TEST_F(DeltrexWalk, KeysOnEveryPageWithFilledLists) {
     Pump();
   }
   w.SyncFromModel();
-  ASSERT_NE(w.List("dxTreeListEntrust"), nullptr);
-  ASSERT_GE(w.List("dxTreeListEntrust")->Lines().size(), 2u);
+  ASSERT_NE(w.List(FrameList::Orders), nullptr);
+  ASSERT_GE(w.List(FrameList::Orders)->Lines().size(), 2u);
   const std::size_t orders = book.Orders().size();
   WalkReport report = KeyWalk(w, 1001);
   std::cout << plat::testing::Describe(report);

@@ -170,7 +170,7 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   QuotePicks& picks = w.Depth().Picks();
   picks.CellRects.Record(1, 0, 60);
   picks.MouseX = 5;
-  TCustomNewList* list = w.List("dxTreeListPriceSelected");
+  TCustomNewList* list = w.List(FrameList::PickedQuotes);
   ASSERT_NE(list, nullptr);
   list->SelectRow(1);
   w.Depth().dxTreeListPriceSelectedClick(0);

@@ -156,7 +156,7 @@ class DeltrexEndToEnd : public ::testing::Test {
     ASSERT_TRUE(Idle());
   }
   bool ReturnListed(TfrmMain& w, const std::string& code) {
-    TCustomNewList* back = w.List("dxTreeListRealBack");
+    TCustomNewList* back = w.List(FrameList::FillReturns);
     return Run([&] {
       w.SyncFromModel();
       for (const std::string& line : back->Lines())
@@ -224,7 +224,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   const std::optional<sim::deltrex::Order> filled = LastOrder();
   ASSERT_TRUE(filled);
   EXPECT_EQ(filled->filled, 1) << "a buy at the last price fills";
-  ASSERT_NE(w.List("dxTreeListRealBack"), nullptr);
+  ASSERT_NE(w.List(FrameList::FillReturns), nullptr);
   ASSERT_TRUE(ReturnListed(w, copper.code)) << "the fill's return is listed";
   const std::string orderNo = std::to_string(filled->no);
   ASSERT_TRUE(Run([&] {
@@ -267,7 +267,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   // The row is selected in the list, as a click does.
   w.SyncFromModel();
   for (std::size_t i = 0; i < orders->Rows.size(); ++i)
-    if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List("dxTreeListEntrust")->SelectRow(static_cast<int>(i));
+    if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List(FrameList::Orders)->SelectRow(static_cast<int>(i));
   boxes.Answer(plat::IDYES);
   ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
   w.NavigationPages().OnOrderListItem("mnuEntrustDel");

@@ -9,15 +9,15 @@ namespace {
 using K = FocusedListKind;
 
 TEST(FocusMenu, ListsByName) {
-  EXPECT_EQ(FocusedListKindOf("dxTreeListPriceSelected"), K::Quote);
-  EXPECT_EQ(FocusedListKindOf("dxTreeListPriceSj"), K::Quote);
-  EXPECT_EQ(FocusedListKindOf("dxTreeListEntrust"), K::Order);
-  EXPECT_EQ(FocusedListKindOf("dxTreeListQueryEntrust"), K::Order);
-  EXPECT_EQ(FocusedListKindOf("dxTreeListHoldsInfo"), K::None);
-  for (const char* list : {"dxTreeListStopEntrust", "dxTreeListPriceSpringEntrust", "dxTreeListBusinSpringEntrust",
-                           "dxTreeListArbitrage"})
-    EXPECT_EQ(FocusedListKindOf(list), K::Conditional) << list;
-  EXPECT_EQ(FocusedListKindOf("dxTreeListCombineEntrust"), K::Agent);
+  using enum FrameList;
+  EXPECT_EQ(FocusedListKindOf(PickedQuotes), K::Quote);
+  EXPECT_EQ(FocusedListKindOf(FinancialQuotes), K::Quote);
+  EXPECT_EQ(FocusedListKindOf(Orders), K::Order);
+  EXPECT_EQ(FocusedListKindOf(OrderQuery), K::Order);
+  EXPECT_EQ(FocusedListKindOf(Holdings), K::None);
+  for (FrameList list : {StopOrders, PriceTriggers, FillTriggers, ArbitrageOrders})
+    EXPECT_EQ(FocusedListKindOf(list), K::Conditional) << ListObjectName(list);
+  EXPECT_EQ(FocusedListKindOf(AgentOrders), K::Agent);
 }
 
 TEST(FocusMenu, ItemsShowWhileTheirListHasTheFocusAndCancelAllStays) {

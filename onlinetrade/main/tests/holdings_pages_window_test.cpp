@@ -42,7 +42,7 @@ class HoldingsPagesWindow : public ::testing::Test, protected testing::WindowBac
   }
   // The shown holdings row of the copper month: today's and all lots.
   std::pair<std::string, std::string> CopperRow() {
-    for (const std::string& row : window->List("dxTreeListHoldsInfo")->Lines())
+    for (const std::string& row : window->List(FrameList::Holdings)->Lines())
       if (GetField(row, 0) == code) return {GetField(row, 2), GetField(row, 5)};
     return {};
   }

@@ -22,7 +22,7 @@ namespace {
 class ListBandsWindow : public ::testing::Test, protected testing::WindowBackEnd {
  protected:
   // The list's page in front, the window as narrow as a small screen leaves it.
-  TCustomNewList* Shown(TfrmMain& w, const char* name) {
+  TCustomNewList* Shown(TfrmMain& w, FrameList name) {
     TCustomNewList* list = w.List(name);
     if (!list || !testing::BringToFront(list)) return nullptr;
     w.TmrSystemTimer();   // the start-up requests: the contracts of the boards among them
@@ -45,7 +45,7 @@ TEST_F(ListBandsWindow, QuoteListKeepsCodeAndNameAtTheLeftWhileTheValuesScroll) 
   w.show();
   QApplication::processEvents();   // the first activation shows each tab control's first page
   Pump();
-  TCustomNewList* list = Shown(w, "dxTreeListPriceSh");
+  TCustomNewList* list = Shown(w, FrameList::ShanghaiQuotes);
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
   ASSERT_GT(list->RowCount(), 0) << "the 上海 board has its contracts";
@@ -85,7 +85,7 @@ TEST_F(ListBandsWindow, CloseKeepsEachBandOfAListInTheStore) {
   op.ShowQuotes = true;
   TfrmMain& w = Open();
   Pump();
-  TCustomNewList* list = w.List("dxTreeListPriceSh");
+  TCustomNewList* list = w.List(FrameList::ShanghaiQuotes);
   ASSERT_NE(list, nullptr);
   const int fixedWidth = list->columnWidth(0) + list->columnWidth(1);
   w.FormClose();
@@ -137,10 +137,10 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
   Pump();
   ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::AgentSettings)));
   QApplication::processEvents();
-  const std::pair<const char*, const char*> expected[] = {
-      {"dxTreeListGroup", "代理小组定义"}, {"dxTreeListGroupClients", "小组客户"}, {"dxTreeListClients", "代理客户列表"}};
+  const std::pair<FrameList, const char*> expected[] = {
+      {FrameList::AgentGroups, "代理小组定义"}, {FrameList::AgentGroupMembers, "小组客户"}, {FrameList::AgentClients, "代理客户列表"}};
   for (const auto& [name, caption] : expected) {
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(ListObjectName(name));
     TCustomNewList* list = w.List(name);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->isVisible());
@@ -153,9 +153,9 @@ TEST_F(AgentListBandsWindow, SettingsListsShowTheirBandCaptionsAboveTheColumns) 
     EXPECT_LE(band.bottom(), list->ColumnHeaderRect(0).top());
   }
   // The rows the back end gave: the group, its two members, the two clients.
-  EXPECT_EQ(w.List("dxTreeListGroup")->RowCount(), 1);
-  EXPECT_EQ(w.List("dxTreeListGroupClients")->RowCount(), 2);
-  EXPECT_EQ(w.List("dxTreeListClients")->RowCount(), 2);
+  EXPECT_EQ(w.List(FrameList::AgentGroups)->RowCount(), 1);
+  EXPECT_EQ(w.List(FrameList::AgentGroupMembers)->RowCount(), 2);
+  EXPECT_EQ(w.List(FrameList::AgentClients)->RowCount(), 2);
 }
 
 }  // namespace

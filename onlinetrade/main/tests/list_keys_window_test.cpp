@@ -72,7 +72,7 @@ TEST_F(ListKeysWindow, AnEmptyHoldingsListTakesF7ThenF3AndTheOtherKeys) {
   QTest::keyClick(&w, Qt::Key_F7);
   Pump();
   ASSERT_EQ(w.Model().ActivePage, "TabsHold");
-  TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* holdings = w.List(FrameList::Holdings);
   ASSERT_NE(holdings, nullptr);
   ASSERT_EQ(holdings->RowCount(), 0);
   holdings->setFocus();
@@ -85,13 +85,13 @@ TEST_F(ListKeysWindow, AnEmptyHoldingsListTakesF7ThenF3AndTheOtherKeys) {
 
 TEST_F(ListKeysWindow, EveryEmptyQueryListTakesTheKeys) {
   TfrmMain& w = LoggedIn();
-  for (const char* name : {"dxTreeListQueryEntrust", "dxTreeListQueryBusin", "dxTreeListHoldsInfo",
-                           "lstCombinehold", "dxTreeListQueryCurrent", "dxTreeListQueryFund"}) {
+  for (FrameList name : {FrameList::OrderQuery, FrameList::FillQuery, FrameList::Holdings,
+                         FrameList::CombinationHoldings, FrameList::CashFlow, FrameList::Funds}) {
     TCustomNewList* list = w.List(name);
     if (!list) continue;
     list->ClearLines();
     PressEveryKey(list);
-    ExpectQuiet(name);
+    ExpectQuiet(ListObjectName(name));
   }
 }
 
@@ -99,7 +99,7 @@ TEST_F(ListKeysWindow, ReturnOnRowsWithNoneSelectedIsQuiet) {
   TfrmMain& w = LoggedIn(true);
   QTest::keyClick(&w, Qt::Key_F7);
   Pump();
-  TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* holdings = w.List(FrameList::Holdings);
   ShowUnselectedRows(holdings);
   holdings->setFocus();
   QTest::keyClick(holdings, Qt::Key_Return);
@@ -111,7 +111,7 @@ TEST_F(ListKeysWindow, ReturnOnRowsWithNoneSelectedIsQuiet) {
 
 TEST_F(ListKeysWindow, TheTransferRecordsTakeTheKeysEmptyOrUnselected) {
   TfrmMain& w = LoggedIn();
-  TCustomNewList* records = w.List("dxTreeListBankCurrents");
+  TCustomNewList* records = w.List(FrameList::BankTransfers);
   ASSERT_NE(records, nullptr);
   records->ClearLines();
   PressEveryKey(records);
@@ -124,7 +124,7 @@ TEST_F(ListKeysWindow, TheTransferRecordsTakeTheKeysEmptyOrUnselected) {
 
 TEST_F(ListKeysWindow, TheReservationButtonsAndDoubleClickNeedARow) {
   TfrmMain& w = LoggedIn();
-  TCustomNewList* reservations = w.List("dxTreeListBaspeakFund");
+  TCustomNewList* reservations = w.List(FrameList::Appointments);
   ASSERT_NE(reservations, nullptr);
   ASSERT_TRUE(testing::BringToFront(reservations));
   QWidget* servers = w.Page(FramePage::Services);
@@ -153,7 +153,7 @@ TEST_F(ListKeysWindow, AnExceptionEscapingTheWindowIsLoggedAndShownAndTheWindowG
   TfrmMain& w = LoggedIn(true);
   QTest::keyClick(&w, Qt::Key_F7);
   Pump();
-  TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* holdings = w.List(FrameList::Holdings);
   auto keys = holdings->onKeyDown;
   holdings->onKeyDown = [keys](int vk, bool shift, bool ctrl, bool alt) {
     if (vk == 'X') throw ENewListError("列表中没有内容！");   // a handler that fails as a getter does

@@ -271,25 +271,25 @@ TEST_F(MainWindow, LayoutsComeBackUnlessDefaultsWereRestored) {
   int design = 0;
   {
     auto w = Open();
-    TCustomNewList* list = w->List("dxTreeListQueryEntrust");
+    TCustomNewList* list = w->List(FrameList::OrderQuery);
     design = list->Column(1).width;
     list->SetColumnWidth(1, design + 30);
     w->FormClose();
   }
   {
     auto w = Open();
-    EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design + 30);
+    EXPECT_EQ(w->List(FrameList::OrderQuery)->Column(1).width, design + 30);
     // The fee column follows the login's flag.
-    TCustomNewList* busin = w->List("dxTreeListQueryBusin");
+    TCustomNewList* busin = w->List(FrameList::FillQuery);
     EXPECT_TRUE(busin->Column(ColumnOf(*busin, FillColumn::Fee)).visible);
     w->RestoreDefaultLayouts();
-    w->List("dxTreeListQueryEntrust")->SetColumnWidth(1, design + 60);
+    w->List(FrameList::OrderQuery)->SetColumnWidth(1, design + 60);
     w->FormClose();
   }
   op.BillParam2 = "0";
   auto w = Open();
-  EXPECT_EQ(w->List("dxTreeListQueryEntrust")->Column(1).width, design);
-  TCustomNewList* busin = w->List("dxTreeListQueryBusin");
+  EXPECT_EQ(w->List(FrameList::OrderQuery)->Column(1).width, design);
+  TCustomNewList* busin = w->List(FrameList::FillQuery);
   int fee = ColumnOf(*busin, FillColumn::Fee);
   EXPECT_FALSE(busin->Column(fee).visible);
   EXPECT_EQ(busin->Column(fee).caption, "");

@@ -215,13 +215,13 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   TfrmMain& w = OpenLive();
   w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
-  TCustomNewList* ticketList = w.List("dxTreeListEntrust");
+  TCustomNewList* ticketList = w.List(FrameList::Orders);
   ClickRow(ticketList, ticketOrder, entrust_row::EntrustNo);
 
   ShowPage(w, FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Wait(300);
-  TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
+  TCustomNewList* queryList = w.List(FrameList::OrderQuery);
   constexpr int kQueryNo = 2;
   ClickRow(queryList, queryOrder, kQueryNo);
   ASSERT_EQ(Focus(), queryList);
@@ -317,7 +317,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   Wait(300);
   w.AsSessionHost().QueryTodayEntrust();
   Wait(300);
-  TCustomNewList* ticketList = w.List("dxTreeListEntrust");
+  TCustomNewList* ticketList = w.List(FrameList::Orders);
   ClickRow(ticketList, old, entrust_row::EntrustNo);
 
   std::string caption, newPrice = "5450";
@@ -363,7 +363,7 @@ TEST_F(MoneyWindow, RepricingTakesItsOwnLimitsAndReplacesTheOrder) {
   ShowPage(w, FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Wait(300);
-  TCustomNewList* queryList = w.List("dxTreeListQueryEntrust");
+  TCustomNewList* queryList = w.List(FrameList::OrderQuery);
   ClickRow(queryList, queried, 2);
   newPrice = "5460";
   otherCode.clear();
@@ -405,7 +405,7 @@ TEST_F(MoneyWindow, ReverseOpenOnlyWithItsOptionAndAsItsOwnKind) {
   ShowPage(w, FramePage::FundsAndHoldings);
   ASSERT_TRUE(w.Queries().Pages().QueryHold());
   Wait(300);
-  TCustomNewList* holds = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* holds = w.List(FrameList::Holdings);
   int row = -1;
   for (std::size_t r = 0; r < holds->Lines().size(); ++r)
     if (TrimText(GetField(holds->Lines()[r], 0)) == code) row = static_cast<int>(r);

@@ -157,7 +157,7 @@ TEST_F(WindowNavigation, HeaderDragsLeaveTheWindowAsTransparencySaysAfterwards) 
 
 TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
   auto w = Open();
-  TCustomNewList* list = w->List("dxTreeListEntrustOrder");
+  TCustomNewList* list = w->List(FrameList::TicketFieldOrder);
   ASSERT_NE(list, nullptr);
   list->SelectRow(3);   // 价格 above 开平仓
   w->NavigationPages().BtnUpClick();
@@ -189,7 +189,7 @@ TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSet
   ASSERT_NE(item, nullptr);
   item->setVisible(true);   // as entering a list shows it
   EXPECT_TRUE(item->isEnabled());
-  TCustomNewList* list = w->List("dxTreeListQueryEntrust");
+  TCustomNewList* list = w->List(FrameList::OrderQuery);
   ASSERT_NE(list, nullptr);
   bool shown = false;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
@@ -199,8 +199,9 @@ TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSet
     dialog->CheckListBoxColumn->item(1)->setCheckState(Qt::Unchecked);
     return plat::mrCancel;
   });
-  EXPECT_TRUE(w->SettingsPages().ShowListStyle("dxTreeListQueryEntrust"));
-  EXPECT_FALSE(w->SettingsPages().ShowListStyle("noSuchList"));
+  EXPECT_TRUE(w->SettingsPages().ShowListStyle(FrameList::OrderQuery));
+  // The agent ticket's order list is its page's own, not one the window holds.
+  EXPECT_FALSE(w->SettingsPages().ShowListStyle(FrameList::AgentOrders));
   plat::SetModalFormResponder(previous);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(list->Column(1).visible);

@@ -112,7 +112,7 @@ TEST_F(PageCallbacksWindow, ContractCodesAreMadeForTheWindowsDay) {
   options.Today = 20250405;
   op.ShowQuotes = true;
   TfrmMain& w = LoggedIn();
-  TCustomNewList* codes = w.List("dxTreeListUnSelectPriceCode");
+  TCustomNewList* codes = w.List(FrameList::UnpickedQuoteCodes);
   ASSERT_NE(codes, nullptr);
   ASSERT_FALSE(codes->Lines().empty());
   auto year = [](const std::string& line) {

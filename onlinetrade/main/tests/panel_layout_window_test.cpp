@@ -64,7 +64,7 @@ TEST_F(PanelLayoutWindow, TheLimitKeepsTheBoardBetweenItsBoundsAndItsListFillsIt
   TickAt(900);
   EXPECT_EQ(Board(), kBoardMaxHeight);
   EXPECT_EQ(Trade(), 900 - kBoardMaxHeight);
-  TCustomNewList* list = w.List("dxTreeListPriceSelected");
+  TCustomNewList* list = w.List(FrameList::PickedQuotes);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->height(), list->parentWidget()->height());   // the rows shown are the board's
   // A shorter window shortens the trading panel; the board keeps its height.
@@ -123,7 +123,7 @@ TEST(ReturnsPanel, ShowsSeveralWholeReturns) {
   for (int i = 0; i < 6; ++i) w.ReturnsOfBackEnd().AddLine(plat::Utf8ToGbk(text));
   w.SyncFromModel();
   QApplication::processEvents();
-  TCustomNewList* back = w.List("dxTreeListRealBack");
+  TCustomNewList* back = w.List(FrameList::FillReturns);
   ASSERT_NE(back, nullptr);
   EXPECT_GE(back->viewport()->height(), 3 * back->verticalHeader()->defaultSectionSize()) << "three rows at least";
   int shown = -1;

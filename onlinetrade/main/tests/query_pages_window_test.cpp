@@ -33,18 +33,18 @@ class QueryPagesWindow : public testing::OfflineWindowTest {
 };
 
 TEST_F(QueryPagesWindow, ListsSitOnTheirPagesOfThePageControl) {
-  for (auto [list, page] : {std::pair{"dxTreeListQueryEntrust", FramePage::OrderQuery},
-                            std::pair{"dxTreeListQueryBusin", FramePage::FillQuery},
-                            std::pair{"dxTreeListQueryCurrent", FramePage::CashFlow}, std::pair{"dxTreeListQueryFund", FramePage::FundsAndHoldings}}) {
-    ASSERT_NE(window->List(list), nullptr) << list;
-    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << list;
+  for (auto [list, page] : {std::pair{FrameList::OrderQuery, FramePage::OrderQuery},
+                            std::pair{FrameList::FillQuery, FramePage::FillQuery},
+                            std::pair{FrameList::CashFlow, FramePage::CashFlow}, std::pair{FrameList::Funds, FramePage::FundsAndHoldings}}) {
+    ASSERT_NE(window->List(list), nullptr) << ListObjectName(list);
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->List(list))) << ListObjectName(list);
   }
 }
 
 TEST_F(QueryPagesWindow, ListsKeepTheirOwnKeysAndColourTheirCells) {
   window->Model().bank.query.orders.Rows = {"20261218|093000|7|ag2606|" + G("买入") + "|" + G(" 平仓") + "|"};
   window->SyncFromModel();
-  TCustomNewList* list = window->List("dxTreeListQueryEntrust");
+  TCustomNewList* list = window->List(FrameList::OrderQuery);
   EXPECT_TRUE(list->onKeyDown(plat::VK_RIGHT, false, false, false));   // still scrolls sideways
   std::vector<plat::COLORREF> colors;
   for (int field : {4, 5, 6}) {
@@ -137,8 +137,8 @@ class OlderBackEndQueryPages : public testing::OfflineWindowTest {
 
 TEST_F(OlderBackEndQueryPages, CombiningHoldingsSwapsTheHoldingsPanelsList) {
   QWidget* panel = window->findChild<QWidget*>("pnlHold");
-  TCustomNewList* holdings = window->List("dxTreeListHoldsInfo");
-  TCustomNewList* merged = window->List("lstCombinehold");
+  TCustomNewList* holdings = window->List(FrameList::Holdings);
+  TCustomNewList* merged = window->List(FrameList::CombinationHoldings);
   auto* box = window->findChild<QCheckBox*>("chkCombinehold");
   ASSERT_TRUE(panel && holdings && merged && box);
   EXPECT_TRUE(panel->isAncestorOf(merged));

@@ -96,7 +96,7 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   EXPECT_EQ(w->QuoteBoard().PriceIntake().QuoteQueue.Lines()[0].substr(0, 20), "cu0901,3000,2990,301");
   w->TmrSystemTimer();
   EXPECT_EQ(GetField(w->Model().system.quoteContracts.Rows[0], 2), "3010");
-  EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines(), w->Model().system.quoteContracts.Rows);
+  EXPECT_EQ(w->List(FrameList::PickedQuotes)->Lines(), w->Model().system.quoteContracts.Rows);
   EXPECT_TRUE(w->TimerState().QuotesArrived);
 
   // Every 65 ticks the visible codes are registered, each once.
@@ -108,7 +108,7 @@ TEST_F(QuoteBoardWindow, QuotesFromThePriceServerFillTheSelectedList) {
   // The exchange tabs sit under the lists.
   w->show();
   QApplication::processEvents();
-  QWidget* list = w->List("dxTreeListPriceSelected");
+  QWidget* list = w->List(FrameList::PickedQuotes);
   QWidget* up = list;
   while (up && !qobject_cast<QTabWidget*>(up)) up = up->parentWidget();
   auto* board = qobject_cast<QTabWidget*>(up);
@@ -127,7 +127,7 @@ TEST_F(QuoteBoardWindow, TheNoQuoteWarningWaitsForTheAskedQuotes) {
     auto w = Open();
     auto warned = [&] {
       w->SyncFromModel();
-      for (const std::string& line : w->List("dxTreeListRealBack")->Lines())
+      for (const std::string& line : w->List(FrameList::FillReturns)->Lines())
         if (line.find(warning) != std::string::npos || line.find(G(warning)) != std::string::npos) return true;
       return false;
     };
@@ -168,14 +168,14 @@ TEST_F(QuoteBoardWindow, TheSettingsPageMovesCodesAndSaves) {
   // Rows of the contract answer reach the selectable list; rows 1 and 3 go across in that order.
   w->Model().unpickedQuoteCodes.Lines = {"a|A", "b|B", "c|C"};
   w->SyncFromModel();
-  TCustomNewList* from = w->List("dxTreeListUnSelectPriceCode");
+  TCustomNewList* from = w->List(FrameList::UnpickedQuoteCodes);
   ASSERT_EQ(from->Lines().size(), 3u);
   click("btnPriceRight");
   EXPECT_EQ(boxes.last().text, "没有选择记录！");
   from->SelectRow(0);
   from->SelectRow(2);
   click("btnPriceRight");
-  EXPECT_EQ(w->List("dxTreeListSelectPriceCode")->Lines(),
+  EXPECT_EQ(w->List(FrameList::PickedQuoteCodes)->Lines(),
             (StringList{"cu0901|" + G("铜"), "al0901|" + G("铝"), "a|A", "c|C"}));
   EXPECT_EQ(from->Lines(), StringList{"b|B"});
   EXPECT_TRUE(save->isEnabled());
@@ -258,7 +258,7 @@ TEST_F(QuoteBoardWindow, IdleTicksRepaintNothingAndAQuotePaintsItsList) {
   w->QuoteBoard().PriceIntake().Feed(QuoteDatagram("al0901", "3020"));
   w->TmrSystemTimer();
   plat::testing::PumpFor(50);
-  const QObject* board = w->List("dxTreeListPriceSelected")->viewport();
+  const QObject* board = w->List(FrameList::PickedQuotes)->viewport();
   EXPECT_NE(std::find(paints.painted.begin(), paints.painted.end(), board), paints.painted.end());
 }
 
@@ -272,7 +272,7 @@ TEST_F(QuoteBoardWindow, SavedCodesShowDashesUntilTheirQuotesCome) {
   const auto& rows = w->Model().system.quoteContracts.Rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2], "zn0901|" + G("锌") + "|-|-|-|-|-|-|-|-|-|-|-|-|");
-  EXPECT_EQ(w->List("dxTreeListPriceSelected")->Lines().size(), 3u);
+  EXPECT_EQ(w->List(FrameList::PickedQuotes)->Lines().size(), 3u);
   w->TmrSystemTimer();
   std::vector<std::string> got = Registrations();
   ASSERT_FALSE(got.empty());

@@ -151,7 +151,7 @@ class ReconnectWindow : public ::testing::Test {
   }
   bool ReturnsListSays(TfrmMain& w, std::string_view utf8) {
     w.SyncFromModel();
-    for (const std::string& line : w.List("dxTreeListRealBack")->Lines())
+    for (const std::string& line : w.List(FrameList::FillReturns)->Lines())
       if (line.find(G(utf8)) != std::string::npos) return true;
     return false;
   }

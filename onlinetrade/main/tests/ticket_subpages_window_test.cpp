@@ -43,11 +43,11 @@ TEST_F(TicketSubPagesWindow, TheTabsHoldTheListsAndTheKeysSwitchAndQueryThem) {
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("委托[1]"));
   EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("持仓[2]"));
-  TCustomNewList* orders = w.List("dxTreeListEntrust");
-  TCustomNewList* holdings = w.List("NewListHoldInfo");
+  TCustomNewList* orders = w.List(FrameList::Orders);
+  TCustomNewList* holdings = w.List(FrameList::TicketHoldings);
   EXPECT_TRUE(tabs->widget(0)->isAncestorOf(orders));
   EXPECT_TRUE(tabs->widget(1)->isAncestorOf(holdings));
-  EXPECT_TRUE(tabs->widget(1)->isAncestorOf(w.List("lstCombineNewListHoldInfo")));
+  EXPECT_TRUE(tabs->widget(1)->isAncestorOf(w.List(FrameList::TicketCombinationHoldings)));
   EXPECT_TRUE(orders->isVisible());
   EXPECT_GT(orders->width(), 200);
   EXPECT_GT(orders->height(), 50);

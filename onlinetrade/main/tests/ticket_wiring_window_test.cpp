@@ -127,7 +127,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   const SessionModel::List& orders = w.Model().ticket.orders.rows;
   ASSERT_FALSE(orders.Rows.empty());
   w.SyncFromModel();
-  w.List("dxTreeListEntrust")->SelectRow(0);   // as a click does
+  w.List(FrameList::Orders)->SelectRow(0);   // as a click does
   boxes.Answer(plat::IDYES);
   const std::size_t beforeDelete = SentFunctions().size();
   ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
@@ -243,7 +243,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   };
   w.Model().bank.query.orders.Rows = {order("7", "", "ok"), order("8", "强平", "资金不足")};
   w.SyncFromModel();
-  TCustomNewList* list = w.List("dxTreeListQueryEntrust");
+  TCustomNewList* list = w.List(FrameList::OrderQuery);
   ASSERT_NE(list, nullptr);
   list->selectRow(1);
   EXPECT_EQ(Label("StxtEntrustFrozen").toStdString(), "强平");

@@ -334,7 +334,7 @@ TEST_F(TraderKeysWindow, AHeaderClickSortsTheRowsAndTheyStaySorted) {
   PressAfterAPause(Qt::Key_F4);
   Pump();
   w.SyncFromModel();
-  TCustomNewList* list = w.List("dxTreeListQueryEntrust");
+  TCustomNewList* list = w.List(FrameList::OrderQuery);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->RowCount(), 3) << w.StatusText();
   int field = -1;
@@ -463,7 +463,7 @@ TEST_F(TraderKeysWindow, AFillIsListedOnlyForAnOrderTheBackEndHasListed) {
   auto listed = [&](const std::string& number) {
     w.SyncFromModel();
     const std::string head = "委托号：[" + number + "] 回报";
-    for (const std::string& line : w.List("dxTreeListRealBack")->Lines())
+    for (const std::string& line : w.List(FrameList::FillReturns)->Lines())
       if (plat::GbkToUtf8(line).find(head) != std::string::npos) return true;
     return false;
   };

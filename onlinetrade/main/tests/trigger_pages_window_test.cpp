@@ -120,7 +120,7 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   });
   w.Page(FramePage::FillTrigger)->findChild<QPushButton*>("btnBusinSpringEntrustAdd")->click();
   w.Page(FramePage::Arbitrage)->findChild<QPushButton*>("btnArbitrageEntrustAdd")->click();
-  TCustomNewList* list = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* list = w.List(FrameList::Holdings);
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", G("买入"), "2", "7", "9", "9", "0", "0", "0", "0", "A3", "0", "3"})});
   w.Model().bank.query.holdings.Rows = list->Lines();
@@ -142,8 +142,8 @@ TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
 TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
   TfrmMain& w = Open();
   plat::testing::MessageBoxRecorder boxes;
-  TCustomNewList* list = w.List("dxTreeListPriceSpringEntrust");
-  QWidget* quotes = w.List("dxTreeListPriceSh");
+  TCustomNewList* list = w.List(FrameList::PriceTriggers);
+  QWidget* quotes = w.List(FrameList::ShanghaiQuotes);
   ASSERT_TRUE(list && quotes);
   auto offered = [&] {
     std::vector<std::string> names;
@@ -174,7 +174,7 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
 
 TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   TfrmMain& w = Open();
-  TCustomNewList* list = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* list = w.List(FrameList::Holdings);
   ASSERT_NE(list, nullptr);
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", G("买入"), "0", "7", "7", "7", "0", "0", "0", "0", "A3", "0", "3"}),
@@ -203,7 +203,7 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
 TEST_F(TriggerPagesWindow, ADoubleClickOnAMergedHoldingClosesTheClickedSide) {
   TfrmMain& w = Open();
   plat::testing::MessageBoxRecorder boxes;
-  TCustomNewList* list = w.List("lstCombinehold");
+  TCustomNewList* list = w.List(FrameList::CombinationHoldings);
   ASSERT_NE(list, nullptr);
   list->ClearLines();
   list->AddLines({FieldsRow({"cu2701", "3", "1", "5", "2", "0", "0", "0", "3"}),

@@ -93,25 +93,25 @@ class WindowCallbacks : public ::testing::Test, protected testing::WindowBackEnd
 TEST_F(WindowCallbacks, RestingOrdersShowAfterLoginAndOnTheQueryPage) {
   const int no = Resting();
   TfrmMain& w = LoggedIn();
-  EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
+  EXPECT_TRUE(Lists(w.List(FrameList::Orders), no, entrust_row::EntrustNo)) << "the login asks for today's orders";
   for (bool cancellableOnly : {true, false}) {
     w.Model().ticket.orders.cancellableOnly.Checked = cancellableOnly;
     w.AsSessionHost().QueryTodayEntrust();
     Pump();
     w.SyncFromModel();
-    EXPECT_TRUE(Lists(w.List("dxTreeListEntrust"), no, entrust_row::EntrustNo)) << cancellableOnly;
+    EXPECT_TRUE(Lists(w.List(FrameList::Orders), no, entrust_row::EntrustNo)) << cancellableOnly;
   }
   ShowPage(FramePage::OrderQuery);
   w.Queries().Pages().QueryEntrust();
   Pump();
   w.SyncFromModel();
-  EXPECT_TRUE(Lists(w.List("dxTreeListQueryEntrust"), no, 2));
+  EXPECT_TRUE(Lists(w.List(FrameList::OrderQuery), no, 2));
 }
 
 TEST_F(WindowCallbacks, ContractPageShowsTheContracts) {
   TfrmMain& w = LoggedIn();
   ASSERT_GT(w.Model().marginRows.Lines.size(), 10u);
-  TCustomNewList* contracts = w.List("NewListCodeBail");
+  TCustomNewList* contracts = w.List(FrameList::ContractMargins);
   ASSERT_NE(contracts, nullptr);
   EXPECT_EQ(contracts->Lines(), w.Model().marginRows.Lines);
 }
@@ -167,7 +167,7 @@ TEST_F(WindowCallbacks, HoldingsShowTheirProfitPoints) {
   w.AsSessionHost().QueryHold();
   Pump();
   w.SyncFromModel();
-  TCustomNewList* holdings = w.List("dxTreeListHoldsInfo");
+  TCustomNewList* holdings = w.List(FrameList::Holdings);
   ASSERT_NE(holdings, nullptr);
   ASSERT_FALSE(holdings->Lines().empty());
   for (const std::string& row : holdings->Lines()) EXPECT_FALSE(TrimText(GetField(row, 11)).empty()) << row;
@@ -196,7 +196,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   ASSERT_TRUE(Has(sent, 5402)) << w.StatusText();
   EXPECT_TRUE(Has(sent, 5403));
   EXPECT_TRUE(Has(sent, 5300));
-  EXPECT_FALSE(w.List("dxTreeListBankCurrents")->Lines().empty());
+  EXPECT_FALSE(w.List(FrameList::BankTransfers)->Lines().empty());
   EXPECT_TRUE(w.Bank().BankWidget("btnQueryBankCurrents")->isEnabled());
 }
 
@@ -232,7 +232,7 @@ TEST_F(WindowCallbacks, AgentClientCheckRunsThroughTheClients) {
 // list on screen, in place of the oldest.
 TEST_F(WindowCallbacks, AFullReturnsListStillShowsEachNewReturn) {
   TfrmMain& w = LoggedIn();
-  TCustomNewList* back = w.List("dxTreeListRealBack");
+  TCustomNewList* back = w.List(FrameList::FillReturns);
   ASSERT_NE(back, nullptr);
   for (int i = 1; i <= 30; ++i) {
     w.Model().LostOrderNotices.push_back("回报" + std::to_string(i));

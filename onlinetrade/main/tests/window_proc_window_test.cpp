@@ -318,8 +318,8 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
   EXPECT_EQ(page->findChild<QLabel*>("StxtLastLoginIp")->text().toStdString(), "10.0.0.8");
   EXPECT_EQ(page->findChild<QPlainTextEdit*>("MemoSystemInfo")->toPlainText().toStdString(), "系统维护");
   // The contract information page holds the contract list the start-up asks for.
-  ASSERT_NE(w.List("NewListCodeBail"), nullptr);
-  EXPECT_TRUE(w.Page(FramePage::ContractInfo)->isAncestorOf(w.List("NewListCodeBail")));
+  ASSERT_NE(w.List(FrameList::ContractMargins), nullptr);
+  EXPECT_TRUE(w.Page(FramePage::ContractInfo)->isAncestorOf(w.List(FrameList::ContractMargins)));
   auto* confirm = page->findChild<QCheckBox*>("ChbLoginButton");
   ASSERT_NE(confirm, nullptr);
   confirm->setChecked(!confirm->isChecked());
@@ -330,8 +330,8 @@ TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
   TfrmMain& w = Open();
   std::vector<std::string> items;
   w.NavigationPages().OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
-  QWidget* orders = w.List("dxTreeListEntrust");
-  QWidget* quotes = w.List("dxTreeListPriceSh");
+  QWidget* orders = w.List(FrameList::Orders);
+  QWidget* quotes = w.List(FrameList::ShanghaiQuotes);
   ASSERT_TRUE(orders && quotes);
   EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
   w.FocusMenus().FocusMoved(nullptr, orders);
