@@ -10,6 +10,7 @@
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -105,7 +106,7 @@ void TTradePanel::OnMaxVolume(bool error, const void* record) {
       return;
     }
     const std::string text = record ? Posted(record) : "查询可开数量失败，系统内存不足。  ";
-    ReturnRecord();
+    Session().ReturnRecord();
     ShowOrderBox(text, "提示", plat::MB_ICONWARNING);
     return;
   }
@@ -130,7 +131,7 @@ void TTradePanel::OnMaxVolume(bool error, const void* record) {
       orderPanel.openable = std::to_string(m.MaxVolume);
     }
   }
-  ReturnRecord();
+  Session().ReturnRecord();
   const TradeAdapterTable& t = TradeAdapter();
   char date[16] = {};
   if (t.GetTradeDate) t.GetTradeDate(date);
@@ -148,7 +149,7 @@ void TTradePanel::OnOrderRefused(bool error, const void* record) {
   if (record) {
     const std::string text = OrderRefusalText(Posted(record));
     TradeLogWrite('c', text, true);
-    ReturnRecord();
+    Session().ReturnRecord();
     plat::MessageBox(host_.FrameWindow(), text, "错误", plat::MB_ICONWARNING | plat::MB_TOPMOST);
   } else {
     plat::MessageBox(host_.FrameWindow(), "系统内存不足。", "错误", plat::MB_ICONERROR | plat::MB_TOPMOST);
@@ -163,7 +164,7 @@ void TTradePanel::OnCancelRefused(bool error, const void* record) {
   TradeListViews::SetLabel(Lists().Label13, text, kRed);
   const std::string orderNo =
       record ? std::string(static_cast<const char*>(record), strnlen(static_cast<const char*>(record), 13)) : "";
-  ReturnRecord();
+  Session().ReturnRecord();
   // A running order script deals with refusals of its own cancellations.
   if (!orderNo.empty() && OrderScriptCancelFailed(tables, Scripts(), orderNo, text)) return;
   ShowOrderBox(text, "错误", plat::MB_ICONERROR);

@@ -19,6 +19,7 @@
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "analysis/trading/trade_settings_dumps.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -191,9 +192,9 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
   if (error) {
     refreshChain_ = false;
     const std::string text = PostedText(record, "查询当日委托失败，系统内存不足。");
-    if (state_ == kStateOrders) return EndSessionWith(text);
+    if (state_ == kStateOrders) return Session().EndSessionWith(text);
     TradeListViews::SetLabel(l.Label13, text, kRed);
-    ReturnRecord();
+    Session().ReturnRecord();
     if (state_ != kStateOrderTab) ShowOrderBox(text, "提示", plat::MB_ICONERROR);
     return;
   }
@@ -229,9 +230,9 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
   if (state_ == kStateOrders) {
     state_ = kStateTrades;
     LayOutForState(true);
-    StartTradeQuery();
+    Session().StartTradeQuery();
   } else if (refreshChain_) {
-    StartTradeQuery();
+    Session().StartTradeQuery();
   }
 }
 
@@ -240,10 +241,10 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
   if (error) {
     refreshChain_ = false;
     const std::string text = PostedText(record, "查询当日成交失败，系统内存不足。");
-    if (state_ == kStateTrades) return EndSessionWith(text);
+    if (state_ == kStateTrades) return Session().EndSessionWith(text);
     TradeListViews::SetLabel(l.Label15, text, kRed);
     l.Label15->show();
-    ReturnRecord();
+    Session().ReturnRecord();
     if (state_ != kStateTradeTab) ShowOrderBox(text, "提示", plat::MB_ICONERROR);
     return;
   }
@@ -253,7 +254,7 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
     Trade_Lite t(fill);
     if (!t.SysOrderNo[0]) FindSysOrderNo(tables.orders, t.OrderNo, t.SysOrderNo);
     NormaliseOffset(t);
-    takenFills_.Take(investor_, TradeDateText(), t);   // the query's fills are stored whatever came before: the table was emptied for it
+    takenFills_.Take(Session().Investor(), TradeDateText(), t);   // the query's fills are stored whatever came before: the table was emptied for it
     if (tables.trades.GetCount() == 0) tradesTag_ = false;
     if (tables.trades.Add(t) < 0) {
       if (state_ == kStateTrades) login_->SetStatus(kTradeNoMemory);
@@ -277,9 +278,9 @@ void TTradePanel::OnTradeAnswer(bool error, const void* record) {
   if (state_ == kStateTrades) {
     state_ = kStatePositions;
     LayOutForState(true);
-    StartPositionQuery();
+    Session().StartPositionQuery();
   } else if (refreshChain_) {
-    StartPositionQuery();
+    Session().StartPositionQuery();
   }
 }
 
@@ -292,7 +293,7 @@ void TTradePanel::OnOrderChanged(const void* record) {
   }
   CZentrikOrderField report;
   std::memcpy(&report, record, sizeof report);
-  ReturnRecord();
+  Session().ReturnRecord();
   if (report.VolumeTotal == 0) {
     const CZentrikTradeField fill = FillOfReport(report);
     ApplyFillReport(tables.orders, report);
@@ -368,9 +369,9 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   if (!record) return noMemory();
   CZentrikTradeField fill;
   std::memcpy(&fill, record, sizeof fill);
-  if (!own) ReturnRecord();
+  if (!own) Session().ReturnRecord();
   Trade_Lite t(fill);
-  if (t.TradeVolume <= 0 || !takenFills_.Take(investor_, TradeDateText(), t)) return;
+  if (t.TradeVolume <= 0 || !takenFills_.Take(Session().Investor(), TradeDateText(), t)) return;
   // The volume and funds are out of date after a fill; the next answers of 查可开 fill them again.
   ForgetFundsFigures(false);
   if (settings.PlayDealSound && !settings.DealSound.empty()) plat::PlaySoundFile(settings.DealSound, true);

@@ -22,6 +22,7 @@
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -500,11 +501,11 @@ void TTradePanel::RefreshLists(bool byUser) {
   }
   tables.orders.RemoveAll();
   // Only the login sequence waits for the answer; later the answer comes as events.
-  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(WaitForLibrary()) : -1;
+  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(Session().WaitForLibrary()) : -1;
   if (r != 0) {
-    const std::string text = FailureText("查询当日委托失败", r);
+    const std::string text = TradeSessionFlow::FailureText("查询当日委托失败", r);
     refreshChain_ = false;
-    if (state_ == kStateOrders) return EndSessionWith(text);
+    if (state_ == kStateOrders) return Session().EndSessionWith(text);
     Lists().SetOrderHint(text, ordersTag_);
     if (state_ != kStateOrderTab) ShowBox(text, "提示", plat::MB_ICONERROR);
     return;

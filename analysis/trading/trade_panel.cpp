@@ -26,6 +26,7 @@
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
@@ -109,12 +110,12 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w_->BuildTradingPages();
   TradePanelWidgets& w = *w_;
   w.Panel7->docked = [this] { return docked_; };
-  w.Panel7->connectionState = [this] { return connection_; };
+  w.Panel7->connectionState = [this] { return Session().LinkState(); };
   w.Panel7->title = [] { return QApplication::applicationDisplayName().toStdString(); };
   w.Panel7->onResize = [this] { LayOutForState(false); };
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
-  w.Splitter2->connectionState = [this] { return connection_; };
+  w.Splitter2->connectionState = [this] { return Session().LinkState(); };
   w.Splitter2->onDrag = [this](int delta) {
     QWidget* panel = w_->Panel7;
     const QWidget* frame = host_.FrameWidget();
@@ -150,7 +151,7 @@ int TTradePanel::SplitterHeight() const { return w_->Splitter2->height(); }
 
 void TTradePanel::ShowSplitter() {
   TradePanelSplitter* splitter = w_->Splitter2;
-  splitter->setFixedHeight(connection_ < 0 ? 22 : 10);
+  splitter->setFixedHeight(Session().LinkState() < 0 ? 22 : 10);
   splitter->setVisible(docked_ && w_->Panel7->isVisible());
   splitter->update();
   host_.RelayoutFrame();
@@ -159,14 +160,6 @@ void TTradePanel::ShowSplitter() {
 QWidget* TTradePanel::Widget() const { return w_->Panel7; }
 
 std::string TTradePanel::UserConsign() const { return UserFile("Consign.ini"); }
-
-std::string TTradePanel::TradeSystemSection() const {
-  const TradeAdapterTable& t = TradeAdapter();
-  if (!t.GetShortNameOfTradeSystem) return {};
-  char cell[8] = {};
-  t.GetShortNameOfTradeSystem(reinterpret_cast<std::uint32_t*>(cell));
-  return plat::GbkToUtf8(std::string(cell, strnlen(cell, 4)));
-}
 
 void TTradePanel::InitTradePanel(int mode) {
   TradePanelWidgets& w = *w_;
@@ -177,25 +170,13 @@ void TTradePanel::InitTradePanel(int mode) {
       TradeAdapterHostSetter()(HostPost, HostBox);
       hostSet_ = true;
     }
-    connection_ = 0;
+    Session().PrepareLogin();
     ShowSplitter();
     queryIntervalMs_ = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     Stops().ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
-    const bool bound = TradeAdapterBound();
-    const std::string section = bound ? TradeSystemSection() : std::string();
-    FillServerList(section);
-    login_->ClearFields();
-    login_->EnableFields(true);
-    login_->SetStatus("电信、网通用户请分别登录电信、网通站点。");
-    const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
-    login_->SetNoticeLink(ad.empty() ? "免责条款" : ad);
-    login_->ShuffleKeypad();
-    if (bound) {
-      const bool save = plat::IniGetInt(UserConsign(), section, "SaveAccount", 1) != 0;
-      login_->SetSaveAccount(save);
-      if (save) login_->SetAccount(plat::IniGetString(UserConsign(), section, "Account", ""));
+    if (TradeAdapterBound()) {
       char name[256] = {};
       t.GetNameOfTradeSystem(name);
       name[sizeof name - 1] = 0;
@@ -235,7 +216,7 @@ STKPTR TTradePanel::PositionStock(int i) const {
   return tables.positions.GetAt(i).stock;
 }
 
-std::string TTradePanel::InvestorId() const { return investor_; }
+std::string TTradePanel::InvestorId() const { return Session().Investor(); }
 
 void TTradePanel::ShowPanel(bool shown) {
   QWidget* panel = w_->Panel7;
@@ -314,7 +295,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
 }
 
 void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
-  if (!relogin_ && state_ >= 11) {
+  if (!Session().Relogin() && state_ >= 11) {
     if (plat::MessageBox(host_.FrameWindow(), "关闭交易系统？  ", "确认",
                          plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES) {
       ReturnFocusToPanel();
@@ -322,7 +303,7 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
     }
   }
   host_.SetApplicationTitle("Vexlo大师");
-  FinishSession();
+  Session().FinishSession();
   if (!docked_) OnTradeFloatClick(false);
   state_ = kStateLoggedOut;
   LayOutForState(true);
@@ -332,27 +313,9 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
   }
 }
 
-void TTradePanel::FinishSession() {
-  autoOrders_ = false;
-  // The next login's fills and figures are its own, a fill number used again included.
-  takenFills_.Clear();
-  fundsAfterRefresh_ = false;
-  ForgetFundsFigures(true);
-  Stops().EndSession();
-  relogin_ = false;
-  tables.conditionOrders.RemoveAll();
-  tables.presets.RemoveAll();
-  // Events the finished login still has in the queue belong to its freed blocks.
-  generation_ = kNoGeneration;
-  learnGeneration_ = false;
-  ++markerSerial_;
-  if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();
-  TradableContracts().Release();
-}
-
 std::string TTradePanel::EndTrading() {
-  FinishSession();
-  return investor_.substr(0, 16);
+  Session().FinishSession();
+  return Session().Investor().substr(0, 16);
 }
 
 TradePanelLayout TTradePanel::PanelLayout() const {
@@ -410,14 +373,6 @@ void TTradePanel::SetText(TradeCtl control, std::string_view text) {
   if (OrderPanelWidget(control)) RefreshOrderPanels();
 }
 
-void TTradePanel::ShowNotice() {
-  const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
-  if (ad.empty())
-    host_.ShowMessageOfKind('c', {});
-  else
-    host_.ShowMessageOfKind('d', ad);
-}
-
 void TTradePanel::TradeTimerTick() {
   OrderScriptTick(tables, Scripts());
   // The single-position refresh of every third call joins with the position handlers.
@@ -438,11 +393,11 @@ class TTradePanel::ScriptGlue : public OrderScriptHost {
   int ScriptFailures() const override { return p_.scriptFailures_; }
   void SetScriptFailures(int failures) override { p_.scriptFailures_ = failures; }
   void ShowScriptPage() override {
-    p_.savedState_ = p_.state_;
+    p_.Session().SetReturnState(p_.state_);
     p_.state_ = kStateScripts;
     p_.LayOutForState(true);
   }
-  void PressScriptButton() override { p_.NextStep(); }
+  void PressScriptButton() override { p_.Session().NextStep(); }
   const OrderScriptSettings& ScriptSettings() const override { return p_.scriptSettings_; }
   ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
 

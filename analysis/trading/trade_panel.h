@@ -41,6 +41,7 @@ class QWidget;
 namespace zenterm {
 
 class QueryPagePart;
+class TradeSessionFlow;
 
 class TMFrame;
 class ConditionStopPart;
@@ -261,48 +262,15 @@ class TTradePanel : public ITradingPanel,
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
-  // The state the order-script page returns to.
-  void SetSavedState(int state) { savedState_ = state; }
-  bool ReloginInProgress() const { return relogin_; }
-  bool AutoOrdersEnabled() const { return autoOrders_; }
-  int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
-  std::uint32_t LoginDigits() const { return loginDigits_; }
   QWidget* Widget() const;
   TradeLayout CurrentLayout() const;
-  std::uint32_t Generation() const { return generation_; }
   // The least time between two trading queries (QueryInterval of the program-wide Consign.ini).
   void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
   TradeSessionSettings settings;
   TradingTables tables;
 
  private:
-  // Handlers of the events of the login sequence and the connection.
-  void OnConnectionState(std::intptr_t value);
-  void OnServerIndex(int index);
-  void OnStatement(bool error, const char* payload);
-  void OnStatementConfirmed(bool error, const char* text);
-  void OnContract(bool error, const void* record);
-  void OnLogin(bool error, const CZentrikLoginField* login);
-  void OnBrokerNotice(bool error);
-  void OnPrompt(const char* text);
-  void OnInformation(std::intptr_t value);
-  // Ends a session that failed during the login sequence, with its text on the login page.
-  void EndSessionWith(std::string_view text);
-  // Posts WM_TRADE_EVENT with the code to the frame as the current login's event.
-  void PostSelf(std::uint32_t code);
-  void PostLoginMarker();
-  void StartTradeQuery();
-  // A list query of the login sequence: its failure ends the session in that state.
-  void StartListQuery(int result, int loginState, const char* what, const char* progress);
-  // The sequence waits on the login page for the library's next answer.
-  void WaitOnLoginPage(std::string_view text);
-  static std::string FailureText(const char* what, int result);
-  // Ends the library's session: automatic orders off, the adapter finalised, the contracts freed.
-  void FinishSession();
-  void StartPositionQuery();
-  int WaitForLibrary() const;
-  void StartOrderQuery();
   // The line came back: orders, fills and positions as after 刷新, then the funds.
   void RequeryAfterReconnect();
   // 查可开 of the active panel without the user (its answer brings the funds behind it), or the
@@ -311,22 +279,11 @@ class TTradePanel : public ITradingPanel,
   // The panels' openable volume and funds are out of date (all: the session's hints too).
   void ForgetFundsFigures(bool all);
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
-  // The pending, condition and preset orders of the account, after its contract list.
-  void LoadAccountOrders(const std::string& account);
-  // 登录: the library's login with the page's server, account and password.
-  void Login();
-  // 确认 of the message page: the next step of the sequence.
-  void NextStep();
-  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
-  void ShowNotice();
-  // The server list of the bound library, with the one chosen last time selected.
-  void FillServerList(const std::string& section);
   void WriteTradeLog(char kind, std::string_view text);
   void ApplyLayout(const TradeLayout& layout);
   // The splitter shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
   std::string UserConsign() const;
-  std::string TradeSystemSection() const;
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
@@ -336,11 +293,6 @@ class TTradePanel : public ITradingPanel,
   // The login and message pages in the panel, before its other pages.
   void BuildLoginPage();
   int state_ = kStateLoggedOut;
-  int savedState_ = 0;          // where the script page returns to
-  bool relogin_ = false;
-  bool autoOrders_ = false;
-  int connection_ = 0;          // the trade link; below 0 down: -1 reconnecting, -2 dropped, else the re-login failed
-  std::uint32_t loginDigits_ = 0;
   bool docked_ = true;
   int collapseTag_ = 0;
   int tabIndex_ = -1;
@@ -348,31 +300,10 @@ class TTradePanel : public ITradingPanel,
   bool refreshChain_ = false;   // 刷新 is running: orders, then fills, then positions
   bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
-  std::string investor_;        // of the last login, for the layout file
   int scriptFailures_ = 0;      // order scripts that failed in the running pass
   OrderScriptSettings scriptSettings_;
   class ScriptGlue;
   mutable std::shared_ptr<ScriptGlue> scriptGlue_;
-  // The posted record of the event being handled, handed back once (ReturnRecord).
-  void* pendingRecord_ = nullptr;
-  void ReturnRecord();
-  // The session's password for a silent re-login, held in memory only; wiped after use.
-  std::string reloginPassword_;
-  // What the login button asked to remember, written only once that login succeeds, so a
-  // refused try never replaces the account that worked.
-  struct LoginChoice {
-    int server = -1;
-    bool saveAccount = false;
-    std::string account;   // GBK
-  };
-  std::optional<LoginChoice> loginChoice_;
-  void RememberLoginChoice();
-  // Events of earlier logins are dropped: the generation of the current login, learnt from the
-  // first event after the marker posted before TradeInitialize.
-  static constexpr std::uint32_t kNoGeneration = 0xFFFFFFFFu;
-  std::uint32_t generation_ = kNoGeneration;
-  std::uint32_t markerSerial_ = 0;
-  bool learnGeneration_ = false;
   bool hostSet_ = false;
   int positionListShare_ = 500000;   // the position list's share of the lists area, in millionths
   int orderTag_ = 10;                // the cancellable filters of F1 (tens) and F2 (units)
@@ -523,6 +454,13 @@ class TTradePanel : public ITradingPanel,
   STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
  private:
   class ViewEntryGlue;
+
+  // ---- The login and query sequence (trade_session_flow_panel.cpp)
+ public:
+  TradeSessionFlow& Session() const;
+ private:
+  class SessionGlue;
+  mutable std::shared_ptr<SessionGlue> session_;
 
   // ---- Query page (trade_query_page_panel.cpp)
  public:

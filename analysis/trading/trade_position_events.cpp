@@ -16,6 +16,7 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -147,9 +148,9 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
     const std::string text = hasText ? plat::GbkToUtf8(std::string(static_cast<const char*>(record),
                                                                     strnlen(static_cast<const char*>(record), 4096)))
                                      : std::string(fallback);
-    if (state_ == kStatePositions) return EndSessionWith(text);
+    if (state_ == kStatePositions) return Session().EndSessionWith(text);
     TradeListViews::SetLabel(l.Label14, text, kRed);
-    ReturnRecord();
+    Session().ReturnRecord();
     if (state_ != kStatePositionTab)
       ShowOrderBox(hasText ? text : std::string(fallback) + "  ", "提示", plat::MB_ICONERROR);
     return;
@@ -186,7 +187,7 @@ void TTradePanel::OnPositionAnswer(bool error, const void* record) {
     login_->SetStatus("正在查询转帐银行...");
     return;
   }
-  PostSelf(0x40017);
+  Session().PostSelf(0x40017);
 }
 
 void TTradePanel::OnSinglePosition(bool error, const void* record) {

@@ -35,6 +35,7 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/files.h"
@@ -253,7 +254,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         if (step != Step::Review) return false;
         reviewRows = panel->Stops().ReviewPage()->RowCount();
         panel->ConfirmLoginReview();
-        enabledAfterReview = panel->AutoOrdersEnabled();
+        enabledAfterReview = panel->Session().AutoOrders();
         step = Step::Done;
         return true;
       default:
@@ -313,7 +314,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     if (code.empty()) {
       const Walk walk = StepLogin(*panel);
       if (walk == kEnded) return true;
-      autoOrders = panel->AutoOrdersEnabled();
+      autoOrders = panel->Session().AutoOrders();
       if (walk != kTrading || !autoOrders) return false;
       // The float button floats the panel over the frame and docks it again.
       panel->OnTradeFloatClick(true);

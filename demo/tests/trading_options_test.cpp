@@ -28,6 +28,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "demo/tests/trading_session_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -92,7 +93,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
     switch (step) {
       case Step::Ready: {
         positionIndex = LongPosition(panel);
-        if (!panel.AutoOrdersEnabled() || positionIndex < 0) return false;
+        if (!panel.Session().AutoOrders() || positionIndex < 0) return false;
         const InvestorPosition_Lite& p = panel.tables.positions.GetAt(positionIndex);
         code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
         const CContractInfo* contract = FindContractInfo(code);

@@ -35,6 +35,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -541,7 +542,7 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   EXPECT_EQ(panel->LoginPage().MessageText(), "尊敬的客户：欢迎。");
   EXPECT_FALSE(plat::FileExists(lib.customerFile));
   EXPECT_EQ(host.title, "Vexlo大师 模拟客户");
-  EXPECT_EQ(panel->LoginDigits(), 1u);
+  EXPECT_EQ(panel->Session().LoginDigits(), 1u);
 
   panel->LoginPage().PressNextStep();   // no broker note: the notice is asked for, then the statement
   Pump();
@@ -556,7 +557,7 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   EXPECT_TRUE(Called("SettlementInfoConfirm"));
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(TradableContracts().Count(), 2);   // XX9999 is unknown to market 3
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
   // The day's full trade log tells of the login and of the automatic orders switched on.
   const auto log = plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
   ASSERT_TRUE(log);
@@ -730,7 +731,7 @@ TEST_F(TradePanelTest, EventsOfAFinishedLoginAndOfAnUnboundLibraryAreDropped) {
   TradeAdapter().GetTraderDllVersion = nullptr;
   lib.Post(2, -1);
   Pump();
-  EXPECT_EQ(panel->ConnectionState(), 0);
+  EXPECT_EQ(panel->Session().LinkState(), 0);
 }
 
 TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
@@ -739,7 +740,7 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   lib.calls.clear();
   lib.Post(2, -1);
   Pump();
-  EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->Session().LinkState(), -1);
   EXPECT_EQ(panel->SplitterHeight(), 22);   // the bar says the link is down
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "警告");
@@ -761,7 +762,7 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   panel->SetState(kStatePositions);
   lib.Post(2, 1);
   Pump();
-  EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->Session().LinkState(), -1);
   EXPECT_TRUE(lib.calls.empty());
 }
 
@@ -788,7 +789,7 @@ TEST_F(TradePanelTest, ServerAsksForANewLoginWhichRunsSilently) {
   EXPECT_TRUE(Called("TradeInitialize"));
   EXPECT_FALSE(Called("QuerySettlementInfo"));
   EXPECT_EQ(host.log.back(), "PressTradeButton");
-  EXPECT_FALSE(panel->ReloginInProgress());
+  EXPECT_FALSE(panel->Session().Relogin());
 }
 
 TEST_F(TradePanelTest, NewLoginRequestOutsideTheTradingTabsDoesNothing) {
@@ -817,7 +818,7 @@ TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) 
     panel->tables.scripts.RemoveAll();
     for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
     panel->SetState(kStateScripts);
-    panel->SetSavedState(c.saved);
+    panel->Session().SetReturnState(c.saved);
     if (c.answer) boxes.Answer(c.answer);
     panel->LoginPage().PressNextStep();
     EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
@@ -843,7 +844,7 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_FALSE(Called("QueryBank"));
   EXPECT_EQ(panel->BankEvents().page.notice, "查询银行列表失败，系统内存不足。");
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
 
   boxes.Answer(plat::IDYES);
   panel->OnTradeCloseClick(true);
@@ -851,7 +852,7 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
   ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateReview);
-  EXPECT_FALSE(panel->AutoOrdersEnabled());
+  EXPECT_FALSE(panel->Session().AutoOrders());
 }
 
 TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
@@ -1161,14 +1162,14 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
-  EXPECT_FALSE(panel->AutoOrdersEnabled());
+  EXPECT_FALSE(panel->Session().AutoOrders());
   ASSERT_EQ(panel->Stops().ReviewPage()->RowCount(), 1);
   EXPECT_EQ(panel->Stops().ReviewPage()->Rows()[0].caption, "价格触发");
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
   panel->ConfirmLoginReview();
   EXPECT_EQ(panel->State(), kStateTrading);
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
   // The new login the server asks for runs silently: no review page, even with the order there.
@@ -1182,7 +1183,7 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_TRUE(Called("TradeInitialize"));
   EXPECT_FALSE(states.count(kStateReview));
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 }
 
