@@ -392,7 +392,7 @@ namespace {
 class PanelFillHost : public FillHost {
  public:
   explicit PanelFillHost(TTradePanel& panel) : panel_(panel) {}
-  int StopExpiredDefault() const override { return panel_.settings.StopExpiredDefault; }
+  int StopExpiredDefault() const override { return panel_.SessionOptions().StopExpiredDefault; }
   void PositionRowChanged(int index) override { panel_.Lists().RefreshPositionRow(index, panel_.tables.positions, panel_.TradeSystemNumber()); }
   void PositionsRebuilt() override { panel_.PositionsChanged(); }
   // The stop dialog keeps its own copy until it is reopened.

@@ -267,7 +267,8 @@ class TTradePanel : public ITradingPanel,
   TradeLayout CurrentLayout() const;
   // The least time between two trading queries (QueryInterval of the program-wide Consign.ini).
   void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
-  TradeSessionSettings settings;
+  // The account's trading options, as loaded at login or applied from the parameters dialog.
+  const TradeSessionSettings& SessionOptions() const { return settings; }
   TradingTables tables;
 
  private:
@@ -287,6 +288,7 @@ class TTradePanel : public ITradingPanel,
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
+  TradeSessionSettings settings;
   class LoginGlue;
   std::shared_ptr<LoginGlue> loginGlue_;
   std::unique_ptr<TradeLoginPage> login_;

@@ -35,6 +35,7 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_session_flow.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -445,7 +446,7 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
         code.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
       }
       if (ask <= 0) return false;
-      panel->settings.SimpleUI = 0;
+      panel->Parameters().Options().SimpleUI = 0;
       panel->OrderPanels().simpleUI = false;
       ITradingKeys& keys = *panel;
       keys.SetText(TradeCtl::ComboBox1, code);
@@ -525,7 +526,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       }
       if (ask <= 0) return false;
       before = longLots(*panel);
-      panel->settings.SimpleUI = 0;
+      panel->Parameters().Options().SimpleUI = 0;
       panel->OrderPanels().simpleUI = false;
       // Every order's confirmation is answered yes, as is the exit.
       plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {

@@ -24,6 +24,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -68,7 +69,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
           code_.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
         }
         if (code_.empty()) return false;
-        panel->settings.SimpleUI = 0;
+        panel->Parameters().Options().SimpleUI = 0;
         panel->OrderPanels().simpleUI = false;
         // Every box is kept; an order's question is answered yes.
         plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) -> int {

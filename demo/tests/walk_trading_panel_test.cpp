@@ -36,6 +36,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -322,7 +323,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
       for (int simple : {1, 0}) {
-        panel.settings.SimpleUI = simple;
+        panel.Parameters().Options().SimpleUI = simple;
         for (int node : {0, 1, 2, 3, 4, 5, 6, 9}) {
           panel.TreeNodeChanged(node);
           panel.LayOutForState(false);
@@ -333,7 +334,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
         }
       }
     }
-    panel.settings.SimpleUI = 1;
+    panel.Parameters().Options().SimpleUI = 1;
     // Floating over the frame, with the tab strip in place of the tree.
     panel.OnTradeFloatClick(true);
     for (QSize screen : kScreens) {

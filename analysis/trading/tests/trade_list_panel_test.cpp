@@ -15,6 +15,7 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/testing/test_support.h"
@@ -101,7 +102,7 @@ class ShownListPanelTest : public ListPanelTest {
  protected:
   void SetUp() override {
     ListPanelTest::SetUp();
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
     panel->OrderPanels().simpleUI = false;
     panel->Widget()->resize(1600, 400);
     panel->Widget()->show();

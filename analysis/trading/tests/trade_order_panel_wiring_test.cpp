@@ -19,6 +19,7 @@
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 
 namespace zenterm {
 namespace {
@@ -59,7 +60,7 @@ class PanelWiringTest : public testing::OrderFixture {
     OrderFixture::SetUp();
     TradeAdapter().QueryOrder = QueryOrdersAccepted;
     panel = std::make_unique<TTradePanel>(host);
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
   }
   void TearDown() override {
@@ -201,10 +202,10 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
            Case{1, 1, 0, 1, kStateOrderTab, "1.开仓", TradeCtl::XPButton1032, "9", "3501", "1.开仓", kStateOrderTab},
            Case{0, 1, 1, 1, kStateTradeTab, "3.平仓", TradeCtl::XPButton37, "9", "当前价", "3.平仓", kStateTrading},
        }) {
-    panel->settings.SimpleUI = c.simpleUI;
-    panel->settings.ResetToOpen = c.toOpen;
-    panel->settings.ResetToNow = c.toNow;
-    panel->settings.ResetUI = c.resetUI;
+    panel->Parameters().Options().SimpleUI = c.simpleUI;
+    panel->Parameters().Options().ResetToOpen = c.toOpen;
+    panel->Parameters().Options().ResetToNow = c.toNow;
+    panel->Parameters().Options().ResetUI = c.resetUI;
     panel->SetState(c.state);
     const bool simple = c.simpleUI != 0;
     keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
@@ -226,7 +227,7 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
 }
 
 TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox) {
-  panel->settings.SimpleUI = 1;
+  panel->Parameters().Options().SimpleUI = 1;
   ITradingKeys& keys = *panel;
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
   panel->MainContractLeft(true);
@@ -251,7 +252,7 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
 TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
-  panel->settings.SimpleUI = 1;
+  panel->Parameters().Options().SimpleUI = 1;
   panel->SetQueryInterval(10000);
   ITradingKeys& keys = *panel;
   auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
@@ -331,7 +332,7 @@ class ButtonAreaTest : public testing::OrderFixture {
     OrderFixture::SetUp();
     panel = std::make_unique<TTradePanel>(host);
     host.panel = panel.get();
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
     panel->Widget()->resize(800, 240);
     panel->Widget()->show();
@@ -435,7 +436,7 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
   };
   for (const Case& c : {Case{0, "Panel12", "XPButton32", "XPEdit2", "ComboBox1"},
                         Case{1, "Panel1012", "XPButton1032", "XPEdit1002", "ComboBox1001"}}) {
-    panel->settings.SimpleUI = c.simpleUI;
+    panel->Parameters().Options().SimpleUI = c.simpleUI;
     panel->SetState(kStateTrading);
     panel->LayOutForState(false);
     auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>(c.panelName);
@@ -498,7 +499,7 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
   // The applied code's 查可开 goes out; a refused one would answer with a box and take the focus.
   TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   for (int keyboardOp : {1, 0}) {
-    panel->settings.KeyboardOp = keyboardOp;
+    panel->Parameters().Options().KeyboardOp = keyboardOp;
     panel->OrderPanels().keyboardOp = keyboardOp != 0;
     panel->LayOutForState(false);
     box->lineEdit()->clear();

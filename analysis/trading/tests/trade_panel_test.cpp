@@ -923,7 +923,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(tab, 1);
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
-  EXPECT_EQ(panel->settings.SimpleUI, 0);
+  EXPECT_EQ(panel->SessionOptions().SimpleUI, 0);
   EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
 }
 
@@ -953,7 +953,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
 TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   lib.loginFlags = "00";
   WalkToTrading();
-  panel->settings.QuickDeal = 1;
+  panel->Parameters().Options().QuickDeal = 1;
   panel->OnTradeFloatClick(true);
   panel->Navigation().SwitchTo(5);   // F6 查询
   panel->OrderPanels();       // as the next quote does
@@ -990,9 +990,9 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
   ASSERT_EQ(panel->State(), kStateTrading);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(&c - cases));
-    panel->settings.SimpleUI = c.simpleBefore;
-    panel->settings.KeyboardOp = c.keysBefore;
-    panel->settings.ExpressOrder = c.oneClick ? 1 : 0;
+    panel->Parameters().Options().SimpleUI = c.simpleBefore;
+    panel->Parameters().Options().KeyboardOp = c.keysBefore;
+    panel->Parameters().Options().ExpressOrder = c.oneClick ? 1 : 0;
     panel->OrderPanels().express = c.oneClick;
     const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
       auto& dialog = static_cast<TOptionDlg&>(form);
@@ -1005,7 +1005,7 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     bool allow = true;
     panel->TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
-    ASSERT_EQ(panel->settings.KeyboardOp, c.keysAfter);
+    ASSERT_EQ(panel->SessionOptions().KeyboardOp, c.keysAfter);
     std::vector<std::string> said;
     for (std::size_t i = before; i < boxes.count(); ++i) said.push_back(boxes.shown()[i].text);
     if (c.warned)
@@ -1042,7 +1042,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
     plat::SetModalFormResponder(previous);
   };
   ITradingKeys& keys = *panel;
-  panel->settings.SimpleUI = 0;
+  panel->Parameters().Options().SimpleUI = 0;
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
   panel->MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit1, "7");
@@ -1057,7 +1057,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   EXPECT_EQ(logged(), first + 1) << "取消 logs them as well";
 
   runDialog(1, plat::mrOk);
-  ASSERT_EQ(panel->settings.SimpleUI, 1);
+  ASSERT_EQ(panel->SessionOptions().SimpleUI, 1);
   EXPECT_EQ(logged(), first + 2);
   const std::string volume = std::to_string(DefaultOrderVolume(FindContractInfo("CF1601")));
   auto* simpleBox = panel->Widget()->findChild<QComboBox*>("ComboBox1001");
@@ -1076,7 +1076,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   orders.main.orderType = 1;
   orders.main.priceEnabled = false;
   runDialog(0, plat::mrOk);
-  ASSERT_EQ(panel->settings.SimpleUI, 0);
+  ASSERT_EQ(panel->SessionOptions().SimpleUI, 0);
   auto* mainBox = panel->Widget()->findChild<QComboBox*>("ComboBox1");
   ASSERT_NE(mainBox, nullptr);
   EXPECT_EQ(mainBox->currentText().toStdString(), "CF1601");

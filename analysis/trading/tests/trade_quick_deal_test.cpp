@@ -7,6 +7,7 @@
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 
 namespace zenterm {
 namespace {
@@ -106,7 +107,7 @@ class QuickDealPanelTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     panel = std::make_unique<TTradePanel>(host);
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
   }
   void TearDown() override {
     panel.reset();
@@ -131,8 +132,8 @@ TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
   EXPECT_EQ(contract->Text(), "cf1601");
 
   for (auto [floatUI, quick, shown] : {std::tuple{0, 1, false}, std::tuple{1, 0, false}, std::tuple{1, 1, true}}) {
-    panel->settings.FloatUI = floatUI;
-    panel->settings.QuickDeal = quick;
+    panel->Parameters().Options().FloatUI = floatUI;
+    panel->Parameters().Options().QuickDeal = quick;
     panel->OrderPanels();
     EXPECT_EQ(!strip->isHidden(), shown) << floatUI << quick;
   }

@@ -100,12 +100,12 @@ TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
   EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
 
   // Turning floating on in the dialog floats the panel and keeps the choice.
-  panel->Parameters().dialog = [&](bool) { panel->settings.FloatUI = 1; };
+  panel->Parameters().dialog = [&](bool) { panel->Parameters().Options().FloatUI = 1; };
   bool allow = true;
   panel->TreeNodeChanging(7, allow);
   EXPECT_FALSE(allow);
   EXPECT_FALSE(panel->Docked());
-  EXPECT_EQ(panel->settings.FloatUI, 1);
+  EXPECT_EQ(panel->SessionOptions().FloatUI, 1);
   EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "1");
 }
 
@@ -196,7 +196,7 @@ TEST_F(TradeTreeTest, FocusGoesBackToTheOrderPanelOrToTheTreeOrTabs) {
   for (const Case& c : cases) {
     if (panel->Docked() == c.floating) panel->OnTradeFloatClick(true);
     ASSERT_EQ(panel->Docked(), !c.floating);
-    panel->settings.SimpleUI = c.simple;
+    panel->Parameters().Options().SimpleUI = c.simple;
     panel->SetState(c.state);
     EXPECT_EQ(panel->Navigation().FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
   }
