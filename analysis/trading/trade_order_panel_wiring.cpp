@@ -518,13 +518,6 @@ void TTradePanel::RefreshLists(bool byUser) {
 
 QueryGate& TTradePanel::SharedQueryGate() { return Wiring().gate; }
 
-void TTradePanel::RequeryAfterReconnect() {
-  // As the 刷新 button with its interval passed: the answers the line lost are asked again.
-  Wiring().gate.Forget();
-  fundsAfterRefresh_ = true;
-  RefreshLists(true);
-}
-
 void TTradePanel::AskFundsAgain() {
   OrderPanelWiring& w = Wiring();
   OrderPanel& o = w.orders;

@@ -272,8 +272,6 @@ class TTradePanel : public ITradingPanel,
   TradingTables tables;
 
  private:
-  // The line came back: orders, fills and positions as after 刷新, then the funds.
-  void RequeryAfterReconnect();
   // 查可开 of the active panel without the user (its answer brings the funds behind it), or the
   // funds alone when the panel has nothing to ask for.
   void AskFundsAgain();

@@ -1,6 +1,7 @@
 // The trading panel's side of the login and query sequence: its state, layout, pages and lists.
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -29,7 +30,12 @@ class TTradePanel::SessionGlue final : public TradeSessionHost {
     if (!p.docked_) p.w_->Panel7->update();
     p.ShowSplitter();
   }
-  void RequeryAfterReconnect() override { p.RequeryAfterReconnect(); }
+  void RequeryAfterReconnect() override {
+    // As the 刷新 button with its interval passed: the answers the line lost are asked again.
+    p.SharedQueryGate().Forget();
+    p.fundsAfterRefresh_ = true;
+    p.RefreshLists(true);
+  }
   void EndRefreshChain() override { p.refreshChain_ = false; }
   void HandBackStatement(const std::string& file, const std::string& error) override {
     p.Queries().ShowStatement(file, error);
