@@ -1,5 +1,5 @@
 // The integrated trading panel: the state machine that walks a trading login (on the login and
-// message pages of TradeLoginPage) to the first trading tab, the handler of every trading event the
+// message pages of TradeLoginPage) to the first trading tab, the dispatch of every trading event the
 // library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
 // The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
