@@ -286,6 +286,7 @@ class TTradePanel : public ITradingPanel,
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
+  // Loaded at login; written besides only by the float button and the parameters dialog.
   TradeSessionSettings settings;
   class LoginGlue;
   std::shared_ptr<LoginGlue> loginGlue_;
