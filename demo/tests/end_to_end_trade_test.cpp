@@ -228,7 +228,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     if (!panel) return false;
     if (!panel->Widget()->isVisible() && step == Step::Relogin && !reopened) {
       reopened = true;
-      frame.Commands()->N37Click();
+      frame.Commands()->TradingItem();
     }
     if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     auto login = [&] {
