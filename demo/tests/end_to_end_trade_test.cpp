@@ -270,7 +270,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         editor->XPEdit15->SetText("1");
         editor->XPComboBox4->SetItemIndex(compare);
         editor->XPPriceEdit1->SetText("0.01");
-        editor->XPButton28Click();
+        editor->PlaceOrder();
       }
       if (panel->ConditionOrderCount() != 2) failureAt = "placing";
       step = Step::WaitFire;
