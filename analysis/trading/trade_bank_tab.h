@@ -33,7 +33,8 @@ class BankTab {
   void Open();
   void TabChange(int tab);
   void BankChange(int index);               // another bank chosen
-  // A transfer from the bank to the futures account (toFutures) or back; the library's result, -1 when nothing was sent.
+  // A transfer from the bank to the futures account (toFutures) or back; the library's result,
+  // -1 when nothing was sent.
   int Transfer(bool toFutures);
   int QueryBankBalance();                   // 查询 beside 银行资金
   int QueryFuturesBalance();                // 查询 beside 期货资金
