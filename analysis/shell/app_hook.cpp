@@ -177,7 +177,7 @@ void OnSysCommand(TMFrame& frame, const plat::MSG& msg, bool& handled) {
   }
   if (command != plat::SC_MINIMIZE && command != plat::SC_MAXIMIZE && command != plat::SC_RESTORE) return;
   IShellCommands* commands = frame.Commands();
-  if (commands && commands->FullScreen()) commands->MenuItem95Click();
+  if (commands && commands->FullScreen()) commands->ToggleFullScreen();
   const plat::HWND hwnd = frame.Handle();
   const std::intptr_t style = plat::GetWindowLong(hwnd, plat::GWL_STYLE);
   if (command == plat::SC_RESTORE && plat::IsWindowVisible(hwnd)) {

@@ -117,7 +117,7 @@ bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM 
       OnSettingsChanged(lParam);
       return true;
     case WM_TOGGLE_TRADE_PANEL:
-      if (env_.commands) env_.commands->ToolButton17Click();
+      if (env_.commands) env_.commands->TradingButton();
       return true;
     case WM_STARTUP_REQUEST:
       if (connection_.InfoClient()) connection_.InfoClient()->RequestSysMessages();

@@ -220,7 +220,7 @@ void TMFrame::FormShow() {
   if (closing || page_) return;
   // The trading panel the settings ask for takes its place before the page is laid out (its
   // posted toggle follows and finds it so): the page is then laid out at its size only once more.
-  if (hwnd_ && env_.commands) env_.commands->ToolButton17Click();
+  if (hwnd_ && env_.commands) env_.commands->TradingButton();
   // Made at its place, the page and its panes are laid out once.
   ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "", menus_->PageRect());
   page_ = ownPage_.get();

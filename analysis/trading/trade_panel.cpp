@@ -440,14 +440,14 @@ class FrameTradeHost : public TradePanelHost {
   }
   bool TradeButtonDown() const override { return frame_.menu.tradeButtonDown; }
   void PressTradeButton() override {
-    if (IShellCommands* commands = frame_.Commands()) commands->N37Click();
+    if (IShellCommands* commands = frame_.Commands()) commands->TradingItem();
   }
   void ReleaseTradeButton() override {
     TFrameMenus* menus = frame_.Menus();
     if (!menus) return;
     if (TToolBar* bar = menus->ToolBar1()) bar->SetButtonDown(bar->Find("ToolButton17"), false);
     frame_.menu.tradeButtonDown = false;
-    menus->ToolButton17Click();
+    menus->TradingButton();
   }
   void SetApplicationTitle(std::string_view utf8) override {
     QApplication::setApplicationDisplayName(QString::fromUtf8(utf8.data(), int(utf8.size())));

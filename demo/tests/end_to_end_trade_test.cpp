@@ -230,7 +230,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     if (!panel) return false;
     if (!panel->Widget()->isVisible() && step == Step::Relogin && !reopened) {
       reopened = true;
-      frame.Commands()->N37Click();
+      frame.Commands()->TradingItem();
     }
     if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     auto login = [&] {
@@ -272,7 +272,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         editor->XPEdit15->SetText("1");
         editor->XPComboBox4->SetItemIndex(compare);
         editor->XPPriceEdit1->SetText("0.01");
-        editor->XPButton28Click();
+        editor->PlaceOrder();
       }
       if (panel->ConditionOrderCount() != 2) failureAt = "placing";
       step = Step::WaitFire;

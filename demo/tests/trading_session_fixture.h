@@ -55,7 +55,7 @@ class TradingSession : public EndToEndWithTrade {
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel) return false;
-      if (!panel->Widget()->isVisible() && std::exchange(reopen_, false)) frame.Commands()->N37Click();
+      if (!panel->Widget()->isVisible() && std::exchange(reopen_, false)) frame.Commands()->TradingItem();
       if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed_) {
         if (beforeLogin) std::exchange(beforeLogin, nullptr)();

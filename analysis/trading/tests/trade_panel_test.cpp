@@ -916,7 +916,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
     tab = dialog.XPTabControl1->TabIndex();
     pendingShown = !dialog.XPCheckBoxAutopending3->isHidden();
     dialog.XPCheckBox14->SetChecked(false);   // the main order panel instead of the simple one
-    dialog.XPButton1Click();
+    dialog.Accept();
     return plat::mrOk;
   });
   EXPECT_EQ(panel->Parameters().Show(1), plat::mrOk);
@@ -940,7 +940,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
   const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto& dialog = static_cast<TOptionDlg&>(form);
     dialog.XPCheckBoxAutopending3->SetChecked(false);
-    dialog.XPButton1Click();
+    dialog.Accept();
     return plat::mrOk;
   });
   bool allow = true;
@@ -963,7 +963,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto& dialog = static_cast<TOptionDlg&>(form);
     dialog.XPCheckBox17->SetChecked(false);
-    dialog.XPButton1Click();
+    dialog.Accept();
     return plat::mrOk;
   });
   bool allow = true;
@@ -998,7 +998,7 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
       auto& dialog = static_cast<TOptionDlg&>(form);
       dialog.XPCheckBox14->SetChecked(c.simpleAfter != 0);
       dialog.XPCheckBox9->SetChecked(c.keysAfter != 0);
-      dialog.XPButton1Click();
+      dialog.Accept();
       return plat::mrOk;
     });
     const std::size_t before = boxes.count();
@@ -1034,7 +1034,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
     const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
       auto& dialog = static_cast<TOptionDlg&>(form);
       dialog.XPCheckBox14->SetChecked(simpleAfter != 0);
-      if (result == plat::mrOk) dialog.XPButton1Click();
+      if (result == plat::mrOk) dialog.Accept();
       return result;
     });
     bool allow = true;
