@@ -142,9 +142,9 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         // A double click on the position loads its close into the order panel; 全部撤单 then
         // cancels the resting order, which leaves the list.
         if (!closeLoaded) {
-          TXPListView& positions = panel->Lists().XPListView3();
-          TXPListView& orders = panel->Lists().XPListView1();
-          TXPListView& fills = panel->Lists().XPListView2();
+          TXPListView& positions = panel->ListsPart().Views().XPListView3();
+          TXPListView& orders = panel->ListsPart().Views().XPListView1();
+          TXPListView& fills = panel->ListsPart().Views().XPListView2();
           if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->tables.orders.GetCount() < 2 ||
               fills.ItemCount() == 0 || panel->PositionCount() == 0)
             return false;

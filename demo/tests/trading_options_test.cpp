@@ -142,7 +142,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         if (positionIndex < 0 || !contract) return true;
         from = trade_->Requests().size();
         bid = LiveContractQuote(*contract).bid;
-        panel.OnQuickOpClick(true, QuickOp::Close, {positionIndex});
+        panel.ListsPart().OnQuickOpClick(true, QuickOp::Close, {positionIndex});
         step = Step::Closed;
         waited = 0;
         return false;
@@ -190,7 +190,7 @@ TEST_F(TradingOptions, EachOrderPageKeepsItsFilterAndNewOrdersStartHedged) {
   std::vector<std::string> filters;
   bool hedgeMain = false, hedgeSimple = false;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    TradeListViews& l = panel.Lists();
+    TradeListViews& l = panel.ListsPart().Views();
     QListWidget* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
     auto record = [&] {
       rows.push_back(l.XPListView1().ItemCount());

@@ -277,7 +277,7 @@ TEST_F(TradingOrderEntry, CancelNoteGoesOutInGbk) {
   bool pressed = false;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!pressed) {
-      if (panel.Lists().XPListView1().ItemCount() == 0) return false;
+      if (panel.ListsPart().Views().XPListView1().ItemCount() == 0) return false;
       panel.OnOrderCancelAllClick();
       pressed = true;
       return false;
@@ -334,7 +334,7 @@ TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
       first = panel.tables.trades.GetData()[0];
       if (!first.TradeNo[0]) return true;
       trades = panel.tables.trades.GetCount();
-      rows = panel.Lists().XPListView2().ItemCount();
+      rows = panel.ListsPart().Views().XPListView2().ItemCount();
       positions = lots();
       // The same fill again, then one of a new number behind it on the same link.
       EXPECT_EQ(trade_->SendText(FillPush(first, first.TradeNo)), 1);
@@ -346,7 +346,7 @@ TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
     if (fresh == 0) return false;
     again = FillsNumbered(panel.tables.trades, first.TradeNo);
     trades = panel.tables.trades.GetCount() - trades;
-    rows = panel.Lists().XPListView2().ItemCount() - rows;
+    rows = panel.ListsPart().Views().XPListView2().ItemCount() - rows;
     positions = std::abs(lots() - positions);
     return true;
   });

@@ -118,7 +118,7 @@ TEST_F(TradingSession, ARestartedBackEndIsAskedForEverythingAgain) {
         return false;
       case Step::Pushed:
         fills = FillsNumbered(panel.tables.trades, first.TradeNo);
-        rows = panel.Lists().XPListView2().ItemCount();
+        rows = panel.ListsPart().Views().XPListView2().ItemCount();
         return fills > 0 && rows > 0;
     }
     return true;
@@ -472,14 +472,14 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
     if (!edit) return true;
     switch (step) {
       case Step::Modify: {
-        TXPListView& list = panel.Lists().XPListView1();
+        TXPListView& list = panel.ListsPart().Views().XPListView1();
         int row = -1;
         for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
-          const int index = panel.Lists().OrderIndexOfRow(i, panel.tables.orders);
+          const int index = panel.ListsPart().Views().OrderIndexOfRow(i, panel.tables.orders);
           if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
         }
         if (row < 0) return false;
-        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.Lists().OrderIndexOfRow(row, panel.tables.orders)];
+        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.ListsPart().Views().OrderIndexOfRow(row, panel.tables.orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
         panel.TreeNodeChanged(1);   // F2 当日委托
@@ -621,9 +621,9 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     });
     panel.TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
-    panel.Lists().XPListView3().SetItemIndex(0);
-    panel.Lists().XPListView3().Item(0)->SetSelected(true);
-    panel.OpenStopDialogForSelection();
+    panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+    panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
+    panel.ListsPart().OpenStopDialogForSelection();
     // 参数设置 pressed in the tree, as the mouse does.
     auto* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
     if (!tree || tree->count() <= 7) return true;
@@ -681,8 +681,8 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
         if (panel.tables.positions.GetCount() == 0) return false;
         panel.TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
-        panel.Lists().XPListView3().SetItemIndex(0);
-        panel.Lists().XPListView3().Item(0)->SetSelected(true);
+        panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+        panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
         QPushButton* close = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("快捷平仓")) close = b;

@@ -128,7 +128,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   Record(13, Order("1", '1', 5, 3));
   Record(13, Order("2", '3', 2, 0));
   Event(13, nullptr);
-  TXPListView& orders = panel->Lists().XPListView1();
+  TXPListView& orders = panel->ListsPart().Views().XPListView1();
   ASSERT_EQ(orders.ItemCount(), 2);
   EXPECT_EQ(Cell(orders, 0, 10), "2");   // newest first
 
@@ -147,7 +147,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   ASSERT_EQ(panel->tables.trades.GetCount(), 1);
   EXPECT_STREQ(panel->tables.trades.GetAt(0).TradeNo, "T9");
   EXPECT_EQ(panel->tables.trades.GetAt(0).TradeVolume, 2);
-  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 4), "3001.00");
+  EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 4), "3001.00");
 
   // A fill report of an unknown order still gives the fill, then stores the order.
   CZentrikOrderField unknown = Order("7", '0', 0, 1, 2999);
@@ -156,11 +156,11 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   EXPECT_EQ(panel->tables.trades.GetCount(), 2);
   EXPECT_EQ(panel->tables.orders.GetCount(), 3);
   // The views of the fill list follow their radio buttons: both fills buy-open TA1601.
-  panel->Lists().XPRadioButton5->click();
-  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 1);
-  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 5), "3");
-  panel->Lists().XPRadioButton3->click();
-  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 2);
+  panel->ListsPart().Views().XPRadioButton5->click();
+  EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 1);
+  EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 5), "3");
+  panel->ListsPart().Views().XPRadioButton3->click();
+  EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 2);
 
   // A new order at price 0 of type '2' is an any-price order; it goes on top of the list.
   Record(21, Order("8", '3', 1, 0, 0));
@@ -188,13 +188,13 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
 TEST_F(TradeEventsTest, CancellableFilterDropsTheRowOfAnOrderThatFinished) {
   Record(13, Order("1", '3', 2, 0));
   Event(13, nullptr);
-  panel->Lists().XPRadioButton2->click();
+  panel->ListsPart().Views().XPRadioButton2->click();
   EXPECT_EQ(panel->PanelLayout().orderTag, 10);   // the trading page's digit
-  ASSERT_EQ(panel->Lists().XPListView1().ItemCount(), 1);
+  ASSERT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 1);
   Record(21, Order("1", '0', 2, 2));
-  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 0);
   Record(21, Order("2", '0', 1, 1));   // a new order already done gets no row
-  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 0);
 }
 
 TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
@@ -218,7 +218,7 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   panel->tables.orders.Add(close);
   Event(11, nullptr);
   plat::ProcessMessages();
-  TXPListView& list = panel->Lists().XPListView3();
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   ASSERT_EQ(list.ItemCount(), 2);
   EXPECT_EQ(Cell(list, 0, 0), "CF1601");   // sorted by contract
   EXPECT_EQ(Cell(list, 1, 1), "买");
@@ -294,7 +294,7 @@ TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {
   std::strcpy(cancel, "12");
   std::strcpy(cancel + 13, plat::Utf8ToGbk("已成交，不能撤单").c_str());
   Event(7, library.Block(cancel, sizeof cancel), 4);
-  EXPECT_EQ(panel->Lists().Label13->text().toStdString(), "已成交，不能撤单");
+  EXPECT_EQ(panel->ListsPart().Views().Label13->text().toStdString(), "已成交，不能撤单");
   EXPECT_EQ(boxes.last().text, "已成交，不能撤单");
 
   Event(14, nullptr);

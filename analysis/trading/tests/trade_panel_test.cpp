@@ -1097,10 +1097,10 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
   lib.loginFlags = "00";
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateTrading);
-  TXPListView& positions = panel->Lists().XPListView3();
+  TXPListView& positions = panel->ListsPart().Views().XPListView3();
   EXPECT_EQ(positions.Column(6)->Width(), 50) << "持仓均价 from the account's file";
   EXPECT_EQ(positions.Column(9)->Width(), 72);
-  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 42);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().Column(5)->Width(), 42);
 
   // One run of the parameters dialog whose 设置 runs the column dialog through act.
   auto run = [&](const std::function<int(TSetPositionColDlg&)>& act) {
@@ -1153,7 +1153,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
     return int{plat::mrOk};
   });
   EXPECT_EQ(positions.Column(6)->Width(), 33);
-  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 46);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().Column(5)->Width(), 46);
   EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "33");
 }
 

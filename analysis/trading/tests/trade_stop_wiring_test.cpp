@@ -89,8 +89,8 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   InvestorPosition_Lite& p = AddCF('2', 1);
   ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
-  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
-  TXPListView& list = panel->Lists().XPListView3();
+  panel->ListsPart().Views().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   ASSERT_EQ(list.ItemCount(), 1);
   EXPECT_EQ(list.Item(0)->SubItem(8), "√");
 
