@@ -275,9 +275,9 @@ class TTradePanel : public ITradingPanel,
   // The least time between two trading queries (QueryInterval of the program-wide Consign.ini).
   void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
   TradeSessionSettings settings;
-  TradingTables tables;
 
  private:
+  TradingTables tables;   // the session's; reached through SessionTables()
   // Handlers of the events of the login sequence and the connection.
   void OnConnectionState(std::intptr_t value);
   void OnServerIndex(int index);
@@ -441,6 +441,9 @@ class TTradePanel : public ITradingPanel,
   // ---- The lists and the answers that fill them (trade_lists_part_panel.cpp)
  public:
   TradeListsPart& ListsPart() const;
+  // The session's orders, fills, positions and automatic orders.
+  TradingTables& SessionTables() { return tables; }
+  const TradingTables& SessionTables() const { return tables; }
 
  private:
   class ListsGlue;

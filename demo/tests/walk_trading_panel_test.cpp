@@ -74,7 +74,7 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
       }
       if (panel->State() == kStateLoggedOut) return panel->LoginPage().FieldsEnabled();   // it ended on the login page
       if (panel->State() < kStateTrading) return false;
-      if (filled && (panel->tables.positions.GetCount() == 0 || panel->ListsPart().Views().XPListView1().ItemCount() == 0 ||
+      if (filled && (panel->SessionTables().positions.GetCount() == 0 || panel->ListsPart().Views().XPListView1().ItemCount() == 0 ||
                      panel->ListsPart().Views().XPListView2().ItemCount() == 0))
         return false;
       return look(frame, *panel);

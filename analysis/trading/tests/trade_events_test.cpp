@@ -134,7 +134,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
 
   // A push repeating an older state leaves the stored order and rewrites its row from it.
   Record(21, Order("1", '3', 5, 1));
-  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 3);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).VolumeTraded, 3);
   EXPECT_EQ(Cell(orders, 1, 6), "3");
 
   // A fill report of 2 more lots with none left: the order is done and one fill is added.
@@ -142,19 +142,19 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   std::strcpy(report.reserved3 + 9, "T9");
   std::strcpy(report.InsertTime, "09:30:00");
   Record(21, report);
-  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 5);
-  EXPECT_EQ(panel->tables.orders.GetAt(0).OrderStatus, '0');
-  ASSERT_EQ(panel->tables.trades.GetCount(), 1);
-  EXPECT_STREQ(panel->tables.trades.GetAt(0).TradeNo, "T9");
-  EXPECT_EQ(panel->tables.trades.GetAt(0).TradeVolume, 2);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).VolumeTraded, 5);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).OrderStatus, '0');
+  ASSERT_EQ(panel->SessionTables().trades.GetCount(), 1);
+  EXPECT_STREQ(panel->SessionTables().trades.GetAt(0).TradeNo, "T9");
+  EXPECT_EQ(panel->SessionTables().trades.GetAt(0).TradeVolume, 2);
   EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 4), "3001.00");
 
   // A fill report of an unknown order still gives the fill, then stores the order.
   CZentrikOrderField unknown = Order("7", '0', 0, 1, 2999);
   std::strcpy(unknown.reserved3 + 9, "T10");
   Record(21, unknown);
-  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
-  EXPECT_EQ(panel->tables.orders.GetCount(), 3);
+  EXPECT_EQ(panel->SessionTables().trades.GetCount(), 2);
+  EXPECT_EQ(panel->SessionTables().orders.GetCount(), 3);
   // The views of the fill list follow their radio buttons: both fills buy-open TA1601.
   panel->ListsPart().Views().XPRadioButton5->click();
   EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 1);
@@ -164,13 +164,13 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
 
   // A new order at price 0 of type '2' is an any-price order; it goes on top of the list.
   Record(21, Order("8", '3', 1, 0, 0));
-  EXPECT_EQ(panel->tables.orders.GetAt(3).PriceType, '1');
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(3).PriceType, '1');
   EXPECT_EQ(Cell(orders, 0, 4), "市价");
   EXPECT_EQ(Cell(orders, 0, 10), "8");
 
   // With a pending order in the array every new order rebuilds the list in order.
   CZentrikOrderField pending = Order("0", 'p', 1, 0);
-  panel->tables.orders.Add(pending);
+  panel->SessionTables().orders.Add(pending);
   Record(21, Order("9", '3', 1, 0));
   ASSERT_EQ(orders.ItemCount(), 6);
   EXPECT_EQ(Cell(orders, 0, 10), "9");
@@ -180,7 +180,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   CZentrikTradeField none{};
   std::strcpy(none.ContractCode, "TA1601");
   Record(22, none);
-  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
+  EXPECT_EQ(panel->SessionTables().trades.GetCount(), 2);
   EXPECT_TRUE(library.outstanding.empty());
   EXPECT_EQ(library.badFrees, 0);
 }
@@ -215,7 +215,7 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   CZentrikOrderField close = Order("5", '3', 1, 0);
   close.Direction = '1';
   close.OffsetFlag = '1';
-  panel->tables.orders.Add(close);
+  panel->SessionTables().orders.Add(close);
   Event(11, nullptr);
   plat::ProcessMessages();
   TXPListView& list = panel->ListsPart().Views().XPListView3();
@@ -232,15 +232,15 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   EXPECT_TRUE(library.outstanding.empty());
 
   // Every third heartbeat asks again for the positions a fill changed, and the answer clears them.
-  panel->tables.positions.GetData()[0].RefreshWanted = 1;
-  panel->tables.positions.GetData()[1].RefreshWanted = 1;
+  panel->SessionTables().positions.GetData()[0].RefreshWanted = 1;
+  panel->SessionTables().positions.GetData()[1].RefreshWanted = 1;
   panel->TradeTimerTick();
   panel->TradeTimerTick();
   EXPECT_TRUE(library.calls.empty());
   panel->TradeTimerTick();
   EXPECT_EQ(library.calls, (std::vector<std::string>{"single CF160131" "1", "single TA160121" "1"}));
   Record(16, answer("TA1601", '2', 4, 3002));
-  EXPECT_EQ(panel->tables.positions.GetAt(1).RefreshWanted, 0);
+  EXPECT_EQ(panel->SessionTables().positions.GetAt(1).RefreshWanted, 0);
   EXPECT_EQ(Cell(list, 1, 5), "3002.00");
   library.calls.clear();
   for (int i = 0; i < 3; ++i) panel->TradeTimerTick();

@@ -47,7 +47,7 @@ class ListPanelTest : public testing::OrderFixture {
 TEST_F(ListPanelTest, OrderListMenuCancelsEveryWorkingOrder) {
   for (const char* no : {"1", "2"}) {
     CZentrikOrderField o = Order(no, no[0] == '1' ? '0' : '3');
-    panel->tables.orders.Add(o);
+    panel->SessionTables().orders.Add(o);
   }
   panel->ListsPart().OnOrderRadioClick();
   choose = "全部撤单";
@@ -71,8 +71,8 @@ TEST_F(ListPanelTest, TheSplitShareIsThePanelsAndSurvivesTheSplitter) {
 TEST_F(ListPanelTest, StopMenuItemOpensTheStopDialogForTheSelectedPosition) {
   InvestorPosition_Lite held = Position("CF1601", '2', 0, 3);
   held.stock = FindContractInfo("CF1601")->stock;
-  panel->tables.positions.Add(held);
-  panel->ListsPart().Views().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
+  panel->SessionTables().positions.Add(held);
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
   std::vector<std::string> shown;
   plat::ModalFormResponder before = plat::SetModalFormResponder([&](QDialog& form) {
     shown.push_back(form.objectName().toStdString());
@@ -111,7 +111,7 @@ class ShownListPanelTest : public ListPanelTest {
     o.Direction = '0';
     o.OffsetFlag = '0';
     o.HedgeFlag = '1';
-    panel->tables.orders.Add(o);
+    panel->SessionTables().orders.Add(o);
     panel->ListsPart().OnOrderRadioClick();
     Trade_Lite t{};
     std::strcpy(t.ContractCode, "TA1601");
@@ -122,14 +122,14 @@ class ShownListPanelTest : public ListPanelTest {
     t.HedgeFlag = '1';
     t.TradePrice = 5000;
     t.TradeVolume = 1;
-    panel->tables.trades.Add(t);
-    panel->ListsPart().Views().ShowTrades(panel->tables.trades);
+    panel->SessionTables().trades.Add(t);
+    panel->ListsPart().Views().ShowTrades(panel->SessionTables().trades);
     for (const char* code : {"CF1601", "SR1601"}) {
       InvestorPosition_Lite held = Position(code, '2', 0, 3);
       held.stock = FindContractInfo(code)->stock;
-      panel->tables.positions.Add(held);
+      panel->SessionTables().positions.Add(held);
     }
-    panel->ListsPart().Views().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
+    panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
     previousForm = plat::SetModalFormResponder([this](QDialog& form) {
       shown.push_back(form.objectName().toStdString());
       return int{plat::mrCancel};

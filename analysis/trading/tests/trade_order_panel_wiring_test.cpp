@@ -72,7 +72,7 @@ class PanelWiringTest : public testing::OrderFixture {
     o.OffsetFlag = '0';
     o.HedgeFlag = '1';
     o.VolumeTraded = traded;
-    return panel->tables.orders.Add(o);
+    return panel->SessionTables().orders.Add(o);
   }
   InstrumentHost host;
   std::unique_ptr<TTradePanel> panel;
@@ -121,7 +121,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   EXPECT_TRUE(backEnd.sent.empty()) << "the replaced order still works";
   EXPECT_EQ(boxes.back().text, "需要修改的委托尚未撤销，请等撤单成功后再下单。  ");
 
-  CZentrikOrderField& o = panel->tables.orders.GetData()[working];
+  CZentrikOrderField& o = panel->SessionTables().orders.GetData()[working];
   o.OrderStatus = '5';
   o.VolumeTraded = 2;   // a fill came first
   panel->SetState(kStateTrading);
@@ -148,8 +148,8 @@ TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
 }
 
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
-  panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
-  panel->ListsPart().Views().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
+  panel->SessionTables().positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
   TXPListView& list = panel->ListsPart().Views().XPListView3();
   list.SetItemIndex(0);
   ASSERT_TRUE(list.OnLButtonDblClk);

@@ -814,14 +814,14 @@ TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) 
       {12, 2, plat::IDYES, kStateTrading, 0},
   };
   for (const Case& c : cases) {
-    panel->tables.scripts.RemoveAll();
-    for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
+    panel->SessionTables().scripts.RemoveAll();
+    for (int i = 0; i < c.scripts; ++i) panel->SessionTables().scripts.Add(OrderScript{});
     panel->SetState(kStateScripts);
     panel->SetSavedState(c.saved);
     if (c.answer) boxes.Answer(c.answer);
     panel->LoginPage().PressNextStep();
     EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
-    EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
+    EXPECT_EQ(panel->SessionTables().scripts.GetCount(), c.scriptsLeft);
   }
 }
 
