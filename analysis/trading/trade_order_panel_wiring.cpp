@@ -89,9 +89,9 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
         plat::PostMessage(frame, WM_FOCUS_CHECK, 0, plat::LPARAM(plat::HandleOf(view->XPButton39)));
     };
     // A double click first selects the row under the pointer.
-    TradeListViews& lists = p.Lists();
-    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.OrderRowDoubleClicked(p.Lists().OrderIndexOfRow(p.Lists().XPListView1().ItemIndex(), p.tables.orders)); };
-    lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.PositionRowDoubleClicked(p.Lists().XPListView3().ItemIndex()); };
+    TradeListViews& lists = p.ListsPart().Views();
+    lists.XPListView1().OnLButtonDblClk = [this](int, int) { p.ListsPart().OrderRowDoubleClicked(p.ListsPart().Views().OrderIndexOfRow(p.ListsPart().Views().XPListView1().ItemIndex(), p.tables.orders)); };
+    lists.XPListView3().OnLButtonDblClk = [this](int, int) { p.ListsPart().PositionRowDoubleClicked(p.ListsPart().Views().XPListView3().ItemIndex()); };
     // A row the trader selects carries its contract into the active order panel; the lists'
     // own rebuilds move no contract.
     auto carry = [this](TXPListView& list, bool caption) {
@@ -109,7 +109,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     QObject::connect(positions, &QTreeWidget::itemPressed, &alive_, [this, positions](QTreeWidgetItem* item, int column) {
       if (!item || column != kStopColumn || QApplication::mouseButtons() != Qt::LeftButton) return;
       const int row = positions->indexOfTopLevelItem(item);
-      QMetaObject::invokeMethod(&alive_, [this, row] { p.OpenStopDialogFor({row}); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(&alive_, [this, row] { p.ListsPart().OpenStopDialogFor({row}); }, Qt::QueuedConnection);
     });
     BindQuickDeal();
   }
@@ -196,7 +196,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     return p.ShowBox(text, caption, flags);
   }
   void ContractChanged(const STKPTR& stock) override { p.host_.SetTradeInstrument(stock); }
-  void ShowPositionsOf(const STKPTR& stock) override { p.ShowPositionRow(stock); }
+  void ShowPositionsOf(const STKPTR& stock) override { p.ListsPart().ShowPositionRow(stock); }
   // A code the box only completed is still being typed: the keys stay in the box.
   void FocusVolume() override {
     if (!view->ContractCompleted() && view->ComboBox1->hasFocus()) view->XPEdit1->SetFocus();
@@ -216,7 +216,7 @@ class TTradePanel::OrderPanelWiring : public OrderPanelHost, public OrderListHos
     if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
   }
   int PanelState() const override { return p.state_; }
-  void SetOrderHint(std::string_view error) override { p.Lists().SetOrderHint(error, p.ordersTag_); }
+  void SetOrderHint(std::string_view error) override { p.ListsPart().SetOrderHint(error); }
   void ReturnFocus() override { p.ReturnFocusToPanel(); }
 
   // ---- PendingOrderHost
@@ -418,7 +418,6 @@ void TTradePanel::PressOrderButton(TradeCtl orderButton) {
 }
 
 void TTradePanel::OnOrderCancelAllClick() { CancelAllOrders(tables, Wiring()); }
-void TTradePanel::OnOrderCancelClick(const std::vector<int>& selected) { CancelSelectedOrders(tables, Wiring(), selected); }
 
 void TTradePanel::AskOpenableVolume() {
   OrderPanelWiring& w = Wiring();
@@ -456,64 +455,12 @@ void TTradePanel::SetUpDownPosition(TradeCtl upDown, int position) {
   Wiring().Refresh();
 }
 
-void TTradePanel::ModifyOrders(const std::vector<int>& selected) {
+OrderListHost& TTradePanel::OrderListActions() { return Wiring(); }
+
+void TTradePanel::LoadIntoOrderPanel(const PreparedOrder& order, bool replacement) {
   OrderPanelWiring& w = Wiring();
-  PreparedOrder order;
-  if (!ModifyOrder(tables, w, selected, order)) return;
   w.LoadAndPoint(order);
-  w.modify = order;
-}
-
-void TTradePanel::OrderRowDoubleClicked(int index) {
-  OrderPanelWiring& w = Wiring();
-  PreparedOrder close;
-  if (OrderListDoubleClick(tables, w, index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
-    w.LoadAndPoint(close);
-}
-
-void TTradePanel::PositionRowDoubleClicked(int index) {
-  OrderPanelWiring& w = Wiring();
-  PreparedOrder close;
-  const int what = PositionDoubleClick(tables, w, index, settings.FastClosePosition != 0, close);
-  if (what == 1) w.LoadAndPoint(close);
-  if (what == 2) StartOrderScripts(tables, Scripts());
-}
-
-void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {
-  if (positions)
-    OnPositionQuickOp(tables, Scripts(), Wiring(), op, selected);
-  else
-    OnOrderQuickOp(tables, Scripts(), Wiring(), op, selected);
-}
-
-void TTradePanel::RefreshLists(bool byUser) {
-  OrderPanelWiring& w = Wiring();
-  if (byUser) {
-    const std::string refusal = CheckUserRefresh(w.gate, plat::TickCount(), refreshChain_);
-    if (!refusal.empty()) {
-      ShowBox(refusal, "提示", plat::MB_ICONWARNING);
-      return;
-    }
-    refreshChain_ = true;
-    tables.trades.RemoveAll();
-    FreeStopStores(tables.positions);
-    tables.positions.RemoveAll();
-  }
-  tables.orders.RemoveAll();
-  // Only the login sequence waits for the answer; later the answer comes as events.
-  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(Session().WaitForLibrary()) : -1;
-  if (r != 0) {
-    const std::string text = TradeSessionFlow::FailureText("查询当日委托失败", r);
-    refreshChain_ = false;
-    if (state_ == kStateOrders) return Session().EndSessionWith(text);
-    Lists().SetOrderHint(text, ordersTag_);
-    if (state_ != kStateOrderTab) ShowBox(text, "提示", plat::MB_ICONERROR);
-    return;
-  }
-  if (state_ == kStateOrders)
-    login_->SetStatus("正在查询当日委托...");
-  else
-    Lists().SetOrderHint("", ordersTag_);
+  if (replacement) w.modify = order;
 }
 
 QueryGate& TTradePanel::SharedQueryGate() { return Wiring().gate; }

@@ -187,13 +187,13 @@ void TTradePanel::InitTradePanel(int mode) {
     return;
   }
   if (mode != 1) return;
-  ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
+  ListsPart().ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
   const std::string account = TradeAccountFile("Consign.ini");
   const std::string program = ProgramFile(kProgramConsign);
   const int tradeSystem = TradeAdapter().GetShortNameOfTradeSystem ? TradeAdapter().GetShortNameOfTradeSystem(nullptr) : 0;
   collapseTag_ = plat::IniGetInt(account, "UI", "HideTradePanel", plat::IniGetInt(program, "UI", "HideTradePanel", 0));
   positionListShare_ = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
-  orderTag_ = plat::IniGetInt(account, "UI", "OrderTag", 10);
+  ListsPart().orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   Stops().LoadStopWiring(account);
@@ -329,7 +329,7 @@ TradePanelLayout TTradePanel::PanelLayout() const {
   l.height = panel->height();
   l.collapseTag = collapseTag_;
   l.positionPercent = positionListShare_;
-  l.orderTag = orderTag_;
+  l.orderTag = ListsPart().orderTag;
   return l;
 }
 
@@ -377,7 +377,7 @@ void TTradePanel::TradeTimerTick() {
   OrderScriptTick(tables, Scripts());
   // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
-  RefreshFlaggedPositions();
+  ListsPart().RefreshFlaggedPositions();
 }
 
 // The order scripts show their progress on the message page in its own state; its button stops them.

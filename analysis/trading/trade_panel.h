@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
@@ -237,7 +238,7 @@ class TTradePanel : public ITradingPanel,
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
-  void RefreshOrderList() override { OnOrderRadioClick(); }
+  void RefreshOrderList() override;
   void LogPendingSettings() override;
 
   // What the order scripts use of the panel: their progress on the message page, their settings.
@@ -269,9 +270,9 @@ class TTradePanel : public ITradingPanel,
   void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
   // The account's trading options, as loaded at login or applied from the parameters dialog.
   const TradeSessionSettings& SessionOptions() const { return settings; }
-  TradingTables tables;
 
  private:
+  TradingTables tables;   // the session's; reached through SessionTables()
   // 查可开 of the active panel without the user (its answer brings the funds behind it), or the
   // funds alone when the panel has nothing to ask for.
   void AskFundsAgain();
@@ -307,7 +308,6 @@ class TTradePanel : public ITradingPanel,
   mutable std::shared_ptr<ScriptGlue> scriptGlue_;
   bool hostSet_ = false;
   int positionListShare_ = 500000;   // the position list's share of the lists area, in millionths
-  int orderTag_ = 10;                // the cancellable filters of F1 (tens) and F2 (units)
   unsigned queryIntervalMs_ = 10000;
 
   // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
@@ -319,21 +319,6 @@ class TTradePanel : public ITradingPanel,
   void SetOneClickOrders(bool checked);   // 一键下单
   // The parameters dialog switched between the simple and the main order panel.
   void OrderPanelsSwitched();
-  void OnOrderCancelClick(const std::vector<int>& selected);
-  void ModifyOrders(const std::vector<int>& selected);   // 改单
-  // A double click on a row of the order list (the order behind it) or of the position list.
-  void OrderRowDoubleClicked(int index);
-  void PositionRowDoubleClicked(int index);
-  // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
-  void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
-  // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
-  void RefreshLists(bool byUser);
-  // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection() { OpenStopDialogFor(Lists().SelectedPositions()); }
-  // The widths of the orders, trades and positions lists' columns, and setting them.
-  TradeColumnWidths ListColumnWidths();
-  void ApplyColumnWidths(const TradeColumnWidths& widths);
-  void OpenStopDialogFor(const std::vector<int>& rows);
 
  private:
   class OrderPanelWiring;
@@ -348,48 +333,13 @@ class TTradePanel : public ITradingPanel,
 
   // ---- Orders, fills, positions and funds
  public:
-  // The order, fill and position lists, made inside the lists area and the trade page at first use.
-  TradeListViews& Lists();
-  void OnOrderRadioClick();   // rebuilds the order list for its filter
-  // F1 and F2 each keep their filter (the tens and units digit of the order tag): the page shown takes its own.
-  void FollowOrderTag();
-  // The position list rebuilt with the subscription renewed.
-  void PositionsChanged();
-  // The periodic single-position refresh of TradeTimerTick.
-  void RefreshFlaggedPositions();
   int TradeSystemNumber() const;
-  // The order panels' fields these events fill, until the order panels are built.
-  struct OrderPanelTexts {
-    std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
-    std::uint32_t messageLineColor = 0xFF0000;
-    std::string simpleContract, simpleOffset = "1.开仓", mainContract;
-    bool simpleHedge = false, mainHedge = false;
-  };
+  // The order panels' fields the answers fill, until the order panels are built.
+  using OrderPanelTexts = zenterm::OrderPanelTexts;
   OrderPanelTexts orderPanel;
 
  private:
-  void OnOrderAnswer(bool error, const void* record);      // 13
-  void OnTradeAnswer(bool error, const void* record);      // 12
-  void OnOrderChanged(const void* record);                 // 21
-  void OnNewFill(const void* record, bool own);            // 22; own: made from an order push
-  void OnPositionAnswer(bool error, const void* record);   // 11
-  void OnSinglePosition(bool error, const void* record);   // 16
-  void OnReport(bool error, const void* record);           // 10
-  void OnMaxVolume(bool error, const void* record);        // 15
-  void OnOrderRefused(bool error, const void* record);     // 6
-  void OnCancelRefused(bool error, const void* record);    // 7
-  void OnPasswordChanged(bool error, std::intptr_t value); // 14
-  void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
-  // Hooks of the automatic-order engine.
-  void ProcessFill(const Trade_Lite& fill);
-  TodayOpenFn TodayOpenPart() const;
-  // After a box: the keyboard goes back to the order panel, the tree or the tab strip.
-  void ReturnFocusAfterBox();
-  std::unique_ptr<TradeListViews> lists_;
-  // The order, fill and position lists show their query ran out of memory instead of their hint.
-  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;
   TakenFills takenFills_;
-  int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events
  public:
@@ -420,16 +370,19 @@ class TTradePanel : public ITradingPanel,
   mutable std::shared_ptr<StopsGlue> stops_;
   void BuildConditionPages();
 
-  // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
+  // ---- The lists and the answers that fill them (trade_lists_part_panel.cpp)
  public:
-  // The order panels took a contract: its position rows scroll into view.
-  void ShowPositionRow(const STKPTR& stock);
-  // A single-position answer: the averages and money cells of the row it settles.
-  void UpdatePositionAverages(const CZentrikPositionField& answer);
+  TradeListsPart& ListsPart() const;
+  // The session's orders, fills, positions and automatic orders.
+  TradingTables& SessionTables() { return tables; }
+  const TradingTables& SessionTables() const { return tables; }
+
  private:
-  // The list pages' buttons and menus run the panel's handlers.
-  void WireListActions(TradeListViews& lists);
- public:
+  class ListsGlue;
+  mutable std::shared_ptr<ListsGlue> lists_;
+  // The order panels' side of the lists' cancel, modify and close (trade_order_panel_wiring.cpp).
+  OrderListHost& OrderListActions();
+  void LoadIntoOrderPanel(const PreparedOrder& order, bool replacement);
 
   // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:

@@ -26,7 +26,7 @@ class TTradePanel::StopsGlue : public ConditionStopHost {
   OrderScriptHost& Scripts() override { return p.Scripts(); }
   const TradeSessionSettings& SessionSettings() const override { return p.settings; }
   int TradeSystemNumber() const override { return p.TradeSystemNumber(); }
-  TXPListView& PositionList() override { return p.Lists().XPListView3(); }
+  TXPListView& PositionList() override { return p.ListsPart().Views().XPListView3(); }
   void ShowInstrument(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
   void RenewSubscription() override {
     if (plat::HWND frame = p.host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);

@@ -34,7 +34,7 @@ class TTradePanel::SessionGlue final : public TradeSessionHost {
     // As the 刷新 button with its interval passed: the answers the line lost are asked again.
     p.SharedQueryGate().Forget();
     p.fundsAfterRefresh_ = true;
-    p.RefreshLists(true);
+    p.ListsPart().RefreshLists(true);
   }
   void EndRefreshChain() override { p.refreshChain_ = false; }
   void HandBackStatement(const std::string& file, const std::string& error) override {

@@ -49,7 +49,7 @@ class TTradePanel::ViewEntryGlue final : public ViewEntryHost {
     p_.orderPanel.messageLine.clear();
   }
   void ShowClosableVolume() override { o_.UpdateSimpleCloseVolumes(p_.tables.positions); }
-  void ShowPositionRow(const STKPTR& stock) override { p_.ShowPositionRow(stock); }
+  void ShowPositionRow(const STKPTR& stock) override { p_.ListsPart().ShowPositionRow(stock); }
   void RefreshOrderPanel() override {
     o_.UpdateOrderPanelQuote();
     p_.RefreshOrderPanels();

@@ -144,10 +144,10 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         // A double click on the position loads its close into the order panel; 全部撤单 then
         // cancels the resting order, which leaves the list.
         if (!closeLoaded) {
-          TXPListView& positions = panel->Lists().XPListView3();
-          TXPListView& orders = panel->Lists().XPListView1();
-          TXPListView& fills = panel->Lists().XPListView2();
-          if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->tables.orders.GetCount() < 2 ||
+          TXPListView& positions = panel->ListsPart().Views().XPListView3();
+          TXPListView& orders = panel->ListsPart().Views().XPListView1();
+          TXPListView& fills = panel->ListsPart().Views().XPListView2();
+          if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->SessionTables().orders.GetCount() < 2 ||
               fills.ItemCount() == 0 || panel->PositionCount() == 0)
             return false;
           ordersListed = orders.ItemCount();
@@ -323,8 +323,8 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       panel->OnTradeFloatClick(true);
       dockedAgain = panel->Docked();
       // The demo book's long position.
-      for (int i = 0; i < panel->tables.positions.GetCount() && code.empty(); ++i) {
-        const InvestorPosition_Lite& p = panel->tables.positions.GetAt(i);
+      for (int i = 0; i < panel->SessionTables().positions.GetCount() && code.empty(); ++i) {
+        const InvestorPosition_Lite& p = panel->SessionTables().positions.GetAt(i);
         if (p.PosiDirection == '2' && !p.stock.IsEmpty() && p.Volume > p.FrozenVolume) {
           code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
           positionIndex = i;
@@ -337,7 +337,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     }
     for (const std::string& r : trade_->Requests())
       if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
-    InvestorPosition_Lite& position = panel->tables.positions.GetData()[positionIndex];
+    InvestorPosition_Lite& position = panel->SessionTables().positions.GetData()[positionIndex];
     if (!orderRequest.empty()) {
       itemsLeft = CountStopItems(position);
       return true;
@@ -351,7 +351,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       if (!info || live <= 0) return false;
       if (position.stops) position.stops->items.RemoveAll();
       stopPrice = live - info->PriceTick;
-      AddStopItem(panel->tables.positions, position, 1, stopPrice, 0, 0, 0, 0);
+      AddStopItem(panel->SessionTables().positions, position, 1, stopPrice, 0, 0, 0, 0);
       lastArmed = now;
     }
     return false;
@@ -390,7 +390,7 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
         break;
     }
     if (step == Step::Open) {
-      if (panel->State() != kStateTrading || panel->tables.banks.GetCount() == 0) return false;
+      if (panel->State() != kStateTrading || panel->SessionTables().banks.GetCount() == 0) return false;
       panel->TreeNodeChanged(9);   // ￥ 银期转帐
       step = Step::Transfer;
       return false;
@@ -486,8 +486,8 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
   int decimals = 2;
   const auto longLots = [&](TTradePanel& panel) {
     int lots = 0;
-    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
-      const InvestorPosition_Lite& p = panel.tables.positions.GetAt(i);
+    for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) {
+      const InvestorPosition_Lite& p = panel.SessionTables().positions.GetAt(i);
       if (p.PosiDirection == '2' && std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)) == code)
         lots += p.Volume;
     }
@@ -569,8 +569,8 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
   double stopPrice = 0;
   bool saved = false;
   const auto demoLong = [&](TTradePanel& panel) -> InvestorPosition_Lite* {
-    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
-      InvestorPosition_Lite& p = panel.tables.positions.GetData()[i];
+    for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) {
+      InvestorPosition_Lite& p = panel.SessionTables().positions.GetData()[i];
       const std::string c(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
       if (p.PosiDirection == '2' && !p.stock.IsEmpty() && (code.empty() || c == code)) return &p;
     }
@@ -590,8 +590,8 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
     // Far below the market, so the feed cannot reach it while the test runs.
     stopPrice = PositionLastPrice(*position) - 50 * info->PriceTick;
     const std::string account = TradeAccountDir();
-    saved = AddStopItem(panel->tables.positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
-            SaveStopStore(panel->tables.positions, position, account, nullptr) == 0;
+    saved = AddStopItem(panel->SessionTables().positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
+            SaveStopStore(panel->SessionTables().positions, position, account, nullptr) == 0;
     file = StopStoreFile(account, *position);
     return true;
   });

@@ -252,7 +252,7 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   std::string balance;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!opened) {
-      if (panel.tables.banks.GetCount() == 0) return false;
+      if (panel.SessionTables().banks.GetCount() == 0) return false;
       panel.TreeNodeChanged(9);   // ￥ 银期转帐
       opened = true;
       return false;
@@ -278,7 +278,7 @@ TEST_F(TradingOrderEntry, CancelNoteGoesOutInGbk) {
   bool pressed = false;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!pressed) {
-      if (panel.Lists().XPListView1().ItemCount() == 0) return false;
+      if (panel.ListsPart().Views().XPListView1().ItemCount() == 0) return false;
       panel.OnOrderCancelAllClick();
       pressed = true;
       return false;
@@ -325,17 +325,17 @@ TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
   std::size_t again = 0, fresh = 0;
   bool sent = false;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
-    if (panel.tables.trades.GetCount() == 0 || panel.tables.positions.GetCount() == 0) return false;
+    if (panel.SessionTables().trades.GetCount() == 0 || panel.SessionTables().positions.GetCount() == 0) return false;
     auto lots = [&] {
       int sum = 0;
-      for (int i = 0; i < panel.tables.positions.GetCount(); ++i) sum += panel.tables.positions.GetData()[i].Volume;
+      for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) sum += panel.SessionTables().positions.GetData()[i].Volume;
       return sum;
     };
     if (!sent) {
-      first = panel.tables.trades.GetData()[0];
+      first = panel.SessionTables().trades.GetData()[0];
       if (!first.TradeNo[0]) return true;
-      trades = panel.tables.trades.GetCount();
-      rows = panel.Lists().XPListView2().ItemCount();
+      trades = panel.SessionTables().trades.GetCount();
+      rows = panel.ListsPart().Views().XPListView2().ItemCount();
       positions = lots();
       // The same fill again, then one of a new number behind it on the same link.
       EXPECT_EQ(trade_->SendText(FillPush(first, first.TradeNo)), 1);
@@ -343,11 +343,11 @@ TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
       sent = true;
       return false;
     }
-    fresh = FillsNumbered(panel.tables.trades, "ZZ990001");
+    fresh = FillsNumbered(panel.SessionTables().trades, "ZZ990001");
     if (fresh == 0) return false;
-    again = FillsNumbered(panel.tables.trades, first.TradeNo);
-    trades = panel.tables.trades.GetCount() - trades;
-    rows = panel.Lists().XPListView2().ItemCount() - rows;
+    again = FillsNumbered(panel.SessionTables().trades, first.TradeNo);
+    trades = panel.SessionTables().trades.GetCount() - trades;
+    rows = panel.ListsPart().Views().XPListView2().ItemCount() - rows;
     positions = std::abs(lots() - positions);
     return true;
   });

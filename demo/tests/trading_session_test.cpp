@@ -101,24 +101,24 @@ TEST_F(TradingSession, ARestartedBackEndIsAskedForEverythingAgain) {
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     switch (step) {
       case Step::Loaded:
-        if (panel.tables.trades.GetCount() == 0 || panel.tables.positions.GetCount() == 0) return false;
-        first = panel.tables.trades.GetData()[0];
+        if (panel.SessionTables().trades.GetCount() == 0 || panel.SessionTables().positions.GetCount() == 0) return false;
+        first = panel.SessionTables().trades.GetData()[0];
         if (!first.TradeNo[0]) return true;
         RestartTradeBackEnd(false);
         step = Step::Requeried;
         return false;
       case Step::Requeried:
         asked = trade_->Requests();
-        trades = panel.tables.trades.GetCount();
-        positions = panel.tables.positions.GetCount();
+        trades = panel.SessionTables().trades.GetCount();
+        positions = panel.SessionTables().positions.GetCount();
         if (!Asked(asked, "6014") || !(Asked(asked, "6012") || Asked(asked, "6044"))) return false;
         if (trades != 0 || positions != 0) return false;
         EXPECT_EQ(trade_->SendText(FillPush(first, first.TradeNo)), 1);
         step = Step::Pushed;
         return false;
       case Step::Pushed:
-        fills = FillsNumbered(panel.tables.trades, first.TradeNo);
-        rows = panel.Lists().XPListView2().ItemCount();
+        fills = FillsNumbered(panel.SessionTables().trades, first.TradeNo);
+        rows = panel.ListsPart().Views().XPListView2().ItemCount();
         return fills > 0 && rows > 0;
     }
     return true;
@@ -144,13 +144,13 @@ TEST_F(TradingSession, TheFundsAreAskedAtEachLoginAndForgottenAfterAFillAndAtLog
     const std::string info = Shown(panel, "Label1005");
     switch (step) {
       case Step::First:
-        if (info.find("资金: ") == std::string::npos || panel.tables.trades.GetCount() == 0) return false;
+        if (info.find("资金: ") == std::string::npos || panel.SessionTables().trades.GetCount() == 0) return false;
         first = info;
-        EXPECT_EQ(trade_->SendText(FillPush(panel.tables.trades.GetData()[0], "ZZ990002")), 1);
+        EXPECT_EQ(trade_->SendText(FillPush(panel.SessionTables().trades.GetData()[0], "ZZ990002")), 1);
         step = Step::Filled;
         return false;
       case Step::Filled:
-        if (FillsNumbered(panel.tables.trades, "ZZ990002") == 0) return false;
+        if (FillsNumbered(panel.SessionTables().trades, "ZZ990002") == 0) return false;
         afterFill = info;
         Logout(panel);
         afterLogout = Shown(panel, "Label1005");
@@ -318,7 +318,7 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
     switch (step) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
-        if (before.find("资金: ") == std::string::npos || panel.tables.banks.GetCount() == 0) return false;
+        if (before.find("资金: ") == std::string::npos || panel.SessionTables().banks.GetCount() == 0) return false;
         panel.TreeNodeChanged(9);   // ￥ 银期转帐
         step = Step::Open;
         return false;
@@ -472,14 +472,14 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
     if (!edit) return true;
     switch (step) {
       case Step::Modify: {
-        TXPListView& list = panel.Lists().XPListView1();
+        TXPListView& list = panel.ListsPart().Views().XPListView1();
         int row = -1;
         for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
-          const int index = panel.Lists().OrderIndexOfRow(i, panel.tables.orders);
-          if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
+          const int index = panel.ListsPart().Views().OrderIndexOfRow(i, panel.SessionTables().orders);
+          if (index >= 0 && IsOrderActive(panel.SessionTables().orders.GetData()[index])) row = i;
         }
         if (row < 0) return false;
-        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.Lists().OrderIndexOfRow(row, panel.tables.orders)];
+        const CZentrikOrderField& order = panel.SessionTables().orders.GetData()[panel.ListsPart().Views().OrderIndexOfRow(row, panel.SessionTables().orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
         panel.TreeNodeChanged(1);   // F2 当日委托
@@ -621,9 +621,9 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     });
     panel.TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
-    panel.Lists().XPListView3().SetItemIndex(0);
-    panel.Lists().XPListView3().Item(0)->SetSelected(true);
-    panel.OpenStopDialogForSelection();
+    panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+    panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
+    panel.ListsPart().OpenStopDialogForSelection();
     // 参数设置 pressed in the tree, as the mouse does.
     auto* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
     if (!tree || tree->count() <= 7) return true;
@@ -665,10 +665,10 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
   std::vector<std::string> cancels, asked;
   int tasksAfter = -1, turnsAfter = 0;
   const auto working = [](TTradePanel& panel) -> std::string {
-    for (int i = 0; i < panel.tables.scripts.GetCount(); ++i) {
-      const OrderScript& t = panel.tables.scripts.GetData()[i];
-      for (int j = 0; t.OrderNo[0] && j < panel.tables.orders.GetCount(); ++j) {
-        const CZentrikOrderField& o = panel.tables.orders.GetData()[j];
+    for (int i = 0; i < panel.SessionTables().scripts.GetCount(); ++i) {
+      const OrderScript& t = panel.SessionTables().scripts.GetData()[i];
+      for (int j = 0; t.OrderNo[0] && j < panel.SessionTables().orders.GetCount(); ++j) {
+        const CZentrikOrderField& o = panel.SessionTables().orders.GetData()[j];
         if (std::strncmp(o.OrderNo, t.OrderNo, sizeof t.OrderNo) == 0 && o.SysOrderNo[0] && IsOrderActive(o))
           return std::string(t.OrderNo, strnlen(t.OrderNo, sizeof t.OrderNo));
       }
@@ -678,11 +678,11 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     switch (step) {
       case Step::Close: {
-        if (panel.tables.positions.GetCount() == 0) return false;
+        if (panel.SessionTables().positions.GetCount() == 0) return false;
         panel.TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
-        panel.Lists().XPListView3().SetItemIndex(0);
-        panel.Lists().XPListView3().Item(0)->SetSelected(true);
+        panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+        panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
         QPushButton* close = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("快捷平仓")) close = b;
@@ -692,7 +692,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
         return false;
       }
       case Step::Resting: {
-        if (panel.tables.scripts.GetCount() == 0) return true;   // nothing left to abort
+        if (panel.SessionTables().scripts.GetCount() == 0) return true;   // nothing left to abort
         orderNo = working(panel);
         if (orderNo.empty()) return false;
         auto* abort = panel.Widget()->findChild<QPushButton*>("XPButton19");
@@ -703,7 +703,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
                                                                                                  : plat::IDNO;
         });
         abort->click();
-        tasksAfter = panel.tables.scripts.GetCount();
+        tasksAfter = panel.SessionTables().scripts.GetCount();
         step = Step::Aborted;
         return false;
       }

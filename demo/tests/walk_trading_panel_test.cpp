@@ -75,8 +75,8 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
       }
       if (panel->State() == kStateLoggedOut) return panel->LoginPage().FieldsEnabled();   // it ended on the login page
       if (panel->State() < kStateTrading) return false;
-      if (filled && (panel->tables.positions.GetCount() == 0 || panel->Lists().XPListView1().ItemCount() == 0 ||
-                     panel->Lists().XPListView2().ItemCount() == 0))
+      if (filled && (panel->SessionTables().positions.GetCount() == 0 || panel->ListsPart().Views().XPListView1().ItemCount() == 0 ||
+                     panel->ListsPart().Views().XPListView2().ItemCount() == 0))
         return false;
       return look(frame, *panel);
     });
@@ -157,7 +157,7 @@ TEST_F(TradingPanelLoggedIn, ListsPaintTheRoomRightOfTheirLastColumn) {
   int checked = 0;
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
     ShowOn(frame, kScreens[0]);
-    TradeListViews& lists = panel.Lists();
+    TradeListViews& lists = panel.ListsPart().Views();
     struct Page {
       TXPListView* list;
       int node;
@@ -353,9 +353,9 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     panel.TreeNodeChanging(7, allow);   // 参数设置
     panel.Navigation().OptionLinkClick();         // the position page's link, on the second tab
     panel.TreeNodeChanged(3);
-    panel.Lists().XPListView3().SetItemIndex(0);
-    panel.Lists().XPListView3().Item(0)->SetSelected(true);
-    panel.OpenStopDialogForSelection();
+    panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+    panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
+    panel.ListsPart().OpenStopDialogForSelection();
     // The condition editor's 保存 > 新建 asks for the preset's name.
     panel.TreeNodeChanged(4);
     TConditionEditor* editor = panel.Stops().ConditionPages()->Panel18;
@@ -366,7 +366,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     editor->RunPresetCommand(1999);
     // The order and position lists' right-click menus, opened as the user opens them.
     panel.TreeNodeChanged(3);
-    for (TXPListView* list : {&panel.Lists().XPListView1(), &panel.Lists().XPListView3()}) {
+    for (TXPListView* list : {&panel.ListsPart().Views().XPListView1(), &panel.ListsPart().Views().XPListView3()}) {
       QTreeWidget* tree = list->Tree();
       plat::testing::MenuKeyWalk walk{
           [tree](const QAction& a) { return !SendsSomething(*tree, a.text()); },

@@ -128,13 +128,13 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   Record(13, Order("1", '1', 5, 3));
   Record(13, Order("2", '3', 2, 0));
   Event(13, nullptr);
-  TXPListView& orders = panel->Lists().XPListView1();
+  TXPListView& orders = panel->ListsPart().Views().XPListView1();
   ASSERT_EQ(orders.ItemCount(), 2);
   EXPECT_EQ(Cell(orders, 0, 10), "2");   // newest first
 
   // A push repeating an older state leaves the stored order and rewrites its row from it.
   Record(21, Order("1", '3', 5, 1));
-  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 3);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).VolumeTraded, 3);
   EXPECT_EQ(Cell(orders, 1, 6), "3");
 
   // A fill report of 2 more lots with none left: the order is done and one fill is added.
@@ -142,35 +142,35 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   std::strcpy(report.reserved3 + 9, "T9");
   std::strcpy(report.InsertTime, "09:30:00");
   Record(21, report);
-  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 5);
-  EXPECT_EQ(panel->tables.orders.GetAt(0).OrderStatus, '0');
-  ASSERT_EQ(panel->tables.trades.GetCount(), 1);
-  EXPECT_STREQ(panel->tables.trades.GetAt(0).TradeNo, "T9");
-  EXPECT_EQ(panel->tables.trades.GetAt(0).TradeVolume, 2);
-  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 4), "3001.00");
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).VolumeTraded, 5);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).OrderStatus, '0');
+  ASSERT_EQ(panel->SessionTables().trades.GetCount(), 1);
+  EXPECT_STREQ(panel->SessionTables().trades.GetAt(0).TradeNo, "T9");
+  EXPECT_EQ(panel->SessionTables().trades.GetAt(0).TradeVolume, 2);
+  EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 4), "3001.00");
 
   // A fill report of an unknown order still gives the fill, then stores the order.
   CZentrikOrderField unknown = Order("7", '0', 0, 1, 2999);
   std::strcpy(unknown.reserved3 + 9, "T10");
   Record(21, unknown);
-  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
-  EXPECT_EQ(panel->tables.orders.GetCount(), 3);
+  EXPECT_EQ(panel->SessionTables().trades.GetCount(), 2);
+  EXPECT_EQ(panel->SessionTables().orders.GetCount(), 3);
   // The views of the fill list follow their radio buttons: both fills buy-open TA1601.
-  panel->Lists().XPRadioButton5->click();
-  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 1);
-  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 5), "3");
-  panel->Lists().XPRadioButton3->click();
-  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 2);
+  panel->ListsPart().Views().XPRadioButton5->click();
+  EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 1);
+  EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 5), "3");
+  panel->ListsPart().Views().XPRadioButton3->click();
+  EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 2);
 
   // A new order at price 0 of type '2' is an any-price order; it goes on top of the list.
   Record(21, Order("8", '3', 1, 0, 0));
-  EXPECT_EQ(panel->tables.orders.GetAt(3).PriceType, '1');
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(3).PriceType, '1');
   EXPECT_EQ(Cell(orders, 0, 4), "市价");
   EXPECT_EQ(Cell(orders, 0, 10), "8");
 
   // With a pending order in the array every new order rebuilds the list in order.
   CZentrikOrderField pending = Order("0", 'p', 1, 0);
-  panel->tables.orders.Add(pending);
+  panel->SessionTables().orders.Add(pending);
   Record(21, Order("9", '3', 1, 0));
   ASSERT_EQ(orders.ItemCount(), 6);
   EXPECT_EQ(Cell(orders, 0, 10), "9");
@@ -180,7 +180,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   CZentrikTradeField none{};
   std::strcpy(none.ContractCode, "TA1601");
   Record(22, none);
-  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
+  EXPECT_EQ(panel->SessionTables().trades.GetCount(), 2);
   EXPECT_TRUE(library.outstanding.empty());
   EXPECT_EQ(library.badFrees, 0);
 }
@@ -188,13 +188,13 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
 TEST_F(TradeEventsTest, CancellableFilterDropsTheRowOfAnOrderThatFinished) {
   Record(13, Order("1", '3', 2, 0));
   Event(13, nullptr);
-  panel->Lists().XPRadioButton2->click();
+  panel->ListsPart().Views().XPRadioButton2->click();
   EXPECT_EQ(panel->PanelLayout().orderTag, 10);   // the trading page's digit
-  ASSERT_EQ(panel->Lists().XPListView1().ItemCount(), 1);
+  ASSERT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 1);
   Record(21, Order("1", '0', 2, 2));
-  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 0);
   Record(21, Order("2", '0', 1, 1));   // a new order already done gets no row
-  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 0);
 }
 
 TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
@@ -215,10 +215,10 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   CZentrikOrderField close = Order("5", '3', 1, 0);
   close.Direction = '1';
   close.OffsetFlag = '1';
-  panel->tables.orders.Add(close);
+  panel->SessionTables().orders.Add(close);
   Event(11, nullptr);
   plat::ProcessMessages();
-  TXPListView& list = panel->Lists().XPListView3();
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   ASSERT_EQ(list.ItemCount(), 2);
   EXPECT_EQ(Cell(list, 0, 0), "CF1601");   // sorted by contract
   EXPECT_EQ(Cell(list, 1, 1), "买");
@@ -232,15 +232,15 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   EXPECT_TRUE(library.outstanding.empty());
 
   // Every third heartbeat asks again for the positions a fill changed, and the answer clears them.
-  panel->tables.positions.GetData()[0].RefreshWanted = 1;
-  panel->tables.positions.GetData()[1].RefreshWanted = 1;
+  panel->SessionTables().positions.GetData()[0].RefreshWanted = 1;
+  panel->SessionTables().positions.GetData()[1].RefreshWanted = 1;
   panel->TradeTimerTick();
   panel->TradeTimerTick();
   EXPECT_TRUE(library.calls.empty());
   panel->TradeTimerTick();
   EXPECT_EQ(library.calls, (std::vector<std::string>{"single CF160131" "1", "single TA160121" "1"}));
   Record(16, answer("TA1601", '2', 4, 3002));
-  EXPECT_EQ(panel->tables.positions.GetAt(1).RefreshWanted, 0);
+  EXPECT_EQ(panel->SessionTables().positions.GetAt(1).RefreshWanted, 0);
   EXPECT_EQ(Cell(list, 1, 5), "3002.00");
   library.calls.clear();
   for (int i = 0; i < 3; ++i) panel->TradeTimerTick();
@@ -294,7 +294,7 @@ TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {
   std::strcpy(cancel, "12");
   std::strcpy(cancel + 13, plat::Utf8ToGbk("已成交，不能撤单").c_str());
   Event(7, library.Block(cancel, sizeof cancel), 4);
-  EXPECT_EQ(panel->Lists().Label13->text().toStdString(), "已成交，不能撤单");
+  EXPECT_EQ(panel->ListsPart().Views().Label13->text().toStdString(), "已成交，不能撤单");
   EXPECT_EQ(boxes.last().text, "已成交，不能撤单");
 
   Event(14, nullptr);

@@ -73,7 +73,7 @@ class PanelWiringTest : public testing::OrderFixture {
     o.OffsetFlag = '0';
     o.HedgeFlag = '1';
     o.VolumeTraded = traded;
-    return panel->tables.orders.Add(o);
+    return panel->SessionTables().orders.Add(o);
   }
   InstrumentHost host;
   std::unique_ptr<TTradePanel> panel;
@@ -112,7 +112,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   panel->Widget()->findChild<TXPButton*>("XPButton38")->Perform(plat::BM_CLICK, 0, 0);   // 全部撤单
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 
-  panel->ModifyOrders({working});
+  panel->ListsPart().ModifyOrders({working});
   EXPECT_EQ(backEnd.cancels.size(), 2u);
   ITradingKeys& keys = *panel;
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
@@ -122,7 +122,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   EXPECT_TRUE(backEnd.sent.empty()) << "the replaced order still works";
   EXPECT_EQ(boxes.back().text, "需要修改的委托尚未撤销，请等撤单成功后再下单。  ");
 
-  CZentrikOrderField& o = panel->tables.orders.GetData()[working];
+  CZentrikOrderField& o = panel->SessionTables().orders.GetData()[working];
   o.OrderStatus = '5';
   o.VolumeTraded = 2;   // a fill came first
   panel->SetState(kStateTrading);
@@ -134,9 +134,9 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
 TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
   const int working = AddOrder("2", '3');
   panel->SetState(kStateOrderTab);   // no box for the error here: the label is all the trader sees
-  const QLabel* hint = panel->Lists().Label13;
+  const QLabel* hint = panel->ListsPart().Views().Label13;
   backEnd.cancelResult = 42;
-  panel->OnOrderCancelClick({working});
+  panel->ListsPart().OnOrderCancelClick({working});
   EXPECT_EQ(hint->text().toStdString(), "撤单出错 (42) ");
   EXPECT_TRUE(hint->styleSheet().contains("#ff0000", Qt::CaseInsensitive)) << hint->styleSheet().toStdString();
   for (const auto& b : boxes) {
@@ -144,29 +144,29 @@ TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
   }
 
   backEnd.cancelResult = 0;
-  panel->OnOrderCancelClick({working});
+  panel->ListsPart().OnOrderCancelClick({working});
   EXPECT_EQ(hint->text().toStdString(), "提示: 双击未完成的委托即可撤单");
 }
 
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
-  panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
-  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
-  TXPListView& list = panel->Lists().XPListView3();
+  panel->SessionTables().positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   list.SetItemIndex(0);
   ASSERT_TRUE(list.OnLButtonDblClk);
   list.OnLButtonDblClk(5, 5);
   ITradingKeys& keys = *panel;
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
-  EXPECT_EQ(panel->Lists().SelectedPositions(), (std::vector<int>{0}));
+  EXPECT_EQ(panel->ListsPart().Views().SelectedPositions(), (std::vector<int>{0}));
 }
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
   panel->SetQueryInterval(10000);
-  panel->RefreshLists(true);
+  panel->ListsPart().RefreshLists(true);
   EXPECT_TRUE(boxes.empty());
   tick += 3000;
-  panel->RefreshLists(true);
+  panel->ListsPart().RefreshLists(true);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
 }
@@ -408,7 +408,7 @@ TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
     int state;
     TXPListView* list;   // takes the keyboard after the fold
   };
-  TradeListViews& lists = panel->Lists();
+  TradeListViews& lists = panel->ListsPart().Views();
   for (const Case& c : {Case{kStateTrading, &lists.XPListView3()}, Case{kStateOrderTab, &lists.XPListView1()},
                         Case{kStateTradeTab, &lists.XPListView2()}, Case{kStatePositionTab, &lists.XPListView3()}}) {
     panel->SetState(c.state);

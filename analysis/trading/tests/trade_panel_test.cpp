@@ -815,14 +815,14 @@ TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) 
       {12, 2, plat::IDYES, kStateTrading, 0},
   };
   for (const Case& c : cases) {
-    panel->tables.scripts.RemoveAll();
-    for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
+    panel->SessionTables().scripts.RemoveAll();
+    for (int i = 0; i < c.scripts; ++i) panel->SessionTables().scripts.Add(OrderScript{});
     panel->SetState(kStateScripts);
     panel->Session().SetReturnState(c.saved);
     if (c.answer) boxes.Answer(c.answer);
     panel->LoginPage().PressNextStep();
     EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
-    EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
+    EXPECT_EQ(panel->SessionTables().scripts.GetCount(), c.scriptsLeft);
   }
 }
 
@@ -1098,10 +1098,10 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
   lib.loginFlags = "00";
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateTrading);
-  TXPListView& positions = panel->Lists().XPListView3();
+  TXPListView& positions = panel->ListsPart().Views().XPListView3();
   EXPECT_EQ(positions.Column(6)->Width(), 50) << "持仓均价 from the account's file";
   EXPECT_EQ(positions.Column(9)->Width(), 72);
-  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 42);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().Column(5)->Width(), 42);
 
   // One run of the parameters dialog whose 设置 runs the column dialog through act.
   auto run = [&](const std::function<int(TSetPositionColDlg&)>& act) {
@@ -1154,7 +1154,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
     return int{plat::mrOk};
   });
   EXPECT_EQ(positions.Column(6)->Width(), 33);
-  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 46);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().Column(5)->Width(), 46);
   EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "33");
 }
 
