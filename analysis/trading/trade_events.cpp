@@ -15,6 +15,7 @@
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_login_page.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -121,7 +122,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 30: OnInformation(lParam); break;
     default: pendingRecord_ = nullptr; break;   // codes without a handler: nothing at all
   }
-  if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
+  if (code == 10 || code == 15) OrderEntry().ShowAnswers();   // funds and openable volumes on the panels
   ReturnRecord();
   if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) BankPage().Refresh();
   pendingRecord_ = outer;

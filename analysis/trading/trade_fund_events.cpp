@@ -8,6 +8,7 @@
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -84,9 +85,9 @@ void TTradePanel::OnReport(bool error, const void* record) {
   plat::RemoveFile(path);
   if (funds != 0.0) {
     if (settings.SimpleUI) {
-      orderPanel.messageLine = FundsLabelText(orderPanel.messageLine.substr(0, 63), funds);
+      OrderEntry().SetMessageLine(FundsLabelText(OrderEntry().MessageLine().substr(0, 63), funds));
     } else {
-      orderPanel.funds = Money("%.2f", funds);
+      OrderEntry().SetFunds(Money("%.2f", funds));
     }
   }
   // The bank page's 期货资金 is the account's funds the record carries.
@@ -100,8 +101,7 @@ void TTradePanel::OnReport(bool error, const void* record) {
 void TTradePanel::OnMaxVolume(bool error, const void* record) {
   if (error) {
     if (settings.SimpleUI) {
-      orderPanel.messageLine = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
-      orderPanel.messageLineColor = kRed;
+      OrderEntry().SetMessageLine(record ? Posted(record) : "查询可开平数量失败，系统内存不足。", kRed);
       return;
     }
     const std::string text = record ? Posted(record) : "查询可开数量失败，系统内存不足。  ";
@@ -114,20 +114,19 @@ void TTradePanel::OnMaxVolume(bool error, const void* record) {
     std::memcpy(&m, record, sizeof m);
     const bool hedge = m.HedgeFlag == '3';
     if (settings.SimpleUI) {
-      const std::string& choice = orderPanel.simpleOffset;
+      const TradeOrderEntry::ShownChoice& shown = OrderEntry().ShownSimple();
+      const std::string& choice = shown.offset;
       const bool sideMatches = (m.OffsetFlag == '0' && choice == "1.开仓") || (m.OffsetFlag == '3' && choice == "2.平今") ||
                                (m.OffsetFlag == '1' && choice == "3.平仓");
-      if (SameCode(orderPanel.simpleContract, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
-          hedge == orderPanel.simpleHedge) {
+      if (SameCode(shown.contract, m.ContractCode, sizeof m.ContractCode) && sideMatches && hedge == shown.hedge) {
         const char* format = m.OffsetFlag == '0' ? "可开: %i" : m.OffsetFlag == '3' ? "可平今: %i" : "可平: %i";
         char text[48];
         std::snprintf(text, sizeof text, format, int(m.MaxVolume));
-        orderPanel.messageLine = text;
-        orderPanel.messageLineColor = kBlue;
+        OrderEntry().SetMessageLine(text, kBlue);
       }
-    } else if (SameCode(orderPanel.mainContract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
-               hedge == orderPanel.mainHedge) {
-      orderPanel.openable = std::to_string(m.MaxVolume);
+    } else if (SameCode(OrderEntry().ShownMain().contract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
+               hedge == OrderEntry().ShownMain().hedge) {
+      OrderEntry().SetOpenable(std::to_string(m.MaxVolume));
     }
   }
   ReturnRecord();

@@ -13,6 +13,7 @@
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
 
@@ -24,7 +25,7 @@ void TTradePanel::WireListActions(TradeListViews& l) {
   a.XPButton4Click = [this] { RefreshLists(true); };
   a.XPButton21Click = [this] { RefreshLists(true); };
   a.XPButton1Click = [this] { OnOrderCancelClick(Lists().SelectedOrders(tables.orders)); };
-  a.XPButton3Click = [this] { OnOrderCancelAllClick(); };
+  a.XPButton3Click = [this] { OrderEntry().OnOrderCancelAllClick(); };
   a.XPButton30Click = [this] { ModifyOrders(Lists().SelectedOrders(tables.orders)); };
   a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, Lists().SelectedOrders(tables.orders)); };
   a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, Lists().SelectedOrders(tables.orders)); };

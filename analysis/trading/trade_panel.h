@@ -2,8 +2,8 @@
 // message pages of TradeLoginPage) to the first trading tab, the handler of every trading event the
 // library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
-// The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
-// through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
+// The panel is the frame's ITradingPanel and TradingCloseOps, and hands out its order entry as the
+// frame's ITradingKeys; the program makes it through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
 // it a message-only window and a small fake. GUI thread only.
 #pragma once
 
@@ -47,6 +47,7 @@ class ConditionStopPart;
 class TradeNavigation;
 class TradeParameters;
 class TradeBankPage;
+class TradeOrderEntry;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -179,7 +180,6 @@ int TradePanelHitTest(int x, int y, int width, int height, bool docked);
 std::array<int, 10> ShuffleKeypad();
 
 class TTradePanel : public ITradingPanel,
-                    public ITradingKeys,
                     public TradingCloseOps,
                     public virtual PendingOrderHost {
  public:
@@ -203,30 +203,10 @@ class TTradePanel : public ITradingPanel,
   void InitTradePanel(int mode) override;
   void ShowPanel(bool shown) override;
   std::string InvestorId() const override;
-
-  // ---- ITradingKeys
-  plat::HWND Control(TradeCtl control) const override;
-  bool KeyboardOp() const override { return settings.KeyboardOp != 0; }
-  bool SimpleUI() const override { return settings.SimpleUI != 0; }
-  bool FloatUIAutoHide() const override { return settings.FloatUIAutoHide != 0; }
-  int StateNumber() const override { return state_; }
-  bool Docked() const override { return docked_; }
-  int CollapseTag() const override { return collapseTag_; }
-  int TreeNodeCount() const override { return 11; }
-  int SelectedTreeNode() const override { return tabIndex_; }
-  void TreeNodeChanging(int node, bool& allowChange) override;
-  void TreeNodeChanged(int node) override;
-  void PressOrderButton(TradeCtl orderButton) override;
-  void OnOrderCancelAllClick() override;
-  void AskOpenableVolume() override;
-  void ComboChange(TradeCtl box) override;
-  void StepMainPrice(int direction) override;
-  void StepSimplePrice(int direction) override;
-  void OnTradeMinimizeClick() override;
-  std::string Text(TradeCtl control) const override;
-  void SetText(TradeCtl control, std::string_view text) override;
-  Range UpDownRange(TradeCtl upDown) const override;
-  void SetUpDownPosition(TradeCtl upDown, int position) override;
+  bool SetTradeContract(const STKPTR& stock) override;
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
+  STKPTR TradeContract() const override;
+  ITradingKeys* Keys() override;
 
   // ---- TradingCloseOps
   std::string EndTrading() override;
@@ -254,9 +234,6 @@ class TTradePanel : public ITradingPanel,
   void LayOutForState(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
   void ToggleOrderPanel();
-  // A click on the main or the simple order panel (or its captions, or the strip's).
-  void MainOrderPanelClicked();
-  void SimpleOrderPanelClicked();
 
   // ---- State
   int State() const { return state_; }
@@ -378,15 +355,17 @@ class TTradePanel : public ITradingPanel,
   int orderTag_ = 10;                // the cancellable filters of F1 (tens) and F2 (units)
   unsigned queryIntervalMs_ = 10000;
 
-  // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
+  // ---- Order entry: the order panels, the quick-deal strip and their keys (trade_order_panel_wiring.cpp)
  public:
-  OrderPanel& OrderPanels();
-  // The main contract box changed or was left (byUser: by the user, not by the program).
-  void MainContractChanged();
-  void MainContractLeft(bool byUser);
-  void SetOneClickOrders(bool checked);   // 一键下单
-  // The parameters dialog switched between the simple and the main order panel.
-  void OrderPanelsSwitched();
+  TradeOrderEntry& OrderEntry() const;
+ private:
+  class OrderEntryGlue;
+  mutable std::shared_ptr<OrderEntryGlue> orderEntry_;
+  // A row of the lists: its contract into the order panels, its double click, its stop column.
+  void WireListRows();
+
+  // ---- List actions and queries (trade_order_panel_wiring.cpp)
+ public:
   void OnOrderCancelClick(const std::vector<int>& selected);
   void ModifyOrders(const std::vector<int>& selected);   // 改单
   // A double click on a row of the order list (the order behind it) or of the position list.
@@ -403,17 +382,6 @@ class TTradePanel : public ITradingPanel,
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
 
- private:
-  class OrderPanelWiring;
-  OrderPanelWiring& Wiring() const;
-  std::string* OrderPanelText(TradeCtl control) const;
-  QWidget* OrderPanelWidget(TradeCtl control) const;
-  void RefreshOrderPanels();
-  void ShowOrderPanelAnswers();
-  // A button of the main panel's button area lost the focus: its colour goes when the focus left.
-  void OrderPanelFocusCheck();
-  mutable std::shared_ptr<OrderPanelWiring> wiring_;
-
   // ---- Orders, fills, positions and funds
  public:
   // The order, fill and position lists, made inside the lists area and the trade page at first use.
@@ -426,14 +394,6 @@ class TTradePanel : public ITradingPanel,
   // The periodic single-position refresh of TradeTimerTick.
   void RefreshFlaggedPositions();
   int TradeSystemNumber() const;
-  // The order panels' fields these events fill, until the order panels are built.
-  struct OrderPanelTexts {
-    std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
-    std::uint32_t messageLineColor = 0xFF0000;
-    std::string simpleContract, simpleOffset = "1.开仓", mainContract;
-    bool simpleHedge = false, mainHedge = false;
-  };
-  OrderPanelTexts orderPanel;
 
  private:
   void OnOrderAnswer(bool error, const void* record);      // 13
@@ -516,20 +476,10 @@ class TTradePanel : public ITradingPanel,
   class BankPageGlue;
   mutable std::shared_ptr<BankPageGlue> bankPage_;
 
-  // ---- Order entry from the views (trade_view_entry_panel.cpp)
- public:
-  bool SetTradeContract(const STKPTR& stock) override;
-  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
-  STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
- private:
-  class ViewEntryGlue;
-
   // ---- Query page (trade_query_page_panel.cpp)
  public:
   QueryPagePart& Queries() const;
  private:
-  // The interval the query page shares with the order panels' queries.
-  QueryGate& SharedQueryGate();
   class QueryPageGlue;
   mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };
