@@ -19,6 +19,7 @@
 #include "platform/checked_number.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
 
@@ -34,8 +35,78 @@ int SteppedLots(const std::string& lots, int step) {
 
 }  // namespace
 
+// ---- The hosts of the order panel's, the lists' and the manual orders' rules
+
+class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost, public ManualOrderHost {
+ public:
+  explicit Rules(TradeOrderEntry& entry) : e(entry), host(entry.host_) {}
+
+  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
+    return host.ShowBox(text, caption, flags);
+  }
+  void ContractChanged(const STKPTR& stock) override { host.SetTradeInstrument(stock); }
+  void ShowPositionsOf(const STKPTR& stock) override { host.ShowPositionRow(stock); }
+  // A code the box only completed is still being typed: the keys stay in the box.
+  void FocusVolume() override {
+    if (!e.view_->ContractCompleted() && e.view_->ComboBox1->hasFocus()) e.view_->XPEdit1->SetFocus();
+  }
+  void QueryOpenable() override {
+    if (e.orders_.simpleUI) SimpleQueryMaxVolume(e.gate_, plat::TickCount(), e.orders_, *this, true);
+    else QueryMaxVolume(e.gate_, plat::TickCount(), e.orders_, *this, false);
+  }
+  void SyncContract(const STKPTR& stock) override { host.ShowInstrument(stock); }
+  void FocusAway() override { host.ReturnFocus(); }
+  ContractQuote LiveQuote(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  void SaveExpressOrder(bool on) override {
+    host.KeepExpressOrder(on);
+    const std::string file = TradeAccountFile("Consign.ini");
+    if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
+  }
+  int PanelState() const override { return host.PanelState(); }
+  void SetOrderHint(std::string_view error) override { host.SetOrderHint(error); }
+  void ReturnFocus() override { host.ReturnFocus(); }
+  plat::HWND BoxOwner() const override { return host.FrameWindow(); }
+  void RefreshOrderList() override { host.RefreshOrderList(); }
+  void LogPendingSettings() override { host.LogPendingSettings(); }
+  const ManualOrderSettings& ManualSettings() const override { return e.manual_; }
+  void ClearMessageLine() override { e.orders_.simpleInfo.clear(); }
+  void SetVolume(int volume) override { e.orders_.SetVolume(e.orders_.Active(), volume); }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  void ReturnFocus(ManualOrderFocus target) override {
+    if (!e.w_.panel->isVisible()) return;
+    OrderPanelView& v = *e.view_;
+    const bool simple = e.orders_.simpleUI;
+    const int state = host.PanelState();
+    switch (target) {
+      case ManualOrderFocus::kPriceEdit:
+        // The panel's click hands the keyboard to the price once it is clicked into.
+        (simple ? v.panel1012Tag : v.panel12Tag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
+        if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? e.SimplePanelClicked() : e.MainPanelClicked();
+        break;
+      case ManualOrderFocus::kOrderPanel:
+        if (state < kStateTrading || state > kStatePositionTab || host.CollapseTag() != 0) {
+          host.ReturnFocus();
+          break;
+        }
+        [[fallthrough]];
+      case ManualOrderFocus::kAfterConfirm:
+        if (simple) e.SimplePanelClicked();
+        else v.XPButton39->SetFocus();   // the button area's click
+        break;
+    }
+  }
+
+ private:
+  TradeOrderEntry& e;
+  TradeOrderEntryHost& host;
+};
+
 TradeOrderEntry::TradeOrderEntry(const TradeOrderEntryWidgets& widgets, TradeOrderEntryHost& host)
-    : w_(widgets), host_(host), orders_(*this), view_(std::make_unique<OrderPanelView>(widgets.mainPanel, widgets.simplePanel)) {
+    : w_(widgets),
+      host_(host),
+      rules_(std::make_unique<Rules>(*this)),
+      orders_(*rules_),
+      view_(std::make_unique<OrderPanelView>(widgets.mainPanel, widgets.simplePanel)) {
   BindPanels();
   BindQuickDeal();
   Configure();
@@ -65,7 +136,7 @@ void TradeOrderEntry::BindPanels() {
   v.onBoxChanged = [this](TradeCtl c) { ComboChange(c); };
   v.onCancelAll = [this] { OnOrderCancelAllClick(); };
   v.onQueryOpenable = [this] { AskOpenableVolume(); };
-  v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate_, plat::TickCount(), Orders(), *this, true), Refresh(); };
+  v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate_, plat::TickCount(), Orders(), *rules_, true), Refresh(); };
   v.onSimpleReset = [this] {
     Orders().ResetSimplePanel();
     orders_.CopyOrderToQuickBar(false, true, true);
@@ -255,9 +326,9 @@ bool TradeOrderEntry::AskOpenableAgain() {
   const bool open = !o.simpleUI || o.simple.offsetChoice == 0;
   if (!open || !priced || o.contract.market == 255 || !FindContractInfo(e.contract.substr(0, 31))) return false;
   if (o.simpleUI)
-    SimpleQueryMaxVolume(gate_, plat::TickCount(), o, *this, false);
+    SimpleQueryMaxVolume(gate_, plat::TickCount(), o, *rules_, false);
   else
-    QueryMaxVolume(gate_, plat::TickCount(), o, *this, false);
+    QueryMaxVolume(gate_, plat::TickCount(), o, *rules_, false);
   ShowAnswers();
   return true;
 }
@@ -282,52 +353,68 @@ void TradeOrderEntry::LoadAndPoint(const PreparedOrder& order) {
   plat::SetCursorPos(centre.x(), centre.y());
 }
 
-// ---- OrderPanelHost, OrderListHost and ManualOrderHost
-
-int TradeOrderEntry::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
-  return host_.ShowBox(text, caption, flags);
-}
-
-// A code the box only completed is still being typed: the keys stay in the box.
-void TradeOrderEntry::FocusVolume() {
-  if (!view_->ContractCompleted() && view_->ComboBox1->hasFocus()) view_->XPEdit1->SetFocus();
-}
-
-void TradeOrderEntry::QueryOpenable() {
-  if (orders_.simpleUI) SimpleQueryMaxVolume(gate_, plat::TickCount(), orders_, *this, true);
-  else QueryMaxVolume(gate_, plat::TickCount(), orders_, *this, false);
-}
-
-ContractQuote TradeOrderEntry::LiveQuote(const CContractInfo& contract) { return LiveContractQuote(contract); }
-
-void TradeOrderEntry::SaveExpressOrder(bool on) {
-  host_.KeepExpressOrder(on);
-  const std::string file = TradeAccountFile("Consign.ini");
-  if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
-}
-
-void TradeOrderEntry::ReturnFocus(ManualOrderFocus target) {
-  if (!w_.panel->isVisible()) return;
-  OrderPanelView& v = *view_;
-  const bool simple = orders_.simpleUI;
-  const int state = host_.PanelState();
-  switch (target) {
-    case ManualOrderFocus::kPriceEdit:
-      // The panel's click hands the keyboard to the price once it is clicked into.
-      (simple ? v.panel1012Tag : v.panel12Tag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
-      if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? SimplePanelClicked() : MainPanelClicked();
-      break;
-    case ManualOrderFocus::kOrderPanel:
-      if (state < kStateTrading || state > kStatePositionTab || host_.CollapseTag() != 0) {
-        host_.ReturnFocus();
-        break;
-      }
-      [[fallthrough]];
-    case ManualOrderFocus::kAfterConfirm:
-      if (simple) SimplePanelClicked();
-      else v.XPButton39->SetFocus();   // the button area's click
-      break;
+// The six buttons of the main panel, the two of the simple panel and the strip's six.
+void TradeOrderEntry::PressOrderButton(TradeCtl orderButton) {
+  OrderPanel& o = Orders();
+  bool buy = true;
+  int offset = 0;
+  switch (orderButton) {
+    case TradeCtl::XPButton32: case TradeCtl::XPButton42: case TradeCtl::XPButton1032: buy = true, offset = 0; break;
+    case TradeCtl::XPButton33: case TradeCtl::XPButton43: case TradeCtl::XPButton1033: buy = false, offset = 0; break;
+    case TradeCtl::XPButton34: case TradeCtl::XPButton44: buy = true, offset = 1; break;
+    case TradeCtl::XPButton2: case TradeCtl::XPButton45: buy = false, offset = 1; break;
+    case TradeCtl::XPButton37: case TradeCtl::XPButton46: buy = true, offset = 2; break;
+    case TradeCtl::XPButton35: case TradeCtl::XPButton47: buy = false, offset = 2; break;
+    default: return;
   }
+  // The simple panel's buttons take the offset of its box.
+  if (orderButton == TradeCtl::XPButton1032 || orderButton == TradeCtl::XPButton1033) offset = o.simple.offsetChoice;
+  const OrderEntryValues& e = o.Active();
+  ManualOrderEntries entries;
+  entries.contract = e.contract;
+  entries.orderType = e.orderType;
+  entries.volume = e.volume;
+  entries.price = e.price;
+  entries.oneClick = o.express;
+  entries.hedge = e.hedge;
+  TradingTables& tables = host_.Tables();
+  if (!modify_.replacesOrderNo.empty()) {
+    const CContractInfo* c = FindContractInfo(e.contract);
+    const CContractInfo* m = FindContractInfo(modify_.contract);
+    if (c && c == m) {
+      const int left = ModifyReplacementVolume(tables, modify_);
+      if (left < 0) {
+        host_.ShowBox("需要修改的委托尚未撤销，请等撤单成功后再下单。  ", "提示", plat::MB_ICONWARNING);
+        return;
+      }
+      if (left == 0) {
+        modify_ = {};
+        host_.ShowBox("需要修改的委托已全部成交，没有可以重新下单的数量。  ", "提示", plat::MB_ICONWARNING);
+        return;
+      }
+      if (plat::LeadingInteger<int>(entries.volume) > left) entries.volume = std::to_string(left);
+    }
+  }
+  if (PlaceManualOrder(entries, buy, offset, tables, *rules_)) {
+    modify_ = {};
+    const TradeSessionSettings& s = host_.Options();
+    o.ResetAfterOrder(s.ResetToOpen != 0, s.ResetToNow != 0);
+    const int state = host_.PanelState();
+    if (s.ResetUI != 0 && state != kStateTrading && state != kStateOrderTab) host_.BackToTradingTab();
+  }
+  Refresh();
+}
+
+void TradeOrderEntry::OnOrderCancelAllClick() {
+  Configure();
+  CancelAllOrders(host_.Tables(), *rules_);
+}
+
+void TradeOrderEntry::AskOpenableVolume() { QueryMaxVolume(gate_, plat::TickCount(), Orders(), *rules_, true); }
+
+OrderListHost& TradeOrderEntry::ListActions() {
+  Configure();
+  return *rules_;
 }
 
 }  // namespace zenterm

@@ -84,10 +84,7 @@ struct TradeOrderEntryWidgets {
   QWidget* frame = nullptr;           // the quick-deal strip's parent; null: the panel
 };
 
-class TradeOrderEntry final : public ITradingKeys,
-                              public OrderPanelHost,
-                              public OrderListHost,
-                              public ManualOrderHost {
+class TradeOrderEntry final : public ITradingKeys {
  public:
   TradeOrderEntry(const TradeOrderEntryWidgets& widgets, TradeOrderEntryHost& host);
   ~TradeOrderEntry() override;
@@ -181,30 +178,13 @@ class TradeOrderEntry final : public ITradingKeys,
   void SetFunds(std::string_view text) { funds_ = std::string(text); }
   void SetOpenable(std::string_view text) { openable_ = std::string(text); }
 
-  // ---- OrderPanelHost, OrderListHost and ManualOrderHost
-  int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;
-  void ContractChanged(const STKPTR& stock) override { host_.SetTradeInstrument(stock); }
-  void ShowPositionsOf(const STKPTR& stock) override { host_.ShowPositionRow(stock); }
-  void FocusVolume() override;
-  void QueryOpenable() override;
-  void SyncContract(const STKPTR& stock) override { host_.ShowInstrument(stock); }
-  void FocusAway() override { host_.ReturnFocus(); }
-  ContractQuote LiveQuote(const CContractInfo& contract) override;
-  void SaveExpressOrder(bool on) override;
-  int PanelState() const override { return host_.PanelState(); }
-  void SetOrderHint(std::string_view error) override { host_.SetOrderHint(error); }
-  void ReturnFocus() override { host_.ReturnFocus(); }
-  plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
-  void RefreshOrderList() override { host_.RefreshOrderList(); }
-  void LogPendingSettings() override { host_.LogPendingSettings(); }
-  const ManualOrderSettings& ManualSettings() const override { return manual_; }
-  void ClearMessageLine() override { orders_.simpleInfo.clear(); }
-  void SetVolume(int volume) override { orders_.SetVolume(orders_.Active(), volume); }
-  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveQuote(contract); }
-  void ReturnFocus(ManualOrderFocus target) override;
+  // What the lists' actions (cancel, modify, close, the quick operations) ask of the panels.
+  OrderListHost& ListActions();
 
  private:
   class ViewEntry;
+  // The hosts of the order panel's, the lists' and the manual orders' rules.
+  class Rules;
   // The options of the panel, read again before each use as the panel may have changed them.
   void Configure();
   OrderPanel& Orders() const;
@@ -217,6 +197,7 @@ class TradeOrderEntry final : public ITradingKeys,
 
   TradeOrderEntryWidgets w_;
   TradeOrderEntryHost& host_;
+  std::unique_ptr<Rules> rules_;
   OrderPanel orders_;
   ManualOrderSettings manual_;
   QueryGate gate_;

@@ -1,6 +1,5 @@
 // The order entry as the keys and the views drive it: the controls by their form names, the
-// texts of the fields, the six order buttons, the boxes and the up-downs, and the views' contract
-// and depth price.
+// texts of the fields, the boxes and the up-downs, and the views' contract and depth price.
 #include <algorithm>
 
 #include <QWidget>
@@ -11,10 +10,7 @@
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_quick_deal.h"
 #include "analysis/trading/trade_view_entry.h"
-#include "platform/checked_number.h"
-#include "platform/clock.h"
 #include "platform/input.h"
-#include "platform/msgbox.h"
 
 namespace zenterm {
 
@@ -68,64 +64,6 @@ void TradeOrderEntry::SetText(TradeCtl control, std::string_view text) {
   if (std::string* field = FieldOf(control)) *field = std::string(text);
   if (WidgetOf(control)) Refresh();
 }
-
-void TradeOrderEntry::PressOrderButton(TradeCtl orderButton) {
-  OrderPanel& o = Orders();
-  bool buy = true;
-  int offset = 0;
-  switch (orderButton) {
-    case TradeCtl::XPButton32: case TradeCtl::XPButton42: case TradeCtl::XPButton1032: buy = true, offset = 0; break;
-    case TradeCtl::XPButton33: case TradeCtl::XPButton43: case TradeCtl::XPButton1033: buy = false, offset = 0; break;
-    case TradeCtl::XPButton34: case TradeCtl::XPButton44: buy = true, offset = 1; break;
-    case TradeCtl::XPButton2: case TradeCtl::XPButton45: buy = false, offset = 1; break;
-    case TradeCtl::XPButton37: case TradeCtl::XPButton46: buy = true, offset = 2; break;
-    case TradeCtl::XPButton35: case TradeCtl::XPButton47: buy = false, offset = 2; break;
-    default: return;
-  }
-  // The simple panel's buttons take the offset of its box.
-  if (orderButton == TradeCtl::XPButton1032 || orderButton == TradeCtl::XPButton1033) offset = o.simple.offsetChoice;
-  const OrderEntryValues& e = o.Active();
-  ManualOrderEntries entries;
-  entries.contract = e.contract;
-  entries.orderType = e.orderType;
-  entries.volume = e.volume;
-  entries.price = e.price;
-  entries.oneClick = o.express;
-  entries.hedge = e.hedge;
-  TradingTables& tables = host_.Tables();
-  if (!modify_.replacesOrderNo.empty()) {
-    const CContractInfo* c = FindContractInfo(e.contract);
-    const CContractInfo* m = FindContractInfo(modify_.contract);
-    if (c && c == m) {
-      const int left = ModifyReplacementVolume(tables, modify_);
-      if (left < 0) {
-        ShowBox("需要修改的委托尚未撤销，请等撤单成功后再下单。  ", "提示", plat::MB_ICONWARNING);
-        return;
-      }
-      if (left == 0) {
-        modify_ = {};
-        ShowBox("需要修改的委托已全部成交，没有可以重新下单的数量。  ", "提示", plat::MB_ICONWARNING);
-        return;
-      }
-      if (plat::LeadingInteger<int>(entries.volume) > left) entries.volume = std::to_string(left);
-    }
-  }
-  if (PlaceManualOrder(entries, buy, offset, tables, *this)) {
-    modify_ = {};
-    const TradeSessionSettings& s = host_.Options();
-    o.ResetAfterOrder(s.ResetToOpen != 0, s.ResetToNow != 0);
-    const int state = host_.PanelState();
-    if (s.ResetUI != 0 && state != kStateTrading && state != kStateOrderTab) host_.BackToTradingTab();
-  }
-  Refresh();
-}
-
-void TradeOrderEntry::OnOrderCancelAllClick() {
-  Configure();
-  CancelAllOrders(host_.Tables(), *this);
-}
-
-void TradeOrderEntry::AskOpenableVolume() { QueryMaxVolume(gate_, plat::TickCount(), Orders(), *this, true); }
 
 void TradeOrderEntry::ComboChange(TradeCtl box) {
   OrderPanel& o = Orders();

@@ -118,13 +118,13 @@ void TTradePanel::WireListRows() {
 }
 
 void TTradePanel::OnOrderCancelClick(const std::vector<int>& selected) {
-  CancelSelectedOrders(tables, OrderEntry(), selected);
+  CancelSelectedOrders(tables, OrderEntry().ListActions(), selected);
 }
 
 void TTradePanel::ModifyOrders(const std::vector<int>& selected) {
   TradeOrderEntry& entry = OrderEntry();
   PreparedOrder order;
-  if (!ModifyOrder(tables, entry, selected, order)) return;
+  if (!ModifyOrder(tables, entry.ListActions(), selected, order)) return;
   entry.LoadAndPoint(order);
   entry.KeepReplacement(order);
 }
@@ -132,23 +132,23 @@ void TTradePanel::ModifyOrders(const std::vector<int>& selected) {
 void TTradePanel::OrderRowDoubleClicked(int index) {
   TradeOrderEntry& entry = OrderEntry();
   PreparedOrder close;
-  if (OrderListDoubleClick(tables, entry, index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
+  if (OrderListDoubleClick(tables, entry.ListActions(), index, settings.DirectCancelOrder != 0, settings.ClickOrderToClose != 0, close))
     entry.LoadAndPoint(close);
 }
 
 void TTradePanel::PositionRowDoubleClicked(int index) {
   TradeOrderEntry& entry = OrderEntry();
   PreparedOrder close;
-  const int what = PositionDoubleClick(tables, entry, index, settings.FastClosePosition != 0, close);
+  const int what = PositionDoubleClick(tables, entry.ListActions(), index, settings.FastClosePosition != 0, close);
   if (what == 1) entry.LoadAndPoint(close);
   if (what == 2) StartOrderScripts(tables, Scripts());
 }
 
 void TTradePanel::OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected) {
   if (positions)
-    OnPositionQuickOp(tables, Scripts(), OrderEntry(), op, selected);
+    OnPositionQuickOp(tables, Scripts(), OrderEntry().ListActions(), op, selected);
   else
-    OnOrderQuickOp(tables, Scripts(), OrderEntry(), op, selected);
+    OnOrderQuickOp(tables, Scripts(), OrderEntry().ListActions(), op, selected);
 }
 
 void TTradePanel::RefreshLists(bool byUser) {
