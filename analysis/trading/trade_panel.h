@@ -355,14 +355,12 @@ class TTradePanel : public ITradingPanel,
   int orderTag_ = 10;                // the cancellable filters of F1 (tens) and F2 (units)
   unsigned queryIntervalMs_ = 10000;
 
-  // ---- Order entry: the order panels, the quick-deal strip and their keys (trade_order_panel_wiring.cpp)
+  // ---- Order entry: the order panels, the quick-deal strip and their keys (trade_order_entry_panel.cpp)
  public:
   TradeOrderEntry& OrderEntry() const;
  private:
   class OrderEntryGlue;
   mutable std::shared_ptr<OrderEntryGlue> orderEntry_;
-  // A row of the lists: its contract into the order panels, its double click, its stop column.
-  void WireListRows();
 
   // ---- List actions and queries (trade_order_panel_wiring.cpp)
  public:
@@ -381,6 +379,9 @@ class TTradePanel : public ITradingPanel,
   TradeColumnWidths ListColumnWidths();
   void ApplyColumnWidths(const TradeColumnWidths& widths);
   void OpenStopDialogFor(const std::vector<int>& rows);
+ private:
+  // A row of the lists: its contract into the order panels, its double click, its stop column.
+  void WireListRows();
 
   // ---- Orders, fills, positions and funds
  public:
