@@ -27,6 +27,8 @@ namespace zenterm {
 
 namespace {
 
+constexpr std::uint32_t kAnswerRed = 0x0000FF;   // the answers' colours are BGR
+
 // The lots of a box stepped by the arrows, held inside an int whatever the box holds.
 int SteppedLots(const std::string& lots, int step) {
   const long long v = static_cast<long long>(plat::LeadingInteger<int>(lots)) + step;
@@ -251,7 +253,7 @@ void TradeOrderEntry::ShowAnswers() {
   if (openable_ != eventOpenable_) o.openable = eventOpenable_ = openable_;
   if (messageLine_ != eventInfo_) {
     o.simpleInfo = eventInfo_ = messageLine_;
-    o.simpleInfoRed = false;
+    o.simpleInfoRed = messageLineColor_ == kAnswerRed;   // a refused query
   }
   if (view_->ComboBox1->count() != TradableContracts().Count()) view_->LoadContracts();
   view_->Show(o);

@@ -168,7 +168,8 @@ class TradeOrderEntry final : public ITradingKeys {
   const ShownChoice& ShownSimple() const { return simpleShown_; }
   const ShownChoice& ShownMain() const { return mainShown_; }
   void SetShownSimple(const ShownChoice& choice) { simpleShown_ = choice; }
-  // The simple panel's message line; the main panel's funds and openable volume.
+  // The simple panel's message line (its colour BGR, red for a refusal); the main panel's funds and
+  // openable volume.
   const std::string& MessageLine() const { return messageLine_; }
   void SetMessageLine(std::string_view text) { messageLine_ = std::string(text); }
   void SetMessageLine(std::string_view text, std::uint32_t color) {

@@ -283,6 +283,26 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
   EXPECT_TRUE(library.outstanding.empty());
 }
 
+// The simple panel's line shows a refused volume query in red and the next answer in blue.
+TEST_F(TradeEventsTest, ARefusedVolumeQueryShowsRedOnTheSimplePanel) {
+  auto* line = panel->Widget()->findChild<QLabel*>("Label1005");
+  ASSERT_NE(line, nullptr);
+  Event(15, library.Text("可开平数量查询被拒绝"), 4);
+  EXPECT_EQ(line->text().toStdString(), "可开平数量查询被拒绝");
+  EXPECT_EQ(line->styleSheet().toStdString(), "color: #FF0000");
+
+  panel->OrderEntry().SetShownSimple({"ta1601", "1.开仓", false});
+  unsigned char m[16] = {};
+  std::memcpy(m, "TA1601", 6);
+  m[9] = '0';
+  m[10] = '1';
+  const std::int32_t volume = 7;
+  std::memcpy(m + 12, &volume, 4);
+  Event(15, library.Block(m, sizeof m));
+  EXPECT_EQ(line->text().toStdString(), "可开: 7");
+  EXPECT_EQ(line->styleSheet().toStdString(), "color: #0000FF");
+}
+
 TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {
   Event(6, library.Text("超过可平仓数量Server message: 30"), 4);
   ASSERT_EQ(boxes.count(), 1u);
