@@ -17,6 +17,8 @@ namespace zenterm {
 
 inline constexpr int kMaxSubscribed = 256;
 
+class ITradingKeys;
+
 // Operations of particular content views that the main frame reaches. A view of the kind
 // implements the interface beside its pane operations; the frame finds it with dynamic_cast,
 // and a view that lacks one is simply not asked.
@@ -132,6 +134,8 @@ class ITradingPanel {
   virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) = 0;
   // The order panels' contract; market 255 when none.
   virtual STKPTR TradeContract() const = 0;
+  // What the application's hook drives from the keyboard; null when nothing.
+  virtual ITradingKeys* Keys() = 0;
 };
 
 // The quote row beside the tool bar.

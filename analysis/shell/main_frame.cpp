@@ -102,7 +102,7 @@ TMFrame::~TMFrame() {
   // The trading panel's widgets are children of the frame's window.
   if (trading_) {
     if (env_.trading == trading_.get()) env_.trading = nullptr;
-    if (env_.tradingKeys == dynamic_cast<ITradingKeys*>(trading_.get())) env_.tradingKeys = nullptr;
+    if (env_.tradingKeys == trading_->Keys()) env_.tradingKeys = nullptr;
     trading_.reset();
   }
   // The alarms save by market and code, which the registry still knows.
@@ -160,7 +160,7 @@ bool TMFrame::FormCreate() {
   if (!env_.trading && env_.makeTrading) {
     trading_ = env_.makeTrading(*this);
     env_.trading = trading_.get();
-    if (!env_.tradingKeys) env_.tradingKeys = dynamic_cast<ITradingKeys*>(trading_.get());
+    if (!env_.tradingKeys) env_.tradingKeys = trading_->Keys();
   }
   if (env_.trading) env_.trading->InitTradePanel(0);
 

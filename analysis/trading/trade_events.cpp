@@ -2,6 +2,9 @@
 // part that handles it.
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_login_page.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_session_flow.h"
 
@@ -61,7 +64,7 @@ void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam)
     case 30: session.OnInformation(lParam); break;
     default: session.HoldRecord(nullptr); break;   // codes without a handler: nothing at all
   }
-  if (code == 10 || code == 15) ShowOrderPanelAnswers();   // funds and openable volumes on the panels
+  if (code == 10 || code == 15) OrderEntry().ShowAnswers();   // funds and openable volumes on the panels
   session.ReturnRecord();
   if ((code >= 23 && code <= 27) || (code >= 35 && code <= 38)) BankPage().Refresh();
   session.HoldRecord(outer);

@@ -8,6 +8,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_session_flow.h"
@@ -83,11 +84,10 @@ void TradeListsPart::OnReport(bool error, const void* record) {
   if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) host_.Queries().reportText = plat::GbkToUtf8(*bytes);
   plat::RemoveFile(path);
   if (funds != 0.0) {
-    OrderPanelTexts& answers = host_.OrderPanelAnswers();
     if (host_.SessionSettings().SimpleUI) {
-      answers.messageLine = FundsLabelText(answers.messageLine.substr(0, 63), funds);
+      host_.OrderEntry().SetMessageLine(FundsLabelText(host_.OrderEntry().MessageLine().substr(0, 63), funds));
     } else {
-      answers.funds = Money("%.2f", funds);
+      host_.OrderEntry().SetFunds(Money("%.2f", funds));
     }
   }
   // The bank page's 期货资金 is the account's funds the record carries.
@@ -99,10 +99,8 @@ void TradeListsPart::OnReport(bool error, const void* record) {
 
 void TradeListsPart::OnMaxVolume(bool error, const void* record) {
   if (error) {
-    OrderPanelTexts& answers = host_.OrderPanelAnswers();
     if (host_.SessionSettings().SimpleUI) {
-      answers.messageLine = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
-      answers.messageLineColor = kRed;
+      host_.OrderEntry().SetMessageLine(record ? Posted(record) : "查询可开平数量失败，系统内存不足。", kRed);
       return;
     }
     const std::string text = record ? Posted(record) : "查询可开数量失败，系统内存不足。  ";
@@ -110,26 +108,25 @@ void TradeListsPart::OnMaxVolume(bool error, const void* record) {
     ShowOrderBox(text, "提示", plat::MB_ICONWARNING);
     return;
   }
-  OrderPanelTexts& answers = host_.OrderPanelAnswers();
   if (record) {
+    TradeOrderEntry& entry = host_.OrderEntry();
     CZentrikMaxVolumeField m;
     std::memcpy(&m, record, sizeof m);
     const bool hedge = m.HedgeFlag == '3';
     if (host_.SessionSettings().SimpleUI) {
-      const std::string& choice = answers.simpleOffset;
+      const TradeOrderEntry::ShownChoice& shown = entry.ShownSimple();
+      const std::string& choice = shown.offset;
       const bool sideMatches = (m.OffsetFlag == '0' && choice == "1.开仓") || (m.OffsetFlag == '3' && choice == "2.平今") ||
                                (m.OffsetFlag == '1' && choice == "3.平仓");
-      if (SameCode(answers.simpleContract, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
-          hedge == answers.simpleHedge) {
+      if (SameCode(shown.contract, m.ContractCode, sizeof m.ContractCode) && sideMatches && hedge == shown.hedge) {
         const char* format = m.OffsetFlag == '0' ? "可开: %i" : m.OffsetFlag == '3' ? "可平今: %i" : "可平: %i";
         char text[48];
         std::snprintf(text, sizeof text, format, int(m.MaxVolume));
-        answers.messageLine = text;
-        answers.messageLineColor = kBlue;
+        entry.SetMessageLine(text, kBlue);
       }
-    } else if (SameCode(answers.mainContract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
-               hedge == answers.mainHedge) {
-      answers.openable = std::to_string(m.MaxVolume);
+    } else if (SameCode(entry.ShownMain().contract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
+               hedge == entry.ShownMain().hedge) {
+      entry.SetOpenable(std::to_string(m.MaxVolume));
     }
   }
   host_.ReturnRecord();

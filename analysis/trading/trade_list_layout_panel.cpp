@@ -1,5 +1,7 @@
 // The lists' buttons and menus, the stop dialog of a position, the columns' widths, the averages
 // after a single-position answer, and the scrolling to a contract's positions.
+#include <QApplication>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
 
@@ -35,6 +38,30 @@ void TradeListsPart::WireListActions(TradeListViews& l) {
   a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
   a.ParamsLinkClick = [this] { host_.OpenOptionsLink(); };
   a.HelpLinkClick = [this] { host_.OpenHelpLink(); };
+  // A double click first selects the row under the pointer.
+  l.XPListView1().OnLButtonDblClk = [this](int, int) {
+    OrderRowDoubleClicked(Views().OrderIndexOfRow(Views().XPListView1().ItemIndex(), tables_.orders));
+  };
+  l.XPListView3().OnLButtonDblClk = [this](int, int) { PositionRowDoubleClicked(Views().XPListView3().ItemIndex()); };
+  // A row the trader selects carries its contract into the active order panel; the lists'
+  // own rebuilds move no contract.
+  auto carry = [this](TXPListView& list, bool caption) {
+    list.OnSelectItem = [this, &list, caption](TObject*, TListItem* item, bool selected) {
+      if (!selected || !item || !list.Tree()->hasFocus()) return;
+      host_.OrderEntry().CarryContract(caption ? item->Caption() : item->SubItem(0));
+    };
+  };
+  carry(l.XPListView1(), false);
+  carry(l.XPListView2(), false);
+  carry(l.XPListView3(), true);
+  // A left press in the 止损止盈 column opens the row's stop dialog, once the press is over.
+  static constexpr int kStopColumn = 9;
+  QTreeWidget* positions = l.XPListView3().Tree();
+  QObject::connect(positions, &QTreeWidget::itemPressed, positions, [this, positions](QTreeWidgetItem* item, int column) {
+    if (!item || column != kStopColumn || QApplication::mouseButtons() != Qt::LeftButton) return;
+    const int row = positions->indexOfTopLevelItem(item);
+    QMetaObject::invokeMethod(positions, [this, row] { OpenStopDialogFor({row}); }, Qt::QueuedConnection);
+  });
 }
 
 // 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its

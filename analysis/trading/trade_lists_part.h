@@ -22,16 +22,9 @@ class ConditionStopPart;
 class OrderScriptHost;
 class PendingOrderHost;
 class QueryPagePart;
+class TradeOrderEntry;
 struct TradeSessionSettings;
 struct TradingTables;
-
-// The order panels' fields the answers fill, until the order panels are built.
-struct OrderPanelTexts {
-  std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
-  std::uint32_t messageLineColor = 0xFF0000;
-  std::string simpleContract, simpleOffset = "1.开仓", mainContract;
-  bool simpleHedge = false, mainHedge = false;
-};
 
 // What the lists need of the panel.
 class TradeListsHost {
@@ -62,7 +55,8 @@ class TradeListsHost {
   virtual bool TakeFill(const Trade_Lite& fill) = 0;
   virtual const TradeSessionSettings& SessionSettings() const = 0;
   virtual int TradeSystemNumber() const = 0;
-  virtual OrderPanelTexts& OrderPanelAnswers() = 0;
+  // The funds, openable volumes and refusals the answers bring go onto the order panels.
+  virtual TradeOrderEntry& OrderEntry() = 0;
   virtual OrderScriptHost& Scripts() = 0;
   virtual PendingOrderHost& PendingOrders() = 0;
   virtual ConditionStopPart& Stops() = 0;

@@ -9,6 +9,7 @@
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -51,7 +52,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   }
   const TradeSessionSettings& SessionSettings() const override { return p.settings; }
   int TradeSystemNumber() const override { return p.TradeSystemNumber(); }
-  OrderPanelTexts& OrderPanelAnswers() override { return p.orderPanel; }
+  TradeOrderEntry& OrderEntry() override { return p.OrderEntry(); }
   OrderScriptHost& Scripts() override { return p.Scripts(); }
   PendingOrderHost& PendingOrders() override { return p; }
   ConditionStopPart& Stops() override { return p.Stops(); }
@@ -60,12 +61,14 @@ class TTradePanel::ListsGlue : public TradeListsHost {
     p.BankEvents().page.futuresBalance = std::string(funds);
     p.BankPage().Refresh();
   }
-  OrderListHost& OrderActions() override { return p.OrderListActions(); }
-  QueryGate& SharedQueryGate() override { return p.SharedQueryGate(); }
+  OrderListHost& OrderActions() override { return p.OrderEntry().ListActions(); }
+  QueryGate& SharedQueryGate() override { return p.OrderEntry().Gate(); }
   void LoadIntoOrderPanel(const PreparedOrder& order, bool replacement) override {
-    p.LoadIntoOrderPanel(order, replacement);
+    TradeOrderEntry& entry = p.OrderEntry();
+    entry.LoadAndPoint(order);
+    if (replacement) entry.KeepReplacement(order);
   }
-  void CancelAllOrders() override { p.OnOrderCancelAllClick(); }
+  void CancelAllOrders() override { p.OrderEntry().OnOrderCancelAllClick(); }
   void OpenOptionsLink() override { p.Navigation().OptionLinkClick(); }
   void OpenHelpLink() override { p.Navigation().HelpLinkClick(false); }
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {

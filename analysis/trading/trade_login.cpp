@@ -4,6 +4,7 @@
 #include <random>
 
 #include "analysis/trading/trade_login_page.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_session_flow.h"
@@ -46,8 +47,8 @@ void TTradePanel::BuildLoginPage() {
 }
 
 void TTradePanel::FocusCheck(plat::LPARAM control) {
-  if (plat::HWND(control) == Control(TradeCtl::XPButton39)) {
-    OrderPanelFocusCheck();
+  if (plat::HWND(control) == OrderEntry().Control(TradeCtl::XPButton39)) {
+    OrderEntry().ButtonAreaFocusCheck();
     return;
   }
   if (plat::HWND(control) == login_->PasswordBox()) login_->CheckPasswordFocus();

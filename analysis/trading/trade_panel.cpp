@@ -25,6 +25,7 @@
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_login_page.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_session_flow.h"
 #include "platform/msgbox.h"
@@ -125,9 +126,10 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   };
   login_->SetNoticeLink("免责条款");
   QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
-  QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
+  QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { host_.ReleaseTradeButton(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
-  Wiring();   // the order panels' controls
+  OrderEntry();         // the order panels' controls
+  ListsPart().Views();  // the lists' controls, wired to the order panels
   w.XPButton48->OnClick = [this](TObject*) { ToggleOrderPanel(); };
   QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { Navigation().NodeChosen(row); });
   QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { Navigation().NodeChosen(tab); });
@@ -206,9 +208,7 @@ void TTradePanel::InitTradePanel(int mode) {
   ForgetFundsFigures(true);
   BankEvents().Reset();
   // New orders of both panels start with the account's 保值 choice.
-  OrderPanel& panels = OrderPanels();
-  panels.main.hedge = panels.simple.hedge = settings.Venture == 0;
-  RefreshOrderPanels();
+  OrderEntry().StartWithHedge(settings.Venture == 0);
 }
 
 STKPTR TTradePanel::PositionStock(int i) const {
@@ -233,8 +233,6 @@ void TTradePanel::ShowPanel(bool shown) {
   ShowSplitter();
   LayOutForState(true);
 }
-
-void TTradePanel::OnTradeMinimizeClick() { host_.ReleaseTradeButton(); }
 
 void TTradePanel::OnTradeFloatClick(bool byUser) {
   QWidget* panel = w_->Panel7;
@@ -331,46 +329,6 @@ TradePanelLayout TTradePanel::PanelLayout() const {
   l.positionPercent = positionListShare_;
   l.orderTag = ListsPart().orderTag;
   return l;
-}
-
-plat::HWND TTradePanel::Control(TradeCtl control) const {
-  TradePanelWidgets& w = *w_;
-  switch (control) {
-    case TradeCtl::Panel7: return plat::HandleOf(w.Panel7);
-    case TradeCtl::Panel11: return plat::HandleOf(login_->LoginWidget());
-    case TradeCtl::XPEdit4: return login_->AccountBox();
-    case TradeCtl::XPEdit5: return login_->PasswordBox();
-    case TradeCtl::XPTreeView1: return plat::HandleOf(w.XPTreeView1);
-    case TradeCtl::Panel12: return plat::HandleOf(w.Panel12);
-    case TradeCtl::Panel1012: return plat::HandleOf(w.Panel1012);
-    default: {
-      QWidget* widget = OrderPanelWidget(control);
-      return widget ? plat::HandleOf(widget) : 0;
-    }
-  }
-}
-
-std::string TTradePanel::Text(TradeCtl control) const {
-  // The password box's text never leaves the panel.
-  if (control == TradeCtl::XPEdit4) return login_->Account();
-  if (control == TradeCtl::ComboBox5) return const_cast<TTradePanel*>(this)->OrderPanels().main.orderType == 1 ? "3.市价" : "1.限价";
-  if (control == TradeCtl::ComboBox1005) return const_cast<TTradePanel*>(this)->OrderPanels().simple.orderType == 1 ? "3.市价" : "1.限价";
-  if (control == TradeCtl::ComboBox1002)
-    return kOffsetChoices[std::clamp(const_cast<TTradePanel*>(this)->OrderPanels().simple.offsetChoice, 0, 2)];
-  if (const std::string* text = OrderPanelText(control)) return *text;
-  return {};
-}
-
-void TTradePanel::SetText(TradeCtl control, std::string_view text) {
-  if (control == TradeCtl::XPEdit4) login_->SetAccount(text);
-  if (control == TradeCtl::ComboBox5) OrderPanels().main.orderType = text == "3.市价" ? 1 : 0;
-  if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
-  // The simple panel's buttons send what its open/close choice shows.
-  if (control == TradeCtl::ComboBox1002)
-    for (int i = 0; i < 3; ++i)
-      if (text == kOffsetChoices[i]) OrderPanels().simple.offsetChoice = i;
-  if (std::string* field = OrderPanelText(control)) *field = std::string(text);
-  if (OrderPanelWidget(control)) RefreshOrderPanels();
 }
 
 void TTradePanel::TradeTimerTick() {

@@ -2,8 +2,8 @@
 // message pages of TradeLoginPage) to the first trading tab, the dispatch of every trading event the
 // library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
-// The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
-// through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
+// The panel is the frame's ITradingPanel and TradingCloseOps, and hands out its order entry as the
+// frame's ITradingKeys; the program makes it through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
 // it a message-only window and a small fake. GUI thread only.
 #pragma once
 
@@ -49,6 +49,7 @@ class ConditionStopPart;
 class TradeNavigation;
 class TradeParameters;
 class TradeBankPage;
+class TradeOrderEntry;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -181,7 +182,6 @@ int TradePanelHitTest(int x, int y, int width, int height, bool docked);
 std::array<int, 10> ShuffleKeypad();
 
 class TTradePanel : public ITradingPanel,
-                    public ITradingKeys,
                     public TradingCloseOps,
                     public virtual PendingOrderHost {
  public:
@@ -205,30 +205,10 @@ class TTradePanel : public ITradingPanel,
   void InitTradePanel(int mode) override;
   void ShowPanel(bool shown) override;
   std::string InvestorId() const override;
-
-  // ---- ITradingKeys
-  plat::HWND Control(TradeCtl control) const override;
-  bool KeyboardOp() const override { return settings.KeyboardOp != 0; }
-  bool SimpleUI() const override { return settings.SimpleUI != 0; }
-  bool FloatUIAutoHide() const override { return settings.FloatUIAutoHide != 0; }
-  int StateNumber() const override { return state_; }
-  bool Docked() const override { return docked_; }
-  int CollapseTag() const override { return collapseTag_; }
-  int TreeNodeCount() const override { return 11; }
-  int SelectedTreeNode() const override { return tabIndex_; }
-  void TreeNodeChanging(int node, bool& allowChange) override;
-  void TreeNodeChanged(int node) override;
-  void PressOrderButton(TradeCtl orderButton) override;
-  void OnOrderCancelAllClick() override;
-  void AskOpenableVolume() override;
-  void ComboChange(TradeCtl box) override;
-  void StepMainPrice(int direction) override;
-  void StepSimplePrice(int direction) override;
-  void OnTradeMinimizeClick() override;
-  std::string Text(TradeCtl control) const override;
-  void SetText(TradeCtl control, std::string_view text) override;
-  Range UpDownRange(TradeCtl upDown) const override;
-  void SetUpDownPosition(TradeCtl upDown, int position) override;
+  bool SetTradeContract(const STKPTR& stock) override;
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
+  STKPTR TradeContract() const override;
+  ITradingKeys* Keys() override;
 
   // ---- TradingCloseOps
   std::string EndTrading() override;
@@ -256,9 +236,6 @@ class TTradePanel : public ITradingPanel,
   void LayOutForState(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
   void ToggleOrderPanel();
-  // A click on the main or the simple order panel (or its captions, or the strip's).
-  void MainOrderPanelClicked();
-  void SimpleOrderPanelClicked();
 
   // ---- State
   int State() const { return state_; }
@@ -310,33 +287,16 @@ class TTradePanel : public ITradingPanel,
   int positionListShare_ = 500000;   // the position list's share of the lists area, in millionths
   unsigned queryIntervalMs_ = 10000;
 
-  // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
+  // ---- Order entry: the order panels, the quick-deal strip and their keys (trade_order_entry_panel.cpp)
  public:
-  OrderPanel& OrderPanels();
-  // The main contract box changed or was left (byUser: by the user, not by the program).
-  void MainContractChanged();
-  void MainContractLeft(bool byUser);
-  void SetOneClickOrders(bool checked);   // 一键下单
-  // The parameters dialog switched between the simple and the main order panel.
-  void OrderPanelsSwitched();
-
+  TradeOrderEntry& OrderEntry() const;
  private:
-  class OrderPanelWiring;
-  OrderPanelWiring& Wiring() const;
-  std::string* OrderPanelText(TradeCtl control) const;
-  QWidget* OrderPanelWidget(TradeCtl control) const;
-  void RefreshOrderPanels();
-  void ShowOrderPanelAnswers();
-  // A button of the main panel's button area lost the focus: its colour goes when the focus left.
-  void OrderPanelFocusCheck();
-  mutable std::shared_ptr<OrderPanelWiring> wiring_;
+  class OrderEntryGlue;
+  mutable std::shared_ptr<OrderEntryGlue> orderEntry_;
 
   // ---- Orders, fills, positions and funds
  public:
   int TradeSystemNumber() const;
-  // The order panels' fields the answers fill, until the order panels are built.
-  using OrderPanelTexts = zenterm::OrderPanelTexts;
-  OrderPanelTexts orderPanel;
 
  private:
   TakenFills takenFills_;
@@ -380,9 +340,6 @@ class TTradePanel : public ITradingPanel,
  private:
   class ListsGlue;
   mutable std::shared_ptr<ListsGlue> lists_;
-  // The order panels' side of the lists' cancel, modify and close (trade_order_panel_wiring.cpp).
-  OrderListHost& OrderListActions();
-  void LoadIntoOrderPanel(const PreparedOrder& order, bool replacement);
 
   // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
@@ -401,14 +358,6 @@ class TTradePanel : public ITradingPanel,
   class BankPageGlue;
   mutable std::shared_ptr<BankPageGlue> bankPage_;
 
-  // ---- Order entry from the views (trade_view_entry_panel.cpp)
- public:
-  bool SetTradeContract(const STKPTR& stock) override;
-  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
-  STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
- private:
-  class ViewEntryGlue;
-
   // ---- The login and query sequence (trade_session_flow_panel.cpp)
  public:
   TradeSessionFlow& Session() const;
@@ -420,8 +369,6 @@ class TTradePanel : public ITradingPanel,
  public:
   QueryPagePart& Queries() const;
  private:
-  // The interval the query page shares with the order panels' queries.
-  QueryGate& SharedQueryGate();
   class QueryPageGlue;
   mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };

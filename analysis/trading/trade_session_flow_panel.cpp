@@ -2,6 +2,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -32,7 +33,7 @@ class TTradePanel::SessionGlue final : public TradeSessionHost {
   }
   void RequeryAfterReconnect() override {
     // As the 刷新 button with its interval passed: the answers the line lost are asked again.
-    p.SharedQueryGate().Forget();
+    p.OrderEntry().Gate().Forget();
     p.fundsAfterRefresh_ = true;
     p.ListsPart().RefreshLists(true);
   }

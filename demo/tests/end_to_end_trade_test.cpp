@@ -34,6 +34,7 @@
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_session_flow.h"
@@ -61,7 +62,7 @@ class EndToEndTrade : public EndToEndWithTrade {
     if (!loginPressed_) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
       if (!panel.Widget()->isVisible() || panel.LoginPage().ServerCount() == 0) return kGoing;
-      panel.SetText(TradeCtl::XPEdit4, kInvestor);
+      panel.OrderEntry().SetText(TradeCtl::XPEdit4, kInvestor);
       for (const char* p = kPassword; *p; ++p) {
         panel.LoginPage().PasswordEntered();
         panel.LoginPage().PressKeypadButton(int(panel.LoginPage().KeypadDigits().find(*p)));
@@ -91,7 +92,7 @@ class EndToEndTrade : public EndToEndWithTrade {
 
 // The demo account typed in: the customer number, the password on the soft keypad.
 void TypeLogin(TTradePanel& panel) {
-  panel.SetText(TradeCtl::XPEdit4, kInvestor);
+  panel.OrderEntry().SetText(TradeCtl::XPEdit4, kInvestor);
   for (const char* p = kPassword; *p; ++p) {
     panel.LoginPage().PasswordEntered();
     panel.LoginPage().PressKeypadButton(int(panel.LoginPage().KeypadDigits().find(*p)));
@@ -163,18 +164,18 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
           if (!positionSubscribed) return false;
           positions.SetItemIndex(0);
           positions.OnLButtonDblClk(1, 1);
-          const OrderEntryValues& entry = panel->OrderPanels().Active();
+          const OrderEntryValues& entry = panel->OrderEntry().Panels().Active();
           loadedContract = entry.contract;
           loadedVolume = entry.volume;
           tradeInstrument = frame.tradeInstrument;
           closeLoaded = true;
-          panel->OnOrderCancelAllClick();
+          panel->OrderEntry().OnOrderCancelAllClick();
         }
         for (const std::string& r : trade_->Requests()) cancelSent = cancelSent || r.rfind("6022", 0) == 0;
         const CContractInfo* contract = FindContractInfo(loadedContract);
         if (!cancelSent || !contract) return false;
         // The panel's buy price follows the contract's live ask.
-        buyHint = panel->OrderPanels().simple.buyHint;
+        buyHint = panel->OrderEntry().Panels().simple.buyHint;
         const ContractQuote quote = LiveContractQuote(*contract);
         liveAsk = PanelHintText(quote.ask, quote.decimals);
         return buyHint == liveAsk;
@@ -319,9 +320,9 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       if (walk != kTrading || !autoOrders) return false;
       // The float button floats the panel over the frame and docks it again.
       panel->OnTradeFloatClick(true);
-      floated = !panel->Docked() && panel->Widget()->isVisible();
+      floated = !panel->OrderEntry().Docked() && panel->Widget()->isVisible();
       panel->OnTradeFloatClick(true);
-      dockedAgain = panel->Docked();
+      dockedAgain = panel->OrderEntry().Docked();
       // The demo book's long position.
       for (int i = 0; i < panel->SessionTables().positions.GetCount() && code.empty(); ++i) {
         const InvestorPosition_Lite& p = panel->SessionTables().positions.GetAt(i);
@@ -391,7 +392,7 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
     }
     if (step == Step::Open) {
       if (panel->State() != kStateTrading || panel->SessionTables().banks.GetCount() == 0) return false;
-      panel->TreeNodeChanged(9);   // ￥ 银期转帐
+      panel->OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
       step = Step::Transfer;
       return false;
     }
@@ -447,11 +448,11 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
       }
       if (ask <= 0) return false;
       panel->Parameters().Options().SimpleUI = 0;
-      panel->OrderPanels().simpleUI = false;
-      ITradingKeys& keys = *panel;
+      panel->OrderEntry().Panels().simpleUI = false;
+      ITradingKeys& keys = panel->OrderEntry();
       keys.SetText(TradeCtl::ComboBox1, code);
-      panel->MainContractChanged();
-      panel->MainContractLeft(true);
+      panel->OrderEntry().MainContractChanged();
+      panel->OrderEntry().MainContractLeft(true);
       keys.SetText(TradeCtl::XPEdit1, "1");
       keys.SetText(TradeCtl::XPEdit2, PanelPriceText(ask, decimals));
       // The order's confirmation is answered yes; every other box keeps the run's answers.
@@ -494,10 +495,10 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
     return lots;
   };
   const auto send = [&](TTradePanel& panel, TradeCtl button, double price) {
-    ITradingKeys& keys = panel;
+    ITradingKeys& keys = panel.OrderEntry();
     keys.SetText(TradeCtl::ComboBox1, code);
-    panel.MainContractChanged();
-    panel.MainContractLeft(true);
+    panel.OrderEntry().MainContractChanged();
+    panel.OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, "1");
     keys.SetText(TradeCtl::XPEdit2, PanelPriceText(price, decimals));
     keys.PressOrderButton(button);
@@ -527,7 +528,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       if (ask <= 0) return false;
       before = longLots(*panel);
       panel->Parameters().Options().SimpleUI = 0;
-      panel->OrderPanels().simpleUI = false;
+      panel->OrderEntry().Panels().simpleUI = false;
       // Every order's confirmation is answered yes, as is the exit.
       plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
         if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;

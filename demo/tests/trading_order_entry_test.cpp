@@ -23,6 +23,7 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -42,7 +43,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
-        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+        panel->OrderEntry().SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
           panel->LoginPage().PasswordEntered();
           panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
@@ -70,7 +71,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
         }
         if (code_.empty()) return false;
         panel->Parameters().Options().SimpleUI = 0;
-        panel->OrderPanels().simpleUI = false;
+        panel->OrderEntry().Panels().simpleUI = false;
         // Every box is kept; an order's question is answered yes.
         plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) -> int {
           if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
@@ -85,17 +86,17 @@ class TradingOrderEntry : public EndToEndWithTrade {
 
   // The main panel's fields as typed.
   void Fill(TTradePanel& panel, const std::string& volume, const std::string& price) {
-    ITradingKeys& keys = panel;
+    ITradingKeys& keys = panel.OrderEntry();
     keys.SetText(TradeCtl::ComboBox1, code_);
-    panel.MainContractChanged();
-    panel.MainContractLeft(true);
+    panel.OrderEntry().MainContractChanged();
+    panel.OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, volume);
     keys.SetText(TradeCtl::XPEdit2, price);
   }
   // Then the buy button.
   void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
     Fill(panel, volume, price);
-    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
+    panel.OrderEntry().PressOrderButton(TradeCtl::XPButton32);
   }
 
   std::vector<std::string> Orders() const {
@@ -128,7 +129,7 @@ TEST_F(TradingOrderEntry, OutOfRangeVolumeAndPriceAreRefusedNotClampedOrSent) {
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (next == std::size(cases)) return true;
     const Case& c = cases[next++];
-    panel.OrderPanels().express = c.oneClick;
+    panel.OrderEntry().Panels().express = c.oneClick;
     boxes_.clear();
     Buy(panel, c.volume, *c.price ? c.price : PanelPriceText(ask_, decimals_));
     refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
@@ -184,7 +185,7 @@ TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
     contract = box->currentText().toStdString();
     caret = box->lineEdit()->cursorPosition();
     // Leaving the box loads the contract; the price field then shows "当前价".
-    panel.MainContractLeft(true);
+    panel.OrderEntry().MainContractLeft(true);
     plat::testing::PumpFor(20);
     ClickInto(*priceField);
     priceField->setCursorPosition(int(priceField->text().size()));
@@ -218,7 +219,7 @@ TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
   int turn = 0;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (turn == 2) return true;
-    panel.OrderPanels().express = turn++ == 1;
+    panel.OrderEntry().Panels().express = turn++ == 1;
     Fill(panel, "3", PanelPriceText(ask_, decimals_));
     auto* lotsEdit = panel.Widget()->findChild<QWidget*>("XPEdit1");
     QLineEdit* lots = lotsEdit ? lotsEdit->findChild<QLineEdit*>() : nullptr;
@@ -231,7 +232,7 @@ TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
     }
     left.push_back(lots->text().toStdString());
     boxes_.clear();
-    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
+    panel.OrderEntry().PressOrderButton(TradeCtl::XPButton32);
     plat::testing::PumpFor(50);
     refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
     return false;
@@ -253,7 +254,7 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!opened) {
       if (panel.SessionTables().banks.GetCount() == 0) return false;
-      panel.TreeNodeChanged(9);   // ￥ 银期转帐
+      panel.OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
       opened = true;
       return false;
     }
@@ -279,7 +280,7 @@ TEST_F(TradingOrderEntry, CancelNoteGoesOutInGbk) {
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!pressed) {
       if (panel.ListsPart().Views().XPListView1().ItemCount() == 0) return false;
-      panel.OnOrderCancelAllClick();
+      panel.OrderEntry().OnOrderCancelAllClick();
       pressed = true;
       return false;
     }

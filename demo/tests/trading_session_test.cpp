@@ -54,6 +54,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -232,7 +233,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         condition = panel.Stops().ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
-        buyHint = panel.OrderPanels().simple.buyHint;
+        buyHint = panel.OrderEntry().Panels().simple.buyHint;
         buyTip = buy->toolTip().toStdString();
         const CContractInfo* c = FindContractInfo(codeB);
         const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
@@ -319,7 +320,7 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
         if (before.find("资金: ") == std::string::npos || panel.SessionTables().banks.GetCount() == 0) return false;
-        panel.TreeNodeChanged(9);   // ￥ 银期转帐
+        panel.OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
         step = Step::Open;
         return false;
       case Step::Open:
@@ -404,7 +405,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
     const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
     switch (step) {
       case Step::Open:
-        panel.TreeNodeChanged(5);   // F6 查询
+        panel.OrderEntry().TreeNodeChanged(5);   // F6 查询
         if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
         page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
         query(*page.XPRadioButton6, "");
@@ -457,7 +458,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
   QWidget* button = nullptr;
   QImage before;
   const auto hintOf = [&](TTradePanel& panel) {
-    const OrderEntryValues& e = panel.OrderPanels().simple;
+    const OrderEntryValues& e = panel.OrderEntry().Panels().simple;
     return button && button->objectName() == "XPButton1032" ? e.buyHint : e.sellHint;
   };
   const auto askForTip = [&] {
@@ -482,7 +483,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         const CZentrikOrderField& order = panel.SessionTables().orders.GetData()[panel.ListsPart().Views().OrderIndexOfRow(row, panel.SessionTables().orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
-        panel.TreeNodeChanged(1);   // F2 当日委托
+        panel.OrderEntry().TreeNodeChanged(1);   // F2 当日委托
         QPushButton* modify = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
@@ -494,7 +495,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         return false;
       }
       case Step::Loaded: {
-        panel.TreeNodeChanged(0);   // back to the order panel, the pointer on the button
+        panel.OrderEntry().TreeNodeChanged(0);   // back to the order panel, the pointer on the button
         plat::testing::PumpFor(30);
         loadedHint = hintOf(panel);
         if (loadedHint.empty()) return false;
@@ -581,7 +582,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     }
     panel.LayOutForState(false);
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
-    panel.TreeNodeChanged(4);
+    panel.OrderEntry().TreeNodeChanged(4);
     plat::testing::PumpFor(30);
     TConditionEditor& editor = *panel.Stops().ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
@@ -619,7 +620,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
       }
       return int(plat::mrCancel);
     });
-    panel.TreeNodeChanged(3);   // F4 持仓
+    panel.OrderEntry().TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
     panel.ListsPart().Views().XPListView3().SetItemIndex(0);
     panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
@@ -637,7 +638,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     nodeAfter = tree->currentRow();
     for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
     plat::SetModalFormResponder(std::move(previous));
-    panel.TreeNodeChanged(9);   // ￥ 银期转帐
+    panel.OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
     step = Step::Bank;
     return false;
   });
@@ -679,7 +680,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
     switch (step) {
       case Step::Close: {
         if (panel.SessionTables().positions.GetCount() == 0) return false;
-        panel.TreeNodeChanged(3);   // F4 持仓
+        panel.OrderEntry().TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
         panel.ListsPart().Views().XPListView3().SetItemIndex(0);
         panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
@@ -740,8 +741,8 @@ TEST_F(TradingSession, AnOverlongPasswordIsRefusedBeforeAnythingReachesTheBackEn
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     if (labels.size() == std::size(cases)) return true;
-    panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
-    panel->SetText(TradeCtl::XPEdit5, "");
+    panel->OrderEntry().SetText(TradeCtl::XPEdit4, kDemoInvestor);
+    panel->OrderEntry().SetText(TradeCtl::XPEdit5, "");
     for (int i = 0; i < cases[labels.size()].digits; ++i) {
       panel->LoginPage().PasswordEntered();
       panel->LoginPage().PressKeypadButton(i % 10);

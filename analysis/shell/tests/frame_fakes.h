@@ -360,6 +360,7 @@ struct FakeTrading : ITradingPanel {
     return SetTradeContract(stock);
   }
   STKPTR TradeContract() const override { return contract; }
+  ITradingKeys* Keys() override { return nullptr; }
   CallLog& log;
   STKPTR contract{255, 255, STKPTR::kNone};
   bool simple = false;

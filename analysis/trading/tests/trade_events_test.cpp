@@ -17,6 +17,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
@@ -254,17 +255,16 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
   std::strcpy(block, report.c_str());
   const double funds[2] = {5230.5, 7000};
   std::memcpy(block + report.size() + 1, funds, sizeof funds);
-  panel->orderPanel.messageLine = "可开: 12";
+  panel->OrderEntry().SetMessageLine("可开: 12");
   Event(10, library.Block(block, sizeof block));
-  EXPECT_EQ(panel->orderPanel.messageLine, "可开: 12  资金: 5230.50");
+  EXPECT_EQ(panel->OrderEntry().MessageLine(), "可开: 12  资金: 5230.50");
   EXPECT_EQ(panel->Queries().reportText, "可用资金 5230.50");
   EXPECT_FALSE(plat::FileExists(report));
   EXPECT_EQ(panel->BankEvents().page.futuresBalance, "7000.00");
   EXPECT_EQ(panel->Queries().hint, "日期格式为YYYYMMDD，如20070801。");
 
   // A volume answer counts only while the panel still shows its contract and side.
-  panel->orderPanel.simpleContract = "ta1601";
-  panel->orderPanel.simpleOffset = "3.平仓";
+  panel->OrderEntry().SetShownSimple({"ta1601", "3.平仓", false});
   struct {
     char offset;
     const char* label;
@@ -277,10 +277,30 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
     const std::int32_t volume = 7;
     std::memcpy(m + 12, &volume, 4);
     Event(15, library.Block(m, sizeof m));
-    EXPECT_EQ(panel->orderPanel.messageLine, a.label) << a.offset;
+    EXPECT_EQ(panel->OrderEntry().MessageLine(), a.label) << a.offset;
   }
   EXPECT_EQ(library.calls, (std::vector<std::string>{"account 20261218 1", "account 20261218 1"}));
   EXPECT_TRUE(library.outstanding.empty());
+}
+
+// The simple panel's line shows a refused volume query in red and the next answer in blue.
+TEST_F(TradeEventsTest, ARefusedVolumeQueryShowsRedOnTheSimplePanel) {
+  auto* line = panel->Widget()->findChild<QLabel*>("Label1005");
+  ASSERT_NE(line, nullptr);
+  Event(15, library.Text("可开平数量查询被拒绝"), 4);
+  EXPECT_EQ(line->text().toStdString(), "可开平数量查询被拒绝");
+  EXPECT_EQ(line->styleSheet().toStdString(), "color: #FF0000");
+
+  panel->OrderEntry().SetShownSimple({"ta1601", "1.开仓", false});
+  unsigned char m[16] = {};
+  std::memcpy(m, "TA1601", 6);
+  m[9] = '0';
+  m[10] = '1';
+  const std::int32_t volume = 7;
+  std::memcpy(m + 12, &volume, 4);
+  Event(15, library.Block(m, sizeof m));
+  EXPECT_EQ(line->text().toStdString(), "可开: 7");
+  EXPECT_EQ(line->styleSheet().toStdString(), "color: #0000FF");
 }
 
 TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {

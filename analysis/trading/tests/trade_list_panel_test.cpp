@@ -14,6 +14,7 @@
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "platform/menu.h"
@@ -103,7 +104,7 @@ class ShownListPanelTest : public ListPanelTest {
   void SetUp() override {
     ListPanelTest::SetUp();
     panel->Parameters().Options().SimpleUI = 0;
-    panel->OrderPanels().simpleUI = false;
+    panel->OrderEntry().Panels().simpleUI = false;
     panel->Widget()->resize(1600, 400);
     panel->Widget()->show();
     panel->Widget()->activateWindow();
@@ -163,7 +164,7 @@ TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
     ASSERT_TRUE(c.list.Tree()->isVisible()) << c.state;
     PressCell(c.list.Tree(), c.row, 1);
     EXPECT_EQ(ContractBox()->currentText().toStdString(), c.code) << c.state;
-    EXPECT_EQ(panel->OrderPanels().contract, FindContractInfo(c.code)->stock) << c.state;
+    EXPECT_EQ(panel->OrderEntry().Panels().contract, FindContractInfo(c.code)->stock) << c.state;
   }
   EXPECT_TRUE(shown.empty());
 }

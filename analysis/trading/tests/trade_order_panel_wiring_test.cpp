@@ -18,6 +18,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -80,10 +81,10 @@ class PanelWiringTest : public testing::OrderFixture {
 };
 
 TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->MainContractChanged();
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractChanged();
+  panel->OrderEntry().MainContractLeft(true);
   EXPECT_EQ(host.instrument, FindContractInfo("CF1601")->stock);
   EXPECT_EQ(host.shown, 1) << "SyncContract shows it in the active pane";
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -101,7 +102,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "32767");
 
   keys.SetText(TradeCtl::ComboBox1, "nothing");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   EXPECT_EQ(host.instrument.market, 255);
   EXPECT_EQ(boxes.back().text, "指定的合约不存在或不可交易。  ");
 }
@@ -114,7 +115,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
 
   panel->ListsPart().ModifyOrders({working});
   EXPECT_EQ(backEnd.cancels.size(), 2u);
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "3");
   keys.SetText(TradeCtl::XPEdit2, "12000");
@@ -155,7 +156,7 @@ TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
   list.SetItemIndex(0);
   ASSERT_TRUE(list.OnLButtonDblClk);
   list.OnLButtonDblClk(5, 5);
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
   EXPECT_EQ(panel->ListsPart().Views().SelectedPositions(), (std::vector<int>{0}));
@@ -172,7 +173,7 @@ TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
 }
 
 TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   const STKPTR cf = FindContractInfo("CF1601")->stock;
   EXPECT_TRUE(panel->SetTradeContract(cf));
   EXPECT_TRUE(panel->TradeContract() == cf);
@@ -186,7 +187,7 @@ TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
 }
 
 TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
   struct Case {
     int simpleUI, toOpen, toNow, resetUI, state;
@@ -209,7 +210,7 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
     panel->SetState(c.state);
     const bool simple = c.simpleUI != 0;
     keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
-    panel->MainContractLeft(true);
+    panel->OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::ComboBox1002, c.offset);
     keys.ComboChange(TradeCtl::ComboBox1002);
     keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
@@ -228,9 +229,9 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
 
 TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox) {
   panel->Parameters().Options().SimpleUI = 1;
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   auto type = [&](const char* name, const char* text) {
     emit panel->Widget()->findChild<TXPEdit*>(name)->Editor()->textEdited(QString::fromUtf8(text));
   };
@@ -239,7 +240,7 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "7");
   type("XPEdit1002", "3502");
   EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), "3502");
-  const std::string& hint = panel->OrderPanels().simple.buyHint;
+  const std::string& hint = panel->OrderEntry().Panels().simple.buyHint;
   EXPECT_EQ(hint.rfind("^3502", 0), 0u) << hint;
   EXPECT_EQ(buy->toolTip().toStdString(), "") << "a \"^\" hint is the caption's, never a tooltip";
   type("XPEdit1002", "abc");
@@ -254,11 +255,11 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
   panel->Parameters().Options().SimpleUI = 1;
   panel->SetQueryInterval(10000);
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
   auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   // The line's text in pure red or pure blue, as painted.
   auto inked = [&](QColor colour) {
     const QImage img = info->grab().toImage();
@@ -293,13 +294,13 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
 }
 
 TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
   keys.SetText(TradeCtl::XPEdit2, "x");
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "") << "no contract: empty";
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit2, "0");
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -368,14 +369,14 @@ TEST_F(ButtonAreaTest, TakesTheFocusColourWhileTheFocusIsInside) {
 }
 
 TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   struct Case {
     const char* button;
     int direction;   // as the library takes it: 1 buy, 0 sell
   };
   for (const Case& c : {Case{"XPButton33", 0}, Case{"XPButton32", 1}}) {   // 卖开仓, 买开仓
     keys.SetText(TradeCtl::ComboBox1, "CF1601");
-    panel->MainContractLeft(true);
+    panel->OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit2, "12000");
     backEnd.sent.clear();
     Button(c.button)->Perform(plat::BM_CLICK, 0, 0);
@@ -417,13 +418,13 @@ TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
     EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
     const int shownRight = collapse->geometry().right();
     collapse->Perform(plat::BM_CLICK, 0, 0);
-    EXPECT_EQ(panel->CollapseTag(), 1);
+    EXPECT_EQ(panel->OrderEntry().CollapseTag(), 1);
     EXPECT_FALSE(order->isVisible()) << c.state;
     EXPECT_TRUE(c.list->hasFocus()) << c.state;
     EXPECT_EQ(collapse->geometry().right(), shownRight) << "the button stays at the right edge";
     EXPECT_FALSE(ChevronPointsLeft(*collapse)) << c.state;
     collapse->Perform(plat::BM_CLICK, 0, 0);
-    EXPECT_EQ(panel->CollapseTag(), 0);
+    EXPECT_EQ(panel->OrderEntry().CollapseTag(), 0);
     EXPECT_TRUE(order->isVisible()) << c.state;
     EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
   }
@@ -443,9 +444,9 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
     auto* price = panel->Widget()->findChild<TXPEdit*>(c.price);
     auto* contract = panel->Widget()->findChild<QComboBox*>(c.contract);
     ASSERT_TRUE(order && price && contract && order->isVisible()) << c.panelName;
-    ITradingKeys& keys = *panel;
+    ITradingKeys& keys = panel->OrderEntry();
     keys.SetText(c.simpleUI ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "CF1601");
-    panel->MainContractLeft(true);
+    panel->OrderEntry().MainContractLeft(true);
     keys.SetText(c.simpleUI ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "abc");
     boxes.clear();
     Button(c.buy)->Perform(plat::BM_CLICK, 0, 0);
@@ -500,7 +501,7 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
   TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   for (int keyboardOp : {1, 0}) {
     panel->Parameters().Options().KeyboardOp = keyboardOp;
-    panel->OrderPanels().keyboardOp = keyboardOp != 0;
+    panel->OrderEntry().Panels().keyboardOp = keyboardOp != 0;
     panel->LayOutForState(false);
     box->lineEdit()->clear();
     box->setFocus(Qt::MouseFocusReason);

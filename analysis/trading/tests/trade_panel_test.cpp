@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
@@ -285,7 +286,7 @@ class TradePanelTest : public testing::DataRootFixture {
     for (int i = 0; i < 40; ++i) plat::ProcessMessages();
   }
   void TypeLogin(const char* account, const char* password) {
-    panel->SetText(TradeCtl::XPEdit4, account);
+    panel->OrderEntry().SetText(TradeCtl::XPEdit4, account);
     for (const char* p = password; *p; ++p) PressDigit(*p - '0');
   }
   void PressDigit(int digit) {
@@ -446,7 +447,7 @@ TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
 // ---- The login button
 
 TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
-  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, "8001");
   panel->LoginPage().PressLogin();
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。请填写用户号及交易密码。");
   EXPECT_FALSE(Called("TradeInitialize"));
@@ -462,7 +463,7 @@ TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
 
 TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePassword) {
   panel->LoginPage().SetSaveAccount(false);
-  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, "8001");
   for (int i = 0; i < 47; ++i) PressDigit(i % 10);
   lib.initializeResult = 0x7FFFFFFC;
   panel->LoginPage().PressLogin();
@@ -474,20 +475,20 @@ TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePasswor
   if (const auto bytes = plat::ReadFileBytes(user)) EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
   // The next reset shows an empty account.
   panel->InitTradePanel(0);
-  EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), "");
+  EXPECT_EQ(panel->OrderEntry().Text(TradeCtl::XPEdit4), "");
 }
 
 // A field longer than the login carries is refused with a word, never cut into another account
 // or password.
 TEST_F(TradePanelTest, LoginRefusesAnOverlongAccountOrPasswordWithoutCallingTheLibrary) {
-  panel->SetText(TradeCtl::XPEdit4, std::string(16, '8'));
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, std::string(16, '8'));
   for (int i = 0; i < 6; ++i) PressDigit(i);
   panel->LoginPage().PressLogin();
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。客户号过长，请重新填写。");
   EXPECT_FALSE(Called("TradeInitialize"));
-  EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), std::string(16, '8')) << "the field keeps what was pasted";
+  EXPECT_EQ(panel->OrderEntry().Text(TradeCtl::XPEdit4), std::string(16, '8')) << "the field keeps what was pasted";
 
-  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, "8001");
   for (int i = 0; i < 48; ++i) PressDigit(i % 10);
   panel->LoginPage().PressLogin();
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。交易密码过长，请重新填写。");
@@ -509,7 +510,7 @@ TEST_F(TradePanelTest, OnlyASuccessfulLoginReplacesTheRememberedAccount) {
   EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "7777") << "a refused try keeps the account that worked";
 
   lib.initializeResult = 0;
-  panel->SetText(TradeCtl::XPEdit5, "");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit5, "");
   WalkToTrading();
   EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "8001");
   EXPECT_EQ(plat::IniGetString(user, "QX", "SaveAccount", ""), "1");
@@ -829,7 +830,7 @@ TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) 
 TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
   panel->LoginPage().PasswordEntered();
   EXPECT_TRUE(panel->LoginPage().KeypadShown());
-  panel->FocusCheck(plat::LPARAM(panel->Control(TradeCtl::XPEdit5)));
+  panel->FocusCheck(plat::LPARAM(panel->OrderEntry().Control(TradeCtl::XPEdit5)));
   EXPECT_FALSE(panel->LoginPage().KeypadShown());
 }
 
@@ -944,7 +945,7 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
     return plat::mrOk;
   });
   bool allow = true;
-  panel->TreeNodeChanging(7, allow);   // 参数设置
+  panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_FALSE(panel->Scripts().ScriptSettings().autopending3);
 }
@@ -956,7 +957,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   panel->Parameters().Options().QuickDeal = 1;
   panel->OnTradeFloatClick(true);
   panel->Navigation().SwitchTo(5);   // F6 查询
-  panel->OrderPanels();       // as the next quote does
+  panel->OrderEntry().Panels();       // as the next quote does
   auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(bar, nullptr);
   ASSERT_FALSE(bar->isHidden());
@@ -967,7 +968,7 @@ TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
     return plat::mrOk;
   });
   bool allow = true;
-  panel->TreeNodeChanging(7, allow);   // 参数设置
+  panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_TRUE(bar->isHidden());
 }
@@ -993,7 +994,7 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     panel->Parameters().Options().SimpleUI = c.simpleBefore;
     panel->Parameters().Options().KeyboardOp = c.keysBefore;
     panel->Parameters().Options().ExpressOrder = c.oneClick ? 1 : 0;
-    panel->OrderPanels().express = c.oneClick;
+    panel->OrderEntry().Panels().express = c.oneClick;
     const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
       auto& dialog = static_cast<TOptionDlg&>(form);
       dialog.XPCheckBox14->SetChecked(c.simpleAfter != 0);
@@ -1003,7 +1004,7 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
     });
     const std::size_t before = boxes.count();
     bool allow = true;
-    panel->TreeNodeChanging(7, allow);   // 参数设置
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
     ASSERT_EQ(panel->SessionOptions().KeyboardOp, c.keysAfter);
     std::vector<std::string> said;
@@ -1038,16 +1039,16 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
       return result;
     });
     bool allow = true;
-    panel->TreeNodeChanging(7, allow);   // 参数设置
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   panel->Parameters().Options().SimpleUI = 0;
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit1, "7");
   // The simple panel as it was left before.
-  OrderPanel& orders = panel->OrderPanels();
+  OrderPanel& orders = panel->OrderEntry().Panels();
   orders.simple.offsetChoice = 1;
   orders.simple.orderType = 1;
   keys.SetText(TradeCtl::XPEdit1001, "9");
@@ -1113,7 +1114,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
       return int{plat::mrCancel};
     });
     bool allow = true;
-    panel->TreeNodeChanging(7, allow);   // 参数设置
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
   // Types a width into the 宽度 cell of a row of the 持仓 tab, pressed with the mouse.

@@ -6,6 +6,7 @@
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -118,10 +119,10 @@ class QuickDealPanelTest : public testing::OrderFixture {
 };
 
 TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->MainContractChanged();
-  panel->MainContractLeft(false);
+  panel->OrderEntry().MainContractChanged();
+  panel->OrderEntry().MainContractLeft(false);
   for (TradeCtl c : {TradeCtl::PanelQuickDeal, TradeCtl::XPComboBox8, TradeCtl::XPEdit12, TradeCtl::XPUpDown1,
                      TradeCtl::XPPriceEdit2, TradeCtl::XPButton42, TradeCtl::XPButton47})
     EXPECT_NE(keys.Control(c), plat::HWND(0)) << int(c);
@@ -134,7 +135,7 @@ TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
   for (auto [floatUI, quick, shown] : {std::tuple{0, 1, false}, std::tuple{1, 0, false}, std::tuple{1, 1, true}}) {
     panel->Parameters().Options().FloatUI = floatUI;
     panel->Parameters().Options().QuickDeal = quick;
-    panel->OrderPanels();
+    panel->OrderEntry().Panels();
     EXPECT_EQ(!strip->isHidden(), shown) << floatUI << quick;
   }
 }
