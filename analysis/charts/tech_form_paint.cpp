@@ -261,7 +261,7 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
   const int w = chart.right - chart.left;
   const int h = chart.bottom - chart.top;
   if (w <= 0 || h <= 0 || !view.BackBuffer.Dc()) return;
-  EDibBitmap picture;
+  EDibBitmap& picture = view.Composed;
   if (!picture.Resize(target, view.BackBuffer.Width(), view.BackBuffer.Height())) return;
   plat::HDC dc = picture.Dc();
   plat::BitBlt(dc, chart.left, chart.top, w, h, view.BackBuffer.Dc(), chart.left, chart.top, plat::SRCCOPY);
