@@ -264,6 +264,8 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
   EDibBitmap& picture = view.Composed;
   if (!picture.Resize(target, view.BackBuffer.Width(), view.BackBuffer.Height())) return;
   plat::HDC dc = picture.Dc();
+  // The picture's DC is kept: each composition starts from the state the first one had.
+  const plat::DcSaver state(dc);
   plat::BitBlt(dc, chart.left, chart.top, w, h, view.BackBuffer.Dc(), chart.left, chart.top, plat::SRCCOPY);
   const KLineColumns cols = ColumnsOf(view);
   if (view.Panes().selected > 0 && view.Panes().selected < view.PaneCount()) {
