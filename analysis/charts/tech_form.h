@@ -265,6 +265,7 @@ class TTechForm : public TechFormBase,
   std::int32_t FirstVisibleOverride = -1;
   std::uint8_t SpiralCalendarShown = 0;
   EDibBitmap BackBuffer;
+  EDibBitmap Composed;   // the window's picture, kept for the next paint
   std::uint32_t LoadProgress = 100;
 
   // The menu check marks that are the view's state for these switches.

@@ -261,9 +261,11 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
   const int w = chart.right - chart.left;
   const int h = chart.bottom - chart.top;
   if (w <= 0 || h <= 0 || !view.BackBuffer.Dc()) return;
-  EDibBitmap picture;
+  EDibBitmap& picture = view.Composed;
   if (!picture.Resize(target, view.BackBuffer.Width(), view.BackBuffer.Height())) return;
   plat::HDC dc = picture.Dc();
+  // The picture's DC is kept: each composition starts from the state the first one had.
+  const plat::DcSaver state(dc);
   plat::BitBlt(dc, chart.left, chart.top, w, h, view.BackBuffer.Dc(), chart.left, chart.top, plat::SRCCOPY);
   const KLineColumns cols = ColumnsOf(view);
   if (view.Panes().selected > 0 && view.Panes().selected < view.PaneCount()) {

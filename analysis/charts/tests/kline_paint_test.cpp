@@ -230,6 +230,23 @@ TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
 }
 
+TEST_F(KLinePaint, EachPresentShowsOnlyTheMarksOfThatMoment) {
+  TTechForm& view = builder.Make(80, 800, 400);
+  const KLineColumns cols = ColumnsOf(view);
+  const int y = view.Panes().rects[0].top + 100;
+  auto presentAt = [&](int x) {
+    view.Pointer().crossHairOn = 1;
+    view.Pointer().crossHair = view.Pointer().mouse = {x, y};
+    view.PresentChart(true);
+    return view.BackingImage().copy();
+  };
+  const QImage there = presentAt(cols.PlotLeft() + 200);
+  const QImage elsewhere = presentAt(cols.PlotLeft() + 30);
+  ASSERT_GT(plat::testing::DifferingPixels(there, elsewhere), 0) << "the cross-hair shows where it is";
+  // Back at the first place: nothing of the presents between stays in the picture.
+  EXPECT_EQ(plat::testing::DifferingPixels(there, presentAt(cols.PlotLeft() + 200)), 0);
+}
+
 TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
   TTechForm& view = builder.Make(80, 800, 400);
   const STKPTR own = view.attributes.stock.Get();
