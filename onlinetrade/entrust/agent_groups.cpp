@@ -74,10 +74,10 @@ void AgentGroups::RequestAgentInfo() {
 
 void AgentGroups::SelectGroup(int row) {
   c_.model.groupRows.ItemIndex = row;
-  ShowGroupClients();
+  ShowGroupMembers();
 }
 
-void AgentGroups::ShowGroupClients() {
+void AgentGroups::ShowGroupMembers() {
   SessionModel& m = c_.model;
   ListRows& groups = m.groupRows;
   m.groupClientRows.clear();

@@ -235,7 +235,7 @@ void AgentTicket::btnCombineClientCheckSkipClick() {
   box.Items.erase(box.Items.begin() + at);
   DropClient(item);
   box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
-  groups_.ShowGroupClients();
+  groups_.ShowGroupMembers();
   if (!box.Items.empty()) {
     CboCombineEntrustCheckClientIdChange();
     btnCombineClientCheckClick();
@@ -324,7 +324,7 @@ void AgentTicket::CheckAgentAmount(bool& ok) {
   ok = false;
 }
 
-void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
+void AgentTicket::CheckAgentOrderPrice(bool& ok) {
   std::string& price = a_.ticket.price.Text;
   const std::string up = TrimText(a_.ticket.upLimit.Text), down = TrimText(a_.ticket.downLimit.Text);
   const ControlState& side = a_.ticket.side;
@@ -385,10 +385,10 @@ void AgentTicket::ComboBoxCombineEntrustHdChange() {
   // Only the opening minimum is known from the contract check; closing takes any whole hand.
   a_.ticket.unit.Text =
       SelectedWord(a_.ticket.openClose) == "1" ? a_.ticket.minOpenHands.Text : std::string();
-  CheckCombineEntrustPrice();
+  CheckAgentOrderPrice();
 }
 
-void AgentTicket::EdtCombineEntrustPriceChange() {
+void AgentTicket::AgentOrderPriceChanged() {
   c_.model.MarkChanged(kAgentTicketKey, "EdtCombineEntrustPrice");
   c_.model.maxAmountDetailVisible = false;
 }
@@ -517,7 +517,7 @@ void AgentTicket::BrnCombineEntrustCancelClick() {
 
 // --- the agent order list ------------------------------------------------------------------
 
-void AgentTicket::QueryCombineEntrust() {
+void AgentTicket::QueryAgentOrders() {
   const std::string today = std::to_string(TradingDay(c_.op, c_.host.Today()));
   c_.model.agentOrderRows.Tag = 0;
   AskFromTicket();
@@ -577,7 +577,7 @@ void AgentTicket::CancelSelected(const std::vector<int>& selected) {
     if (!CancelRow(row)) break;
   }
   c_.op.ReadyToSend = true;
-  QueryCombineEntrust();
+  QueryAgentOrders();
 }
 
 void AgentTicket::CancelAll() {
@@ -590,7 +590,7 @@ void AgentTicket::CancelAll() {
     if (!CancelRow(row)) break;
   }
   c_.op.ReadyToSend = true;
-  QueryCombineEntrust();
+  QueryAgentOrders();
 }
 
 bool AgentTicket::mnuCombineEntrustDetailClick() {

@@ -227,7 +227,7 @@ bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
   };
   if (!row || number(Columns.TotalEnableAmount) < amount) {
     c_.host.CenteredMessageBox("可用持仓不足！", BoxType::Warning, kButtonsOk);
-    c_.state.BtnNormalEntrustEnabled = true;
+    c_.state.CanPlaceNormalOrder = true;
     return false;
   }
   std::vector<Order> closes;
@@ -261,7 +261,7 @@ bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
 }
 
 void NormalTicket::BtnNormalEntrustClick(bool clicked) {
-  if (clicked && !c_.state.BtnNormalEntrustEnabled) return;
+  if (clicked && !c_.state.CanPlaceNormalOrder) return;
   const std::string openClose = FirstWord(SelectedItem(ticket::OpenClose));
   if (c_.op.BillConfirmFlag == "1" && openClose == "1") {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
@@ -304,7 +304,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
                                                           kButtonsYesNo) != kAnswerYes)
     return;
 
-  c_.state.BtnNormalEntrustEnabled = false;
+  c_.state.CanPlaceNormalOrder = false;
   m_.ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
   Waiting w;
   w.code = m_.ticket.normal.code.Text;
@@ -320,7 +320,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   if (openClose == "1" || openClose == "2" || openClose == "4") {
     Order o{openClose, w.amount, GetField(SelectedItem(ticket::OpenClose), 1, ' '), false};
     if (!SendOrder(w, o)) {
-      c_.state.BtnNormalEntrustEnabled = true;
+      c_.state.CanPlaceNormalOrder = true;
       return;
     }
   } else if (openClose == "5" || openClose == "6") {
@@ -360,7 +360,7 @@ void NormalTicket::OrderAnswered(TFunctionNumber fn) {
   Waiting w = std::move(waiting_);
   waiting_ = {};
   if (!SendOrder(w, Order{"1", w.amount, G("开仓"), true})) return;
-  c_.state.BtnNormalEntrustEnabled = false;
+  c_.state.CanPlaceNormalOrder = false;
   MarkTicket();
 }
 

@@ -95,7 +95,7 @@ void StopDefaults::btnStopEntrustConfigModiClick() {
   }
   SetMode(false, false);
   ResetEditors();
-  ShowStopEntrustConfig();
+  ShowStopDefaults();
 }
 
 void StopDefaults::btnStopEntrustConfigDeleClick() {
@@ -113,7 +113,7 @@ void StopDefaults::btnStopEntrustConfigDeleClick() {
   Send(5436, RequestPrefix(c_.op) + FieldsRow({GetField(list.Lines[list.ItemIndex], 0)}) + "\r\n");
 }
 
-void StopDefaults::ShowStopEntrustConfig() {
+void StopDefaults::ShowStopDefaults() {
   SessionModel& m = c_.model;
   ListRows& list = List();
   if (!list.Lines.empty() && (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())))

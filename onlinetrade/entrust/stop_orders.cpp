@@ -365,7 +365,7 @@ bool StopOrders::btnStopEntrustModiClick() {
   return Send(5440, StopModifyBody(c_.op, c_.model, *row, c_.host.Today()));
 }
 
-void StopOrders::ShowStopEntrustDetail() {
+void StopOrders::ShowStopOrderDetail() {
   const ListRows& list = c_.model.stopOrderRows;
   if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())) return;
   const std::string& row = list.Lines[list.ItemIndex];

@@ -93,7 +93,7 @@ class StopOrders {
 
   bool btnStopEntrustAddClick();
   bool btnStopEntrustModiClick();
-  void ShowStopEntrustDetail();
+  void ShowStopOrderDetail();
 
  private:
   bool Send(TFunctionNumber fn, std::string body);

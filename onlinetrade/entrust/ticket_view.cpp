@@ -325,7 +325,7 @@ void NormalTicketView::Refresh() {
   chkEntrustHedge->setChecked(hedge.Checked);
   chkEntrustHedge->setEnabled(hedge.Enabled);
   chkEntrustHedge->setVisible(hedge.Visible);
-  BtnNormalEntrust->setEnabled(c_.state.BtnNormalEntrustEnabled);
+  BtnNormalEntrust->setEnabled(c_.state.CanPlaceNormalOrder);
   for (auto [label, state] : labels_) label->setText(Q(state->Text));
   if (registry_) {
     auto& marks = m.ChangedMarks;

@@ -25,12 +25,12 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   void Wait(int ms) override;
   void CheckNormalEntrustCode() override;
   void CheckNormalEntrustPrice() override;
-  void QueryEntrustListClick() override;
+  void ShowQueriedOrder() override;
   void QueryFund() override;
   void QueryBankCurrents() override;
   void QueryGuaranteeFund() override;
   void QueryReservations() override;
-  void BankComboChanged() override;
+  void BankChosen() override;
   void FundPasswordChecked(bool ok) override;
   void QueryHold() override;
   void QueryTodayEntrust() override;
@@ -92,7 +92,7 @@ class TfrmMain::MainSystemPages : public SystemPages {
   void QueryHold() override { w_.hosts_->QueryHold(); }
   bool HoldTabShown() override;
   void ScrollEntrustListToTop() override;
-  void PageControlConfigChange() override;
+  void ShowSettingsPage() override;
   bool StartUpgradeProgram(const std::string& programDir, std::string& error) override;
   void CloseMainWindow() override { w_.close(); }
 

@@ -248,7 +248,7 @@ class AccountAnswers {
       }
     });
     Enable(list, "dxTreeListQueryEntrust");
-    c_.host.QueryEntrustListClick();
+    c_.host.ShowQueriedOrder();
   }
 
   void Fills() {

@@ -13,10 +13,10 @@ class AgentPages {
   virtual ~AgentPages() = default;
   // The window's day (YYYYMMDD), under which the order log is kept.
   virtual int Today() = 0;
-  virtual void ShowGroupClients() = 0;
-  virtual void QueryCombineEntrust() = 0;
-  virtual void CheckCombineEntrustPrice() = 0;
-  virtual void EdtCombineEntrustPriceChange() = 0;
+  virtual void ShowGroupMembers() = 0;
+  virtual void QueryAgentOrders() = 0;
+  virtual void CheckAgentOrderPrice() = 0;
+  virtual void AgentOrderPriceChanged() = 0;
   // The batch ticket's list (5458), asked again after a batch cancel.
   virtual void QueryBatchEntrust() = 0;
   // The input-field registry's change mark, and the focus.

@@ -130,7 +130,7 @@ class BankAnswers {
     b_.transfer.amount.Text.clear();
     b_.transfer.amountAgain.Text.clear();
     b_.transfer.amountInWords.Text.clear();
-    c_.host.BankComboChanged();
+    c_.host.BankChosen();
     if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.transfer.bank, "ComboBoxBankId");
     c_.host.PlaySoundEvent(5);
     m_.BankResultText = status.Text;

@@ -62,7 +62,7 @@ class OrderAnswers {
   }
 
   void OrderConfirmed() {
-    c_.state.BtnNormalEntrustEnabled = true;
+    c_.state.CanPlaceNormalOrder = true;
     if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;
     bool ok = AnswerOk(c_.op);
     std::string orderNo = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);

@@ -150,7 +150,7 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
       m.system.info.Text = TrimText(info).empty() ? ReplaceAllText(op.ProductKind, "^", "\r\n") : info;
       m.ActivePage = "TabSConfig";
       m.ActiveConfigPage = "TabSLogin";
-      pages_.PageControlConfigChange();
+      pages_.ShowSettingsPage();
       op.UpgradeAllowed = true;
       return;
     }

@@ -40,7 +40,7 @@ class SystemPages {
   virtual void QueryHold() = 0;
   virtual bool HoldTabShown() = 0;   // the lower page control shows the holdings
   virtual void ScrollEntrustListToTop() = 0;
-  virtual void PageControlConfigChange() = 0;
+  virtual void ShowSettingsPage() = 0;
   // Starts the upgrade program of the program folder (no shell); false with the reason.
   virtual bool StartUpgradeProgram(const std::string& programDir, std::string& error) = 0;
   virtual void CloseMainWindow() = 0;

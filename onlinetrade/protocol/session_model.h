@@ -244,11 +244,11 @@ class SessionHost {
   // Runs the saved row update again for the page named.
   virtual void UpdateEntrustRow(std::string_view /*page*/) = 0;
   // The transfer page's change handler for the bank combo.
-  virtual void BankComboChanged() = 0;
+  virtual void BankChosen() = 0;
   // The transfer page's fund password proof came back (true: it passed).
   virtual void FundPasswordChecked(bool ok) = 0;
   // The order query list's click handler (shows the selected order).
-  virtual void QueryEntrustListClick() = 0;
+  virtual void ShowQueriedOrder() = 0;
   // Profit points of a holding (GBK): contract, grouped total holding, formatted floating profit.
   virtual std::string CalcAmountByMoney(std::string_view /*code*/, std::string_view /*amount*/,
                                         std::string_view /*profit*/) = 0;

@@ -83,7 +83,7 @@ struct ClosePrefill {
 class ReturnsHost {
  public:
   virtual ~ReturnsHost() = default;
-  // QueryEntrust / QueryTodayEntrust / QueryCombineEntrust, whichever order list is on screen.
+  // QueryEntrust / QueryTodayEntrust / QueryAgentOrders, whichever order list is on screen.
   virtual void RefreshOrderList() = 0;
   virtual bool NormalTicketShown() = 0;
   virtual void CheckNormalEntrustCode() = 0;

@@ -106,13 +106,13 @@ TEST_F(AgentTicketTest, ZeroPriceTakesTheLimitOnlyForExactlyZero) {
     model.agent.ticket.side.ItemIndex = c.side;
     model.agent.ticket.price.Text = c.price;
     bool ok = true;
-    agent.CheckCombineEntrustPrice(ok);
+    agent.CheckAgentOrderPrice(ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(model.agent.ticket.price.Text, c.after) << c.price;
   }
   model.agent.ticket.price.Text = "80000";
   bool ok = true;
-  agent.CheckCombineEntrustPrice(ok);
+  agent.CheckAgentOrderPrice(ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(host.boxes.back(), "委托价高于涨停价:75000");
 }

@@ -255,7 +255,7 @@ TEST_F(StopOrdersTest, TheParameterPanelShowsWholePointsFromTheOrderPrice) {
   EXPECT_EQ(model.dialogs.stopProfitShown.diff.Text, "10");
   EXPECT_EQ(model.dialogs.stopLossShown.count.Text, "3");
   model.stopOrderRows.ItemIndex = 1;
-  orders.ShowStopEntrustDetail();
+  orders.ShowStopOrderDetail();
   EXPECT_EQ(model.dialogs.stopLossShown.diff.Text, "0");
   EXPECT_EQ(model.dialogs.stopLossShown.count.Text, "0");
   EXPECT_EQ(model.dialogs.stopProfitShown.diff.Text, "10");

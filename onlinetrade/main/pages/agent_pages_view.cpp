@@ -458,7 +458,7 @@ void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
     listButtons->addWidget(box);
     QObject::connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) {
       *flag = on;
-      t_.QueryCombineEntrust();
+      t_.QueryAgentOrders();
       frame_.SyncFromModel();
     });
   }
@@ -474,7 +474,7 @@ void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
 // The registry checks the earlier fields, in tab order, when a later one is entered.
 void AgentPagesView::RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWidget* amount, QWidget* price) {
   AgentTicket& t = t_;
-  const std::function<void(bool&)> priceCheck = [&t](bool& ok) { t.CheckCombineEntrustPrice(ok); };
+  const std::function<void(bool&)> priceCheck = [&t](bool& ok) { t.CheckAgentOrderPrice(ok); };
   const std::pair<QWidget*, std::function<void(bool&)>> fields[] = {
       {groupBox_, [&t](bool& ok) { t.CheckAgentGroup(ok); }},
       {clientBox_, [&t](bool& ok) { t.CheckAgentClient(ok); }},

@@ -566,7 +566,7 @@ void BankController::QueryGuaranteeFund() { bankTransfer_->QueryGuaranteeFund();
 
 void BankController::BtnQueryBaspeakFundClick() { withdrawal_->Requery(); }
 
-void BankController::BankComboChanged() {
+void BankController::BankChosen() {
   if (frame_.Operator().ServerVersion == "2006") bankTransfer_->QueryGuaranteeFund();
 }
 

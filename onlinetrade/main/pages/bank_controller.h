@@ -75,7 +75,7 @@ class BankController {
   void QueryBankCurrents();
   void QueryGuaranteeFund();
   void BtnQueryBaspeakFundClick();
-  void BankComboChanged();
+  void BankChosen();
 
  private:
   struct TransferFields;

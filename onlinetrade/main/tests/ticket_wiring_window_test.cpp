@@ -260,7 +260,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   // Without a selection (an emptied list) the last detail stays.
   w.Model().bank.query.orders.Rows.clear();
   w.SyncFromModel();
-  w.AsSessionHost().QueryEntrustListClick();
+  w.AsSessionHost().ShowQueriedOrder();
   EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
 }
 

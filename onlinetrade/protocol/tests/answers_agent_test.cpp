@@ -15,10 +15,10 @@ using testing::U;
 
 struct FakeAgentPages : AgentPages {
   int Today() override { return 20261218; }
-  void ShowGroupClients() override { ++groupRedraws; }
-  void QueryCombineEntrust() override { ++orderQueries; }
-  void CheckCombineEntrustPrice() override { ++priceChecks; }
-  void EdtCombineEntrustPriceChange() override { ++priceChanges; }
+  void ShowGroupMembers() override { ++groupRedraws; }
+  void QueryAgentOrders() override { ++orderQueries; }
+  void CheckAgentOrderPrice() override { ++priceChecks; }
+  void AgentOrderPriceChanged() override { ++priceChanges; }
   void QueryBatchEntrust() override { ++batchQueries; }
   void MarkFieldChanged(std::string_view c) override { changed.emplace_back(c); }
   void Focus(const ControlState&, std::string_view c) override { focused.emplace_back(c); }

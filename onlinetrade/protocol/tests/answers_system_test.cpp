@@ -15,7 +15,7 @@ struct FakeSystemPages : testing::QuietSystemPages {
   int Today() override { return 20261218; }
   CombineEntrustDialogState* CombineEntrustDialog() override { return dialogOpen ? &dialog : nullptr; }
   void QueryTodayEntrust() override { ++orderQueries; }
-  void PageControlConfigChange() override { ++configChanges; }
+  void ShowSettingsPage() override { ++configChanges; }
   bool StartUpgradeProgram(const std::string& dir, std::string&) override {
     started.push_back(dir);
     return true;
