@@ -30,8 +30,8 @@ struct QuietPages : deltrex::AgentPages, deltrex::ConditionalPages, deltrex::Sys
   void CheckAgentOrderPrice() override {}
   void AgentOrderPriceChanged() override {}
   void QueryBatchEntrust() override {}
-  void MarkFieldChanged(std::string_view) override {}
-  void Focus(const deltrex::ControlState&, std::string_view) override {}
+  void MarkFieldChanged(const deltrex::ControlState&) override {}
+  void Focus(const deltrex::ControlState&) override {}
   std::string TakeBankResultText() override { return {}; }
   bool AddToOpenEntrustDetail(const deltrex::StringList&, bool) override { return true; }
   void QueryStopOrders() override {}

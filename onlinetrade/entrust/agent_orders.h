@@ -109,10 +109,8 @@ class AgentTicket : public AgentPages {
     CheckAgentOrderPrice(ok);
   }
   void AgentOrderPriceChanged() override;
-  void MarkFieldChanged(std::string_view component) override { c_.model.MarkChanged(kAgentTicketKey, component); }
-  void Focus(const ControlState& control, std::string_view component) override {
-    c_.model.FocusIfEnabled(control, component);
-  }
+  void MarkFieldChanged(const ControlState& field) override { c_.model.MarkChanged(kAgentTicketKey, field); }
+  void Focus(const ControlState& field) override { c_.model.FocusIfEnabled(field); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool enableModiPrice) override {
     return OnDetailRows && OnDetailRows(rows, enableModiPrice);
   }
@@ -122,7 +120,7 @@ class AgentTicket : public AgentPages {
  private:
   bool Send(TFunctionNumber fn, std::string body);
   void Box(std::string_view utf8, BoxType type);
-  void Refuse(const ControlState& control, std::string_view name);
+  void Refuse(const ControlState& control);
   void AskFromTicket();
   std::string SelectedWord(const ControlState& combo);
   std::string GroupWord();

@@ -229,8 +229,18 @@ CombineEntrustDialogState& TfrmnewCombineEntrust::OrderAnswerState() {
   answerState_.ExchtypeCanFocus = canFocus(ComboBoxExchtype);
   answerState_.AmountTabOrder = tabOrder(edtnewCombineEntrustAmount);
   answerState_.PriceTabOrder = tabOrder(edtnewCombineEntrustPrice);
-  answerState_.Focused.clear();
+  answerState_.Focused = GeneralFormFocus::None;
   return answerState_;
+}
+
+QWidget* TfrmnewCombineEntrust::AnswerFocusWidget(GeneralFormFocus field) const {
+  switch (field) {
+    case GeneralFormFocus::None: return nullptr;
+    case GeneralFormFocus::Exchange: return ComboBoxExchtype;
+    case GeneralFormFocus::Amount: return edtnewCombineEntrustAmount;
+    case GeneralFormFocus::Price: return edtnewCombineEntrustPrice;
+  }
+  return nullptr;
 }
 
 void TfrmnewCombineEntrust::Refresh() {
@@ -268,8 +278,11 @@ void TfrmnewCombineEntrust::Refresh() {
   }
   btnNewCombineEntrust->setEnabled(f.ConfirmEnabled);
   StatxHint->setText(Q(f.StatxHint));
-  if (!answerState_.Focused.empty()) form_.Focused = std::exchange(answerState_.Focused, {});
-  if (!form_.Focused.empty()) {
+  // An order answer's focus goes before the one the form's own checks asked for.
+  if (QWidget* w = AnswerFocusWidget(std::exchange(answerState_.Focused, GeneralFormFocus::None))) {
+    if (w->isEnabled()) w->setFocus();
+    form_.Focused.clear();
+  } else if (!form_.Focused.empty()) {
     if (auto* w = findChild<QWidget*>(QString::fromStdString(form_.Focused)); w && w->isEnabled()) w->setFocus();
     form_.Focused.clear();
   }

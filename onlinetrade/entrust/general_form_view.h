@@ -52,6 +52,7 @@ class TfrmnewCombineEntrust : public QWidget {
  private:
   QLabel* AddRow(QGridLayout* grid, int row, int column, const FormLabel& label, QWidget* field);
   void Connect();
+  QWidget* AnswerFocusWidget(GeneralFormFocus field) const;
   // Runs a handler of the model, then refreshes.
   void Run(const std::function<void()>& handler);
 

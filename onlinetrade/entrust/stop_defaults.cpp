@@ -65,7 +65,7 @@ void StopDefaults::btnStopEntrustConfigAddClick() {
   if (m.stopDefaults.addCaption != "确认") {
     SetMode(true, true);
     ResetEditors();
-    m.Focused = "EdtStopEntrustCodeConfig";
+    m.Focused = m.dialogs.stopDefaultsCode;
     return;
   }
   if (CodeEnabled() && FindCode(List(), m.dialogs.stopDefaultsCode.Text) >= 0) {
@@ -90,7 +90,7 @@ void StopDefaults::btnStopEntrustConfigModiClick() {
   SessionModel& m = c_.model;
   if (m.stopDefaults.modifyCaption != "取消") {
     SetMode(true, false);
-    m.Focused = "CboStopEntrustDefaultConfig";
+    m.Focused = m.stopDefaults.codes;
     return;
   }
   SetMode(false, false);

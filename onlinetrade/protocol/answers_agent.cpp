@@ -248,10 +248,10 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
     a.ticket.upLimit.Text.clear();
     a.ticket.maxHands.Text.clear();
     if (m.agent.ticket.accountKind.Text == GbkText("资产帐号")) {
-      pages_.MarkFieldChanged("CboCombineEntrustClientId");
-      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.ticket.client, "CboCombineEntrustClientId");
+      pages_.MarkFieldChanged(m.agent.ticket.client);
+      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.ticket.client);
     } else {
-      pages_.MarkFieldChanged("CboGroupId");
+      pages_.MarkFieldChanged(m.agent.ticket.group);
     }
   }
   if (ok) {
@@ -307,7 +307,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == "TabsBankZz") {
-    pages_.Focus(m.bank.transfer.amount, "EdtZzBalance");
+    pages_.Focus(m.bank.transfer.amount);
   }
   std::string bank = pages_.TakeBankResultText();
   if (!bank.empty()) ShowStatus(m, {'2', bank});

@@ -20,8 +20,8 @@ class AgentPages {
   // The batch ticket's list (5458), asked again after a batch cancel.
   virtual void QueryBatchEntrust() = 0;
   // The input-field registry's change mark, and the focus.
-  virtual void MarkFieldChanged(std::string_view component) = 0;
-  virtual void Focus(const ControlState& control, std::string_view component) = 0;
+  virtual void MarkFieldChanged(const ControlState& field) = 0;
+  virtual void Focus(const ControlState& field) = 0;
   // The text of the last transfer, handed over once and then gone (shown after an agent order list).
   virtual std::string TakeBankResultText() = 0;
   // Adds the detail rows (prefixed) to the open detail window; false when it is not open.

@@ -208,7 +208,7 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
   SessionModel& m = c_.model;
   std::string record = LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' + GbkText(m.LastStatusText) + '|';
   CombineEntrustDialogState* d = pages_.CombineEntrustDialog();
-  if (d) d->btnNewCombineEntrustEnabled = true;
+  if (d) d->CanConfirm = true;
   if (AnswerFailed(c_.op)) {
     const std::string message = AnswerMessage(c_.op);
     ShowStatus(m, {'1', FunctionName(5509) + "失败：" + message});
@@ -217,9 +217,9 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
       const std::string code = message.size() > 1 ? message.substr(1, close == std::string::npos ? close : close - 1) : "";
       const bool move = c_.op.ServerVersion == "2006" ? code != "251018" : d->AmountTabOrder > d->PriceTabOrder;
       if (move && d->AmountCanFocus)
-        d->Focused = "edtnewCombineEntrustAmount";
+        d->Focused = GeneralFormFocus::Amount;
       else if (move && d->PriceCanFocus)
-        d->Focused = "edtnewCombineEntrustPrice";
+        d->Focused = GeneralFormFocus::Price;
     }
   } else {
     if (m.ActivePage == "TabsQueryEntrust") pages_.QueryEntrust();
@@ -228,7 +228,7 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
     const std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(rows.empty() ? "" : GetField(rows[0], 0));
     ShowStatus(m, {'2', text});
     record += GbkText(text);
-    if (d && d->ExchtypeCanFocus) d->Focused = "ComboBoxExchtype";
+    if (d && d->ExchtypeCanFocus) d->Focused = GeneralFormFocus::Exchange;
     if (m.ActivePage == "TabsEntrust" && pages_.HoldTabShown()) pages_.QueryHold();
   }
   WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, pages_.Today()), record,

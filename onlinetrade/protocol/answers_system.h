@@ -17,16 +17,19 @@
 
 namespace deltrex {
 
+// The general order dialog's fields an order answer may send the focus to.
+enum class GeneralFormFocus { None, Exchange, Amount, Price };
+
 // The general order dialog's part these answers write.
 struct CombineEntrustDialogState {
   bool CodeCheckPassed = true;
   std::string CodeCheckText, StatxHint;   // UTF-8
   std::array<std::string, 12> ArbitCodeFields;
   std::string CombineContractId;   // GBK
-  bool btnNewCombineEntrustEnabled = true;
+  bool CanConfirm = true;   // the confirm button takes a click
   bool AmountCanFocus = true, PriceCanFocus = true, ExchtypeCanFocus = true;
   int AmountTabOrder = 0, PriceTabOrder = 1;
-  std::string Focused;   // the control that has the focus
+  GeneralFormFocus Focused = GeneralFormFocus::None;
 };
 
 class SystemPages {

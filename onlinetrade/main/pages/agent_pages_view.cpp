@@ -483,6 +483,9 @@ void AgentPagesView::RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWi
       {hd, priceCheck},
       {amount, [&t](bool& ok) { t.CheckAgentAmount(ok); }},
       {price, priceCheck}};
+  const AgentTicketModel& m = a_.ticket;
+  checkedFields_ = {{m.group, groupBox_}, {m.client, clientBox_}, {m.code, code},   {m.side, bs},
+                    {m.openClose, hd},    {m.amount, amount},      {m.price, price}};
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     if (i > 0) QWidget::setTabOrder(fields[i - 1].first, fields[i].first);
     const std::function<void(bool&)>& check = fields[i].second;
@@ -495,9 +498,13 @@ void AgentPagesView::RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWi
 
 // Fields the ticket marked for a new check (all of them sit on the hint panel).
 void AgentPagesView::PassMarks() {
+  auto widgetOf = [this](ModelField f) -> QWidget* {
+    for (const auto& [field, widget] : checkedFields_)
+      if (field == f) return widget;
+    return nullptr;
+  };
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-    QWidget* field =
-        it->first == kAgentTicketKey ? hint_->findChild<QWidget*>(QString::fromStdString(it->second)) : nullptr;
+    QWidget* field = it->first == kAgentTicketKey ? widgetOf(it->second) : nullptr;
     if (!field) {
       ++it;
       continue;
