@@ -243,6 +243,23 @@ QWidget* TfrmnewCombineEntrust::AnswerFocusWidget(GeneralFormFocus field) const 
   return nullptr;
 }
 
+QWidget* TfrmnewCombineEntrust::WidgetOf(ModelField field) const {
+  const std::pair<ModelField, QWidget*> widgets[] = {
+      {form_.ComboBoxExchtype, ComboBoxExchtype},
+      {form_.comboxfutuentrustprop, comboxfutuentrustprop},
+      {form_.ComboBoxNewCombineEntrustBs, ComboBoxNewCombineEntrustBs},
+      {form_.ComboBoxNewCombineEntrustHd, ComboBoxNewCombineEntrustHd},
+      {form_.ComboBoxweavetype, ComboBoxweavetype},
+      {form_.edtstopPrice, edtstopPrice},
+      {form_.edtcontractcode, edtcontractcode},
+      {form_.edtsecondcode, edtsecondcode},
+      {form_.edtnewCombineEntrustPrice, edtnewCombineEntrustPrice},
+      {form_.edtnewCombineEntrustAmount, edtnewCombineEntrustAmount}};
+  for (const auto& [f, w] : widgets)
+    if (f == field) return w;
+  return nullptr;
+}
+
 void TfrmnewCombineEntrust::Refresh() {
   refreshing_ = true;
   const GeneralForm& f = form_;
@@ -281,10 +298,10 @@ void TfrmnewCombineEntrust::Refresh() {
   // An order answer's focus goes before the one the form's own checks asked for.
   if (QWidget* w = AnswerFocusWidget(std::exchange(answerState_.Focused, GeneralFormFocus::None))) {
     if (w->isEnabled()) w->setFocus();
-    form_.Focused.clear();
-  } else if (!form_.Focused.empty()) {
-    if (auto* w = findChild<QWidget*>(QString::fromStdString(form_.Focused)); w && w->isEnabled()) w->setFocus();
-    form_.Focused.clear();
+    form_.Focused = {};
+  } else if (form_.Focused) {
+    if (QWidget* w = WidgetOf(form_.Focused); w && w->isEnabled()) w->setFocus();
+    form_.Focused = {};
   }
   refreshing_ = false;
 }

@@ -53,6 +53,8 @@ class TfrmnewCombineEntrust : public QWidget {
   QLabel* AddRow(QGridLayout* grid, int row, int column, const FormLabel& label, QWidget* field);
   void Connect();
   QWidget* AnswerFocusWidget(GeneralFormFocus field) const;
+  // The widget of a field of the form's model; null for a field without one.
+  QWidget* WidgetOf(ModelField field) const;
   // Runs a handler of the model, then refreshes.
   void Run(const std::function<void()>& handler);
 
