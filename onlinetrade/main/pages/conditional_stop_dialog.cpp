@@ -33,16 +33,14 @@ struct InstructionWidgets {
   Arrows arrows, diffArrows;
 };
 
-// Each field with its widget's object name.
+// A field of the model with its widget's object name.
+struct NamedField {
+  StopEntrustField field;
+  const char* name;
+};
+
 struct InstructionFields {
-  StopEntrustField trigger;
-  const char* triggerName;
-  StopEntrustField diff;
-  const char* diffName;
-  StopEntrustField count;
-  const char* countName;
-  StopEntrustField price;
-  const char* priceName;
+  NamedField trigger, diff, count, price;
   const char *arrowsName, *diffArrowsName, *priceCaption;
 };
 
@@ -66,7 +64,7 @@ class StopEntrustForm {
   void AddButtonsAndLimits();
   void SetFocusOrder();
   template <class W>
-  W* Add(StopEntrustField field, const char* name, int row, int column);
+  W* Add(NamedField f, int row, int column);
   // The caption names the field right of it.
   void Label(const char* caption, int row, int column);
   Arrows AddArrows(const char* name, int row, int column);
@@ -80,12 +78,16 @@ StopEntrustForm::StopEntrustForm(QWidget* parent, const std::string& key)
   form.setObjectName(QString::fromStdString(key));
   form.setWindowTitle(T("止损止盈委托"));
   AddOrderFields();
-  lossFields = AddInstruction(6, {&M::lossTrigger, "EdtLossSpringPrice", &M::lossDiff, "SpinEdtStopLossDiff",
-                                  &M::lossCount, "SpinEdtStopLossCount", &M::lossPrice, "EdtStopLossEntrustPrice",
+  lossFields = AddInstruction(6, {{&M::lossTrigger, "EdtLossSpringPrice"},
+                                  {&M::lossDiff, "SpinEdtStopLossDiff"},
+                                  {&M::lossCount, "SpinEdtStopLossCount"},
+                                  {&M::lossPrice, "EdtStopLossEntrustPrice"},
                                   "UpDownStopLoss", "UpDownDiffLoss", "止损价格："});
-  profitFields = AddInstruction(10, {&M::profitTrigger, "EdtProfitSpringPrice", &M::profitDiff, "SpinEdtStopProfitDiff",
-                                     &M::profitCount, "SpinEdtStopProfitCount", &M::profitPrice,
-                                     "EdtStopProfitEntrustPrice", "UpDownStopProfit", "UpDownDiffProfit", "止盈价格："});
+  profitFields = AddInstruction(10, {{&M::profitTrigger, "EdtProfitSpringPrice"},
+                                     {&M::profitDiff, "SpinEdtStopProfitDiff"},
+                                     {&M::profitCount, "SpinEdtStopProfitCount"},
+                                     {&M::profitPrice, "EdtStopProfitEntrustPrice"},
+                                     "UpDownStopProfit", "UpDownDiffProfit", "止盈价格："});
   AddButtonsAndLimits();
   SetFocusOrder();
   for (auto& [l, at] : captions_)
@@ -93,10 +95,10 @@ StopEntrustForm::StopEntrustForm(QWidget* parent, const std::string& key)
 }
 
 template <class W>
-W* StopEntrustForm::Add(StopEntrustField field, const char* name, int row, int column) {
+W* StopEntrustForm::Add(NamedField f, int row, int column) {
   auto* w = new W(&form);
-  w->setObjectName(name);
-  fields.emplace_back(field, w);
+  w->setObjectName(f.name);
+  fields.emplace_back(f.field, w);
   grid_->addWidget(w, row, column);
   return w;
 }
@@ -125,33 +127,33 @@ Arrows StopEntrustForm::AddArrows(const char* name, int row, int column) {
 }
 
 void StopEntrustForm::AddOrderFields() {
-  loss = Add<QCheckBox>(&M::lossOn, "CheckBoxLoss", 0, 0);
-  profit = Add<QCheckBox>(&M::profitOn, "CheckBoxProfit", 0, 2);
+  loss = Add<QCheckBox>({&M::lossOn, "CheckBoxLoss"}, 0, 0);
+  profit = Add<QCheckBox>({&M::profitOn, "CheckBoxProfit"}, 0, 2);
   Label("合约代码", 1, 0);
-  code = Add<QLineEdit>(&M::code, "EdtStopEntrustCode", 1, 1);
+  code = Add<QLineEdit>({&M::code, "EdtStopEntrustCode"}, 1, 1);
   Label("买卖方向", 2, 0);
-  side = Add<QComboBox>(&M::side, "CBoStopEntrustBs", 2, 1);
+  side = Add<QComboBox>({&M::side, "CBoStopEntrustBs"}, 2, 1);
   Label("开 平 仓", 3, 0);
-  openClose = Add<QComboBox>(&M::openClose, "CBoStopEntrustHd", 3, 1);
+  openClose = Add<QComboBox>({&M::openClose, "CBoStopEntrustHd"}, 3, 1);
   Label("委托手数", 4, 0);
-  amount = Add<QLineEdit>(&M::amount, "EdtStopEntrustAmount", 4, 1);
+  amount = Add<QLineEdit>({&M::amount, "EdtStopEntrustAmount"}, 4, 1);
   Label("委托价格", 5, 0);
-  price = Add<QLineEdit>(&M::price, "EdtStopEntrustPrice", 5, 1);
+  price = Add<QLineEdit>({&M::price, "EdtStopEntrustPrice"}, 5, 1);
 }
 
 InstructionWidgets StopEntrustForm::AddInstruction(int row, const InstructionFields& f) {
   InstructionWidgets w;
   Label("触发价格：", row, 0);
-  w.trigger = Add<QLineEdit>(f.trigger, f.triggerName, row, 1);
+  w.trigger = Add<QLineEdit>(f.trigger, row, 1);
   w.arrows = AddArrows(f.arrowsName, row, 2);
   Label("预估价差：", row + 1, 0);
-  w.diff = Add<QLineEdit>(f.diff, f.diffName, row + 1, 1);
+  w.diff = Add<QLineEdit>(f.diff, row + 1, 1);
   w.diffArrows = AddArrows(f.diffArrowsName, row + 1, 2);
   Label("点到次数：", row + 2, 0);
-  w.count = Add<QSpinBox>(f.count, f.countName, row + 2, 1);
+  w.count = Add<QSpinBox>(f.count, row + 2, 1);
   w.count->setRange(1, 20);
   Label(f.priceCaption, row + 3, 0);
-  w.price = Add<QLineEdit>(f.price, f.priceName, row + 3, 1);
+  w.price = Add<QLineEdit>(f.price, row + 3, 1);
   return w;
 }
 
