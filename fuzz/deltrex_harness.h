@@ -40,7 +40,7 @@ struct QuietPages : deltrex::AgentPages, deltrex::ConditionalPages, deltrex::Sys
   void QueryArbitrageOrders() override {}
   void ShowStopDefaults() override {}
   void ShowStopOrderDetail() override {}
-  deltrex::CombineEntrustDialogState* CombineEntrustDialog() override { return &dialog; }
+  deltrex::GeneralFormAnswerState* GeneralOrderForm() override { return &dialog; }
   void QueryEntrust() override {}
   void QueryTodayEntrust() override {}
   void QueryHold() override {}
@@ -52,7 +52,7 @@ struct QuietPages : deltrex::AgentPages, deltrex::ConditionalPages, deltrex::Sys
     return false;
   }
   void CloseMainWindow() override {}
-  deltrex::CombineEntrustDialogState dialog;
+  deltrex::GeneralFormAnswerState dialog;
 };
 
 class Terminal {

@@ -215,7 +215,7 @@ bool TfrmnewCombineEntrust::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CombineEntrustDialogState& TfrmnewCombineEntrust::OrderAnswerState() {
+GeneralFormAnswerState& TfrmnewCombineEntrust::OrderAnswerState() {
   auto canFocus = [this](const QWidget* w) { return w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus; };
   // Position in the focus chain stands for the tab order.
   auto tabOrder = [this](const QWidget* target) {

@@ -31,7 +31,7 @@ class TfrmnewCombineEntrust : public QWidget {
   void Refresh();
   // What the order answer's focus rule reads of the widgets; the focus it chooses there moves on
   // the next Refresh.
-  CombineEntrustDialogState& OrderAnswerState();
+  GeneralFormAnswerState& OrderAnswerState();
   // Runs when the window goes (the main window forgets it).
   std::function<void()> OnClosed;
 
@@ -59,7 +59,7 @@ class TfrmnewCombineEntrust : public QWidget {
   void Run(const std::function<void()>& handler);
 
   GeneralForm form_;
-  CombineEntrustDialogState answerState_;
+  GeneralFormAnswerState answerState_;
   std::vector<std::pair<QLabel*, const FormLabel*>> labels_;
   bool refreshing_ = false;
 };

@@ -267,7 +267,7 @@ bool TfrmMain::MainSystemPages::StartUpgradeProgram(const std::string& programDi
 
 // The general order form reads its own code answers; the order answer's focus rule reads the form's
 // widgets and leaves its choice for the form's next refresh.
-CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() {
+GeneralFormAnswerState* TfrmMain::MainSystemPages::GeneralOrderForm() {
   TfrmnewCombineEntrust* form = w_.CombinationPages().GeneralFormWindow();
   return form ? &form->OrderAnswerState() : nullptr;
 }

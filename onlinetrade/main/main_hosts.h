@@ -86,7 +86,7 @@ class TfrmMain::MainSystemPages : public SystemPages {
  public:
   explicit MainSystemPages(TfrmMain& w) : w_(w) {}
   int Today() override { return w_.Today(); }
-  CombineEntrustDialogState* CombineEntrustDialog() override;
+  GeneralFormAnswerState* GeneralOrderForm() override;
   void QueryEntrust() override { w_.hosts_->QueryEntrust(); }
   void QueryTodayEntrust() override { w_.hosts_->QueryTodayEntrust(); }
   void QueryHold() override { w_.hosts_->QueryHold(); }

@@ -192,7 +192,7 @@ void SystemAnswers::ExchangeTimes(const StringList& rows) {
 }
 
 void SystemAnswers::CodeCheck(const StringList& rows) {
-  CombineEntrustDialogState* d = pages_.CombineEntrustDialog();
+  GeneralFormAnswerState* d = pages_.GeneralOrderForm();
   if (!d) return;
   if (!AnswerFailed(c_.op)) {
     d->CodeCheckPassed = true;
@@ -207,7 +207,7 @@ void SystemAnswers::CodeCheck(const StringList& rows) {
 void SystemAnswers::CombineOrder(const StringList& rows) {
   SessionModel& m = c_.model;
   std::string record = LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' + GbkText(m.LastStatusText) + '|';
-  CombineEntrustDialogState* d = pages_.CombineEntrustDialog();
+  GeneralFormAnswerState* d = pages_.GeneralOrderForm();
   if (d) d->CanConfirm = true;
   if (AnswerFailed(c_.op)) {
     const std::string message = AnswerMessage(c_.op);

@@ -21,7 +21,7 @@ namespace deltrex {
 enum class GeneralFormFocus { None, Exchange, Amount, Price };
 
 // The general order dialog's part these answers write.
-struct CombineEntrustDialogState {
+struct GeneralFormAnswerState {
   bool CodeCheckPassed = true;
   std::string CodeCheckText, StatxHint;   // UTF-8
   std::array<std::string, 12> ArbitCodeFields;
@@ -37,7 +37,7 @@ class SystemPages {
   virtual ~SystemPages() = default;
   virtual int Today() = 0;
   // The open general order dialog, or null.
-  virtual CombineEntrustDialogState* CombineEntrustDialog() = 0;
+  virtual GeneralFormAnswerState* GeneralOrderForm() = 0;
   virtual void QueryEntrust() = 0;
   virtual void QueryTodayEntrust() = 0;
   virtual void QueryHold() = 0;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 struct FakeSystemPages : testing::QuietSystemPages {
   int Today() override { return 20261218; }
-  CombineEntrustDialogState* CombineEntrustDialog() override { return dialogOpen ? &dialog : nullptr; }
+  GeneralFormAnswerState* GeneralOrderForm() override { return dialogOpen ? &dialog : nullptr; }
   void QueryTodayEntrust() override { ++orderQueries; }
   void ShowSettingsPage() override { ++configChanges; }
   bool StartUpgradeProgram(const std::string& dir, std::string&) override {
@@ -22,7 +22,7 @@ struct FakeSystemPages : testing::QuietSystemPages {
   }
   void CloseMainWindow() override { ++closes; }
   bool dialogOpen = true;
-  CombineEntrustDialogState dialog;
+  GeneralFormAnswerState dialog;
   int orderQueries = 0, configChanges = 0, closes = 0;
   std::vector<std::string> started;
 };

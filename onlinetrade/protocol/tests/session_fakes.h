@@ -66,7 +66,7 @@ struct FakeHost : SessionHost {
 
 struct QuietSystemPages : SystemPages {
   int Today() override { return TodayAsInt(); }
-  CombineEntrustDialogState* CombineEntrustDialog() override { return nullptr; }
+  GeneralFormAnswerState* GeneralOrderForm() override { return nullptr; }
   void QueryEntrust() override {}
   void QueryTodayEntrust() override {}
   void QueryHold() override {}
