@@ -101,32 +101,6 @@ LinePalette* TTechForm::Palette() const {
 
 void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(key, shift); }
 
-int TTechForm::ToggleCrossHair(int x, int y) {
-  if (BarTableShown || !HasBars(*this)) return 0;
-  const int bar = Geometry().BarUnder(x);
-  const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount;
-  // The information-mine marks of the main pane open their record.
-  const plat::RECT& main = panes_.rects[0];
-  if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !data_.infoMines.empty() && OpenInfoMineAt(bar)) return 0;
-  if (pointer_.crossHairOn) {
-    CrossHairOff();
-    return 0;
-  }
-  pointer_.crossHairOn = 1;
-  SelectedSlot = onBar ? bar : -1;
-  pointer_.crossHair = pointer_.mouse.x >= 0 ? pointer_.mouse : plat::POINT{x, y};
-  if (pointer_.mouse.x < 0) pointer_.mouse = {x, y};
-  DrawMarks(kMarkCrossHair, nullptr);
-  DrawCrossHairLabels(false, nullptr);
-  PaintPaneTitles(nullptr, false);
-  ShowBarInfoPanel(true);
-  return 0;
-}
-
-void TTechForm::OnDoubleClick(plat::WPARAM, plat::LPARAM lParam) {
-  (void)ToggleCrossHair(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-}
-
 bool TTechForm::OpenInfoMineAt(int bar) {
   PageFrame* frame = GetPageFrame();
   IInfoDialogs* dialogs = frame ? frame->InfoDialogs() : nullptr;
@@ -154,7 +128,7 @@ void TTechForm::DeleteSelected() {
   if (pointer_.cursor == 3 || pointer_.cursor == 6) {
     for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
       if (!lines_.lines[i] || lines_.lines[i]->HitTest(pointer_.mouse) < 0) continue;
-      RemoveLine(static_cast<int>(i));
+      if (lines_.Remove(static_cast<int>(i))) SaveLines();
       lines_.editState = 0;
       pointer_.cursor = 0;
       Present();
@@ -252,19 +226,11 @@ void TTechForm::RemovePane(int pane) {
   menus_.CheckPaneCount(PaneCount());
 }
 
-void TTechForm::RemoveLine(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= lines_.lines.size()) return;
-  lines_.lines.erase(lines_.lines.begin() + index);
-  lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
-  lines_.active = -1;
-  SaveLines();
-}
-
 // ---- Line menu
 
 void TTechForm::DelLineClick() {
-  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size()) return;
-  RemoveLine(pointer_.menuLine);
+  if (!lines_.Remove(pointer_.menuLine)) return;
+  SaveLines();
   Present();
   pointer_.cursor = 0;
 }

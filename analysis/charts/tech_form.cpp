@@ -19,6 +19,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/input.h"
 #include "platform/keystate.h"
@@ -70,7 +71,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   void MoveDetailSelection(std::uint16_t key) override { view_.MoveDetailSelection(static_cast<plat::WORD>(key)); }
   void Repaint() override { view_.Repaint(); }
   void UpdateValuePanel() override { view_.UpdateValuePanel(); }
-  void ToggleCrossHair(int x, int y) override { view_.ToggleCrossHair(x, y); }
+  void ToggleCrossHair(int x, int y) override { view_.mouse_->ToggleCrossHair(x, y); }
   void CrossHairOff() override { view_.CrossHairOff(); }
   int CrossHairRowAt(int bar, int fallback) const override {
     const KLineBarData& data = view_.data_;
@@ -88,7 +89,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     plat::POINT screen{x, y};
     plat::ClientToScreen(view_.Handle(), screen);
     plat::SetCursorPos(screen.x, screen.y);
-    view_.FormMouseMove(x, y);
+    view_.mouse_->Move(x, y);
   }
   void ShowDayDetail(PackedTime time) override { PostToPage(WM_PANE_SHOW + 2, time); }
   void ShowReport() override { view_.MenuItems().reportForm->trigger(); }
@@ -142,12 +143,57 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   TTechForm& view_;
 };
 
+// The view as its mouse's host.
+class TTechForm::MouseLink final : public KLineMouseHost {
+ public:
+  explicit MouseLink(TTechForm& view) : view_(view) {}
+  bool BarTableShown() const override { return view_.BarTableShown; }
+  void Activate() override { view_.Activate(); }
+  KLineGeometry Geometry() const override { return view_.Geometry(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  bool SpreadOn() const override { return view_.SpreadOn(); }
+  bool PaneReversed(int pane) const override { return zenterm::PaneReversed(view_, pane); }
+  LinePalette* Palette() const override { return view_.Palette(); }
+  void TrackPointer() override {
+    if (!view_.Handle()) return;
+    plat::TRACKMOUSEEVENT track;
+    track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
+    track.hwndTrack = view_.Handle();
+    plat::TrackMouseEvent(track);
+  }
+  void Repaint() override { view_.Repaint(); }
+  void Present() override { view_.Present(); }
+  void DrawMarks(unsigned marks) override { view_.DrawMarks(marks, nullptr); }
+  void DrawCrossHairLabels(bool erase) override { view_.DrawCrossHairLabels(erase, nullptr); }
+  void PaintPaneTitles() override { view_.PaintPaneTitles(nullptr, false); }
+  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
+  void ShowBarInfoPanel(bool shown) override { view_.ShowBarInfoPanel(shown); }
+  void CrossHairOff() override { view_.CrossHairOff(); }
+  bool OpenInfoMineAt(int bar) override { return view_.OpenInfoMineAt(bar); }
+  void LayoutLines() override { view_.LayoutLines(); }
+  void SaveLines() override { view_.SaveLines(); }
+  void LoadOlderBars() override {
+    view_.LoadBars(false, false, 1);
+    view_.RecalcIndicators();
+  }
+  void Inform(const char* text) override {
+    plat::MessageBox(view_.Handle(), text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
+  }
+  void FocusView() override { plat::SetFocus(view_.Handle()); }
+
+ private:
+  TTechForm& view_;
+};
+
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
     : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, SelectedSlot,
-                                                                     FirstVisibleOverride, ZoomLevel})) {
+                                                                     FirstVisibleOverride, ZoomLevel})),
+      mouseLink_(std::make_unique<MouseLink>(*this)),
+      mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, SelectedSlot,
+                                                                           FirstVisibleOverride, ZoomLevel})) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
@@ -324,7 +370,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       return 1;
     case plat::WM_LBUTTONDBLCLK:
       if (!InputAttached) break;
-      OnDoubleClick(wParam, lParam);
+      mouse_->DoubleClick(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       return 0;
     case plat::WM_KEYDOWN: {
       if (!InputAttached) break;
@@ -341,31 +387,21 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
       if (!InputAttached) break;
-      FormMouseDown(msg == plat::WM_LBUTTONDOWN, plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      mouse_->Down(msg == plat::WM_LBUTTONDOWN, plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       if (msg == plat::WM_RBUTTONDOWN) break;
       return 0;
     case plat::WM_LBUTTONUP:
       if (!InputAttached) break;
-      FormMouseUp(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      mouse_->Up(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       return 0;
     case plat::WM_MOUSEMOVE:
-      if (InputAttached) FormMouseMove(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      if (InputAttached) mouse_->Move(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       break;
     case plat::WM_MOUSEHOVER:
       OnMouseHover(wParam, lParam);
       return 0;
     case plat::WM_MOUSELEAVE:
-      if (pointer_.tracking) {
-        pointer_.cursor = 0;
-        pointer_.tip = {-1, -1};
-        pointer_.tracking = 0;
-        pointer_.mouse = {-1, -1};
-        DrawCrossHairLabels(true, 0);
-        if (pointer_.crossHairOn) {
-          DrawMarks(kMarkCrossHair, nullptr);
-          pointer_.crossHair = {-1, -1};
-        }
-      }
+      mouse_->Leave();
       return 0;
     case WM_INDEX_CHANGED:
       if (wParam) ReloadIndexByName(reinterpret_cast<const char*>(wParam));

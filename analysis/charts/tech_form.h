@@ -7,8 +7,8 @@
 // the pointer state) and wires the parts that paint and react: the chart painter and the marks
 // (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
 // (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry), the keys
-// (kline_key_input). Its own code is spread over tech_form*.cpp and the kline_*_view.cpp,
-// kline_keys, kline_mouse and kline_menu files. GUI thread only.
+// (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
+// the kline_*_view.cpp, kline_keys and kline_menu files. GUI thread only.
 #pragma once
 
 #include <array>
@@ -29,6 +29,7 @@
 #include "analysis/charts/kline_marks.h"
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
+#include "analysis/charts/kline_mouse_input.h"
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
@@ -60,7 +61,6 @@ class TPanel;
 using TechFormBase = TDrawView;
 
 constexpr int kMaxKLinePanes = 6;
-constexpr int kMaxKLineLines = 128;
 
 // Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
 enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
@@ -222,10 +222,6 @@ class TTechForm : public TechFormBase,
   // ---- Keyboard (kline_keys.cpp)
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
   KLineKeyInput& Keys() { return *keys_; }
-  // The double click and Enter: the cross-hair on or off (an information-mine mark opens its
-  // record instead). Returns 0.
-  int ToggleCrossHair(int x, int y);
-  void OnDoubleClick(plat::WPARAM wParam, plat::LPARAM lParam);
   // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
   // or a selected sub pane (asked first).
   void DeleteSelected();
@@ -239,12 +235,8 @@ class TTechForm : public TechFormBase,
   // The palette the frame holds, or the one given for the view.
   LinePalette* Palette() const;
 
-  // ---- Mouse (kline_mouse.cpp)
-  void FormMouseDown(bool left, int x, int y);
-  void FormMouseMove(int x, int y);
-  void FormMouseUp(int x, int y);
-  // The armed tool when it draws a line, else -1.
-  int ArmedDrawingTool() const;
+  // ---- Mouse (kline_mouse_input.cpp)
+  KLineMouseInput& Mouse() { return *mouse_; }
 
   // ---- Line and reference-line files (line_store_view.cpp)
   StoreKey StoreKeyOf() const;
@@ -310,13 +302,6 @@ class TTechForm : public TechFormBase,
   bool OpenInfoMineAt(int bar);
   bool RemoveChainedSelected(int pane);
   void RemovePane(int pane);
-  void RemoveLine(int index);
-  // The indicator whose title or line lies under pt in pane p, or null.
-  CZkIndex* IndicatorAt(int p, plat::POINT pt) const;
-  bool MouseDownOnLines(int tool, int x, int y);
-  void StartOrContinueLine(int tool, int pane, int x, int y);
-  void UpdateHoverMode(int x, int y);
-  void DisarmPalette();
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;
   // The checks of the chart's items when its menu opens.
@@ -342,6 +327,9 @@ class TTechForm : public TechFormBase,
   class KeyLink;
   std::unique_ptr<KeyLink> keyLink_;
   std::unique_ptr<KLineKeyInput> keys_;
+  class MouseLink;
+  std::unique_ptr<MouseLink> mouseLink_;
+  std::unique_ptr<KLineMouseInput> mouse_;
 };
 
 }  // namespace zenterm

@@ -522,8 +522,8 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
                 const plat::POINT at = chart.Pointer().crossHair;
-                chart.FormMouseMove(at.x + 1, at.y);
-                chart.FormMouseMove(at.x, at.y);
+                chart.Mouse().Move(at.x + 1, at.y);
+                chart.Mouse().Move(at.x, at.y);
                 return date();
               };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the cross-hair on the newest bar

@@ -105,8 +105,8 @@ TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
   TTechForm& view = Make();
   const int bar = view.FirstVisibleBar() + 10;
   const int x = view.BarCentre(bar);
-  view.FormMouseMove(x, MainY(view));
-  view.ToggleCrossHair(x, MainY(view));
+  view.Mouse().Move(x, MainY(view));
+  view.Mouse().ToggleCrossHair(x, MainY(view));
   ASSERT_TRUE(view.Pointer().crossHairOn);
   view.FormKeyDown(plat::VK_RETURN, 0);
   const std::vector<plat::MSG> msgs = Posted();
@@ -142,7 +142,7 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
 TEST_F(KLineKeys, EscTurnsTheCrossHairOffThenGoesBack) {
   TTechForm& view = Make();
   view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
-  view.ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
+  view.Mouse().ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.Pointer().crossHairOn);
   EXPECT_EQ(view.SelectedSlot, -1);
@@ -215,10 +215,10 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
   for (const Case& c : cases) {
     view.Panes().rects[0] = upper;
     view.Panes().rects[1] = lower;
-    view.FormMouseDown(true, x, lower.top);
+    view.Mouse().Down(true, x, lower.top);
     ASSERT_EQ(view.Pointer().dividerDrag, 1);
-    view.FormMouseMove(x, c.to);
-    view.FormMouseUp(x, c.to);
+    view.Mouse().Move(x, c.to);
+    view.Mouse().Up(x, c.to);
     EXPECT_EQ(view.Pointer().dividerDrag, 0);
     EXPECT_EQ(view.Panes().rects[0].bottom, c.expected) << c.to;
     EXPECT_EQ(view.Panes().rects[1].top, c.expected) << c.to;
@@ -238,11 +238,11 @@ TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
   for (const Case& c : cases) {
     view.ZoomLevel = 16;
     view.FirstVisibleOverride = -1;
-    view.FormMouseDown(true, x0, y);
+    view.Mouse().Down(true, x0, y);
     ASSERT_TRUE(view.Pointer().selectionActive);
     const int x1 = x0 + static_cast<int>(c.bars * pitch);
-    view.FormMouseMove(x1, y + 10);
-    view.FormMouseUp(x1, y + 10);
+    view.Mouse().Move(x1, y + 10);
+    view.Mouse().Up(x1, y + 10);
     EXPECT_FALSE(view.Pointer().selectionActive);
     const double covered = (x1 - x0) / pitch;
     const std::uint32_t expected = c.zooms ? ZoomLevelForPitch(ColumnsOf(view).PlotWidth() / covered) : 16;
@@ -255,9 +255,9 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   TTechForm& view = Make();
   const int y = MainY(view);
   palette.tool = kToolSegment;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), y);
-  view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
+  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 5), y);
+  view.Mouse().Move(view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
+  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
   ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_EQ(palette.tool, -1) << "a placed line disarms the tool";
@@ -268,10 +268,10 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
   view.DrawnLines().count = 128;
   palette.tool = kToolSegment;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
+  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
   EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
   EXPECT_TRUE(view.Pointer().selectionActive);
-  view.FormMouseUp(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
+  view.Mouse().Up(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
 }
 
 TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
@@ -279,20 +279,20 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   const int y = MainY(view);
   const int x0 = view.BarCentre(view.FirstVisibleBar() + 5), x1 = view.BarCentre(view.FirstVisibleBar() + 30);
   palette.tool = kToolSegment;
-  view.FormMouseDown(true, x0, y);
-  view.FormMouseMove(x1, y);
-  view.FormMouseDown(true, x1, y);
+  view.Mouse().Down(true, x0, y);
+  view.Mouse().Move(x1, y);
+  view.Mouse().Down(true, x1, y);
   ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
   const float before = view.DrawnLines().lines[0]->Anchors[0].price;
 
   const int mid = (x0 + x1) / 2;
-  view.FormMouseMove(mid, y);
+  view.Mouse().Move(mid, y);
   EXPECT_EQ(view.Pointer().cursor, 2) << "over the body of a placed line";
-  view.FormMouseDown(true, mid, y);
+  view.Mouse().Down(true, mid, y);
   EXPECT_EQ(view.DrawnLines().editState, 2);
   EXPECT_EQ(view.Pointer().cursor, 3);
-  view.FormMouseMove(mid, y - 40);
-  view.FormMouseDown(true, mid, y - 40);
+  view.Mouse().Move(mid, y - 40);
+  view.Mouse().Down(true, mid, y - 40);
   EXPECT_EQ(view.DrawnLines().editState, 0);
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_GT(view.DrawnLines().lines[0]->Anchors[0].price, before) << "moved up";
@@ -308,26 +308,26 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   const double pitch = BarPitch(view.ZoomLevel);
   const int y = view.ChartRect.bottom - 8;
   const int x = view.BarCentre(view.FirstVisibleBar() + 3);
-  view.FormMouseDown(true, x, y);
+  view.Mouse().Down(true, x, y);
   ASSERT_TRUE(view.Pointer().timeDrag);
-  view.FormMouseMove(x + static_cast<int>(pitch / 2), y);
+  view.Mouse().Move(x + static_cast<int>(pitch / 2), y);
   EXPECT_EQ(view.FirstVisibleOverride, -1) << "less than a bar: nothing yet";
-  view.FormMouseMove(x + static_cast<int>(2 * pitch), y);
+  view.Mouse().Move(x + static_cast<int>(2 * pitch), y);
   EXPECT_EQ(view.FirstVisibleOverride, pinned) << "the pinned view lets go where it stands";
-  view.FormMouseMove(x + static_cast<int>(12 * pitch), y);
+  view.Mouse().Move(x + static_cast<int>(12 * pitch), y);
   EXPECT_EQ(view.FirstVisibleOverride, pinned - 10);
-  view.FormMouseUp(x + static_cast<int>(12 * pitch), y);
+  view.Mouse().Up(x + static_cast<int>(12 * pitch), y);
   EXPECT_FALSE(view.Pointer().timeDrag);
 
   TTechForm& empty = Make(0);
-  empty.FormMouseDown(true, x, y);
+  empty.Mouse().Down(true, x, y);
   EXPECT_FALSE(empty.Pointer().timeDrag) << "no bars, no drag";
 }
 
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
+  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "线性回归带和回归通道只能在主图上绘制。  ");
   EXPECT_TRUE(view.DrawnLines().lines.empty());
@@ -345,7 +345,7 @@ TEST_F(KLineKeys, DeleteChain) {
   view.DrawnLines().count = 1;
   view.Repaint();
   const int lineY = view.DrawnLines().lines[0]->Anchors[0].y;
-  view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
+  view.Mouse().Move(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
   ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
   view.Pointer().cursor = 3;
   view.FormKeyDown(plat::VK_DELETE, 0);
@@ -387,8 +387,8 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
     return std::string(out);
   };
   int bar = view.FirstVisibleBar() + 10;
-  view.FormMouseMove(view.BarCentre(bar), MainY(view));
-  view.ToggleCrossHair(view.BarCentre(bar), MainY(view));
+  view.Mouse().Move(view.BarCentre(bar), MainY(view));
+  view.Mouse().ToggleCrossHair(view.BarCentre(bar), MainY(view));
   ASSERT_NE(view.BarInfo().Panel(), nullptr);
   ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.
