@@ -33,7 +33,7 @@ bool TTechForm::LoadWeights() {
   const STKPTR stock = attributes.stock.Get();
   TMarketData* store = GetMarket(stock.market);
   if (!store || store->info.marketType != 1) return false;
-  if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, RequestId());
+  if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, paneId);
   data_.weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
   return true;
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 
 #include "analysis/charts/draw_tool.h"
+#include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_keys.h"
 #include "analysis/charts/line_dialogs.h"
 #include "analysis/charts/tech_form_paint.h"
@@ -135,6 +136,17 @@ void TTechForm::DeleteSelected() {
       return;
     }
   }
+  // A selected indicator behind a pane's first one; the MA on the K line stays off after.
+  const auto removeChained = [this](int pane) {
+    const std::unique_ptr<CZkIndex> gone = panes_.TakeSelectedChained(pane);
+    if (!gone) return false;
+    const CZkIndex& head = *panes_.primary[pane];
+    if (pane == 0 && plat::FieldToString(gone->Name, sizeof gone->Name) == "MA" && plat::FieldToString(head.Name, sizeof head.Name) == "K") {
+      KLineChartSettings().MaOnK = 0;
+      plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "0");
+    }
+    return true;
+  };
   bool removed = false;
   // 2. A selected overlaid instrument.
   if (data_.overlays && !SpreadOn()) {
@@ -164,11 +176,11 @@ void TTechForm::DeleteSelected() {
     removed = true;
   }
   // 4. An indicator chained in the main pane (never the main indicator itself).
-  if (!removed && panes_.primary[0] && !panes_.primary[0]->Selected) removed = RemoveChainedSelected(0);
+  if (!removed && panes_.primary[0] && !panes_.primary[0]->Selected) removed = removeChained(0);
   // 5. Sub panes: a chained indicator, or the pane itself.
   for (int p = 1; !removed && p < PaneCount(); ++p) {
     if (!panes_.primary[p]) continue;
-    if (RemoveChainedSelected(p)) {
+    if (removeChained(p)) {
       removed = true;
     } else if (panes_.primary[p]->Selected) {
       if (plat::MessageBox(Handle(), "删除副图？  ", "确认", plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
@@ -180,24 +192,6 @@ void TTechForm::DeleteSelected() {
   if (removed) Repaint();
 }
 
-bool TTechForm::RemoveChainedSelected(int pane) {
-  CZkIndex* head = panes_.primary[pane].get();
-  for (CZkIndex* before = head; before && before->Next; before = before->Next.get()) {
-    if (!before->Next->Selected) continue;
-    const bool wasMa = plat::FieldToString(before->Next->Name, sizeof before->Next->Name) == "MA";
-    std::unique_ptr<CZkIndex> gone = std::move(before->Next);
-    before->Next = std::move(gone->Next);
-    if (pane == 0 && wasMa && plat::FieldToString(head->Name, sizeof head->Name) == "K") {
-      KLineChartSettings().MaOnK = 0;
-      plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "0");
-    }
-    int palette = 3;
-    for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
-    return true;
-  }
-  return false;
-}
-
 void TTechForm::RemovePane(int pane) {
   const int n = PaneCount();
   if (pane <= 0 || pane >= n) return;
@@ -205,24 +199,11 @@ void TTechForm::RemovePane(int pane) {
   for (auto& line : lines_.lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
   SaveLines();
-  const int height = panes_.rects[pane].bottom - panes_.rects[pane].top;
-  panes_.rects[0].bottom += height;
-  for (int p = 1; p < pane; ++p) {
-    panes_.rects[p].top += height;
-    panes_.rects[p].bottom += height;
-  }
-  for (int p = pane; p + 1 < n; ++p) {
-    panes_.primary[p] = std::move(panes_.primary[p + 1]);
-    panes_.rects[p] = panes_.rects[p + 1];
-    panes_.ranges[p][0] = panes_.ranges[p + 1][0];
-    panes_.ranges[p][1] = panes_.ranges[p + 1][1];
+  panes_.Remove(pane, n);
+  for (int p = pane; p + 1 < n; ++p)
     std::memcpy(attributes.indicatorNames[p], attributes.indicatorNames[p + 1], sizeof attributes.indicatorNames[p]);
-  }
-  panes_.primary[n - 1].reset();
   std::memset(attributes.indicatorNames[n - 1], 0, sizeof attributes.indicatorNames[n - 1]);
   attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
-  if (panes_.selected >= n - 1) panes_.selected = n - 2;
-  panes_.StoreRatios(PaneCount());
   menus_.CheckPaneCount(PaneCount());
 }
 

@@ -153,7 +153,7 @@ void TTechForm::N3Click() {
 void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods) {
   const bool changed = ApplyParamTexts(target, texts);
   if (!changed && !allPeriods) return;
-  if (library_) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *library_, UserParamFilePath());
+  if (indexes_.library) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *indexes_.library, UserParamFilePath());
   if (&target == panes_.primary[0].get() && data_.overlays && !SpreadOn()) {
     for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index) continue;

@@ -12,15 +12,6 @@
 
 namespace zenterm {
 
-namespace {
-
-void AssignChainColors(CZkIndex* head) {
-  int palette = 3;
-  for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
-}
-
-}  // namespace
-
 void TTechForm::DetachOverlaySeries(COverlappedStock* node) {
   for (; node; node = node->Next.get()) {
     if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, Handle(), kSubscriberWindow);
@@ -53,8 +44,8 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
       std::unique_ptr<CZkIndex> rest = std::move(head->Next);
       std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
       if (name.empty()) name = "K";
-      if (LoadLibraryIndex(name.c_str(), *head)) {
-        LoadUserParamsOf(*head);
+      if (indexes_.Load(name.c_str(), *head)) {
+        indexes_.LoadUserParams(*head, Cycle());
         if (recalculate) CalcOwn(*head, false, false);
       }
       head->Next = std::move(rest);
@@ -72,9 +63,9 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   node->Mode = relative ? 1 : 0;
 
   CZkIndex& index = *node->Index;
-  if (!LoadLibraryIndex("CLOSE", index))
-    LoadLibraryIndex(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
-  LoadUserParamsOf(index);
+  if (!indexes_.Load("CLOSE", index))
+    indexes_.Load(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
+  indexes_.LoadUserParams(index, Cycle());
   index.RefLineCount = 0;
   if (CZkIndex* head = panes_.primary[0].get())
     for (std::uint32_t i = 0; i < head->ParamCount; ++i)
@@ -107,7 +98,7 @@ void TTechForm::RemoveOverlays() {
   if (!head) return;
   std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
   if (name.empty()) name = "K";
-  if (!ReloadKeepingChain(*head, name.c_str())) return;
+  if (!indexes_.ReloadKeepingChain(*head, name.c_str(), Cycle())) return;
   AssignChainColors(head);
   CalcOwn(*head, true, false);
 }

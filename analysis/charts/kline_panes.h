@@ -25,6 +25,12 @@ struct KLinePanes {
   void StoreRatios(int count);
   // The pane count's default ratios, or the stored ones when pane 0's stored ratio is not 0.
   void SetDefaultRatios(int count, const float stored[5]);
+  // The first selected indicator behind the pane's first one, taken out of its chain with the
+  // chain's colours given anew; null when there is none.
+  std::unique_ptr<CZkIndex> TakeSelectedChained(int pane);
+  // Sub pane `pane` of count taken away: the main pane takes its height, the panes below move
+  // up, the selection and the ratios follow.
+  void Remove(int pane, int count);
 };
 
 }  // namespace zenterm

@@ -37,9 +37,9 @@ void TTechForm::SetCycle(int code) {
     plat::IniWriteString(ini, "PARAMETER", key, std::to_string(choice.count));
   }
   attributes.cycle = static_cast<std::uint8_t>(code);
-  for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(panes_.primary[p].get());
+  for (int p = 0; p < PaneCount(); ++p) indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-    if (n->Index) LoadUserParamsOf(*n->Index);
+    if (n->Index) indexes_.LoadUserParams(*n->Index, Cycle());
   AttachSeries(0, true);
   LoadBars(true, true, 0);
   RecalcIndicators();

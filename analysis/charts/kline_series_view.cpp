@@ -77,7 +77,7 @@ void TTechForm::RequestData() {
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
-  client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, RequestId());
+  client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, paneId);
   LoadBars(false, true, 2);
   RecalcIndicators();
   PaintChart();

@@ -14,7 +14,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/formula/index_manager.h"
-#include "analysis/formula/user_params.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
@@ -187,7 +186,7 @@ class TTechForm::MouseLink final : public KLineMouseHost {
 
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library),
+    : TechFormBase(page, attr, data, history, node), indexes_{library}, menus_(*this, library),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, SelectedSlot,
                                                                      FirstVisibleOverride, ZoomLevel})),
@@ -220,20 +219,20 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   for (int i = 0; i < panes; ++i) {
     panes_.primary[i] = std::make_unique<CZkIndex>();
     CZkIndex& head = *panes_.primary[i];
-    bool loaded = LoadLibraryIndex(PaneName(attributes.indicatorNames[i]).c_str(), head);
+    bool loaded = indexes_.Load(PaneName(attributes.indicatorNames[i]).c_str(), head);
     if (!loaded) {
       plat::CopyToField(attributes.indicatorNames[i], 16, i == 0 ? "K" : "VOL");
-      loaded = LoadLibraryIndex(i == 0 ? "K" : "VOL", head);
+      loaded = indexes_.Load(i == 0 ? "K" : "VOL", head);
     }
     if (loaded) {
-      LoadUserParamsOf(head);
+      indexes_.LoadUserParams(head, Cycle());
       if (i == 0) head.RefLineCount = 0;
       if (i == 0 && d.overlaid[0].market == 0xFF) {
         CZkIndex* tail = &head;
         for (int k = 0; k < 8 && d.overlayNames[k][0]; ++k) {
           auto extra = std::make_unique<CZkIndex>();
-          if (!LoadLibraryIndex(PaneName(d.overlayNames[k]).c_str(), *extra)) continue;
-          LoadUserParamsOf(*extra);
+          if (!indexes_.Load(PaneName(d.overlayNames[k]).c_str(), *extra)) continue;
+          indexes_.LoadUserParams(*extra, Cycle());
           tail->Next = std::move(extra);
           tail = tail->Next.get();
         }
@@ -302,40 +301,12 @@ void TTechForm::ApplyColors() {
 }
 
 void TTechForm::AssignColors() {
-  for (int i = 0; i < PaneCount(); ++i) {
-    if (i == 0 && SpreadOn()) continue;
-    int palette = 3;
-    for (CZkIndex* x = panes_.primary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
-  }
+  for (int i = 0; i < PaneCount(); ++i)
+    if (!(i == 0 && SpreadOn())) AssignChainColors(panes_.primary[i].get());
   if (!data_.overlays || SpreadOn() || !panes_.primary[0]) return;
   int palette = panes_.primary[0]->AssignDefaultColors(3);
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     if (n->Index) palette = n->Index->AssignDefaultColors(palette);
-}
-
-bool TTechForm::LoadLibraryIndex(const char* name, CZkIndex& index) const {
-  return library_ && name && name[0] && library_->LoadIndex(name, index);
-}
-
-void TTechForm::LoadUserParamsOf(CZkIndex& index) const {
-  // The parameters file applies to the chain behind the indicator too; cut it off meanwhile.
-  std::unique_ptr<CZkIndex> rest = std::move(index.Next);
-  if (library_) LoadUserParams(index, Cycle(), *library_, UserParamFilePath());
-  index.Next = std::move(rest);
-}
-
-void TTechForm::LoadUserParamsChain(CZkIndex* head) const {
-  if (head && library_) LoadUserParams(*head, Cycle(), *library_, UserParamFilePath());
-}
-
-bool TTechForm::ReloadKeepingChain(CZkIndex& index, const char* name) {
-  std::unique_ptr<CZkIndex> rest = std::move(index.Next);
-  const bool loaded = LoadLibraryIndex(name, index);
-  if (loaded) {
-    LoadUserParamsOf(index);
-    index.Next = std::move(rest);
-  }
-  return loaded;
 }
 
 void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
@@ -359,8 +330,6 @@ void TTechForm::CalcOverlay(COverlappedStock& node, bool incremental) {
                         static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
                         incremental);
 }
-
-std::uint32_t TTechForm::RequestId() const { return paneId; }
 
 plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   switch (msg) {
@@ -463,20 +432,17 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
     for (; x; x = x->Next.get()) {
       if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
       matched = true;
-      if (ReloadKeepingChain(*x, name.c_str())) CalcOwn(*x, true, false);
+      if (indexes_.ReloadKeepingChain(*x, name.c_str(), Cycle())) CalcOwn(*x, true, false);
       break;
     }
-    if (!(p == 0 && SpreadOn())) {
-      int palette = 3;
-      for (CZkIndex* y = panes_.primary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
-    }
+    if (!(p == 0 && SpreadOn())) AssignChainColors(panes_.primary[p].get());
   }
   if (data_.overlays && !SpreadOn()) {
     for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
       matched = true;
-      if (LoadLibraryIndex(name.c_str(), *n->Index)) {
-        LoadUserParamsOf(*n->Index);
+      if (indexes_.Load(name.c_str(), *n->Index)) {
+        indexes_.LoadUserParams(*n->Index, Cycle());
         CalcOverlay(*n, false);
       }
     }
@@ -491,12 +457,12 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
   if (SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
   for (int p = 0; p < PaneCount(); ++p) {
     if (!panes_.primary[p]) continue;
-    LoadUserParamsChain(panes_.primary[p].get());
+    indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
     CalcOwn(*panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
-    LoadUserParamsOf(*n->Index);
+    indexes_.LoadUserParams(*n->Index, Cycle());
     CalcOverlay(*n, false);
   }
   PaintChart();

@@ -24,6 +24,7 @@
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_geometry.h"
+#include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_key_input.h"
 #include "analysis/charts/kline_lines.h"
 #include "analysis/charts/kline_marks.h"
@@ -273,7 +274,7 @@ class TTechForm : public TechFormBase,
   // Opens the information-mine record of the instrument; empty: the marks open nothing.
   std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
 
-  const CZkIndexManager* Library() const { return library_; }
+  const CZkIndexManager* Library() const { return indexes_.library; }
   // The view shows the instrument (its entry and code); no data are loaded.
   void SetInstrument(const STKPTR& stock);
   // Loads everything of the view's instrument anew and tells the frame.
@@ -283,24 +284,15 @@ class TTechForm : public TechFormBase,
   void FormClose(CloseAction& action) override;
 
  private:
-  // Loads the library indicator into index; false when there is none.
-  bool LoadLibraryIndex(const char* name, CZkIndex& index) const;
-  void LoadUserParamsOf(CZkIndex& index) const;
-  void LoadUserParamsChain(CZkIndex* head) const;
   // Default line colours: each pane's chain from 3; pane 0 and the overlays share one sequence.
   void AssignColors();
   void CalcOwn(CZkIndex& index, bool follow, bool incremental);
   void CalcOverlay(COverlappedStock& node, bool incremental);
-  // Reloads the indicator from the library by its own name, the chain behind it cut off while it
-  // loads and relinked after; on failure the cut-off chain is deleted. True when it loaded.
-  bool ReloadKeepingChain(CZkIndex& index, const char* name);
   // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
   void ReloadBarsKeepingView();
   void FreeSeries();
-  std::uint32_t RequestId() const;
   void PostSubscribe();
   bool OpenInfoMineAt(int bar);
-  bool RemoveChainedSelected(int pane);
   void RemovePane(int pane);
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;
@@ -317,7 +309,7 @@ class TTechForm : public TechFormBase,
   // Which handlers InitView has attached: nothing paints or resizes before it.
   bool PaintAttached = false;
   bool ResizeAttached = false;
-  const CZkIndexManager* library_;
+  const KLineIndexSource indexes_;
   KLineBarData data_;
   KLinePanes panes_;
   KLineLines lines_;
