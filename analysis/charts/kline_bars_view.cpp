@@ -58,7 +58,7 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
       data_.bars.resize(capacity);
     } catch (const std::bad_alloc&) {
       data_.bars.clear();
-      SelectedSlot = FirstVisibleOverride = -1;
+      state_.selectedSlot = state_.firstVisibleOverride = -1;
       plat::MessageBox(0, kNoMemory, "错误", plat::MB_ICONERROR);
       return false;
     }
@@ -68,9 +68,9 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
   if (data_.barCount) std::memcpy(data_.bars.data(), own.data(), data_.barCount * sizeof(BarRecord));
   if (overlayMode == 1 && data_.series >= 0) CDataAgent::RequestHistory(data_.series);
 
-  if (ExRights == ExRightsState::kForward)
+  if (state_.exRights == ExRightsState::kForward)
     AdjustBarsForward();
-  else if (ExRights == ExRightsState::kBackward)
+  else if (state_.exRights == ExRightsState::kBackward)
     AdjustBarsBackward();
 
   // Mode 1 asks for every series' history; mode 0 only for one that starts after the own bars.
@@ -94,11 +94,11 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
   }
 
   if (resetScroll) {
-    FirstVisibleOverride = SelectedSlot = -1;
+    state_.firstVisibleOverride = state_.selectedSlot = -1;
   } else {
-    if (FirstVisibleOverride != -1 && static_cast<std::uint32_t>(FirstVisibleOverride) >= data_.slotCount)
-      FirstVisibleOverride = -1;
-    if (SelectedSlot != -1 && static_cast<std::uint32_t>(SelectedSlot) >= data_.slotCount) SelectedSlot = -1;
+    if (state_.firstVisibleOverride != -1 && static_cast<std::uint32_t>(state_.firstVisibleOverride) >= data_.slotCount)
+      state_.firstVisibleOverride = -1;
+    if (state_.selectedSlot != -1 && static_cast<std::uint32_t>(state_.selectedSlot) >= data_.slotCount) state_.selectedSlot = -1;
   }
   if (reloadLines) {
     LoadLineStore();
@@ -134,15 +134,15 @@ bool TTechForm::BuildTimeAxis() {
 
 KLineGeometry TTechForm::Geometry() const {
   KLineGeometry g;
-  g.chart = ChartRect;
-  g.axisWidth = AxisWidth;
+  g.chart = state_.chartRect;
+  g.axisWidth = state_.axisWidth;
   g.property = attributes.property;
   g.paneCount = PaneCount();
   g.panes = panes_.rects;
   g.ranges = panes_.ranges;
   g.slotCount = data_.slotCount;
-  g.zoomLevel = ZoomLevel;
-  g.firstOverride = FirstVisibleOverride;
+  g.zoomLevel = state_.zoomLevel;
+  g.firstOverride = state_.firstVisibleOverride;
   return g;
 }
 

@@ -48,7 +48,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint32_t multiplier = 0;
     view.SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
-    (void)index.Calculate(view.Handle(), view.Code, kind, static_cast<std::int32_t>(multiplier), view.NameEntry,
+    (void)index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
                           view.Data().bars.data(), count, false, false);
   }
   int color = 3;

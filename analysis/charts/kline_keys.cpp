@@ -87,13 +87,13 @@ void TTechForm::CrossHairOff() {
   DrawCrossHairLabels(true, nullptr);
   DrawMarks(kMarkCrossHair, nullptr);
   pointer_.crossHairOn = 0;
-  SelectedSlot = -1;
+  state_.selectedSlot = -1;
   PaintPaneTitles(nullptr, false);
   ShowBarInfoPanel(false);
 }
 
 LinePalette* TTechForm::Palette() const {
-  if (palette) return palette;
+  if (state_.palette) return state_.palette;
   PageFrame* frame = GetPageFrame();
   return frame ? frame->DrawingPalette() : nullptr;
 }
@@ -105,16 +105,16 @@ void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(
 bool TTechForm::OpenInfoMineAt(int bar) {
   PageFrame* frame = GetPageFrame();
   IInfoDialogs* dialogs = frame ? frame->InfoDialogs() : nullptr;
-  if (!InfoMineOpener && !dialogs) return false;
-  const double pitch = BarPitch(ZoomLevel);
+  if (!state_.infoMineOpener && !dialogs) return false;
+  const double pitch = BarPitch(state_.zoomLevel);
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
   const int hi = std::min(bar + r, static_cast<int>(data_.slotCount) - 1);
   const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
   const int hit = FindInfoMine(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
-  if (InfoMineOpener) {
-    InfoMineOpener(attributes.stock.Get(), data_.infoMines[static_cast<std::size_t>(hit)]);
+  if (state_.infoMineOpener) {
+    state_.infoMineOpener(attributes.stock.Get(), data_.infoMines[static_cast<std::size_t>(hit)]);
   } else {
     // The list holds the same newest records of the index file, oldest first, as the chart.
     dialogs->ShowInfoLink(attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);

@@ -53,7 +53,7 @@ KLineMenuOps::Overlay TTechForm::OverlayState() const {
   return o;
 }
 
-bool TTechForm::AxisReversed() const { return ReversalOn; }
+bool TTechForm::AxisReversed() const { return state_.reversalOn; }
 bool TTechForm::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
 
 void TTechForm::R1Click(int tag) {
@@ -61,19 +61,19 @@ void TTechForm::R1Click(int tag) {
   const std::uint8_t wanted = tag == 0 ? 1 : 0;   // 相对坐标: each overlay on its own scale
   if (data_.overlays->Mode == wanted) return;
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
-  OverlayRelative = wanted != 0;
+  state_.overlayRelative = wanted != 0;
   Repaint();
 }
 
 void TTechForm::V1Click(int tag) {
-  ScaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
+  state_.scaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
   static constexpr const char* kFrameItems[] = {"V1", "P1", "L2"};
-  if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[ScaleKind]);
+  if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[state_.scaleKind]);
   Repaint();
 }
 
 void TTechForm::N37Click() {
-  ReversalOn = !ReversalOn;
+  state_.reversalOn = !state_.reversalOn;
   Repaint();
 }
 
@@ -81,11 +81,11 @@ void TTechForm::N39Click() {
   ChartSettings& cs = KLineChartSettings();
   cs.ReverseSub = !cs.ReverseSub;
   plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
-  if (!ReversalOn && cs.ReverseSub) {
+  if (!state_.reversalOn && cs.ReverseSub) {
     if (plat::MessageBox(Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",
                          plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) == plat::IDYES)
       N37Click();
-  } else if (ReversalOn) {
+  } else if (state_.reversalOn) {
     Repaint();
   }
 }
@@ -195,7 +195,7 @@ void TTechForm::N29Click() {
   pickerOpen = true;
   PickOptions options;
   options.market = attributes.stock.market;
-  options.relative = OverlayRelative;
+  options.relative = state_.overlayRelative;
   const std::optional<STKPTR> stock = picker->PickWithOptions(this, 1, options);
   pickerOpen = false;
   if (stock) AddOverlay(*stock, options.relative, true);
@@ -264,13 +264,13 @@ KLineMenuState TTechForm::MenuState() const {
   KLineMenuState s;
   s.cycle = Cycle();
   s.paneCount = PaneCount();
-  s.tableShown = BarTableShown;
+  s.tableShown = state_.barTableShown;
   s.spread = SpreadOn();
   s.overlaid = data_.overlays && !s.spread;
   s.relativeAxis = data_.overlays && data_.overlays->Mode != 0;
-  s.scaleKind = ScaleKind;
-  s.reversal = ReversalOn;
-  s.exRights = static_cast<int>(ExRights);
+  s.scaleKind = state_.scaleKind;
+  s.reversal = state_.reversalOn;
+  s.exRights = static_cast<int>(state_.exRights);
   const CZkIndex* selected = nullptr;
   for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
     for (const CZkIndex* x = panes_.primary[p].get(); x && !selected; x = x->Next.get())

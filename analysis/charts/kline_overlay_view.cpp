@@ -26,7 +26,7 @@ void TTechForm::ReloadBarsKeepingView() {
   LoadBars(false, true, 0);
   if (!had) return;
   const int slot = FindTime(data_.slotTimes.data(), data_.slotCount, time);
-  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, data_.slotCount, Geometry().PlotWidth(), ZoomLevel) ? slot : -1;
+  state_.firstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, data_.slotCount, Geometry().PlotWidth(), state_.zoomLevel) ? slot : -1;
 }
 
 void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate) {
@@ -138,7 +138,7 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   AssignChainColors(head);
 
   if (recalculate) ComputeArbitrage();
-  ScaleKind = 0;   // the spread starts on the value scale
+  state_.scaleKind = 0;   // the spread starts on the value scale
   if (!recalculate) return;
   for (int p = 1; p < PaneCount(); ++p)
     if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
@@ -167,7 +167,7 @@ void TTechForm::ComputeArbitrage() {
   std::vector<double> out1(n), out2(n);
   SpreadInput in;
   in.ownBars = {data_.bars.data(), data_.barCount};
-  in.ownDivisor = NameEntry ? NameEntry->priceDivisor : 1;
+  in.ownDivisor = state_.nameEntry ? state_.nameEntry->priceDivisor : 1;
   in.partnerBars = bars.first(n);
   in.partnerDivisor = partner.NameEntry ? partner.NameEntry->priceDivisor : 1;
   in.priceField = partner.OverlayPriceField;

@@ -64,9 +64,9 @@ void TTechForm::UpdateHotkeyCaptions() {
 
 bool TTechForm::ExRightsChecked(ExRightsItem item) const {
   switch (item) {
-    case ExRightsItem::N27: return ExRights == ExRightsState::kForward;
-    case ExRightsItem::N28: return ExRights == ExRightsState::kBackward;
-    default: return ExRights == ExRightsState::kNone;
+    case ExRightsItem::N27: return state_.exRights == ExRightsState::kForward;
+    case ExRightsItem::N28: return state_.exRights == ExRightsState::kBackward;
+    default: return state_.exRights == ExRightsState::kNone;
   }
 }
 
@@ -74,8 +74,8 @@ void TTechForm::N25Click(ExRightsItem item) {
   const ExRightsState state = item == ExRightsItem::N27   ? ExRightsState::kForward
                               : item == ExRightsItem::N28 ? ExRightsState::kBackward
                                                           : ExRightsState::kNone;
-  if (state == ExRights) return;
-  ExRights = state;
+  if (state == state_.exRights) return;
+  state_.exRights = state;
   LoadBars(false, false, 2);
   RecalcIndexes(nullptr, false);
   PaintChart();

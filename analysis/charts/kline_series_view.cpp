@@ -16,9 +16,9 @@ namespace zenterm {
 
 void TTechForm::AttachSeries(int mode, bool withOverlays) {
   const STKPTR stock = attributes.stock.Get();
-  NameEntry = GetNameEntry(stock.Packed());
-  OverlayCode(stock, NameEntry, Code);
-  CodeLabel = plat::FieldToUtf8(Code, sizeof Code);
+  state_.nameEntry = GetNameEntry(stock.Packed());
+  OverlayCode(stock, state_.nameEntry, state_.code);
+  state_.codeLabel = plat::FieldToUtf8(state_.code, sizeof state_.code);
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
@@ -29,13 +29,13 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
       if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
       *series = -1;
     }
-    if (NameEntry) {
+    if (state_.nameEntry) {
       RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
       MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     }
     FillDetailList(true);
     if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
-    data_.series = NameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
+    data_.series = state_.nameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
     if (withOverlays)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->SeriesIndex >= 0) DetachDataAgent(n->SeriesIndex, Handle(), kSubscriberWindow);

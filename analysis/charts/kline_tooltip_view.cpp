@@ -74,8 +74,8 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
       std::string text;
       switch (HoverMarkAt(panes_.rects[0], at.y)) {
         case HoverMark::ExRights:
-          text = WeightTipText(data_.weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
-                               NameEntry ? NameEntry->decimals : 2);
+          text = WeightTipText(data_.weights, period.from, period.to, state_.nameEntry ? state_.nameEntry->priceDivisor : 1,
+                               state_.nameEntry ? state_.nameEntry->decimals : 2);
           break;
         case HoverMark::InfoMine: text = InfoMineTipText(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;

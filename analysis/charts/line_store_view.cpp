@@ -33,7 +33,7 @@ StoreKey TTechForm::StoreKeyOf() const {
   const STKPTR stock = attributes.stock.Get();
   if (const TMarketData* market = GetMarket(stock.market))
     key.folder = plat::FieldToString(market->info.folder, sizeof market->info.folder);
-  if (NameEntry) key.code = plat::FieldToString(NameEntry->code, sizeof NameEntry->code);
+  if (state_.nameEntry) key.code = plat::FieldToString(state_.nameEntry->code, sizeof state_.nameEntry->code);
   return key;
 }
 

@@ -56,7 +56,7 @@ ChartSettings& KLineChartSettings() {
 class TTechForm::KeyLink final : public KLineKeyHost {
  public:
   explicit KeyLink(TTechForm& view) : view_(view) {}
-  bool BarTableShown() const override { return view_.BarTableShown; }
+  bool BarTableShown() const override { return view_.state_.barTableShown; }
   void CloseBarTable() override {
     view_.attributes.viewFlags &= 0x0D;
     ShowInfoGrid(view_, false);
@@ -80,8 +80,8 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       return std::isfinite(v) ? view_.Geometry().MainPaneY(v) : fallback;
     }
     const int own = OwnBarAt(view_, data.slotTimes[static_cast<std::size_t>(bar)]);
-    if (own < 0 || !view_.NameEntry) return fallback;
-    const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.NameEntry);
+    if (own < 0 || !view_.state_.nameEntry) return fallback;
+    const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.state_.nameEntry);
     return view_.Geometry().MainPaneY(close);
   }
   void MovePointerTo(int x, int y) override {
@@ -146,7 +146,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
 class TTechForm::MouseLink final : public KLineMouseHost {
  public:
   explicit MouseLink(TTechForm& view) : view_(view) {}
-  bool BarTableShown() const override { return view_.BarTableShown; }
+  bool BarTableShown() const override { return view_.state_.barTableShown; }
   void Activate() override { view_.Activate(); }
   KLineGeometry Geometry() const override { return view_.Geometry(); }
   int PaneCount() const override { return view_.PaneCount(); }
@@ -188,19 +188,19 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                      SplitNode* node, const CZkIndexManager* library)
     : TechFormBase(page, attr, data, history, node), indexes_{library}, menus_(*this, library),
       keyLink_(std::make_unique<KeyLink>(*this)),
-      keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, SelectedSlot,
-                                                                     FirstVisibleOverride, ZoomLevel})),
+      keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
+                                                                     state_.firstVisibleOverride, state_.zoomLevel})),
       mouseLink_(std::make_unique<MouseLink>(*this)),
-      mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, SelectedSlot,
-                                                                           FirstVisibleOverride, ZoomLevel})) {
+      mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, state_.selectedSlot,
+                                                                           state_.firstVisibleOverride, state_.zoomLevel})) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
                                                    plat::IDC_SIZEALL, plat::IDC_SIZEWE};
   for (int i = 0; i < 8; ++i) Cursors[i] = plat::LoadCursor(kCursorIds[i]);
 
-  ZoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
-                                                    static_cast<int>(kZoomLevels) - 1));
+  state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
+                                                           static_cast<int>(kZoomLevels) - 1));
   ChartSettings& cs = KLineChartSettings();
   if (cs.KLineMode == -1) {
     cs.ReverseSub = ReadParameter("ReverseSub", 1) != 0;
@@ -253,7 +253,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   }
 
   panes_.SetDefaultRatios(PaneCount(), d.areaFractions);
-  BarTableShown = (attributes.viewFlags & 2) != 0;
+  state_.barTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
   if (const DrawViewMenuItems& m = MenuItems(); ContextMenu().Menu()) {
@@ -264,11 +264,11 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
 
 TTechForm::~TTechForm() {
   FreeSeries();
-  BackBuffer.Release();
+  backBuffer_.Release();
 }
 
 void TTechForm::FormCreate() {
-  PaintAttached = ResizeAttached = InputAttached = false;
+  PaintAttached = ResizeAttached = state_.inputAttached = false;
 }
 
 void TTechForm::InitView() {
@@ -281,7 +281,7 @@ void TTechForm::InitView() {
   RecalcIndexes(nullptr, false);
   ResizeAttached = true;
   FormResize();
-  InputAttached = true;
+  state_.inputAttached = true;
 }
 
 void TTechForm::ApplyColors() {
@@ -314,7 +314,7 @@ void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
-  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, data_.bars.data(), data_.barCount,
+  index.Calculate(Handle(), state_.code, kind, static_cast<std::int32_t>(multiplier), state_.nameEntry, data_.bars.data(), data_.barCount,
                   follow, incremental);
 }
 
@@ -338,11 +338,11 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       plat::SetCursor(Cursors[std::clamp(pointer_.cursor, 0, 7)]);
       return 1;
     case plat::WM_LBUTTONDBLCLK:
-      if (!InputAttached) break;
+      if (!state_.inputAttached) break;
       mouse_->DoubleClick(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       return 0;
     case plat::WM_KEYDOWN: {
-      if (!InputAttached) break;
+      if (!state_.inputAttached) break;
       unsigned shift = 0;
       if (plat::IsKeyDown(plat::VK_SHIFT)) shift |= kShiftKey;
       if (plat::IsKeyDown(plat::VK_CONTROL)) shift |= kCtrlKey;
@@ -351,20 +351,20 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       return 0;
     }
     case plat::WM_KEYUP:
-      if (InputAttached) keys_->KeyUp(static_cast<std::uint16_t>(wParam));
+      if (state_.inputAttached) keys_->KeyUp(static_cast<std::uint16_t>(wParam));
       return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
-      if (!InputAttached) break;
+      if (!state_.inputAttached) break;
       mouse_->Down(msg == plat::WM_LBUTTONDOWN, plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       if (msg == plat::WM_RBUTTONDOWN) break;
       return 0;
     case plat::WM_LBUTTONUP:
-      if (!InputAttached) break;
+      if (!state_.inputAttached) break;
       mouse_->Up(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       return 0;
     case plat::WM_MOUSEMOVE:
-      if (InputAttached) mouse_->Move(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      if (state_.inputAttached) mouse_->Move(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       break;
     case plat::WM_MOUSEHOVER:
       OnMouseHover(wParam, lParam);
@@ -391,7 +391,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     SetLoadProgress(static_cast<int>(kind));
     return;
   }
-  LoadProgress = 100;
+  state_.loadProgress = 100;
   const bool live = kind == 0;
   const int index = static_cast<int>(series);
   if (index < 0) return;
@@ -490,7 +490,7 @@ void TTechForm::FormClose(CloseAction& action) {
   data_.weights.clear();
   lines_.lines.clear();
   lines_.count = 0;
-  BackBuffer.Release();
+  backBuffer_.Release();
   action = CloseAction::caFree;
 }
 

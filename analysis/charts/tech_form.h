@@ -37,6 +37,7 @@
 #include "analysis/charts/kline_pointer.h"
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/kline_settings.h"
+#include "analysis/charts/kline_view_state.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
@@ -62,9 +63,6 @@ class TPanel;
 using TechFormBase = TDrawView;
 
 constexpr int kMaxKLinePanes = 6;
-
-// Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
-enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
 
 class TTechForm : public TechFormBase,
                   public TechViewOps,
@@ -248,31 +246,13 @@ class TTechForm : public TechFormBase,
   void SaveRefLines();
   void LoadRefLines();
 
-  // ---- Fields
-  char Code[8] = {};                          // upper-case short code, zero-padded
-  const NameTableEntry* NameEntry = nullptr;
-  std::int32_t SelectedSlot = -1;
-  plat::RECT ChartRect{};
-  std::int32_t AxisWidth = 61;
-  std::uint32_t ZoomLevel = kDefaultZoomLevel;
-  std::int32_t FirstVisibleOverride = -1;
-  std::uint8_t SpiralCalendarShown = 0;
-  EDibBitmap BackBuffer;
-  std::uint32_t LoadProgress = 100;
-
-  // The menu check marks that are the view's state for these switches.
-  ExRightsState ExRights = ExRightsState::kNone;   // 不除权 / 前复权 / 后复权
-  std::uint8_t ScaleKind = 0;                      // 0 value, 1 percent, 2 logarithmic
-  bool OverlayRelative = true;                     // 相对坐标, else 绝对坐标
-  bool ReversalOn = false;                         // 坐标反转 启用
-  bool BarTableShown = false;                      // the bar table instead of the chart
-  // Which handlers InitView has attached: nothing paints or reacts before it.
-  bool InputAttached = false;
-  std::string CodeLabel;                           // title code, UTF-8
-
-  LinePalette* palette = nullptr;                  // set: used instead of the frame's
-  // Opens the information-mine record of the instrument; empty: the marks open nothing.
-  std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
+  // The view's own state: instrument, selection, zoom and scroll, the menu switches, what was
+  // handed to it.
+  KLineViewState& State() { return state_; }
+  const KLineViewState& State() const { return state_; }
+  // The chart's picture.
+  EDibBitmap& BackBuffer() { return backBuffer_; }
+  const EDibBitmap& BackBuffer() const { return backBuffer_; }
 
   const CZkIndexManager* Library() const { return indexes_.library; }
   // The view shows the instrument (its entry and code); no data are loaded.
@@ -310,6 +290,8 @@ class TTechForm : public TechFormBase,
   bool PaintAttached = false;
   bool ResizeAttached = false;
   const KLineIndexSource indexes_;
+  KLineViewState state_;
+  EDibBitmap backBuffer_;
   KLineBarData data_;
   KLinePanes panes_;
   KLineLines lines_;

@@ -72,7 +72,7 @@ class EndToEndKLine : public EndToEnd {
       if (frame->Page() && GetQuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
-      const bool ready = chart && chart->InputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
+      const bool ready = chart && chart->State().inputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
       if (!late && !(ready && act(*frame, *chart))) return;
       if (!late) failure.clear();
       closing = true;
@@ -195,18 +195,18 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
               bool handled = false;
               frame.AppMessage(key, handled);
               TDrawGrid* grid = InfoGridOf(chart, false);
-              tableShown = chart.BarTableShown && grid && !grid->isHidden();
+              tableShown = chart.State().barTableShown && grid && !grid->isHidden();
               if (grid) {
                 leftColumn = grid->LeftCol();
                 timeHeader = grid->CellRect(0, 0);
               }
               stripWithTable = chart.stepBox && !chart.stepBox->isHidden();
-              const int chartWidth = chart.ChartRect.right - chart.ChartRect.left;
+              const int chartWidth = chart.State().chartRect.right - chart.State().chartRect.left;
               chart.resize(chart.width() - 30, chart.height() - 10);
-              plat::testing::PumpUntil([&] { return chart.ChartRect.right - chart.ChartRect.left != chartWidth; }, 10000);
+              plat::testing::PumpUntil([&] { return chart.State().chartRect.right - chart.State().chartRect.left != chartWidth; }, 10000);
               stripAfterResize = chart.stepBox && !chart.stepBox->isHidden();
               if (grid) plat::SendMessage(grid->Handle(), plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
-              tableGone = !chart.BarTableShown && grid && grid->isHidden();
+              tableGone = !chart.State().barTableShown && grid && grid->isHidden();
               stripBack = chart.stepBox && !chart.stepBox->isHidden();
               flagsAfter = chart.attributes.viewFlags;
               return true;
@@ -430,7 +430,7 @@ TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
               menus.Item("MenuItem119")->Click();   // 日线
               afterMainMenu = MarkedPeriods(menus);
               menus.Item("P1")->Click();
-              scaleAfterMainMenu = chart.ScaleKind;
+              scaleAfterMainMenu = chart.State().scaleKind;
               chart.V1Click(2);   // the chart's own 对数坐标
               for (const char* name : {"V1", "P1", "L2"}) axis.push_back(menus.Item(name)->Checked);
               return true;
@@ -533,10 +533,10 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
               afterZoom = date();
               zoomedUnder = under();
               chart.FormKeyDown(plat::VK_LEFT, kCtrlKey);   // a page back
-              overrideBefore = chart.FirstVisibleOverride;
+              overrideBefore = chart.State().firstVisibleOverride;
               beforeRecalc = under();
               plat::SendMessage(frame.Handle(), WM_DEFAULT_PROPS, 0, 0);
-              overrideAfter = chart.FirstVisibleOverride;
+              overrideAfter = chart.State().firstVisibleOverride;
               afterRecalc = date();
               recalcUnder = under();
               return true;

@@ -86,7 +86,7 @@ class KLineKeys : public testing::KLineUserFixture {
   TTechForm& Make(std::uint32_t bars = 200) {
     TTechForm& view = builder.Make(bars, 800, 400);
     view.ownerPage = &page;
-    view.palette = &palette;
+    view.State().palette = &palette;
     return view;
   }
   std::vector<plat::MSG> Posted() {
@@ -145,7 +145,7 @@ TEST_F(KLineKeys, EscTurnsTheCrossHairOffThenGoesBack) {
   view.Mouse().ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.Pointer().crossHairOn);
-  EXPECT_EQ(view.SelectedSlot, -1);
+  EXPECT_EQ(view.State().selectedSlot, -1);
   EXPECT_TRUE(Posted().empty());
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   const std::vector<plat::MSG> msgs = Posted();
@@ -163,9 +163,9 @@ TEST_F(KLineKeys, ZoomKeysStopAtTheEndsAndNeedBars) {
                {200, 16, plat::VK_DOWN, 15}, {0, 16, plat::VK_UP, 16}, {0, 16, plat::VK_DOWN, 16}};
   for (const Case& c : cases) {
     TTechForm& view = Make(c.bars);
-    view.ZoomLevel = c.level;
+    view.State().zoomLevel = c.level;
     view.FormKeyDown(c.key, 0);
-    EXPECT_EQ(view.ZoomLevel, c.after) << c.bars << " " << c.level;
+    EXPECT_EQ(view.State().zoomLevel, c.after) << c.bars << " " << c.level;
   }
 }
 
@@ -173,33 +173,33 @@ TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
   TTechForm& view = Make();
   const int last = static_cast<int>(view.Data().slotCount) - 1;
   view.Pointer().crossHairOn = 1;
-  view.SelectedSlot = last;
+  view.State().selectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
-  EXPECT_EQ(view.FirstVisibleOverride, -1);
-  EXPECT_EQ(view.SelectedSlot, last) << "pinned: nothing happens";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1);
+  EXPECT_EQ(view.State().selectedSlot, last) << "pinned: nothing happens";
 
-  view.FirstVisibleOverride = 10;
-  view.SelectedSlot = last;
+  view.State().firstVisibleOverride = 10;
+  view.State().selectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
-  EXPECT_EQ(view.FirstVisibleOverride, -1) << "scrolled back: the view is pinned";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1) << "scrolled back: the view is pinned";
 
-  view.SelectedSlot = 0;
-  view.FirstVisibleOverride = 0;
+  view.State().selectedSlot = 0;
+  view.State().firstVisibleOverride = 0;
   view.FormKeyDown(plat::VK_LEFT, 0);
-  EXPECT_EQ(view.FirstVisibleOverride, 0);
+  EXPECT_EQ(view.State().firstVisibleOverride, 0);
 }
 
 TEST_F(KLineKeys, CtrlLeftPagesBackAndCtrlRightPinsAgain) {
   TTechForm& view = Make(500);
-  const int full = FullVisibleCount(view.Geometry().PlotWidth(), view.ZoomLevel);
+  const int full = FullVisibleCount(view.Geometry().PlotWidth(), view.State().zoomLevel);
   const int pinned = view.Geometry().PinnedFirst();
   ASSERT_GT(pinned, full);
   view.FormKeyDown(plat::VK_LEFT, kCtrlKey);
-  EXPECT_EQ(view.FirstVisibleOverride, pinned - (full - 5));
+  EXPECT_EQ(view.State().firstVisibleOverride, pinned - (full - 5));
   view.FormKeyDown(plat::VK_RIGHT, kCtrlKey);
-  EXPECT_EQ(view.FirstVisibleOverride, -1);
+  EXPECT_EQ(view.State().firstVisibleOverride, -1);
   view.FormKeyDown(plat::VK_HOME, kCtrlKey);
-  EXPECT_EQ(view.FirstVisibleOverride, -1) << "Home needs the cross-hair";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1) << "Home needs the cross-hair";
 }
 
 TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
@@ -228,7 +228,7 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
 TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
   TTechForm& view = Make(300);
   const int first = view.FirstVisibleBar();
-  const double pitch = BarPitch(view.ZoomLevel);
+  const double pitch = BarPitch(view.State().zoomLevel);
   const int y = MainY(view);
   const int x0 = view.BarCentre(first + 2);
   struct Case {
@@ -236,8 +236,8 @@ TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
     bool zooms;
   } cases[] = {{4.0, false}, {2.5, false}, {20.0, true}};
   for (const Case& c : cases) {
-    view.ZoomLevel = 16;
-    view.FirstVisibleOverride = -1;
+    view.State().zoomLevel = 16;
+    view.State().firstVisibleOverride = -1;
     view.Mouse().Down(true, x0, y);
     ASSERT_TRUE(view.Pointer().selectionActive);
     const int x1 = x0 + static_cast<int>(c.bars * pitch);
@@ -246,9 +246,9 @@ TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
     EXPECT_FALSE(view.Pointer().selectionActive);
     const double covered = (x1 - x0) / pitch;
     const std::uint32_t expected = c.zooms ? ZoomLevelForPitch(ColumnsOf(view).PlotWidth() / covered) : 16;
-    EXPECT_EQ(view.ZoomLevel, expected) << c.bars;
+    EXPECT_EQ(view.State().zoomLevel, expected) << c.bars;
   }
-  EXPECT_NE(view.ZoomLevel, 16u);
+  EXPECT_NE(view.State().zoomLevel, 16u);
 }
 
 TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
@@ -305,17 +305,17 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
 TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   TTechForm& view = Make(300);
   const int pinned = view.Geometry().PinnedFirst();
-  const double pitch = BarPitch(view.ZoomLevel);
-  const int y = view.ChartRect.bottom - 8;
+  const double pitch = BarPitch(view.State().zoomLevel);
+  const int y = view.State().chartRect.bottom - 8;
   const int x = view.BarCentre(view.FirstVisibleBar() + 3);
   view.Mouse().Down(true, x, y);
   ASSERT_TRUE(view.Pointer().timeDrag);
   view.Mouse().Move(x + static_cast<int>(pitch / 2), y);
-  EXPECT_EQ(view.FirstVisibleOverride, -1) << "less than a bar: nothing yet";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1) << "less than a bar: nothing yet";
   view.Mouse().Move(x + static_cast<int>(2 * pitch), y);
-  EXPECT_EQ(view.FirstVisibleOverride, pinned) << "the pinned view lets go where it stands";
+  EXPECT_EQ(view.State().firstVisibleOverride, pinned) << "the pinned view lets go where it stands";
   view.Mouse().Move(x + static_cast<int>(12 * pitch), y);
-  EXPECT_EQ(view.FirstVisibleOverride, pinned - 10);
+  EXPECT_EQ(view.State().firstVisibleOverride, pinned - 10);
   view.Mouse().Up(x + static_cast<int>(12 * pitch), y);
   EXPECT_FALSE(view.Pointer().timeDrag);
 
@@ -392,8 +392,8 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   ASSERT_NE(view.BarInfo().Panel(), nullptr);
   ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.
-  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.ChartRect.left + 1);
-  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.ChartRect.top + 18 + 17);
+  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.State().chartRect.left + 1);
+  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.State().chartRect.top + 18 + 17);
   for (int step = 0; step < 2; ++step) {
     const BarRecord& b = view.Data().bars[static_cast<std::size_t>(bar)];
     const BarRecord& before = view.Data().bars[static_cast<std::size_t>(bar - 1)];

@@ -59,19 +59,19 @@ TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
   view.Data().overlays.reset();
 
   view.V1Click(1);
-  EXPECT_EQ(view.ScaleKind, 1);
+  EXPECT_EQ(view.State().scaleKind, 1);
 }
 
 TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
   TTechForm& view = builder.Make(100, 800, 400);
   const bool shown = view.PanelVisible();
-  const int before = view.ChartRect.right - view.ChartRect.left;
+  const int before = view.State().chartRect.right - view.State().chartRect.left;
   view.ToggleInfoWindow();
   ASSERT_NE(view.PanelVisible(), shown);
   const int panel = view.PanelWidth();
-  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, shown ? before + panel : before - panel);
+  EXPECT_EQ(view.State().chartRect.right - view.State().chartRect.left, shown ? before + panel : before - panel);
   view.ToggleInfoWindow();
-  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, before);
+  EXPECT_EQ(view.State().chartRect.right - view.State().chartRect.left, before);
 }
 
 TEST_F(KLineMenu, ReversingSubChartsAsksToEnableReversal) {

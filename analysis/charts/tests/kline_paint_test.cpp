@@ -73,7 +73,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   }
 
   // Frame lines below the title strip and above the time strip, the scale's line on the left.
-  const DibPixels pixels = view.BackBuffer.Pixels();
+  const DibPixels pixels = view.BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   auto colour = [&](int x, int y) {
     const std::uint8_t* p = pixels.PixelAt(x, y);
@@ -81,7 +81,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   };
   EXPECT_EQ(colour(400, 18), 0x404040u);
   EXPECT_EQ(colour(400, 373 - 16), 0x404040u);
-  EXPECT_EQ(colour(view.AxisWidth, 100), 0x404040u);
+  EXPECT_EQ(colour(view.State().axisWidth, 100), 0x404040u);
   EXPECT_EQ(colour(400, view.Panes().rects[0].bottom), 0x404040u);
 
   // Every indicator of a pane got a title rectangle in its header.
@@ -104,7 +104,7 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
   w.date = tuesday;
   view.Data().weights = {w};
   view.PaintChart();
-  const DibPixels pixels = view.BackBuffer.Pixels();
+  const DibPixels pixels = view.BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   const KLineSlots axis = SlotsOf(view);
   auto slotOf = [&](PackedTime t) {
@@ -214,18 +214,18 @@ TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   view.Pointer().crossHairOn = 1;
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
   view.PaintChart();
-  ASSERT_GE(view.SelectedSlot, 0) << "the slot under the cross-hair";
-  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  ASSERT_GE(view.State().selectedSlot, 0) << "the slot under the cross-hair";
+  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, cols.PlotRight()) << "right-aligned at the plot's edge";
   EXPECT_EQ(view.Pointer().valueLabel.bottom, view.Pointer().crossHair.y);
   EXPECT_EQ(view.Pointer().timeLabel.left, view.Pointer().crossHair.x);
   EXPECT_EQ(view.Pointer().timeLabel.top, 400 - 16);
 
   // Near the right edge the value label moves to the plot's left.
-  view.DrawCrossHairLabels(true, view.BackBuffer.Dc());
+  view.DrawCrossHairLabels(true, view.BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, view.Pointer().valueLabel.left);
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
-  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.left, cols.PlotLeft());
   EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
 }
@@ -250,11 +250,11 @@ TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
   ops.SetZoomLevel(0);
   const int wide = view.VisibleBarCount();
   ops.SetZoomLevel(28);
-  EXPECT_EQ(view.ZoomLevel, 28u);
+  EXPECT_EQ(view.State().zoomLevel, 28u);
   EXPECT_LT(view.VisibleBarCount(), wide);
   for (int level : {29, 99, -1}) {
     ops.SetZoomLevel(level);
-    EXPECT_EQ(view.ZoomLevel, 28u) << level;
+    EXPECT_EQ(view.State().zoomLevel, 28u) << level;
   }
 }
 
@@ -301,7 +301,7 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   TTechForm& view = builder.Make(50, 600, 400);
   view.HandleViewKey(28);
-  EXPECT_TRUE(view.BarTableShown);
+  EXPECT_TRUE(view.State().barTableShown);
   EXPECT_EQ(view.attributes.viewFlags & 2u, 2u);
   TDrawGrid* grid = InfoGridOf(view, false);
   ASSERT_NE(grid, nullptr);
@@ -315,7 +315,7 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
 
   // Esc in the table brings the chart back with two rows left.
   grid->Perform(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.BarTableShown);
+  EXPECT_FALSE(view.State().barTableShown);
   EXPECT_EQ(view.attributes.viewFlags & 2u, 0u);
   EXPECT_EQ(grid->RowCount(), 2);
 }
@@ -347,7 +347,7 @@ TEST_F(KLinePaint, TheBarTableStandsOnTheChartBackgroundAndFollowsTheTheme) {
 TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {
   TTechForm& view = builder.Make(30, 600, 400);
   view.attributes.viewFlags |= 2;
-  view.BarTableShown = true;
+  view.State().barTableShown = true;
   view.PaintChart();
   TDrawGrid* grid = InfoGridOf(view, false);
   ASSERT_NE(grid, nullptr);
