@@ -113,13 +113,13 @@ void ShowInfoGrid(TTechForm& view, bool show) {
   if (!show) {
     grid->SetRowCount(2);
     grid->hide();
-    if (view.stepBox) view.stepBox->show();
+    if (view.StepBox()) view.StepBox()->show();
     view.PaintChart();
     view.PresentChart(true);
     return;
   }
   // The step strip would sit over the table.
-  if (view.stepBox) view.stepBox->hide();
+  if (view.StepBox()) view.StepBox()->hide();
   PlaceInfoGrid(view);
   const int rows = static_cast<int>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size())) + 1;
   if (grid->RowCount() < rows) grid->SetRowCount(rows);

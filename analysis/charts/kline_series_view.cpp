@@ -25,13 +25,13 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
   const auto self = static_cast<std::uint32_t>(Handle());
   if (mode == 0) {
     // The quote panel shows the latest trades and the minutes; the K-line view keeps no tick series.
-    for (int* series : {&TickSeries, &RecentSeries, &MinuteSeries}) {
+    for (int* series : {&tickSeries_, &RecentSeries, &minuteSeries_}) {
       if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
       *series = -1;
     }
     if (state_.nameEntry) {
       RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
-      MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+      minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     }
     FillDetailList(true);
     if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
@@ -42,7 +42,7 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
         n->SeriesIndex = AttachDataAgent(n->Instrument, kind, multiplier, Handle(), kSubscriberWindow);
       }
   } else {
-    for (int series : {MinuteSeries, TickSeries, data_.series >= 0 ? data_.series : RecentSeries})
+    for (int series : {minuteSeries_, tickSeries_, data_.series >= 0 ? data_.series : RecentSeries})
       if (series >= 0) CDataAgent::Refresh(series);
     if (withOverlays)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())

@@ -110,10 +110,10 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   STKPTR NextInstrument(int step) override {
     const STKPTR current = view_.attributes.stock.Get();
     STKPTR next = current;
-    if (view_.rowList && view_.rowList->count > 0) {
-      const int n = static_cast<int>(view_.rowList->count);
-      view_.rowListPos = ((view_.rowListPos + step) % n + n) % n;
-      next = view_.rowList->items[view_.rowListPos];
+    if (view_.rowList_ && view_.rowList_->count > 0) {
+      const int n = static_cast<int>(view_.rowList_->count);
+      view_.rowListPos_ = ((view_.rowListPos_ + step) % n + n) % n;
+      next = view_.rowList_->items[view_.rowListPos_];
     } else {
       const auto block = static_cast<std::uint16_t>(view_.attributes.currentBlock);
       next = step > 0 ? NextStockInBlock(block, current) : PrevStockInBlock(block, current);
@@ -395,12 +395,12 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   const bool live = kind == 0;
   const int index = static_cast<int>(series);
   if (index < 0) return;
-  if (index == (TickSeries >= 0 ? TickSeries : RecentSeries)) {
+  if (index == (tickSeries_ >= 0 ? tickSeries_ : RecentSeries)) {
     RefreshQuotePanel(kind == 100);
     PaintQuoteLine(0);
     return;
   }
-  if (index == MinuteSeries) {
+  if (index == minuteSeries_) {
     PaintQuoteSheet();
     return;
   }

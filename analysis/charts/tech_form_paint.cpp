@@ -84,7 +84,7 @@ void LayoutPaneRects(TTechForm& view) { view.Panes().Layout(view.State().chartRe
 void TTechForm::FormResize() {
   TechFormBase::FormResize();
   // The base puts its step strip back on every resize; the table keeps it away.
-  if (state_.barTableShown && stepBox) stepBox->hide();
+  if (state_.barTableShown && StepBox()) StepBox()->hide();
   if (!Handle()) return;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);

@@ -190,7 +190,7 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   plat::RECT timeHeader{};
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
-              stripBefore = chart.stepBox && !chart.stepBox->isHidden();
+              stripBefore = chart.StepBox() && !chart.StepBox()->isHidden();
               plat::MSG key{chart.Handle(), plat::WM_KEYDOWN, plat::VK_F1, 0, 0, {}};
               bool handled = false;
               frame.AppMessage(key, handled);
@@ -200,14 +200,14 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
                 leftColumn = grid->LeftCol();
                 timeHeader = grid->CellRect(0, 0);
               }
-              stripWithTable = chart.stepBox && !chart.stepBox->isHidden();
+              stripWithTable = chart.StepBox() && !chart.StepBox()->isHidden();
               const int chartWidth = chart.State().chartRect.right - chart.State().chartRect.left;
               chart.resize(chart.width() - 30, chart.height() - 10);
               plat::testing::PumpUntil([&] { return chart.State().chartRect.right - chart.State().chartRect.left != chartWidth; }, 10000);
-              stripAfterResize = chart.stepBox && !chart.stepBox->isHidden();
+              stripAfterResize = chart.StepBox() && !chart.StepBox()->isHidden();
               if (grid) plat::SendMessage(grid->Handle(), plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
               tableGone = !chart.State().barTableShown && grid && grid->isHidden();
-              stripBack = chart.stepBox && !chart.stepBox->isHidden();
+              stripBack = chart.StepBox() && !chart.StepBox()->isHidden();
               flagsAfter = chart.attributes.viewFlags;
               return true;
             }),
@@ -252,7 +252,7 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
     QTimer backToChart;
     OnTrendPane(backToChart, [](const TRendForm&) { return true; }, [](TRendForm& trend) { trend.NMVCDayClick(); });
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-                const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
+                const int rows = chart.DetailList() ? chart.DetailList()->RowCount() - 1 : 0;
                 if (step == 0) {
                   if (rows < kRecentTicksShown && ++waits < 250) return false;
                   rowsBefore = rows;
