@@ -101,8 +101,8 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
     if (state_.selectedSlot != -1 && static_cast<std::uint32_t>(state_.selectedSlot) >= data_.slotCount) state_.selectedSlot = -1;
   }
   if (reloadLines) {
-    LoadLineStore();
-    LoadRefLines();
+    lineFiles_->Load();
+    lineFiles_->LoadRefLines();
   }
   return true;
 }

@@ -205,7 +205,7 @@ void TTechForm::DeleteAllLines() {
   lines_.countCopy = 0;
   lines_.active = -1;
   lines_.editState = 0;
-  SaveLines();
+  lineFiles_->Save();
   if (Handle()) PresentChart(true);
 }
 

@@ -129,7 +129,7 @@ void TTechForm::DeleteSelected() {
   if (pointer_.cursor == 3 || pointer_.cursor == 6) {
     for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
       if (!lines_.lines[i] || lines_.lines[i]->HitTest(pointer_.mouse) < 0) continue;
-      if (lines_.Remove(static_cast<int>(i))) SaveLines();
+      if (lines_.Remove(static_cast<int>(i))) lineFiles_->Save();
       lines_.editState = 0;
       pointer_.cursor = 0;
       Present();
@@ -198,7 +198,7 @@ void TTechForm::RemovePane(int pane) {
   DeletePaneLines(pane);
   for (auto& line : lines_.lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
-  SaveLines();
+  lineFiles_->Save();
   panes_.Remove(pane, n);
   for (int p = pane; p + 1 < n; ++p)
     std::memcpy(attributes.indicatorNames[p], attributes.indicatorNames[p + 1], sizeof attributes.indicatorNames[p]);
@@ -211,7 +211,7 @@ void TTechForm::RemovePane(int pane) {
 
 void TTechForm::DelLineClick() {
   if (!lines_.Remove(pointer_.menuLine)) return;
-  SaveLines();
+  lineFiles_->Save();
   Present();
   pointer_.cursor = 0;
 }
@@ -223,7 +223,7 @@ void TTechForm::A1Click() {
   lines_.lines.clear();
   lines_.count = lines_.countCopy = 0;
   lines_.active = -1;
-  SaveLines();
+  lineFiles_->Save();
   Present();
   pointer_.cursor = 0;
 }
@@ -246,7 +246,7 @@ void TTechForm::N35Click() {
     line.Anchors[i].price = chosen[i]->price;
     line.AnchorToPixel(i);
   }
-  SaveLines();
+  lineFiles_->Save();
   Present();
   pointer_.cursor = 0;
 }

@@ -178,7 +178,7 @@ void TTechForm::R3Click() {
     if (plat::ShowModalForm(dialog) != plat::mrOk) return;
   }
   Repaint();
-  SaveRefLines();
+  lineFiles_->SaveRefLines();
 }
 
 void TTechForm::N29Click() {
@@ -305,7 +305,7 @@ void TTechForm::EraseIdxClick() {
 void TTechForm::N7Click(int count) {
   const bool fewer = count < PaneCount();
   ChangeKLinePaneCount(*this, count, kDefaultPaneIndexes);
-  if (fewer) SaveLines();
+  if (fewer) lineFiles_->Save();
   menus_.CheckPaneCount(PaneCount());
 }
 

@@ -170,7 +170,7 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   void CrossHairOff() override { view_.CrossHairOff(); }
   bool OpenInfoMineAt(int bar) override { return view_.OpenInfoMineAt(bar); }
   void LayoutLines() override { view_.LayoutLines(); }
-  void SaveLines() override { view_.SaveLines(); }
+  void SaveLines() override { view_.lineFiles_->Save(); }
   void LoadOlderBars() override {
     view_.LoadBars(false, false, 1);
     view_.RecalcIndicators();
@@ -184,6 +184,20 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   TTechForm& view_;
 };
 
+// The view as its line files' host.
+class TTechForm::LineFilesLink final : public KLineLineFilesHost {
+ public:
+  explicit LineFilesLink(TTechForm& view) : view_(view) {}
+  STKPTR Instrument() const override { return view_.attributes.stock.Get(); }
+  const NameTableEntry* InstrumentEntry() const override { return view_.state_.nameEntry; }
+  std::uint8_t Cycle() const override { return view_.Cycle(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  void LayoutLines() override { view_.LayoutLines(); }
+
+ private:
+  TTechForm& view_;
+};
+
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
     : TechFormBase(page, attr, data, history, node), indexes_{library}, menus_(*this, library),
@@ -192,7 +206,9 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
       mouseLink_(std::make_unique<MouseLink>(*this)),
       mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, state_.selectedSlot,
-                                                                           state_.firstVisibleOverride, state_.zoomLevel})) {
+                                                                           state_.firstVisibleOverride, state_.zoomLevel})),
+      lineFilesLink_(std::make_unique<LineFilesLink>(*this)),
+      lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,

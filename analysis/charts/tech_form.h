@@ -26,6 +26,7 @@
 #include "analysis/charts/kline_geometry.h"
 #include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_key_input.h"
+#include "analysis/charts/kline_line_files.h"
 #include "analysis/charts/kline_lines.h"
 #include "analysis/charts/kline_marks.h"
 #include "analysis/charts/kline_menu_items.h"
@@ -237,14 +238,8 @@ class TTechForm : public TechFormBase,
   // ---- Mouse (kline_mouse_input.cpp)
   KLineMouseInput& Mouse() { return *mouse_; }
 
-  // ---- Line and reference-line files (line_store_view.cpp)
-  StoreKey StoreKeyOf() const;
-  LKEEPER RecordOfLine(const TLine& line) const;
-  std::unique_ptr<TLine> LineOfRecord(const LKEEPER& record, int pane) const;
-  void SaveLines();
-  void LoadLineStore();
-  void SaveRefLines();
-  void LoadRefLines();
+  // ---- The line and reference-line files (kline_line_files.cpp)
+  KLineLineFiles& LineFiles() { return *lineFiles_; }
 
   // The view's own state: instrument, selection, zoom and scroll, the menu switches, what was
   // handed to it.
@@ -304,6 +299,9 @@ class TTechForm : public TechFormBase,
   class MouseLink;
   std::unique_ptr<MouseLink> mouseLink_;
   std::unique_ptr<KLineMouseInput> mouse_;
+  class LineFilesLink;
+  std::unique_ptr<LineFilesLink> lineFilesLink_;
+  std::unique_ptr<KLineLineFiles> lineFiles_;
 };
 
 }  // namespace zenterm

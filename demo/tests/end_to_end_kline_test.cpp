@@ -121,7 +121,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONUP, 0, at);
               }
               linesPlaced = chart.DrawnLines().lines.size();
-              key = chart.StoreKeyOf();
+              key = chart.LineFiles().Key();
               cycle = chart.Cycle();
               return true;
             }),

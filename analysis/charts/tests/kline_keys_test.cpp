@@ -262,7 +262,7 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_EQ(palette.tool, -1) << "a placed line disarms the tool";
   EXPECT_EQ(view.DrawnLines().editState, 0);
-  EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay).size(), 1u) << "saved at once";
+  EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.LineFiles().Key(), kCycleDay).size(), 1u) << "saved at once";
 
   // With 128 lines the armed tool's click selects and starts a zoom rectangle instead.
   while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
@@ -296,7 +296,7 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   EXPECT_EQ(view.DrawnLines().editState, 0);
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_GT(view.DrawnLines().lines[0]->Anchors[0].price, before) << "moved up";
-  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
+  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.LineFiles().Key(), kCycleDay);
   ASSERT_EQ(stored.size(), 1u);
   const float storedPrice = stored[0].value[0];
   EXPECT_EQ(storedPrice, view.DrawnLines().lines[0]->Anchors[0].price) << "saved where it was dropped";

@@ -172,10 +172,10 @@ TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
   main.AddRefLine(3500.0, 0);
   plat::SetModalFormResponder([](QDialog&) { return plat::mrCancel; });
   view.R3Click();
-  EXPECT_FALSE(LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf()));
+  EXPECT_FALSE(LoadStoredRefLines(tmp.path() + "RefLine.dat", view.LineFiles().Key()));
   plat::SetModalFormResponder([](QDialog&) { return plat::mrOk; });
   view.R3Click();
-  const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf());
+  const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.LineFiles().Key());
   ASSERT_TRUE(stored);
   EXPECT_EQ(RefLinesOf(*stored), (std::vector<std::pair<int, double>>{{0, 3500.0}}));
 }
