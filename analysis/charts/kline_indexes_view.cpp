@@ -169,7 +169,7 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
   count = std::clamp(count, 1, kMaxKLinePanes);
   const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.Panes().selected);
   for (int p : change.removed) {
-    view.DeletePaneLines(p);
+    view.DrawnLines().RemoveOfPane(p);
     view.Panes().primary[p].reset();
     SetPaneName(view.attributes.indicatorNames[p], "");
   }
@@ -189,14 +189,6 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
     view.PaintChart();
     view.PresentChart(true);
   }
-}
-
-void TTechForm::DeletePaneLines(int pane) {
-  std::erase_if(lines_.lines, [pane](const std::shared_ptr<TLine>& line) {
-    return line && static_cast<int>(line->Context.Pane) == pane;
-  });
-  lines_.count = static_cast<std::uint32_t>(lines_.lines.size());
-  lines_.countCopy = lines_.count;
 }
 
 void TTechForm::DeleteAllLines() {

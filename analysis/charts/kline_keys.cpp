@@ -195,7 +195,7 @@ void TTechForm::DeleteSelected() {
 void TTechForm::RemovePane(int pane) {
   const int n = PaneCount();
   if (pane <= 0 || pane >= n) return;
-  DeletePaneLines(pane);
+  lines_.RemoveOfPane(pane);
   for (auto& line : lines_.lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
   lineFiles_->Save();

@@ -29,6 +29,8 @@ struct KLineLines {
     active = -1;
     return true;
   }
+  // The lines drawn on the pane taken away.
+  void RemoveOfPane(int pane);
 };
 
 }  // namespace zenterm

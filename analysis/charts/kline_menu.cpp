@@ -260,25 +260,30 @@ void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
 
 void TTechForm::SelectLibraryIndex(const std::string& gbkName) { SelectIndex(gbkName.c_str(), true); }
 
-KLineMenuState TTechForm::MenuState() const {
+namespace {
+
+// The checks of the chart's items when its menu opens.
+KLineMenuState MenuStateOf(const TTechForm& view) {
   KLineMenuState s;
-  s.cycle = Cycle();
-  s.paneCount = PaneCount();
-  s.tableShown = state_.barTableShown;
-  s.spread = SpreadOn();
-  s.overlaid = data_.overlays && !s.spread;
-  s.relativeAxis = data_.overlays && data_.overlays->Mode != 0;
-  s.scaleKind = state_.scaleKind;
-  s.reversal = state_.reversalOn;
-  s.exRights = static_cast<int>(state_.exRights);
+  s.cycle = view.Cycle();
+  s.paneCount = view.PaneCount();
+  s.tableShown = view.State().barTableShown;
+  s.spread = view.SpreadOn();
+  s.overlaid = view.Data().overlays && !s.spread;
+  s.relativeAxis = view.Data().overlays && view.Data().overlays->Mode != 0;
+  s.scaleKind = view.State().scaleKind;
+  s.reversal = view.State().reversalOn;
+  s.exRights = static_cast<int>(view.State().exRights);
   const CZkIndex* selected = nullptr;
-  for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
-    for (const CZkIndex* x = panes_.primary[p].get(); x && !selected; x = x->Next.get())
+  for (int p = 0; p < view.PaneCount() && p < kMaxKLinePanes && !selected; ++p)
+    for (const CZkIndex* x = view.Panes().primary[p].get(); x && !selected; x = x->Next.get())
       if (x->Selected) selected = x;
   // The main indicator itself cannot be deleted.
-  s.erasable = selected && selected != panes_.primary[0].get();
+  s.erasable = selected && selected != view.Panes().primary[0].get();
   return s;
 }
+
+}  // namespace
 
 void TTechForm::PopupContextMenu(int x, int y) {
   plat::POINT at{x, y};
@@ -293,7 +298,7 @@ void TTechForm::PopupContextMenu(int x, int y) {
     if (QMenu* menu = menus_.IndexMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
     return;
   }
-  menus_.Prepare(MenuState());
+  menus_.Prepare(MenuStateOf(*this));
   TechFormBase::PopupContextMenu(x, y);
 }
 

@@ -20,7 +20,7 @@ void TTechForm::DetachOverlaySeries(COverlappedStock* node) {
 }
 
 void TTechForm::ReloadBarsKeepingView() {
-  const int first = FirstVisibleBar();
+  const int first = Geometry().FirstVisible();
   const bool had = first >= 0 && static_cast<std::uint32_t>(first) < data_.slotCount;
   const PackedTime time = had ? data_.slotTimes[first] : 0;
   LoadBars(false, true, 0);

@@ -127,8 +127,6 @@ class TTechForm : public TechFormBase,
   void AdjustBarsForward();
   void AdjustBarsBackward();
   bool BuildTimeAxis();
-  int FirstVisibleBar() const { return Geometry().FirstVisible(); }
-  int VisibleBarCount() const { return Geometry().VisibleCount(); }
   // Where the panes, the plot and the bars are now.
   KLineGeometry Geometry() const;
   // stock null: every instrument.
@@ -216,7 +214,6 @@ class TTechForm : public TechFormBase,
   // For the start's timing log: the chart went to the screen with its bars.
   void NoteStartPaintWithBars() const;
   void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
-  void DeletePaneLines(int pane);
   void DeleteAllLines();
 
   // ---- Keyboard (kline_keys.cpp)
@@ -231,7 +228,6 @@ class TTechForm : public TechFormBase,
   void N35Click();   // 画线属性
   void CrossHairOff();
   void Repaint();
-  int BarCentre(int bar) const { return Geometry().BarCentre(bar); }
   // The palette the frame holds, or the one given for the view.
   LinePalette* Palette() const;
 
@@ -271,12 +267,6 @@ class TTechForm : public TechFormBase,
   void RemovePane(int pane);
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;
-  // The checks of the chart's items when its menu opens.
-  KLineMenuState MenuState() const;
-  KLineBarInfoView BarInfoView() const;
-  KLineMarksView MarksView() const;
-  // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
-  plat::POINT BarInfoPlace() const;
 
   plat::HCURSOR Cursors[8] = {};
   std::uint8_t PendingRecalc = 0;

@@ -98,7 +98,7 @@ void TTechForm::FormResize() {
   state_.chartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
   LayoutPaneRects(*this);
   {
-    const plat::POINT at = BarInfoPlace();
+    const plat::POINT at = BarInfoPlaceOf(*this);
     barInfo_.Place(at.x, at.y);
   }
   if (state_.barTableShown) PlaceInfoGrid(*this);
@@ -145,8 +145,8 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   v.panelRight = panel.visible && !panel.left;
   v.entry = view.State().nameEntry;
   v.code = view.State().code;
-  v.first = static_cast<std::uint32_t>(std::max(view.FirstVisibleBar(), 0));
-  v.visible = static_cast<std::uint32_t>(std::max(view.VisibleBarCount(), 0));
+  v.first = static_cast<std::uint32_t>(std::max(view.Geometry().FirstVisible(), 0));
+  v.visible = static_cast<std::uint32_t>(std::max(view.Geometry().VisibleCount(), 0));
   view.SeriesType(v.dataType, v.multiplier);
   v.times = view.Data().slotTimes.data();
   v.slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
@@ -197,28 +197,32 @@ void TTechForm::PaintChart() {
   LayoutLines();
 }
 
-KLineMarksView TTechForm::MarksView() const {
+namespace {
+
+KLineMarksView MarksViewOf(const TTechForm& view) {
   KLineMarksView v;
-  v.chart = state_.chartRect;
-  v.cols = ColumnsOf(*this);
-  v.dividerDrag = pointer_.dividerDrag;
-  v.crossHairOn = pointer_.crossHairOn != 0;
-  v.crossHair = pointer_.crossHair;
-  v.selectionActive = pointer_.selectionActive != 0;
-  v.selectionBox = pointer_.selectionBox;
-  v.loadProgress = state_.loadProgress;
-  const std::uint32_t barCount = std::min<std::uint32_t>(data_.barCount, static_cast<std::uint32_t>(data_.bars.size()));
-  if (state_.spiralCalendarShown && barCount > 0) {
-    const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
-    const bool selected = state_.selectedSlot >= 0 && static_cast<std::uint32_t>(state_.selectedSlot) < slotCount;
-    v.spiralDate = selected ? data_.slotTimes[static_cast<std::size_t>(state_.selectedSlot)] : data_.bars[barCount - 1].time;
-    v.spiralAt = {v.cols.PlotLeft(), panes_.rects[0].top + 17};
+  v.chart = view.State().chartRect;
+  v.cols = ColumnsOf(view);
+  v.dividerDrag = view.Pointer().dividerDrag;
+  v.crossHairOn = view.Pointer().crossHairOn != 0;
+  v.crossHair = view.Pointer().crossHair;
+  v.selectionActive = view.Pointer().selectionActive != 0;
+  v.selectionBox = view.Pointer().selectionBox;
+  v.loadProgress = view.State().loadProgress;
+  const std::uint32_t barCount = std::min<std::uint32_t>(view.Data().barCount, static_cast<std::uint32_t>(view.Data().bars.size()));
+  if (view.State().spiralCalendarShown && barCount > 0) {
+    const std::uint32_t slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
+    const bool selected = view.State().selectedSlot >= 0 && static_cast<std::uint32_t>(view.State().selectedSlot) < slotCount;
+    v.spiralDate = selected ? view.Data().slotTimes[static_cast<std::size_t>(view.State().selectedSlot)] : view.Data().bars[barCount - 1].time;
+    v.spiralAt = {v.cols.PlotLeft(), view.Panes().rects[0].top + 17};
   }
   return v;
 }
 
+}  // namespace
+
 void TTechForm::DrawMarks(unsigned marks, plat::HDC dc) {
-  const KLineMarksView view = MarksView();
+  const KLineMarksView view = MarksViewOf(*this);
   if (dc) {
     PaintKLineMarks(view, marks, dc);
     return;
@@ -248,7 +252,7 @@ void TTechForm::LayoutLines() {
     SetLineContext(line->Context, static_cast<std::uint32_t>(p), attributes.stock.Get(), data_.slotTimes.data(),
                    static_cast<int>(std::min<std::size_t>(data_.slotCount, data_.slotTimes.size())), data_.bars.data(),
                    static_cast<int>(std::min<std::size_t>(data_.barCount, data_.bars.size())), static_cast<int>(axis.first),
-                   VisibleBarCount(), r, panes_.ranges[p][0], panes_.ranges[p][1], axis.width, axis.gap);
+                   Geometry().VisibleCount(), r, panes_.ranges[p][0], panes_.ranges[p][1], axis.width, axis.gap);
   }
 }
 

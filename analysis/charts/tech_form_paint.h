@@ -35,6 +35,11 @@ inline std::uint32_t DivisorOf(const NameTableEntry& entry) {
   return divisor ? divisor : 1;
 }
 
+// The bar-info window's texts from the selected bar.
+KLineBarInfoView BarInfoViewOf(const TTechForm& view);
+// Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
+plat::POINT BarInfoPlaceOf(const TTechForm& view);
+
 // The own bar at a time, or -1.
 int OwnBarAt(const TTechForm& view, PackedTime time);
 

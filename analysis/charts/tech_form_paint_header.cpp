@@ -309,32 +309,32 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 
-KLineBarInfoView TTechForm::BarInfoView() const {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
+KLineBarInfoView BarInfoViewOf(const TTechForm& view) {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
   KLineBarInfoView v;
-  v.entry = state_.nameEntry;
-  v.bars = data_.bars.data();
-  v.bar = state_.selectedSlot >= 0 && static_cast<std::uint32_t>(state_.selectedSlot) < slotCount
-              ? OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(state_.selectedSlot)])
+  v.entry = view.State().nameEntry;
+  v.bars = view.Data().bars.data();
+  v.bar = view.State().selectedSlot >= 0 && static_cast<std::uint32_t>(view.State().selectedSlot) < slotCount
+              ? OwnBarAt(view, view.Data().slotTimes[static_cast<std::size_t>(view.State().selectedSlot)])
               : -1;
-  v.cycle = Cycle();
-  v.instrument = attributes.stock.Get();
+  v.cycle = view.Cycle();
+  v.instrument = view.attributes.stock.Get();
   return v;
 }
 
-plat::POINT TTechForm::BarInfoPlace() const {
-  const bool right = (attributes.property & 0x20) == 0 && (attributes.property & 0x40) != 0;
-  return {right ? state_.chartRect.right - state_.axisWidth + 1 : state_.chartRect.left + 1, state_.chartRect.top + kKLineTitleHeight + 17};
+plat::POINT BarInfoPlaceOf(const TTechForm& view) {
+  const bool right = (view.attributes.property & 0x20) == 0 && (view.attributes.property & 0x40) != 0;
+  return {right ? view.State().chartRect.right - view.State().axisWidth + 1 : view.State().chartRect.left + 1, view.State().chartRect.top + kKLineTitleHeight + 17};
 }
 
 void TTechForm::ShowBarInfoPanel(bool shown) {
   // The window is made only once the view has its own.
   if (!Handle() && !barInfo_.Panel()) return;
-  const plat::POINT at = BarInfoPlace();
-  barInfo_.Show(shown, at.x, at.y, BarInfoView());
+  const plat::POINT at = BarInfoPlaceOf(*this);
+  barInfo_.Show(shown, at.x, at.y, BarInfoViewOf(*this));
 }
 
-void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoView()); }
+void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoViewOf(*this)); }
 
 
 void TTechForm::SetLoadProgress(int percent) {

@@ -55,7 +55,7 @@ void BM_KLineLayoutPaint(benchmark::State& state) {
     view.PaintChart();
     benchmark::DoNotOptimize(view.BackBuffer().Pixels());
   }
-  Report(state, static_cast<std::uint32_t>(view.VisibleBarCount()));
+  Report(state, static_cast<std::uint32_t>(view.Geometry().VisibleCount()));
 }
 BENCHMARK(BM_KLineLayoutPaint)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -72,7 +72,7 @@ void BM_CopyBackBuffer(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(copy.data());
   }
-  Report(state, static_cast<std::uint32_t>(view.VisibleBarCount()));
+  Report(state, static_cast<std::uint32_t>(view.Geometry().VisibleCount()));
 }
 BENCHMARK(BM_CopyBackBuffer)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -80,8 +80,8 @@ BENCHMARK(BM_CopyBackBuffer)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_PlainBarLoop(benchmark::State& state) {
   TTechForm& view = *Chart().view;
   view.State().zoomLevel = static_cast<std::uint32_t>(state.range(0));
-  const int first = view.FirstVisibleBar();
-  const int visible = view.VisibleBarCount();
+  const int first = view.Geometry().FirstVisible();
+  const int visible = view.Geometry().VisibleCount();
   const int stride = ((kWidth * 24 + 31) / 32) * 4;
   std::vector<std::uint8_t> picture(static_cast<std::size_t>(stride) * kHeight);
   const KLineSlots axis = SlotsOf(view);

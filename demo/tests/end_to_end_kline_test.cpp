@@ -110,11 +110,11 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
               LinePalette* palette = frame.PageGlue().DrawingPalette();
               paletteShown = palette && palette->Visible();
               armed = palette ? palette->ArmedTool() : -1;
-              const int first = chart.FirstVisibleBar();
-              const int last = first + chart.VisibleBarCount() - 2;   // the pane may be narrow
+              const int first = chart.Geometry().FirstVisible();
+              const int last = first + chart.Geometry().VisibleCount() - 2;   // the pane may be narrow
               const int y = (chart.Panes().rects[0].top + chart.Panes().rects[0].bottom) / 2;
               for (const auto& [bar, dy] : {std::pair{first + 1, 30}, std::pair{last, -30}}) {
-                const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.BarCentre(bar)),
+                const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.Geometry().BarCentre(bar)),
                                                          static_cast<std::uint16_t>(y + dy));
                 plat::SendMessage(chart.Handle(), plat::WM_MOUSEMOVE, 0, at);
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);

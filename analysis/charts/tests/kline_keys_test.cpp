@@ -103,8 +103,8 @@ class KLineKeys : public testing::KLineUserFixture {
 
 TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
   TTechForm& view = Make();
-  const int bar = view.FirstVisibleBar() + 10;
-  const int x = view.BarCentre(bar);
+  const int bar = view.Geometry().FirstVisible() + 10;
+  const int x = view.Geometry().BarCentre(bar);
   view.Mouse().Move(x, MainY(view));
   view.Mouse().ToggleCrossHair(x, MainY(view));
   ASSERT_TRUE(view.Pointer().crossHairOn);
@@ -131,7 +131,7 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
     posted.clear();
     view.attributes.property = c.property;
     view.attributes.cycle = c.cycle;
-    view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+    view.Pointer().mouse = {view.Geometry().BarCentre(view.Geometry().FirstVisible() + 3), MainY(view)};
     view.FormKeyDown(plat::VK_RETURN, 0);
     EXPECT_EQ(view.Pointer().crossHairOn != 0, c.crossHairAfter) << c.property;
     const std::vector<plat::MSG> msgs = Posted();
@@ -141,7 +141,7 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
 
 TEST_F(KLineKeys, EscTurnsTheCrossHairOffThenGoesBack) {
   TTechForm& view = Make();
-  view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+  view.Pointer().mouse = {view.Geometry().BarCentre(view.Geometry().FirstVisible() + 3), MainY(view)};
   view.Mouse().ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.Pointer().crossHairOn);
@@ -205,7 +205,7 @@ TEST_F(KLineKeys, CtrlLeftPagesBackAndCtrlRightPinsAgain) {
 TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
   TTechForm& view = Make();
   ASSERT_EQ(view.PaneCount(), 3);
-  const int x = view.BarCentre(view.FirstVisibleBar() + 5);
+  const int x = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5);
   const plat::RECT upper = view.Panes().rects[0];
   const plat::RECT lower = view.Panes().rects[1];
   struct Case {
@@ -227,10 +227,10 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
 
 TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
   TTechForm& view = Make(300);
-  const int first = view.FirstVisibleBar();
+  const int first = view.Geometry().FirstVisible();
   const double pitch = BarPitch(view.State().zoomLevel);
   const int y = MainY(view);
-  const int x0 = view.BarCentre(first + 2);
+  const int x0 = view.Geometry().BarCentre(first + 2);
   struct Case {
     double bars;
     bool zooms;
@@ -255,9 +255,9 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   TTechForm& view = Make();
   const int y = MainY(view);
   palette.tool = kToolSegment;
-  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 5), y);
-  view.Mouse().Move(view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
-  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5), y);
+  view.Mouse().Move(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 30), y - 20);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 30), y - 20);
   ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_EQ(palette.tool, -1) << "a placed line disarms the tool";
@@ -268,16 +268,16 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
   view.DrawnLines().count = 128;
   palette.tool = kToolSegment;
-  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 50), y + 30);
   EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
   EXPECT_TRUE(view.Pointer().selectionActive);
-  view.Mouse().Up(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
+  view.Mouse().Up(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 50), y + 30);
 }
 
 TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   TTechForm& view = Make();
   const int y = MainY(view);
-  const int x0 = view.BarCentre(view.FirstVisibleBar() + 5), x1 = view.BarCentre(view.FirstVisibleBar() + 30);
+  const int x0 = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5), x1 = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 30);
   palette.tool = kToolSegment;
   view.Mouse().Down(true, x0, y);
   view.Mouse().Move(x1, y);
@@ -307,7 +307,7 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   const int pinned = view.Geometry().PinnedFirst();
   const double pitch = BarPitch(view.State().zoomLevel);
   const int y = view.State().chartRect.bottom - 8;
-  const int x = view.BarCentre(view.FirstVisibleBar() + 3);
+  const int x = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 3);
   view.Mouse().Down(true, x, y);
   ASSERT_TRUE(view.Pointer().timeDrag);
   view.Mouse().Move(x + static_cast<int>(pitch / 2), y);
@@ -327,7 +327,7 @@ TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;
-  view.Mouse().Down(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "线性回归带和回归通道只能在主图上绘制。  ");
   EXPECT_TRUE(view.DrawnLines().lines.empty());
@@ -338,14 +338,14 @@ TEST_F(KLineKeys, DeleteChain) {
   // A line under the pointer goes first.
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
+  line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.Geometry().FirstVisible() + 5)];
   line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);
   line->Anchors[0].flag = 1;
   view.DrawnLines().lines.push_back(std::move(line));
   view.DrawnLines().count = 1;
   view.Repaint();
   const int lineY = view.DrawnLines().lines[0]->Anchors[0].y;
-  view.Mouse().Move(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
+  view.Mouse().Move(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 40), lineY);
   ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
   view.Pointer().cursor = 3;
   view.FormKeyDown(plat::VK_DELETE, 0);
@@ -386,9 +386,9 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
     std::snprintf(out, sizeof out, format, v);
     return std::string(out);
   };
-  int bar = view.FirstVisibleBar() + 10;
-  view.Mouse().Move(view.BarCentre(bar), MainY(view));
-  view.Mouse().ToggleCrossHair(view.BarCentre(bar), MainY(view));
+  int bar = view.Geometry().FirstVisible() + 10;
+  view.Mouse().Move(view.Geometry().BarCentre(bar), MainY(view));
+  view.Mouse().ToggleCrossHair(view.Geometry().BarCentre(bar), MainY(view));
   ASSERT_NE(view.BarInfo().Panel(), nullptr);
   ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.

@@ -184,12 +184,12 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   TTechForm& view = builder.Make(100, 800, 400);
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
+  line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.Geometry().FirstVisible() + 5)],
                       static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};
   view.DrawnLines().lines.push_back(std::move(line));
   view.DrawnLines().count = 1;
   view.Repaint();
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
+  plat::POINT at{view.Geometry().BarCentre(view.Geometry().FirstVisible() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
   plat::ClientToScreen(view.Handle(), at);
 
   std::vector<std::string> offered;
@@ -253,7 +253,7 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
     for (const auto& item : r.items) offered.push_back(item.text);
     return r.IdOf("修改公式");
   });
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Panes().rects[1].top + 40};
+  plat::POINT at{view.Geometry().BarCentre(view.Geometry().FirstVisible() + 20), view.Panes().rects[1].top + 40};
   plat::ClientToScreen(view.Handle(), at);
   view.PopupContextMenu(at.x, at.y);
   plat::SetPopupMenuResponder(std::move(previous));

@@ -41,8 +41,8 @@ class KLinePaint : public ::testing::Test {
   // The value range the painter reports for pane p without the view's margins.
   void RawRange(TTechForm& view, int p, double& min, double& max) {
     const KLineColumns cols = ColumnsOf(view);
-    const auto first = static_cast<std::uint32_t>(view.FirstVisibleBar());
-    const auto visible = static_cast<std::uint32_t>(view.VisibleBarCount());
+    const auto first = static_cast<std::uint32_t>(view.Geometry().FirstVisible());
+    const auto visible = static_cast<std::uint32_t>(view.Geometry().VisibleCount());
     ASSERT_TRUE(GetValueRange(*view.Panes().primary[p], cols.PlotRect(view.Panes().rects[p]), first, visible,
                               view.Data().slotTimes.data(), view.Data().slotCount, view.Data().bars.data(), view.Data().barCount, min, max, 0, 1));
   }
@@ -248,10 +248,10 @@ TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
   TTechForm& view = builder.Make(400, 800, 400);
   ChartFrameOps& ops = view;
   ops.SetZoomLevel(0);
-  const int wide = view.VisibleBarCount();
+  const int wide = view.Geometry().VisibleCount();
   ops.SetZoomLevel(28);
   EXPECT_EQ(view.State().zoomLevel, 28u);
-  EXPECT_LT(view.VisibleBarCount(), wide);
+  EXPECT_LT(view.Geometry().VisibleCount(), wide);
   for (int level : {29, 99, -1}) {
     ops.SetZoomLevel(level);
     EXPECT_EQ(view.State().zoomLevel, 28u) << level;
