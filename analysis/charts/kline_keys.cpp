@@ -75,10 +75,10 @@ void ColourOutputs(CZkIndex& index, int themeIndex) {
 
 void TTechForm::Repaint() {
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
-void TTechForm::PostSubscribe() {
+void PostSubscribe() {
   if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
 }
 
@@ -102,22 +102,22 @@ LinePalette* TTechForm::Palette() const {
 
 void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(key, shift); }
 
-bool TTechForm::OpenInfoMineAt(int bar) {
+bool OpenInfoMineAt(const TTechForm& view, int bar) {
   PageFrame* frame = GetPageFrame();
   IInfoDialogs* dialogs = frame ? frame->InfoDialogs() : nullptr;
-  if (!state_.infoMineOpener && !dialogs) return false;
-  const double pitch = BarPitch(state_.zoomLevel);
+  if (!view.State().infoMineOpener && !dialogs) return false;
+  const double pitch = BarPitch(view.State().zoomLevel);
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
-  const int hi = std::min(bar + r, static_cast<int>(data_.slotCount) - 1);
-  const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
-  const int hit = FindInfoMine(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
+  const int hi = std::min(bar + r, static_cast<int>(view.Data().slotCount) - 1);
+  const SlotPeriod period = SlotsPeriodOf(view.Data().slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), view.IsDayCycle());
+  const int hit = FindInfoMine(view.Data().infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
-  if (state_.infoMineOpener) {
-    state_.infoMineOpener(attributes.stock.Get(), data_.infoMines[static_cast<std::size_t>(hit)]);
+  if (view.State().infoMineOpener) {
+    view.State().infoMineOpener(view.attributes.stock.Get(), view.Data().infoMines[static_cast<std::size_t>(hit)]);
   } else {
     // The list holds the same newest records of the index file, oldest first, as the chart.
-    dialogs->ShowInfoLink(attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
+    dialogs->ShowInfoLink(view.attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
   }
   return true;
 }
@@ -132,7 +132,7 @@ void TTechForm::DeleteSelected() {
       if (lines_.Remove(static_cast<int>(i))) lineFiles_->Save();
       lines_.editState = 0;
       pointer_.cursor = 0;
-      Present();
+      PresentChart(true);
       return;
     }
   }
@@ -212,7 +212,7 @@ void TTechForm::RemovePane(int pane) {
 void TTechForm::DelLineClick() {
   if (!lines_.Remove(pointer_.menuLine)) return;
   lineFiles_->Save();
-  Present();
+  PresentChart(true);
   pointer_.cursor = 0;
 }
 
@@ -224,7 +224,7 @@ void TTechForm::A1Click() {
   lines_.count = lines_.countCopy = 0;
   lines_.active = -1;
   lineFiles_->Save();
-  Present();
+  PresentChart(true);
   pointer_.cursor = 0;
 }
 
@@ -247,7 +247,7 @@ void TTechForm::N35Click() {
     line.AnchorToPixel(i);
   }
   lineFiles_->Save();
-  Present();
+  PresentChart(true);
   pointer_.cursor = 0;
 }
 

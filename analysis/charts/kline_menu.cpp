@@ -159,10 +159,10 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
       if (!n->Index) continue;
       for (std::uint32_t i = 0; i < target.ParamCount && i < n->Index->ParamCount; ++i)
         n->Index->Params[i].Value = target.Params[i].Value;
-      CalcOverlay(*n, false);
+      CalcOverlayIndex(*this, *n, false);
     }
   }
-  CalcOwn(target, false, false);
+  CalcOwnIndex(*this, target, false, false);
   Repaint();
   if (PageFrame* frame = GetPageFrame())
     plat::PostMessage(frame->FrameHandle(), WM_INDEX_PARAM_CHANGED, reinterpret_cast<plat::WPARAM>(Handle()),

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "analysis/charts/tech_form.h"
+#include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/formula/index_manager.h"
@@ -46,7 +46,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
       if (name.empty()) name = "K";
       if (indexes_.Load(name.c_str(), *head)) {
         indexes_.LoadUserParams(*head, Cycle());
-        if (recalculate) CalcOwn(*head, false, false);
+        if (recalculate) CalcOwnIndex(*this, *head, false, false);
       }
       head->Next = std::move(rest);
       AssignChainColors(head);
@@ -76,16 +76,16 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   ReloadBarsKeepingView();
   for (int p = 0; p < PaneCount(); ++p) {
     for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
-    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
+    if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
     n->Index->Selected = 0;
-    CalcOverlay(*n, false);
+    CalcOverlayIndex(*this, *n, false);
   }
-  AssignColors();
+  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
   PaintChart();
-  Present();
+  PresentChart(true);
   PostSubscribe();
 }
 
@@ -100,7 +100,7 @@ void TTechForm::RemoveOverlays() {
   if (name.empty()) name = "K";
   if (!indexes_.ReloadKeepingChain(*head, name.c_str(), Cycle())) return;
   AssignChainColors(head);
-  CalcOwn(*head, true, false);
+  CalcOwnIndex(*this, *head, true, false);
 }
 
 void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate) {
@@ -141,9 +141,9 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   state_.scaleKind = 0;   // the spread starts on the value scale
   if (!recalculate) return;
   for (int p = 1; p < PaneCount(); ++p)
-    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
+    if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, false);
   PaintChart();
-  Present();
+  PresentChart(true);
   PostSubscribe();
 }
 

@@ -5,6 +5,7 @@
 
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_index_source.h"
+#include "analysis/charts/kline_overlay.h"
 
 namespace zenterm {
 
@@ -51,6 +52,15 @@ void KLinePanes::Remove(int pane, int count) {
   primary[count - 1].reset();
   if (selected >= count - 1) selected = count - 2;
   StoreRatios(count - 1);
+}
+
+void KLinePanes::AssignColors(int count, bool spread, COverlappedStock* overlays) {
+  for (int i = 0; i < count; ++i)
+    if (!(i == 0 && spread)) AssignChainColors(primary[i].get());
+  if (!overlays || spread || !primary[0]) return;
+  int palette = primary[0]->AssignDefaultColors(3);
+  for (COverlappedStock* n = overlays; n; n = n->Next.get())
+    if (n->Index) palette = n->Index->AssignDefaultColors(palette);
 }
 
 }  // namespace zenterm

@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+struct COverlappedStock;
+
 struct KLinePanes {
   std::unique_ptr<CZkIndex> primary[kKLineMaxPanes];   // each pane's first indicator
   plat::RECT rects[kKLineMaxPanes]{};
@@ -31,6 +33,9 @@ struct KLinePanes {
   // Sub pane `pane` of count taken away: the main pane takes its height, the panes below move
   // up, the selection and the ratios follow.
   void Remove(int pane, int count);
+  // The default colours: each of count panes' chain from 3 (pane 0 not while it shows the
+  // spread); pane 0 and the overlays share one sequence.
+  void AssignColors(int count, bool spread, COverlappedStock* overlays);
 };
 
 }  // namespace zenterm

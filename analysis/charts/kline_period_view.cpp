@@ -45,7 +45,7 @@ void TTechForm::SetCycle(int code) {
   RecalcIndicators();
   CheckCycleMenus();
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::CheckCycleMenus() {
@@ -79,7 +79,7 @@ void TTechForm::N25Click(ExRightsItem item) {
   LoadBars(false, false, 2);
   RecalcIndexes(nullptr, false);
   PaintChart();
-  Present();
+  PresentChart(true);
   UpdateValuePanel();
 }
 

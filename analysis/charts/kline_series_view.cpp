@@ -58,7 +58,7 @@ void TTechForm::RefreshChart() {
   LoadBars(true, true, 0);
   RecalcIndicators();
   PaintChart();
-  Present();
+  PresentChart(true);
   UpdateValuePanel();
 }
 
@@ -81,7 +81,7 @@ void TTechForm::RequestData() {
   LoadBars(false, true, 2);
   RecalcIndicators();
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {

@@ -99,7 +99,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     view_.LoadBars(false, false, 2);
     if (spread) view_.RecalcIndexes(nullptr, false);
     view_.Repaint();
-    view_.PostSubscribe();
+    PostSubscribe();
   }
   void GoBack() override { PostToPage(WM_PANE_BACK, 0); }
   void LoadOlderBars(bool resetScroll) override {
@@ -161,14 +161,14 @@ class TTechForm::MouseLink final : public KLineMouseHost {
     plat::TrackMouseEvent(track);
   }
   void Repaint() override { view_.Repaint(); }
-  void Present() override { view_.Present(); }
+  void Present() override { view_.PresentChart(true); }
   void DrawMarks(unsigned marks) override { view_.DrawMarks(marks, nullptr); }
   void DrawCrossHairLabels(bool erase) override { view_.DrawCrossHairLabels(erase, nullptr); }
   void PaintPaneTitles() override { view_.PaintPaneTitles(nullptr, false); }
   void UpdateValuePanel() override { view_.UpdateValuePanel(); }
   void ShowBarInfoPanel(bool shown) override { view_.ShowBarInfoPanel(shown); }
   void CrossHairOff() override { view_.CrossHairOff(); }
-  bool OpenInfoMineAt(int bar) override { return view_.OpenInfoMineAt(bar); }
+  bool OpenInfoMineAt(int bar) override { return zenterm::OpenInfoMineAt(view_, bar); }
   void LayoutLines() override { view_.LayoutLines(); }
   void SaveLines() override { view_.lineFiles_->Save(); }
   void LoadOlderBars() override {
@@ -255,7 +255,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
       }
     }
   }
-  AssignColors();
+  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
 
   if (cs.MaOnK && SameIndexName(PaneName(attributes.indicatorNames[0]), "K")) SelectIndex("MA", false);
 
@@ -309,40 +309,31 @@ void TTechForm::ApplyColors() {
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
   UpdateValuePanel();
-  AssignColors();
+  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
-    Present();
+    PresentChart(true);
   }
 }
 
-void TTechForm::AssignColors() {
-  for (int i = 0; i < PaneCount(); ++i)
-    if (!(i == 0 && SpreadOn())) AssignChainColors(panes_.primary[i].get());
-  if (!data_.overlays || SpreadOn() || !panes_.primary[0]) return;
-  int palette = panes_.primary[0]->AssignDefaultColors(3);
-  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-    if (n->Index) palette = n->Index->AssignDefaultColors(palette);
-}
-
-void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
+void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incremental) {
   if (!index.Name[0]) return;
   std::uint8_t kind;
   std::uint32_t multiplier;
-  SeriesType(kind, multiplier);
-  index.Calculate(Handle(), state_.code, kind, static_cast<std::int32_t>(multiplier), state_.nameEntry, data_.bars.data(), data_.barCount,
+  view.SeriesType(kind, multiplier);
+  index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
                   follow, incremental);
 }
 
-void TTechForm::CalcOverlay(COverlappedStock& node, bool incremental) {
+void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool incremental) {
   if (!node.Index || !node.Index->Name[0]) return;
   const void* items = nullptr;
   int count = 0;
   if (node.SeriesIndex >= 0) CDataAgent::GetItems(node.SeriesIndex, items, count);
   std::uint8_t kind;
   std::uint32_t multiplier;
-  SeriesType(kind, multiplier);
-  node.Index->Calculate(Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
+  view.SeriesType(kind, multiplier);
+  node.Index->Calculate(view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
                         static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
                         incremental);
 }
@@ -426,7 +417,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     const STKPTR own = attributes.stock.Get();
     RecalcIndexes(&own, live);
     PaintChart();
-    Present();
+    PresentChart(true);
     UpdateValuePanel();
     return;
   }
@@ -436,7 +427,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     RecalcIndexes(&stock, live);
   }
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::ReloadIndexByName(const char* rawName) {
@@ -448,7 +439,7 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
     for (; x; x = x->Next.get()) {
       if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
       matched = true;
-      if (indexes_.ReloadKeepingChain(*x, name.c_str(), Cycle())) CalcOwn(*x, true, false);
+      if (indexes_.ReloadKeepingChain(*x, name.c_str(), Cycle())) CalcOwnIndex(*this, *x, true, false);
       break;
     }
     if (!(p == 0 && SpreadOn())) AssignChainColors(panes_.primary[p].get());
@@ -459,13 +450,13 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
       matched = true;
       if (indexes_.Load(name.c_str(), *n->Index)) {
         indexes_.LoadUserParams(*n->Index, Cycle());
-        CalcOverlay(*n, false);
+        CalcOverlayIndex(*this, *n, false);
       }
     }
   }
   if (matched) {
     PaintChart();
-    Present();
+    PresentChart(true);
   }
 }
 
@@ -474,15 +465,15 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
   for (int p = 0; p < PaneCount(); ++p) {
     if (!panes_.primary[p]) continue;
     indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
-    CalcOwn(*panes_.primary[p], true, false);
+    CalcOwnIndex(*this, *panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
     indexes_.LoadUserParams(*n->Index, Cycle());
-    CalcOverlay(*n, false);
+    CalcOverlayIndex(*this, *n, false);
   }
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::FreeSeries() {

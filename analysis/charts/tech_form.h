@@ -197,7 +197,6 @@ class TTechForm : public TechFormBase,
   void FormPaint(plat::HDC dc) override;
   void PaintChart();
   void PresentChart(bool show);
-  void Present() { PresentChart(true); }
   void LayoutLines();
   // The exclusive-or and progress marks of the bits (KLineMark) into dc; null: the dragged border
   // into the picture, the rest onto the window.
@@ -255,15 +254,9 @@ class TTechForm : public TechFormBase,
   void FormClose(CloseAction& action) override;
 
  private:
-  // Default line colours: each pane's chain from 3; pane 0 and the overlays share one sequence.
-  void AssignColors();
-  void CalcOwn(CZkIndex& index, bool follow, bool incremental);
-  void CalcOverlay(COverlappedStock& node, bool incremental);
   // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
   void ReloadBarsKeepingView();
   void FreeSeries();
-  void PostSubscribe();
-  bool OpenInfoMineAt(int bar);
   void RemovePane(int pane);
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;

@@ -40,6 +40,16 @@ KLineBarInfoView BarInfoViewOf(const TTechForm& view);
 // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
 plat::POINT BarInfoPlaceOf(const TTechForm& view);
 
+// The indicator over the view's own bars (follow: the chain behind it too), and an overlay's
+// indicator over its instrument's bars.
+void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incremental);
+void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool incremental);
+// The information-mine record around the bar opened; false when there is none.
+bool OpenInfoMineAt(const TTechForm& view, int bar);
+
+// The frame asked to subscribe the pages' instruments anew.
+void PostSubscribe();
+
 // The own bar at a time, or -1.
 int OwnBarAt(const TTechForm& view, PackedTime time);
 
