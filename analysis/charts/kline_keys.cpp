@@ -155,14 +155,14 @@ void TTechForm::DeleteSelected() {
     if (*link) {
       std::unique_ptr<COverlappedStock> node = std::move(*link);
       *link = std::move(node->Next);
-      DetachOverlaySeries(node.get());
+      DetachOverlaySeries(*this, node.get());
       node.reset();
       int colour = 4;   // COLOR05 .. COLOR11 in turn
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->Index) ColourOutputs(*n->Index, colour);
         colour = colour == 10 ? 4 : colour + 1;
       }
-      ReloadBarsKeepingView();
+      ReloadBarsKeepingView(*this);
       PostSubscribe();
       removed = true;
     }

@@ -12,21 +12,21 @@
 
 namespace zenterm {
 
-void TTechForm::DetachOverlaySeries(COverlappedStock* node) {
+void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node) {
   for (; node; node = node->Next.get()) {
-    if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, Handle(), kSubscriberWindow);
+    if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, view.Handle(), kSubscriberWindow);
     node->SeriesIndex = -1;
   }
 }
 
-void TTechForm::ReloadBarsKeepingView() {
-  const int first = Geometry().FirstVisible();
-  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < data_.slotCount;
-  const PackedTime time = had ? data_.slotTimes[first] : 0;
-  LoadBars(false, true, 0);
+void ReloadBarsKeepingView(TTechForm& view) {
+  const int first = view.Geometry().FirstVisible();
+  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < view.Data().slotCount;
+  const PackedTime time = had ? view.Data().slotTimes[first] : 0;
+  view.LoadBars(false, true, 0);
   if (!had) return;
-  const int slot = FindTime(data_.slotTimes.data(), data_.slotCount, time);
-  state_.firstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, data_.slotCount, Geometry().PlotWidth(), state_.zoomLevel) ? slot : -1;
+  const int slot = FindTime(view.Data().slotTimes.data(), view.Data().slotCount, time);
+  view.State().firstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, view.Data().slotCount, view.Geometry().PlotWidth(), view.State().zoomLevel) ? slot : -1;
 }
 
 void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate) {
@@ -39,7 +39,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
     node = std::move(data_.overlays);
     node->Mode = 1;
     node->ValueRange[0] = node->ValueRange[1] = 0;
-    DetachOverlaySeries(node.get());
+    DetachOverlaySeries(*this, node.get());
     if (CZkIndex* head = panes_.primary[0].get()) {
       std::unique_ptr<CZkIndex> rest = std::move(head->Next);
       std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
@@ -73,7 +73,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   AppendOverlay(data_.overlays, std::move(node));
 
   if (!recalculate) return;
-  ReloadBarsKeepingView();
+  ReloadBarsKeepingView(*this);
   for (int p = 0; p < PaneCount(); ++p) {
     for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
     if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, false);
@@ -91,7 +91,7 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
 
 void TTechForm::RemoveOverlays() {
   if (data_.overlays) {
-    DetachOverlaySeries(data_.overlays.get());
+    DetachOverlaySeries(*this, data_.overlays.get());
     data_.overlays.reset();
   }
   CZkIndex* head = panes_.primary[0].get();
@@ -107,7 +107,7 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   if (data_.overlays) {
-    DetachOverlaySeries(data_.overlays.get());
+    DetachOverlaySeries(*this, data_.overlays.get());
     data_.overlays->Next.reset();
     data_.overlays->Index.reset();
   } else {
@@ -124,7 +124,7 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   node.OverlayPriceField = priceField;
   node.Mode = std::min<std::uint8_t>(mode, kSpreadBoth);
 
-  if (recalculate) ReloadBarsKeepingView();
+  if (recalculate) ReloadBarsKeepingView(*this);
   for (int p = 0; p < PaneCount(); ++p)
     for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
 

@@ -52,6 +52,19 @@ ChartSettings& KLineChartSettings() {
   return settings;
 }
 
+namespace {
+
+// The view no longer a subscriber of its own series or its overlays'.
+void FreeSeries(TTechForm& view) {
+  KLineBarData& data = view.Data();
+  if (data.overlays) DetachOverlaySeries(view, data.overlays.get());
+  data.overlays.reset();
+  if (data.series >= 0) DetachDataAgent(data.series, view.Handle(), kSubscriberWindow);
+  data.series = -1;
+}
+
+}  // namespace
+
 // The view as its keys' host.
 class TTechForm::KeyLink final : public KLineKeyHost {
  public:
@@ -279,7 +292,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
 }
 
 TTechForm::~TTechForm() {
-  FreeSeries();
+  FreeSeries(*this);
   backBuffer_.Release();
 }
 
@@ -476,16 +489,9 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
   PresentChart(true);
 }
 
-void TTechForm::FreeSeries() {
-  if (data_.overlays) DetachOverlaySeries(data_.overlays.get());
-  data_.overlays.reset();
-  if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
-  data_.series = -1;
-}
-
 void TTechForm::FormClose(CloseAction& action) {
   TechFormBase::FormClose(action);
-  FreeSeries();
+  FreeSeries(*this);
   for (auto& head : panes_.primary) head.reset();
   data_.slotTimes.clear();
   data_.slotTimes.shrink_to_fit();

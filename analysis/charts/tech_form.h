@@ -145,8 +145,6 @@ class TTechForm : public TechFormBase,
   void StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate);
   void ComputeArbitrage();
   bool SpreadOn() const { return data_.overlays && !data_.overlays->Index; }
-  // Removes the view as subscriber of the node's and every later node's series.
-  void DetachOverlaySeries(COverlappedStock* node);
 
   // ---- Series (kline_series*.cpp)
   // mode 0 attaches anew, 1 reloads.
@@ -254,9 +252,6 @@ class TTechForm : public TechFormBase,
   void FormClose(CloseAction& action) override;
 
  private:
-  // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
-  void ReloadBarsKeepingView();
-  void FreeSeries();
   void RemovePane(int pane);
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;

@@ -47,6 +47,10 @@ void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool increm
 // The information-mine record around the bar opened; false when there is none.
 bool OpenInfoMineAt(const TTechForm& view, int bar);
 
+// Removes the view as subscriber of the node's and every later node's series.
+void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node);
+// Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
+void ReloadBarsKeepingView(TTechForm& view);
 // The frame asked to subscribe the pages' instruments anew.
 void PostSubscribe();
 
