@@ -243,9 +243,11 @@ void KLineMouseInput::StartOrContinueLine(int tool, int pane, int x, int y) {
 }
 
 void KLineMouseInput::Move(int x, int y) {
+  // The first move asks for the leave and the hover notices; the hover tooltip waits for it.
   if (!s_.pointer.tracking) {
     host_.TrackPointer();
     s_.pointer.tracking = 1;
+    s_.pointer.hoverArmed = 1;
   }
   if (host_.BarTableShown()) return;
   s_.pointer.mouse = {x, y};

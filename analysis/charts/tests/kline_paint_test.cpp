@@ -298,6 +298,32 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
   EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
 }
 
+// The pointer coming onto the chart arms the hover tooltip; the notice shows it once, and only
+// leaving and coming back arms it again.
+TEST_F(KLinePaint, ThePointerComingOntoTheChartArmsItsHoverTooltip) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  WeightRecord w{};
+  w.date = MakePackedTime(2010, 1, 19);
+  w.dividend = 5;
+  view.Data().weights = {w};
+  const auto slot = static_cast<std::uint32_t>(
+      std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), w.date) - view.Data().slotTimes.begin());
+  const int x = SlotsOf(view).Centre(slot);
+  const int onMark = view.Panes().rects[0].bottom - 5;
+  const auto at = static_cast<plat::LPARAM>((onMark << 16) | x);
+  view.Mouse().Move(x, onMark);
+  EXPECT_EQ(view.Pointer().hoverArmed, 1);
+  view.WndProc(view.Handle(), plat::WM_MOUSEHOVER, 0, at);
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark})) << "the ex-rights tooltip shows";
+  EXPECT_EQ(view.Pointer().hoverArmed, 0);
+  view.Mouse().Move(x, onMark);
+  EXPECT_EQ(view.Pointer().hoverArmed, 0) << "one hover notice per entry";
+  view.WndProc(view.Handle(), plat::WM_MOUSELEAVE, 0, 0);
+  view.Mouse().Move(x, onMark);
+  EXPECT_EQ(view.Pointer().hoverArmed, 1) << "coming back arms it again";
+}
+
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   TTechForm& view = builder.Make(50, 600, 400);
   view.HandleViewKey(28);
