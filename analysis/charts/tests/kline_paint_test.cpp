@@ -270,17 +270,27 @@ class TipFrame : public testing::NullPageFrame {
   plat::MsgWindow window{nullptr, "TipFrame"};
 };
 
-TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
-  TipFrame frame;
-  TTechForm& view = builder.Make(40, 800, 400);
+// The slot of an ex-rights record given to the view, and the row of its mark.
+struct ExRightsMark {
+  std::uint32_t slot = 0;
+  int y = 0;
+};
+
+ExRightsMark GiveExRightsRecord(TTechForm& view) {
   WeightRecord w{};
   w.date = MakePackedTime(2010, 1, 19);
   w.dividend = 5;
   view.Data().weights = {w};
   const auto slot = static_cast<std::uint32_t>(
       std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), w.date) - view.Data().slotTimes.begin());
+  return {slot, view.Panes().rects[0].bottom - 5};
+}
+
+TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  const auto [slot, onMark] = GiveExRightsRecord(view);
   const int x = SlotsOf(view).Centre(slot);
-  const int onMark = view.Panes().rects[0].bottom - 5;
   auto hover = [&](int px, int py) {
     view.Pointer().hoverArmed = 1;
     view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
@@ -303,14 +313,8 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
 TEST_F(KLinePaint, ThePointerComingOntoTheChartArmsItsHoverTooltip) {
   TipFrame frame;
   TTechForm& view = builder.Make(40, 800, 400);
-  WeightRecord w{};
-  w.date = MakePackedTime(2010, 1, 19);
-  w.dividend = 5;
-  view.Data().weights = {w};
-  const auto slot = static_cast<std::uint32_t>(
-      std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), w.date) - view.Data().slotTimes.begin());
+  const auto [slot, onMark] = GiveExRightsRecord(view);
   const int x = SlotsOf(view).Centre(slot);
-  const int onMark = view.Panes().rects[0].bottom - 5;
   const auto at = static_cast<plat::LPARAM>((onMark << 16) | x);
   view.Mouse().Move(x, onMark);
   EXPECT_EQ(view.Pointer().hoverArmed, 1);
