@@ -411,6 +411,7 @@ int KLineMouseInput::ToggleCrossHair(int x, int y) {
 void KLineMouseInput::Leave() {
   if (!s_.pointer.tracking) return;
   s_.pointer.cursor = 0;
+  if (s_.pointer.tip.x != -1 || s_.pointer.tip.y != -1) host_.HideHoverTip();
   s_.pointer.tip = {-1, -1};
   s_.pointer.tracking = 0;
   s_.pointer.mouse = {-1, -1};

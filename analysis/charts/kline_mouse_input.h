@@ -40,6 +40,8 @@ class KLineMouseHost {
   virtual void UpdateValuePanel() = 0;
   virtual void ShowBarInfoPanel(bool shown) = 0;
   virtual void CrossHairOff() = 0;
+  // The hover tooltip shown over the chart hidden.
+  virtual void HideHoverTip() = 0;
   // The information-mine record around the bar opened; false when there is none.
   virtual bool OpenInfoMineAt(int bar) = 0;
   virtual void LayoutLines() = 0;
@@ -70,7 +72,7 @@ class KLineMouseInput {
   void Move(int x, int y);
   void Up(int x, int y);
   void DoubleClick(int x, int y) { (void)ToggleCrossHair(x, y); }
-  // The pointer left the window: the cursor, the tooltip point and the cross-hair's marks go.
+  // The pointer left the window: the cursor, a shown tooltip and the cross-hair's marks go.
   void Leave();
   // The double click and Enter: the cross-hair on or off (an information-mine mark opens its
   // record instead). Returns 0.

@@ -58,6 +58,10 @@ bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
 
 }  // namespace
 
+void HideKLineHoverTip() {
+  if (EToolTip* tip = FrameToolTip()) tip->Hide();
+}
+
 void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
   if (!pointer_.hoverArmed) return;
   pointer_.hoverArmed = 0;
@@ -96,7 +100,7 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
   if (shown) {
     pointer_.tip = at;
   } else if (pointer_.tip.x != -1 || pointer_.tip.y != -1) {
-    if (EToolTip* tip = FrameToolTip()) tip->Hide();
+    HideKLineHoverTip();
     pointer_.tip = {-1, -1};
   }
 }

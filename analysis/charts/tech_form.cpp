@@ -181,6 +181,7 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   void UpdateValuePanel() override { view_.UpdateValuePanel(); }
   void ShowBarInfoPanel(bool shown) override { view_.ShowBarInfoPanel(shown); }
   void CrossHairOff() override { view_.CrossHairOff(); }
+  void HideHoverTip() override { HideKLineHoverTip(); }
   bool OpenInfoMineAt(int bar) override { return zenterm::OpenInfoMineAt(view_, bar); }
   void LayoutLines() override { view_.LayoutLines(); }
   void SaveLines() override { view_.lineFiles_->Save(); }

@@ -51,6 +51,8 @@ bool OpenInfoMineAt(const TTechForm& view, int bar);
 void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node);
 // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
 void ReloadBarsKeepingView(TTechForm& view);
+// The hover tooltip of the charts hidden.
+void HideKLineHoverTip();
 // The frame asked to subscribe the pages' instruments anew.
 void PostSubscribe();
 

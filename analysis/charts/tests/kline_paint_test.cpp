@@ -328,6 +328,25 @@ TEST_F(KLinePaint, ThePointerComingOntoTheChartArmsItsHoverTooltip) {
   EXPECT_EQ(view.Pointer().hoverArmed, 1) << "coming back arms it again";
 }
 
+// Leaving the chart takes a shown hover tooltip away with it.
+TEST_F(KLinePaint, LeavingTheChartHidesItsHoverTooltip) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  const auto [slot, onMark] = GiveExRightsRecord(view);
+  const int x = SlotsOf(view).Centre(slot);
+  const auto shownTips = [&frame] {
+    int n = 0;
+    for (const QWidget* child : frame.window.findChildren<QWidget*>()) n += child->isVisible() ? 1 : 0;
+    return n;
+  };
+  view.Mouse().Move(x, onMark);
+  view.WndProc(view.Handle(), plat::WM_MOUSEHOVER, 0, static_cast<plat::LPARAM>((onMark << 16) | x));
+  ASSERT_EQ(shownTips(), 1) << "the ex-rights tooltip shows";
+  view.WndProc(view.Handle(), plat::WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(shownTips(), 0);
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
+}
+
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   TTechForm& view = builder.Make(50, 600, 400);
   view.HandleViewKey(28);
