@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/mem_alloc.h"
@@ -126,10 +127,7 @@ void WriteThemeDefaults(const std::string& settingIni) {
 
 }  // namespace
 
-UtilSettings& Settings() {
-  static UtilSettings settings;
-  return settings;
-}
+UtilSettings& Settings() { return CurrentAppContext().Settings(); }
 
 std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
 
