@@ -18,6 +18,8 @@ class FileCache;
 
 namespace zenterm {
 
+class SocketRegistry;
+
 class AppContext {
  public:
   AppContext();
@@ -26,9 +28,12 @@ class AppContext {
   AppContext& operator=(const AppContext&) = delete;
 
   UtilSettings& Settings() { return settings_; }
+  // The open sockets and their notices; from any thread.
+  SocketRegistry& Sockets() { return *sockets_; }
 
  private:
   UtilSettings settings_;
+  std::unique_ptr<SocketRegistry> sockets_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one
@@ -45,12 +50,13 @@ class ScopedContext {
   T& Get() { return context_; }
 
   // The context in use; before any is made (static initialisation, a test without one) a
-  // context of the process's own.
+  // context of the process's own, kept to the end: its windows must not go after the
+  // application object.
   static T& Current() {
     T* in = Slot().load();
     if (in) return *in;
-    static T own;
-    return own;
+    static T* own = new T;
+    return *own;
   }
 
  private:
