@@ -1,6 +1,7 @@
 // AppContext: what the parts of the analysis client share for the life of the program: the
-// settings, the open sockets, the data series and the trend file cache. main makes one before
-// anything else and hands it down (the frame's FrameEnv); a test makes a fresh one of its own.
+// settings, the open sockets, the data series and the file caches of the market store. main
+// makes one before anything else and hands it down (the frame's FrameEnv); a test makes a
+// fresh one of its own.
 //
 // Code with no owner to ask yet reaches the context in use through CurrentAppContext(), the
 // one a ScopedContext installed last. GUI thread, except where a member says otherwise.
@@ -19,6 +20,7 @@ class FileCache;
 namespace zenterm {
 
 class SocketRegistry;
+struct DataAgentTable;
 
 class AppContext {
  public:
@@ -30,10 +32,21 @@ class AppContext {
   UtilSettings& Settings() { return settings_; }
   // The open sockets and their notices; from any thread.
   SocketRegistry& Sockets() { return *sockets_; }
+  // The data series the charts and indicators share.
+  DataAgentTable& Agents() { return *agents_; }
+  // A trend chart reads one day after another from the same file: the file is kept whole in
+  // memory while it stays the same on disk, so each read costs a look at the file system's
+  // change notices instead of an open, a binary search of seeks and reads, and a close.
+  plat::FileCache& TrendFiles() { return *trendFiles_; }
+  // A contract's day file, read again for each of its day-based charts and on each refresh.
+  plat::FileCache& DayFiles() { return *dayFiles_; }
 
  private:
   UtilSettings settings_;
   std::unique_ptr<SocketRegistry> sockets_;
+  std::unique_ptr<DataAgentTable> agents_;
+  std::unique_ptr<plat::FileCache> trendFiles_;
+  std::unique_ptr<plat::FileCache> dayFiles_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one
