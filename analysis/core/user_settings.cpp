@@ -153,15 +153,17 @@ TUtilData::TUtilData() {
 }
 
 TUtilData::~TUtilData() {
-  MemFree(Settings().barScratch);
-  Settings().barScratch = nullptr;
+  UtilSettings& s = Settings();
+  MemFree(s.barScratch);
+  s.barScratch = nullptr;
 }
 
 void ReadUserSettings() {
-  Settings().lastTheme = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 0);
+  UtilSettings& s = Settings();
+  s.lastTheme = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 0);
   ReadMaxDataRecords();
-  ReadColorTheme(Settings().lastTheme);
-  ReadFontTheme(Settings().lastTheme);
+  ReadColorTheme(s.lastTheme);
+  ReadFontTheme(s.lastTheme);
   ReadCycleOrder();
   ReadHotKeys();
 }
