@@ -1,7 +1,7 @@
 // AppContext: what the parts of the analysis client share for the life of the program: the
-// settings, the open sockets, the data series and the file caches of the market store. main
-// makes one before anything else and hands it down (the frame's FrameEnv); a test makes a
-// fresh one of its own.
+// settings, the open sockets, the data series, the file caches of the market store and the
+// quote account. main makes one before anything else and hands it down (the frame's
+// FrameEnv); a test makes a fresh one of its own.
 //
 // Code with no owner to ask yet reaches the context in use through CurrentAppContext(), the
 // one a ScopedContext installed last. GUI thread, except where a member says otherwise.
@@ -21,6 +21,7 @@ namespace zenterm {
 
 class SocketRegistry;
 struct DataAgentTable;
+struct QuoteAccount;
 
 class AppContext {
  public:
@@ -40,6 +41,8 @@ class AppContext {
   plat::FileCache& TrendFiles() { return *trendFiles_; }
   // A contract's day file, read again for each of its day-based charts and on each refresh.
   plat::FileCache& DayFiles() { return *dayFiles_; }
+  // The rights of the quote login and the frame's window.
+  QuoteAccount& Account() { return *account_; }
 
  private:
   UtilSettings settings_;
@@ -47,6 +50,7 @@ class AppContext {
   std::unique_ptr<DataAgentTable> agents_;
   std::unique_ptr<plat::FileCache> trendFiles_;
   std::unique_ptr<plat::FileCache> dayFiles_;
+  std::unique_ptr<QuoteAccount> account_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

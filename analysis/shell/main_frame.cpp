@@ -79,7 +79,8 @@ TMFrame::TMFrame(const FrameEnv& env)
       placement_(*placementHost_) {
   context_.frame = this;
   context_.pageFrame = &pageGlue_;
-  std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+  QuoteUserInfo& user = context_.App().Account().user;
+  std::memset(user.marketRights, 0, sizeof user.marketRights);
   const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
   skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
            ReadColor(skin, "Border", 12566463), ReadColor(skin, "CtrlBorder", 0)};
@@ -109,7 +110,7 @@ TMFrame::~TMFrame() {
   if (context_.blockTable == blocks_.get()) context_.blockTable = nullptr;
   blocks_.reset();
   dataIO_.reset();
-  if (MainFrameWindow() == hwnd_) SetMainFrameWindow(0);
+  if (context_.App().Account().mainFrame == hwnd_) context_.App().Account().mainFrame = 0;
   if (hwnd_ && plat::IsWindow(hwnd_)) plat::DestroyWindow(hwnd_);
   window_.reset();
   if (context_.frame == this) context_.frame = nullptr;
@@ -131,7 +132,7 @@ bool TMFrame::CreateFrameWindow(bool widget) {
   } else {
     hwnd_ = plat::CreateMessageWindow(this, "TMFrame");
   }
-  SetMainFrameWindow(hwnd_);
+  context_.App().Account().mainFrame = hwnd_;
   return hwnd_ != 0;
 }
 
