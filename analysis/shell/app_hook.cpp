@@ -14,6 +14,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
@@ -145,7 +146,7 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
       return true;
     case ISmartKB::Choice::kCommand: {
       const int row = wizard.HotkeyRow();
-      if (row >= 0 && row < kHotkeyCommands) frame.ExecCommand(static_cast<std::int8_t>(Settings().hotkeys[row].command));
+      if (row >= 0 && row < kHotkeyCommands) frame.ExecCommand(static_cast<std::int8_t>(frame.Context().App().Settings().hotkeys[row].command));
       return true;
     }
     default:

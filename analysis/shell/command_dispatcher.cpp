@@ -14,6 +14,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
@@ -143,7 +144,7 @@ void ShowOwnBlock(TMFrame& frame) {
 // 42/43 forwards, 74 backwards, through the enabled periods of the cycle order.
 void CyclePeriod(TMFrame& frame, TMultiViewChild& active, bool forward) {
   if (!active.IsChartKind()) return;
-  const CycleSlot* order = Settings().cycleOrder;
+  const CycleSlot* order = frame.Context().App().Settings().cycleOrder;
   int first = -1;
   for (int i = 0; i < 15 && first < 0; ++i) {
     if (order[i].shown) first = i;

@@ -14,6 +14,7 @@
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/msgwindow.h"
 #include "platform/text.h"
@@ -250,7 +251,7 @@ void TFrameMenus::BuildThemeItems() {
     TMenuItem* item = themes->Add(frame_.menu.themeNames[n], "", static_cast<int>(n),
                                   [this](TMenuItem& sender) { display_.ChooseTheme(sender); });
     item->RadioItem = true;
-    item->Checked = static_cast<int>(n) == Settings().lastTheme;
+    item->Checked = static_cast<int>(n) == frame_.Context().App().Settings().lastTheme;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "analysis/shell/info_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_item.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -56,12 +57,13 @@ void TInfoCommands::ColorsAndFonts() {
   // nothing else.
   const plat::HWND shared = frame_.Handle() ? plat::ShareWindow(frame_.Handle(), {WM_SETTINGS_CHANGED}) : 0;
   const std::vector<std::string> args = {"HWND:" + std::to_string(shared), "MSG:" + std::to_string(WM_SETTINGS_CHANGED),
-                                         "THEME:" + std::to_string(Settings().lastTheme)};
+                                         "THEME:" + std::to_string(frame_.Context().App().Settings().lastTheme)};
   if (!shared || !plat::StartProcess(".\\Rasgun.exe", args, "", true)) Fail("启动配置程序失败。  ");
 }
 
 void TInfoCommands::MyFolder() {
-  if (!plat::OpenDocument(plat::MapPath(Settings().userFolder))) Fail("无法打开用户配置文件所在的目录。  ");
+  const std::string& folder = frame_.Context().App().Settings().userFolder;
+  if (!plat::OpenDocument(plat::MapPath(folder))) Fail("无法打开用户配置文件所在的目录。  ");
 }
 
 void TInfoCommands::MobileQuotes() {
