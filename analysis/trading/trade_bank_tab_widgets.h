@@ -29,7 +29,7 @@ class BankTabWidgets {
   BankTabWidgets& operator=(const BankTabWidgets&) = delete;
 
   void Render();
-  // XPTabControl3Resize and PanelBankResize.
+  // The page's tabs and the transfer panel laid out for the page's size.
   void Resize();
   std::function<std::string()> fallbackText;
 

@@ -177,11 +177,11 @@ class TradeListArea::Filter : public QObject {
   explicit Filter(TradeListArea& area) : area_(area) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::Resize || area_.resizing_) return false;
-    if (watched == area_.Panel4) area_.Panel4Resize();
-    else if (watched == area_.OwnerDrawPanel2) area_.OwnerDrawPanel2Resize();
-    else if (watched == area_.OwnerDrawPanel3) area_.OwnerDrawPanel3Resize();
-    else if (watched == area_.Panel8) area_.Panel8Resize();
-    else if (watched == area_.Panel16) area_.Panel16Resize();
+    if (watched == area_.Panel4) area_.LayOutLists();
+    else if (watched == area_.OwnerDrawPanel2) area_.LayOutOrderSide();
+    else if (watched == area_.OwnerDrawPanel3) area_.LayOutPositionSide();
+    else if (watched == area_.Panel8) area_.LayOutOrderPage();
+    else if (watched == area_.Panel16) area_.LayOutPositionPage();
     return false;
   }
 
@@ -201,11 +201,11 @@ TradeListArea::TradeListArea(QWidget* listsArea, TradeListViews& views)
   Panel16 = new QWidget(positions);
   for (SideTabPanel* p : {orders, positions}) p->tabShown = [this] { return State() == kTradingPage; };
   orders->cancellableOnly = [this] { return views_.CancellableOnly(); };
-  orders->onClick = [this](bool lower) { OwnerDrawPanel2Click(lower); };
+  orders->onClick = [this](bool lower) { OrderSideTabClicked(lower); };
   orders->onMenu = [this](QPoint at) {
-    const int chosen = OwnerDrawPanel2ContextPopup(views_.CancellableOnly(), plat::HandleOf(OwnerDrawPanel2),
+    const int chosen = ShowOrderFilterMenu(views_.CancellableOnly(), plat::HandleOf(OwnerDrawPanel2),
                                                    plat::POINT{at.x(), at.y()});
-    if (chosen) OwnerDrawPanel2Click(chosen == 2);
+    if (chosen) OrderSideTabClicked(chosen == 2);
   };
   splitter->onDrag = [this](int dy, bool) {
     const int area = Panel4->height();
@@ -213,25 +213,25 @@ TradeListArea::TradeListArea(QWidget* listsArea, TradeListViews& views)
                                std::max(kListSplitterMinimum, area - kListSplitterHeight - kListSplitterMinimum));
     if (top == OwnerDrawPanel3->height()) return;
     OwnerDrawPanel3->resize(OwnerDrawPanel3->width(), top);
-    Splitter3Moved();
-    Panel4Resize();
+    SplitterMoved();
+    LayOutLists();
   };
 
   TradeListActions& a = views_.actions;
-  XPButton4 = Button(Panel8, "刷新", a.XPButton4Click);
-  XPButton1 = Button(Panel8, "撤单", a.XPButton1Click);
-  XPButton3 = Button(Panel8, "全部撤单", a.XPButton3Click);
-  XPButton30 = Button(Panel8, "改单", a.XPButton30Click);
-  XPButton40 = Button(Panel8, "快捷平仓", a.XPButton40Click);
-  XPButton26 = Button(Panel8, "快捷反手", a.XPButton26Click);
-  XPButton41 = Button(Panel8, "快捷锁仓", a.XPButton41Click);
-  XPButton21 = Button(Panel16, "刷新", a.XPButton21Click);
-  XPButton22 = Button(Panel16, "快捷平仓", a.XPButton22Click);
-  XPButton23 = Button(Panel16, "快捷反手", a.XPButton23Click);
-  XPButton24 = Button(Panel16, "快捷锁仓", a.XPButton24Click);
-  XPButton31 = Button(Panel16, "止损止盈", a.XPButton31Click);
-  LabelParams = Link(Panel16, "参数设置", a.ParamsLinkClick);
-  LabelHelp = Link(Panel16, "帮助", a.HelpLinkClick);
+  XPButton4 = Button(Panel8, "刷新", a.RefreshOrders);
+  XPButton1 = Button(Panel8, "撤单", a.CancelSelected);
+  XPButton3 = Button(Panel8, "全部撤单", a.CancelAll);
+  XPButton30 = Button(Panel8, "改单", a.ModifySelected);
+  XPButton40 = Button(Panel8, "快捷平仓", a.CloseSelectedOrders);
+  XPButton26 = Button(Panel8, "快捷反手", a.ReverseSelectedOrders);
+  XPButton41 = Button(Panel8, "快捷锁仓", a.LockSelectedOrders);
+  XPButton21 = Button(Panel16, "刷新", a.RefreshPositions);
+  XPButton22 = Button(Panel16, "快捷平仓", a.CloseSelectedPositions);
+  XPButton23 = Button(Panel16, "快捷反手", a.ReverseSelectedPositions);
+  XPButton24 = Button(Panel16, "快捷锁仓", a.LockSelectedPositions);
+  XPButton31 = Button(Panel16, "止损止盈", a.StopsOfSelectedPosition);
+  LabelParams = Link(Panel16, "参数设置", a.OpenParameters);
+  LabelHelp = Link(Panel16, "帮助", a.OpenHelp);
   for (QWidget* w : {static_cast<QWidget*>(views_.XPRadioButton1), static_cast<QWidget*>(views_.XPRadioButton2),
                      static_cast<QWidget*>(views_.Label13), static_cast<QWidget*>(&views_.XPListView1())})
     w->setParent(Panel8);
@@ -248,12 +248,12 @@ TradeListArea::TradeListArea(QWidget* listsArea, TradeListViews& views)
     QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [this, tree, orderList](const QPoint& at) {
       const QPoint global = tree->viewport()->mapToGlobal(at);
       const plat::POINT p{global.x(), global.y()};
-      if (orderList) XPListView1ContextPopup(views_.actions, plat::HandleOf(Panel8), p);
-      else XPListView3ContextPopup(views_.actions, plat::HandleOf(Panel16), p);
+      if (orderList) ShowOrderListMenu(views_.actions, plat::HandleOf(Panel8), p);
+      else ShowPositionListMenu(views_.actions, plat::HandleOf(Panel16), p);
     });
   }
   for (QWidget* w : {Panel4, OwnerDrawPanel2, OwnerDrawPanel3, Panel8, Panel16}) w->installEventFilter(filter_.get());
-  Panel4Resize();
+  LayOutLists();
 }
 
 // The panels go with the area: their buttons run the actions of the views, which go next.
@@ -265,7 +265,7 @@ int TradeListArea::State() const { return pageState ? pageState() : kTradingPage
 
 int TradeListArea::Share() const { return positionShare ? *positionShare : 500000; }
 
-void TradeListArea::Panel4Resize() {
+void TradeListArea::LayOutLists() {
   const ListAreaLayout l = ComputeListArea(State(), Panel4->width(), Panel4->height(), Share());
   if (!l.changed) return;
   resizing_ = true;
@@ -273,18 +273,18 @@ void TradeListArea::Panel4Resize() {
   Place(Splitter3, l.splitter);
   Place(OwnerDrawPanel2, l.orders);
   resizing_ = false;
-  if (l.orders.shown) OwnerDrawPanel2Resize();
-  if (l.positions.shown) OwnerDrawPanel3Resize();
+  if (l.orders.shown) LayOutOrderSide();
+  if (l.positions.shown) LayOutPositionSide();
 }
 
-void TradeListArea::OwnerDrawPanel2Resize() {
+void TradeListArea::LayOutOrderSide() {
   PlaceInner(OwnerDrawPanel2, Panel8);
-  Panel8Resize();
+  LayOutOrderPage();
 }
 
-void TradeListArea::OwnerDrawPanel3Resize() {
+void TradeListArea::LayOutPositionSide() {
   PlaceInner(OwnerDrawPanel3, Panel16);
-  Panel16Resize();
+  LayOutPositionPage();
 }
 
 void TradeListArea::PlaceInner(QWidget* outer, QWidget* inner) {
@@ -295,7 +295,7 @@ void TradeListArea::PlaceInner(QWidget* outer, QWidget* inner) {
   outer->update();
 }
 
-void TradeListArea::Panel8Resize() {
+void TradeListArea::LayOutOrderPage() {
   const int state = State();
   const ListRect list = ListInPage(state, Panel8->width(), Panel8->height());
   views_.XPListView1().setGeometry(list.x, list.y, list.w, list.h);
@@ -308,7 +308,7 @@ void TradeListArea::Panel8Resize() {
   views_.Label13->setVisible(page);
 }
 
-void TradeListArea::Panel16Resize() {
+void TradeListArea::LayOutPositionPage() {
   const int state = State();
   const ListRect list = ListInPage(state, Panel16->width(), Panel16->height());
   views_.XPListView3().setGeometry(list.x, list.y, list.w, list.h);
@@ -323,12 +323,12 @@ void TradeListArea::Panel16Resize() {
   views_.Label14->setVisible(page);
 }
 
-void TradeListArea::Splitter3Moved() {
+void TradeListArea::SplitterMoved() {
   const int share = SplitterShare(OwnerDrawPanel3->height(), Panel4->height());
   if (positionShare) *positionShare = share;
 }
 
-void TradeListArea::OwnerDrawPanel2Click(bool lowerHalf) {
+void TradeListArea::OrderSideTabClicked(bool lowerHalf) {
   QRadioButton* chosen = lowerHalf ? views_.XPRadioButton2 : views_.XPRadioButton1;
   chosen->setChecked(true);
   if (views_.actions.OnOrderRadioClick) views_.actions.OnOrderRadioClick();

@@ -59,15 +59,15 @@ class TradeListArea {
   std::function<int()> pageState;
   int* positionShare = nullptr;
 
-  void Panel4Resize();
-  void OwnerDrawPanel2Resize();
-  void OwnerDrawPanel3Resize();
-  void Panel8Resize();
-  void Panel16Resize();
+  void LayOutLists();
+  void LayOutOrderSide();
+  void LayOutPositionSide();
+  void LayOutOrderPage();
+  void LayOutPositionPage();
   // The splitter left the position panel this high.
-  void Splitter3Moved();
+  void SplitterMoved();
   // Side-tab clicks and its menu: lower (可撤单) or upper half (全部).
-  void OwnerDrawPanel2Click(bool lowerHalf);
+  void OrderSideTabClicked(bool lowerHalf);
 
   QWidget* Panel4;
   QWidget* OwnerDrawPanel2;

@@ -24,20 +24,20 @@ namespace zenterm {
 void TradeListsPart::WireListActions(TradeListViews& l) {
   TradeListActions& a = l.actions;
   a.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
-  a.XPButton4Click = [this] { RefreshLists(true); };
-  a.XPButton21Click = [this] { RefreshLists(true); };
-  a.XPButton1Click = [this] { OnOrderCancelClick(Views().SelectedOrders(tables_.orders)); };
-  a.XPButton3Click = [this] { host_.CancelAllOrders(); };
-  a.XPButton30Click = [this] { ModifyOrders(Views().SelectedOrders(tables_.orders)); };
-  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, Views().SelectedOrders(tables_.orders)); };
-  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, Views().SelectedOrders(tables_.orders)); };
-  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, Views().SelectedOrders(tables_.orders)); };
-  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, Views().SelectedPositions()); };
-  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, Views().SelectedPositions()); };
-  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, Views().SelectedPositions()); };
-  a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
-  a.ParamsLinkClick = [this] { host_.OpenOptionsLink(); };
-  a.HelpLinkClick = [this] { host_.OpenHelpLink(); };
+  a.RefreshOrders = [this] { RefreshLists(true); };
+  a.RefreshPositions = [this] { RefreshLists(true); };
+  a.CancelSelected = [this] { OnOrderCancelClick(Views().SelectedOrders(tables_.orders)); };
+  a.CancelAll = [this] { host_.CancelAllOrders(); };
+  a.ModifySelected = [this] { ModifyOrders(Views().SelectedOrders(tables_.orders)); };
+  a.CloseSelectedOrders = [this] { OnQuickOpClick(false, QuickOp::Close, Views().SelectedOrders(tables_.orders)); };
+  a.ReverseSelectedOrders = [this] { OnQuickOpClick(false, QuickOp::Reverse, Views().SelectedOrders(tables_.orders)); };
+  a.LockSelectedOrders = [this] { OnQuickOpClick(false, QuickOp::Lock, Views().SelectedOrders(tables_.orders)); };
+  a.CloseSelectedPositions = [this] { OnQuickOpClick(true, QuickOp::Close, Views().SelectedPositions()); };
+  a.ReverseSelectedPositions = [this] { OnQuickOpClick(true, QuickOp::Reverse, Views().SelectedPositions()); };
+  a.LockSelectedPositions = [this] { OnQuickOpClick(true, QuickOp::Lock, Views().SelectedPositions()); };
+  a.StopsOfSelectedPosition = [this] { OpenStopDialogForSelection(); };
+  a.OpenParameters = [this] { host_.OpenOptionsLink(); };
+  a.OpenHelp = [this] { host_.OpenHelpLink(); };
   // A double click first selects the row under the pointer.
   l.XPListView1().OnLButtonDblClk = [this](int, int) {
     OrderRowDoubleClicked(Views().OrderIndexOfRow(Views().XPListView1().ItemIndex(), tables_.orders));

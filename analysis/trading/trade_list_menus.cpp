@@ -29,31 +29,31 @@ void RunMenu(std::initializer_list<MenuEntry> entries, plat::HWND owner, plat::P
 
 }  // namespace
 
-void XPListView1ContextPopup(const TradeListActions& a, plat::HWND owner, plat::POINT at) {
-  RunMenu({{"刷新(&R)", &a.XPButton4Click},
+void ShowOrderListMenu(const TradeListActions& a, plat::HWND owner, plat::POINT at) {
+  RunMenu({{"刷新(&R)", &a.RefreshOrders},
            {nullptr, nullptr},
-           {"撤单(&Q)", &a.XPButton1Click},
-           {"全部撤单(&A)", &a.XPButton3Click},
-           {"改单(&M)", &a.XPButton30Click},
+           {"撤单(&Q)", &a.CancelSelected},
+           {"全部撤单(&A)", &a.CancelAll},
+           {"改单(&M)", &a.ModifySelected},
            {nullptr, nullptr},
-           {"快捷平仓(&C)", &a.XPButton40Click},
-           {"快捷反手(&O)", &a.XPButton26Click},
-           {"快捷锁仓(&L)", &a.XPButton41Click}},
+           {"快捷平仓(&C)", &a.CloseSelectedOrders},
+           {"快捷反手(&O)", &a.ReverseSelectedOrders},
+           {"快捷锁仓(&L)", &a.LockSelectedOrders}},
           owner, at);
 }
 
-void XPListView3ContextPopup(const TradeListActions& a, plat::HWND owner, plat::POINT at) {
-  RunMenu({{"刷新(&R)", &a.XPButton21Click},
+void ShowPositionListMenu(const TradeListActions& a, plat::HWND owner, plat::POINT at) {
+  RunMenu({{"刷新(&R)", &a.RefreshPositions},
            {nullptr, nullptr},
-           {"快捷平仓(&C)", &a.XPButton22Click},
-           {"快捷反手(&O)", &a.XPButton23Click},
-           {"快捷锁仓(&L)", &a.XPButton24Click},
+           {"快捷平仓(&C)", &a.CloseSelectedPositions},
+           {"快捷反手(&O)", &a.ReverseSelectedPositions},
+           {"快捷锁仓(&L)", &a.LockSelectedPositions},
            {nullptr, nullptr},
-           {"止损止盈(&S)", &a.XPButton31Click}},
+           {"止损止盈(&S)", &a.StopsOfSelectedPosition}},
           owner, at);
 }
 
-int OwnerDrawPanel2ContextPopup(bool cancellableOnly, plat::HWND owner, plat::POINT at) {
+int ShowOrderFilterMenu(bool cancellableOnly, plat::HWND owner, plat::POINT at) {
   plat::HMENU menu = plat::CreatePopupMenu();
   for (unsigned id : {1u, 2u}) {
     plat::MENUITEMINFO item;

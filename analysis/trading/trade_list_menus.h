@@ -8,33 +8,33 @@
 
 namespace zenterm {
 
-// What the buttons and menu items of the list pages run, by the buttons' names; an empty one does
-// nothing. The trading panel fills them in.
+// What the buttons and menu items of the list pages run; an empty one does nothing. The trading
+// panel fills them in.
 struct TradeListActions {
   // Order page.
-  std::function<void()> XPButton4Click;    // 刷新
-  std::function<void()> XPButton1Click;    // 撤单: the selected orders
-  std::function<void()> XPButton3Click;    // 全部撤单
-  std::function<void()> XPButton30Click;   // 改单
-  std::function<void()> XPButton40Click;   // 快捷平仓 of the selected orders
-  std::function<void()> XPButton26Click;   // 快捷反手
-  std::function<void()> XPButton41Click;   // 快捷锁仓
+  std::function<void()> RefreshOrders;                // 刷新
+  std::function<void()> CancelSelected;               // 撤单: the selected orders
+  std::function<void()> CancelAll;                    // 全部撤单
+  std::function<void()> ModifySelected;               // 改单
+  std::function<void()> CloseSelectedOrders;          // 快捷平仓 of the selected orders
+  std::function<void()> ReverseSelectedOrders;        // 快捷反手
+  std::function<void()> LockSelectedOrders;           // 快捷锁仓
   // Position page.
-  std::function<void()> XPButton21Click;   // 刷新
-  std::function<void()> XPButton22Click;   // 快捷平仓 of the selected positions
-  std::function<void()> XPButton23Click;   // 快捷反手
-  std::function<void()> XPButton24Click;   // 快捷锁仓
-  std::function<void()> XPButton31Click;   // 止损止盈 of the selected position
-  std::function<void()> ParamsLinkClick;   // 参数设置
-  std::function<void()> HelpLinkClick;     // 帮助
+  std::function<void()> RefreshPositions;             // 刷新
+  std::function<void()> CloseSelectedPositions;       // 快捷平仓 of the selected positions
+  std::function<void()> ReverseSelectedPositions;     // 快捷反手
+  std::function<void()> LockSelectedPositions;        // 快捷锁仓
+  std::function<void()> StopsOfSelectedPosition;      // 止损止盈 of the selected position
+  std::function<void()> OpenParameters;               // 参数设置
+  std::function<void()> OpenHelp;                     // 帮助
   // The order filter changed: the order list is built again.
   std::function<void()> OnOrderRadioClick;
 };
 
 // Shows the menu at a screen point and runs the chosen item's handler.
-void XPListView1ContextPopup(const TradeListActions& actions, plat::HWND owner, plat::POINT at);
-void XPListView3ContextPopup(const TradeListActions& actions, plat::HWND owner, plat::POINT at);
+void ShowOrderListMenu(const TradeListActions& actions, plat::HWND owner, plat::POINT at);
+void ShowPositionListMenu(const TradeListActions& actions, plat::HWND owner, plat::POINT at);
 // The order side tab's filter menu with the current filter checked: 1 "当日委托", 2 "可撤单", 0 none.
-int OwnerDrawPanel2ContextPopup(bool cancellableOnly, plat::HWND owner, plat::POINT at);
+int ShowOrderFilterMenu(bool cancellableOnly, plat::HWND owner, plat::POINT at);
 
 }  // namespace zenterm

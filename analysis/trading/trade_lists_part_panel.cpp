@@ -70,7 +70,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   }
   void CancelAllOrders() override { p.OrderEntry().OnOrderCancelAllClick(); }
   void OpenOptionsLink() override { p.Navigation().OptionLinkClick(); }
-  void OpenHelpLink() override { p.Navigation().HelpLinkClick(false); }
+  void OpenHelpLink() override { p.Navigation().ShowHelp(false); }
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
   }

@@ -34,7 +34,7 @@ void LoadPreparedOrder(OrderPanel& panel, const PreparedOrder& order) {
   panel.SetContract(order.contract);
   panel.SetVolume(p, order.volume);
   p.price.clear();
-  panel.ComboBox5Change(0);
+  panel.OrderTypeChanged(0);
   panel.CopyOrderToQuickBar(true, true, true);
 }
 

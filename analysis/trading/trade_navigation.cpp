@@ -57,7 +57,7 @@ void TradeNavigation::OptionLinkClick() {
   CheckNodeChange(true, kNodeParameters, allow);
 }
 
-void TradeNavigation::HelpLinkClick(bool conditionPage) { OpenHelp(conditionPage ? "conditionorder" : "position"); }
+void TradeNavigation::ShowHelp(bool conditionPage) { OpenHelp(conditionPage ? "conditionorder" : "position"); }
 
 void TradeNavigation::SelectTreeAndTab(int node) {
   const QSignalBlocker blockTree(w_.tree);

@@ -59,7 +59,7 @@ class TradeNavigation {
   // The position page's "参数设置".
   void OptionLinkClick();
   // conditionPage: the condition page's "查看帮助", else the position page's "帮助".
-  void HelpLinkClick(bool conditionPage);
+  void ShowHelp(bool conditionPage);
   // Gives the keyboard back to the panel after a box: the order panel on the order tabs, else
   // the tree (docked) or the tab strip (floating).
   void ReturnFocus();

@@ -82,7 +82,7 @@ class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost
     switch (target) {
       case ManualOrderFocus::kPriceEdit:
         // The panel's click hands the keyboard to the price once it is clicked into.
-        (simple ? v.panel1012Tag : v.panel12Tag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
+        (simple ? v.simpleFocusTag : v.mainFocusTag) = plat::HandleOf(simple ? v.XPEdit1002 : v.XPEdit2);
         if (simple ? v.Panel1012->isVisible() : v.Panel12->isVisible()) simple ? e.SimplePanelClicked() : e.MainPanelClicked();
         break;
       case ManualOrderFocus::kOrderPanel:
@@ -145,7 +145,7 @@ void TradeOrderEntry::BindPanels() {
     Refresh();
   };
   v.onExpress = [this](bool on) { SetOneClickOrders(on); };
-  v.onSimpleExpress = [this](bool on) { Orders().CheckBox1001Click(on), Refresh(); };
+  v.onSimpleExpress = [this](bool on) { Orders().SimpleExpressClicked(on), Refresh(); };
   v.onStep = [this](TradeCtl c, int step) {
     if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
       StepMainPrice(step);
@@ -273,11 +273,11 @@ void TradeOrderEntry::ForgetFigures(bool all) {
 
 void TradeOrderEntry::MainPanelClicked() {
   Configure();
-  view_->Panel12Click();
+  view_->FocusMainPanel();
 }
 void TradeOrderEntry::SimplePanelClicked() {
   Configure();
-  view_->Panel1012Click();
+  view_->FocusSimplePanel();
 }
 void TradeOrderEntry::ButtonAreaFocusCheck() {
   Configure();
@@ -285,11 +285,11 @@ void TradeOrderEntry::ButtonAreaFocusCheck() {
 }
 
 void TradeOrderEntry::MainContractChanged() {
-  Orders().ComboBox1Change(host_.Tables().shortNames);
+  Orders().ContractEdited(host_.Tables().shortNames);
   Refresh();
 }
 void TradeOrderEntry::MainContractLeft(bool byUser) {
-  Orders().ComboBox1Exit(byUser);
+  Orders().ContractLeft(byUser);
   Refresh();
 }
 void TradeOrderEntry::PanelsSwitched() {
@@ -297,7 +297,7 @@ void TradeOrderEntry::PanelsSwitched() {
   Refresh();
 }
 void TradeOrderEntry::SetOneClickOrders(bool checked) {
-  Orders().CheckBox1Click(checked);
+  Orders().MainExpressClicked(checked);
   Refresh();
 }
 void TradeOrderEntry::CarryContract(std::string_view code) {

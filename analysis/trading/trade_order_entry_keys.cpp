@@ -67,8 +67,8 @@ void TradeOrderEntry::SetText(TradeCtl control, std::string_view text) {
 
 void TradeOrderEntry::ComboChange(TradeCtl box) {
   OrderPanel& o = Orders();
-  if (box == TradeCtl::ComboBox5) o.ComboBox5Change(o.main.orderType);
-  if (box == TradeCtl::ComboBox1005) o.ComboBox5Change(o.simple.orderType);
+  if (box == TradeCtl::ComboBox5) o.OrderTypeChanged(o.main.orderType);
+  if (box == TradeCtl::ComboBox1005) o.OrderTypeChanged(o.simple.orderType);
   if (box == TradeCtl::ComboBox1002) {
     if (o.simple.offsetChoice == 0) o.simpleInfo.clear();
     o.UpdateSimpleCloseVolumes(host_.Tables().positions);

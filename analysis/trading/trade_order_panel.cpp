@@ -82,7 +82,7 @@ void OrderPanel::ClearContract() {
   host_.ContractChanged(contract);
 }
 
-void OrderPanel::ComboBox1Change(const EArray<ShortContractName>& shortCuts, bool focusInBox) {
+void OrderPanel::ContractEdited(const EArray<ShortContractName>& shortCuts, bool focusInBox) {
   OrderEntryValues& box = main;
   if (!box.contract.empty()) {
     const std::string full = ExpandShortCode(shortCuts, box.contract);
@@ -103,7 +103,7 @@ void OrderPanel::ComboBox1Change(const EArray<ShortContractName>& shortCuts, boo
   UpdateOrderPanelQuote();
 }
 
-void OrderPanel::ComboBox1Exit(bool byUser, bool focusToList) {
+void OrderPanel::ContractLeft(bool byUser, bool focusToList) {
   if (byUser && focusToList) return;
   OrderEntryValues& box = Active();
   const std::string text(Cut31(box.contract));
@@ -143,11 +143,11 @@ void OrderPanel::SetContract(std::string_view code) {
   OrderEntryValues& box = Active();
   box.contractIndex = ContractRow(code);
   box.contract = std::string(code);
-  ComboBox1Exit(false);
+  ContractLeft(false);
   CopyOrderToQuickBar(true, true, true);
 }
 
-void OrderPanel::ComboBox5Change(int orderType) {
+void OrderPanel::OrderTypeChanged(int orderType) {
   OrderEntryValues& box = Active();
   box.orderType = orderType;
   box.priceEnabled = orderType != 1;
@@ -162,13 +162,13 @@ void OrderPanel::SetExpress(bool checked, const char* question) {
   host_.FocusAway();
 }
 
-void OrderPanel::CheckBox1Click(bool checked) {
+void OrderPanel::MainExpressClicked(bool checked) {
   SetExpress(checked,
              "如果启用“一键下单”，则按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n\r\n"
              "警告: 如果发生误操作，所有责任由您本人承担。是否启用“一键下单”？");
 }
 
-void OrderPanel::CheckBox1001Click(bool checked) {
+void OrderPanel::SimpleExpressClicked(bool checked) {
   SetExpress(checked,
              "启用“一键下单”后，按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n"
              "是否启用“一键下单”？");
@@ -277,7 +277,7 @@ void OrderPanel::PanelsSwitched() {
     main.contractIndex = c ? ContractRow(main.contract) : -1;
     SetVolume(main, DefaultOrderVolume(c));
     main.price.clear();
-    ComboBox5Change(0);
+    OrderTypeChanged(0);
   }
   CopyOrderToQuickBar(true, true, true);
 }

@@ -98,19 +98,19 @@ class OrderPanel {
 
   // Change event of the main contract box; focusInBox: the box has the focus (the caret goes to
   // the end of an expanded code).
-  void ComboBox1Change(const EArray<ShortContractName>& shortCuts, bool focusInBox = true);
+  void ContractEdited(const EArray<ShortContractName>& shortCuts, bool focusInBox = true);
   // Applies the box's text. byUser: left by the user (a refusal is shown and 查可开 is sent);
   // focusToList: the focus went to the orders, trades or positions list (nothing is applied).
-  void ComboBox1Exit(bool byUser, bool focusToList = false);
+  void ContractLeft(bool byUser, bool focusToList = false);
   // Applies a contract to the active panel and the bar (the lists' loading and the quick bar).
   void SetContract(std::string_view code);
   // Order type of the main or simple panel: market disables the price field.
-  void ComboBox5Change(int orderType);
+  void OrderTypeChanged(int orderType);
   // 一键下单 checked or unchecked in the main panel (or the strip beside it).
-  void CheckBox1Click(bool checked);
+  void MainExpressClicked(bool checked);
   // 一键下单 of the simple panel (or the strip beside it): its own question, and a warning on
   // the message line while it is on.
-  void CheckBox1001Click(bool checked);
+  void SimpleExpressClicked(bool checked);
   void CopyOrderToQuickBar(bool contractFlag, bool volumeFlag, bool priceFlag);
   void CopyQuickBarToOrder(bool contractFlag, bool volumeFlag, bool priceFlag);
   // The prices beside the price field; quote null: the live quote of the panels' contract.

@@ -77,7 +77,7 @@ void SetBox(QComboBox* box, const OrderEntryValues& v) {
 
 // The open/close choice: each item in its own colour on the box's background, a selected one
 // in the highlight colours.
-void ComboBox1002DrawItem(QPainter& painter, const QRect& rect, int index, const QString& text, bool selected,
+void DrawOffsetChoiceItem(QPainter& painter, const QRect& rect, int index, const QString& text, bool selected,
                           const QPalette& palette) {
   painter.save();
   painter.fillRect(rect, selected ? palette.highlight() : palette.base());
@@ -90,7 +90,7 @@ class OffsetChoiceDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    ComboBox1002DrawItem(*painter, option.rect, index.row(), index.data().toString(),
+    DrawOffsetChoiceItem(*painter, option.rect, index.row(), index.data().toString(),
                          option.state & QStyle::State_Selected, option.palette);
   }
 };
@@ -197,25 +197,25 @@ void OrderPanelView::DrawCaptions() {
   };
   for (KeyButton k : {KeyButton{XPButton33, 4}, KeyButton{XPButton34, 5}, KeyButton{XPButton37, 6},
                       KeyButton{XPButton32, 1}, KeyButton{XPButton2, 2}, KeyButton{XPButton35, 3}})
-    k.button->OnDrawCaption = [this, k](TObject*, plat::HDC dc, plat::RECT& r) { XPButton32DrawCaption(*k.button, k.key, dc, r); };
-  XPButton38->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton38DrawCaption(*XPButton38, "^0", dc, r); };
-  XPButton39->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton38DrawCaption(*XPButton39, "^.", dc, r); };
-  XPButton1032->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1032, buyHint_, dc, r); };
-  XPButton1033->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { XPButton1032DrawCaption(*XPButton1033, sellHint_, dc, r); };
+    k.button->OnDrawCaption = [this, k](TObject*, plat::HDC dc, plat::RECT& r) { PaintOrderKeyCaption(*k.button, k.key, dc, r); };
+  XPButton38->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { PaintHintKeyCaption(*XPButton38, "^0", dc, r); };
+  XPButton39->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { PaintHintKeyCaption(*XPButton39, "^.", dc, r); };
+  XPButton1032->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { PaintPriceCaption(*XPButton1032, buyHint_, dc, r); };
+  XPButton1033->OnDrawCaption = [this](TObject*, plat::HDC dc, plat::RECT& r) { PaintPriceCaption(*XPButton1033, sellHint_, dc, r); };
 }
 
 void OrderPanelView::ConnectClicks() {
   // The button area's colour follows the focus.
   for (TWinControl* c : ButtonArea()) {
-    c->OnEnter = [this](TObject*) { OwnerDrawPanel1Enter(); };
+    c->OnEnter = [this](TObject*) { ButtonAreaEntered(); };
     c->OnExit = [this](TObject*) {
       if (onButtonAreaLeft) onButtonAreaLeft();
     };
   }
   OwnerDrawPanel1->OnClick = [this](TObject*) { XPButton39->SetFocus(); };
   // The captions pass their clicks on to the panel.
-  Panel12->OnClick = [this](TObject*) { Panel12Click(); };
-  Panel1012->OnClick = [this](TObject*) { Panel1012Click(); };
+  Panel12->OnClick = [this](TObject*) { FocusMainPanel(); };
+  Panel1012->OnClick = [this](TObject*) { FocusSimplePanel(); };
 
   for (QLabel* label : {Label20, Label36})
     static_cast<ClickLabel*>(label)->onClick = [this, label] {
@@ -374,30 +374,30 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
 }
 
-void OrderPanelView::Panel12Click() { FocusTagged(panel12Tag, ComboBox1); }
+void OrderPanelView::FocusMainPanel() { FocusTagged(mainFocusTag, ComboBox1); }
 
-void OrderPanelView::Panel1012Click() { FocusTagged(panel1012Tag, ComboBox1001); }
+void OrderPanelView::FocusSimplePanel() { FocusTagged(simpleFocusTag, ComboBox1001); }
 
-void OrderPanelView::OwnerDrawPanel1Enter() { OwnerDrawPanel1->SetColor(kButtonAreaFocused); }
+void OrderPanelView::ButtonAreaEntered() { OwnerDrawPanel1->SetColor(kButtonAreaFocused); }
 
-void OrderPanelView::OwnerDrawPanel1Exit() { OwnerDrawPanel1->SetColor(clWhite); }
+void OrderPanelView::ButtonAreaLeft() { OwnerDrawPanel1->SetColor(clWhite); }
 
 void OrderPanelView::ButtonAreaFocusCheck() {
   QWidget* focus = QApplication::focusWidget();
-  if (!focus || !OwnerDrawPanel1->isAncestorOf(focus)) OwnerDrawPanel1Exit();
+  if (!focus || !OwnerDrawPanel1->isAncestorOf(focus)) ButtonAreaLeft();
 }
 
-void OrderPanelView::XPButton32DrawCaption(TXPButton& b, int key, plat::HDC dc, const plat::RECT& r) const {
+void OrderPanelView::PaintOrderKeyCaption(TXPButton& b, int key, plat::HDC dc, const plat::RECT& r) const {
   plat::DcSaver saved(dc, b.Font().Handle());
   DrawOrderKeyCaption(dc, r, key, b.Caption(), b.Font().Color(), keyboardOp_);
 }
 
-void OrderPanelView::XPButton38DrawCaption(TXPButton& b, const char* hint, plat::HDC dc, const plat::RECT& r) const {
+void OrderPanelView::PaintHintKeyCaption(TXPButton& b, const char* hint, plat::HDC dc, const plat::RECT& r) const {
   plat::DcSaver saved(dc, b.Font().Handle());
   DrawHintKeyCaption(dc, r, hint, b.Caption(), b.Font().Color(), keyboardOp_);
 }
 
-void OrderPanelView::XPButton1032DrawCaption(TXPButton& b, const std::string& hint, plat::HDC dc,
+void OrderPanelView::PaintPriceCaption(TXPButton& b, const std::string& hint, plat::HDC dc,
                                              const plat::RECT& r) const {
   plat::DcSaver saved(dc, b.Font().Handle());
   DrawPriceCaption(dc, r, hint, b.Caption(), b.Font().Color());

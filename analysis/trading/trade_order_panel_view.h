@@ -87,16 +87,16 @@ class OrderPanelView {
   // The control's widget, null when it is not one of these.
   QWidget* Widget(TradeCtl control) const;
   // The button area's colour: warm while the focus is inside it, white otherwise.
-  void OwnerDrawPanel1Enter();
-  void OwnerDrawPanel1Exit();
+  void ButtonAreaEntered();
+  void ButtonAreaLeft();
   // After a button of the area lost the focus: white again unless the focus stayed inside.
   void ButtonAreaFocusCheck();
   // The panels' tags: the control a click on the panel gives the focus to once (0: none).
-  plat::HWND panel12Tag = 0, panel1012Tag = 0;
+  plat::HWND mainFocusTag = 0, simpleFocusTag = 0;
   // A click on the panel or one of its captions: the control its tag holds, else its contract
   // box, takes the focus, and the tag is cleared.
-  void Panel12Click();
-  void Panel1012Click();
+  void FocusMainPanel();
+  void FocusSimplePanel();
 
   // The contract box's last change was the box completing the code, not the trader typing it.
   bool ContractCompleted() const { return contractCompleted_; }
@@ -128,9 +128,9 @@ class OrderPanelView {
   void ConnectButtons();
   // The controls of the button area.
   std::array<TWinControl*, 10> ButtonArea() const;
-  void XPButton32DrawCaption(TXPButton& button, int key, plat::HDC dc, const plat::RECT& r) const;
-  void XPButton38DrawCaption(TXPButton& button, const char* hint, plat::HDC dc, const plat::RECT& r) const;
-  void XPButton1032DrawCaption(TXPButton& button, const std::string& hint, plat::HDC dc, const plat::RECT& r) const;
+  void PaintOrderKeyCaption(TXPButton& button, int key, plat::HDC dc, const plat::RECT& r) const;
+  void PaintHintKeyCaption(TXPButton& button, const char* hint, plat::HDC dc, const plat::RECT& r) const;
+  void PaintPriceCaption(TXPButton& button, const std::string& hint, plat::HDC dc, const plat::RECT& r) const;
 
   // The controls outlive the view: their signals reach it only while it exists (a box that
   // loses the focus as the panel closes still signals).

@@ -124,7 +124,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   place(w.Panel21, l.reviewPage);
   place(w.Panel4, l.lists);
   // The lists area keeps its size across the trading pages but not its arrangement.
-  if (l.lists.shown) ListsPart().Views().Area().Panel4Resize();
+  if (l.lists.shown) ListsPart().Views().Area().LayOutLists();
   place(w.Panel14, l.tradesPage);
   place(w.XPTabControl2, l.queries);
   place(w.XPTabControl3, l.banks);

@@ -62,13 +62,13 @@ void Steps(TXPUpDown* u, const std::function<void(int)>& step) {
 
 void QuickDealContractTyped(OrderPanel& o, const EArray<ShortContractName>& shortCuts) {
   o.CopyQuickBarToOrder(true, false, false);
-  o.ComboBox1Change(shortCuts);
+  o.ContractEdited(shortCuts);
   o.CopyOrderToQuickBar(true, false, false);
 }
 
 void QuickDealContractLeft(OrderPanel& o) {
   o.CopyQuickBarToOrder(true, false, false);
-  o.ComboBox1Exit(false);
+  o.ContractLeft(false);
   o.CopyOrderToQuickBar(true, true, true);
 }
 

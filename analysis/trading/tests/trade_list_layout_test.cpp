@@ -63,7 +63,7 @@ struct ListAreaTest : ::testing::Test {
     Relayout();
   }
   void Relayout() {
-    views.Area().Panel4Resize();
+    views.Area().LayOutLists();
     QApplication::processEvents();
   }
   QWidget area, tradePage;
@@ -102,7 +102,7 @@ TEST_F(ListAreaTest, TradingPageSplitsWithSideTabsAndHidesTheButtons) {
 TEST_F(ListAreaTest, MovingTheSplitterKeepsTheNewShare) {
   TradeListArea& a = views.Area();
   a.OwnerDrawPanel3->resize(600, 100);
-  a.Splitter3Moved();
+  a.SplitterMoved();
   EXPECT_EQ(share, 250000);
   Relayout();
   EXPECT_EQ(a.OwnerDrawPanel2->geometry(), QRect(0, 103, 600, 297));
@@ -111,17 +111,17 @@ TEST_F(ListAreaTest, MovingTheSplitterKeepsTheNewShare) {
 TEST_F(ListAreaTest, SideTabClicksChooseTheFilterAndRebuild) {
   int rebuilds = 0;
   views.actions.OnOrderRadioClick = [&] { ++rebuilds; };
-  views.Area().OwnerDrawPanel2Click(true);
+  views.Area().OrderSideTabClicked(true);
   EXPECT_TRUE(views.CancellableOnly());
-  views.Area().OwnerDrawPanel2Click(false);
+  views.Area().OrderSideTabClicked(false);
   EXPECT_FALSE(views.CancellableOnly());
   EXPECT_EQ(rebuilds, 2);
 }
 
 TEST_F(ListAreaTest, PageButtonsRunTheirActions) {
   std::string ran;
-  views.actions.XPButton1Click = [&] { ran += "cancel "; };
-  views.actions.XPButton31Click = [&] { ran += "stops "; };
+  views.actions.CancelSelected = [&] { ran += "cancel "; };
+  views.actions.StopsOfSelectedPosition = [&] { ran += "stops "; };
   views.Area().XPButton1->click();
   views.Area().XPButton31->click();
   views.Area().XPButton3->click();   // nothing wired: nothing happens
@@ -133,7 +133,7 @@ TEST_F(ListAreaTest, RightClickOnThePositionListOffersItsMenu) {
     return r.IdOf("快捷反手");
   });
   int reversed = 0;
-  views.actions.XPButton23Click = [&] { ++reversed; };
+  views.actions.ReverseSelectedPositions = [&] { ++reversed; };
   QTreeWidget* tree = views.XPListView3().Tree();
   emit tree->customContextMenuRequested(QPoint(5, 5));
   plat::SetPopupMenuResponder(previous);
@@ -176,9 +176,9 @@ std::vector<std::string> Texts(const plat::PopupMenuRequest& r) {
 TEST_F(MenuTest, ListMenusOfferTheirItemsInOrderAndRunTheChosenOne) {
   std::string ran;
   TradeListActions a;
-  a.XPButton30Click = [&] { ran += "modify "; };
-  a.XPButton41Click = [&] { ran += "lock "; };
-  a.XPButton31Click = [&] { ran += "stops "; };
+  a.ModifySelected = [&] { ran += "modify "; };
+  a.LockSelectedOrders = [&] { ran += "lock "; };
+  a.StopsOfSelectedPosition = [&] { ran += "stops "; };
   std::vector<std::string> shown;
   std::string choose;
   plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) {
@@ -186,19 +186,19 @@ TEST_F(MenuTest, ListMenusOfferTheirItemsInOrderAndRunTheChosenOne) {
     return r.IdOf(choose);
   });
   choose = "改单";
-  XPListView1ContextPopup(a, 0, plat::POINT{10, 10});
+  ShowOrderListMenu(a, 0, plat::POINT{10, 10});
   EXPECT_EQ(shown, (std::vector<std::string>{"刷新(&R)", "-", "撤单(&Q)", "全部撤单(&A)", "改单(&M)", "-",
                                              "快捷平仓(&C)", "快捷反手(&O)", "快捷锁仓(&L)"}));
   choose = "快捷锁仓";
-  XPListView1ContextPopup(a, 0, plat::POINT{10, 10});
+  ShowOrderListMenu(a, 0, plat::POINT{10, 10});
   choose = "止损止盈";
-  XPListView3ContextPopup(a, 0, plat::POINT{10, 10});
+  ShowPositionListMenu(a, 0, plat::POINT{10, 10});
   EXPECT_EQ(shown, (std::vector<std::string>{"刷新(&R)", "-", "快捷平仓(&C)", "快捷反手(&O)", "快捷锁仓(&L)", "-",
                                              "止损止盈(&S)"}));
   choose = "刷新";   // not wired
-  XPListView3ContextPopup(a, 0, plat::POINT{10, 10});
+  ShowPositionListMenu(a, 0, plat::POINT{10, 10});
   choose = "";       // cancelled
-  XPListView3ContextPopup(a, 0, plat::POINT{10, 10});
+  ShowPositionListMenu(a, 0, plat::POINT{10, 10});
   EXPECT_EQ(ran, "modify lock stops ");
 }
 
@@ -209,9 +209,9 @@ TEST_F(MenuTest, SideTabMenuChecksTheCurrentFilter) {
     EXPECT_TRUE(r.items.at(0).type & plat::MFT_RADIOCHECK);
     return r.IdOf("当日委托");
   });
-  EXPECT_EQ(OwnerDrawPanel2ContextPopup(true, 0, plat::POINT{}), 1);
+  EXPECT_EQ(ShowOrderFilterMenu(true, 0, plat::POINT{}), 1);
   EXPECT_EQ(checkedState, plat::UINT(plat::MFS_CHECKED));
-  EXPECT_EQ(OwnerDrawPanel2ContextPopup(false, 0, plat::POINT{}), 1);
+  EXPECT_EQ(ShowOrderFilterMenu(false, 0, plat::POINT{}), 1);
   EXPECT_EQ(checkedState, 0u);
 }
 

@@ -62,10 +62,10 @@ TEST_F(ListPanelTest, TheSplitShareIsThePanelsAndSurvivesTheSplitter) {
   *panel->ListsPart().Views().Area().positionShare = 600000;
   TradeListArea& area = panel->ListsPart().Views().Area();
   area.Panel4->resize(500, 400);
-  area.Panel4Resize();
+  area.LayOutLists();
   EXPECT_EQ(area.OwnerDrawPanel3->height(), 240);
   area.OwnerDrawPanel3->resize(500, 100);
-  area.Splitter3Moved();
+  area.SplitterMoved();
   EXPECT_EQ(*panel->ListsPart().Views().Area().positionShare, 250000);
   EXPECT_EQ(panel->PanelLayout().positionPercent, 250000) << "what the close stores as PPercent";
 }

@@ -27,7 +27,7 @@ TEST_F(OrderPanelTest, ShortCodeExpandsWithCaretAtEndAndMovesToVolume) {
   cuts.Add(e);
   panel.simpleUI = false;
   panel.main.contract = "cf";
-  panel.ComboBox1Change(cuts, true);
+  panel.ContractEdited(cuts, true);
   EXPECT_EQ(panel.main.contract, "CF1601");
   EXPECT_EQ(panel.main.caret, 6);
   EXPECT_EQ(panel.main.contractIndex, ContractRow("CF1601"));
@@ -36,12 +36,12 @@ TEST_F(OrderPanelTest, ShortCodeExpandsWithCaretAtEndAndMovesToVolume) {
 
   panel.keyboardOp = true;
   panel.main.contract = "ta1601";
-  panel.ComboBox1Change(cuts, true);
+  panel.ContractEdited(cuts, true);
   EXPECT_EQ(host.volumeFocus, 1) << "keyboard ordering keeps the focus in the box";
 
   panel.main.contract = "XX9";
   panel.main.volume = "7";
-  panel.ComboBox1Change(cuts, true);
+  panel.ContractEdited(cuts, true);
   EXPECT_EQ(panel.main.volume, "1");
   EXPECT_EQ(panel.quick.volume, "1");
   EXPECT_EQ(panel.contract.market, 255);
@@ -62,10 +62,10 @@ TEST_F(OrderPanelTest, ExitAppliesTheContractOnce) {
   Contract("CF1601").DefaultVolume = 40000;
   panel.simpleUI = false;
   panel.main.contract = "cf1601";
-  panel.ComboBox1Exit(true, true);
+  panel.ContractLeft(true, true);
   EXPECT_EQ(panel.contract.market, 255) << "leaving for a list applies nothing";
 
-  panel.ComboBox1Exit(true);
+  panel.ContractLeft(true);
   EXPECT_EQ(panel.contract, FindContractInfo("CF1601")->stock);
   EXPECT_EQ(host.frameCopy, panel.contract) << "the frame's copy follows";
   EXPECT_EQ(panel.main.volume, "32767");
@@ -74,18 +74,18 @@ TEST_F(OrderPanelTest, ExitAppliesTheContractOnce) {
   EXPECT_EQ(host.syncs, 1);
 
   panel.main.volume = "4";
-  panel.ComboBox1Exit(true);
+  panel.ContractLeft(true);
   EXPECT_EQ(panel.main.volume, "4") << "re-applying keeps the volume";
   EXPECT_EQ(host.openableQueries, 1);
   EXPECT_EQ(host.positionScrolls, 2);
 
   panel.main.contract = "ZZ1";
-  panel.ComboBox1Exit(true);
+  panel.ContractLeft(true);
   EXPECT_EQ(panel.contract.market, 255);
   EXPECT_EQ(host.frameCopy.market, 255);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "指定的合约不存在或不可交易。  |提示");
-  panel.ComboBox1Exit(false);
+  panel.ContractLeft(false);
   EXPECT_EQ(host.boxes.size(), 1u) << "the program's own apply asks nothing";
 }
 
@@ -93,46 +93,46 @@ TEST_F(OrderPanelTest, ExitAppliesTheContractOnce) {
 TEST_F(OrderPanelTest, SimplePanelNamesAnUnknownContractOnItsMessageLine) {
   panel.simpleUI = true;
   panel.simple.contract = "ZZ1";
-  panel.ComboBox1Exit(true);
+  panel.ContractLeft(true);
   EXPECT_EQ(panel.contract.market, 255);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(panel.simpleInfo, "指定的合约不存在或不可交易。");
   EXPECT_TRUE(panel.simpleInfoRed);
   panel.simpleInfo.clear();
   panel.simple.contract.clear();
-  panel.ComboBox1Exit(true);
+  panel.ContractLeft(true);
   EXPECT_EQ(panel.simpleInfo, "") << "an empty box says nothing";
 }
 
 TEST_F(OrderPanelTest, OneClickOrderingAsksFirst) {
   host.answer = plat::IDNO;
-  panel.CheckBox1Click(true);
+  panel.MainExpressClicked(true);
   EXPECT_FALSE(panel.express);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_NE(host.boxes[0].find("，不再需要确认。  \r\n\r\n警告: 如果发生误操作"), std::string::npos);
   EXPECT_EQ(host.boxes[0].substr(host.boxes[0].size() - 7), "|警告");
   host.answer = plat::IDYES;
-  panel.CheckBox1Click(true);
+  panel.MainExpressClicked(true);
   EXPECT_TRUE(panel.express);
-  panel.CheckBox1Click(false);
+  panel.MainExpressClicked(false);
   EXPECT_EQ(host.boxes.size(), 2u) << "unchecking asks nothing";
   EXPECT_EQ(host.saved, (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(OrderPanelTest, SimplePanelOneClickAsksItsOwnQuestionAndWarnsWhileOn) {
   host.answer = plat::IDNO;
-  panel.CheckBox1001Click(true);
+  panel.SimpleExpressClicked(true);
   EXPECT_FALSE(panel.express);
   EXPECT_EQ(panel.simpleInfo, "");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0],
             "启用“一键下单”后，按下“买入”按钮或“卖出”按钮时，委托将直接发出，不再需要确认。  \r\n是否启用“一键下单”？|警告");
   host.answer = plat::IDYES;
-  panel.CheckBox1001Click(true);
+  panel.SimpleExpressClicked(true);
   EXPECT_TRUE(panel.express);
   EXPECT_EQ(panel.simpleInfo, "警告: 按下买入或卖出将直接下单");
   EXPECT_TRUE(panel.simpleInfoRed);
-  panel.CheckBox1001Click(false);
+  panel.SimpleExpressClicked(false);
   EXPECT_EQ(panel.simpleInfo, "");
   EXPECT_EQ(host.saved, (std::vector<bool>{false, true, false}));
 }
@@ -151,7 +151,7 @@ TEST(OrderPanelPrices, TextsRoundHalfUp) {
 
 TEST_F(OrderPanelTest, QuoteDisplayOfBothPanels) {
   panel.simple.contract = "CF1601";
-  panel.ComboBox1Exit(false);
+  panel.ContractLeft(false);
   host.quote = {3001, 3002.04, 1};
   panel.simple.price = "3005.5";
   panel.UpdateOrderPanelQuote();
@@ -163,7 +163,7 @@ TEST_F(OrderPanelTest, QuoteDisplayOfBothPanels) {
   EXPECT_EQ(panel.simple.buyHint, "^3002.0");
   EXPECT_EQ(panel.simple.sellHint, "^3001.0");
   EXPECT_EQ(panel.quick.price, "当前价");
-  panel.ComboBox5Change(1);
+  panel.OrderTypeChanged(1);
   EXPECT_EQ(panel.simple.price, "市价");
   EXPECT_TRUE(panel.simple.buyHint.empty());
   EXPECT_FALSE(panel.quick.priceEnabled);

@@ -114,15 +114,15 @@ TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
   bool allow = true;
   panel->OrderEntry().TreeNodeChanging(8, allow);
   EXPECT_FALSE(allow);
-  panel->Navigation().HelpLinkClick(false);
-  panel->Navigation().HelpLinkClick(true);
+  panel->Navigation().ShowHelp(false);
+  panel->Navigation().ShowHelp(true);
   const std::string help = panel->Navigation().HelpAddress();
   EXPECT_EQ(help, TradeHelpPage()) << "one help document for every trading page";
   EXPECT_EQ(opened, (std::vector<std::string>{help, help + "#position", help + "#conditionorder"}));
   EXPECT_EQ(boxes.count(), 0u);
 
   openWorks = false;
-  panel->Navigation().HelpLinkClick(true);
+  panel->Navigation().ShowHelp(true);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "无法启动浏览器。  ");
   EXPECT_EQ(boxes.last().caption, "错误");
