@@ -16,7 +16,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
   explicit BankGlue(TTradePanel& panel) : p_(panel) {}
   int PanelState() const override { return p_.state_; }
   bool ReloginRunning() const override { return p_.Session().Relogin(); }
-  bool LoginReviewWanted() const override { return p_.NeedsLoginReview(); }
+  bool LoginReviewWanted() const override { return HasAutomaticItems(p_.tables); }
   void ShowLoginReview() override {
     p_.Stops().FillReviewList();
     p_.state_ = kStateReview;

@@ -128,24 +128,24 @@ void TradeOrderEntry::BindPanels() {
     if (volume || price) orders_.CopyOrderToQuickBar(false, volume, price), Refresh();
   };
   v.onContractEdited = [this] {
-    if (!Orders().simpleUI) MainContractChanged();
+    if (!Panels().simpleUI) MainContractChanged();
     Refresh();
   };
   v.onContractLeft = [this] { MainContractLeft(true); };
-  v.onPriceLeft = [this] { Orders().PriceLeft(), Refresh(); };
-  v.onBestPrice = [this](const std::string& label) { Orders().BestPriceClicked(label), Refresh(); };
+  v.onPriceLeft = [this] { Panels().PriceLeft(), Refresh(); };
+  v.onBestPrice = [this](const std::string& label) { Panels().BestPriceClicked(label), Refresh(); };
   v.onOrderButton = [this](TradeCtl c) { PressOrderButton(c); };
   v.onBoxChanged = [this](TradeCtl c) { ComboChange(c); };
   v.onCancelAll = [this] { OnOrderCancelAllClick(); };
   v.onQueryOpenable = [this] { AskOpenableVolume(); };
-  v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate_, plat::TickCount(), Orders(), *rules_, true), Refresh(); };
+  v.onSimpleQuery = [this] { SimpleQueryMaxVolume(gate_, plat::TickCount(), Panels(), *rules_, true), Refresh(); };
   v.onSimpleReset = [this] {
-    Orders().ResetSimplePanel();
+    Panels().ResetSimplePanel();
     orders_.CopyOrderToQuickBar(false, true, true);
     Refresh();
   };
   v.onExpress = [this](bool on) { SetOneClickOrders(on); };
-  v.onSimpleExpress = [this](bool on) { Orders().SimpleExpressClicked(on), Refresh(); };
+  v.onSimpleExpress = [this](bool on) { Panels().SimpleExpressClicked(on), Refresh(); };
   v.onStep = [this](TradeCtl c, int step) {
     if (c == TradeCtl::XPUpDown3 || c == TradeCtl::XPUpDown1003) {
       StepMainPrice(step);
@@ -173,28 +173,28 @@ void TradeOrderEntry::BindQuickDeal() {
     else orders_.CopyQuickBarToOrder(false, c == TradeCtl::XPEdit12, c == TradeCtl::XPPriceEdit2);
     Refresh();
   };
-  q.onContractLeft = [this] { QuickDealContractLeft(Orders()), Refresh(); };
-  q.onPriceLeft = [this] { QuickDealPriceLeft(Orders()), Refresh(); };
-  q.onPriceStep = [this](int direction) { QuickDealStepPrice(Orders(), direction), Refresh(); };
+  q.onContractLeft = [this] { QuickDealContractLeft(Panels()), Refresh(); };
+  q.onPriceLeft = [this] { QuickDealPriceLeft(Panels()), Refresh(); };
+  q.onPriceStep = [this](int direction) { QuickDealStepPrice(Panels(), direction), Refresh(); };
   q.onVolumeStep = [this](int step) {
     SetUpDownPosition(TradeCtl::XPUpDown1, SteppedLots(orders_.quick.volume, step));
     orders_.CopyQuickBarToOrder(false, true, false);
     Refresh();
   };
   q.onButton = [this](TradeCtl c) {
-    Orders().CopyQuickBarToOrder(true, true, true);
+    Panels().CopyQuickBarToOrder(true, true, true);
     PressOrderButton(c);
     orders_.CopyOrderToQuickBar(true, true, true);
     Refresh();
     if (!w_.panel->isVisible()) host_.ShowTradingPanel();
   };
   // The strip's box is the active panel's.
-  q.onExpress = [this](bool on) { Orders().simpleUI ? view_->onSimpleExpress(on) : SetOneClickOrders(on); };
+  q.onExpress = [this](bool on) { Panels().simpleUI ? view_->onSimpleExpress(on) : SetOneClickOrders(on); };
   q.onCaptionClick = [this] { MainPanelClicked(); };
 }
 
 void TradeOrderEntry::HedgeClicked(bool hedge) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   o.main.hedge = o.simple.hedge = hedge;
   if (o.simpleUI) {
     o.simpleInfo.clear();
@@ -225,13 +225,11 @@ void TradeOrderEntry::Configure() {
   strip->setVisible(shown);
 }
 
-OrderPanel& TradeOrderEntry::Orders() const {
+OrderPanel& TradeOrderEntry::Panels() const {
   auto& self = const_cast<TradeOrderEntry&>(*this);
   self.Configure();
   return self.orders_;
 }
-
-OrderPanel& TradeOrderEntry::Panels() { return Orders(); }
 
 bool TradeOrderEntry::KeyboardOp() const { return host_.Options().KeyboardOp != 0; }
 bool TradeOrderEntry::SimpleUI() const { return host_.Options().SimpleUI != 0; }
@@ -239,7 +237,7 @@ bool TradeOrderEntry::FloatUIAutoHide() const { return host_.Options().FloatUIAu
 
 // After the panel's own handlers: the answers' matching reads the panels' choices as shown.
 void TradeOrderEntry::Refresh() {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   mainShown_.contract = o.main.contract;
   mainShown_.hedge = o.main.hedge;
   simpleShown_.contract = o.simple.contract;
@@ -249,7 +247,7 @@ void TradeOrderEntry::Refresh() {
 }
 
 void TradeOrderEntry::ShowAnswers() {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   if (openable_ != eventOpenable_) o.openable = eventOpenable_ = openable_;
   if (messageLine_ != eventInfo_) {
     o.simpleInfo = eventInfo_ = messageLine_;
@@ -261,7 +259,7 @@ void TradeOrderEntry::ShowAnswers() {
 }
 
 void TradeOrderEntry::ForgetFigures(bool all) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   const auto figure = [](const std::string& text) { return text.rfind("可开: ", 0) == 0 || text.rfind("资金: ", 0) == 0; };
   funds_.clear();
   openable_.clear();
@@ -285,33 +283,33 @@ void TradeOrderEntry::ButtonAreaFocusCheck() {
 }
 
 void TradeOrderEntry::MainContractChanged() {
-  Orders().ContractEdited(host_.Tables().shortNames);
+  Panels().ContractEdited(host_.Tables().shortNames);
   Refresh();
 }
 void TradeOrderEntry::MainContractLeft(bool byUser) {
-  Orders().ContractLeft(byUser);
+  Panels().ContractLeft(byUser);
   Refresh();
 }
 void TradeOrderEntry::PanelsSwitched() {
-  Orders().PanelsSwitched();
+  Panels().PanelsSwitched();
   Refresh();
 }
 void TradeOrderEntry::SetOneClickOrders(bool checked) {
-  Orders().MainExpressClicked(checked);
+  Panels().MainExpressClicked(checked);
   Refresh();
 }
 void TradeOrderEntry::CarryContract(std::string_view code) {
-  Orders().SetContract(code);
+  Panels().SetContract(code);
   Refresh();
 }
 void TradeOrderEntry::StartWithHedge(bool hedge) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   o.main.hedge = o.simple.hedge = hedge;
   Refresh();
 }
 
 void TradeOrderEntry::UpdateQuote(const RealQuote& quote) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   const TMarketData* m = GetMarket(o.contract.market);
   if (!m || !m->nameTable || o.contract.index >= m->instrumentCount) return o.UpdateOrderPanelQuote();
   const NameTableEntry& name = m->nameTable[o.contract.index];
@@ -322,7 +320,7 @@ void TradeOrderEntry::UpdateQuote(const RealQuote& quote) {
 }
 
 bool TradeOrderEntry::AskOpenableAgain() {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   const OrderEntryValues& e = o.Active();
   const bool priced = e.orderType == 1 || e.price == kCurrentPriceText || PanelPriceNumber(e.price) > 0.0001;
   const bool open = !o.simpleUI || o.simple.offsetChoice == 0;
@@ -336,7 +334,7 @@ bool TradeOrderEntry::AskOpenableAgain() {
 }
 
 void TradeOrderEntry::LoadAndPoint(const PreparedOrder& order) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   LoadPreparedOrder(o, order);
   Refresh();
   if (host_.CollapseTag() != 0 || !w_.panel->isVisible()) return;
@@ -357,7 +355,7 @@ void TradeOrderEntry::LoadAndPoint(const PreparedOrder& order) {
 
 // The six buttons of the main panel, the two of the simple panel and the strip's six.
 void TradeOrderEntry::PressOrderButton(TradeCtl orderButton) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   bool buy = true;
   int offset = 0;
   switch (orderButton) {
@@ -412,7 +410,7 @@ void TradeOrderEntry::OnOrderCancelAllClick() {
   CancelAllOrders(host_.Tables(), *rules_);
 }
 
-void TradeOrderEntry::AskOpenableVolume() { QueryMaxVolume(gate_, plat::TickCount(), Orders(), *rules_, true); }
+void TradeOrderEntry::AskOpenableVolume() { QueryMaxVolume(gate_, plat::TickCount(), Panels(), *rules_, true); }
 
 OrderListHost& TradeOrderEntry::ListActions() {
   Configure();

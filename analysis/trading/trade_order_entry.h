@@ -117,7 +117,7 @@ class TradeOrderEntry final : public ITradingKeys {
 
   // ---- The panels
   // The values of the three panels, the options of the panel read again first.
-  OrderPanel& Panels();
+  OrderPanel& Panels() const;
   STKPTR Contract() const { return orders_.contract; }
   std::string SimplePriceText() const { return orders_.simple.price; }
   // The main contract box changed or was left (byUser: by the user, not by the program).
@@ -188,12 +188,10 @@ class TradeOrderEntry final : public ITradingKeys {
   class Rules;
   // The options of the panel, read again before each use as the panel may have changed them.
   void Configure();
-  OrderPanel& Orders() const;
   void BindPanels();
   void BindQuickDeal();
   // The two hedge boxes show one choice; the simple panel's closable volumes follow it.
   void HedgeClicked(bool hedge);
-  std::string* FieldOf(TradeCtl control) const;
   QWidget* WidgetOf(TradeCtl control) const;
 
   TradeOrderEntryWidgets w_;

@@ -19,8 +19,10 @@ QWidget* TradeOrderEntry::WidgetOf(TradeCtl control) const {
   return widget ? widget : quickDeal_->Widget(control);
 }
 
-std::string* TradeOrderEntry::FieldOf(TradeCtl control) const {
-  OrderPanel& o = Orders();
+namespace {
+
+// The value a text control shows; null for the boxes and the others.
+std::string* FieldOf(OrderPanel& o, TradeCtl control) {
   switch (control) {
     case TradeCtl::ComboBox1: return &o.main.contract;
     case TradeCtl::XPEdit1: return &o.main.volume;
@@ -36,6 +38,8 @@ std::string* TradeOrderEntry::FieldOf(TradeCtl control) const {
   }
 }
 
+}  // namespace
+
 plat::HWND TradeOrderEntry::Control(TradeCtl control) const {
   if (control == TradeCtl::Panel12) return plat::HandleOf(w_.mainPanel);
   if (control == TradeCtl::Panel1012) return plat::HandleOf(w_.simplePanel);
@@ -46,27 +50,27 @@ plat::HWND TradeOrderEntry::Control(TradeCtl control) const {
 std::string TradeOrderEntry::Text(TradeCtl control) const {
   // The password box's text never leaves the panel.
   if (control == TradeCtl::XPEdit4) return host_.LoginAccount();
-  if (control == TradeCtl::ComboBox5) return Orders().main.orderType == 1 ? "3.市价" : "1.限价";
-  if (control == TradeCtl::ComboBox1005) return Orders().simple.orderType == 1 ? "3.市价" : "1.限价";
-  if (control == TradeCtl::ComboBox1002) return kOffsetChoices[std::clamp(Orders().simple.offsetChoice, 0, 2)];
-  if (const std::string* text = FieldOf(control)) return *text;
+  if (control == TradeCtl::ComboBox5) return Panels().main.orderType == 1 ? "3.市价" : "1.限价";
+  if (control == TradeCtl::ComboBox1005) return Panels().simple.orderType == 1 ? "3.市价" : "1.限价";
+  if (control == TradeCtl::ComboBox1002) return kOffsetChoices[std::clamp(Panels().simple.offsetChoice, 0, 2)];
+  if (const std::string* text = FieldOf(Panels(), control)) return *text;
   return {};
 }
 
 void TradeOrderEntry::SetText(TradeCtl control, std::string_view text) {
   if (control == TradeCtl::XPEdit4) host_.SetLoginAccount(text);
-  if (control == TradeCtl::ComboBox5) Orders().main.orderType = text == "3.市价" ? 1 : 0;
-  if (control == TradeCtl::ComboBox1005) Orders().simple.orderType = text == "3.市价" ? 1 : 0;
+  if (control == TradeCtl::ComboBox5) Panels().main.orderType = text == "3.市价" ? 1 : 0;
+  if (control == TradeCtl::ComboBox1005) Panels().simple.orderType = text == "3.市价" ? 1 : 0;
   // The simple panel's buttons send what its open/close choice shows.
   if (control == TradeCtl::ComboBox1002)
     for (int i = 0; i < 3; ++i)
-      if (text == kOffsetChoices[i]) Orders().simple.offsetChoice = i;
-  if (std::string* field = FieldOf(control)) *field = std::string(text);
+      if (text == kOffsetChoices[i]) Panels().simple.offsetChoice = i;
+  if (std::string* field = FieldOf(Panels(), control)) *field = std::string(text);
   if (WidgetOf(control)) Refresh();
 }
 
 void TradeOrderEntry::ComboChange(TradeCtl box) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   if (box == TradeCtl::ComboBox5) o.OrderTypeChanged(o.main.orderType);
   if (box == TradeCtl::ComboBox1005) o.OrderTypeChanged(o.simple.orderType);
   if (box == TradeCtl::ComboBox1002) {
@@ -77,7 +81,7 @@ void TradeOrderEntry::ComboChange(TradeCtl box) {
 }
 
 void TradeOrderEntry::StepMainPrice(int direction) {
-  Orders().StepPrice(direction);
+  Panels().StepPrice(direction);
   Refresh();
 }
 
@@ -88,7 +92,7 @@ ITradingKeys::Range TradeOrderEntry::UpDownRange(TradeCtl upDown) const {
 }
 
 void TradeOrderEntry::SetUpDownPosition(TradeCtl upDown, int position) {
-  OrderPanel& o = Orders();
+  OrderPanel& o = Panels();
   if (upDown == TradeCtl::UpDown1) o.SetVolume(o.main, position);
   if (upDown == TradeCtl::UpDown1001) o.SetVolume(o.simple, position);
   if (upDown == TradeCtl::XPUpDown1) o.SetVolume(o.quick, position);
@@ -99,7 +103,7 @@ void TradeOrderEntry::SetUpDownPosition(TradeCtl upDown, int position) {
 
 class TradeOrderEntry::ViewEntry final : public ViewEntryHost {
  public:
-  explicit ViewEntry(TradeOrderEntry& entry) : e_(entry), o_(entry.Orders()) {}
+  explicit ViewEntry(TradeOrderEntry& entry) : e_(entry), o_(entry.Panels()) {}
   bool SimplePanel() const override { return e_.host_.Options().SimpleUI != 0; }
   bool PanelCollapsed() const override { return e_.host_.CollapseTag() != 0; }
   bool QuickDealShown() const override { return e_.host_.Options().QuickDeal != 0; }

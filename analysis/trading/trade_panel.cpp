@@ -161,8 +161,6 @@ void TTradePanel::ShowSplitter() {
 
 QWidget* TTradePanel::Widget() const { return w_->Panel7; }
 
-std::string TTradePanel::UserConsign() const { return UserFile("Consign.ini"); }
-
 void TTradePanel::InitTradePanel(int mode) {
   TradePanelWidgets& w = *w_;
   if (mode == 0) {
@@ -270,7 +268,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
     plat::IniWriteString(account, "Script", "FloatUI", "1");
     const int height = std::max(panel->height(), kSplitterMinimum);
     plat::IniWriteInt(account, "UI", "WndHeight", height);
-    plat::IniWriteInt(UserConsign(), "UI", "WndHeight", height);
+    plat::IniWriteInt(UserFile("Consign.ini"), "UI", "WndHeight", height);
   }
   docked_ = false;
   if (host_.FrameWidget()) host_.DockPanel(panel, false);
@@ -367,8 +365,6 @@ OrderScriptHost& TTradePanel::Scripts() const {
   if (!scriptGlue_) scriptGlue_ = std::make_shared<ScriptGlue>(const_cast<TTradePanel&>(*this));
   return *scriptGlue_;
 }
-
-void TTradePanel::WriteTradeLog(char kind, std::string_view text) { TradeLogWrite(kind, text, true); }
 
 STKPTR TTradePanel::ConditionOrderStock(int i) const {
   if (i < 0 || i >= tables.conditionOrders.GetCount()) return STKPTR(255, 255, STKPTR::kNone);

@@ -227,7 +227,6 @@ class TTradePanel : public ITradingPanel,
   // ---- Login page and the login sequence
   // The login and message pages, whose buttons run the sequence's steps.
   TradeLoginPage& LoginPage() { return *login_; }
-  const TradeLoginPage& LoginPage() const { return *login_; }
   void OnTradeCloseClick(bool fromExitButton);   // 关闭 / 退出
   void OnTradeFloatClick(bool byUser);
   // 确认 of the login-time review page: trading starts with the automatic orders on.
@@ -242,7 +241,6 @@ class TTradePanel : public ITradingPanel,
   void SetState(int state) { state_ = state; }
   int SplitterHeight() const;
   QWidget* Widget() const;
-  TradeLayout CurrentLayout() const;
   // The least time between two trading queries (QueryInterval of the program-wide Consign.ini).
   void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
   // The account's trading options, as loaded at login or applied from the parameters dialog.
@@ -255,12 +253,9 @@ class TTradePanel : public ITradingPanel,
   void AskFundsAgain();
   // The panels' openable volume and funds are out of date (all: the session's hints too).
   void ForgetFundsFigures(bool all);
-  bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
-  void WriteTradeLog(char kind, std::string_view text);
   void ApplyLayout(const TradeLayout& layout);
   // The splitter shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
-  std::string UserConsign() const;
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;

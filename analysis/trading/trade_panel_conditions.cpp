@@ -57,7 +57,7 @@ void TTradePanel::ConfirmLoginReview() {
   Stops().LogStopOrders();
   Stops().LogConditionSettings();
   LogPendingSettings();
-  WriteTradeLog('c', "止损止盈和条件单已启用。");
+  TradeLogWrite('c', "止损止盈和条件单已启用。", true);
   Session().EnableAutoOrders();
   SendPendingOrders(tables, *this, "", true);
   LayOutForState(true);

@@ -87,7 +87,7 @@ TradeLayout ComputeTradeLayout(const TradeLayoutInput& in) {
   return l;
 }
 
-TradeLayout TTradePanel::CurrentLayout() const {
+void TTradePanel::LayOutForState(bool byProgram) {
   TradeLayoutInput in;
   in.state = state_;
   in.width = w_->Panel7->width();
@@ -97,7 +97,15 @@ TradeLayout TTradePanel::CurrentLayout() const {
   in.orderPanelHidden = collapseTag_ != 0;
   in.treeWidth = w_->XPTreeView1->width();
   in.tabHeight = w_->XPTabControl1->height();
-  return ComputeTradeLayout(in);
+  const TradeLayout layout = ComputeTradeLayout(in);
+  if (!layout.changed) return;
+  ApplyLayout(layout);
+  ListsPart().FollowOrderTag();
+  const bool orderTab = state_ >= kStateTrading && state_ <= kStatePositionTab;
+  if (byProgram && collapseTag_ == 0 && orderTab) {
+    QWidget* panel = settings.SimpleUI ? w_->Panel1012 : w_->Panel12;
+    panel->setFocus();
+  }
 }
 
 void TTradePanel::ApplyLayout(const TradeLayout& l) {
@@ -141,18 +149,6 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   if (l.messagePage.shown) login_->LayOutMessage(state_);
   if (l.messagePage.shown && state_ != kStateScripts) login_->FocusNextStep();
   if (l.reviewPage.shown) Stops().FocusReviewPage();
-}
-
-void TTradePanel::LayOutForState(bool byProgram) {
-  const TradeLayout layout = CurrentLayout();
-  if (!layout.changed) return;
-  ApplyLayout(layout);
-  ListsPart().FollowOrderTag();
-  const bool orderTab = state_ >= kStateTrading && state_ <= kStatePositionTab;
-  if (byProgram && collapseTag_ == 0 && orderTab) {
-    QWidget* panel = settings.SimpleUI ? w_->Panel1012 : w_->Panel12;
-    panel->setFocus();
-  }
 }
 
 void TTradePanel::ToggleOrderPanel() {
