@@ -2,13 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +29,6 @@
 #include "analysis/shell/tooltip.h"
 #include "platform/gdi_handles.h"
 #include "platform/menu.h"
-#include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/text.h"
@@ -49,29 +42,7 @@ plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
 
 constexpr int kStepButton = 17;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
 }  // namespace
-
-TBigAmount::TBigAmount(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(Q("大单提取"));
-  auto* layout = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout;
-  Label1 = new QLabel(Q("大单标准:"), this);
-  Edit1 = new QLineEdit(Q("0"), this);
-  UpDown1 = new QSpinBox(this);
-  UpDown1->setRange(0, 32767);
-  QObject::connect(UpDown1, &QSpinBox::valueChanged, Edit1, [this](int v) { Edit1->setText(QString::number(v)); });
-  row->addWidget(Label1);
-  row->addWidget(Edit1);
-  row->addWidget(UpDown1);
-  layout->addLayout(row);
-  // One button: closing the box is the way out.
-  Button1 = new QPushButton(Q("确定"), this);
-  Button1->setDefault(true);
-  QObject::connect(Button1, &QPushButton::clicked, this, [this] { done(plat::mrOk); });
-  layout->addWidget(Button1, 0, Qt::AlignHCenter);
-}
 
 // The menu's way back to the view.
 class TDrawView::MenuLink final : public DrawViewMenuHost {
@@ -87,11 +58,31 @@ class TDrawView::MenuLink final : public DrawViewMenuHost {
   void AddToBlock(int block) override { view_.AddToBlock(block); }
   bool IsLinked() const override { return view_.linked != 0; }
   void ToggleLinked() override { view_.ToggleLinked(); }
-  bool InfoWindowChecked() const override { return view_.infoChecked_; }
+  bool InfoWindowChecked() const override { return view_.quotePart_->InfoChecked(); }
   void ToggleInfoWindow() override { view_.ToggleInfoWindow(); }
-  void ExtractBigOrders() override { view_.ExtractBigOrders(); }
-  void ToggleBrokerQueue() override { view_.ToggleBrokerQueue(); }
+  void ExtractBigOrders() override { view_.quotePart_->ExtractBigOrders(); }
+  void ToggleBrokerQueue() override { view_.quotePart_->ToggleBrokerQueue(); }
   void PrintChart() override { view_.PrintView(); }
+
+ private:
+  TDrawView& view_;
+};
+
+// The quote panel's way back to the view.
+class TDrawView::PanelLink final : public QuotePanelHost {
+ public:
+  explicit PanelLink(TDrawView& view) : view_(view) {}
+  QWidget* PanelParent() override { return &view_; }
+  plat::HWND PanelViewHandle() const override { return view_.Handle(); }
+  const VIEW_ATTR_12& PanelAttributes() const override { return view_.attributes; }
+  int PanelMinuteSeries() const override { return view_.minuteSeries_; }
+  // The tick series, else the latest ticks.
+  int PanelTradeSeries() const override { return view_.tickSeries_ >= 0 ? view_.tickSeries_ : view_.RecentSeries; }
+  void AttachPanelTicks() override { view_.AttachTickSeries(); }
+  bool PanelPaneActive() const override { return view_.active; }
+  void ActivatePane() override { view_.Activate(); }
+  void PopupPanelMenu(int x, int y) override { view_.PopupContextMenu(x, y); }
+  void ShowBrokerQueueCheck(bool shown) override { view_.menu_->ShowBrokerQueue(shown); }
 
  private:
   TDrawView& view_;
@@ -113,58 +104,20 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   }
   std::memcpy(attributes.detailItems, data->detailItems, sizeof attributes.detailItems);
   attributes.property = data->property;
-  // The depth rows' prices go to the main frame's order entry unless the owner takes them.
-  onOrderPrice_ = [](const STKPTR& stock, double price, int side) {
-    if (PageFrame* frame = GetPageFrame()) frame->SetOrderPriceFromChart(stock, price, side != 0);
-  };
-  filteredRows_.reserve(1024);
-  filteredCapacity_ = filteredRows_.capacity();
-  BuildComponents();
+  watchPage_ = new TPanel(this);
+  watchPage_->SetBevelOuter(bvNone);
+  watchPage_->SetColor(plat::RGB(255, 255, 255));
+  watchPage_->setVisible(false);
+  panelLink_ = std::make_unique<PanelLink>(*this);
+  quotePart_ = std::make_unique<QuotePanelPart>(*panelLink_, data->infoVisible != 0);
   menuLink_ = std::make_unique<MenuLink>(*this);
   menu_ = std::make_unique<DrawViewMenu>(*menuLink_);
-  quotePanel_->setVisible(data->infoVisible != 0);
-  infoChecked_ = data->infoVisible != 0;
-  menu_->ShowInfoWindow(infoChecked_);
-  detailList_->SetRowCount(2);
-  detailList_->SetRow(1);
+  menu_->ShowInfoWindow(quotePart_->InfoChecked());
   plat::GetClientRect(Handle(), crossHairArea_);
   ApplyColors();
 }
 
 TDrawView::~TDrawView() { ReleaseResources(); }
-
-void TDrawView::BuildComponents() {
-  watchPage_ = new TPanel(this);
-  watchPage_->SetBevelOuter(bvNone);
-  watchPage_->SetColor(plat::RGB(255, 255, 255));
-  watchPage_->setVisible(false);
-  quotePanel_ = new TPanel(this);
-  quotePanel_->SetBevelOuter(bvNone);
-  quotePanel_->setVisible(false);
-  quoteSheet_ = new TOwnerDrawPanel(quotePanel_);
-  quoteSheet_->SetBevelOuter(bvNone);
-  detailList_ = new TStringGrid(quotePanel_);
-  detailList_->SetFixedCols(0);
-  detailList_->SetColCount(2);
-  detailList_->SetRowCount(41);
-  detailList_->SetFixedRows(0);
-  detailList_->SetDefaultRowHeight(24);
-  detailList_->SetDefaultDrawing(false);
-  detailList_->SetOptions(goRowSelect);
-  detailList_->SetScrollBars(ssNone);
-  detailList_->SetBorderStyle(bsNone);
-}
-
-plat::SIZE TDrawView::Measure(int font, std::string_view utf8) const {
-  plat::SIZE size{};
-  plat::HDC dc = plat::GetDC(Handle());
-  if (!dc) return size;
-  plat::HFONT old = plat::SelectObject(dc, ViewFont(font));
-  plat::GetTextExtentPoint32(dc, utf8, size);
-  plat::SelectObject(dc, old);
-  plat::ReleaseDC(Handle(), dc);
-  return size;
-}
 
 int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
   if (!(stock == attributes.stock.Get())) return 1;
@@ -173,7 +126,7 @@ int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
     if (market && market->info.marketType == kMarketStockHk) {
       if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
     }
-    if (PanelVisible()) PaintQuoteSheet();
+    if (quotePart_->Visible()) quotePart_->PaintSheet();
   } else if (code == kCmdStatic) {
     RefreshInfoPanel();
   }
@@ -193,60 +146,12 @@ void TDrawView::InitView() {
   }
   PlaceStepBox();
   stepBox_->Refresh();
-  if (!hooked_) {
-    hooked_ = true;
-    quoteSheet_->OnDraw = [this](TObject*, plat::HDC, plat::RECT&) { PaintQuoteSheet(); };
-    quoteSheet_->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
-      plat::POINT p{x, y};
-      plat::ClientToScreen(quoteSheet_->Handle(), p);
-      sheetPress_ = plat::POINT{x, y};
-      PanelMouseDown(button == mbRight, p.x, p.y);
-    };
-    quoteSheet_->OnDblClick = [this](TObject*) { SheetDoubleClick(sheetPress_.x, sheetPress_.y); };
-    quoteSheet_->OnMouseMove = [this](TObject*, TShiftState, int, int) {
-      if (tip_) tip_->Hide();
-      plat::PostMessage(Handle(), plat::WM_NCMOUSEMOVE, 0, 0);
-    };
-    quotePanel_->OnClick = [this](TObject*) { Activate(); };
-    detailList_->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
-      plat::POINT p{x, y};
-      plat::ClientToScreen(detailList_->Handle(), p);
-      PanelMouseDown(button == mbRight, p.x, p.y);
-    };
-    detailList_->OnDblClick = [this](TObject*) { ToggleDetailExpanded(); };
-    detailList_->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { DetailListMouseMove(x, y); };
-    detailList_->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
-      DrawDetailCell(col, row, rect);
-    };
-    detailList_->OnSelectCell = [this](TObject*, int, int row, bool&) {
-      if (!detailExpanded || followingTop_) return;
-      const int visible = std::max(1, detailList_->VisibleRowCount());
-      detailTag_ = std::clamp(row - detailList_->TopRow(), 0, visible - 1);
-    };
-    detailList_->OnTopLeftChanged = [this](TObject*) {
-      if (!detailExpanded || followingTop_) return;
-      followingTop_ = true;
-      detailList_->SetRow(std::min(detailList_->TopRow() + detailTag_, detailList_->RowCount() - 1));
-      followingTop_ = false;
-    };
-  }
-  detailList_->SetScrollBars(detailExpanded ? ssVertical : ssNone);
-  detailList_->Invalidate();
+  quotePart_->Init();
 }
 
 void TDrawView::ApplyColors() {
-  const int d = std::max<int>(1, Measure(2, "0").cx);
-  const int c = std::max<int>(1, Measure(1, "芝").cx);
   SetClassBackground(nullptr);
-  quotePanel_->SetColor(Colour(colour::kBackground));
-  detailList_->SetColor(Colour(colour::kBackground));
-  quoteSheet_->SetColor(Colour(colour::kBackground));
-  panelWidth_ = 2 * d + std::max(3 * c, 5 * d) + std::max(6 * d, 2 * c) + 2 * (std::max(5 * d, 2 * c) + d) + 2 * c +
-                d + 20;
-  PlacePanel();
-  FillDetailList(true);
-  detailList_->Invalidate();
-  PaintQuoteSheet();
+  quotePart_->ApplyColors();
   if (stepBox_) {
     stepBox_->background = Colour(colour::kBackground);
     stepBox_->Refresh();
@@ -287,13 +192,10 @@ plat::LRESULT TDrawView::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     }
     case WM_AGENT_DATA:
       // The list's own tick series (big orders, the expanded list); the charts take theirs.
-      if (tickSeries_ >= 0 && static_cast<int>(lParam) == tickSeries_) {
-        FillDetailList(false);
-        detailList_->Invalidate();
-      }
+      if (tickSeries_ >= 0 && static_cast<int>(lParam) == tickSeries_) quotePart_->FillDetailList(false);
       break;
     case WM_DETAIL_SCROLL:
-      DetailScroll();
+      quotePart_->DetailScroll();
       return 0;
     case WM_DROP_CODES: {
       Activate();
@@ -346,24 +248,6 @@ InstrumentPicker* TDrawView::ActivePicker() const {
   return frame ? frame->Picker() : nullptr;
 }
 
-void TDrawView::ExtractBigOrders() {
-  if (!PanelVisible()) return;
-  TBigAmount dialog(this);
-  dialog.UpDown1->setValue(bigOrderThreshold_);
-  dialog.Edit1->setText(QString::number(bigOrderThreshold_));
-  ModalInputActive = 1;
-  const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
-  if (result != plat::mrOk) return;
-  bool number = false;
-  const long long typed = dialog.Edit1->text().trimmed().toLongLong(&number);
-  if (!number) return;
-  bigOrderThreshold_ = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
-  AttachTickSeries();
-  FillDetailList(true);
-  detailList_->Invalidate();
-}
-
 void TDrawView::ToggleLinked() {
   linked = linked ? 0 : 1;
   data->linked = linked;
@@ -372,16 +256,11 @@ void TDrawView::ToggleLinked() {
     if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
-bool TDrawView::PanelVisible() const { return quotePanel_ && !quotePanel_->isHidden(); }
-int TDrawView::PanelWidth() const { return panelWidth_; }
+void TDrawView::RepaintDetailGrid() { quotePart_->DetailList()->Invalidate(); }
 
-void TDrawView::PlacePanel() {
-  plat::RECT client{};
-  plat::GetClientRect(Handle(), client);
-  const bool left = (attributes.property & 4) != 0;
-  const int x = left ? 0 : client.right - panelWidth_;
-  quotePanel_->SetBounds(x, 0, panelWidth_, client.bottom);
-  LayoutPanel();
+void TDrawView::RefreshInfoPanel() {
+  staticLoaded = true;
+  quotePart_->Refresh(false);
 }
 
 void TDrawView::PlaceStepBox() {
@@ -391,17 +270,15 @@ void TDrawView::PlaceStepBox() {
   const int n = stepBox_->count;
   const int m = cmdBox ? cmdBox->count : 0;
   const bool left = (attributes.property & 4) != 0;
-  const int x = PanelVisible() && !left ? quotePanel_->Left() - kStepButton * n - 1 : client.right - kStepButton * (m + n) - 3;
+  const int x = quotePart_->Visible() && !left ? quotePart_->Panel()->Left() - kStepButton * n - 1 : client.right - kStepButton * (m + n) - 3;
   stepBox_->MoveTo(x, client.top + 1);
 }
 
 void TDrawView::ToggleInfoWindow() {
-  const bool show = !infoChecked_;
-  infoChecked_ = show;
+  const bool show = !quotePart_->InfoChecked();
   menu_->ShowInfoWindow(show);
   data->infoVisible = show ? 1 : 0;
-  quotePanel_->setVisible(show);
-  PlacePanel();
+  quotePart_->ShowInfo(show);
   PlaceStepBox();
   PanelToggled();
   plat::InvalidateRect(Handle(), nullptr, true);
@@ -411,15 +288,8 @@ void TDrawView::FormResize() {
   plat::RECT client{};
   plat::GetClientRect(Handle(), client);
   if (!useSuppliedArea_) crossHairArea_ = client;
-  const int width = client.right - client.left;
-  if (infoChecked_ && !PanelVisible() && panelWidth_ + 100 < width) {
-    quotePanel_->setVisible(true);
-  } else if (panelWidth_ + 100 >= width && PanelVisible()) {
-    quotePanel_->setVisible(false);
-  }
-  PlacePanel();
+  quotePart_->FitTo(client.right - client.left);
   PlaceStepBox();
-  if (quotePanel_->Height() < sheetHeight) PaintQuoteSheet();
 }
 
 void TDrawView::FormPaint(plat::HDC dc) {
@@ -474,11 +344,6 @@ void TDrawView::HideCrossHair() {
   crossHairDrawn_ = false;
 }
 
-void TDrawView::PanelMouseDown(bool right, int screenX, int screenY) {
-  Activate();
-  if (right) PopupContextMenu(screenX, screenY);
-}
-
 void TDrawView::PrintView() {
   plat::Printer& printer = plat::GlobalPrinter();
   if (!plat::PrintDialog(Handle(), printer)) return;
@@ -521,9 +386,7 @@ void TDrawView::ReleaseResources() {
     if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
     *series = -1;
   }
-  filteredRows_.clear();
-  filteredRows_.shrink_to_fit();
-  filteredCount_ = 0;
+  quotePart_->Release();
   stepBox_.reset();
 }
 

@@ -1,6 +1,6 @@
 // TDrawView: the common base of the two chart views of a page pane (minute trend/tick chart and
-// K-line chart). It adds what both share: the quote panel beside the chart (a painted quote sheet
-// over a detail list), the context menu with the view-switching commands, printing of the chart
+// K-line chart). It adds what both share: the quote panel beside the chart (QuotePanelPart), the
+// context menu with the view-switching commands, printing of the chart
 // window, an XOR cross-hair, a drop target taking instrument codes, adding the instrument to a
 // user block or to the price alarms, and the operations the charts override. The chart area
 // itself is painted by the derived view. GUI thread only.
@@ -15,51 +15,25 @@
 
 #include "analysis/charts/chart_drop.h"
 #include "analysis/charts/draw_view_menu.h"
-#include "analysis/charts/quote_panel.h"
+#include "analysis/charts/quote_panel_part.h"
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/view_services.h"
 #include "platform/dragdrop.h"
 
-#include <QDialog>
-
 class QMenu;
 class QAction;
-class QLineEdit;
-class QSpinBox;
-class QLabel;
-class QPushButton;
 
 namespace zenterm {
 
 class TPanel;
-class TOwnerDrawPanel;
-class TStringGrid;
 class TMVCmdBox;
-class EToolTip;
 class InstrumentPicker;
 struct RowList;
 
-// The big-order threshold dialog: the threshold in trading units in Edit1, with its spin button.
-class TBigAmount : public QDialog {
- public:
-  explicit TBigAmount(QWidget* owner);
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QSpinBox* UpDown1 = nullptr;   // 0..32767
-  QPushButton* Button1 = nullptr;
-};
-
-// Posted by the quote panel's resize to its view: scroll the detail list to its newest row.
-inline constexpr plat::UINT WM_DETAIL_SCROLL = 2127;
-
 // Bits of redrawFlags.
 enum : std::uint32_t { kRedrawPrinting = 1, kRedrawRebuild = 2 };
-
-// The depth rows hand a price to the order entry: the instrument, the price (divided by the
-// divisor) and the side (0 a bid row, 1 an ask row).
-using OrderPriceHandler = std::function<void(const STKPTR& stock, double price, int side)>;
 
 class TDrawView : public TChildView,
                   public ChartFrameOps,
@@ -95,7 +69,7 @@ class TDrawView : public TChildView,
   // DrawViewOps.
   void AddToBlock(int block) override;
   std::uint32_t FlagWord() const override { return 0; }
-  bool InfoListScrolling() const override { return detailExpanded; }
+  bool InfoListScrolling() const override { return quotePart_->Expanded(); }
 
   // RowListOps.
   RowList* HeldRowList() const override { return rowList_; }
@@ -106,36 +80,10 @@ class TDrawView : public TChildView,
     rowListPos_ = position;
   }
 
-  // Quote panel.
-  bool PanelVisible() const;
-  // The check of 信息窗口: the panel is wanted (a narrow view hides it all the same).
-  bool InfoChecked() const { return infoChecked_; }
-  int PanelWidth() const;
-  void PaintQuoteSheet();
-  // The inputs of the sheet's items for the view's instrument.
-  PanelSource MakePanelSource() const;
-  // Text and colour index of one item for the view's instrument.
-  int FormatPanelItem(int type, std::string& text) const;
-  // Sets up and fills the detail list; forced refills also reposition an expanded list.
-  void FillDetailList(bool forced);
-  // A forced refill with the list collapsed first.
-  void RefillDetailCollapsed();
-  // The charts' name for a refill and repaint of the list.
-  virtual void RefreshQuotePanel(bool reload);
-  void ResetDetailList();
-  void ResetDetailScroll();
-  void MoveDetailSelection(plat::WORD key);
-  void RequestBrokerQueue();
+  // The quote panel beside the chart: its sheet, its detail list, their state.
+  QuotePanelPart& QuotePart() const { return *quotePart_; }
   // After the static record arrived.
   void RefreshInfoPanel();
-  // Broker-queue cell text (side 0 buy, 1 sell; row 1-40); empty for row 0, markers and 0.
-  std::string GetBrokerName(int side, int row) const;
-  // 显示经纪队列 / 显示成交明细: the broker queue in place of the trade details, and back.
-  void ToggleBrokerQueue();
-  // The detail list's double click: expands or collapses it.
-  void ToggleDetailExpanded();
-  // The sheet's double click at a sheet point: a depth row hands its price to the order-price handler.
-  bool SheetDoubleClick(int x, int y);
 
   // Cross-hair and pointer.
   void HideCrossHair();
@@ -143,8 +91,6 @@ class TDrawView : public TChildView,
   // The context menu and its items.
   DrawViewMenu& ContextMenu() { return *menu_; }
   const DrawViewMenuItems& MenuItems() const { return menu_->Items(); }
-  // 大单提取: asks for the big-order threshold and refills the detail list with it.
-  void ExtractBigOrders();
   // 联动: flips the view's link to the page's other views.
   void ToggleLinked();
 
@@ -152,16 +98,9 @@ class TDrawView : public TChildView,
   // it switched.
   bool TakeDroppedText(std::string_view gbk);
 
-  // Components: the values beside the cross-hair, the quote panel with its sheet and its detail
-  // list (owner-drawn: the trade details paint themselves), the step strip (step left, step right).
+  // Components: the values beside the cross-hair, the step strip (step left, step right).
   TPanel* WatchPanel() const { return watchPage_; }
-  TPanel* QuotePanel() const { return quotePanel_; }
-  TOwnerDrawPanel* QuoteSheet() const { return quoteSheet_; }
-  TStringGrid* DetailList() const { return detailList_; }
   TMVCmdBox* StepBox() const { return stepBox_.get(); }
-
-  // Depth rows' double click; the main frame's SetOrderPriceFromChart unless replaced.
-  void SetOrderPriceHandler(OrderPriceHandler handler) { onOrderPrice_ = std::move(handler); }
   // The instrument picker of 变更商品 and the chart's overlays: the one set here, else the main
   // frame's; the items are disabled without one.
   void SetPicker(InstrumentPicker* picker) { picker_ = picker; }
@@ -176,12 +115,6 @@ class TDrawView : public TChildView,
   // Attaches the tick series to the view when it is not attached.
   void AttachTickSeries();
   void MouseMoveOverForm(int x, int y);
-  void PanelMouseDown(bool right, int screenX, int screenY);
-  void LayoutPanel();
-  void DetailScroll();
-  void DrawDetailCell(int col, int row, const plat::RECT& rect);
-  void DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in);
-  void DetailListMouseMove(int x, int y);
 
  public:
   // The chart's state that tests and the frame read.
@@ -189,11 +122,7 @@ class TDrawView : public TChildView,
   int MinuteSeries() const { return minuteSeries_; }
   // Where the cross-hair was last drawn.
   plat::POINT LastCross() const { return {lastCrossX_, lastCrossY_}; }
-  bool BrokerQueueShown() const { return brokerQueueShown_; }
-  std::int32_t BigOrderThreshold() const { return bigOrderThreshold_; }
   std::uint32_t RedrawFlags() const { return redrawFlags; }
-  // The quote sheet's depth rows as last painted (0-4 asks from the fifth down, 5-9 bids).
-  const plat::RECT& LevelRowRect(int row) const { return levelRowRects_[row]; }
 
  protected:
   int tickSeries_ = -1;           // ticks of the day (-1 not attached)
@@ -203,55 +132,25 @@ class TDrawView : public TChildView,
   int rowListPos_ = 0;
   int lastCrossX_ = 0;
   int lastCrossY_ = 0;
-  bool baseOpenInterestKnown = false;
   int RecentSeries = -1;          // the latest ticks (-1 not attached)
   std::uint32_t redrawFlags = 0;
   bool listMoved = false;
-  bool detailExpanded = false;
   bool staticLoaded = false;
   int mouseX = 5;
   int mouseY = 5;
-  int sheetHeight = 0;
 
  private:
   class MenuLink;
+  class PanelLink;
 
-  void BuildComponents();
-  // The list's trades: the tick series, else the latest ticks; null when neither is attached.
-  const TickRecord* Records(int& count) const;
-  // The record index a list row shows, -1 for none.
-  int RecordOfRow(int row) const;
-
-  void PlacePanel();
-  // Scrolls the list to its newest row, showing visible rows less those given.
-  void ScrollToNewest(int lessRows);
   void ReleaseResources();
-  // Text size in a font on the view's device context.
-  plat::SIZE Measure(int font, std::string_view utf8) const;
 
   TPanel* watchPage_ = nullptr;
-  TPanel* quotePanel_ = nullptr;
-  TOwnerDrawPanel* quoteSheet_ = nullptr;
-  TStringGrid* detailList_ = nullptr;
   std::unique_ptr<TMVCmdBox> stepBox_;
-  std::vector<std::uint32_t> filteredRows_;   // record indices while a big-order threshold is set
-  std::size_t filteredCapacity_ = 0;
-  int filteredCount_ = 0;
-  bool brokerQueueShown_ = false;
-  std::int32_t bigOrderThreshold_ = 0;
-  plat::RECT levelRowRects_[10]{};
-  int panelWidth_ = 0;
-  bool infoChecked_ = false;
-  plat::POINT sheetPress_{};
-  int listRowHeight_ = 0;
-  int detailTag_ = 0;
-  int records_ = 0;
-  bool hooked_ = false;
   bool released_ = false;
-  bool followingTop_ = false;
-  std::unique_ptr<EToolTip> tip_;
-  OrderPriceHandler onOrderPrice_;
   InstrumentPicker* picker_ = nullptr;
+  std::unique_ptr<PanelLink> panelLink_;
+  std::unique_ptr<QuotePanelPart> quotePart_;
   std::unique_ptr<MenuLink> menuLink_;
   std::unique_ptr<DrawViewMenu> menu_;
   std::unique_ptr<CDrawViewDropTarget> dropTarget_;

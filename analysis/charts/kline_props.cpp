@@ -64,7 +64,7 @@ void PrepareKLinePropertyDialog(TQuoteOptionDlg& d, const TTechForm& view) {
     w->hide();
 
   const std::uint32_t p = view.attributes.property;
-  d.XPCheckBox2->SetChecked(view.InfoChecked());
+  d.XPCheckBox2->SetChecked(view.QuotePart().InfoChecked());
   d.XPCheckBox3->SetChecked(p & 0x4);
   d.XPCheckBox1->SetChecked(plat::IniGetInt(DefUi(), "UI", "TodayMinOnly", 0) != 0);
   d.XPCheckBox7->SetChecked(p & 0x1);
@@ -89,7 +89,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   const bool wasLeft = (p & 0x4) != 0;
   p = WithBit(p, 0x4, d.XPCheckBox3->Checked());
   bool relayout = false;
-  if (d.XPCheckBox2->Checked() != view.InfoChecked()) {
+  if (d.XPCheckBox2->Checked() != view.QuotePart().InfoChecked()) {
     view.ToggleInfoWindow();
   } else if (wasLeft != d.XPCheckBox3->Checked()) {
     relayout = true;
@@ -115,12 +115,12 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   std::copy(ticked.begin(), ticked.end(), items);
   if (std::memcmp(items, view.attributes.detailItems, sizeof items) != 0) {
     std::memcpy(view.attributes.detailItems, items, sizeof items);
-    view.PaintQuoteSheet();
+    view.QuotePart().PaintSheet();
   }
 
   if (d.XPCheckBox7->Checked() != ((p & 0x1) != 0)) {
     p = WithBit(p, 0x1, d.XPCheckBox7->Checked());
-    view.RefillDetailCollapsed();
+    view.QuotePart().RefillCollapsed();
   }
   p = WithBit(p, 0x200, !d.XPCheckBox10->Checked());
 }

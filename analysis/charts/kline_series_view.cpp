@@ -33,7 +33,7 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
       RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
       minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     }
-    FillDetailList(true);
+    QuotePart().FillDetailList(true);
     if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
     data_.series = state_.nameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
     if (withOverlays)
@@ -48,7 +48,7 @@ void TTechForm::AttachSeries(int mode, bool withOverlays) {
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
         if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
   }
-  PaintQuoteSheet();
+  QuotePart().PaintSheet();
 }
 
 void TTechForm::RecalcIndicators() { RecalcIndexes(nullptr, false); }

@@ -79,8 +79,8 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   bool IsDayCycle() const override { return view_.IsDayCycle(); }
   bool SpreadOn() const override { return view_.SpreadOn(); }
   bool EnterTogglesCrossHair() const override { return (view_.attributes.property & 0x200) != 0; }
-  bool DetailListShown() const override { return view_.detailExpanded && view_.PanelVisible(); }
-  void MoveDetailSelection(std::uint16_t key) override { view_.MoveDetailSelection(static_cast<plat::WORD>(key)); }
+  bool DetailListShown() const override { return view_.QuotePart().Expanded() && view_.QuotePart().Visible(); }
+  void MoveDetailSelection(std::uint16_t key) override { view_.QuotePart().MoveSelection(static_cast<plat::WORD>(key)); }
   void Repaint() override { view_.Repaint(); }
   void UpdateValuePanel() override { view_.UpdateValuePanel(); }
   void ToggleCrossHair(int x, int y) override { view_.mouse_->ToggleCrossHair(x, y); }
@@ -141,7 +141,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     view_.SetInstrument(stock);
     if (view_.ownerPage && view_.ownerPage->ActivePane() == &view_)
       if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
-    view_.PaintQuoteSheet();
+    view_.QuotePart().PaintSheet();
     FocusView();
   }
   void LoadInstrumentData() override { view_.LoadInstrumentData(); }
@@ -417,12 +417,12 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   const int index = static_cast<int>(series);
   if (index < 0) return;
   if (index == (tickSeries_ >= 0 ? tickSeries_ : RecentSeries)) {
-    RefreshQuotePanel(kind == 100);
+    QuotePart().Refresh(kind == 100);
     PaintQuoteLine(0);
     return;
   }
   if (index == minuteSeries_) {
-    PaintQuoteSheet();
+    QuotePart().PaintSheet();
     return;
   }
   if (live) PendingRecalc = PendingFullRecalc = 1;

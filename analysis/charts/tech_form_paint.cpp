@@ -33,9 +33,9 @@ namespace {
 
 template <typename V>
 QuotePanelPlace PanelOf(const V& view) {
-  if constexpr (requires { view.PanelVisible(); view.PanelWidth(); }) {
-    const bool visible = view.PanelVisible();
-    return {visible, (view.attributes.property & KLinePropPanelLeft) != 0, visible ? view.PanelWidth() : 0};
+  if constexpr (requires { view.QuotePart().Visible(); view.QuotePart().Width(); }) {
+    const bool visible = view.QuotePart().Visible();
+    return {visible, (view.attributes.property & KLinePropPanelLeft) != 0, visible ? view.QuotePart().Width() : 0};
   } else {
     return {};
   }

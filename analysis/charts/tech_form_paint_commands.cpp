@@ -140,8 +140,8 @@ void TTechForm::LoadInstrumentData() {
   RecalcIndexes(&stock, false);
   PaintChart();
   PresentChart(true);
-  ResetDetailScroll();
-  PaintQuoteSheet();
+  QuotePart().ResetScroll();
+  QuotePart().PaintSheet();
   UpdateValuePanel();
   if (PageFrame* frame = GetPageFrame()) {
     plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));

@@ -102,7 +102,7 @@ void TRendForm::EditProperties() {
   dialog.GroupBox1->setVisible(false);
 
   const std::uint32_t property = attributes.property;
-  dialog.XPCheckBox2->SetChecked(PanelVisible());
+  dialog.XPCheckBox2->SetChecked(QuotePart().Visible());
   dialog.XPCheckBox3->SetChecked((property & kPropInfoLeft) != 0);
   dialog.XPCheckBox7->SetChecked((property & kPropDetailsBottomUp) != 0);
   dialog.XPCheckBox10->SetChecked(!(property & kPropNoEnterCycle));
@@ -129,7 +129,7 @@ void TRendForm::EditProperties() {
   const bool onLeft = dialog.XPCheckBox3->Checked();
   const bool moved = onLeft != ((attributes.property & kPropInfoLeft) != 0);
   setProperty(WithBit(attributes.property, kPropInfoLeft, onLeft));
-  if (PanelVisible() != dialog.XPCheckBox2->Checked()) {
+  if (QuotePart().Visible() != dialog.XPCheckBox2->Checked()) {
     ToggleInfoWindow();
   } else if (moved) {
     ChartRect = plat::RECT{};
@@ -154,15 +154,15 @@ void TRendForm::EditProperties() {
   if (std::memcmp(items.data(), attributes.detailItems, kDetailItems) != 0) {
     std::memcpy(attributes.detailItems, items.data(), kDetailItems);
     if (data) std::memcpy(data->detailItems, items.data(), kDetailItems);
-    PaintQuoteSheet();
+    QuotePart().PaintSheet();
   }
 
   const bool bottomUp = dialog.XPCheckBox7->Checked();
   if (bottomUp != ((attributes.property & kPropDetailsBottomUp) != 0)) {
     setProperty(WithBit(attributes.property, kPropDetailsBottomUp, bottomUp));
-    if (detailExpanded) ToggleDetailExpanded();
-    FillDetailList(true);
-    ResetDetailScroll();
+    if (QuotePart().Expanded()) QuotePart().ToggleExpanded();
+    QuotePart().FillDetailList(true);
+    QuotePart().ResetScroll();
   }
   setProperty(WithBit(attributes.property, kPropNoEnterCycle, !dialog.XPCheckBox10->Checked()));
 }

@@ -86,7 +86,7 @@ class TRendForm::InputLink final : public TrendInputHost {
   void PageTicks(int by) override { view_.PageTicks(by); }
   void CycleInfoPanel() override { view_.MenuItems().klineForm->trigger(); }
   bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
-  bool InfoPanelShown() const override { return view_.PanelVisible(); }
+  bool InfoPanelShown() const override { return view_.QuotePart().Visible(); }
   bool StepBrowseList(bool forward, STKPTR& next) override {
     if (!view_.rowList_ || view_.rowList_->count == 0) return false;
     view_.rowListPos_ = BrowseStep(view_.rowListPos_, static_cast<int>(view_.rowList_->count), forward);
@@ -215,7 +215,7 @@ void TRendForm::InitView() {
   SubscribeSeries(0);
   FormResize();
   RedrawChart(true);
-  PaintQuoteSheet();
+  QuotePart().PaintSheet();
   if (attributes.viewFlags & kTrendTickAfterInit) {
     attributes.viewFlags &= ~kTrendTickAfterInit;
     if (ownerPage) {
@@ -248,11 +248,11 @@ void TRendForm::SubscribeSeries(int mode) {
       if (series >= 0) CDataAgent::Refresh(series);
     }
   }
-  RequestBrokerQueue();
+  QuotePart().RequestBrokerQueue();
 }
 
 void TRendForm::RefreshShortDetail(bool reload) {
-  RefreshQuotePanel(reload);
+  QuotePart().Refresh(reload);
   RepaintDetailGrid();
 }
 
@@ -314,7 +314,7 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     if (series == tickSeries_ || (tickSeries_ < 0 && series == RecentSeries)) RefreshShortDetail(wParam == 100);
     if (wParam == 100) TickChart.FirstIndex = -1;
     RedrawChart(true);
-    if (series == minuteSeries_ && PanelVisible()) PaintQuoteSheet();
+    if (series == minuteSeries_ && QuotePart().Visible()) QuotePart().PaintSheet();
     return 0;
   }
   return TDrawView::WndProc(hwnd, msg, wParam, lParam);
@@ -353,7 +353,7 @@ void TRendForm::FormResize() {
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
   const plat::RECT chart =
-      ChartRectOf(client.Width(), client.Height(), PanelVisible(), (attributes.property & 4) != 0, PanelWidth());
+      ChartRectOf(client.Width(), client.Height(), QuotePart().Visible(), (attributes.property & 4) != 0, QuotePart().Width());
   if (chart.Width() != ChartRect.Width() || chart.Height() != ChartRect.Height() || !backDC_ ||
       chart.left != ChartRect.left) {
     ChartRect = chart;
@@ -442,7 +442,7 @@ void TRendForm::RedrawChart(bool reload) {
   in.attr = &a;
   in.nameUtf8 = InstrumentNameOf(a.stock);
   in.code = a.code;
-  in.panelVisible = PanelVisible();
+  in.panelVisible = QuotePart().Visible();
   in.panelOnLeft = (attributes.property & 4) != 0;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
@@ -530,8 +530,8 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       days_.Reload();
       TickChart.FirstIndex = -1;
       RedrawChart(true);
-      ResetDetailScroll();
-      PaintQuoteSheet();
+      QuotePart().ResetScroll();
+      QuotePart().PaintSheet();
       if (PageFrame* frame = GetPageFrame()) {
         plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
         if (!listMoved && !InstrumentPagingFlag) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
@@ -553,7 +553,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         const TMarketData* store = GetMarket(own.market);
         staticLoaded = store && store->staticInfo && store->Entry(own.index) && store->staticInfo[own.index].loaded;
         if (staticLoaded) {
-          if (PanelVisible()) RefreshInfoPanel();
+          if (QuotePart().Visible()) RefreshInfoPanel();
           if (attributes.viewFlags & kListFlags) RedrawChart(false);
         }
       }

@@ -65,7 +65,7 @@ class TRendForm : public TDrawView,
   // TrendViewOps.
   void ToggleTickChart() override;
   void ShowHistoryDay(std::uint32_t day) override;
-  bool InfoPanelVisible() const override { return PanelVisible(); }
+  bool InfoPanelVisible() const override { return QuotePart().Visible(); }
 
   // ChartKeyOps: the keys of the chart.
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
@@ -145,7 +145,7 @@ class TRendForm : public TDrawView,
   // TrendListHost.
   int TickSeriesId() const override { return tickSeries_; }
   void ActivateView() override { Activate(); }
-  void NoteBaseOpenInterest(bool known) override { baseOpenInterestKnown = known; }
+  void NoteBaseOpenInterest(bool known) override { QuotePart().NoteBaseOpenInterest(known); }
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();

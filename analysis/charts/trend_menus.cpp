@@ -190,7 +190,7 @@ void TRendForm::RefreshChart() {
   Trend.KeepNewestDay();
   if (Trend.DayCount() > 0) days_.MakeNewestToday();
   RedrawChart(true);
-  PaintQuoteSheet();
+  QuotePart().PaintSheet();
 }
 
 }  // namespace zenterm

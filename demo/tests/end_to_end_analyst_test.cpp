@@ -227,16 +227,16 @@ TEST_F(EndToEndAnalyst, TheQuotePanelsListTheLatestTrades) {
     if (waited < 2) {
       chart->ViewCommand(kCmdShowStock, DemoCopperContract(), 0, 0);
       chart->resize(800, 500);
-      if (!chart->PanelVisible()) chart->ToggleInfoWindow();
+      if (!chart->QuotePart().Visible()) chart->ToggleInfoWindow();
       waited = 2;
       return false;
     }
-    if (++waited < 60 || chart->DetailList()->RowCount() < 3) return false;
-    chart->DetailList()->Repaint();
-    const QImage& image = chart->DetailList()->BackingImage();
+    if (++waited < 60 || chart->QuotePart().DetailList()->RowCount() < 3) return false;
+    chart->QuotePart().DetailList()->Repaint();
+    const QImage& image = chart->QuotePart().DetailList()->BackingImage();
     int n = 0;
-    for (int r = 1; r < chart->DetailList()->RowCount(); ++r)
-      for (int colour : {19, 20, 21}) n += ThemeRgbCount(image, CellArea(*chart->DetailList(), 1, r), colour);
+    for (int r = 1; r < chart->QuotePart().DetailList()->RowCount(); ++r)
+      for (int colour : {19, 20, 21}) n += ThemeRgbCount(image, CellArea(*chart->QuotePart().DetailList(), 1, r), colour);
     coloured.push_back(n);
     previous = chart;
     ++view;

@@ -252,7 +252,7 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
     QTimer backToChart;
     OnTrendPane(backToChart, [](const TRendForm&) { return true; }, [](TRendForm& trend) { trend.NMVCDayClick(); });
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-                const int rows = chart.DetailList() ? chart.DetailList()->RowCount() - 1 : 0;
+                const int rows = chart.QuotePart().DetailList() ? chart.QuotePart().DetailList()->RowCount() - 1 : 0;
                 if (step == 0) {
                   if (rows < kRecentTicksShown && ++waits < 250) return false;
                   rowsBefore = rows;

@@ -287,7 +287,7 @@ TEST_F(EndToEndWizard, LettersStayLettersAfterAModalDialogTookTheKeysRelease) {
       return;
     }
     trend->ViewCommand(kCmdShowStock, *contract, 0, 0);
-    infoBefore = trend->InfoChecked();
+    infoBefore = trend->QuotePart().InfoChecked();
     const plat::HWND chart = trend->Handle();
     plat::SendKeyInput(chart, plat::VK_CONTROL, true);
     plat::SendKeyInput(chart, 'F', true);
@@ -295,7 +295,7 @@ TEST_F(EndToEndWizard, LettersStayLettersAfterAModalDialogTookTheKeysRelease) {
     plat::SendMouseInput(chart, plat::WM_LBUTTONDOWN, 60, 60, plat::MK_LBUTTON);
     plat::SendMouseInput(chart, plat::WM_LBUTTONUP, 60, 60);
     while (next < std::size(keys)) press(chart, keys[next++]);
-    infoAfter = trend->InfoChecked();
+    infoAfter = trend->QuotePart().InfoChecked();
     press(chart, plat::VK_F10);
     f10Shown = plat::testing::PumpUntil([&] {
       return page.ActivePane() && page.ActivePane()->ViewKind() == kViewF10;

@@ -95,7 +95,7 @@ class DrawViewTest : public ShellFixture {
 
 TEST_F(DrawViewTest, NarrowViewHidesThePanelAndWideningShowsItOnlyWhileChecked) {
   TestChart& view = NewChart(true);
-  const int panel = view.PanelWidth();
+  const int panel = view.QuotePart().Width();
   ASSERT_GT(panel, 0);
   ChartFrameOps& ops = view;   // the frame's 信息窗口 reaches the view this way
 
@@ -120,8 +120,8 @@ TEST_F(DrawViewTest, NarrowViewHidesThePanelAndWideningShowsItOnlyWhileChecked) 
     } else {
       ops.ToggleInfoWindow();
     }
-    EXPECT_EQ(view.PanelVisible(), s.visible) << s.what;
-    EXPECT_EQ(view.InfoChecked(), s.checked) << s.what;
+    EXPECT_EQ(view.QuotePart().Visible(), s.visible) << s.what;
+    EXPECT_EQ(view.QuotePart().InfoChecked(), s.checked) << s.what;
   }
   EXPECT_EQ(view.toggles, 2);
 }
@@ -129,17 +129,17 @@ TEST_F(DrawViewTest, NarrowViewHidesThePanelAndWideningShowsItOnlyWhileChecked) 
 TEST_F(DrawViewTest, PanelSitsOnItsSideAndTheStepStripBesideIt) {
   for (bool left : {false, true}) {
     TestChart& view = NewChart(true, left ? 4 : 0);
-    Resize(view.PanelWidth() + 300, 300);
+    Resize(view.QuotePart().Width() + 300, 300);
     view.InitView();
     ASSERT_TRUE(view.StepBox());
     const int width = view.width();
     if (left) {
-      EXPECT_EQ(view.QuotePanel()->Left(), 0);
+      EXPECT_EQ(view.QuotePart().Panel()->Left(), 0);
       // Against the client's right edge, left of the pane's own strip.
       EXPECT_EQ(view.StepBox()->x(), width - 17 * (1 + 2) - 3);
     } else {
-      EXPECT_EQ(view.QuotePanel()->Left(), width - view.PanelWidth());
-      EXPECT_EQ(view.StepBox()->x(), view.QuotePanel()->Left() - 17 * 2 - 1);
+      EXPECT_EQ(view.QuotePart().Panel()->Left(), width - view.QuotePart().Width());
+      EXPECT_EQ(view.StepBox()->x(), view.QuotePart().Panel()->Left() - 17 * 2 - 1);
     }
   }
 }
@@ -273,9 +273,9 @@ TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
   testing::ShellBlocks blocks(testing::kTwoBlocks);
   TestChart& view = NewChart(true);
   view.attributes.stock.Set(1, 0, 0);
-  Resize(view.PanelWidth() + 300, 400);
+  Resize(view.QuotePart().Width() + 300, 400);
   view.InitView();
-  ASSERT_TRUE(view.PanelVisible());
+  ASSERT_TRUE(view.QuotePart().Visible());
   std::vector<plat::PopupMenuItem> seen;
   std::string choose;
   auto previous = plat::SetPopupMenuResponder([&](const plat::PopupMenuRequest& r) {
@@ -291,11 +291,11 @@ TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
   // A right press on the sheet opens the menu there.
   choose = "信息窗口      Ctrl+L";
   const plat::LPARAM at = plat::MAKELPARAM(10, 10);
-  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
+  plat::SendMessage(view.QuotePart().Sheet()->Handle(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
   ASSERT_NE(item(choose), nullptr);
   EXPECT_TRUE(item(choose)->state & plat::MFS_CHECKED);
-  EXPECT_FALSE(view.PanelVisible());
-  EXPECT_FALSE(view.InfoChecked());
+  EXPECT_FALSE(view.QuotePart().Visible());
+  EXPECT_FALSE(view.QuotePart().InfoChecked());
   ASSERT_NE(item("自选二"), nullptr);
   EXPECT_EQ(item("自选二")->depth, 1);
 
@@ -321,8 +321,8 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   Freshen(tickFile);
   TestChart& view = NewChart(true);
   view.attributes.stock.Set(1, 0, 0);
-  Resize(view.PanelWidth() + 300, 500);
-  ASSERT_TRUE(view.PanelVisible());
+  Resize(view.QuotePart().Width() + 300, 500);
+  ASSERT_TRUE(view.QuotePart().Visible());
   std::string typed;
   auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto* dialog = dynamic_cast<TBigAmount*>(&form);
@@ -340,16 +340,16 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
   } steps[] = {{"5", 5, 2}, {"3", 3, 3}, {"11", 11, 1}, {"99999", 32767, 1}, {"abc", 32767, 1}, {"0", 0, 4}};
   for (const Step& step : steps) {
     typed = step.typed;
-    view.ExtractBigOrders();
-    EXPECT_EQ(view.BigOrderThreshold(), step.threshold) << step.typed;
+    view.QuotePart().ExtractBigOrders();
+    EXPECT_EQ(view.QuotePart().BigOrderThreshold(), step.threshold) << step.typed;
     EXPECT_GE(view.TickSeries(), 0);
-    EXPECT_EQ(view.DetailList()->RowCount(), step.rows) << step.typed;
+    EXPECT_EQ(view.QuotePart().DetailList()->RowCount(), step.rows) << step.typed;
   }
   // Not while the panel is hidden.
   view.ToggleInfoWindow();
   typed = "7";
-  view.ExtractBigOrders();
-  EXPECT_EQ(view.BigOrderThreshold(), 0);
+  view.QuotePart().ExtractBigOrders();
+  EXPECT_EQ(view.QuotePart().BigOrderThreshold(), 0);
   plat::SetModalFormResponder(previous);
 }
 
@@ -442,32 +442,32 @@ TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
   const std::string file = Cfg("Brokerlist.dbf");
   plat::testing::MessageBoxRecorder boxes;
 
-  view.ToggleBrokerQueue();
+  view.QuotePart().ToggleBrokerQueue();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "经纪商序号文件丢失，无法显示经纪队列。  ");
   EXPECT_EQ(boxes.last().caption, "警告");
-  EXPECT_FALSE(view.BrokerQueueShown());
+  EXPECT_FALSE(view.QuotePart().BrokerQueueShown());
 
   ASSERT_TRUE(plat::WriteFileAtomic(file, "dbf"));
-  view.ToggleBrokerQueue();
+  view.QuotePart().ToggleBrokerQueue();
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.last().text, "经纪商序号文件格式错误，无法显示经纪队列。  ");
-  EXPECT_FALSE(view.BrokerQueueShown());
+  EXPECT_FALSE(view.QuotePart().BrokerQueueShown());
 
   ASSERT_TRUE(plat::WriteFileAtomic(file, BrokerFile({{100, "甲证券"}, {101, "乙证券"}, {300, "丙证券"}})));
-  view.ToggleBrokerQueue();
+  view.QuotePart().ToggleBrokerQueue();
   EXPECT_EQ(boxes.count(), 2u);
-  EXPECT_TRUE(view.BrokerQueueShown());
+  EXPECT_TRUE(view.QuotePart().BrokerQueueShown());
   EXPECT_EQ(view.MenuItems().brokerQueue->text().toStdString(), "显示成交明细(&B)");
 
   struct Cell {
     int side, row;
     const char* name;
   } cells[] = {{0, 0, ""}, {0, 1, "乙证券"}, {0, 2, ""}, {0, 3, ""}, {0, 4, ""}, {1, 1, "丙证券"}, {1, 2, ""}};
-  for (const Cell& c : cells) EXPECT_EQ(view.GetBrokerName(c.side, c.row), c.name) << c.side << " " << c.row;
+  for (const Cell& c : cells) EXPECT_EQ(view.QuotePart().GetBrokerName(c.side, c.row), c.name) << c.side << " " << c.row;
 
-  view.ToggleBrokerQueue();
-  EXPECT_FALSE(view.BrokerQueueShown());
+  view.QuotePart().ToggleBrokerQueue();
+  EXPECT_FALSE(view.QuotePart().BrokerQueueShown());
   EXPECT_EQ(view.MenuItems().brokerQueue->text().toStdString(), "显示经纪队列(&B)");
 }
 
@@ -481,29 +481,29 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   q.asks[0] = {1002, 4};
   TestChart& view = NewChart(true);
   view.attributes.stock.Set(1, 0, 0);
-  Resize(view.PanelWidth() + 300, 600);
-  view.PaintQuoteSheet();
+  Resize(view.QuotePart().Width() + 300, 600);
+  view.QuotePart().PaintSheet();
   std::vector<std::pair<double, int>> handed;
-  view.SetOrderPriceHandler([&](const STKPTR& stock, double price, int side) {
+  view.QuotePart().SetOrderPriceHandler([&](const STKPTR& stock, double price, int side) {
     EXPECT_EQ(stock.index, 0);
     handed.push_back({price, side});
   });
-  const plat::RECT bid = view.LevelRowRect(5);
-  const plat::RECT ask = view.LevelRowRect(4);
+  const plat::RECT bid = view.QuotePart().LevelRowRect(5);
+  const plat::RECT ask = view.QuotePart().LevelRowRect(4);
   ASSERT_GT(bid.bottom, bid.top);
   ASSERT_GT(ask.bottom, ask.top);
   view.active = 0;
-  EXPECT_FALSE(view.SheetDoubleClick(bid.left + 1, bid.top));   // only in the active pane
+  EXPECT_FALSE(view.QuotePart().SheetDoubleClick(bid.left + 1, bid.top));   // only in the active pane
   view.active = 1;
   // A real double click on the sheet goes the same way.
   view.InitView();
   const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(bid.left + 1), static_cast<std::uint16_t>(bid.top));
-  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
-  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONUP, 0, at);
-  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
-  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONUP, 0, at);
-  EXPECT_TRUE(view.SheetDoubleClick(ask.right - 1, ask.bottom - 1));
-  EXPECT_FALSE(view.SheetDoubleClick(ask.left, ask.bottom + 1000));
+  plat::SendMessage(view.QuotePart().Sheet()->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.QuotePart().Sheet()->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(view.QuotePart().Sheet()->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.QuotePart().Sheet()->Handle(), plat::WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(view.QuotePart().SheetDoubleClick(ask.right - 1, ask.bottom - 1));
+  EXPECT_FALSE(view.QuotePart().SheetDoubleClick(ask.left, ask.bottom + 1000));
   EXPECT_EQ(handed, (std::vector<std::pair<double, int>>{{9.99, 0}, {10.02, 1}}));
 }
 
@@ -549,15 +549,15 @@ TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
   q.asks[0] = {1002, 4};
   TestChart& view = NewChart(true);
   view.attributes.stock.Set(1, 0, 0);
-  Resize(view.PanelWidth() + 300, 600);
+  Resize(view.QuotePart().Width() + 300, 600);
   view.InitView();
-  view.PaintQuoteSheet();
+  view.QuotePart().PaintSheet();
   view.active = 1;
   OrderEntryFrame frame;
-  const plat::RECT bid = view.LevelRowRect(5);
-  const plat::RECT ask = view.LevelRowRect(4);
-  ASSERT_TRUE(view.SheetDoubleClick(ask.left + 1, ask.top));
-  ASSERT_TRUE(view.SheetDoubleClick(bid.left + 1, bid.top));
+  const plat::RECT bid = view.QuotePart().LevelRowRect(5);
+  const plat::RECT ask = view.QuotePart().LevelRowRect(4);
+  ASSERT_TRUE(view.QuotePart().SheetDoubleClick(ask.left + 1, ask.top));
+  ASSERT_TRUE(view.QuotePart().SheetDoubleClick(bid.left + 1, bid.top));
   ASSERT_EQ(frame.orders.size(), 2u);
   EXPECT_DOUBLE_EQ(frame.orders[0].price, 10.02);
   EXPECT_TRUE(frame.orders[0].buy);

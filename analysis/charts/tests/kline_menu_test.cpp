@@ -64,11 +64,11 @@ TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
 
 TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
   TTechForm& view = builder.Make(100, 800, 400);
-  const bool shown = view.PanelVisible();
+  const bool shown = view.QuotePart().Visible();
   const int before = view.State().chartRect.right - view.State().chartRect.left;
   view.ToggleInfoWindow();
-  ASSERT_NE(view.PanelVisible(), shown);
-  const int panel = view.PanelWidth();
+  ASSERT_NE(view.QuotePart().Visible(), shown);
+  const int panel = view.QuotePart().Width();
   EXPECT_EQ(view.State().chartRect.right - view.State().chartRect.left, shown ? before + panel : before - panel);
   view.ToggleInfoWindow();
   EXPECT_EQ(view.State().chartRect.right - view.State().chartRect.left, before);

@@ -181,7 +181,7 @@ TEST_F(TrendMenusTest, PropertyDialogIsFilledFromThePaneAndWritesItBack) {
   std::memset(paneData.detailItems, 0, sizeof paneData.detailItems);
   std::memcpy(paneData.detailItems, items, sizeof items);
   TRendForm& v = Open();
-  ASSERT_FALSE(v.PanelVisible());
+  ASSERT_FALSE(v.QuotePart().Visible());
 
   plat::SetModalFormResponder([](QDialog& form) -> int {
     auto& d = dynamic_cast<TQuoteOptionDlg&>(form);
@@ -203,7 +203,7 @@ TEST_F(TrendMenusTest, PropertyDialogIsFilledFromThePaneAndWritesItBack) {
     return plat::mrOk;
   });
   Choose("属性(&O)");
-  EXPECT_FALSE(v.PanelVisible()) << "only the layout moved";
+  EXPECT_FALSE(v.QuotePart().Visible()) << "only the layout moved";
   EXPECT_EQ(v.attributes.property, kPropInfoLeft | kPropNoEnterCycle);
   EXPECT_EQ(paneData.property, v.attributes.property) << "the pane keeps it in its page";
   EXPECT_EQ(v.TickChart.ShowAverage, 1);
@@ -217,7 +217,7 @@ TEST_F(TrendMenusTest, PropertyDialogIsFilledFromThePaneAndWritesItBack) {
   });
   v.EditProperties();
   EXPECT_EQ(v.attributes.property, before);
-  EXPECT_FALSE(v.PanelVisible());
+  EXPECT_FALSE(v.QuotePart().Visible());
 }
 
 TEST_F(TrendMenusTest, RealtimeCodesOnlyWithTheRightOnceAndWithinTheLimit) {

@@ -1,14 +1,12 @@
-#include "analysis/charts/quote_panel.h"
+#include "analysis/charts/quote_panel_part.h"
 
-#include <QAction>
-#include <QMenu>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "analysis/charts/draw_view.h"
+#include "analysis/controls/panel.h"
 #include "analysis/controls/owner_draw_panel.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
@@ -20,6 +18,7 @@
 #include "analysis/formula/paint/antialias_wrapper.h"
 #include "analysis/shell/cell_text.h"
 #include "analysis/shell/quote_items.h"
+#include "analysis/shell/view_attr.h"
 #include "analysis/shell/tooltip.h"
 #include "platform/files.h"
 #include "platform/gdi_handles.h"
@@ -32,12 +31,6 @@ namespace zenterm {
 namespace {
 
 plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
-
-// The broker names, read on the first request to show a broker queue and kept for the process.
-std::unique_ptr<TDbfTable>& BrokerTable() {
-  static std::unique_ptr<TDbfTable> table;
-  return table;
-}
 
 // Text drawing of the panel: one font and colour at a time on a transparent background.
 struct PanelPen {
@@ -76,9 +69,9 @@ PanelInstrument LookUpInstrument(const STKPTR& stock) {
   return found;
 }
 
-PanelSource TDrawView::MakePanelSource() const {
+PanelSource QuotePanelPart::MakeSource() const {
   PanelSource s;
-  const STKPTR stock = attributes.stock.Get();
+  const STKPTR stock = host_.PanelAttributes().stock.Get();
   const PanelInstrument in = LookUpInstrument(stock);
   if (!in.entry) return s;
   s.marketType = in.MarketType();
@@ -88,7 +81,7 @@ PanelSource TDrawView::MakePanelSource() const {
   s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
   s.volumeUnit = in.entry->VolumeUnit();
   s.decimals = in.entry->decimals;
-  if (const CDataAgent* series = minuteSeries_ >= 0 ? DataAgentAt(minuteSeries_) : nullptr) {
+  if (const CDataAgent* series = host_.PanelMinuteSeries() >= 0 ? DataAgentAt(host_.PanelMinuteSeries()) : nullptr) {
     s.hasDetailSeries = true;
     s.outerVolume = series->buyVolume;
     s.innerVolume = series->sellVolume;
@@ -100,8 +93,8 @@ PanelSource TDrawView::MakePanelSource() const {
   return s;
 }
 
-int TDrawView::FormatPanelItem(int type, std::string& text) const {
-  return zenterm::FormatPanelItem(MakePanelSource(), type, text);
+int QuotePanelPart::FormatItem(int type, std::string& text) const {
+  return zenterm::FormatPanelItem(MakeSource(), type, text);
 }
 
 namespace {
@@ -196,18 +189,18 @@ int DrawSheet(plat::HDC dc, int width, const PanelInstrument& in, const PanelSou
 
 }  // namespace
 
-void TDrawView::PaintQuoteSheet() {
-  if (!quoteSheet_) return;
+void QuotePanelPart::PaintSheet() {
+  if (!sheet_) return;
   for (plat::RECT& r : levelRowRects_) r = plat::RECT{};
-  const int width = std::max(1, quoteSheet_->Width());
-  const int height = std::max(1, quoteSheet_->Height());
-  plat::HDC screen = plat::GetDC(quoteSheet_->Handle());
+  const int width = std::max(1, sheet_->Width());
+  const int height = std::max(1, sheet_->Height());
+  plat::HDC screen = plat::GetDC(sheet_->Handle());
   if (!screen) return;
   // Composed off-screen and copied in one blit: the sheet repaints on every quote.
   plat::GdiHandle<plat::HDC> dc(plat::CreateCompatibleDC(screen));
   plat::GdiHandle<plat::HBITMAP> bitmap(plat::CreateCompatibleBitmap(screen, width, height));
   if (!dc || !bitmap) {
-    plat::ReleaseDC(quoteSheet_->Handle(), screen);
+    plat::ReleaseDC(sheet_->Handle(), screen);
     return;
   }
   plat::HBITMAP oldBitmap = plat::SelectObject(dc.get(), bitmap.get());
@@ -217,33 +210,23 @@ void TDrawView::PaintQuoteSheet() {
     const plat::RECT all{0, 0, width, height};
     plat::FillRect(dc.get(), all, background.get());
   }
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  int needed = sheetHeight;
-  if (in.entry) needed = DrawSheet(dc.get(), width, in, MakePanelSource(), attributes, levelRowRects_);
+  const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
+  int needed = sheetHeight_;
+  if (in.entry) needed = DrawSheet(dc.get(), width, in, MakeSource(), host_.PanelAttributes(), levelRowRects_);
   plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
   plat::SelectObject(dc.get(), oldFont);
   plat::SelectObject(dc.get(), oldBitmap);
-  plat::ReleaseDC(quoteSheet_->Handle(), screen);
-  sheetHeight = needed;
-  if (in.entry && quoteSheet_->Height() != sheetHeight) {
-    quoteSheet_->SetBounds(0, 0, quotePanel_->Width(), sheetHeight);
-    LayoutPanel();
+  plat::ReleaseDC(sheet_->Handle(), screen);
+  sheetHeight_ = needed;
+  if (in.entry && sheet_->Height() != sheetHeight_) {
+    sheet_->SetBounds(0, 0, panel_->Width(), sheetHeight_);
+    Layout();
   }
 }
 
-void TDrawView::LayoutPanel() {
-  if (!quotePanel_) return;
-  const int width = quotePanel_->Width();
-  quoteSheet_->SetBounds(0, 0, width, sheetHeight);
-  const int rowHeight = std::max(1, detailList_->DefaultRowHeight());
-  const int room = std::max(0, quotePanel_->Height() - sheetHeight);
-  detailList_->SetBounds(0, sheetHeight, width, room / rowHeight * rowHeight);
-  plat::PostMessage(Handle(), WM_DETAIL_SCROLL, 0, 0);
-}
-
-const TickRecord* TDrawView::Records(int& count) const {
+const TickRecord* QuotePanelPart::Records(int& count) const {
   count = 0;
-  const int series = tickSeries_ >= 0 ? tickSeries_ : RecentSeries;
+  const int series = host_.PanelTradeSeries();
   if (series < 0 || !DataAgentAt(series)) return nullptr;
   const void* items = nullptr;
   CDataAgent::GetItems(series, items, count);
@@ -251,60 +234,60 @@ const TickRecord* TDrawView::Records(int& count) const {
   return static_cast<const TickRecord*>(items);
 }
 
-int TDrawView::RecordOfRow(int row) const {
+int QuotePanelPart::RecordOfRow(int row) const {
   if (row < 1) return -1;
-  const int rows = detailList_->RowCount();
-  const int position = (attributes.property & 1) ? rows - row - 1 : row - 1;
+  const int rows = list_->RowCount();
+  const int position = (host_.PanelAttributes().property & 1) ? rows - row - 1 : row - 1;
   if (bigOrderThreshold_ > 0) {
     return position >= 0 && position < filteredCount_ ? static_cast<int>(filteredRows_[position]) : -1;
   }
   return position >= 0 && position < records_ ? position : -1;
 }
 
-void TDrawView::FillDetailList(bool forced) {
-  if (!detailList_) return;
-  detailList_->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+void QuotePanelPart::FillDetailList(bool forced) {
+  if (!list_) return;
+  list_->SetScrollBars(expanded_ ? ssVertical : ssNone);
   const plat::SIZE digit = Measure(2, "0");
   const plat::SIZE chinese = Measure(1, "芝");
   const int rowHeight = std::max<int>(digit.cy, chinese.cy) + 6;
   if (rowHeight != listRowHeight_) {
     listRowHeight_ = rowHeight;
-    detailList_->SetDefaultRowHeight(rowHeight);
-    LayoutPanel();
+    list_->SetDefaultRowHeight(rowHeight);
+    Layout();
   }
   const int d = std::max<int>(1, digit.cx);
   const int c = std::max<int>(1, chinese.cx);
-  const int gridWidth = detailList_->Width();
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
+  const int gridWidth = list_->Width();
+  const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
   const int type = in.MarketType();
   if (brokerQueueShown_ && type == kMarketStockHk) {
-    detailList_->SetColCount(2);
-    detailList_->SetColWidths(0, (gridWidth - 20) / 2);
-    detailList_->SetColWidths(1, (gridWidth - 20) / 2);
-    detailList_->SetRowCount(41);
-    detailList_->SetFixedRows(1);
-    detailList_->SetOptions(detailList_->Options() & ~goRowSelect);
-    detailList_->Invalidate();
+    list_->SetColCount(2);
+    list_->SetColWidths(0, (gridWidth - 20) / 2);
+    list_->SetColWidths(1, (gridWidth - 20) / 2);
+    list_->SetRowCount(41);
+    list_->SetFixedRows(1);
+    list_->SetOptions(list_->Options() & ~goRowSelect);
+    list_->Invalidate();
     return;
   }
   const int first = std::max(3 * c, 5 * d) + d;
   if (type == kMarketFutures) {
     const int second = std::max(2 * c, 6 * d) + d;
     const int third = std::max(2 * c, 5 * d) + d;
-    detailList_->SetColCount(5);
-    detailList_->SetColWidths(0, first);
-    detailList_->SetColWidths(1, second);
-    detailList_->SetColWidths(2, third);
-    detailList_->SetColWidths(3, third);
-    detailList_->SetColWidths(4, std::max(0, gridWidth - first - second - 2 * third - 20));
+    list_->SetColCount(5);
+    list_->SetColWidths(0, first);
+    list_->SetColWidths(1, second);
+    list_->SetColWidths(2, third);
+    list_->SetColWidths(3, third);
+    list_->SetColWidths(4, std::max(0, gridWidth - first - second - 2 * third - 20));
   } else {
-    detailList_->SetColCount(3);
-    detailList_->SetColWidths(0, first);
+    list_->SetColCount(3);
+    list_->SetColWidths(0, first);
     const int rest = std::max(0, (gridWidth - first - 20) / 2);
-    detailList_->SetColWidths(1, rest);
-    detailList_->SetColWidths(2, rest);
+    list_->SetColWidths(1, rest);
+    list_->SetColWidths(2, rest);
   }
-  detailList_->SetOptions(detailList_->Options() | goRowSelect);
+  list_->SetOptions(list_->Options() | goRowSelect);
   int count = 0;
   const TickRecord* records = Records(count);
   records_ = count;
@@ -317,192 +300,92 @@ void TDrawView::FillDetailList(bool forced) {
       if (records[i].volume >= least) filteredRows_.push_back(static_cast<std::uint32_t>(i));
     }
     filteredCount_ = static_cast<int>(filteredRows_.size());
-    filteredCapacity_ = filteredRows_.capacity();
     listed = filteredCount_;
   }
-  detailList_->SetRowCount(listed + 1);
-  detailList_->SetFixedRows(listed > 0 ? 1 : 0);
-  if (!detailExpanded || forced) {
-    auto topLeft = std::move(detailList_->OnTopLeftChanged);
-    detailList_->OnTopLeftChanged = nullptr;
+  list_->SetRowCount(listed + 1);
+  list_->SetFixedRows(listed > 0 ? 1 : 0);
+  if (!expanded_ || forced) {
+    auto topLeft = std::move(list_->OnTopLeftChanged);
+    list_->OnTopLeftChanged = nullptr;
     ScrollToNewest(listed > 0 ? 1 : 0);
-    detailList_->OnTopLeftChanged = std::move(topLeft);
+    list_->OnTopLeftChanged = std::move(topLeft);
   }
-  detailList_->Invalidate();
+  list_->Invalidate();
 }
 
-void TDrawView::RefillDetailCollapsed() {
-  detailExpanded = false;
+void QuotePanelPart::RefillCollapsed() {
+  expanded_ = false;
   FillDetailList(true);
 }
 
-void TDrawView::ScrollToNewest(int lessRows) {
-  const int rows = detailList_->RowCount();
+void QuotePanelPart::ScrollToNewest(int lessRows) {
+  const int rows = list_->RowCount();
   if (rows < 1) return;
-  const int fixed = detailList_->FixedRows();
-  if (attributes.property & 1) {
-    detailList_->SetTopRow(fixed);
-    detailList_->SetRow(std::min(fixed, rows - 1));
+  const int fixed = list_->FixedRows();
+  if (host_.PanelAttributes().property & 1) {
+    list_->SetTopRow(fixed);
+    list_->SetRow(std::min(fixed, rows - 1));
     return;
   }
-  const int rowHeight = std::max(1, detailList_->DefaultRowHeight());
-  const int visible = std::max(1, std::min(rows, std::max(1, detailList_->Height() / rowHeight)) - lessRows);
-  detailList_->SetTopRow(std::max(fixed, rows - visible));
-  detailList_->SetRow(rows - 1);
+  const int rowHeight = std::max(1, list_->DefaultRowHeight());
+  const int visible = std::max(1, std::min(rows, std::max(1, list_->Height() / rowHeight)) - lessRows);
+  list_->SetTopRow(std::max(fixed, rows - visible));
+  list_->SetRow(rows - 1);
 }
 
-void TDrawView::RefreshQuotePanel(bool reload) {
+void QuotePanelPart::Refresh(bool reload) {
   FillDetailList(reload);
-  detailList_->Invalidate();
-  if (PanelVisible()) PaintQuoteSheet();
+  list_->Invalidate();
+  if (Visible()) PaintSheet();
 }
 
-void TDrawView::RepaintDetailGrid() { detailList_->Invalidate(); }
-
-void TDrawView::RefreshInfoPanel() {
-  staticLoaded = true;
-  RefreshQuotePanel(false);
+void QuotePanelPart::ResetList() {
+  baseOpenInterestKnown_ = false;
+  expanded_ = false;
+  list_->SetScrollBars(ssNone);
+  ResetScroll();
 }
 
-void TDrawView::ResetDetailList() {
-  baseOpenInterestKnown = false;
-  detailExpanded = false;
-  detailList_->SetScrollBars(ssNone);
-  ResetDetailScroll();
+void QuotePanelPart::ResetScroll() { ScrollToNewest(list_->FixedRows()); }
+
+void QuotePanelPart::DetailScroll() {
+  if (brokerQueueShown_ || !Visible() || list_->Height() <= 0 || expanded_) return;
+  ScrollToNewest(list_->FixedRows());
 }
 
-void TDrawView::ResetDetailScroll() { ScrollToNewest(detailList_->FixedRows()); }
-
-void TDrawView::DetailScroll() {
-  if (brokerQueueShown_ || !PanelVisible() || detailList_->Height() <= 0 || detailExpanded) return;
-  ScrollToNewest(detailList_->FixedRows());
-}
-
-void TDrawView::MoveDetailSelection(plat::WORD key) {
-  const int rows = detailList_->RowCount();
-  const int row = detailList_->Row();
+void QuotePanelPart::MoveSelection(plat::WORD key) {
+  const int rows = list_->RowCount();
+  const int row = list_->Row();
   if (rows <= 2) return;
-  if (key == plat::VK_UP && row > detailList_->FixedRows()) detailList_->SetRow(row - 1);
-  if (key == plat::VK_DOWN && row < rows - 1) detailList_->SetRow(row + 1);
+  if (key == plat::VK_UP && row > list_->FixedRows()) list_->SetRow(row - 1);
+  if (key == plat::VK_DOWN && row < rows - 1) list_->SetRow(row + 1);
 }
 
-void TDrawView::ToggleDetailExpanded() {
+void QuotePanelPart::ToggleExpanded() {
   if (brokerQueueShown_) return;
-  detailExpanded = !detailExpanded;
-  detailList_->SetScrollBars(detailExpanded ? ssVertical : ssNone);
-  if (!detailExpanded) {
-    ScrollToNewest(detailList_->FixedRows());
+  expanded_ = !expanded_;
+  list_->SetScrollBars(expanded_ ? ssVertical : ssNone);
+  if (!expanded_) {
+    ScrollToNewest(list_->FixedRows());
   } else {
-    AttachTickSeries();
+    host_.AttachPanelTicks();
     FillDetailList(true);
   }
-  detailList_->Invalidate();
+  list_->Invalidate();
 }
 
-void TDrawView::RequestBrokerQueue() {
-  if (!brokerQueueShown_) return;
-  const STKPTR stock = attributes.stock.Get();
-  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
-  if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
-}
-
-void TDrawView::ToggleBrokerQueue() {
-  const STKPTR stock = attributes.stock.Get();
-  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
-  if (brokerQueueShown_) {
-    brokerQueueShown_ = false;
-    menu_->ShowBrokerQueue(false);
-    FillDetailList(true);
-    return;
-  }
-  std::unique_ptr<TDbfTable>& table = BrokerTable();
-  if (!table) {
-    const std::string path = plat::MapPath(ProgramFile("..\\cfg\\Brokerlist.dbf"));
-    const bool present = plat::FileExists(path);
-    auto loaded = std::make_unique<TDbfTable>(path.c_str());
-    if (!present || !loaded->Open(false)) {
-      plat::MessageBox(Handle(),
-                       present ? "经纪商序号文件格式错误，无法显示经纪队列。  " : "经纪商序号文件丢失，无法显示经纪队列。  ",
-                       "警告", plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
-      return;
-    }
-    table = std::move(loaded);
-  }
-  brokerQueueShown_ = true;
-  RequestBrokerQueue();
-  menu_->ShowBrokerQueue(true);
-  FillDetailList(true);
-  PaintQuoteSheet();
-}
-
-std::string TDrawView::GetBrokerName(int side, int row) const {
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (row < 1 || row > 40 || !in.entry || !in.market->extQuotes) return {};
-  const ExtQuote& ext = in.market->extQuotes[in.index];
-  const int count = side == 0 ? ext.bidCount : ext.askCount;
-  if (row > std::min(count, 40)) return {};
-  const ExtQuoteEntry& e = side == 0 ? ext.bids[row - 1] : ext.asks[row - 1];
-  TDbfTable* table = BrokerTable().get();
-  if (e.marker || e.number == 0 || !table || !table->IsOpen()) return {};
-  // Locate stops after the last number not above the one sought; only an equal number names
-  // the broker.
-  const int before = table->Locate("IDS", e.number);
-  const int candidate = before >= 0 ? before : table->GetRecordCount() - 1;
-  if (candidate < 0 || !table->GoTo(candidate)) return {};
-  const char* ids = table->GetFieldValue("IDS");
-  if (!ids || std::strtol(ids, nullptr, 10) != e.number) return {};
-  const char* name = table->GetFieldValue("BROKERNAME");
-  if (!name) return {};
-  std::string gbk(name, strnlen(name, 63));
-  while (!gbk.empty() && gbk.back() == ' ') gbk.pop_back();
-  return plat::GbkToUtf8(gbk);
-}
-
-void TDrawView::DetailListMouseMove(int x, int y) {
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (!brokerQueueShown_ || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
-  if (x <= 5 || y <= 5 || x >= detailList_->Width() - 5 || y >= detailList_->Height() - 5) return;
-  const TGridCoord cell = detailList_->MouseCoord(x, y);
-  if (cell.X < 0 || cell.X > 1 || cell.Y < 1) return;
-  const std::string text = GetBrokerName(cell.X, cell.Y);
-  if (!tip_) tip_ = std::make_unique<EToolTip>(Handle());
-  plat::POINT at{x, y};
-  plat::ClientToScreen(detailList_->Handle(), at);
-  plat::ScreenToClient(Handle(), at);
-  const int characters = static_cast<int>(plat::Utf8ToGbk(text).size());
-  tip_->Show(plat::POINT{at.x - 5 * characters, at.y - 18}, text);
-}
-
-bool TDrawView::SheetDoubleClick(int x, int y) {
-  if (!active) return false;
-  const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
-  if (!in.entry || !in.market->quotes) return false;
-  for (int slot = 0; slot < 10; ++slot) {
-    const plat::RECT& r = levelRowRects_[slot];
-    if (r.right <= r.left || x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
-    const RealQuote& q = in.market->quotes[in.index];
-    const bool bid = slot >= 5;
-    const int level = bid ? slot - 4 : 5 - slot;
-    const std::uint32_t raw = bid ? q.bids[level - 1].price : q.asks[level - 1].price;
-    const double price = static_cast<double>(raw) / (in.entry->priceDivisor ? in.entry->priceDivisor : 1);
-    if (onOrderPrice_) onOrderPrice_(attributes.stock.Get(), price, bid ? 0 : 1);
-    return true;
-  }
-  return false;
-}
-
-void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
-  plat::HDC dc = detailList_->Canvas();
+void QuotePanelPart::DrawDetailCell(int col, int row, const plat::RECT& rect) {
+  plat::HDC dc = list_->Canvas();
   if (!dc) return;
   {
     plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
     const plat::RECT wider{rect.left, rect.top, rect.right + 1, rect.bottom};
     plat::FillRect(dc, wider, background.get());
   }
-  if (quotePanel_->Height() <= sheetHeight) return;
+  if (panel_->Height() <= sheetHeight_) return;
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const PanelPen pen{dc};
-  const STKPTR stock = attributes.stock.Get();
+  const STKPTR stock = host_.PanelAttributes().stock.Get();
   const PanelInstrument in = LookUpInstrument(stock);
   const int type = in.MarketType();
   if (brokerQueueShown_ && type == kMarketStockHk) {
@@ -528,7 +411,7 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   }
   if (!in.entry) return;
   DrawTradeCell(dc, col, row, rect, in);
-  if (row > 0 && detailExpanded && detailList_->RowCount() > 1 && row == detailList_->Row()) {
+  if (row > 0 && expanded_ && list_->RowCount() > 1 && row == list_->Row()) {
     plat::GdiHandle frame(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kChartFrame)));
     plat::HPEN old = plat::SelectObject(dc, frame.get());
     auto segment = [dc](int x1, int y1, int x2, int y2) {
@@ -538,14 +421,14 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
     segment(rect.left, rect.top, rect.right, rect.top);
     segment(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
     if (col == 0) segment(rect.left + 1, rect.top, rect.left + 1, rect.bottom);
-    if (col == detailList_->ColCount() - 1) segment(rect.right - 2, rect.top, rect.right - 2, rect.bottom);
+    if (col == list_->ColCount() - 1) segment(rect.right - 2, rect.top, rect.right - 2, rect.bottom);
     plat::SelectObject(dc, old);
   }
 }
 
-void TDrawView::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in) {
+void QuotePanelPart::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in) {
   const PanelPen pen{dc};
-  const STKPTR stock = attributes.stock.Get();
+  const STKPTR stock = host_.PanelAttributes().stock.Get();
   const int type = in.MarketType();
   const bool futures = type == kMarketFutures;
   const bool indexGroup = in.IndexGroup();
@@ -580,7 +463,7 @@ void TDrawView::DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& 
   const int index = RecordOfRow(row);
   const TradeCell cell = TradeCellText(context, records, count, index, col);
   if (cell.text.empty()) return;
-  if (cell.usedStatic) baseOpenInterestKnown = true;
+  if (cell.usedStatic) baseOpenInterestKnown_ = true;
   pen.Use(ViewFont(2), cell.colour);
   DrawGridCellText(dc, rect, cell.text, col == 0 ? 1 : 2);
 }
