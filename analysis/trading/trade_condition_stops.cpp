@@ -39,26 +39,39 @@ ConditionStopPart::ConditionStopPart(TradingTables& tables, ConditionStopHost& h
 ConditionStopPart::~ConditionStopPart() = default;
 
 void ConditionStopPart::BuildPages(QWidget* conditionPlace, QWidget* logPlace, QWidget* reviewPlace) {
-  conditionPages_ = FillPlaceholder(conditionPlace, new TConditionPages(conditionPlace, tables_, *this));
-  eventLogPage_ = FillPlaceholder(logPlace, new TEventLogPage(logPlace));
-  eventLogPage_->accountDir = [] { return TradeAccountDir(); };
-  eventLogPage_->tradeDate = [] { return TradeDateText(); };
+  conditionPlace_ = conditionPlace;
+  logPlace_ = logPlace;
   reviewPage_ = FillPlaceholder(reviewPlace, new TLoginReviewPage(reviewPlace, tables_, *this));
+}
+
+TConditionPages* ConditionStopPart::ConditionPages() {
+  if (!conditionPages_ && conditionPlace_)
+    conditionPages_ = FillPlaceholder(conditionPlace_, new TConditionPages(conditionPlace_, tables_, *this));
+  return conditionPages_;
+}
+
+TEventLogPage* ConditionStopPart::EventLogPage() {
+  if (!eventLogPage_ && logPlace_) {
+    eventLogPage_ = FillPlaceholder(logPlace_, new TEventLogPage(logPlace_));
+    eventLogPage_->accountDir = [] { return TradeAccountDir(); };
+    eventLogPage_->tradeDate = [] { return TradeDateText(); };
+  }
+  return eventLogPage_;
 }
 
 void ConditionStopPart::LoadAccountConditions(const std::string& accountDir, std::uint32_t tradeDate) {
   LoadConditionOrders(tables_, accountDir, tradeDate, *this);
   LoadConditionPresets(tables_, accountDir, *this);
-  TConditionEditor* editor = conditionPages_->Panel18;
+  TConditionEditor* editor = ConditionPages()->Panel18;
   editor->FillContracts();
   editor->ResetEditor();
   editor->SetValidityDefault(host_.SessionSettings().COExpiredDefault);
-  conditionPages_->ShowTab(0);
+  ConditionPages()->ShowTab(0);
 }
 
 void ConditionStopPart::TabShown(int state) {
-  if (state == kStateLogTab) eventLogPage_->LoadLog(TradeAccountDir(), TradeDateText());
-  if (state == kStateConditionTab) conditionPages_->RefreshIfListing();
+  if (state == kStateLogTab) EventLogPage()->LoadLog(TradeAccountDir(), TradeDateText());
+  if (state == kStateConditionTab) ConditionPages()->RefreshIfListing();
 }
 
 void ConditionStopPart::FillReviewList() { reviewPage_->FillReviewList(); }
@@ -75,7 +88,7 @@ bool ConditionStopPart::AutoOrdersEnabled() const { return host_.AutoOrdersEnabl
 
 void ConditionStopPart::LogConditionSettings() { zenterm::LogConditionSettings(tables_.conditionOrders); }
 
-void ConditionStopPart::ConditionOrdersFired() { conditionPages_->RefreshIfListing(); }
+void ConditionStopPart::ConditionOrdersFired() { ConditionPages()->RefreshIfListing(); }
 
 void ConditionStopPart::ConditionInstrumentsChanged() { host_.RenewSubscription(); }
 

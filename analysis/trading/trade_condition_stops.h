@@ -62,10 +62,11 @@ class ConditionStopPart : public ConditionOrderHost,
   ConditionStopPart(const ConditionStopPart&) = delete;
   ConditionStopPart& operator=(const ConditionStopPart&) = delete;
 
-  // The three pages, each filling its placeholder (children of it, owned by Qt).
+  // The three pages, each filling its placeholder (children of it, owned by Qt). The review page
+  // is made now; the condition and log pages, out of sight until their tabs, on first use.
   void BuildPages(QWidget* conditionPlace, QWidget* logPlace, QWidget* reviewPlace);
-  TConditionPages* ConditionPages() const { return conditionPages_; }
-  TEventLogPage* EventLogPage() const { return eventLogPage_; }
+  TConditionPages* ConditionPages();
+  TEventLogPage* EventLogPage();
   TLoginReviewPage* ReviewPage() const { return reviewPage_; }
 
   // The condition and preset orders of the account, after its contract list; the editor's
@@ -128,6 +129,8 @@ class ConditionStopPart : public ConditionOrderHost,
  private:
   TradingTables& tables_;
   ConditionStopHost& host_;
+  QWidget* conditionPlace_ = nullptr;
+  QWidget* logPlace_ = nullptr;
   TConditionPages* conditionPages_ = nullptr;
   TEventLogPage* eventLogPage_ = nullptr;
   TLoginReviewPage* reviewPage_ = nullptr;
