@@ -41,7 +41,16 @@ ConditionStopPart::~ConditionStopPart() = default;
 void ConditionStopPart::BuildPages(QWidget* conditionPlace, QWidget* logPlace, QWidget* reviewPlace) {
   conditionPlace_ = conditionPlace;
   logPlace_ = logPlace;
-  reviewPage_ = FillPlaceholder(reviewPlace, new TLoginReviewPage(reviewPlace, tables_, *this));
+  reviewPlace_ = reviewPlace;
+}
+
+TLoginReviewPage* ConditionStopPart::ReviewPage() {
+  if (!reviewPage_ && reviewPlace_) {
+    reviewPage_ = FillPlaceholder(reviewPlace_, new TLoginReviewPage(reviewPlace_, tables_, *this));
+    reviewPage_->XPButton50->OnClick = [this](TObject*) { host_.ReviewConfirmed(); };
+    reviewPage_->XPButton52->OnClick = [this](TObject*) { host_.ReviewClosed(); };
+  }
+  return reviewPage_;
 }
 
 TConditionPages* ConditionStopPart::ConditionPages() {
@@ -74,11 +83,13 @@ void ConditionStopPart::TabShown(int state) {
   if (state == kStateConditionTab) ConditionPages()->RefreshIfListing();
 }
 
-void ConditionStopPart::FillReviewList() { reviewPage_->FillReviewList(); }
+void ConditionStopPart::FillReviewList() { ReviewPage()->FillReviewList(); }
 
-void ConditionStopPart::ClearReviewList() { reviewPage_->XPListView5->Clear(); }
+void ConditionStopPart::ClearReviewList() {
+  if (reviewPage_) reviewPage_->XPListView5->Clear();   // a page not made yet has no rows
+}
 
-void ConditionStopPart::FocusReviewPage() { reviewPage_->XPButton50->SetFocus(); }
+void ConditionStopPart::FocusReviewPage() { ReviewPage()->XPButton50->SetFocus(); }
 
 int ConditionStopPart::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
   return host_.ShowBox(text, caption, flags);
