@@ -39,33 +39,57 @@ ConditionStopPart::ConditionStopPart(TradingTables& tables, ConditionStopHost& h
 ConditionStopPart::~ConditionStopPart() = default;
 
 void ConditionStopPart::BuildPages(QWidget* conditionPlace, QWidget* logPlace, QWidget* reviewPlace) {
-  conditionPages_ = FillPlaceholder(conditionPlace, new TConditionPages(conditionPlace, tables_, *this));
-  eventLogPage_ = FillPlaceholder(logPlace, new TEventLogPage(logPlace));
-  eventLogPage_->accountDir = [] { return TradeAccountDir(); };
-  eventLogPage_->tradeDate = [] { return TradeDateText(); };
-  reviewPage_ = FillPlaceholder(reviewPlace, new TLoginReviewPage(reviewPlace, tables_, *this));
+  conditionPlace_ = conditionPlace;
+  logPlace_ = logPlace;
+  reviewPlace_ = reviewPlace;
+}
+
+TLoginReviewPage* ConditionStopPart::ReviewPage() {
+  if (!reviewPage_ && reviewPlace_) {
+    reviewPage_ = FillPlaceholder(reviewPlace_, new TLoginReviewPage(reviewPlace_, tables_, *this));
+    reviewPage_->XPButton50->OnClick = [this](TObject*) { host_.ReviewConfirmed(); };
+    reviewPage_->XPButton52->OnClick = [this](TObject*) { host_.ReviewClosed(); };
+  }
+  return reviewPage_;
+}
+
+TConditionPages* ConditionStopPart::ConditionPages() {
+  if (!conditionPages_ && conditionPlace_)
+    conditionPages_ = FillPlaceholder(conditionPlace_, new TConditionPages(conditionPlace_, tables_, *this));
+  return conditionPages_;
+}
+
+TEventLogPage* ConditionStopPart::EventLogPage() {
+  if (!eventLogPage_ && logPlace_) {
+    eventLogPage_ = FillPlaceholder(logPlace_, new TEventLogPage(logPlace_));
+    eventLogPage_->accountDir = [] { return TradeAccountDir(); };
+    eventLogPage_->tradeDate = [] { return TradeDateText(); };
+  }
+  return eventLogPage_;
 }
 
 void ConditionStopPart::LoadAccountConditions(const std::string& accountDir, std::uint32_t tradeDate) {
   LoadConditionOrders(tables_, accountDir, tradeDate, *this);
   LoadConditionPresets(tables_, accountDir, *this);
-  TConditionEditor* editor = conditionPages_->Panel18;
+  TConditionEditor* editor = ConditionPages()->Panel18;
   editor->FillContracts();
   editor->ResetEditor();
   editor->SetValidityDefault(host_.SessionSettings().COExpiredDefault);
-  conditionPages_->ShowTab(0);
+  ConditionPages()->ShowTab(0);
 }
 
 void ConditionStopPart::TabShown(int state) {
-  if (state == kStateLogTab) eventLogPage_->LoadLog(TradeAccountDir(), TradeDateText());
-  if (state == kStateConditionTab) conditionPages_->RefreshIfListing();
+  if (state == kStateLogTab) EventLogPage()->LoadLog(TradeAccountDir(), TradeDateText());
+  if (state == kStateConditionTab) ConditionPages()->RefreshIfListing();
 }
 
-void ConditionStopPart::FillReviewList() { reviewPage_->FillReviewList(); }
+void ConditionStopPart::FillReviewList() { ReviewPage()->FillReviewList(); }
 
-void ConditionStopPart::ClearReviewList() { reviewPage_->XPListView5->Clear(); }
+void ConditionStopPart::ClearReviewList() {
+  if (reviewPage_) reviewPage_->XPListView5->Clear();   // a page not made yet has no rows
+}
 
-void ConditionStopPart::FocusReviewPage() { reviewPage_->XPButton50->SetFocus(); }
+void ConditionStopPart::FocusReviewPage() { ReviewPage()->XPButton50->SetFocus(); }
 
 int ConditionStopPart::ShowBox(std::string_view text, std::string_view caption, unsigned flags) {
   return host_.ShowBox(text, caption, flags);
@@ -75,7 +99,7 @@ bool ConditionStopPart::AutoOrdersEnabled() const { return host_.AutoOrdersEnabl
 
 void ConditionStopPart::LogConditionSettings() { zenterm::LogConditionSettings(tables_.conditionOrders); }
 
-void ConditionStopPart::ConditionOrdersFired() { conditionPages_->RefreshIfListing(); }
+void ConditionStopPart::ConditionOrdersFired() { ConditionPages()->RefreshIfListing(); }
 
 void ConditionStopPart::ConditionInstrumentsChanged() { host_.RenewSubscription(); }
 

@@ -47,6 +47,9 @@ class ConditionStopHost {
   virtual void ShowInstrument(const STKPTR& stock) = 0;
   // The real-time subscription is renewed.
   virtual void RenewSubscription() = 0;
+  // 确认 and 关闭 of the login-time review page.
+  virtual void ReviewConfirmed() = 0;
+  virtual void ReviewClosed() = 0;
 
  protected:
   ~ConditionStopHost() = default;
@@ -62,11 +65,12 @@ class ConditionStopPart : public ConditionOrderHost,
   ConditionStopPart(const ConditionStopPart&) = delete;
   ConditionStopPart& operator=(const ConditionStopPart&) = delete;
 
-  // The three pages, each filling its placeholder (children of it, owned by Qt).
+  // The places of the three pages. Each page fills its place (a child of it, owned by Qt) when
+  // first used: out of sight until a login, they are not made at start.
   void BuildPages(QWidget* conditionPlace, QWidget* logPlace, QWidget* reviewPlace);
-  TConditionPages* ConditionPages() const { return conditionPages_; }
-  TEventLogPage* EventLogPage() const { return eventLogPage_; }
-  TLoginReviewPage* ReviewPage() const { return reviewPage_; }
+  TConditionPages* ConditionPages();
+  TEventLogPage* EventLogPage();
+  TLoginReviewPage* ReviewPage();
 
   // The condition and preset orders of the account, after its contract list; the editor's
   // contract box and its first state follow.
@@ -128,6 +132,9 @@ class ConditionStopPart : public ConditionOrderHost,
  private:
   TradingTables& tables_;
   ConditionStopHost& host_;
+  QWidget* conditionPlace_ = nullptr;
+  QWidget* logPlace_ = nullptr;
+  QWidget* reviewPlace_ = nullptr;
   TConditionPages* conditionPages_ = nullptr;
   TEventLogPage* eventLogPage_ = nullptr;
   TLoginReviewPage* reviewPage_ = nullptr;

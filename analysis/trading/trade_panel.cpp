@@ -128,8 +128,7 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
   QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { host_.ReleaseTradeButton(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
-  OrderEntry();         // the order panels' controls
-  ListsPart().Views();  // the lists' controls, wired to the order panels
+  OrderEntry();         // the order panels' controls; the lists' are made before their pages first show
   w.XPButton48->OnClick = [this](TObject*) { ToggleOrderPanel(); };
   QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { Navigation().NodeChosen(row); });
   QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { Navigation().NodeChosen(tab); });

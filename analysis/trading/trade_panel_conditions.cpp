@@ -31,6 +31,8 @@ class TTradePanel::StopsGlue : public ConditionStopHost {
   void RenewSubscription() override {
     if (plat::HWND frame = p.host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
   }
+  void ReviewConfirmed() override { p.ConfirmLoginReview(); }
+  void ReviewClosed() override { p.OnTradeCloseClick(true); }
 
   TTradePanel& p;
   ConditionStopPart part;
@@ -44,9 +46,6 @@ ConditionStopPart& TTradePanel::Stops() const {
 void TTradePanel::BuildConditionPages() {
   TradePanelWidgets& w = *w_;
   Stops().BuildPages(w.XPTabControl4, w.XPTabControl5, w.Panel21);
-  TLoginReviewPage* review = Stops().ReviewPage();
-  review->XPButton50->OnClick = [this](TObject*) { ConfirmLoginReview(); };
-  review->XPButton52->OnClick = [this](TObject*) { OnTradeCloseClick(true); };
 }
 
 void TTradePanel::ConfirmLoginReview() {

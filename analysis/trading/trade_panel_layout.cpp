@@ -129,7 +129,12 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   place(w.XPTabControl1, l.tabs);
   place(login_->LoginWidget(), l.loginPage);
   place(login_->MessageWidget(), l.messagePage);
+  // Pages made on first use are made before they first show, so their controls show with them.
+  if (l.reviewPage.shown) Stops().ReviewPage();
   place(w.Panel21, l.reviewPage);
+  if (l.lists.shown || l.tradesPage.shown) ListsPart().Views();
+  if (l.conditions.shown) Stops().ConditionPages();
+  if (l.logs.shown) Stops().EventLogPage();
   place(w.Panel4, l.lists);
   // The lists area keeps its size across the trading pages but not its arrangement.
   if (l.lists.shown) ListsPart().Views().Area().LayOutLists();

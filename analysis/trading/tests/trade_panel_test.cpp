@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/column_width_dialog.h"
+#include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
@@ -1186,6 +1188,32 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   EXPECT_FALSE(states.count(kStateReview));
   EXPECT_TRUE(panel->Session().AutoOrders());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
+}
+
+// The lists, the condition page and the event log are made on first use, after the panel was
+// shown: each still shows its controls on the first visit of its tab.
+TEST_F(TradePanelTest, PagesMadeLateShowTheirControlsOnTheFirstVisitOfTheirTab) {
+  lib.loginFlags = "00";
+  panel->ShowPanel(true);
+  WalkToTrading();
+  ASSERT_EQ(panel->State(), kStateTrading);
+  struct Case {
+    int node;
+    const char* what;
+    std::function<QWidget*()> control;
+  };
+  const Case cases[] = {
+      {0, "positions on the first tab", [&]() -> QWidget* { return &panel->ListsPart().Views().XPListView3(); }},
+      {1, "orders", [&]() -> QWidget* { return &panel->ListsPart().Views().XPListView1(); }},
+      {2, "fills", [&]() -> QWidget* { return &panel->ListsPart().Views().XPListView2(); }},
+      {4, "condition orders", [&]() -> QWidget* { return panel->Stops().ConditionPages()->XPTabControl4; }},
+      {6, "event log", [&]() -> QWidget* { return panel->Stops().EventLogPage()->XPMemo2; }},
+  };
+  for (const Case& c : cases) {
+    panel->Navigation().NodeChosen(c.node);
+    Pump();
+    EXPECT_TRUE(c.control()->isVisible()) << c.what;
+  }
 }
 
 }  // namespace
