@@ -427,6 +427,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
   TCustomNewList* list = frame_.List(FrameList::Appointments);
+  listFocus_.Add(frame_.Model().bank.withdrawal.list, list);
   auto selected = [this, list] { frame_.Model().bank.withdrawal.list.Selected = list->SelectedIndexOrNone(); };
   Button(page, bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
   Button(page, bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {
@@ -544,6 +545,7 @@ void BankController::Sync() {
     }
   }
   if (QWidget* w = BoundWidget(frame_.Model().Focused); w && w->isVisible() && w->isEnabled()) w->setFocus();
+  listFocus_.Apply(frame_.Model().Focused);
 }
 
 CertificateRecheck BankController::RecheckCertificate() {

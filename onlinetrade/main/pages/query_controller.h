@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "onlinetrade/main/pages/focus_targets.h"
 #include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/main/query_pages.h"
 
@@ -105,6 +106,8 @@ class QueryController {
   // The order detail's labels below the order query list and the controls they show.
   std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   QWidget* orderDetail_ = nullptr;
+  // The history dates and the lists a request or an answer sends the focus to.
+  FocusTargets focus_;
   QTimer tmrRecvMessage;
   // The context of the pages' connections: gone before the members they use.
   QObject signals_;

@@ -1,0 +1,99 @@
+// Where the keyboard lands when a page's own step or the back end's answer asks for a field: the
+// query pages' history dates and lists, the statement dates, the stop-loss defaults editors and
+// the reservations list, each on the shown window over the simulated back end.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+#include "onlinetrade/main/tests/window_back_end.h"
+#include "platform/testing/msgbox_recorder.h"
+
+namespace deltrex {
+namespace {
+
+class AnswerFocusWindow : public ::testing::Test, public testing::WindowBackEnd {
+ protected:
+  template <class T = QWidget>
+  T* Named(const char* name) {
+    return window->findChild<T*>(name);
+  }
+  void Click(const char* button) {
+    auto* b = Named<QPushButton>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  void Type(const char* edit, const char* text) {
+    auto* e = Named<QLineEdit>(edit);
+    ASSERT_NE(e, nullptr) << edit;
+    e->setText(text);
+  }
+
+  testing::UnhurriedClock clock;   // no query is refused as too fast
+  plat::testing::MessageBoxRecorder boxes;
+};
+
+TEST_F(AnswerFocusWindow, TheFieldAStepOrAnAnswerAsksForTakesTheFocus) {
+  TfrmMain& w = OpenWithEveryPage();
+  struct Case {
+    FramePage page;
+    const char* step;
+    std::function<void()> act;
+    const char* focused;
+  } cases[] = {
+      {FramePage::OrderQuery, "查历史 on the orders", [&] { Named<QCheckBox>("chkboxEntrustHis")->click(); },
+       "DateTimeQueryEntrustStart"},
+      {FramePage::OrderQuery, "the orders' answer", [&] { Click("btnQueryEntrust"); }, "dxTreeListQueryEntrust"},
+      {FramePage::FillQuery, "查历史 on the fills", [&] { Named<QCheckBox>("chkboxRealHis")->click(); },
+       "DateTimeQueryBusinStart"},
+      {FramePage::FillQuery, "the fills' answer", [&] { Click("BtnQueryBusin"); }, "dxTreeListQueryBusin"},
+      {FramePage::CashFlow, "the journal's answer", [&] { Click("BtnQueryCurrent"); }, "dxTreeListQueryCurrent"},
+      {FramePage::Statement, "a refused day",
+       [&] {
+         Type("edtClientReportDate", "2026");
+         Click("btnQueryClientReport");
+       },
+       "edtClientReportDate"},
+      {FramePage::Statement, "a refused month",
+       [&] {
+         testing::BringToFront(Named("edtClientReportMomthDate"));   // the month sheet
+         Type("edtClientReportMomthDate", "202613");
+         Click("BitBtn2");
+       },
+       "edtClientReportMomthDate"},
+      {FramePage::StopSettings, "增加 of the defaults", [&] { Click("btnStopEntrustConfigAdd"); },
+       "EdtStopEntrustCodeConfig"},
+      {FramePage::StopSettings, "修改 of the defaults",
+       [&] {
+         Click("btnStopEntrustConfigModi");   // 取消 of the adding above
+         Click("btnStopEntrustConfigModi");
+       },
+       "CboStopEntrustDefaultConfig"},
+      {FramePage::Appointments, "the reservations' answer", [&] { Click("BtnQueryBaspeakFund"); },
+       "dxTreeListBaspeakFund"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testing::BringToFront(w.Page(c.page))) << c.step;
+    Pump();
+    if (QWidget* f = w.focusWidget()) f->clearFocus();
+    c.act();
+    Pump();
+    w.SyncFromModel();
+    QWidget* expected = Named(c.focused);
+    ASSERT_NE(expected, nullptr) << c.focused;
+    QWidget* f = w.focusWidget();
+    EXPECT_TRUE(f && (f == expected || expected->isAncestorOf(f)))
+        << c.step << ": " << (f ? f->objectName().toStdString() : "nothing");
+    // Done once: the user may go on elsewhere and the next refresh leaves him there.
+    if (QWidget* f = w.focusWidget()) f->clearFocus();
+    w.SyncFromModel();
+    EXPECT_FALSE(w.focusWidget() && (w.focusWidget() == expected || expected->isAncestorOf(w.focusWidget())))
+        << c.step;
+  }
+}
+
+}  // namespace
+}  // namespace deltrex
