@@ -49,16 +49,22 @@ class BatchPagesView : public QObject {
     column->insertWidget(0, box);
     return new QGridLayout(box);
   }
-  QWidget* Edit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col = 0) {
+  QLineEdit* Edit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col = 0) {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     Place(g, e, state, caption, row, col);
-    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, name, s = &state](const QString& text) {
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, s = &state](const QString& text) {
       s->Text = Gbk(text);
       frame_.InputFields().InputFieldChanged(key_, e);
-      if (std::string_view(name).find("Code") == std::string_view::npos) return;
+    });
+    return e;
+  }
+  // The ticket's code: an edit in which a quick-code digit expands.
+  QLineEdit* CodeEdit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row) {
+    QLineEdit* e = Edit(g, name, state, caption, row);
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, s = &state] {
       // The expanded code is the ticket's, or the next copy from the model would put the digit back.
-      host_.ExpandQuickCode(e, name);
+      host_.ExpandQuickCode(e, e);
       s->Text = Gbk(e->text());
     });
     return e;

@@ -302,7 +302,7 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   // redraws what the user typed.
   QObject::connect(EdtStopEntrustCodeConfig, &QLineEdit::textEdited, signals_.get(), [this, &m, &fields] {
     fields.InputFieldChanged("frmMainStopEntrust", EdtStopEntrustCodeConfig);
-    host_.ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
+    host_.ExpandQuickCode(EdtStopEntrustCodeConfig, EdtStopEntrustCodeConfig);
     m.dialogs.stopDefaultsCode.Text = G(EdtStopEntrustCodeConfig->text());
   });
   MoveFocusOnKeys(signals_.get(), {EdtStopEntrustCodeConfig});

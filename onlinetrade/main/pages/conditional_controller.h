@@ -40,7 +40,7 @@ class ConditionalHost {
   virtual QTabWidget* MainPages() = 0;
   virtual QTabWidget* ConfigPages() = 0;
   virtual bool PageShown(FramePage page) = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
 
  protected:
   ~ConditionalHost() = default;

@@ -224,7 +224,7 @@ void QueryController::CodeEdit(QWidget* parent, QHBoxLayout* bar, const char* na
   bar->addWidget(e);
   QObject::connect(e, &QLineEdit::textChanged, &signals_,
                    [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
-  QObject::connect(e, &QLineEdit::textEdited, &signals_, [this, e, name] { host_.ExpandQuickCode(e, name); });
+  QObject::connect(e, &QLineEdit::textEdited, &signals_, [this, e] { host_.ExpandQuickCode(e, e); });
   QObject::connect(e, &QLineEdit::returnPressed, &signals_, [this, orders] {
     pages_->CodeEditEnter(orders);
     f_.SyncFromModel();

@@ -45,7 +45,7 @@ class QueryHost {
   virtual QRadioButton* FundJournalButton() = 0;
   // A list made here joins the window's lists (layouts, rows from `state`).
   virtual void AddList(FrameList id, TCustomNewList* list, ListState* state) = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
   // "全部撤单" of the order list.
   virtual void WithdrawAllOrders() = 0;
 

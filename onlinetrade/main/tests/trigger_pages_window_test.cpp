@@ -100,6 +100,43 @@ TEST_F(TriggerPagesWindow, APriceTriggerTypedIntoTheDialogIsSent) {
   EXPECT_FALSE(w.Model().IsDialogOpen("frmPriceSpringEntrust"));
 }
 
+// A quick-code digit typed into a dialog expands in its code fields, and in no other edit.
+TEST_F(TriggerPagesWindow, AQuickCodeDigitExpandsInTheDialogsCodeFieldsOnly) {
+  TfrmMain& w = Open();
+  w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
+  struct Case {
+    FramePage page;
+    const char* add;
+    std::vector<std::pair<const char*, const char*>> typed;   // edit, its text after the digit
+  } cases[] = {
+      {FramePage::PriceTrigger, "btnPriceSpringEntrustAdd",
+       {{"EdtPriceSpringEntrustCode", "cu0509"}, {"EdtPriceSpringEntrustAmount", "1"}, {"EdtComparePrice", "1"}}},
+      {FramePage::FillTrigger, "btnBusinSpringEntrustAdd",
+       {{"EdtCode", "cu0509"}, {"EdtCode2", "cu0509"}, {"EdtAmount", "1"}, {"EdtPrice", "1"}}},
+      {FramePage::Arbitrage, "btnArbitrageEntrustAdd", {{"EdtCode", "cu0509"}, {"EdtCode2", "cu0509"}, {"EdtAmount2", "1"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts, expected;
+    plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+      for (auto [name, after] : c.typed) {
+        expected.push_back(std::string(name) + '=' + after);
+        auto* e = form.findChild<QLineEdit*>(name);
+        if (!e) {
+          texts.push_back(std::string(name) + " missing");
+          continue;
+        }
+        e->setText("1");
+        emit e->textEdited("1");
+        texts.push_back(std::string(name) + '=' + e->text().toStdString());
+      }
+      return plat::mrCancel;
+    });
+    w.Page(c.page)->findChild<QPushButton*>(c.add)->click();
+    plat::SetModalFormResponder(previous);
+    EXPECT_EQ(texts, expected) << c.add;
+  }
+}
+
 TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   TfrmMain& w = Open();
   std::vector<std::string> shown;
