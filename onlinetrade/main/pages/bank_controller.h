@@ -109,8 +109,8 @@ class BankController {
   std::map<std::string, QWidget*, std::less<>> bankWidgets_;
   // Each widget of the pages with the field it shows.
   std::vector<std::pair<QWidget*, const ControlState*>> bankBindings_;
-  QWidget* BoundWidget(ModelField field) const;
-  FocusTargets listFocus_;   // the reservations list an answer sends the focus to
+  // The bound widgets and the reservations list, for the focus requests.
+  FocusTargets focus_;
   // The context of the pages' connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;
 };

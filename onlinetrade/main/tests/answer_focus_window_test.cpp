@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -93,6 +95,29 @@ TEST_F(AnswerFocusWindow, TheFieldAStepOrAnAnswerAsksForTakesTheFocus) {
     EXPECT_FALSE(w.focusWidget() && (w.focusWidget() == expected || expected->isAncestorOf(w.focusWidget())))
         << c.step;
   }
+}
+
+// The transfer page carries a request out once too: the user who goes on to another field is not
+// pulled back to the requested one by the next refresh.
+TEST_F(AnswerFocusWindow, TheTransferPageLetsTheUserLeaveTheRequestedField) {
+  TfrmMain& w = OpenWithEveryPage();
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::BankTransfer)));
+  Pump();
+  auto* direction = Named<QComboBox>("ComboBoxBusinFlag");
+  ASSERT_NE(direction, nullptr);
+  direction->setCurrentIndex(1);   // 02 期转银: the fund password is asked
+  Q_EMIT direction->activated(1);
+  Pump();
+  w.SyncFromModel();
+  auto* fund = Named<QLineEdit>("EdtClientMovePass");
+  ASSERT_TRUE(fund && fund->isVisible());
+  QTest::keyClick(fund, Qt::Key_Up);   // up to the direction
+  w.SyncFromModel();
+  ASSERT_EQ(w.focusWidget(), direction);
+  QWidget* amount = Named("EdtZzBalance");
+  amount->setFocus();
+  w.SyncFromModel();
+  EXPECT_EQ(w.focusWidget(), amount);
 }
 
 }  // namespace
