@@ -21,6 +21,7 @@
 
 #include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/main/pages/batch_controller.h"
+#include "onlinetrade/main/pages/focus_targets.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/input_fields.h"
@@ -168,10 +169,7 @@ class BatchPagesView : public QObject {
       frame_.InputFields().InputFieldChanged(key_, f);
       it = m_.ChangedMarks.erase(it);
     }
-    if (QWidget* f = WidgetOf(m_.Focused); f && m_.Focused != lastFocus_ && f->isEnabled()) {
-      lastFocus_ = m_.Focused;
-      f->setFocus();
-    }
+    focus_.Apply(m_.Focused);
     syncing_ = false;
   }
   // The input bound to a control of the model; null for another's.
@@ -186,6 +184,7 @@ class BatchPagesView : public QObject {
     g->addWidget(new QLabel(QString::fromUtf8(caption)), row, col);
     g->addWidget(w, row, col + 1);
     bound_.emplace_back(&state, w);
+    focus_.Add(state, w);
   }
 
   PageFrame& frame_;
@@ -193,7 +192,7 @@ class BatchPagesView : public QObject {
   SessionModel& m_;
   std::string key_;
   bool syncing_ = false;
-  ModelField lastFocus_;
+  FocusTargets focus_;
   std::vector<std::pair<const ControlState*, QWidget*>> bound_;
   std::vector<std::pair<const ControlState*, QLabel*>> labels_;
   std::vector<std::pair<const ControlState*, QPushButton*>> buttons_;

@@ -120,5 +120,23 @@ TEST_F(AnswerFocusWindow, TheTransferPageLetsTheUserLeaveTheRequestedField) {
   EXPECT_EQ(w.focusWidget(), amount);
 }
 
+// A second request for the field the user has left brings him back to it.
+TEST_F(AnswerFocusWindow, TheBatchTicketTakesARepeatedRequestAgain) {
+  TfrmMain& w = OpenWithEveryPage();
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::BatchOrders)));
+  Pump();
+  QWidget* code = Named("EdtBatchEntrustCode");
+  QWidget* amount = Named("EdtBatchEntrustAmount");
+  ASSERT_TRUE(code && amount);
+  for (int round = 0; round < 2; ++round) {
+    w.Model().FocusIfEnabled(w.Model().ticket.batch.code);
+    w.SyncFromModel();
+    EXPECT_EQ(w.focusWidget(), code) << round;
+    amount->setFocus();
+    w.SyncFromModel();
+    EXPECT_EQ(w.focusWidget(), amount) << round;
+  }
+}
+
 }  // namespace
 }  // namespace deltrex
