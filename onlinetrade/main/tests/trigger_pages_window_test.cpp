@@ -137,6 +137,30 @@ TEST_F(TriggerPagesWindow, AQuickCodeDigitExpandsInTheDialogsCodeFieldsOnly) {
   }
 }
 
+// A dialog takes a second request for the field the user has left, as it took the first.
+TEST_F(TriggerPagesWindow, ADialogTakesARepeatedFocusRequestAgain) {
+  TfrmMain& w = Open();
+  std::vector<std::string> focused;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* amount = form.findChild<QLineEdit*>("EdtPriceSpringEntrustAmount");
+    auto* code = form.findChild<QLineEdit*>("EdtPriceSpringEntrustCode");
+    if (!amount || !code) return ADD_FAILURE(), plat::mrCancel;
+    for (int round = 0; round < 2; ++round) {
+      w.Model().FocusIfEnabled(w.Model().dialogs.priceTrigger.amount);
+      w.SyncFromModel();
+      focused.push_back(form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "");
+      code->setFocus();
+      w.SyncFromModel();
+      focused.push_back(form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "");
+    }
+    return plat::mrCancel;
+  });
+  w.Page(FramePage::PriceTrigger)->findChild<QPushButton*>("btnPriceSpringEntrustAdd")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(focused, (std::vector<std::string>{"EdtPriceSpringEntrustAmount", "EdtPriceSpringEntrustCode",
+                                               "EdtPriceSpringEntrustAmount", "EdtPriceSpringEntrustCode"}));
+}
+
 TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   TfrmMain& w = Open();
   std::vector<std::string> shown;
