@@ -10,7 +10,7 @@ class TfrmMain::Families::BatchLinks : public BatchHost {
   explicit BatchLinks(TfrmMain& w) : w_(w) {}
   AnswerReception& Reception() override { return w_.Reception(); }
   AgentTicket& AgentTicketPage() override { return w_.Agents().AgentTicketPage(); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QWidget* changed, QLineEdit* code) override { w_.SettingsPages().ExpandQuickCode(changed, code); }
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* EntrustPages() override { return w_.PageControlEntrust; }
 

@@ -12,7 +12,7 @@ class TfrmMain::Families::ConditionalLinks : public ConditionalHost {
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   bool PageShown(FramePage page) override { return w_.PageShown(page); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QWidget* changed, QLineEdit* code) override { w_.SettingsPages().ExpandQuickCode(changed, code); }
 
  private:
   TfrmMain& w_;

@@ -87,11 +87,12 @@ void DialogModelSync::Refresh() {
     if (QWidget* w = Find(it->second)) registry_.InputFieldChanged(key_, w);
     it = m_.ChangedMarks.erase(it);
   }
-  if (m_.Focused && m_.Focused != lastFocus_)
-    if (QWidget* w = Find(m_.Focused); w && w->isEnabled()) {
-      lastFocus_ = m_.Focused;
-      w->setFocus();
-    }
+  // A request is carried out once; after that the focus is the user's, and a new request for the
+  // same field moves it again.
+  if (QWidget* w = m_.Focused ? Find(m_.Focused) : nullptr; w && w->isEnabled()) {
+    w->setFocus();
+    m_.Focused = {};
+  }
   refreshing_ = false;
 }
 

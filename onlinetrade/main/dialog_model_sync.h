@@ -55,7 +55,6 @@ class DialogModelSync {
   std::vector<Bound<QWidget>> widgets_;
   std::vector<Bound<QLabel>> labels_;
   bool refreshing_ = false;
-  ModelField lastFocus_;
 };
 
 }  // namespace deltrex

@@ -16,7 +16,7 @@ class TfrmMain::Families::QueryLinks : public QueryHost {
     w_.lists_[id] = list;
     w_.BindListState(list, state);
   }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QWidget* changed, QLineEdit* code) override { w_.SettingsPages().ExpandQuickCode(changed, code); }
   void WithdrawAllOrders() override { w_.OrderLists().OrderListOfTicket().List.btnWidthdrwAllClick(); }
 
  private:

@@ -15,7 +15,7 @@ class TfrmMain::Families::TicketLinks : public TicketHost {
   QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption) override {
     return w_.AddPage(control, page, caption);
   }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QWidget* changed, QLineEdit* code) override { w_.SettingsPages().ExpandQuickCode(changed, code); }
   void QueryHoldings() override { w_.Queries().Pages().QueryHold(); }
   void QueryTodayEntrust() override { w_.hosts_->QueryTodayEntrust(); }
   void ArrangeTicketPanels() override {

@@ -14,7 +14,7 @@ class TfrmMain::Families::TriggerLinks : public TriggerHost {
   QWidget* HoldingsPanel() override { return w_.pnlHold; }
   bool PageShown(FramePage page) override { return w_.PageShown(page); }
   void QueryHold() override { w_.hosts_->QueryHold(); }
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name) override { w_.SettingsPages().ExpandQuickCode(edit, name); }
+  void ExpandQuickCode(QWidget* changed, QLineEdit* code) override { w_.SettingsPages().ExpandQuickCode(changed, code); }
 
  private:
   TfrmMain& w_;

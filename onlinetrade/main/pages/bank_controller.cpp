@@ -139,7 +139,10 @@ void BankController::Build() {
 QWidget* BankController::Reg(QWidget* w, const char* name, const ControlState* state) {
   w->setObjectName(name);
   bankWidgets_[name] = w;
-  if (state) bankBindings_.emplace_back(w, state);
+  if (state) {
+    bankBindings_.emplace_back(w, state);
+    focus_.Add(*state, w);
+  }
   return w;
 }
 
@@ -164,12 +167,6 @@ std::pair<QDateEdit*, QDateEdit*> BankController::DateRange(QWidget* page, DateF
     pickers[i++] = picker;
   }
   return {pickers[0], pickers[1]};
-}
-
-QWidget* BankController::BoundWidget(ModelField field) const {
-  for (const auto& [w, state] : bankBindings_)
-    if (field == ModelField(*state)) return w;
-  return nullptr;
 }
 
 QWidget* BankController::BankWidget(std::string_view name) const {
@@ -427,6 +424,7 @@ void BankController::BuildReservationList(QWidget* page, QVBoxLayout* v, QLabel*
   bar->addWidget(new QLabel(Q("终止日"), page));
   bar->addWidget(end);
   TCustomNewList* list = frame_.List(FrameList::Appointments);
+  focus_.Add(frame_.Model().bank.withdrawal.list, list);
   auto selected = [this, list] { frame_.Model().bank.withdrawal.list.Selected = list->SelectedIndexOrNone(); };
   Button(page, bar, "BtnQueryBaspeakFund", nullptr, "查询", [this] { withdrawal_->BtnQueryBaspeakFundClick(); });
   Button(page, bar, "BtnBaspeakFund", nullptr, "预约取款", [this, selected] {
@@ -543,7 +541,7 @@ void BankController::Sync() {
       label->setToolTip(FromGbk(c.Hint));
     }
   }
-  if (QWidget* w = BoundWidget(frame_.Model().Focused); w && w->isVisible() && w->isEnabled()) w->setFocus();
+  focus_.Apply(frame_.Model().Focused);
 }
 
 CertificateRecheck BankController::RecheckCertificate() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "onlinetrade/main/bank_transfer.h"
+#include "onlinetrade/main/pages/focus_targets.h"
 #include "onlinetrade/main/password_pages.h"
 #include "onlinetrade/main/withdrawal.h"
 #include "onlinetrade/protocol/session_model.h"
@@ -108,7 +109,8 @@ class BankController {
   std::map<std::string, QWidget*, std::less<>> bankWidgets_;
   // Each widget of the pages with the field it shows.
   std::vector<std::pair<QWidget*, const ControlState*>> bankBindings_;
-  QWidget* BoundWidget(ModelField field) const;
+  // The bound widgets and the reservations list, for the focus requests.
+  FocusTargets focus_;
   // The context of the pages' connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;
 };

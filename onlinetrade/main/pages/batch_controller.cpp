@@ -143,7 +143,7 @@ void BatchController::BuildBatchTicket() {
   // fits the upright style's fixed page height.
   g->setContentsMargins(2, 2, 2, 2);
   g->setVerticalSpacing(2);
-  QWidget* code = v.Edit(g, "EdtBatchEntrustCode", m.batch.code, "合约代码", 0);
+  QWidget* code = v.CodeEdit(g, "EdtBatchEntrustCode", m.batch.code, "合约代码", 0);
   v.Combo(g, "ComboBoxBatchEntrustBs", m.batch.side, "买卖方向", 1);
   v.Combo(g, "ComboBoxBatchEntrustHd", m.batch.openClose, "开 平 仓", 2);
   QWidget* price = v.Edit(g, "EdtBatchEntrustPrice", m.batch.price, "委托价格", 3);

@@ -32,7 +32,7 @@ class BatchHost {
   virtual AnswerReception& Reception() = 0;
   // The batch detail is asked as the agent ticket asks its own.
   virtual AgentTicket& AgentTicketPage() = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
   // The main pages and the order pages, whose change a running batch may refuse.
   virtual QTabWidget* MainPages() = 0;
   virtual QTabWidget* EntrustPages() = 0;

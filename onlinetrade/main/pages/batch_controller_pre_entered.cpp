@@ -61,7 +61,7 @@ void BatchController::BuildPreEnteredPage() {
   PreEnteredOrders& p = *preEntered_;
   TicketModel& m = frame_.Model().ticket;
   QGridLayout* g = v.Grid(page);
-  QWidget* code = v.Edit(g, "EdtPreEntrustCode", m.pre.code, "合约", 0);
+  QWidget* code = v.CodeEdit(g, "EdtPreEntrustCode", m.pre.code, "合约", 0);
   // A code typed anew owns none of the last contract's figures: its price is judged by the
   // limits its own check brings, never by the last contract's.
   QObject::connect(qobject_cast<QLineEdit*>(code), &QLineEdit::textEdited, signals_.get(), [this] {

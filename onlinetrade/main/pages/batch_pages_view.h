@@ -21,6 +21,7 @@
 
 #include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/main/pages/batch_controller.h"
+#include "onlinetrade/main/pages/focus_targets.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/input_fields.h"
@@ -49,16 +50,22 @@ class BatchPagesView : public QObject {
     column->insertWidget(0, box);
     return new QGridLayout(box);
   }
-  QWidget* Edit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col = 0) {
+  QLineEdit* Edit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row, int col = 0) {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     Place(g, e, state, caption, row, col);
-    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, name, s = &state](const QString& text) {
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, s = &state](const QString& text) {
       s->Text = Gbk(text);
       frame_.InputFields().InputFieldChanged(key_, e);
-      if (std::string_view(name).find("Code") == std::string_view::npos) return;
+    });
+    return e;
+  }
+  // The ticket's code: an edit in which a quick-code digit expands.
+  QLineEdit* CodeEdit(QGridLayout* g, const char* name, ControlState& state, const char* caption, int row) {
+    QLineEdit* e = Edit(g, name, state, caption, row);
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e, s = &state] {
       // The expanded code is the ticket's, or the next copy from the model would put the digit back.
-      host_.ExpandQuickCode(e, name);
+      host_.ExpandQuickCode(e, e);
       s->Text = Gbk(e->text());
     });
     return e;
@@ -162,10 +169,7 @@ class BatchPagesView : public QObject {
       frame_.InputFields().InputFieldChanged(key_, f);
       it = m_.ChangedMarks.erase(it);
     }
-    if (QWidget* f = WidgetOf(m_.Focused); f && m_.Focused != lastFocus_ && f->isEnabled()) {
-      lastFocus_ = m_.Focused;
-      f->setFocus();
-    }
+    focus_.Apply(m_.Focused);
     syncing_ = false;
   }
   // The input bound to a control of the model; null for another's.
@@ -180,6 +184,7 @@ class BatchPagesView : public QObject {
     g->addWidget(new QLabel(QString::fromUtf8(caption)), row, col);
     g->addWidget(w, row, col + 1);
     bound_.emplace_back(&state, w);
+    focus_.Add(state, w);
   }
 
   PageFrame& frame_;
@@ -187,7 +192,7 @@ class BatchPagesView : public QObject {
   SessionModel& m_;
   std::string key_;
   bool syncing_ = false;
-  ModelField lastFocus_;
+  FocusTargets focus_;
   std::vector<std::pair<const ControlState*, QWidget*>> bound_;
   std::vector<std::pair<const ControlState*, QLabel*>> labels_;
   std::vector<std::pair<const ControlState*, QPushButton*>> buttons_;

@@ -245,6 +245,8 @@ QWidget* ConditionalController::BuildStopDefaultsEditors(QWidget* page) {
   CboStopEntrustDefaultConfig = new QComboBox(panel);
   CboStopEntrustDefaultConfig->setObjectName("CboStopEntrustDefaultConfig");
   for (const QString& item : {T("1 启用"), T("2 不启用")}) CboStopEntrustDefaultConfig->addItem(item);
+  stopDefaultsFocus_.Add(frame_.Model().dialogs.stopDefaultsCode, EdtStopEntrustCodeConfig);
+  stopDefaultsFocus_.Add(frame_.Model().stopDefaults.codes, CboStopEntrustDefaultConfig);
   auto spin = [&](const char* name, int most) {
     auto* s = new QSpinBox(panel);
     s->setObjectName(name);
@@ -300,7 +302,7 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   // redraws what the user typed.
   QObject::connect(EdtStopEntrustCodeConfig, &QLineEdit::textEdited, signals_.get(), [this, &m, &fields] {
     fields.InputFieldChanged("frmMainStopEntrust", EdtStopEntrustCodeConfig);
-    host_.ExpandQuickCode(EdtStopEntrustCodeConfig, "EdtStopEntrustCodeConfig");
+    host_.ExpandQuickCode(EdtStopEntrustCodeConfig, EdtStopEntrustCodeConfig);
     m.dialogs.stopDefaultsCode.Text = G(EdtStopEntrustCodeConfig->text());
   });
   MoveFocusOnKeys(signals_.get(), {EdtStopEntrustCodeConfig});
@@ -341,7 +343,10 @@ void ConditionalController::Sync() {
   for (ConditionalKind kind : kKinds) rows(ConditionalOrdersList(kind), lists_->Rows(kind));
   rows(FrameList::StopCodes, stopDefaults_->List());
   for (auto& [label, field] : stopParameters_) label->setText(Q(field->Text));
-  if (EdtStopEntrustCodeConfig) SyncStopDefaultsEditors();
+  if (EdtStopEntrustCodeConfig) {
+    SyncStopDefaultsEditors();
+    stopDefaultsFocus_.Apply(frame_.Model().Focused);
+  }
   if (stopDialogRefresh_) stopDialogRefresh_();
   syncing_ = false;
 }

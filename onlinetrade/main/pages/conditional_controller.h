@@ -12,6 +12,7 @@
 
 #include "onlinetrade/entrust/stop_defaults.h"
 #include "onlinetrade/entrust/stop_orders.h"
+#include "onlinetrade/main/pages/focus_targets.h"
 
 class QComboBox;
 class QLabel;
@@ -39,7 +40,7 @@ class ConditionalHost {
   virtual QTabWidget* MainPages() = 0;
   virtual QTabWidget* ConfigPages() = 0;
   virtual bool PageShown(FramePage page) = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
 
  protected:
   ~ConditionalHost() = default;
@@ -88,6 +89,7 @@ class ConditionalController {
   std::vector<std::pair<QLabel*, const ControlState*>> stopParameters_;
   QLineEdit* EdtStopEntrustCodeConfig = nullptr;
   QComboBox* CboStopEntrustDefaultConfig = nullptr;
+  FocusTargets stopDefaultsFocus_;   // the code and the "启用默认" list of the editors
   QSpinBox *SpinEdtStopEntrustAmountConfig = nullptr, *SpinEdtStopLossCountConfig = nullptr,
            *SpinEdtStopProfitCountConfig = nullptr;
   QPushButton *btnStopEntrustConfigAdd = nullptr, *btnStopEntrustConfigModi = nullptr;

@@ -259,7 +259,7 @@ bool ConditionalController::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   for (auto& [field, label] : w.labels) sync.AddLabel(controls.*field, label);
   RegisterChecks(w, dialog, sync, registry, key);
   QObject::connect(w.code, &QLineEdit::textEdited, &w.form,
-                   [this, code = w.code] { host_.ExpandQuickCode(code, "EdtStopEntrustCode"); });
+                   [this, code = w.code] { host_.ExpandQuickCode(code, code); });
   ConnectClicks(w, dialog, sync, registry, key);
 
   sync.Refresh();

@@ -122,6 +122,7 @@ void QueryController::ConnectListEvents() {
   for (auto [id, member] : kQueryLists) {
     TCustomNewList* list = f_.List(id);
     if (!list) continue;
+    focus_.Add(f_.Model().bank.query.*member, list);
     // The list's own handlers (sideways scrolling, row tint) run first.
     auto keys = list->onKeyDown;
     list->onKeyDown = [this, list, keys, member = member](int vk, bool shift, bool ctrl, bool alt) {
@@ -173,6 +174,7 @@ QueryController::Bar QueryController::BarredPage(FramePage page, FrameList listI
 QDateEdit* QueryController::DateEdit(QWidget* parent, const char* name, int* value) {
   auto* e = plat::NewDatePicker(ToDate(*value), parent);
   e->setObjectName(name);
+  focus_.Add(*value, e);
   QObject::connect(e, &QDateEdit::dateChanged, &signals_, [value](const QDate& d) { *value = FromDate(d); });
   return e;
 }
@@ -222,7 +224,7 @@ void QueryController::CodeEdit(QWidget* parent, QHBoxLayout* bar, const char* na
   bar->addWidget(e);
   QObject::connect(e, &QLineEdit::textChanged, &signals_,
                    [code](const QString& t) { *code = plat::Utf8ToGbk(t.toStdString()); });
-  QObject::connect(e, &QLineEdit::textEdited, &signals_, [this, e, name] { host_.ExpandQuickCode(e, name); });
+  QObject::connect(e, &QLineEdit::textEdited, &signals_, [this, e] { host_.ExpandQuickCode(e, e); });
   QObject::connect(e, &QLineEdit::returnPressed, &signals_, [this, orders] {
     pages_->CodeEditEnter(orders);
     f_.SyncFromModel();
@@ -424,6 +426,7 @@ void QueryController::Sync() {
                            std::pair{FrameList::OrderQuery, &m.bank.query.orders}})
     if (TCustomNewList* list = f_.List(id)) list->setEnabled(state->Enabled);
   SyncOrderDetail();
+  focus_.Apply(m.Focused);
 }
 
 void QueryController::tmrRecvMessageTimer() {

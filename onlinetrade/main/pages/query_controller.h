@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "onlinetrade/main/pages/focus_targets.h"
 #include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/main/query_pages.h"
 
@@ -44,7 +45,7 @@ class QueryHost {
   virtual QRadioButton* FundJournalButton() = 0;
   // A list made here joins the window's lists (layouts, rows from `state`).
   virtual void AddList(FrameList id, TCustomNewList* list, ListState* state) = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
   // "全部撤单" of the order list.
   virtual void WithdrawAllOrders() = 0;
 
@@ -105,6 +106,8 @@ class QueryController {
   // The order detail's labels below the order query list and the controls they show.
   std::vector<std::pair<QLabel*, const ControlState*>> orderDetailLabels_;
   QWidget* orderDetail_ = nullptr;
+  // The history dates and the lists a request or an answer sends the focus to.
+  FocusTargets focus_;
   QTimer tmrRecvMessage;
   // The context of the pages' connections: gone before the members they use.
   QObject signals_;

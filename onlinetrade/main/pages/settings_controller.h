@@ -105,7 +105,7 @@ class SettingsController {
   void SetSoundDevice(SoundDevice& device);          // tests record what plays
   void PlaySoundEvent(int event);
   // Quick codes.
-  void ExpandQuickCode(QLineEdit* edit, std::string_view name);
+  void ExpandQuickCode(QWidget* changed, QLineEdit* code);
   void RefreshQuickCodeHints();
   QLineEdit* QuickCodeEdit(bool products, int digit) const;
   void btnQucikCodeSaveClick(bool products);

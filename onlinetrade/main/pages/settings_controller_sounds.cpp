@@ -256,16 +256,17 @@ void SettingsController::RefreshQuickCodeHints() {
   box.Hint = plat::Utf8ToGbk(quickHints_.Hint);
 }
 
-void SettingsController::ExpandQuickCode(QLineEdit* edit, std::string_view name) {
-  if (!edit || edit->objectName().toStdString() != name) return;
+// `changed` is the control whose text changed, `code` the code edit its caller means.
+void SettingsController::ExpandQuickCode(QWidget* changed, QLineEdit* code) {
+  if (!code || changed != code) return;
   QuickCodeExpansion e =
-      deltrex::ExpandQuickCode(S(edit->text()), quickChoice_, TextsOf(edtQuickCode), TextsOf(edtQuickCodeType));
+      deltrex::ExpandQuickCode(S(code->text()), quickChoice_, TextsOf(edtQuickCode), TextsOf(edtQuickCodeType));
   if (!e.Expanded) return;
-  edit->setText(U(e.Text));
+  code->setText(U(e.Text));
   if (e.SelectAll)
-    edit->selectAll();
+    code->selectAll();
   else
-    edit->setCursorPosition(edit->text().size());
+    code->setCursorPosition(code->text().size());
 }
 
 }  // namespace deltrex

@@ -163,6 +163,7 @@ void StatementController::BuildStatementSheet(QTabWidget* tabs, bool month, Shee
   memo->setReadOnly(true);
   v->addWidget(memo, 1);
   widgets = {clientLabel, clients, date, query, print, save, memo};
+  focus_.Add(month ? frame_.Model().system.statementMonth : frame_.Model().system.statementDay, date);
   QObject::connect(query, &QPushButton::clicked, context, [this, date, month] {
     if (!host_.QueryThrottle()) return;
     const std::string text = date->text().trimmed().toStdString();
@@ -269,7 +270,10 @@ void StatementController::BuildUpgradeProgress(QWidget* page, QVBoxLayout* colum
 }
 
 void StatementController::Sync() {
-  if (statementPages_) SyncStatementWidgets();
+  if (statementPages_) {
+    SyncStatementWidgets();
+    focus_.Apply(frame_.Model().Focused);
+  }
   if (upgradePage_) SyncUpgradeWidgets();
 }
 

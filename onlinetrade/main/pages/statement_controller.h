@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "onlinetrade/main/pages/focus_targets.h"
 #include "onlinetrade/main/statement_pages.h"
 #include "onlinetrade/main/upgrade_page.h"
 
@@ -95,6 +96,7 @@ class StatementController {
   QWidget* billWindow_ = nullptr;
   QTimer batchConfirmTimer_;
   Sheet day_, month_;
+  FocusTargets focus_;   // the two dates a refused query sends the focus to
   QPushButton *confirm_ = nullptr, *batchConfirm_ = nullptr;
   UpgradeWidgets upgrade_;
   // The context of the pages' connections: gone before the members they use.

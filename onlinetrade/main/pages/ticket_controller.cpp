@@ -108,7 +108,7 @@ TicketController::TicketController(PageFrame& frame, TicketHost& host)
   // A quick-code digit typed into the code box expands to its contract or product.
   if (QLineEdit* code = ticketView_->ComboBoxNormalEntrustCode->lineEdit())
     QObject::connect(code, &QLineEdit::textEdited, signals_.get(),
-                     [this, code] { host_.ExpandQuickCode(code, code->objectName().toStdString()); });
+                     [this, code] { host_.ExpandQuickCode(code, code); });
 
   normalTicketQuotes_ = std::make_unique<NormalQuoteTicket>(*this);
   RefreshNormalTicket();

@@ -35,7 +35,7 @@ class TicketHost {
   virtual QTabWidget* TicketPages() = 0;
   // A tab added to `control`, found by its name as the window's own pages are.
   virtual QWidget* AddPage(QTabWidget* control, FramePage page, const char* caption) = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
   virtual void QueryHoldings() = 0;
   virtual void QueryTodayEntrust() = 0;
   // Lays the fields out again; nothing before the navigation is built.

@@ -36,7 +36,7 @@ class TriggerHost {
   virtual QWidget* HoldingsPanel() = 0;
   virtual bool PageShown(FramePage page) = 0;
   virtual void QueryHold() = 0;
-  virtual void ExpandQuickCode(QLineEdit* edit, std::string_view name) = 0;
+  virtual void ExpandQuickCode(QWidget* changed, QLineEdit* code) = 0;
 
  protected:
   ~TriggerHost() = default;

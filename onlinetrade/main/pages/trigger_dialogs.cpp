@@ -27,7 +27,8 @@ namespace {
 
 QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
-enum class Kind { Edit, Combo, Spin, Date, Label };
+// A code edit is an edit in which a quick-code digit expands.
+enum class Kind { Edit, CodeEdit, Combo, Spin, Date, Label };
 
 }  // namespace
 
@@ -99,12 +100,13 @@ void TriggerController::TriggerDialog::Work(const std::function<void()>& step) {
 QWidget* TriggerController::TriggerDialog::MakeWidget(const TriggerField& f) {
   switch (f.kind) {
     case Kind::Label: return new QLabel(&form_);
-    case Kind::Edit: {
+    case Kind::Edit:
+    case Kind::CodeEdit: {
       auto* e = new QLineEdit(&form_);
       if (f.high > 0) e->setMaxLength(f.high);
-      QObject::connect(e, &QLineEdit::textEdited, &form_, [this, e, field = std::string(f.control.name)] {
+      QObject::connect(e, &QLineEdit::textEdited, &form_, [this, e, code = f.kind == Kind::CodeEdit] {
         registry_.InputFieldChanged(key_, e);
-        if (field.find("Code") != std::string::npos) c_.host_.ExpandQuickCode(e, field);
+        if (code) c_.host_.ExpandQuickCode(e, e);
       });
       return e;
     }
@@ -213,7 +215,7 @@ bool TriggerController::ShowPriceSpringDialog(PriceSpringEntrustDialog& d) {
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
   auto at = [&d](D::Field f, const char* name) { return TriggerField::Control{name, &d.Ctl(f)}; };
   const std::vector<TriggerField> fields = {
-      {at(p::Code, "EdtPriceSpringEntrustCode"), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
+      {at(p::Code, "EdtPriceSpringEntrustCode"), Kind::CodeEdit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
       {at(p::PriceType, "CboPriceSpringType"), Kind::Combo, "触 发 价", 1, 0},
       {at(p::Compare, "CboCompare"), Kind::Combo, "", 1, 1},
       {at(p::ComparePrice, "EdtComparePrice"), Kind::Edit, "", 1, 2, 0, 6, check(&D::CheckTriggerPrice)},
@@ -238,12 +240,12 @@ bool TriggerController::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
   auto at = [&d](D::Field f, const char* name) { return TriggerField::Control{name, &d.Ctl(f)}; };
   const std::vector<TriggerField> fields = {
-      {at(b::Code, "EdtCode"), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
+      {at(b::Code, "EdtCode"), Kind::CodeEdit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
       {at(b::Side, "CBoBs"), Kind::Combo, "买卖方向", 1, 0},
       {at(b::OpenClose, "CBoHd"), Kind::Combo, "开 平 仓", 2, 0},
       {at(b::Amount, "EdtAmount"), Kind::Edit, "委托手数", 3, 0, 0, 4, check(&D::CheckAmount)},
       {at(b::Price, "EdtPrice"), Kind::Edit, "委托价格", 4, 0, 0, 6, check(&D::CheckPrice)},
-      {at(b::Code2, "EdtCode2"), Kind::Edit, "合约代码", 0, 2, 0, 6, check(&D::CheckCode2)},
+      {at(b::Code2, "EdtCode2"), Kind::CodeEdit, "合约代码", 0, 2, 0, 6, check(&D::CheckCode2)},
       {at(b::Side2, "CBoBs2"), Kind::Combo, "买卖方向", 1, 2},
       {at(b::OpenClose2, "CBoHd2"), Kind::Combo, "开 平 仓", 2, 2},
       {at(b::Amount2, "EdtAmount2"), Kind::Edit, "委托手数", 3, 2, 0, 4, check(&D::CheckAmount2)},
@@ -278,12 +280,12 @@ bool TriggerController::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
       {at(a::Spread, "SpinEdtProfitPriceDiff"), Kind::Spin, "", 2, 1, 0, 90000},
       {at(a::Distance, "SpinEdtUpdownPriceDiff"), Kind::Spin, "偏离板价", 3, 0, 0, 10000},
       {at(a::ValidDate, "DateTimePickerValid"), Kind::Date, "有效期至", 4, 0, 0, 0, check(&D::CheckValidDate)},
-      {at(a::Code, "EdtCode"), Kind::Edit, "合约代码1", 5, 0, 0, 6, check(&D::CheckCode)},
+      {at(a::Code, "EdtCode"), Kind::CodeEdit, "合约代码1", 5, 0, 0, 6, check(&D::CheckCode)},
       {at(a::Side, "CBoBs"), Kind::Combo, "买卖方向", 6, 0, 0, 0, check(&D::CheckSide)},
       {at(a::Amount, "EdtAmount"), Kind::Edit, "委托手数", 7, 0, 0, 4, check(&D::CheckAmount)},
       {at(a::PriceKind, "CboSpringPriceType"), Kind::Combo, "价格类别", 8, 0},
       {at(a::PriceDiff, "SpinEdtPriceDiff"), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
-      {at(a::Code2, "EdtCode2"), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
+      {at(a::Code2, "EdtCode2"), Kind::CodeEdit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
       {at(a::Side2, "CBoBs2"), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
       {at(a::Amount2, "EdtAmount2"), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
       {at(a::PriceKind2, "CboSpringPriceType2"), Kind::Combo, "价格类别", 8, 2},

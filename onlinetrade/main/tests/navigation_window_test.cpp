@@ -349,20 +349,19 @@ TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {
   auto w = Open();
   w->SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
   w->SettingsPages().QuickCodeEdit(true, 3)->setText("ru");
-  QLineEdit code;
-  code.setObjectName("edtCode");
+  QLineEdit code, other;
   code.setText("1");
-  w->SettingsPages().ExpandQuickCode(&code, "edtCode");
+  w->SettingsPages().ExpandQuickCode(&code, &code);
   EXPECT_EQ(code.text().toStdString(), "cu0509");
   EXPECT_EQ(code.selectedText().toStdString(), "cu0509");
   code.setText("1");
-  w->SettingsPages().ExpandQuickCode(&code, "edtOther");   // another edit's change handler
+  w->SettingsPages().ExpandQuickCode(&code, &other);   // another edit's change handler
   EXPECT_EQ(code.text().toStdString(), "1");
 
   w->NavigationPages().NavAction("mnuQuickCodeType")->trigger();
   EXPECT_FALSE(w->NavigationPages().NavAction("mnuQuickCode")->isChecked());
   code.setText("3");
-  w->SettingsPages().ExpandQuickCode(&code, "edtCode");
+  w->SettingsPages().ExpandQuickCode(&code, &code);
   EXPECT_EQ(code.text().toStdString(), "ru");
   EXPECT_EQ(code.cursorPosition(), 2);
   EXPECT_FALSE(code.hasSelectedText());

@@ -100,6 +100,67 @@ TEST_F(TriggerPagesWindow, APriceTriggerTypedIntoTheDialogIsSent) {
   EXPECT_FALSE(w.Model().IsDialogOpen("frmPriceSpringEntrust"));
 }
 
+// A quick-code digit typed into a dialog expands in its code fields, and in no other edit.
+TEST_F(TriggerPagesWindow, AQuickCodeDigitExpandsInTheDialogsCodeFieldsOnly) {
+  TfrmMain& w = Open();
+  w.SettingsPages().QuickCodeEdit(false, 1)->setText("cu0509");
+  struct Case {
+    FramePage page;
+    const char* add;
+    std::vector<std::pair<const char*, const char*>> typed;   // edit, its text after the digit
+  } cases[] = {
+      {FramePage::PriceTrigger, "btnPriceSpringEntrustAdd",
+       {{"EdtPriceSpringEntrustCode", "cu0509"}, {"EdtPriceSpringEntrustAmount", "1"}, {"EdtComparePrice", "1"}}},
+      {FramePage::FillTrigger, "btnBusinSpringEntrustAdd",
+       {{"EdtCode", "cu0509"}, {"EdtCode2", "cu0509"}, {"EdtAmount", "1"}, {"EdtPrice", "1"}}},
+      {FramePage::Arbitrage, "btnArbitrageEntrustAdd", {{"EdtCode", "cu0509"}, {"EdtCode2", "cu0509"}, {"EdtAmount2", "1"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts, expected;
+    plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+      for (auto [name, after] : c.typed) {
+        expected.push_back(std::string(name) + '=' + after);
+        auto* e = form.findChild<QLineEdit*>(name);
+        if (!e) {
+          texts.push_back(std::string(name) + " missing");
+          continue;
+        }
+        e->setText("1");
+        emit e->textEdited("1");
+        texts.push_back(std::string(name) + '=' + e->text().toStdString());
+      }
+      return plat::mrCancel;
+    });
+    w.Page(c.page)->findChild<QPushButton*>(c.add)->click();
+    plat::SetModalFormResponder(previous);
+    EXPECT_EQ(texts, expected) << c.add;
+  }
+}
+
+// A dialog takes a second request for the field the user has left, as it took the first.
+TEST_F(TriggerPagesWindow, ADialogTakesARepeatedFocusRequestAgain) {
+  TfrmMain& w = Open();
+  std::vector<std::string> focused;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* amount = form.findChild<QLineEdit*>("EdtPriceSpringEntrustAmount");
+    auto* code = form.findChild<QLineEdit*>("EdtPriceSpringEntrustCode");
+    if (!amount || !code) return ADD_FAILURE(), plat::mrCancel;
+    for (int round = 0; round < 2; ++round) {
+      w.Model().FocusIfEnabled(w.Model().dialogs.priceTrigger.amount);
+      w.SyncFromModel();
+      focused.push_back(form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "");
+      code->setFocus();
+      w.SyncFromModel();
+      focused.push_back(form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "");
+    }
+    return plat::mrCancel;
+  });
+  w.Page(FramePage::PriceTrigger)->findChild<QPushButton*>("btnPriceSpringEntrustAdd")->click();
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(focused, (std::vector<std::string>{"EdtPriceSpringEntrustAmount", "EdtPriceSpringEntrustCode",
+                                               "EdtPriceSpringEntrustAmount", "EdtPriceSpringEntrustCode"}));
+}
+
 TEST_F(TriggerPagesWindow, TheDialogsOpenFromTheirPagesAndTheHoldingsPage) {
   TfrmMain& w = Open();
   std::vector<std::string> shown;
