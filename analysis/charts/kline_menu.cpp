@@ -56,7 +56,7 @@ KLineMenuOps::Overlay TTechForm::OverlayState() const {
 bool TTechForm::AxisReversed() const { return state_.reversalOn; }
 bool TTechForm::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
 
-void TTechForm::R1Click(int tag) {
+void TTechForm::SetOverlayAxis(int tag) {
   if (!data_.overlays || SpreadOn()) return;
   const std::uint8_t wanted = tag == 0 ? 1 : 0;   // 相对坐标: each overlay on its own scale
   if (data_.overlays->Mode == wanted) return;
@@ -65,26 +65,26 @@ void TTechForm::R1Click(int tag) {
   Repaint();
 }
 
-void TTechForm::V1Click(int tag) {
+void TTechForm::SetMainScale(int tag) {
   state_.scaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
   static constexpr const char* kFrameItems[] = {"V1", "P1", "L2"};
   if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[state_.scaleKind]);
   Repaint();
 }
 
-void TTechForm::N37Click() {
+void TTechForm::ReverseAxis() {
   state_.reversalOn = !state_.reversalOn;
   Repaint();
 }
 
-void TTechForm::N39Click() {
+void TTechForm::ReverseSubCharts() {
   ChartSettings& cs = KLineChartSettings();
   cs.ReverseSub = !cs.ReverseSub;
   plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
   if (!state_.reversalOn && cs.ReverseSub) {
     if (plat::MessageBox(Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",
                          plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) == plat::IDYES)
-      N37Click();
+      ReverseAxis();
   } else if (state_.reversalOn) {
     Repaint();
   }
@@ -105,7 +105,7 @@ CZkIndex* TTechForm::CommandTarget() const {
   return nullptr;
 }
 
-void TTechForm::F1Click() {
+void TTechForm::EditFormula() {
   CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected && SpreadOn()) {
     Info(Handle(), "套利分析的公式不可修改。  ");
@@ -127,7 +127,7 @@ void TTechForm::F1Click() {
   (void)frame->ModifyIndexFormula(Handle(), plat::FieldToString(target->Name, sizeof target->Name));
 }
 
-void TTechForm::N3Click() {
+void TTechForm::EditIndexParams() {
   CZkIndex* main = panes_.primary[0].get();
   if (main && main->Selected && SpreadOn()) {
     Info(Handle(), "套利分析无需设置参数。  ");
@@ -169,7 +169,7 @@ void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string
                       allPeriods ? 0 : Cycle());
 }
 
-void TTechForm::R3Click() {
+void TTechForm::EditReferenceLines() {
   CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   {
@@ -181,7 +181,7 @@ void TTechForm::R3Click() {
   lineFiles_->SaveRefLines();
 }
 
-void TTechForm::N29Click() {
+void TTechForm::OverlayInstrument() {
   if (pickerOpen) return;
   InstrumentPicker* picker = ActivePicker();
   if (!picker) {
@@ -201,7 +201,7 @@ void TTechForm::N29Click() {
   if (stock) AddOverlay(*stock, options.relative, true);
 }
 
-void TTechForm::N20Click() {
+void TTechForm::AnalyseSpread() {
   if (pickerOpen) return;
   InstrumentPicker* picker = ActivePicker();
   if (!picker) {
@@ -224,37 +224,37 @@ void TTechForm::PanelToggled() {
   if (Handle()) FormResize();
 }
 
-void TTechForm::NLineClick() {
+void TTechForm::ToggleLineTools() {
   if (PageFrame* frame = GetPageFrame()) frame->ToggleDrawingPalette();
 }
 
-void TTechForm::N30Click() {
+void TTechForm::ManageIndicators() {
   if (PageFrame* frame = GetPageFrame()) frame->RunIndexManager();
 }
 
 void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
   using C = KLineMenuCommand;
   switch (command) {
-    case C::kOverlay: N29Click(); break;
-    case C::kOverlayAxis: R1Click(arg); break;
-    case C::kSpread: N20Click(); break;
-    case C::kLineTools: NLineClick(); break;
-    case C::kExRights: N25Click(static_cast<ExRightsItem>(arg)); break;
-    case C::kMainScale: V1Click(arg); break;
-    case C::kReversal: N37Click(); break;
-    case C::kReverseSub: N39Click(); break;
-    case C::kEraseIndex: EraseIdxClick(); break;
-    case C::kIndexParams: N3Click(); break;
-    case C::kReferenceLines: R3Click(); break;
-    case C::kIndexManager: N30Click(); break;
+    case C::kOverlay: OverlayInstrument(); break;
+    case C::kOverlayAxis: SetOverlayAxis(arg); break;
+    case C::kSpread: AnalyseSpread(); break;
+    case C::kLineTools: ToggleLineTools(); break;
+    case C::kExRights: ChooseExRights(static_cast<ExRightsItem>(arg)); break;
+    case C::kMainScale: SetMainScale(arg); break;
+    case C::kReversal: ReverseAxis(); break;
+    case C::kReverseSub: ReverseSubCharts(); break;
+    case C::kEraseIndex: EraseIndex(); break;
+    case C::kIndexParams: EditIndexParams(); break;
+    case C::kReferenceLines: EditReferenceLines(); break;
+    case C::kIndexManager: ManageIndicators(); break;
     case C::kPeriod: SetCycle(arg); break;
-    case C::kPaneCount: N7Click(arg); break;
-    case C::kProperties: NPropertyClick(); break;
-    case C::kDeleteLine: DelLineClick(); break;
-    case C::kDeleteAllLines: A1Click(); break;
-    case C::kLineProperties: N35Click(); break;
+    case C::kPaneCount: SetPaneCount(arg); break;
+    case C::kProperties: EditProperties(); break;
+    case C::kDeleteLine: DeleteMenuLine(); break;
+    case C::kDeleteAllLines: ConfirmDeleteAllLines(); break;
+    case C::kLineProperties: EditLineProperties(); break;
     case C::kDeleteIndex: DeleteSelected(); break;
-    case C::kEditFormula: F1Click(); break;
+    case C::kEditFormula: EditFormula(); break;
   }
 }
 
@@ -302,12 +302,12 @@ void TTechForm::PopupContextMenu(int x, int y) {
   TechFormBase::PopupContextMenu(x, y);
 }
 
-void TTechForm::EraseIdxClick() {
+void TTechForm::EraseIndex() {
   plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_DELETE, 0);
   plat::PostMessage(Handle(), plat::WM_KEYUP, plat::VK_DELETE, 0);
 }
 
-void TTechForm::N7Click(int count) {
+void TTechForm::SetPaneCount(int count) {
   const bool fewer = count < PaneCount();
   ChangeKLinePaneCount(*this, count, kDefaultPaneIndexes);
   if (fewer) lineFiles_->Save();

@@ -64,15 +64,15 @@ void TTechForm::UpdateHotkeyCaptions() {
 
 bool TTechForm::ExRightsChecked(ExRightsItem item) const {
   switch (item) {
-    case ExRightsItem::N27: return state_.exRights == ExRightsState::kForward;
-    case ExRightsItem::N28: return state_.exRights == ExRightsState::kBackward;
+    case ExRightsItem::kForward: return state_.exRights == ExRightsState::kForward;
+    case ExRightsItem::kBackward: return state_.exRights == ExRightsState::kBackward;
     default: return state_.exRights == ExRightsState::kNone;
   }
 }
 
-void TTechForm::N25Click(ExRightsItem item) {
-  const ExRightsState state = item == ExRightsItem::N27   ? ExRightsState::kForward
-                              : item == ExRightsItem::N28 ? ExRightsState::kBackward
+void TTechForm::ChooseExRights(ExRightsItem item) {
+  const ExRightsState state = item == ExRightsItem::kForward   ? ExRightsState::kForward
+                              : item == ExRightsItem::kBackward ? ExRightsState::kBackward
                                                           : ExRightsState::kNone;
   if (state == state_.exRights) return;
   state_.exRights = state;

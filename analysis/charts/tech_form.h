@@ -153,12 +153,12 @@ class TTechForm : public TechFormBase,
 
   // ---- Menu commands the frame reaches (TechViewOps)
   bool ExRightsChecked(ExRightsItem item) const override;
-  void N25Click(ExRightsItem item) override;
-  void N29Click() override;
-  void N20Click() override;
-  void NLineClick() override;
-  void N30Click() override;
-  void N37Click() override;
+  void ChooseExRights(ExRightsItem item) override;
+  void OverlayInstrument() override;
+  void AnalyseSpread() override;
+  void ToggleLineTools() override;
+  void ManageIndicators() override;
+  void ReverseAxis() override;
   void SelectIndex(std::string_view name) override;                 // painting files
   void SelectIndex(const char* gbkName, bool recalculate);          // painting files
 
@@ -166,24 +166,24 @@ class TTechForm : public TechFormBase,
   Overlay OverlayState() const override;
   bool AxisReversed() const override;
   bool SubChartsReversed() const override;
-  void R1Click(int tag) override;
-  void V1Click(int tag) override;
-  void N39Click() override;
-  void N3Click() override;
-  void R3Click() override;
+  void SetOverlayAxis(int tag) override;
+  void SetMainScale(int tag) override;
+  void ReverseSubCharts() override;
+  void EditIndexParams() override;
+  void EditReferenceLines() override;
   // The indicator the parameter command works on, or null.
   CZkIndex* CommandTarget() const;
   // 修改公式(&F): the selected indicator's formula edited in the library.
-  void F1Click();
+  void EditFormula();
   // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
   void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
   // 属性(&O): the property dialog of this pane (kline_props.cpp).
-  void NPropertyClick();
+  void EditProperties();
   // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
   void PanelToggled() override;
-  void N7Click(int count);   // 视图组合: the pane count
-  void EraseIdxClick();      // the Delete key's work
+  void SetPaneCount(int count);   // 视图组合: the pane count
+  void EraseIndex();              // the Delete key's work
   // The chart's own menu items (kline_menu_items.cpp).
   const KLineChartMenus& Menus() const { return menus_; }
 
@@ -220,9 +220,9 @@ class TTechForm : public TechFormBase,
   // or a selected sub pane (asked first).
   void DeleteSelected();
   // The line menu: 删除画线 (the pointer's menu line), 全部删除.
-  void DelLineClick();
-  void A1Click();
-  void N35Click();   // 画线属性
+  void DeleteMenuLine();
+  void ConfirmDeleteAllLines();
+  void EditLineProperties();   // 画线属性
   void CrossHairOff();
   void Repaint();
   // The palette the frame holds, or the one given for the view.
