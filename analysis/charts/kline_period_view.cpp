@@ -1,4 +1,4 @@
-// The K-line view's period switching, its ex-rights choice and the hot-key captions of its menu.
+// The K-line view's period switching and the hot-key captions of its menu.
 #include "analysis/charts/tech_form.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/user_settings.h"
@@ -60,27 +60,6 @@ void TTechForm::UpdateHotkeyCaptions() {
   for (const KLineHotkeyCaption& c : KLineHotkeyCaptions())
     menus_.SetCaption(c.item, FormatKLineCaption(c.format, HotkeyCaptionOf(c.command)));
   TechFormBase::UpdateHotkeyCaptions();
-}
-
-bool TTechForm::ExRightsChecked(ExRightsItem item) const {
-  switch (item) {
-    case ExRightsItem::kForward: return state_.exRights == ExRightsState::kForward;
-    case ExRightsItem::kBackward: return state_.exRights == ExRightsState::kBackward;
-    default: return state_.exRights == ExRightsState::kNone;
-  }
-}
-
-void TTechForm::ChooseExRights(ExRightsItem item) {
-  const ExRightsState state = item == ExRightsItem::kForward   ? ExRightsState::kForward
-                              : item == ExRightsItem::kBackward ? ExRightsState::kBackward
-                                                          : ExRightsState::kNone;
-  if (state == state_.exRights) return;
-  state_.exRights = state;
-  LoadBars(false, false, 2);
-  RecalcIndexes(nullptr, false);
-  PaintChart();
-  PresentChart(true);
-  UpdateValuePanel();
 }
 
 }  // namespace zenterm

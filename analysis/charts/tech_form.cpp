@@ -212,9 +212,48 @@ class TTechForm::LineFilesLink final : public KLineLineFilesHost {
   TTechForm& view_;
 };
 
+// The view as its menu commands' host.
+class TTechForm::CommandsLink final : public KLineCommandsHost {
+ public:
+  explicit CommandsLink(TTechForm& view) : view_(view) {}
+  QWidget* Window() override { return &view_; }
+  plat::HWND Handle() const override { return view_.Handle(); }
+  std::uint8_t Market() const override { return view_.attributes.stock.market; }
+  std::uint8_t Cycle() const override { return view_.Cycle(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  InstrumentPicker* Picker() const override { return view_.ActivePicker(); }
+  const CZkIndexManager* Library() const override { return view_.Library(); }
+  void Repaint() override { view_.Repaint(); }
+  void ReloadBars(bool recalculate) override {
+    view_.LoadBars(false, false, 2);
+    if (recalculate) view_.RecalcIndexes(nullptr, false);
+  }
+  void Redraw() override {
+    view_.PaintChart();
+    view_.PresentChart(true);
+    view_.UpdateValuePanel();
+  }
+  void RemoveOverlays() override { view_.RemoveOverlays(); }
+  void AddOverlay(const STKPTR& stock, bool relative) override { view_.AddOverlay(stock, relative, true); }
+  void StartSpread(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode) override {
+    view_.StartArbitrage(partner, priceField, mode, true);
+  }
+  void CalcIndex(CZkIndex& index) override { CalcOwnIndex(view_, index, false, false); }
+  void CalcOverlayIndex(COverlappedStock& node) override { zenterm::CalcOverlayIndex(view_, node, false); }
+  void SaveRefLines() override { view_.lineFiles_->SaveRefLines(); }
+  void SetCycle(int code) override { view_.SetCycle(code); }
+  void CheckCycleMenus() override { view_.CheckCycleMenus(); }
+  void SelectIndex(std::string_view name) override { view_.SelectIndex(name); }
+
+ private:
+  TTechForm& view_;
+};
+
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), indexes_{library}, menus_(*this, library),
+    : TechFormBase(page, attr, data, history, node), indexes_{library},
+      commandsLink_(std::make_unique<CommandsLink>(*this)),
+      commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_)), menus_(*this, library),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
@@ -296,6 +335,8 @@ TTechForm::~TTechForm() {
   FreeSeries(*this);
   backBuffer_.Release();
 }
+
+TechViewOps& TTechForm::TechOps() { return *commands_; }
 
 void TTechForm::FormCreate() {
   PaintAttached = ResizeAttached = state_.inputAttached = false;

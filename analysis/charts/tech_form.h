@@ -5,9 +5,9 @@
 //
 // The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
 // the pointer state) and wires the parts that paint and react: the chart painter and the marks
-// (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
-// (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry), the keys
-// (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
+// (kline_painter, kline_marks), the menus (kline_menu_items) and their commands (kline_commands),
+// the bar-info window (kline_bar_info), the geometry the keys and the mouse test against
+// (kline_geometry), the keys (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
 // the kline_*_view.cpp, kline_keys and kline_menu files. GUI thread only.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include "analysis/charts/kline_bar_data.h"
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_commands.h"
 #include "analysis/charts/kline_geometry.h"
 #include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_key_input.h"
@@ -66,9 +67,8 @@ using TechFormBase = TDrawView;
 constexpr int kMaxKLinePanes = 6;
 
 class TTechForm : public TechFormBase,
-                  public TechViewOps,
+                  public TechViewOwner,
                   public KLineStateOps,
-                  public KLineMenuOps,
                   public ChartKeyOps,
                   private KLineMenuHost {
  public:
@@ -112,8 +112,10 @@ class TTechForm : public TechFormBase,
   int PaneCount() const { return static_cast<int>(attributes.indicatorCount); }
 
   // ---- Periods (kline_period*.cpp)
-  void SetCycle(int code) override;
-  void CheckCycleMenus() override;
+  // Period code 0-14; 3 and 12 ask the number of minutes or days first.
+  void SetCycle(int code);
+  // The main window's period item and button follow the active chart's period.
+  void CheckCycleMenus();
   std::uint8_t Cycle() const { return attributes.cycle; }
   // Minutes of 任意分 or days of 任意天.
   std::uint32_t CycleCount() const;
@@ -151,32 +153,12 @@ class TTechForm : public TechFormBase,
   void AttachSeries(int mode, bool withOverlays);
   void RecalcIndicators();
 
-  // ---- Menu commands the frame reaches (TechViewOps)
-  bool ExRightsChecked(ExRightsItem item) const override;
-  void ChooseExRights(ExRightsItem item) override;
-  void OverlayInstrument() override;
-  void AnalyseSpread() override;
-  void ToggleLineTools() override;
-  void ManageIndicators() override;
-  void ReverseAxis() override;
-  void SelectIndex(std::string_view name) override;                 // painting files
+  // ---- Menu commands (kline_commands.cpp): what the frame's menus and commands ask of the chart
+  TechViewOps& TechOps() override;
+  KLineCommands& Commands() { return *commands_; }
+  // Puts the indicator (UTF-8 name) into the chart by its placement kind.
+  void SelectIndex(std::string_view name);                          // painting files
   void SelectIndex(const char* gbkName, bool recalculate);          // painting files
-
-  // ---- The analysis menu's axis, reversal, parameter and reference-line items (kline_menu.cpp)
-  Overlay OverlayState() const override;
-  bool AxisReversed() const override;
-  bool SubChartsReversed() const override;
-  void SetOverlayAxis(int tag) override;
-  void SetMainScale(int tag) override;
-  void ReverseSubCharts() override;
-  void EditIndexParams() override;
-  void EditReferenceLines() override;
-  // The indicator the parameter command works on, or null.
-  CZkIndex* CommandTarget() const;
-  // 修改公式(&F): the selected indicator's formula edited in the library.
-  void EditFormula();
-  // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
-  void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
   // 属性(&O): the property dialog of this pane (kline_props.cpp).
   void EditProperties();
@@ -272,6 +254,9 @@ class TTechForm : public TechFormBase,
   KLinePanes panes_;
   KLineLines lines_;
   KLinePointer pointer_;
+  class CommandsLink;
+  std::unique_ptr<CommandsLink> commandsLink_;
+  std::unique_ptr<KLineCommands> commands_;
   KLineChartMenus menus_;
   KLineBarInfo barInfo_{this};
   class KeyLink;

@@ -22,7 +22,8 @@ ExRightsItem ExRightsOf(const TMenuItem& item) {
 
 template <typename Ops>
 Ops* KLineOps(TMultiViewChild* pane) {
-  return pane ? dynamic_cast<Ops*>(pane) : nullptr;
+  TechViewOps* ops = TechOpsOf(pane);
+  return ops ? dynamic_cast<Ops*>(ops) : nullptr;
 }
 
 }  // namespace

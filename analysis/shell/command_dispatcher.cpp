@@ -62,7 +62,7 @@ Ops* ViewOps(TMultiViewChild* pane) {
 template <typename Fn>
 void OnKLine(TMultiViewChild* active, Fn fn) {
   if (!IsKind(active, kViewKLine)) return;
-  if (auto* kline = ViewOps<TechViewOps>(active)) fn(*kline);
+  if (auto* kline = TechOpsOf(active)) fn(*kline);
 }
 
 }  // namespace
@@ -295,7 +295,7 @@ bool FrameCommand(TMFrame& frame, std::int8_t command) {
     case 81: if (commands) commands->AlarmSettings(); return true;
     case 72:
       // A K-line pane opens the manager itself; without one the frame does.
-      if (TechViewOps* kline = page && IsKind(page->activePane, kViewKLine) ? ViewOps<TechViewOps>(page->activePane)
+      if (TechViewOps* kline = page && IsKind(page->activePane, kViewKLine) ? TechOpsOf(page->activePane)
                                                                              : nullptr) {
         kline->ManageIndicators();
       } else {

@@ -55,6 +55,20 @@ class TechViewOps {
   virtual void SelectIndex(std::string_view name) = 0;
 };
 
+// A K-line view answers the commands through its commands part.
+class TechViewOwner {
+ public:
+  virtual ~TechViewOwner() = default;
+  virtual TechViewOps& TechOps() = 0;
+};
+
+// The K-line commands of a pane, or null when the pane is none or not a K-line view.
+template <typename Pane>
+TechViewOps* TechOpsOf(Pane* pane) {
+  auto* owner = dynamic_cast<TechViewOwner*>(pane);
+  return owner ? &owner->TechOps() : nullptr;
+}
+
 // The quote list (TReport).
 class ReportViewOps {
  public:

@@ -431,7 +431,7 @@ TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
               afterMainMenu = MarkedPeriods(menus);
               menus.Item("P1")->Click();
               scaleAfterMainMenu = chart.State().scaleKind;
-              chart.SetMainScale(2);   // the chart's own 对数坐标
+              chart.Commands().SetMainScale(2);   // the chart's own 对数坐标
               for (const char* name : {"V1", "P1", "L2"}) axis.push_back(menus.Item(name)->Checked);
               return true;
             }),
@@ -500,8 +500,8 @@ TEST_F(EndToEndKLine, ThePickersOpenOnTheChartsMarket) {
                 if (auto* dialog = dynamic_cast<TSelStockDlg*>(&form)) shown.push_back(dialog->Picked().market);
                 return plat::mrCancel;
               });
-              chart.OverlayInstrument();
-              chart.AnalyseSpread();
+              chart.Commands().OverlayInstrument();
+              chart.Commands().AnalyseSpread();
               return true;
             }),
             "");
@@ -576,7 +576,7 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
               const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();
-              chart.ChooseExRights(ExRightsItem::kBackward);       // 后复权
+              chart.Commands().ChooseExRights(ExRightsItem::kBackward);       // 后复权
               after = close();
               chart.UpdateValuePanel();
               refreshed = close();

@@ -68,6 +68,7 @@ class CommandView : public FakeView,
                     public RowListOps,
                     public DrawViewOps,
                     public TechViewOps,
+                    public TechViewOwner,
                     public ReportViewOps,
                     public RankingViewOps,
                     public NewsViewOps {
@@ -136,6 +137,7 @@ class CommandView : public FakeView,
   void ManageIndicators() override { Log("indicator manager"); }
   void ReverseAxis() override { Log("axis reversal"); }
   void SelectIndex(std::string_view name) override { Log("index " + std::string(name)); }
+  TechViewOps& TechOps() override { return *this; }
   // Quote list.
   int RowCount() const override { return static_cast<int>(rows.size()); }
   STKPTR RowStock(int row) const override { return rows[static_cast<std::size_t>(row)]; }
