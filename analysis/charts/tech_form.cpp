@@ -429,7 +429,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       if (state_.inputAttached) mouse_->Move(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       break;
     case plat::WM_MOUSEHOVER:
-      OnMouseHover(wParam, lParam);
+      OnKLineHover(*this, lParam);
       return 0;
     case plat::WM_MOUSELEAVE:
       mouse_->Leave();

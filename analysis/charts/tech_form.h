@@ -192,7 +192,6 @@ class TTechForm : public TechFormBase,
   void SetLoadProgress(int percent);
   // For the start's timing log: the chart went to the screen with its bars.
   void NoteStartPaintWithBars() const;
-  void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
   void DeleteAllLines();
 
   // ---- Keyboard (kline_keys.cpp)
