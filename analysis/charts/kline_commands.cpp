@@ -4,9 +4,11 @@
 
 #include "analysis/charts/kline_bar_data.h"
 #include "analysis/charts/kline_overlay.h"
+#include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_settings.h"
 #include "analysis/charts/kline_view_state.h"
+#include "analysis/controls/xp_edits.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/formula/dialogs/index_manager_dialog.h"
@@ -16,6 +18,7 @@
 #include "analysis/formula/user_params.h"
 #include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
@@ -59,8 +62,46 @@ bool KLineCommands::Run(KLineMenuCommand command, int arg) {
     case C::kReferenceLines: EditReferenceLines(); return true;
     case C::kIndexManager: ManageIndicators(); return true;
     case C::kEditFormula: EditFormula(); return true;
+    case C::kPeriod: SetCycle(arg); return true;
     default: return false;
   }
+}
+
+void KLineCommands::SetCycle(int code) {
+  const bool minutes = code == kCycleAnyMin;
+  const char* key = minutes ? "LastAnyMin" : "LastAnyDay";
+  const std::string ini = UserFile("SETTING.INI");
+  const CycleChoice choice = ChooseCycle(host_.Cycle(), code, [&]() -> std::optional<std::string> {
+    TInputTextDlg prompt(host_.Window());
+    prompt.Prepare(minutes ? "任意分钟技术分析" : "任意天技术分析", minutes ? "请输入分钟数:" : "请输入天数:", std::nullopt,
+                   0, 10);
+    prompt.Edit->SetText(plat::IniGetString(ini, "PARAMETER", key, "1"));
+    const std::uint8_t lock = ModalInputActive;
+    ModalInputActive = 1;
+    const int result = plat::ShowModalForm(prompt);
+    ModalInputActive = lock;
+    if (result != plat::mrOk) return std::nullopt;
+    return prompt.Text();
+  });
+  if (choice.kind == CycleChoice::kKeep) return;
+  if (choice.kind == CycleChoice::kRestore) {
+    CheckCycleMenus();
+    return;
+  }
+  if (code == kCycleAnyMin || code == kCycleAnyDay)
+    plat::IniWriteString(ini, "PARAMETER", key, std::to_string(choice.count));
+  host_.ApplyCycle(code, choice.count);
+  CheckCycleMenus();
+  host_.Repaint();
+}
+
+void KLineCommands::CheckCycleMenus() {
+  // The chart's own items are checked from the period when its menu opens; the main window's
+  // period item and button show the active pane's.
+  const CycleControls* controls = FindCycleControls(host_.Cycle());
+  if (!controls) return;
+  if (PageFrame* frame = GetPageFrame(); frame && host_.IsActive())
+    frame->MarkChartPeriod(controls->frameItem, controls->frameButton);
 }
 
 bool KLineCommands::ExRightsChecked(ExRightsItem item) const {

@@ -1,4 +1,4 @@
-// The K-line view's menu commands: ex-rights, overlays and the spread through the instrument
+// The K-line view's menu commands: the period, ex-rights, overlays and the spread through the instrument
 // picker, the drawing palette and the indicator manager, the overlay and main axes, axis and
 // sub-chart reversal, and the selected indicator's parameters, formula and reference lines.
 // What the frame's menus and numbered commands ask of the chart (TechViewOps, KLineMenuOps) is
@@ -51,9 +51,12 @@ class KLineCommandsHost {
   virtual void CalcIndex(CZkIndex& index) = 0;
   virtual void CalcOverlayIndex(COverlappedStock& node) = 0;
   virtual void SaveRefLines() = 0;
+  // Whether the view is its page's active pane.
+  virtual bool IsActive() const = 0;
+  // The view switched to the period (count: the minutes or days of 任意分 and 任意天): the
+  // indicators' parameters of the period, the series and bars loaded anew, recomputed.
+  virtual void ApplyCycle(int code, int count) = 0;
   // What the frame asks of the view itself.
-  virtual void SetCycle(int code) = 0;
-  virtual void CheckCycleMenus() = 0;
   virtual void SelectIndex(std::string_view name) = 0;
 };
 
@@ -66,8 +69,8 @@ class KLineCommands final : public TechViewOps, public KLineMenuOps {
   bool Run(KLineMenuCommand command, int arg);
 
   // ---- TechViewOps
-  void SetCycle(int code) override { host_.SetCycle(code); }
-  void CheckCycleMenus() override { host_.CheckCycleMenus(); }
+  void SetCycle(int code) override;
+  void CheckCycleMenus() override;
   bool ExRightsChecked(ExRightsItem item) const override;
   void ChooseExRights(ExRightsItem item) override;
   void OverlayInstrument() override;

@@ -1,5 +1,5 @@
 // The K-line view's right-click menus: which menu opens where, the checks of the chart's items,
-// and the commands the view keeps (periods, pane count, properties, lines, deletion); the rest
+// and the commands the view keeps (pane count, properties, lines, deletion); the rest
 // run in its commands part.
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
@@ -25,7 +25,6 @@ void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
   using C = KLineMenuCommand;
   switch (command) {
     case C::kEraseIndex: EraseIndex(); break;
-    case C::kPeriod: SetCycle(arg); break;
     case C::kPaneCount: SetPaneCount(arg); break;
     case C::kProperties: EditProperties(); break;
     case C::kDeleteLine: DeleteMenuLine(); break;

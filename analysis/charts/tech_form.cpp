@@ -241,8 +241,18 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   void CalcIndex(CZkIndex& index) override { CalcOwnIndex(view_, index, false, false); }
   void CalcOverlayIndex(COverlappedStock& node) override { zenterm::CalcOverlayIndex(view_, node, false); }
   void SaveRefLines() override { view_.lineFiles_->SaveRefLines(); }
-  void SetCycle(int code) override { view_.SetCycle(code); }
-  void CheckCycleMenus() override { view_.CheckCycleMenus(); }
+  bool IsActive() const override { return view_.active; }
+  void ApplyCycle(int code, int count) override {
+    if (code == kCycleAnyMin || code == kCycleAnyDay) view_.attributes.topRow = count;
+    view_.attributes.cycle = static_cast<std::uint8_t>(code);
+    const std::uint8_t cycle = view_.Cycle();
+    for (int p = 0; p < view_.PaneCount(); ++p) view_.indexes_.LoadUserParamsChain(view_.panes_.primary[p].get(), cycle);
+    for (COverlappedStock* n = view_.data_.overlays.get(); n; n = n->Next.get())
+      if (n->Index) view_.indexes_.LoadUserParams(*n->Index, cycle);
+    view_.AttachSeries(0, true);
+    view_.LoadBars(true, true, 0);
+    view_.RecalcIndicators();
+  }
   void SelectIndex(std::string_view name) override { view_.SelectIndex(name); }
 
  private:

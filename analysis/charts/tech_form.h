@@ -111,11 +111,7 @@ class TTechForm : public TechFormBase,
   const KLinePanes& Panes() const { return panes_; }
   int PaneCount() const { return static_cast<int>(attributes.indicatorCount); }
 
-  // ---- Periods (kline_period*.cpp)
-  // Period code 0-14; 3 and 12 ask the number of minutes or days first.
-  void SetCycle(int code);
-  // The main window's period item and button follow the active chart's period.
-  void CheckCycleMenus();
+  // ---- Periods (kline_period*.cpp); switching them is a command (kline_commands.cpp)
   std::uint8_t Cycle() const { return attributes.cycle; }
   // Minutes of 任意分 or days of 任意天.
   std::uint32_t CycleCount() const;

@@ -300,7 +300,7 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
     PackedTime own = 0, other = 0;
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
                 if (step == 0) {
-                  chart.SetCycle(kCycle30Min);
+                  chart.Commands().SetCycle(kCycle30Min);
                   STKPTR partner = chart.attributes.stock.Get();
                   partner.index = static_cast<std::uint16_t>(partner.index + 1);
                   if (spread) {
@@ -423,9 +423,9 @@ TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
               activeCycle = chart.Cycle();
               onActivation = MarkedPeriods(menus);
               ownCode = chart.Cycle() == kCycle30Min ? kCycle60Min : kCycle30Min;
-              chart.SetCycle(ownCode);
+              chart.Commands().SetCycle(ownCode);
               afterOwnMenu = MarkedPeriods(menus);
-              chart.SetCycle(kCycleAnyMin);   // the count prompt is cancelled
+              chart.Commands().SetCycle(kCycleAnyMin);   // the count prompt is cancelled
               afterCancel = MarkedPeriods(menus);
               menus.Item("MenuItem119")->Click();   // 日线
               afterMainMenu = MarkedPeriods(menus);
@@ -568,7 +568,7 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 if (stock.IsEmpty()) return true;
                 chart.Activate();
                 chart.ViewCommand(1, stock, 0, 0);
-                chart.SetCycle(kCycleDay);
+                chart.Commands().SetCycle(kCycleDay);
                 step = 1;
                 return false;
               }
