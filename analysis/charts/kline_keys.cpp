@@ -209,14 +209,14 @@ void TTechForm::RemovePane(int pane) {
 
 // ---- Line menu
 
-void TTechForm::DelLineClick() {
+void TTechForm::DeleteMenuLine() {
   if (!lines_.Remove(pointer_.menuLine)) return;
   lineFiles_->Save();
   PresentChart(true);
   pointer_.cursor = 0;
 }
 
-void TTechForm::A1Click() {
+void TTechForm::ConfirmDeleteAllLines() {
   if (plat::MessageBox(Handle(), "删除该品种当前周期上的所有自画线吗？  ", "确认",
                        plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
     return;
@@ -228,7 +228,7 @@ void TTechForm::A1Click() {
   pointer_.cursor = 0;
 }
 
-void TTechForm::N35Click() {
+void TTechForm::EditLineProperties() {
   if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size() || !HasBars(*this)) return;
   TLine& line = *lines_.lines[static_cast<std::size_t>(pointer_.menuLine)];
   TLinePropertyDlg dialog(this, line);

@@ -77,9 +77,9 @@ void KLineChartMenus::BuildOverlayItems() {
   i.spread = Command(own, CaptionOf("N20", "套利分析"), C::kSpread);
   i.lineTools = Command(own, CaptionOf("NLine", "画线工具"), C::kLineTools);
   i.exRights = own->addMenu(Q("除权状态(&W)"));
-  i.noExRights = Command(i.exRights, Q("不除权(&R)"), C::kExRights, static_cast<int>(ExRightsItem::N25));
-  i.forwardRights = Command(i.exRights, CaptionOf("N27", "前复权"), C::kExRights, static_cast<int>(ExRightsItem::N27));
-  i.backwardRights = Command(i.exRights, CaptionOf("N28", "后复权"), C::kExRights, static_cast<int>(ExRightsItem::N28));
+  i.noExRights = Command(i.exRights, Q("不除权(&R)"), C::kExRights, static_cast<int>(ExRightsItem::kNone));
+  i.forwardRights = Command(i.exRights, CaptionOf("N27", "前复权"), C::kExRights, static_cast<int>(ExRightsItem::kForward));
+  i.backwardRights = Command(i.exRights, CaptionOf("N28", "后复权"), C::kExRights, static_cast<int>(ExRightsItem::kBackward));
   Exclusive(i.overlayAxes, {i.relativeAxis, i.absoluteAxis});
   Exclusive(i.exRights, {i.noExRights, i.forwardRights, i.backwardRights});
   for (QAction* a : own->actions()) base_.popup->insertAction(base_.analysis, a);

@@ -125,7 +125,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   p = WithBit(p, 0x200, !d.XPCheckBox10->Checked());
 }
 
-void TTechForm::NPropertyClick() {
+void TTechForm::EditProperties() {
   TQuoteOptionDlg dialog(this, nullptr);
   PrepareKLinePropertyDialog(dialog, *this);
   ModalInputActive = 1;

@@ -62,46 +62,51 @@ void HideKLineHoverTip() {
   if (EToolTip* tip = FrameToolTip()) tip->Hide();
 }
 
-void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
-  if (!pointer_.hoverArmed) return;
-  pointer_.hoverArmed = 0;
+void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
+  KLinePointer& pointer = view.Pointer();
+  const KLineBarData& data = view.Data();
+  const KLinePanes& panes = view.Panes();
+  const KLineViewState& state = view.State();
+  const KLineLines& lines = view.DrawnLines();
+  if (!pointer.hoverArmed) return;
+  pointer.hoverArmed = 0;
   const plat::POINT at{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)};
-  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(data.slotCount, static_cast<std::uint32_t>(data.slotTimes.size()));
   bool shown = false;
   if (slotCount > 0) {
-    const KLineSlots axis = SlotsOf(*this);
+    const KLineSlots axis = SlotsOf(view);
     const int slot = axis.SlotAt(at.x, slotCount);
     if (slot >= 0) {
       const HoverSlots range = HoverSlotsAt(static_cast<std::uint32_t>(slot), axis.Pitch(),
-                                            std::max<std::uint32_t>(std::min(data_.barCount, slotCount), 1));
-      const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), IsDayCycle());
+                                            std::max<std::uint32_t>(std::min(data.barCount, slotCount), 1));
+      const SlotPeriod period = SlotsPeriodOf(data.slotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), view.IsDayCycle());
       std::string text;
-      switch (HoverMarkAt(panes_.rects[0], at.y)) {
+      switch (HoverMarkAt(panes.rects[0], at.y)) {
         case HoverMark::ExRights:
-          text = WeightTipText(data_.weights, period.from, period.to, state_.nameEntry ? state_.nameEntry->priceDivisor : 1,
-                               state_.nameEntry ? state_.nameEntry->decimals : 2);
+          text = WeightTipText(data.weights, period.from, period.to, state.nameEntry ? state.nameEntry->priceDivisor : 1,
+                               state.nameEntry ? state.nameEntry->decimals : 2);
           break;
-        case HoverMark::InfoMine: text = InfoMineTipText(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
+        case HoverMark::InfoMine: text = InfoMineTipText(data.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
       }
-      shown = ShowTip(Handle(), at, text);
+      shown = ShowTip(view.Handle(), at, text);
     }
   }
-  if (!shown && lines_.editState == 0) {
-    const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
+  if (!shown && lines.editState == 0) {
+    const int count = std::min<int>(static_cast<int>(lines.count), static_cast<int>(lines.lines.size()));
     for (int i = 0; i < count && !shown; ++i) {
-      TLine* line = lines_.lines[static_cast<std::size_t>(i)].get();
+      TLine* line = lines.lines[static_cast<std::size_t>(i)].get();
       if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
-      const int decimals = std::clamp(CountDecimals(panes_.ranges[0][1]), 0, 4);
-      const double value = MainPaneValueAt(panes_.rects[0], panes_.ranges[0][0], panes_.ranges[0][1], at.y);
-      shown = ShowTip(Handle(), at, LineTooltipText(line->Type, decimals, value));
+      const int decimals = std::clamp(CountDecimals(panes.ranges[0][1]), 0, 4);
+      const double value = MainPaneValueAt(panes.rects[0], panes.ranges[0][0], panes.ranges[0][1], at.y);
+      shown = ShowTip(view.Handle(), at, LineTooltipText(line->Type, decimals, value));
     }
   }
   if (shown) {
-    pointer_.tip = at;
-  } else if (pointer_.tip.x != -1 || pointer_.tip.y != -1) {
+    pointer.tip = at;
+  } else if (pointer.tip.x != -1 || pointer.tip.y != -1) {
     HideKLineHoverTip();
-    pointer_.tip = {-1, -1};
+    pointer.tip = {-1, -1};
   }
 }
 

@@ -212,9 +212,57 @@ class TTechForm::LineFilesLink final : public KLineLineFilesHost {
   TTechForm& view_;
 };
 
+// The view as its menu commands' host.
+class TTechForm::CommandsLink final : public KLineCommandsHost {
+ public:
+  explicit CommandsLink(TTechForm& view) : view_(view) {}
+  QWidget* Window() override { return &view_; }
+  plat::HWND Handle() const override { return view_.Handle(); }
+  std::uint8_t Market() const override { return view_.attributes.stock.market; }
+  std::uint8_t Cycle() const override { return view_.Cycle(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  InstrumentPicker* Picker() const override { return view_.ActivePicker(); }
+  const CZkIndexManager* Library() const override { return view_.Library(); }
+  void Repaint() override { view_.Repaint(); }
+  void ReloadBars(bool recalculate) override {
+    view_.LoadBars(false, false, 2);
+    if (recalculate) view_.RecalcIndexes(nullptr, false);
+  }
+  void Redraw() override {
+    view_.PaintChart();
+    view_.PresentChart(true);
+    view_.UpdateValuePanel();
+  }
+  void RemoveOverlays() override { view_.RemoveOverlays(); }
+  void AddOverlay(const STKPTR& stock, bool relative) override { view_.AddOverlay(stock, relative, true); }
+  void StartSpread(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode) override {
+    view_.StartArbitrage(partner, priceField, mode, true);
+  }
+  void CalcIndex(CZkIndex& index) override { CalcOwnIndex(view_, index, false, false); }
+  void CalcOverlayIndex(COverlappedStock& node) override { zenterm::CalcOverlayIndex(view_, node, false); }
+  void SaveRefLines() override { view_.lineFiles_->SaveRefLines(); }
+  bool IsActive() const override { return view_.active; }
+  void ApplyCycle(int code, int count) override {
+    if (code == kCycleAnyMin || code == kCycleAnyDay) view_.attributes.topRow = count;
+    view_.attributes.cycle = static_cast<std::uint8_t>(code);
+    const std::uint8_t cycle = view_.Cycle();
+    for (int p = 0; p < view_.PaneCount(); ++p) view_.indexes_.LoadUserParamsChain(view_.panes_.primary[p].get(), cycle);
+    for (COverlappedStock* n = view_.data_.overlays.get(); n; n = n->Next.get())
+      if (n->Index) view_.indexes_.LoadUserParams(*n->Index, cycle);
+    view_.AttachSeries(0, true);
+    view_.LoadBars(true, true, 0);
+    view_.RecalcIndicators();
+  }
+  void SelectIndex(std::string_view name) override { view_.SelectIndex(name); }
+
+ private:
+  TTechForm& view_;
+};
+
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), indexes_{library}, menus_(*this, library),
+    : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
+      commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_)), menus_(*this, library),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
@@ -296,6 +344,8 @@ TTechForm::~TTechForm() {
   FreeSeries(*this);
   backBuffer_.Release();
 }
+
+TechViewOps& TTechForm::TechOps() { return *commands_; }
 
 void TTechForm::FormCreate() {
   PaintAttached = ResizeAttached = state_.inputAttached = false;
@@ -388,7 +438,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       if (state_.inputAttached) mouse_->Move(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       break;
     case plat::WM_MOUSEHOVER:
-      OnMouseHover(wParam, lParam);
+      OnKLineHover(*this, lParam);
       return 0;
     case plat::WM_MOUSELEAVE:
       mouse_->Leave();

@@ -5,9 +5,9 @@
 //
 // The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
 // the pointer state) and wires the parts that paint and react: the chart painter and the marks
-// (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
-// (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry), the keys
-// (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
+// (kline_painter, kline_marks), the menus (kline_menu_items) and their commands (kline_commands),
+// the bar-info window (kline_bar_info), the geometry the keys and the mouse test against
+// (kline_geometry), the keys (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
 // the kline_*_view.cpp, kline_keys and kline_menu files. GUI thread only.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include "analysis/charts/kline_bar_data.h"
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_commands.h"
 #include "analysis/charts/kline_geometry.h"
 #include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_key_input.h"
@@ -66,9 +67,8 @@ using TechFormBase = TDrawView;
 constexpr int kMaxKLinePanes = 6;
 
 class TTechForm : public TechFormBase,
-                  public TechViewOps,
+                  public TechViewOwner,
                   public KLineStateOps,
-                  public KLineMenuOps,
                   public ChartKeyOps,
                   private KLineMenuHost {
  public:
@@ -111,9 +111,7 @@ class TTechForm : public TechFormBase,
   const KLinePanes& Panes() const { return panes_; }
   int PaneCount() const { return static_cast<int>(attributes.indicatorCount); }
 
-  // ---- Periods (kline_period*.cpp)
-  void SetCycle(int code) override;
-  void CheckCycleMenus() override;
+  // ---- Periods (kline_period*.cpp); switching them is a command (kline_commands.cpp)
   std::uint8_t Cycle() const { return attributes.cycle; }
   // Minutes of 任意分 or days of 任意天.
   std::uint32_t CycleCount() const;
@@ -151,39 +149,19 @@ class TTechForm : public TechFormBase,
   void AttachSeries(int mode, bool withOverlays);
   void RecalcIndicators();
 
-  // ---- Menu commands the frame reaches (TechViewOps)
-  bool ExRightsChecked(ExRightsItem item) const override;
-  void N25Click(ExRightsItem item) override;
-  void N29Click() override;
-  void N20Click() override;
-  void NLineClick() override;
-  void N30Click() override;
-  void N37Click() override;
-  void SelectIndex(std::string_view name) override;                 // painting files
+  // ---- Menu commands (kline_commands.cpp): what the frame's menus and commands ask of the chart
+  TechViewOps& TechOps() override;
+  KLineCommands& Commands() { return *commands_; }
+  // Puts the indicator (UTF-8 name) into the chart by its placement kind.
+  void SelectIndex(std::string_view name);                          // painting files
   void SelectIndex(const char* gbkName, bool recalculate);          // painting files
 
-  // ---- The analysis menu's axis, reversal, parameter and reference-line items (kline_menu.cpp)
-  Overlay OverlayState() const override;
-  bool AxisReversed() const override;
-  bool SubChartsReversed() const override;
-  void R1Click(int tag) override;
-  void V1Click(int tag) override;
-  void N39Click() override;
-  void N3Click() override;
-  void R3Click() override;
-  // The indicator the parameter command works on, or null.
-  CZkIndex* CommandTarget() const;
-  // 修改公式(&F): the selected indicator's formula edited in the library.
-  void F1Click();
-  // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
-  void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
-
   // 属性(&O): the property dialog of this pane (kline_props.cpp).
-  void NPropertyClick();
+  void EditProperties();
   // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
   void PanelToggled() override;
-  void N7Click(int count);   // 视图组合: the pane count
-  void EraseIdxClick();      // the Delete key's work
+  void SetPaneCount(int count);   // 视图组合: the pane count
+  void EraseIndex();              // the Delete key's work
   // The chart's own menu items (kline_menu_items.cpp).
   const KLineChartMenus& Menus() const { return menus_; }
 
@@ -210,7 +188,6 @@ class TTechForm : public TechFormBase,
   void SetLoadProgress(int percent);
   // For the start's timing log: the chart went to the screen with its bars.
   void NoteStartPaintWithBars() const;
-  void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
   void DeleteAllLines();
 
   // ---- Keyboard (kline_keys.cpp)
@@ -220,9 +197,9 @@ class TTechForm : public TechFormBase,
   // or a selected sub pane (asked first).
   void DeleteSelected();
   // The line menu: 删除画线 (the pointer's menu line), 全部删除.
-  void DelLineClick();
-  void A1Click();
-  void N35Click();   // 画线属性
+  void DeleteMenuLine();
+  void ConfirmDeleteAllLines();
+  void EditLineProperties();   // 画线属性
   void CrossHairOff();
   void Repaint();
   // The palette the frame holds, or the one given for the view.
@@ -272,6 +249,9 @@ class TTechForm : public TechFormBase,
   KLinePanes panes_;
   KLineLines lines_;
   KLinePointer pointer_;
+  class CommandsLink;
+  std::unique_ptr<CommandsLink> commandsLink_;
+  std::unique_ptr<KLineCommands> commands_;
   KLineChartMenus menus_;
   KLineBarInfo barInfo_{this};
   class KeyLink;

@@ -53,6 +53,9 @@ void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node);
 void ReloadBarsKeepingView(TTechForm& view);
 // The hover tooltip of the charts hidden.
 void HideKLineHoverTip();
+// The pointer resting on the chart once it was armed: the ex-rights or information-mine details
+// of the slots under it, else the name of the self-drawn line under it, in the frame's tooltip.
+void OnKLineHover(TTechForm& view, plat::LPARAM lParam);
 // The frame asked to subscribe the pages' instruments anew.
 void PostSubscribe();
 

@@ -15,14 +15,15 @@ namespace zenterm {
 namespace {
 
 ExRightsItem ExRightsOf(const TMenuItem& item) {
-  if (item.Name == "N42") return ExRightsItem::N27;
-  if (item.Name == "N43") return ExRightsItem::N28;
-  return ExRightsItem::N25;
+  if (item.Name == "N42") return ExRightsItem::kForward;
+  if (item.Name == "N43") return ExRightsItem::kBackward;
+  return ExRightsItem::kNone;
 }
 
 template <typename Ops>
 Ops* KLineOps(TMultiViewChild* pane) {
-  return pane ? dynamic_cast<Ops*>(pane) : nullptr;
+  TechViewOps* ops = TechOpsOf(pane);
+  return ops ? dynamic_cast<Ops*>(ops) : nullptr;
 }
 
 }  // namespace
@@ -52,8 +53,8 @@ void AnalysisMenu::MenuOpens() {
   const TMarketData* market = GetMarket(pane->attributes.stock.market);
   rights->Visible = market && market->info.marketType == 1;
   if (auto* tech = KLineOps<TechViewOps>(pane)) {
-    const char* checked = tech->ExRightsChecked(ExRightsItem::N27)   ? "N42"
-                          : tech->ExRightsChecked(ExRightsItem::N28) ? "N43"
+    const char* checked = tech->ExRightsChecked(ExRightsItem::kForward)   ? "N42"
+                          : tech->ExRightsChecked(ExRightsItem::kBackward) ? "N43"
                                                                      : "N40";
     host_.Item(checked)->CheckRadio();
   }
@@ -67,23 +68,23 @@ void AnalysisMenu::MenuOpens() {
 }
 
 void AnalysisMenu::ExRights(TMenuItem& item) {
-  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->N25Click(ExRightsOf(item));
+  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->ChooseExRights(ExRightsOf(item));
 }
 
 void AnalysisMenu::Overlay() {
-  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->N29Click();
+  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->OverlayInstrument();
 }
 
 void AnalysisMenu::Arbitrage() {
-  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->N20Click();
+  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->AnalyseSpread();
 }
 
 void AnalysisMenu::OverlayAxis(TMenuItem& item) {
-  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->R1Click(item.Tag);
+  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->SetOverlayAxis(item.Tag);
 }
 
 void AnalysisMenu::MainAxis(TMenuItem& item) {
-  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->V1Click(item.Tag);
+  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->SetMainScale(item.Tag);
 }
 
 void AnalysisMenu::ReverseMenuOpens() {
@@ -94,19 +95,19 @@ void AnalysisMenu::ReverseMenuOpens() {
 }
 
 void AnalysisMenu::ReverseAxis() {
-  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->N37Click();
+  if (auto* tech = KLineOps<TechViewOps>(host_.ActiveOfKind(kViewKLine))) tech->ReverseAxis();
 }
 
 void AnalysisMenu::ReverseSubCharts() {
-  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->N39Click();
+  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->ReverseSubCharts();
 }
 
 void AnalysisMenu::IndexParameters() {
-  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->N3Click();
+  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->EditIndexParams();
 }
 
 void AnalysisMenu::ReferenceLines() {
-  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->R3Click();
+  if (auto* menu = KLineOps<KLineMenuOps>(host_.ActiveOfKind(kViewKLine))) menu->EditReferenceLines();
 }
 
 }  // namespace zenterm

@@ -24,11 +24,11 @@ class KLineMenuOps {
   virtual bool AxisReversed() const = 0;
   virtual bool SubChartsReversed() const = 0;
   // The overlay axis: tag 0 relative, 1 absolute; the main axis: 0 value, 1 percentage, 2 logarithmic.
-  virtual void R1Click(int tag) = 0;
-  virtual void V1Click(int tag) = 0;
-  virtual void N39Click() = 0;   // 反转副图
-  virtual void N3Click() = 0;    // 指标参数
-  virtual void R3Click() = 0;    // 参考线
+  virtual void SetOverlayAxis(int tag) = 0;
+  virtual void SetMainScale(int tag) = 0;
+  virtual void ReverseSubCharts() = 0;     // 反转副图
+  virtual void EditIndexParams() = 0;      // 指标参数
+  virtual void EditReferenceLines() = 0;   // 参考线
 };
 
 class AnalysisMenu {

@@ -135,7 +135,7 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
     case ISmartKB::Choice::kIndicator:
       active = ActivePane(frame);
       if (active && active->ViewKind() == kViewKLine) {
-        if (auto* kline = dynamic_cast<TechViewOps*>(active)) kline->SelectIndex(wizard.IndexName());
+        if (auto* kline = TechOpsOf(active)) kline->SelectIndex(wizard.IndexName());
       }
       return true;
     case ISmartKB::Choice::kPage:

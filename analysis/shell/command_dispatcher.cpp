@@ -62,7 +62,7 @@ Ops* ViewOps(TMultiViewChild* pane) {
 template <typename Fn>
 void OnKLine(TMultiViewChild* active, Fn fn) {
   if (!IsKind(active, kViewKLine)) return;
-  if (auto* kline = ViewOps<TechViewOps>(active)) fn(*kline);
+  if (auto* kline = TechOpsOf(active)) fn(*kline);
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ void AddToOwnBlock(TMFrame& frame, TMultiViewChild& active) {
 // 70/71: a ticked adjustment goes back to none, else the item is chosen.
 void ToggleExRights(TMultiViewChild* active, ExRightsItem item) {
   OnKLine(active, [item](TechViewOps& kline) {
-    kline.N25Click(kline.ExRightsChecked(item) ? ExRightsItem::N25 : item);
+    kline.ChooseExRights(kline.ExRightsChecked(item) ? ExRightsItem::kNone : item);
   });
 }
 
@@ -295,9 +295,9 @@ bool FrameCommand(TMFrame& frame, std::int8_t command) {
     case 81: if (commands) commands->AlarmSettings(); return true;
     case 72:
       // A K-line pane opens the manager itself; without one the frame does.
-      if (TechViewOps* kline = page && IsKind(page->activePane, kViewKLine) ? ViewOps<TechViewOps>(page->activePane)
+      if (TechViewOps* kline = page && IsKind(page->activePane, kViewKLine) ? TechOpsOf(page->activePane)
                                                                              : nullptr) {
-        kline->N30Click();
+        kline->ManageIndicators();
       } else {
         frame.PageGlue().RunIndexManager();
       }
@@ -353,12 +353,12 @@ void PaneCommand(TMFrame& frame, TMultiViewMain& page, TMultiViewChild* active, 
       return;
     case 65: AddToOwnBlock(frame, *active); return;
     case 66: if (commands && IsChart(active)) commands->InfoWindow(); return;
-    case 67: OnKLine(active, [](TechViewOps& k) { k.N29Click(); }); return;
-    case 68: OnKLine(active, [](TechViewOps& k) { k.N20Click(); }); return;
-    case 69: OnKLine(active, [](TechViewOps& k) { k.NLineClick(); }); return;
-    case 70: ToggleExRights(active, ExRightsItem::N27); return;
-    case 71: ToggleExRights(active, ExRightsItem::N28); return;
-    case 73: OnKLine(active, [](TechViewOps& k) { k.N37Click(); }); return;
+    case 67: OnKLine(active, [](TechViewOps& k) { k.OverlayInstrument(); }); return;
+    case 68: OnKLine(active, [](TechViewOps& k) { k.AnalyseSpread(); }); return;
+    case 69: OnKLine(active, [](TechViewOps& k) { k.ToggleLineTools(); }); return;
+    case 70: ToggleExRights(active, ExRightsItem::kForward); return;
+    case 71: ToggleExRights(active, ExRightsItem::kBackward); return;
+    case 73: OnKLine(active, [](TechViewOps& k) { k.ReverseAxis(); }); return;
     case 77: case 78: case 79: case 80:
       if (auto* chart = ViewOps<DrawViewOps>(active); chart && IsKind(active, kViewKLine)) chart->HandleViewKey(command);
       return;

@@ -33,7 +33,7 @@ class DrawViewOps {
 };
 
 // The K-line view's own menu items that take part in the ex-rights choice.
-enum class ExRightsItem { N25, N27, N28 };   // 不除权, 前复权, 后复权
+enum class ExRightsItem { kNone, kForward, kBackward };   // 不除权, 前复权, 后复权
 
 // The K-line view (TTechForm).
 class TechViewOps {
@@ -44,16 +44,30 @@ class TechViewOps {
   // Marks the chart's period in its own menu and in the main window's period item and button.
   virtual void CheckCycleMenus() = 0;
   virtual bool ExRightsChecked(ExRightsItem item) const = 0;
-  // The ex-rights handler with the view's own item as sender.
-  virtual void N25Click(ExRightsItem item) = 0;
-  virtual void N29Click() = 0;    // 商品叠加
-  virtual void N20Click() = 0;    // 套利分析
-  virtual void NLineClick() = 0;  // 画线工具
-  virtual void N30Click() = 0;    // 指标管理
-  virtual void N37Click() = 0;    // 坐标反转, with the view's own item
+  // The ex-rights choice as the view's own item makes it.
+  virtual void ChooseExRights(ExRightsItem item) = 0;
+  virtual void OverlayInstrument() = 0;   // 商品叠加
+  virtual void AnalyseSpread() = 0;       // 套利分析
+  virtual void ToggleLineTools() = 0;     // 画线工具
+  virtual void ManageIndicators() = 0;    // 指标管理
+  virtual void ReverseAxis() = 0;         // 坐标反转, with the view's own item
   // Puts the indicator (UTF-8 name) into the chart by its placement kind.
   virtual void SelectIndex(std::string_view name) = 0;
 };
+
+// A K-line view answers the commands through its commands part.
+class TechViewOwner {
+ public:
+  virtual ~TechViewOwner() = default;
+  virtual TechViewOps& TechOps() = 0;
+};
+
+// The K-line commands of a pane, or null when the pane is none or not a K-line view.
+template <typename Pane>
+TechViewOps* TechOpsOf(Pane* pane) {
+  auto* owner = dynamic_cast<TechViewOwner*>(pane);
+  return owner ? &owner->TechOps() : nullptr;
+}
 
 // The quote list (TReport).
 class ReportViewOps {

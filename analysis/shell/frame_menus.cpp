@@ -333,7 +333,7 @@ void TFrameMenus::ShowToolsForPane(TMultiViewChild& pane) {
     palette_->SetVisible(kind == kViewKLine && button && button->Down);
   }
   if (kind == kViewKLine)
-    if (auto* chart = dynamic_cast<TechViewOps*>(&pane)) chart->CheckCycleMenus();
+    if (auto* chart = TechOpsOf(&pane)) chart->CheckCycleMenus();
   if (kind == kViewTrend || kind == kViewKLine || kind == kViewReport) {
     frame_.PageGlue().SetTradeContract(pane.attributes.stock.Get());
   }

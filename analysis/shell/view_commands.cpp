@@ -140,7 +140,7 @@ void ViewCommands::InfoWindow() {
 void ViewCommands::SwitchPeriod(int code) { frame_.SwitchPeriod(code); }
 
 void ViewCommands::KLinePeriod(TMenuItem& item) {
-  if (auto* kline = dynamic_cast<TechViewOps*>(host_.ActiveOfKind(kViewKLine))) kline->SetCycle(item.Tag);
+  if (auto* kline = TechOpsOf(host_.ActiveOfKind(kViewKLine))) kline->SetCycle(item.Tag);
 }
 
 void ViewCommands::Print() {

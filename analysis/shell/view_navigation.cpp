@@ -158,7 +158,7 @@ void TMFrame::SwitchPeriod(int code) {
     return;
   }
   if (active->ViewKind() == kViewKLine) {
-    if (auto* kline = dynamic_cast<TechViewOps*>(active)) kline->SetCycle(code);
+    if (auto* kline = TechOpsOf(active)) kline->SetCycle(code);
     return;
   }
   // Any number of minutes or days is asked by the view itself once it stands.
@@ -171,7 +171,7 @@ void TMFrame::SwitchPeriod(int code) {
   TMultiViewChild* view = BringUpView(*page, attr, false, &show, reused);
   DropUnusedRowList(made);
   if (asked && view) {
-    if (auto* kline = dynamic_cast<TechViewOps*>(view)) kline->SetCycle(code);
+    if (auto* kline = TechOpsOf(view)) kline->SetCycle(code);
   }
 }
 

@@ -300,7 +300,7 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
     PackedTime own = 0, other = 0;
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
                 if (step == 0) {
-                  chart.SetCycle(kCycle30Min);
+                  chart.Commands().SetCycle(kCycle30Min);
                   STKPTR partner = chart.attributes.stock.Get();
                   partner.index = static_cast<std::uint16_t>(partner.index + 1);
                   if (spread) {
@@ -423,15 +423,15 @@ TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
               activeCycle = chart.Cycle();
               onActivation = MarkedPeriods(menus);
               ownCode = chart.Cycle() == kCycle30Min ? kCycle60Min : kCycle30Min;
-              chart.SetCycle(ownCode);
+              chart.Commands().SetCycle(ownCode);
               afterOwnMenu = MarkedPeriods(menus);
-              chart.SetCycle(kCycleAnyMin);   // the count prompt is cancelled
+              chart.Commands().SetCycle(kCycleAnyMin);   // the count prompt is cancelled
               afterCancel = MarkedPeriods(menus);
               menus.Item("MenuItem119")->Click();   // 日线
               afterMainMenu = MarkedPeriods(menus);
               menus.Item("P1")->Click();
               scaleAfterMainMenu = chart.State().scaleKind;
-              chart.V1Click(2);   // the chart's own 对数坐标
+              chart.Commands().SetMainScale(2);   // the chart's own 对数坐标
               for (const char* name : {"V1", "P1", "L2"}) axis.push_back(menus.Item(name)->Checked);
               return true;
             }),
@@ -500,8 +500,8 @@ TEST_F(EndToEndKLine, ThePickersOpenOnTheChartsMarket) {
                 if (auto* dialog = dynamic_cast<TSelStockDlg*>(&form)) shown.push_back(dialog->Picked().market);
                 return plat::mrCancel;
               });
-              chart.N29Click();
-              chart.N20Click();
+              chart.Commands().OverlayInstrument();
+              chart.Commands().AnalyseSpread();
               return true;
             }),
             "");
@@ -568,7 +568,7 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 if (stock.IsEmpty()) return true;
                 chart.Activate();
                 chart.ViewCommand(1, stock, 0, 0);
-                chart.SetCycle(kCycleDay);
+                chart.Commands().SetCycle(kCycleDay);
                 step = 1;
                 return false;
               }
@@ -576,7 +576,7 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
               const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();
-              chart.N25Click(ExRightsItem::N28);       // 后复权
+              chart.Commands().ChooseExRights(ExRightsItem::kBackward);       // 后复权
               after = close();
               chart.UpdateValuePanel();
               refreshed = close();

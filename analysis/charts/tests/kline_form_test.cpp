@@ -292,24 +292,24 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
     const CDataAgent* s = DataAgentAt(f.Data().series);
     return s ? std::pair<int, std::uint32_t>{s->kind, s->parameter} : std::pair<int, std::uint32_t>{-1, 0};
   };
-  f.SetCycle(kCycle30Min);
+  f.Commands().SetCycle(kCycle30Min);
   EXPECT_EQ(f.Cycle(), kCycle30Min);
   EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 30}));
   const int attached = f.Data().series;
-  f.SetCycle(kCycle30Min);
+  f.Commands().SetCycle(kCycle30Min);
   EXPECT_EQ(f.Data().series, attached) << "the current period again does nothing";
 
   answer = "7";
-  f.SetCycle(kCycleAnyMin);
+  f.Commands().SetCycle(kCycleAnyMin);
   EXPECT_EQ(f.Cycle(), kCycleAnyMin);
   EXPECT_EQ(f.CycleCount(), 7u);
   EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 7}));
   EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "LastAnyMin", ""), "7");
   answer = "0";
-  f.SetCycle(kCycleAnyMin);   // asked again; 0 keeps the period
+  f.Commands().SetCycle(kCycleAnyMin);   // asked again; 0 keeps the period
   EXPECT_EQ(f.CycleCount(), 7u);
   answer.reset();
-  f.SetCycle(kCycleAnyDay);   // cancelled
+  f.Commands().SetCycle(kCycleAnyDay);   // cancelled
   EXPECT_EQ(f.Cycle(), kCycleAnyMin);
   EXPECT_EQ(prefilled, (std::vector<std::string>{"1", "7", "1"}));
   plat::SetModalFormResponder(nullptr);

@@ -39,26 +39,26 @@ class KLineMenu : public testing::KLineUserFixture {
 
 TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
   TTechForm& view = builder.Make(100, 800, 400);
-  view.R1Click(0);   // no overlays: nothing
+  view.Commands().SetOverlayAxis(0);   // no overlays: nothing
   EXPECT_EQ(view.Data().overlays, nullptr);
   view.Data().overlays = std::make_unique<COverlappedStock>();
   view.Data().overlays->Index = std::make_unique<CZkIndex>();
   view.Data().overlays->Next = std::make_unique<COverlappedStock>();
   view.Data().overlays->Next->Index = std::make_unique<CZkIndex>();
   view.Data().overlays->Mode = view.Data().overlays->Next->Mode = 0;
-  EXPECT_FALSE(view.OverlayState().relative);
-  EXPECT_EQ(view.OverlayState().count, 2);
-  view.R1Click(0);
+  EXPECT_FALSE(view.Commands().OverlayState().relative);
+  EXPECT_EQ(view.Commands().OverlayState().count, 2);
+  view.Commands().SetOverlayAxis(0);
   EXPECT_EQ(view.Data().overlays->Mode, 1);
   EXPECT_EQ(view.Data().overlays->Next->Mode, 1) << "every overlay shares the choice";
   view.Data().overlays->Next->Mode = 0;
-  view.R1Click(0);
+  view.Commands().SetOverlayAxis(0);
   EXPECT_EQ(view.Data().overlays->Next->Mode, 0) << "already relative: nothing";
-  view.R1Click(1);
+  view.Commands().SetOverlayAxis(1);
   EXPECT_EQ(view.Data().overlays->Mode, 0);
   view.Data().overlays.reset();
 
-  view.V1Click(1);
+  view.Commands().SetMainScale(1);
   EXPECT_EQ(view.State().scaleKind, 1);
 }
 
@@ -78,21 +78,21 @@ TEST_F(KLineMenu, ReversingSubChartsAsksToEnableReversal) {
   TTechForm& view = builder.Make(100, 800, 400);
   KLineChartSettings().ReverseSub = false;
   answer = plat::IDNO;
-  view.N39Click();
+  view.Commands().ReverseSubCharts();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "坐标反转尚未启用。是否现在启用？  ");
-  EXPECT_FALSE(view.AxisReversed()) << "No keeps the chart";
-  EXPECT_TRUE(view.SubChartsReversed());
+  EXPECT_FALSE(view.Commands().AxisReversed()) << "No keeps the chart";
+  EXPECT_TRUE(view.Commands().SubChartsReversed());
   EXPECT_EQ(Setting("ReverseSub"), "1") << "but the setting is stored";
 
-  view.N39Click();   // off again: nothing asked
+  view.Commands().ReverseSubCharts();   // off again: nothing asked
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Setting("ReverseSub"), "0");
   answer = plat::IDYES;
-  view.N39Click();
-  EXPECT_TRUE(view.AxisReversed());
-  view.N37Click();
-  EXPECT_FALSE(view.AxisReversed());
+  view.Commands().ReverseSubCharts();
+  EXPECT_TRUE(view.Commands().AxisReversed());
+  view.Commands().ReverseAxis();
+  EXPECT_FALSE(view.Commands().AxisReversed());
 }
 
 // A picker that, while open, lets another chart try the overlay command.
@@ -100,7 +100,7 @@ class ReentrantPicker : public InstrumentPicker {
  public:
   std::optional<STKPTR> PickInstrument(QWidget*) override {
     ++opened;
-    if (other) other->N29Click();
+    if (other) other->Commands().OverlayInstrument();
     return std::nullopt;
   }
   int opened = 0;
@@ -117,10 +117,10 @@ TEST_F(KLineMenu, OneInstrumentPickerAtATime) {
   picker.other = &other;
   view.SetPicker(&picker);
   other.SetPicker(&picker);
-  view.N29Click();
+  view.Commands().OverlayInstrument();
   EXPECT_EQ(picker.opened, 1) << "the second chart's command waits for none";
   picker.other = nullptr;
-  other.N20Click();
+  other.Commands().AnalyseSpread();
   EXPECT_EQ(picker.opened, 2) << "closed pickers open again";
 }
 
@@ -136,27 +136,27 @@ TEST_F(KLineMenu, TheFramesPickerServesChartsWithoutTheirOwn) {
   EXPECT_EQ(view.ActivePicker(), nullptr);
   frame.picker = &picker;
   EXPECT_EQ(view.ActivePicker(), &picker);
-  view.N29Click();
-  view.N20Click();
+  view.Commands().OverlayInstrument();
+  view.Commands().AnalyseSpread();
   EXPECT_EQ(picker.opened, 2);
 }
 
 TEST_F(KLineMenu, ParametersOfTheSelectedIndicatorAreStoredForThePeriod) {
   TTechForm& view = builder.Make(100, 800, 400);
-  view.N3Click();
+  view.Commands().EditIndexParams();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "请先选中要修改参数的指标。  ");
 
   CZkIndex& vol = *view.Panes().primary[1];
   vol.Selected = 1;
-  ASSERT_EQ(view.CommandTarget(), &vol);
+  ASSERT_EQ(view.Commands().Target(), &vol);
   plat::SetModalFormResponder([](QDialog& form) {
     auto& dialog = dynamic_cast<TIndexParamDlg&>(form);
     dialog.Edits[0]->SetText("7");
     dialog.Edits[1]->SetText("999");   // above its maximum: ignored
     return plat::mrOk;
   });
-  view.N3Click();
+  view.Commands().EditIndexParams();
   EXPECT_EQ(vol.Params[0].Value, 7);
   EXPECT_EQ(vol.Params[1].Value, 10);
   CZkIndex reloaded;
@@ -171,10 +171,10 @@ TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
   main.RefLineCount = 0;
   main.AddRefLine(3500.0, 0);
   plat::SetModalFormResponder([](QDialog&) { return plat::mrCancel; });
-  view.R3Click();
+  view.Commands().EditReferenceLines();
   EXPECT_FALSE(LoadStoredRefLines(tmp.path() + "RefLine.dat", view.LineFiles().Key()));
   plat::SetModalFormResponder([](QDialog&) { return plat::mrOk; });
-  view.R3Click();
+  view.Commands().EditReferenceLines();
   const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.LineFiles().Key());
   ASSERT_TRUE(stored);
   EXPECT_EQ(RefLinesOf(*stored), (std::vector<std::pair<int, double>>{{0, 3500.0}}));
@@ -227,7 +227,7 @@ class FormulaFrame : public testing::NullPageFrame {
 TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFrame) {
   FormulaFrame frame;
   TTechForm& view = builder.Make(100, 800, 400);
-  view.F1Click();
+  view.Commands().EditFormula();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "请先选中要修改的指标。  ");
 
@@ -240,7 +240,7 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
       flags = r.flags;
       return plat::IDOK;
     });
-    view.F1Click();
+    view.Commands().EditFormula();
   }
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "指标 K 不可修改。  ");

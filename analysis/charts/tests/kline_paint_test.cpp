@@ -310,13 +310,13 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
   const int x = SlotsOf(view).Centre(slot);
   auto hover = [&](int px, int py) {
     view.Pointer().hoverArmed = 1;
-    view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
+    OnKLineHover(view, static_cast<plat::LPARAM>((py << 16) | px));
   };
   hover(x, onMark);
   EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark}));
   EXPECT_EQ(view.Pointer().hoverArmed, 0);
 
-  view.OnMouseHover(0, static_cast<plat::LPARAM>((onMark << 16) | x));
+  OnKLineHover(view, static_cast<plat::LPARAM>((onMark << 16) | x));
   EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark})) << "a hover counts once per arming";
 
   hover(x, onMark - 20);   // above the marks' rows: the tooltip goes

@@ -93,7 +93,7 @@ TEST_F(KLineProps, UntickingEveryItemLeavesAnEmptyListAndCancelChangesNothing) {
   TTechForm& view = builder.Make(100, 800, 400);
   view.attributes.detailItems[0] = 5;
   plat::SetModalFormResponder([](QDialog&) { return plat::mrCancel; });
-  view.NPropertyClick();
+  view.EditProperties();
   EXPECT_EQ(view.attributes.detailItems[0], 5);
   plat::SetModalFormResponder([](QDialog& form) {
     auto& d = dynamic_cast<TQuoteOptionDlg&>(form);
@@ -103,7 +103,7 @@ TEST_F(KLineProps, UntickingEveryItemLeavesAnEmptyListAndCancelChangesNothing) {
     d.XPCheckBox10->SetChecked(false);
     return plat::mrOk;
   });
-  view.NPropertyClick();
+  view.EditProperties();
   EXPECT_EQ(view.attributes.detailItems[0], 0);
   EXPECT_EQ(view.attributes.property & 0x200, 0x200u);
 }
@@ -156,7 +156,7 @@ TEST_F(KLineProps, TheDialogShowsOnlyTheChartsFieldsEachWithItsLabelAndNothingCo
     }
     return plat::mrCancel;
   });
-  view.NPropertyClick();
+  view.EditProperties();
   EXPECT_TRUE(seen);
 }
 

@@ -68,6 +68,7 @@ class CommandView : public FakeView,
                     public RowListOps,
                     public DrawViewOps,
                     public TechViewOps,
+                    public TechViewOwner,
                     public ReportViewOps,
                     public RankingViewOps,
                     public NewsViewOps {
@@ -126,16 +127,17 @@ class CommandView : public FakeView,
   }
   void CheckCycleMenus() override {}
   bool ExRightsChecked(ExRightsItem item) const override { return exRights == item; }
-  void N25Click(ExRightsItem item) override {
+  void ChooseExRights(ExRightsItem item) override {
     exRights = item;
     Log("ex-rights " + std::to_string(static_cast<int>(item)));
   }
-  void N29Click() override { Log("overlay"); }
-  void N20Click() override { Log("arbitrage"); }
-  void NLineClick() override { Log("drawing tools"); }
-  void N30Click() override { Log("indicator manager"); }
-  void N37Click() override { Log("axis reversal"); }
+  void OverlayInstrument() override { Log("overlay"); }
+  void AnalyseSpread() override { Log("arbitrage"); }
+  void ToggleLineTools() override { Log("drawing tools"); }
+  void ManageIndicators() override { Log("indicator manager"); }
+  void ReverseAxis() override { Log("axis reversal"); }
   void SelectIndex(std::string_view name) override { Log("index " + std::string(name)); }
+  TechViewOps& TechOps() override { return *this; }
   // Quote list.
   int RowCount() const override { return static_cast<int>(rows.size()); }
   STKPTR RowStock(int row) const override { return rows[static_cast<std::size_t>(row)]; }
@@ -164,7 +166,7 @@ class CommandView : public FakeView,
   bool keepsRows = true;
   std::uint32_t flagWord = 0;
   bool infoScrolling = false;
-  ExRightsItem exRights = ExRightsItem::N25;
+  ExRightsItem exRights = ExRightsItem::kNone;
   std::vector<STKPTR> rows;
   int gridRow = 1;
   std::vector<int> tabs;

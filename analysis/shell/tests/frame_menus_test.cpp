@@ -59,11 +59,11 @@ class MenuView : public CommandView,
   Overlay OverlayState() const override { return overlay; }
   bool AxisReversed() const override { return axisReversed; }
   bool SubChartsReversed() const override { return subReversed; }
-  void R1Click(int tag) override { Log("overlay axis " + std::to_string(tag)); }
-  void V1Click(int tag) override { Log("main axis " + std::to_string(tag)); }
-  void N39Click() override { Log("reverse sub-charts"); }
-  void N3Click() override { Log("indicator parameters"); }
-  void R3Click() override { Log("reference lines"); }
+  void SetOverlayAxis(int tag) override { Log("overlay axis " + std::to_string(tag)); }
+  void SetMainScale(int tag) override { Log("main axis " + std::to_string(tag)); }
+  void ReverseSubCharts() override { Log("reverse sub-charts"); }
+  void EditIndexParams() override { Log("indicator parameters"); }
+  void EditReferenceLines() override { Log("reference lines"); }
 
   Overlay overlay;
   bool axisReversed = false;
@@ -309,7 +309,7 @@ TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
 
 TEST_F(FrameMenusTest, TheAnalysisMenuFollowsAndCommandsTheActiveKLine) {
   auto& kline = FirstPane<MenuView>(kViewKLine, STKPTR(0, 0, 1));
-  kline.exRights = ExRightsItem::N28;
+  kline.exRights = ExRightsItem::kBackward;
   kline.overlay = {true, 0, false};
   menus->Analysis().MenuOpens();
   EXPECT_TRUE(Item("W1").Visible) << "a stock-like market has ex-rights";
