@@ -106,8 +106,8 @@ void AgentTicket::Refuse(const ControlState& control, std::string_view name) {
 }
 
 void AgentTicket::AskFromTicket() {
-  c_.model.RequestPage = "TabsEntrust";
-  c_.model.RequestSubPage = "TabsCombineEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
+  c_.model.RequestSubPage = TradeView::AgentTicket;
 }
 
 std::string AgentTicket::SelectedWord(const ControlState& c) {
@@ -248,7 +248,7 @@ void AgentTicket::btnCombineClientCheckSkipClick() {
 
 void AgentTicket::mnuSwitchClientOrGroupClick() {
   SessionModel& m = c_.model;
-  if (a_.clientCheck.panel.Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
+  if (a_.clientCheck.panel.Visible || m.ActiveEntrustPage != TradeView::AgentTicket) return;
   const bool toClient = GroupMode();
   a_.ticket.accountKind.Text = G(toClient ? "资产帐号" : "小组编码");
   ControlState &group = a_.ticket.group, &client = a_.ticket.client;
@@ -595,12 +595,12 @@ void AgentTicket::CancelAll() {
 
 bool AgentTicket::mnuCombineEntrustDetailClick() {
   struct Page {
-    const char* page;
+    TradeView page;
     const char* kind;
   };
-  static constexpr Page kPages[] = {{"TabsCombineEntrust", "1"},     {"TabsStopEntrust", "2"},
-                                    {"TabsPriceSpringEntrust", "3"}, {"TabsBusinSpringEntrust", "4"},
-                                    {"TabsArbitrageEntrust", "5"},   {"TabsBatchEntrust", "6"}};
+  static constexpr Page kPages[] = {{TradeView::AgentTicket, "1"},     {TradeView::StopOrders, "2"},
+                                    {TradeView::PriceTrigger, "3"}, {TradeView::FillTrigger, "4"},
+                                    {TradeView::Arbitrage, "5"},   {TradeView::BatchOrders, "6"}};
   SessionModel& m = c_.model;
   for (const Page& p : kPages) {
     if (m.ActiveEntrustPage != p.page) continue;

@@ -95,7 +95,7 @@ class AgentTicket : public AgentPages {
   bool mnuCombineEntrustDetailClick();
   // The date and serial of a selected row of another special order list (its page fills them);
   // the agent list's own are today and the batch number.
-  std::function<bool(std::string_view page, const std::string& row, std::string& date, std::string& serial)>
+  std::function<bool(TradeView page, const std::string& row, std::string& date, std::string& serial)>
       DetailKeyOf;
 
   // What the agent answers ask of the page.

@@ -12,7 +12,7 @@ using M = ArbitrageEntrustDialogModel;
 }  // namespace
 
 ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modify)
-    : KeptOrderDialog(context, context.model.dialogs.arbitrage, d::Name, "TabsArbitrageEntrust"),
+    : KeptOrderDialog(context, context.model.dialogs.arbitrage, TradeDialog::Arbitrage, d::Name, TradeView::Arbitrage),
       Modify(modify) {
   Fill(d::OpenClose, {"1 开仓", "2 平仓", "4 平今仓"});
   Fill(d::Kind, {"1 基差缩小套利", "2 基差扩大套利"});

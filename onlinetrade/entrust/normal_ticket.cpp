@@ -76,8 +76,8 @@ std::string NormalTicket::SelectedItem(const TicketField& combo) {
 }
 
 void NormalTicket::MarkTicket() {
-  m_.RequestPage = "TabsEntrust";
-  m_.RequestSubPage = "TabsNormalEntrust";
+  m_.RequestPage = TradeView::Tickets;
+  m_.RequestSubPage = TradeView::NormalTicket;
 }
 
 bool NormalTicket::Send(TFunctionNumber fn, std::string body) {
@@ -305,7 +305,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     return;
 
   c_.state.BtnNormalEntrustEnabled = false;
-  m_.ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
+  m_.ActiveEntrustHoldPage = TradeView::TicketOrders;
   Waiting w;
   w.code = m_.ticket.normal.code.Text;
   w.side = FirstWord(sideItem);
@@ -434,7 +434,7 @@ void NormalTicket::CodeEnterPressed() {
   c_.state.QuoteCodesChanged = true;
   if (!Options.AutoOrderToHoldOn) return;
   m_.KeepFailureOnce = true;
-  m_.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
+  m_.ActiveEntrustHoldPage = TradeView::TicketHoldings;
   c_.host.QueryHold();
 }
 

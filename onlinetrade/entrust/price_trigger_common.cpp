@@ -35,16 +35,16 @@ bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode) {
 }
 
 template <class Model>
-KeptOrderDialog<Model>::KeptOrderDialog(AnswerContext& context, Model& controls, std::string_view name,
-                                        std::string_view subPage)
-    : c_(context), controls_(controls), name_(name), subPage_(subPage) {
-  c_.model.OpenDialogs.emplace_back(name_);
+KeptOrderDialog<Model>::KeptOrderDialog(AnswerContext& context, Model& controls, TradeDialog dialog,
+                                        std::string_view name, TradeView subPage)
+    : c_(context), controls_(controls), name_(name), dialog_(dialog), subPage_(subPage) {
+  c_.model.OpenDialogs.push_back(dialog_);
 }
 
 template <class Model>
 KeptOrderDialog<Model>::~KeptOrderDialog() {
   SessionModel& m = c_.model;
-  std::erase(m.OpenDialogs, name_);
+  std::erase(m.OpenDialogs, dialog_);
   const std::string prefix = name_ + '.';
   controls_ = {};
   std::erase_if(m.ChangedMarks, [&](const auto& mark) { return mark.first == name_; });
@@ -114,7 +114,7 @@ void KeptOrderDialog<Model>::SendCheck(TFunctionNumber fn, std::string body, Fie
     // The answer carries the request's sequence number; the code check answers look it up here.
     secondLegSequences->Text += TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4)) + '|';
   }
-  c_.model.RequestPage = "TabsEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
   c_.model.RequestSubPage = subPage_;
 }
 

@@ -66,7 +66,7 @@ const StopEntrustDialog::Instruction* ProfitInstruction();
 
 StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modify(modify), c_(context) {
   SessionModel& m = c_.model;
-  m.OpenDialogs.emplace_back(d::Name);
+  m.OpenDialogs.push_back(TradeDialog::StopOrder);
   SessionModel::Control& side = m.dialogs.stop.side;
   side.Items = {G("1 买入"), G("2 卖出")};
   side.ItemIndex = 0;
@@ -85,7 +85,7 @@ StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modi
 
 StopEntrustDialog::~StopEntrustDialog() {
   SessionModel& m = c_.model;
-  std::erase(m.OpenDialogs, std::string(d::Name));
+  std::erase(m.OpenDialogs, TradeDialog::StopOrder);
   const std::string prefix = std::string(d::Name) + '.';
   m.dialogs.stop = {};
   std::erase_if(m.ChangedMarks, [](const auto& mark) { return mark.first == d::Name; });
@@ -128,8 +128,8 @@ void StopEntrustDialog::CheckCode(bool& ok) {
     m.MarkChanged(d::Name, Key(&M::code));
   }
   Text(&M::priceStep) = Text(&M::minOpenHands) = "0";
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsStopEntrust";
+  m.RequestPage = TradeView::Tickets;
+  m.RequestSubPage = TradeView::StopOrders;
 }
 
 void StopEntrustDialog::CheckSide(bool&) {
@@ -168,8 +168,8 @@ void StopEntrustDialog::CheckPrice(bool& ok) {
     m.MarkChanged(d::Name, Key(&M::price));
     c_.host.PlaySoundEvent(6);
   }
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsStopEntrust";
+  m.RequestPage = TradeView::Tickets;
+  m.RequestSubPage = TradeView::StopOrders;
 }
 
 void StopEntrustDialog::CheckRelation(const Instruction& in, bool trigger, bool& ok) {

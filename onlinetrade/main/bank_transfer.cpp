@@ -102,8 +102,8 @@ const std::string* BankTransfer::BankRow(std::string_view id) const {
 bool BankTransfer::HasBank(std::string_view id) const { return !id.empty() && BankRow(id) != nullptr; }
 
 bool BankTransfer::Send(TFunctionNumber fn, std::string body) {
-  m_.RequestPage = "TabsBankZz";
-  m_.RequestSubPage.clear();
+  m_.RequestPage = TradeView::BankTransfer;
+  m_.RequestSubPage = TradeView::None;
   return SendNow(c_, fn, std::move(body));
 }
 

@@ -583,8 +583,8 @@ void TfrmMain::FormActivate() {
   tag_ = 10;
   for (QTabWidget* tabs : {PageControlHalvix, PageControlPrice, PageControlEntrust, PageControlConfig})
     tabs->setCurrentIndex(0);
-  model_.ActivePage = "TabsEntrust";
-  model_.ActiveEntrustPage = "TabsNormalEntrust";
+  model_.ActivePage = TradeView::Tickets;
+  model_.ActiveEntrustPage = TradeView::NormalTicket;
   model_.FocusIfEnabled(ticket::Code);
   udp_.SendToBackEnd(RegistrationDatagram(op_.ClientNo, "LoginIn"));
   // The ticket arrangement follows once the tickets exist.

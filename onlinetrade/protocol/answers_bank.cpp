@@ -131,7 +131,7 @@ class BankAnswers {
     b_.transfer.amountAgain.Text.clear();
     b_.transfer.amountInWords.Text.clear();
     c_.host.BankComboChanged();
-    if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.transfer.bank, "ComboBoxBankId");
+    if (m_.ActivePage == TradeView::BankTransfer) m_.FocusIfEnabled(b_.transfer.bank, "ComboBoxBankId");
     c_.host.PlaySoundEvent(5);
     m_.BankResultText = status.Text;
     c_.host.QueryBankCurrents();
@@ -156,7 +156,7 @@ class BankAnswers {
                                    FormatMoney(TextToFloat(f(4), 0), false), f(9), f(5), f(0), f(2)}));
         }
       });
-    } else if (m_.ActivePage == "TabsBankZz") {
+    } else if (m_.ActivePage == TradeView::BankTransfer) {
       b_.transfer.amount.TextSelected = true;
       m_.FocusIfEnabled(b_.transfer.amount, "EdtZzBalance");
     }

@@ -55,7 +55,7 @@ class CodeAnswers {
   }
 
  private:
-  bool Open(std::string_view dialog) const { return m_.IsDialogOpen(dialog); }
+  bool Open(TradeDialog dialog) const { return m_.IsDialogOpen(dialog); }
   // --- normal ticket: answers matched by sequence number ---
   // An answer to the ticket's own check goes to the ticket alone; once the ticket has sent, an
   // answer to the ticket page without its sequence number is a stale one and fills nothing.
@@ -64,20 +64,20 @@ class CodeAnswers {
            HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.NormalTicketSequence;
   }
   bool NormalAsked() const {
-    bool page = AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust") || m_.ActivePage == "TabsQueryEntrust";
+    bool page = AskedFrom(m_, TradeView::Tickets, TradeView::NormalTicket) || m_.ActivePage == TradeView::OrderQuery;
     if (m_.NormalTicketSequence.empty()) return page;
     return page && TicketsAnswer();
   }
   // Another page's handling never takes the ticket's answer.
   bool OtherPageMayTake() const { return !TicketsAnswer(); }
-  bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
-  bool DialogAsked(std::string_view sub, std::string_view dialog) const {
-    return AskedFrom(m_, "TabsEntrust", sub) && Open(dialog);
+  bool NormalActive() const { return m_.ActivePage == TradeView::Tickets && m_.ActiveEntrustPage == TradeView::NormalTicket; }
+  bool DialogAsked(TradeView sub, TradeDialog dialog) const {
+    return AskedFrom(m_, TradeView::Tickets, sub) && Open(dialog);
   }
-  bool PreAsked() const { return m_.RequestPage == "TabsPreEntrust" && m_.ActivePage == "TabsPreEntrust"; }
+  bool PreAsked() const { return m_.RequestPage == TradeView::PreEntered && m_.ActivePage == TradeView::PreEntered; }
   bool DefaultLotsAsked() const {
     // The dialog's own check only: another page's 5200 must not set its tick.
-    return m_.ActivePage == "TabSConfig" && m_.ActiveConfigPage == "TabsEntrustOrder" && Open("frmDefaultAmount") &&
+    return m_.ActivePage == TradeView::Settings && m_.ActiveConfigPage == TradeView::TicketSettings && Open(TradeDialog::DefaultLots) &&
            (m_.DefaultAmountSequence.empty() ||
             HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.DefaultAmountSequence);
   }
@@ -148,10 +148,10 @@ class CodeAnswers {
     if (TicketsAnswer()) m_.NormalCodeCheckSequence.clear();
     bool ok = AnswerOk(c_.op);
     ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
-    if (Open("frmnewCombineEntrust") && !m_.agent.generalForm.checkedCode.Text.empty())
+    if (Open(TradeDialog::GeneralOrder) && !m_.agent.generalForm.checkedCode.Text.empty())
       return GeneralDialog(ok, r);
     if (NormalAsked()) {
-      if (Open("frmModiPrice")) {
+      if (Open(TradeDialog::ModifyPrice)) {
         if (ok) {
           m_.ticket.orders.modifyPrice.upLimit.Text =
               std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.up, 0) * 10000));
@@ -172,11 +172,11 @@ class CodeAnswers {
       return;
     }
     if (!OtherPageMayTake()) return;
-    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket)) {
       if (ok) AgentTicket(r);
       return;
     }
-    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
+    if (DialogAsked(TradeView::StopOrders, TradeDialog::StopOrder)) {
       StopEntrustDialogModel& stop = m_.dialogs.stop;
       if (!ok) return MarkAndFocus(kStopDialog, stop, &StopEntrustDialogModel::code);
       c_.op.CurrentExchType = r.exch;
@@ -187,7 +187,7 @@ class CodeAnswers {
       stop.minOpenHands.Text = std::to_string(AsInt(r.minLots));
       return;
     }
-    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) {
+    if (DialogAsked(TradeView::PriceTrigger, TradeDialog::PriceTrigger)) {
       PriceSpringEntrustDialogModel& d = m_.dialogs.priceTrigger;
       if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &PriceSpringEntrustDialogModel::code);
       c_.op.CurrentExchType = r.exch;
@@ -197,11 +197,11 @@ class CodeAnswers {
       KeepLots(d.priceStep, d.minOpenHands, d.maxOpenHands, r);
       return;
     }
-    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog))
+    if (DialogAsked(TradeView::FillTrigger, TradeDialog::FillTrigger))
       return TwoLegContract(ok, r, kBusinSpringDialog, m_.dialogs.fillTrigger);
-    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog))
+    if (DialogAsked(TradeView::Arbitrage, TradeDialog::Arbitrage))
       return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.arbitrage);
-    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::BatchOrders)) {
       if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.code, "EdtBatchEntrustCode");
       c_.op.CurrentExchType = r.exch;
       m_.ticket.batch.available.Text = r.Funds();
@@ -212,7 +212,7 @@ class CodeAnswers {
       return;
     }
     if (PreAsked()) {
-      if (Open("frmModiPreEntrust")) {
+      if (Open(TradeDialog::ModifyPreEntered)) {
         if (ok) {
           ModiPreEntrustDialogModel& d = m_.ticket.pre.modifyDialog;
           d.tick.Text = TrimText(r.step);
@@ -409,12 +409,12 @@ class CodeAnswers {
     a.maxTrim = TrimText(a.max);
     if (NormalAsked()) return NormalPriceChecked(a);
     if (!OtherPageMayTake()) return;
-    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) return AgentPriceChecked(a);
-    if (DialogAsked("TabsStopEntrust", kStopDialog)) return StopPriceChecked(a);
-    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) return PriceSpringPriceChecked(a);
-    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog)) return BusinSpringPriceChecked(a);
-    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog)) return ArbitragePriceChecked(a);
-    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) return BatchPriceChecked(a);
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket)) return AgentPriceChecked(a);
+    if (DialogAsked(TradeView::StopOrders, TradeDialog::StopOrder)) return StopPriceChecked(a);
+    if (DialogAsked(TradeView::PriceTrigger, TradeDialog::PriceTrigger)) return PriceSpringPriceChecked(a);
+    if (DialogAsked(TradeView::FillTrigger, TradeDialog::FillTrigger)) return BusinSpringPriceChecked(a);
+    if (DialogAsked(TradeView::Arbitrage, TradeDialog::Arbitrage)) return ArbitragePriceChecked(a);
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::BatchOrders)) return BatchPriceChecked(a);
     if (PreAsked()) PrePriceChecked(a);
   }
 
@@ -443,7 +443,7 @@ class CodeAnswers {
     m_.ticket.normal.bar.maxAmount.Text = p.maxTrim;
     if (OverMaximum(a.ticket.amount, p.maxTrim)) {
       Warn("超出最大可委托量" + Utf(p.max) + "手。");
-      if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
+      if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket))
         MarkAndFocus(Key("CombineEntrust"), a.ticket.amount, "EdtCombineEntrustAmount");
     }
   }
@@ -518,8 +518,8 @@ class CodeAnswers {
   void ComparePriceChecked() {
     using M = PriceSpringEntrustDialogModel;
     M& d = m_.dialogs.priceTrigger;
-    if (!(m_.RequestPage == "TabsEntrust" && m_.RequestSubPage == "TabsPriceSpringEntrust" &&
-          Open(kPriceSpringDialog)))
+    if (!(m_.RequestPage == TradeView::Tickets && m_.RequestSubPage == TradeView::PriceTrigger &&
+          Open(TradeDialog::PriceTrigger)))
       return;
     if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d, &M::comparePrice);
     std::string max = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);

@@ -14,6 +14,7 @@
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/page_models.h"
 #include "onlinetrade/protocol/trade_defs.h"
+#include "onlinetrade/protocol/trade_views.h"
 #include "platform/wintypes.h"
 
 namespace deltrex {
@@ -73,9 +74,10 @@ struct SessionModel {
   SystemModel system;
   // Active pages: the main page control's, the order pages', the servers', the holdings' and the
   // settings page's inner page; the page and sub-page the last request was sent from.
-  std::string ActivePage, ActiveEntrustPage, ActiveServersPage, ActiveEntrustHoldPage, ActiveConfigPage;
-  std::string RequestPage, RequestSubPage;
-  std::vector<std::string> OpenDialogs;   // component names of the open dialogs
+  TradeView ActivePage = TradeView::None, ActiveEntrustPage = TradeView::None, ActiveServersPage = TradeView::None,
+            ActiveEntrustHoldPage = TradeView::None, ActiveConfigPage = TradeView::None;
+  TradeView RequestPage = TradeView::None, RequestSubPage = TradeView::None;
+  std::vector<TradeDialog> OpenDialogs;
   std::string Focused;                     // the control that has the focus
   // Fields marked for a new check, (registry key, control) in order; the window hands them to
   // InputFieldChanged and clears them.
@@ -101,9 +103,9 @@ struct SessionModel {
   bool RecvRequeryFlag = false;
   std::vector<BankRow> TransferBanks, BespeakBanks;
 
-  bool IsDialogOpen(std::string_view name) const {
-    for (const std::string& d : OpenDialogs)
-      if (d == name) return true;
+  bool IsDialogOpen(TradeDialog dialog) const {
+    for (TradeDialog d : OpenDialogs)
+      if (d == dialog) return true;
     return false;
   }
   // Focus goes only to an enabled control, named by its widget.
@@ -241,8 +243,8 @@ class SessionHost {
   virtual void LoadPreEntrustList() = 0;
   // Lets the message loop run for the given time.
   virtual void Wait(int /*ms*/) = 0;
-  // Runs the saved row update again for the page named.
-  virtual void UpdateEntrustRow(std::string_view /*page*/) = 0;
+  // Runs the saved row update again for the ticket given.
+  virtual void UpdateEntrustRow(TradeView /*ticket*/) = 0;
   // The transfer page's change handler for the bank combo.
   virtual void BankComboChanged() = 0;
   // The transfer page's fund password proof came back (true: it passed).

@@ -53,7 +53,7 @@ TEST(AgentOrderBodies, FifteenFieldsAndMaskedPasswords) {
 class AgentTicketTest : public AgentTest {
  protected:
   AgentTicketTest() {
-    Pages("TabsEntrust", "TabsCombineEntrust");
+    Pages(TradeView::Tickets, TradeView::AgentTicket);
     model.agent.page.Visible = true;
   }
   void GroupTicket(std::string mode, std::string first, std::string second) {

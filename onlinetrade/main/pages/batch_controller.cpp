@@ -84,9 +84,9 @@ void BatchController::ConnectAnswers() {
   // The detail of a batch is asked under its batch number, as the agent ticket asks its own.
   AgentTicket& agent = host_.AgentTicketPage();
   auto previous = agent.DetailKeyOf;
-  agent.DetailKeyOf = [previous](std::string_view page, const std::string& row, std::string& date,
+  agent.DetailKeyOf = [previous](TradeView page, const std::string& row, std::string& date,
                                  std::string& serial) {
-    if (page != "TabsBatchEntrust") return previous && previous(page, row, date, serial);
+    if (page != TradeView::BatchOrders) return previous && previous(page, row, date, serial);
     serial = TrimText(GetField(row, 0));
     return !serial.empty();
   };

@@ -185,11 +185,11 @@ void BatchController::FollowFinishedPreEnteredRun() {
   QWidget* entrust = frame_.Page(FramePage::Tickets);
   QWidget* normal = frame_.Page(FramePage::NormalTicket);
   auto* pages = pre ? qobject_cast<QTabWidget*>(pre->parentWidget()->parentWidget()) : nullptr;
-  if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != "TabsEntrust") return;
+  if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != TradeView::Tickets) return;
   auto* tickets = qobject_cast<QTabWidget*>(normal->parentWidget()->parentWidget());
   const QSignalBlocker quietPages(pages);
   pages->setCurrentWidget(entrust);
-  if (tickets && m.ActiveEntrustPage == "TabsNormalEntrust") {
+  if (tickets && m.ActiveEntrustPage == TradeView::NormalTicket) {
     const QSignalBlocker quietTickets(tickets);
     tickets->setCurrentWidget(normal);
   }

@@ -14,7 +14,7 @@ std::string JournalRow(std::string serial, std::string code, std::string state) 
 }
 
 TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
-  Pages("TabsBankZz", "");
+  Pages(TradeView::BankTransfer, TradeView::None);
   model.bank.transfer.direction.Text = "04 " + G("查询银行余额");
   op.FundPassword = "654321";
   model.bank.transfer.amount.Text = "100";

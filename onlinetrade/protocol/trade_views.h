@@ -1,0 +1,37 @@
+// What the trader is looking at, as the session state speaks of it: the main window's pages and
+// the order dialogs by what they show. The window maps its own pages and dialogs to these; the
+// answers compare them to tell whom an answer is for.
+#pragma once
+
+namespace deltrex {
+
+enum class TradeView {
+  None,
+  // The trade side's main tabs.
+  Tickets, OrderQuery, FillQuery, FundsAndHoldings, HoldingsQuery, CashFlow, PreEntered, BankTransfer,
+  Passwords, Settings, Statement, Services, Links, OrderLog,
+  // The tickets.
+  NormalTicket, AgentTicket, StopOrders, PriceTrigger, FillTrigger, Arbitrage, BatchOrders,
+  // The normal ticket's orders and holdings under it.
+  TicketOrders, TicketHoldings,
+  // The settings.
+  GeneralSettings, TicketSettings, ContractInfo, AgentSettings, StopSettings, QuoteSettings, SoundSettings,
+  Upgrade, LoginInfo, CombinationSettings,
+  // The general settings.
+  QuickCodes, QuickFamilies, CommonOptions, ExtraOptions,
+  // The quote board.
+  PickedQuotes, ShanghaiQuotes, DalianQuotes, ZhengzhouQuotes, FinancialQuotes, CombinationQuotes,
+  // The services.
+  Appointments,
+};
+
+// The dialogs whose contract and price checks the answers fill while they are open.
+enum class TradeDialog {
+  StopOrder, PriceTrigger, FillTrigger, Arbitrage,   // the conditional tickets' order dialogs
+  ModifyPrice,        // a new price for an order of the normal ticket
+  ModifyPreEntered,   // a pre-entered order changed
+  DefaultLots,        // a contract's default lots in the settings
+  GeneralOrder,       // the agent page's general order form
+};
+
+}  // namespace deltrex
