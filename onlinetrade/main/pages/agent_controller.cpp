@@ -107,7 +107,7 @@ void AgentController::AdoptSettingsLists() {
     if (!list) continue;
     host_.AddList(id, list);
     LoadTreeListLayout(*list, ListObjectName(id), host_.LayoutStore());
-    HideUnheadedColumns(*list, *FindListRowLayout(ListObjectName(id)));
+    HideUnheadedColumns(*list, *FindListRowLayout(id));
   }
 }
 
