@@ -95,11 +95,4 @@ constexpr std::optional<FramePage> PageOfView(TradeView view) {
   return std::nullopt;
 }
 
-// The page with this object name (a widget the window walk found).
-constexpr std::optional<FramePage> PageNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kFramePageCount; ++i)
-    if (name == kFramePages[i].objectName) return static_cast<FramePage>(i);
-  return std::nullopt;
-}
-
 }  // namespace deltrex
