@@ -7,22 +7,15 @@ namespace deltrex {
 
 enum class TradeView {
   None,
+  Other,   // a page no answer tells apart from the others
   // The trade side's main tabs.
   Tickets, OrderQuery, FillQuery, FundsAndHoldings, HoldingsQuery, CashFlow, PreEntered, BankTransfer,
-  Passwords, Settings, Statement, Services, Links, OrderLog,
-  // The tickets.
+  Passwords, Settings, Statement, Services,
+  // The tickets, and the normal ticket's orders and holdings under it.
   NormalTicket, AgentTicket, StopOrders, PriceTrigger, FillTrigger, Arbitrage, BatchOrders,
-  // The normal ticket's orders and holdings under it.
   TicketOrders, TicketHoldings,
-  // The settings.
-  GeneralSettings, TicketSettings, ContractInfo, AgentSettings, StopSettings, QuoteSettings, SoundSettings,
-  Upgrade, LoginInfo, CombinationSettings,
-  // The general settings.
-  QuickCodes, QuickFamilies, CommonOptions, ExtraOptions,
-  // The quote board.
-  PickedQuotes, ShanghaiQuotes, DalianQuotes, ZhengzhouQuotes, FinancialQuotes, CombinationQuotes,
-  // The services.
-  Appointments,
+  // The settings pages the answers fill, and the services' appointments.
+  TicketSettings, Upgrade, LoginInfo, Appointments,
 };
 
 // The dialogs whose contract and price checks the answers fill while they are open.

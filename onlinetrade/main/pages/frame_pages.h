@@ -48,8 +48,8 @@ inline constexpr FramePageRow kFramePages[] = {
     {"TabSConfig", TradeView::Settings},
     {"TabSClientReport", TradeView::Statement},
     {"TabsServers", TradeView::Services},
-    {"tsBankLink", TradeView::Links},
-    {"tsSeeOperator", TradeView::OrderLog},
+    {"tsBankLink", TradeView::Other},
+    {"tsSeeOperator", TradeView::Other},
     {"TabsNormalEntrust", TradeView::NormalTicket},
     {"TabsCombineEntrust", TradeView::AgentTicket},
     {"TabsStopEntrust", TradeView::StopOrders},
@@ -59,26 +59,26 @@ inline constexpr FramePageRow kFramePages[] = {
     {"TabsBatchEntrust", TradeView::BatchOrders},
     {"TabsEntrustHoldEntrust", TradeView::TicketOrders},
     {"TabsEntrustHoldHold", TradeView::TicketHoldings},
-    {"TabSheet3", TradeView::GeneralSettings},
+    {"TabSheet3", TradeView::Other},
     {"TabsEntrustOrder", TradeView::TicketSettings},
-    {"TabsBail", TradeView::ContractInfo},
-    {"TabSCombineEntrustConfig", TradeView::AgentSettings},
-    {"TabSStopEntrustConfig", TradeView::StopSettings},
-    {"TabSPriceConfig", TradeView::QuoteSettings},
-    {"TabSSoundConfig", TradeView::SoundSettings},
+    {"TabsBail", TradeView::Other},
+    {"TabSCombineEntrustConfig", TradeView::Other},
+    {"TabSStopEntrustConfig", TradeView::Other},
+    {"TabSPriceConfig", TradeView::Other},
+    {"TabSSoundConfig", TradeView::Other},
     {"TabSAutoUpgrade", TradeView::Upgrade},
     {"TabSLogin", TradeView::LoginInfo},
-    {"TabSNewCombine", TradeView::CombinationSettings},
-    {"TabSheet4", TradeView::QuickCodes},
-    {"TabSheet5", TradeView::QuickFamilies},
-    {"tsCommonOptions", TradeView::CommonOptions},
-    {"tsExtraOptions", TradeView::ExtraOptions},
-    {"TabSSelectedPrice", TradeView::PickedQuotes},
-    {"TabSShPrice", TradeView::ShanghaiQuotes},
-    {"TabSDlPrice", TradeView::DalianQuotes},
-    {"TabSZzPrice", TradeView::ZhengzhouQuotes},
-    {"TabSSjPrice", TradeView::FinancialQuotes},
-    {"tsArbitrade", TradeView::CombinationQuotes},
+    {"TabSNewCombine", TradeView::Other},
+    {"TabSheet4", TradeView::Other},
+    {"TabSheet5", TradeView::Other},
+    {"tsCommonOptions", TradeView::Other},
+    {"tsExtraOptions", TradeView::Other},
+    {"TabSSelectedPrice", TradeView::Other},
+    {"TabSShPrice", TradeView::Other},
+    {"TabSDlPrice", TradeView::Other},
+    {"TabSZzPrice", TradeView::Other},
+    {"TabSSjPrice", TradeView::Other},
+    {"tsArbitrade", TradeView::Other},
     {"TabBespeakFund", TradeView::Appointments},
 };
 inline constexpr std::size_t kFramePageCount = std::size(kFramePages);
@@ -88,9 +88,9 @@ constexpr const FramePageRow& PageRow(FramePage page) { return kFramePages[stati
 constexpr const char* PageObjectName(FramePage page) { return PageRow(page).objectName; }
 constexpr TradeView ViewOfPage(FramePage page) { return PageRow(page).view; }
 
-// The page the session state's view names.
+// The page the session state's view names; none for None and Other.
 constexpr std::optional<FramePage> PageOfView(TradeView view) {
-  for (std::size_t i = 0; i < kFramePageCount; ++i)
+  for (std::size_t i = 0; view != TradeView::Other && i < kFramePageCount; ++i)
     if (kFramePages[i].view == view) return static_cast<FramePage>(i);
   return std::nullopt;
 }

@@ -174,9 +174,9 @@ TEST_F(MainWindow, RightsDecideThePages) {
   EXPECT_FALSE(Open()->PageShown(FramePage::QuoteSettings));
 }
 
-// The session state tells the pages by view: each page has a view of its own, finds its widget
-// again by it, and showing a main tab or a ticket tells the model.
-TEST_F(MainWindow, EveryPageIsKnownToTheSessionByAViewOfItsOwn) {
+// The session state tells the pages by view: each page it tells apart has a view of its own and
+// is found again by it, and showing a main tab or a ticket tells the model.
+TEST_F(MainWindow, EveryPageTheSessionTellsApartHasAViewOfItsOwn) {
   plat::testing::MessageBoxRecorder boxes;   // the quick page changes query faster than allowed
   auto w = Open();
   std::set<TradeView> seen;
@@ -188,10 +188,13 @@ TEST_F(MainWindow, EveryPageIsKnownToTheSessionByAViewOfItsOwn) {
     const TradeView view = ViewOfWidget(*w, widget);
     EXPECT_EQ(view, ViewOfPage(page));
     EXPECT_NE(view, TradeView::None);
+    if (view == TradeView::Other) continue;
     EXPECT_TRUE(seen.insert(view).second);
     EXPECT_EQ(PageShowing(*w, view), widget);
   }
+  EXPECT_GT(seen.size(), 20u);
   EXPECT_EQ(PageShowing(*w, TradeView::None), nullptr);
+  EXPECT_EQ(PageShowing(*w, TradeView::Other), nullptr);
   for (FramePage page : {FramePage::OrderQuery, FramePage::CashFlow, FramePage::Tickets}) {
     w->ShowPage(page);
     EXPECT_EQ(w->Model().ActivePage, ViewOfPage(page)) << PageObjectName(page);
