@@ -25,34 +25,34 @@ namespace fuzz {
 
 struct QuietPages : deltrex::AgentPages, deltrex::ConditionalPages, deltrex::SystemPages, deltrex::BillPages {
   int Today() override { return 20261218; }
-  void ShowGroupClients() override {}
-  void QueryCombineEntrust() override {}
-  void CheckCombineEntrustPrice() override {}
-  void EdtCombineEntrustPriceChange() override {}
+  void ShowGroupMembers() override {}
+  void QueryAgentOrders() override {}
+  void CheckAgentOrderPrice() override {}
+  void AgentOrderPriceChanged() override {}
   void QueryBatchEntrust() override {}
-  void MarkFieldChanged(std::string_view) override {}
-  void Focus(const deltrex::ControlState&, std::string_view) override {}
+  void MarkFieldChanged(const deltrex::ControlState&) override {}
+  void Focus(const deltrex::ControlState&) override {}
   std::string TakeBankResultText() override { return {}; }
   bool AddToOpenEntrustDetail(const deltrex::StringList&, bool) override { return true; }
-  void QueryStopEntrust() override {}
-  void QueryPriceSpringEntrust() override {}
-  void QueryBusinSpringEntrust() override {}
-  void QueryArbitrageEntrust() override {}
-  void ShowStopEntrustConfig() override {}
-  void ShowStopEntrustDetail() override {}
-  deltrex::CombineEntrustDialogState* CombineEntrustDialog() override { return &dialog; }
+  void QueryStopOrders() override {}
+  void QueryPriceTriggerOrders() override {}
+  void QueryFillTriggerOrders() override {}
+  void QueryArbitrageOrders() override {}
+  void ShowStopDefaults() override {}
+  void ShowStopOrderDetail() override {}
+  deltrex::GeneralFormAnswerState* GeneralOrderForm() override { return &dialog; }
   void QueryEntrust() override {}
   void QueryTodayEntrust() override {}
   void QueryHold() override {}
   bool HoldTabShown() override { return true; }
   void ScrollEntrustListToTop() override {}
-  void PageControlConfigChange() override {}
+  void ShowSettingsPage() override {}
   bool StartUpgradeProgram(const std::string&, std::string& error) override {
     error = "no upgrade in a fuzz run";
     return false;
   }
   void CloseMainWindow() override {}
-  deltrex::CombineEntrustDialogState dialog;
+  deltrex::GeneralFormAnswerState dialog;
 };
 
 class Terminal {

@@ -42,6 +42,8 @@ void ResizeSurface(MsgWindow& w) {
     surf.image = QImage();
     return;
   }
+  // A state change (maximised, restored) reports the size again: the image already fits.
+  if (surf.image.size() == size) return;
   QImage img(size, QImage::Format_RGB32);
   img.fill(BackgroundColor(s));
   if (!surf.image.isNull()) {

@@ -19,6 +19,7 @@
 #include "analysis/shell/frame_parts.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/startup.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/end_session.h"
@@ -45,7 +46,10 @@ int RunZenterm() {
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks();
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
     ProgramIndexLibrary indexes;
+    // The shell's part of the context, over the one main made.
+    ScopedContext<ShellContext> context(CurrentAppContext());
     FrameEnv env;
+    env.context = &context.Get();
     env.indexLibrary = &indexes;
     env.links = links.get();
     env.connector = connector.get();

@@ -4,7 +4,8 @@
 
 namespace zenterm {
 
-// The whole program after the settings object: checks, main frame, message loop. Returns 0.
+// The whole program after the settings object, over the context in use (main's): checks, main
+// frame, message loop. Returns 0.
 int RunZenterm();
 
 }  // namespace zenterm

@@ -104,8 +104,8 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
     attributes = *attr;
     // The opener's list comes with the attributes and the reference the page added for this
     // view; the copies are cleared once it is taken.
-    rowList = RowListOf(attr->rowList);
-    if (rowList) rowListPos = attr->rowListPos;
+    rowList_ = RowListOf(attr->rowList);
+    if (rowList_) rowListPos_ = attr->rowListPos;
     attr->rowList = 0;
     attr->rowListPos = 0;
     attributes.rowList = 0;
@@ -122,11 +122,11 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   BuildComponents();
   menuLink_ = std::make_unique<MenuLink>(*this);
   menu_ = std::make_unique<DrawViewMenu>(*menuLink_);
-  Panel1->setVisible(data->infoVisible != 0);
+  quotePanel_->setVisible(data->infoVisible != 0);
   infoChecked_ = data->infoVisible != 0;
   menu_->ShowInfoWindow(infoChecked_);
-  StringGrid1->SetRowCount(2);
-  StringGrid1->SetRow(1);
+  detailList_->SetRowCount(2);
+  detailList_->SetRow(1);
   plat::GetClientRect(Handle(), crossHairArea_);
   ApplyColors();
 }
@@ -134,25 +134,25 @@ TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
 TDrawView::~TDrawView() { ReleaseResources(); }
 
 void TDrawView::BuildComponents() {
-  WatchPage = new TPanel(this);
-  WatchPage->SetBevelOuter(bvNone);
-  WatchPage->SetColor(plat::RGB(255, 255, 255));
-  WatchPage->setVisible(false);
-  Panel1 = new TPanel(this);
-  Panel1->SetBevelOuter(bvNone);
-  Panel1->setVisible(false);
-  MsgPage = new TOwnerDrawPanel(Panel1);
-  MsgPage->SetBevelOuter(bvNone);
-  StringGrid1 = new TStringGrid(Panel1);
-  StringGrid1->SetFixedCols(0);
-  StringGrid1->SetColCount(2);
-  StringGrid1->SetRowCount(41);
-  StringGrid1->SetFixedRows(0);
-  StringGrid1->SetDefaultRowHeight(24);
-  StringGrid1->SetDefaultDrawing(false);
-  StringGrid1->SetOptions(goRowSelect);
-  StringGrid1->SetScrollBars(ssNone);
-  StringGrid1->SetBorderStyle(bsNone);
+  watchPage_ = new TPanel(this);
+  watchPage_->SetBevelOuter(bvNone);
+  watchPage_->SetColor(plat::RGB(255, 255, 255));
+  watchPage_->setVisible(false);
+  quotePanel_ = new TPanel(this);
+  quotePanel_->SetBevelOuter(bvNone);
+  quotePanel_->setVisible(false);
+  quoteSheet_ = new TOwnerDrawPanel(quotePanel_);
+  quoteSheet_->SetBevelOuter(bvNone);
+  detailList_ = new TStringGrid(quotePanel_);
+  detailList_->SetFixedCols(0);
+  detailList_->SetColCount(2);
+  detailList_->SetRowCount(41);
+  detailList_->SetFixedRows(0);
+  detailList_->SetDefaultRowHeight(24);
+  detailList_->SetDefaultDrawing(false);
+  detailList_->SetOptions(goRowSelect);
+  detailList_->SetScrollBars(ssNone);
+  detailList_->SetBorderStyle(bsNone);
 }
 
 plat::SIZE TDrawView::Measure(int font, std::string_view utf8) const {
@@ -186,70 +186,70 @@ void TDrawView::InitView() {
     // A window that cannot take drops simply goes without.
     if (!plat::RegisterDragDrop(Handle(), dropTarget_.get())) dropTarget_.reset();
   }
-  if (!stepBox) {
+  if (!stepBox_) {
     const std::uint32_t codes[2] = {kCmdStepLeft, kCmdStepRight};
-    stepBox = std::make_unique<TMVCmdBox>(this, codes, 2);
-    stepBox->background = Colour(colour::kBackground);
+    stepBox_ = std::make_unique<TMVCmdBox>(this, codes, 2);
+    stepBox_->background = Colour(colour::kBackground);
   }
   PlaceStepBox();
-  stepBox->Refresh();
+  stepBox_->Refresh();
   if (!hooked_) {
     hooked_ = true;
-    MsgPage->OnDraw = [this](TObject*, plat::HDC, plat::RECT&) { PaintQuoteSheet(); };
-    MsgPage->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    quoteSheet_->OnDraw = [this](TObject*, plat::HDC, plat::RECT&) { PaintQuoteSheet(); };
+    quoteSheet_->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
       plat::POINT p{x, y};
-      plat::ClientToScreen(MsgPage->Handle(), p);
+      plat::ClientToScreen(quoteSheet_->Handle(), p);
       sheetPress_ = plat::POINT{x, y};
       PanelMouseDown(button == mbRight, p.x, p.y);
     };
-    MsgPage->OnDblClick = [this](TObject*) { SheetDoubleClick(sheetPress_.x, sheetPress_.y); };
-    MsgPage->OnMouseMove = [this](TObject*, TShiftState, int, int) {
+    quoteSheet_->OnDblClick = [this](TObject*) { SheetDoubleClick(sheetPress_.x, sheetPress_.y); };
+    quoteSheet_->OnMouseMove = [this](TObject*, TShiftState, int, int) {
       if (tip_) tip_->Hide();
       plat::PostMessage(Handle(), plat::WM_NCMOUSEMOVE, 0, 0);
     };
-    Panel1->OnClick = [this](TObject*) { Activate(); };
-    StringGrid1->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    quotePanel_->OnClick = [this](TObject*) { Activate(); };
+    detailList_->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
       plat::POINT p{x, y};
-      plat::ClientToScreen(StringGrid1->Handle(), p);
+      plat::ClientToScreen(detailList_->Handle(), p);
       PanelMouseDown(button == mbRight, p.x, p.y);
     };
-    StringGrid1->OnDblClick = [this](TObject*) { ToggleDetailExpanded(); };
-    StringGrid1->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { DetailListMouseMove(x, y); };
-    StringGrid1->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
+    detailList_->OnDblClick = [this](TObject*) { ToggleDetailExpanded(); };
+    detailList_->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { DetailListMouseMove(x, y); };
+    detailList_->OnDrawCell = [this](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
       DrawDetailCell(col, row, rect);
     };
-    StringGrid1->OnSelectCell = [this](TObject*, int, int row, bool&) {
+    detailList_->OnSelectCell = [this](TObject*, int, int row, bool&) {
       if (!detailExpanded || followingTop_) return;
-      const int visible = std::max(1, StringGrid1->VisibleRowCount());
-      detailTag_ = std::clamp(row - StringGrid1->TopRow(), 0, visible - 1);
+      const int visible = std::max(1, detailList_->VisibleRowCount());
+      detailTag_ = std::clamp(row - detailList_->TopRow(), 0, visible - 1);
     };
-    StringGrid1->OnTopLeftChanged = [this](TObject*) {
+    detailList_->OnTopLeftChanged = [this](TObject*) {
       if (!detailExpanded || followingTop_) return;
       followingTop_ = true;
-      StringGrid1->SetRow(std::min(StringGrid1->TopRow() + detailTag_, StringGrid1->RowCount() - 1));
+      detailList_->SetRow(std::min(detailList_->TopRow() + detailTag_, detailList_->RowCount() - 1));
       followingTop_ = false;
     };
   }
-  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
-  StringGrid1->Invalidate();
+  detailList_->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+  detailList_->Invalidate();
 }
 
 void TDrawView::ApplyColors() {
   const int d = std::max<int>(1, Measure(2, "0").cx);
   const int c = std::max<int>(1, Measure(1, "芝").cx);
   SetClassBackground(nullptr);
-  Panel1->SetColor(Colour(colour::kBackground));
-  StringGrid1->SetColor(Colour(colour::kBackground));
-  MsgPage->SetColor(Colour(colour::kBackground));
+  quotePanel_->SetColor(Colour(colour::kBackground));
+  detailList_->SetColor(Colour(colour::kBackground));
+  quoteSheet_->SetColor(Colour(colour::kBackground));
   panelWidth_ = 2 * d + std::max(3 * c, 5 * d) + std::max(6 * d, 2 * c) + 2 * (std::max(5 * d, 2 * c) + d) + 2 * c +
                 d + 20;
   PlacePanel();
   FillDetailList(true);
-  StringGrid1->Invalidate();
+  detailList_->Invalidate();
   PaintQuoteSheet();
-  if (stepBox) {
-    stepBox->background = Colour(colour::kBackground);
-    stepBox->Refresh();
+  if (stepBox_) {
+    stepBox_->background = Colour(colour::kBackground);
+    stepBox_->Refresh();
   }
   TChildView::ApplyColors();
 }
@@ -287,9 +287,9 @@ plat::LRESULT TDrawView::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     }
     case WM_AGENT_DATA:
       // The list's own tick series (big orders, the expanded list); the charts take theirs.
-      if (TickSeries >= 0 && static_cast<int>(lParam) == TickSeries) {
+      if (tickSeries_ >= 0 && static_cast<int>(lParam) == tickSeries_) {
         FillDetailList(false);
-        StringGrid1->Invalidate();
+        detailList_->Invalidate();
       }
       break;
     case WM_DETAIL_SCROLL:
@@ -361,7 +361,7 @@ void TDrawView::ExtractBigOrders() {
   bigOrderThreshold_ = static_cast<std::int32_t>(std::clamp<long long>(typed, 0, 32767));
   AttachTickSeries();
   FillDetailList(true);
-  StringGrid1->Invalidate();
+  detailList_->Invalidate();
 }
 
 void TDrawView::ToggleLinked() {
@@ -372,7 +372,7 @@ void TDrawView::ToggleLinked() {
     if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
-bool TDrawView::PanelVisible() const { return Panel1 && !Panel1->isHidden(); }
+bool TDrawView::PanelVisible() const { return quotePanel_ && !quotePanel_->isHidden(); }
 int TDrawView::PanelWidth() const { return panelWidth_; }
 
 void TDrawView::PlacePanel() {
@@ -380,19 +380,19 @@ void TDrawView::PlacePanel() {
   plat::GetClientRect(Handle(), client);
   const bool left = (attributes.property & 4) != 0;
   const int x = left ? 0 : client.right - panelWidth_;
-  Panel1->SetBounds(x, 0, panelWidth_, client.bottom);
+  quotePanel_->SetBounds(x, 0, panelWidth_, client.bottom);
   LayoutPanel();
 }
 
 void TDrawView::PlaceStepBox() {
-  if (!stepBox) return;
+  if (!stepBox_) return;
   plat::RECT client{};
   plat::GetClientRect(Handle(), client);
-  const int n = stepBox->count;
+  const int n = stepBox_->count;
   const int m = cmdBox ? cmdBox->count : 0;
   const bool left = (attributes.property & 4) != 0;
-  const int x = PanelVisible() && !left ? Panel1->Left() - kStepButton * n - 1 : client.right - kStepButton * (m + n) - 3;
-  stepBox->MoveTo(x, client.top + 1);
+  const int x = PanelVisible() && !left ? quotePanel_->Left() - kStepButton * n - 1 : client.right - kStepButton * (m + n) - 3;
+  stepBox_->MoveTo(x, client.top + 1);
 }
 
 void TDrawView::ToggleInfoWindow() {
@@ -400,7 +400,7 @@ void TDrawView::ToggleInfoWindow() {
   infoChecked_ = show;
   menu_->ShowInfoWindow(show);
   data->infoVisible = show ? 1 : 0;
-  Panel1->setVisible(show);
+  quotePanel_->setVisible(show);
   PlacePanel();
   PlaceStepBox();
   PanelToggled();
@@ -413,13 +413,13 @@ void TDrawView::FormResize() {
   if (!useSuppliedArea_) crossHairArea_ = client;
   const int width = client.right - client.left;
   if (infoChecked_ && !PanelVisible() && panelWidth_ + 100 < width) {
-    Panel1->setVisible(true);
+    quotePanel_->setVisible(true);
   } else if (panelWidth_ + 100 >= width && PanelVisible()) {
-    Panel1->setVisible(false);
+    quotePanel_->setVisible(false);
   }
   PlacePanel();
   PlaceStepBox();
-  if (Panel1->Height() < sheetHeight) PaintQuoteSheet();
+  if (quotePanel_->Height() < sheetHeight) PaintQuoteSheet();
 }
 
 void TDrawView::FormPaint(plat::HDC dc) {
@@ -446,11 +446,11 @@ void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
     plat::LineTo(dc, px, r.bottom);
   };
   plat::RECT area = crossHairArea_;
-  if (!noErase && inside(area, lastCrossX, lastCrossY)) cross(area, lastCrossX, lastCrossY);
+  if (!noErase && inside(area, lastCrossX_, lastCrossY_)) cross(area, lastCrossX_, lastCrossY_);
   if (useSuppliedArea_ && suppliedArea_) area = *suppliedArea_;
   if (inside(area, x, y)) cross(area, x, y);
-  lastCrossX = x;
-  lastCrossY = y;
+  lastCrossX_ = x;
+  lastCrossY_ = y;
   plat::SetROP2(dc, oldRop);
   plat::SelectObject(dc, oldPen);
   plat::ReleaseDC(Handle(), dc);
@@ -459,7 +459,7 @@ void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
 void TDrawView::MouseMoveOverForm(int x, int y) {
   mouseX = x;
   mouseY = y;
-  if (!crossHairMode_ || !chartReady_ || (x == lastCrossX && y == lastCrossY)) return;
+  if (!crossHairMode_ || !chartReady_ || (x == lastCrossX_ && y == lastCrossY_)) return;
   if (crossHairDrawn_) {
     DrawCrossHair(x, y, false);
   } else {
@@ -499,8 +499,8 @@ void TDrawView::PrintView() {
 }
 
 void TDrawView::AttachTickSeries() {
-  if (TickSeries >= 0) return;
-  TickSeries = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
+  if (tickSeries_ >= 0) return;
+  tickSeries_ = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
                                kSubscriberWindow);
 }
 
@@ -511,20 +511,20 @@ void TDrawView::ReleaseResources() {
     plat::RevokeDragDrop(Handle());
     dropTarget_.reset();
   }
-  ReleaseRowList(rowList);
-  rowList = nullptr;
-  rowListPos = 0;
+  ReleaseRowList(rowList_);
+  rowList_ = nullptr;
+  rowListPos_ = 0;
   attributes.rowList = 0;
   attributes.rowListPos = 0;
   const auto self = static_cast<std::uint32_t>(Handle());
-  for (int* series : {&MinuteSeries, &RecentSeries, &TickSeries, &trendSeries_}) {
+  for (int* series : {&minuteSeries_, &RecentSeries, &tickSeries_, &trendSeries_}) {
     if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
     *series = -1;
   }
   filteredRows_.clear();
   filteredRows_.shrink_to_fit();
   filteredCount_ = 0;
-  stepBox.reset();
+  stepBox_.reset();
 }
 
 void TDrawView::FormClose(CloseAction& action) {

@@ -98,8 +98,13 @@ class TDrawView : public TChildView,
   bool InfoListScrolling() const override { return detailExpanded; }
 
   // RowListOps.
-  RowList* HeldRowList() const override { return rowList; }
-  int RowListPosition() const override { return rowListPos; }
+  RowList* HeldRowList() const override { return rowList_; }
+  int RowListPosition() const override { return rowListPos_; }
+  // The instrument list the view steps through, and the position in it (the view holds it).
+  void HoldRowList(RowList* list, int position) {
+    rowList_ = list;
+    rowListPos_ = position;
+  }
 
   // Quote panel.
   bool PanelVisible() const;
@@ -147,13 +152,13 @@ class TDrawView : public TChildView,
   // it switched.
   bool TakeDroppedText(std::string_view gbk);
 
-  // Components.
-  TPanel* WatchPage = nullptr;
-  TPanel* Panel1 = nullptr;
-  TOwnerDrawPanel* MsgPage = nullptr;
-  TStringGrid* StringGrid1 = nullptr;   // owner-drawn: the trade details paint themselves
-  // The second caption strip (step left, step right).
-  std::unique_ptr<TMVCmdBox> stepBox;
+  // Components: the values beside the cross-hair, the quote panel with its sheet and its detail
+  // list (owner-drawn: the trade details paint themselves), the step strip (step left, step right).
+  TPanel* WatchPanel() const { return watchPage_; }
+  TPanel* QuotePanel() const { return quotePanel_; }
+  TOwnerDrawPanel* QuoteSheet() const { return quoteSheet_; }
+  TStringGrid* DetailList() const { return detailList_; }
+  TMVCmdBox* StepBox() const { return stepBox_.get(); }
 
   // Depth rows' double click; the main frame's SetOrderPriceFromChart unless replaced.
   void SetOrderPriceHandler(OrderPriceHandler handler) { onOrderPrice_ = std::move(handler); }
@@ -180,13 +185,10 @@ class TDrawView : public TChildView,
 
  public:
   // The chart's state that tests and the frame read.
-  int TickSeries = -1;            // ticks of the day (-1 not attached)
-  int MinuteSeries = -1;          // minutes (-1 not attached)
-  // The instrument list handed over by the opener, and the position in it.
-  RowList* rowList = nullptr;
-  int rowListPos = 0;
-  int lastCrossX = 0;
-  int lastCrossY = 0;
+  int TickSeries() const { return tickSeries_; }
+  int MinuteSeries() const { return minuteSeries_; }
+  // Where the cross-hair was last drawn.
+  plat::POINT LastCross() const { return {lastCrossX_, lastCrossY_}; }
   bool BrokerQueueShown() const { return brokerQueueShown_; }
   std::int32_t BigOrderThreshold() const { return bigOrderThreshold_; }
   std::uint32_t RedrawFlags() const { return redrawFlags; }
@@ -194,6 +196,13 @@ class TDrawView : public TChildView,
   const plat::RECT& LevelRowRect(int row) const { return levelRowRects_[row]; }
 
  protected:
+  int tickSeries_ = -1;           // ticks of the day (-1 not attached)
+  int minuteSeries_ = -1;         // minutes (-1 not attached)
+  // The instrument list handed over by the opener, and the position in it.
+  RowList* rowList_ = nullptr;
+  int rowListPos_ = 0;
+  int lastCrossX_ = 0;
+  int lastCrossY_ = 0;
   bool baseOpenInterestKnown = false;
   int RecentSeries = -1;          // the latest ticks (-1 not attached)
   std::uint32_t redrawFlags = 0;
@@ -220,6 +229,11 @@ class TDrawView : public TChildView,
   // Text size in a font on the view's device context.
   plat::SIZE Measure(int font, std::string_view utf8) const;
 
+  TPanel* watchPage_ = nullptr;
+  TPanel* quotePanel_ = nullptr;
+  TOwnerDrawPanel* quoteSheet_ = nullptr;
+  TStringGrid* detailList_ = nullptr;
+  std::unique_ptr<TMVCmdBox> stepBox_;
   std::vector<std::uint32_t> filteredRows_;   // record indices while a big-order threshold is set
   std::size_t filteredCapacity_ = 0;
   int filteredCount_ = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "analysis/charts/tech_form.h"
+#include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_data.h"
@@ -33,7 +33,7 @@ bool TTechForm::LoadWeights() {
   const STKPTR stock = attributes.stock.Get();
   TMarketData* store = GetMarket(stock.market);
   if (!store || store->info.marketType != 1) return false;
-  if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, RequestId());
+  if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, paneId);
   data_.weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
   return true;
 }
@@ -43,7 +43,7 @@ void TTechForm::OnWeightsArrived() {
   LoadBars(false, false, 2);
   RecalcIndexes(nullptr, false);
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::AdjustBarsForward() { zenterm::AdjustBarsForward({data_.bars.data(), data_.barCount}, data_.weights); }
@@ -58,7 +58,7 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
       data_.bars.resize(capacity);
     } catch (const std::bad_alloc&) {
       data_.bars.clear();
-      SelectedSlot = FirstVisibleOverride = -1;
+      state_.selectedSlot = state_.firstVisibleOverride = -1;
       plat::MessageBox(0, kNoMemory, "错误", plat::MB_ICONERROR);
       return false;
     }
@@ -68,9 +68,9 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
   if (data_.barCount) std::memcpy(data_.bars.data(), own.data(), data_.barCount * sizeof(BarRecord));
   if (overlayMode == 1 && data_.series >= 0) CDataAgent::RequestHistory(data_.series);
 
-  if (ExRights == ExRightsState::kForward)
+  if (state_.exRights == ExRightsState::kForward)
     AdjustBarsForward();
-  else if (ExRights == ExRightsState::kBackward)
+  else if (state_.exRights == ExRightsState::kBackward)
     AdjustBarsBackward();
 
   // Mode 1 asks for every series' history; mode 0 only for one that starts after the own bars.
@@ -94,15 +94,15 @@ bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
   }
 
   if (resetScroll) {
-    FirstVisibleOverride = SelectedSlot = -1;
+    state_.firstVisibleOverride = state_.selectedSlot = -1;
   } else {
-    if (FirstVisibleOverride != -1 && static_cast<std::uint32_t>(FirstVisibleOverride) >= data_.slotCount)
-      FirstVisibleOverride = -1;
-    if (SelectedSlot != -1 && static_cast<std::uint32_t>(SelectedSlot) >= data_.slotCount) SelectedSlot = -1;
+    if (state_.firstVisibleOverride != -1 && static_cast<std::uint32_t>(state_.firstVisibleOverride) >= data_.slotCount)
+      state_.firstVisibleOverride = -1;
+    if (state_.selectedSlot != -1 && static_cast<std::uint32_t>(state_.selectedSlot) >= data_.slotCount) state_.selectedSlot = -1;
   }
   if (reloadLines) {
-    LoadLineStore();
-    LoadRefLines();
+    lineFiles_->Load();
+    lineFiles_->LoadRefLines();
   }
   return true;
 }
@@ -134,15 +134,15 @@ bool TTechForm::BuildTimeAxis() {
 
 KLineGeometry TTechForm::Geometry() const {
   KLineGeometry g;
-  g.chart = ChartRect;
-  g.axisWidth = AxisWidth;
+  g.chart = state_.chartRect;
+  g.axisWidth = state_.axisWidth;
   g.property = attributes.property;
   g.paneCount = PaneCount();
   g.panes = panes_.rects;
   g.ranges = panes_.ranges;
   g.slotCount = data_.slotCount;
-  g.zoomLevel = ZoomLevel;
-  g.firstOverride = FirstVisibleOverride;
+  g.zoomLevel = state_.zoomLevel;
+  g.firstOverride = state_.firstVisibleOverride;
   return g;
 }
 
@@ -154,24 +154,24 @@ void TTechForm::RecalcIndexes(const STKPTR* stock, bool incremental) {
     if (own || *stock == data_.overlays->Instrument) ComputeArbitrage();
   } else if (main) {
     const auto refers = [&](const CZkIndex& x) { return own || x.RefersTo(*stock, false); };
-    if (refers(*main)) CalcOwn(*main, false, incremental);
+    if (refers(*main)) CalcOwnIndex(*this, *main, false, incremental);
     if (!data_.overlays && !incremental)
       for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
-        if (refers(*x)) CalcOwn(*x, false, false);
+        if (refers(*x)) CalcOwnIndex(*this, *x, false, false);
     if (!stock || !own)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-        if (!stock || n->Instrument == *stock) CalcOverlay(*n, incremental);
+        if (!stock || n->Instrument == *stock) CalcOverlayIndex(*this, *n, incremental);
   }
   if (incremental) return;
   for (int p = 1; p < PaneCount(); ++p) {
     CZkIndex* head = panes_.primary[p].get();
     if (!head) continue;
     if (own) {
-      CalcOwn(*head, true, false);
+      CalcOwnIndex(*this, *head, true, false);
       continue;
     }
     for (CZkIndex* x = head; x; x = x->Next.get())
-      if (x->RefersTo(*stock, false)) CalcOwn(*x, false, false);
+      if (x->RefersTo(*stock, false)) CalcOwnIndex(*this, *x, false, false);
   }
 }
 
@@ -181,32 +181,32 @@ void TTechForm::DeferredRecalc() {
   if (PendingRecalc) {
     PendingRecalc = 0;
     if (!data_.overlays && main)
-      for (CZkIndex* x = main->Next.get(); x; x = x->Next.get()) CalcOwn(*x, false, true);
+      for (CZkIndex* x = main->Next.get(); x; x = x->Next.get()) CalcOwnIndex(*this, *x, false, true);
     for (int p = 1; p < PaneCount(); ++p)
-      if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, true);
+      if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, true);
     calculated = true;
   }
   if (PendingFullRecalc) {
     PendingFullRecalc = 0;
     const auto needsFull = [](const CZkIndex& x) { return (x.Flags & IndexNeedsFullRecalc) != 0; };
     if (!SpreadOn() && main) {
-      if (needsFull(*main)) CalcOwn(*main, false, false);
+      if (needsFull(*main)) CalcOwnIndex(*this, *main, false, false);
       if (data_.overlays) {
         for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-          if (n->Index && needsFull(*n->Index)) CalcOverlay(*n, false);
+          if (n->Index && needsFull(*n->Index)) CalcOverlayIndex(*this, *n, false);
       } else {
         for (CZkIndex* x = main->Next.get(); x; x = x->Next.get())
-          if (needsFull(*x)) CalcOwn(*x, false, false);
+          if (needsFull(*x)) CalcOwnIndex(*this, *x, false, false);
       }
     }
     for (int p = 1; p < PaneCount(); ++p)
       for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get())
-        if (needsFull(*x)) CalcOwn(*x, false, false);
+        if (needsFull(*x)) CalcOwnIndex(*this, *x, false, false);
     calculated = true;
   }
   if (calculated) {
     PaintChart();
-    Present();
+    PresentChart(true);
   }
 }
 

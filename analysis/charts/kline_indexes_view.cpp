@@ -48,7 +48,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint32_t multiplier = 0;
     view.SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
-    (void)index.Calculate(view.Handle(), view.Code, kind, static_cast<std::int32_t>(multiplier), view.NameEntry,
+    (void)index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
                           view.Data().bars.data(), count, false, false);
   }
   int color = 3;
@@ -169,7 +169,7 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
   count = std::clamp(count, 1, kMaxKLinePanes);
   const PaneCountChange change = ChangePaneCount(std::clamp(view.PaneCount(), 1, kMaxKLinePanes), count, view.Panes().selected);
   for (int p : change.removed) {
-    view.DeletePaneLines(p);
+    view.DrawnLines().RemoveOfPane(p);
     view.Panes().primary[p].reset();
     SetPaneName(view.attributes.indicatorNames[p], "");
   }
@@ -191,21 +191,13 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
   }
 }
 
-void TTechForm::DeletePaneLines(int pane) {
-  std::erase_if(lines_.lines, [pane](const std::shared_ptr<TLine>& line) {
-    return line && static_cast<int>(line->Context.Pane) == pane;
-  });
-  lines_.count = static_cast<std::uint32_t>(lines_.lines.size());
-  lines_.countCopy = lines_.count;
-}
-
 void TTechForm::DeleteAllLines() {
   lines_.lines.clear();
   lines_.count = 0;
   lines_.countCopy = 0;
   lines_.active = -1;
   lines_.editState = 0;
-  SaveLines();
+  lineFiles_->Save();
   if (Handle()) PresentChart(true);
 }
 

@@ -33,7 +33,7 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
     plat::FillRect(dc, cell, fill.get());
   }
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  const TMarketData* market = view.NameEntry ? GetMarket(view.NameEntry->market) : nullptr;
+  const TMarketData* market = view.State().nameEntry ? GetMarket(view.State().nameEntry->market) : nullptr;
   const int marketType = market ? market->info.marketType : 0;
   if (row == 0) {
     plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, 0, {}, nullptr)]);
@@ -41,13 +41,13 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
     return;
   }
   const std::size_t count = std::min<std::size_t>(view.Data().barCount, view.Data().bars.size());
-  if (count == 0 || static_cast<std::size_t>(row) > count || !view.NameEntry) return;
+  if (count == 0 || static_cast<std::size_t>(row) > count || !view.State().nameEntry) return;
   const BarRecord& bar = view.Data().bars[static_cast<std::size_t>(row - 1)];
   const BarRecord* previous = row >= 2 ? &view.Data().bars[static_cast<std::size_t>(row - 2)] : nullptr;
   PackedTime t = bar.time;
-  ShiftToZoneTime(TimeZones(), view.NameEntry->market, view.NameEntry->group, t);
-  const InfoGridInstrument instrument{DivisorOf(*view.NameEntry), view.NameEntry->decimals,
-                                      view.NameEntry->VolumeUnit(), marketType};
+  ShiftToZoneTime(TimeZones(), view.State().nameEntry->market, view.State().nameEntry->group, t);
+  const InfoGridInstrument instrument{DivisorOf(*view.State().nameEntry), view.State().nameEntry->decimals,
+                                      view.State().nameEntry->VolumeUnit(), marketType};
   plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, row, bar, previous)]);
   DrawCellText(dc, cell, InfoGridCellText(col, bar, instrument, t, view.Cycle()), InfoGridAlignment(col), 1);
 }
@@ -103,23 +103,23 @@ void PlaceInfoGrid(TTechForm& view) {
   if (!grid) return;
   plat::RECT client{};
   plat::GetClientRect(view.Handle(), client);
-  grid->SetBounds(view.ChartRect.left, 0, view.ChartRect.right - view.ChartRect.left, client.bottom);
+  grid->SetBounds(view.State().chartRect.left, 0, view.State().chartRect.right - view.State().chartRect.left, client.bottom);
 }
 
 void ShowInfoGrid(TTechForm& view, bool show) {
   TDrawGrid* grid = InfoGridOf(view, show);
   if (!grid) return;
-  view.BarTableShown = show;
+  view.State().barTableShown = show;
   if (!show) {
     grid->SetRowCount(2);
     grid->hide();
-    if (view.stepBox) view.stepBox->show();
+    if (view.StepBox()) view.StepBox()->show();
     view.PaintChart();
     view.PresentChart(true);
     return;
   }
   // The step strip would sit over the table.
-  if (view.stepBox) view.stepBox->hide();
+  if (view.StepBox()) view.StepBox()->hide();
   PlaceInfoGrid(view);
   const int rows = static_cast<int>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size())) + 1;
   if (grid->RowCount() < rows) grid->SetRowCount(rows);

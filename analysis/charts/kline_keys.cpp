@@ -7,6 +7,7 @@
 #include <QAction>
 
 #include "analysis/charts/draw_tool.h"
+#include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_keys.h"
 #include "analysis/charts/line_dialogs.h"
 #include "analysis/charts/tech_form_paint.h"
@@ -74,10 +75,10 @@ void ColourOutputs(CZkIndex& index, int themeIndex) {
 
 void TTechForm::Repaint() {
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
-void TTechForm::PostSubscribe() {
+void PostSubscribe() {
   if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
 }
 
@@ -86,13 +87,13 @@ void TTechForm::CrossHairOff() {
   DrawCrossHairLabels(true, nullptr);
   DrawMarks(kMarkCrossHair, nullptr);
   pointer_.crossHairOn = 0;
-  SelectedSlot = -1;
+  state_.selectedSlot = -1;
   PaintPaneTitles(nullptr, false);
   ShowBarInfoPanel(false);
 }
 
 LinePalette* TTechForm::Palette() const {
-  if (palette) return palette;
+  if (state_.palette) return state_.palette;
   PageFrame* frame = GetPageFrame();
   return frame ? frame->DrawingPalette() : nullptr;
 }
@@ -101,48 +102,22 @@ LinePalette* TTechForm::Palette() const {
 
 void TTechForm::FormKeyDown(std::uint16_t key, unsigned shift) { keys_->KeyDown(key, shift); }
 
-int TTechForm::ToggleCrossHair(int x, int y) {
-  if (BarTableShown || !HasBars(*this)) return 0;
-  const int bar = Geometry().BarUnder(x);
-  const bool onBar = bar >= 0 && static_cast<std::uint32_t>(bar) < data_.slotCount;
-  // The information-mine marks of the main pane open their record.
-  const plat::RECT& main = panes_.rects[0];
-  if (onBar && y >= main.top + 17 - 2 && y < main.top + 17 + 6 && !data_.infoMines.empty() && OpenInfoMineAt(bar)) return 0;
-  if (pointer_.crossHairOn) {
-    CrossHairOff();
-    return 0;
-  }
-  pointer_.crossHairOn = 1;
-  SelectedSlot = onBar ? bar : -1;
-  pointer_.crossHair = pointer_.mouse.x >= 0 ? pointer_.mouse : plat::POINT{x, y};
-  if (pointer_.mouse.x < 0) pointer_.mouse = {x, y};
-  DrawMarks(kMarkCrossHair, nullptr);
-  DrawCrossHairLabels(false, nullptr);
-  PaintPaneTitles(nullptr, false);
-  ShowBarInfoPanel(true);
-  return 0;
-}
-
-void TTechForm::OnDoubleClick(plat::WPARAM, plat::LPARAM lParam) {
-  (void)ToggleCrossHair(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-}
-
-bool TTechForm::OpenInfoMineAt(int bar) {
+bool OpenInfoMineAt(const TTechForm& view, int bar) {
   PageFrame* frame = GetPageFrame();
   IInfoDialogs* dialogs = frame ? frame->InfoDialogs() : nullptr;
-  if (!InfoMineOpener && !dialogs) return false;
-  const double pitch = BarPitch(ZoomLevel);
+  if (!view.State().infoMineOpener && !dialogs) return false;
+  const double pitch = BarPitch(view.State().zoomLevel);
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
-  const int hi = std::min(bar + r, static_cast<int>(data_.slotCount) - 1);
-  const SlotPeriod period = SlotsPeriodOf(data_.slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), IsDayCycle());
-  const int hit = FindInfoMine(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
+  const int hi = std::min(bar + r, static_cast<int>(view.Data().slotCount) - 1);
+  const SlotPeriod period = SlotsPeriodOf(view.Data().slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), view.IsDayCycle());
+  const int hit = FindInfoMine(view.Data().infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
-  if (InfoMineOpener) {
-    InfoMineOpener(attributes.stock.Get(), data_.infoMines[static_cast<std::size_t>(hit)]);
+  if (view.State().infoMineOpener) {
+    view.State().infoMineOpener(view.attributes.stock.Get(), view.Data().infoMines[static_cast<std::size_t>(hit)]);
   } else {
     // The list holds the same newest records of the index file, oldest first, as the chart.
-    dialogs->ShowInfoLink(attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
+    dialogs->ShowInfoLink(view.attributes.stock.Get(), static_cast<int>(kInfoMineIndexKind), hit);
   }
   return true;
 }
@@ -154,13 +129,24 @@ void TTechForm::DeleteSelected() {
   if (pointer_.cursor == 3 || pointer_.cursor == 6) {
     for (std::size_t i = 0; i < lines_.lines.size(); ++i) {
       if (!lines_.lines[i] || lines_.lines[i]->HitTest(pointer_.mouse) < 0) continue;
-      RemoveLine(static_cast<int>(i));
+      if (lines_.Remove(static_cast<int>(i))) lineFiles_->Save();
       lines_.editState = 0;
       pointer_.cursor = 0;
-      Present();
+      PresentChart(true);
       return;
     }
   }
+  // A selected indicator behind a pane's first one; the MA on the K line stays off after.
+  const auto removeChained = [this](int pane) {
+    const std::unique_ptr<CZkIndex> gone = panes_.TakeSelectedChained(pane);
+    if (!gone) return false;
+    const CZkIndex& head = *panes_.primary[pane];
+    if (pane == 0 && plat::FieldToString(gone->Name, sizeof gone->Name) == "MA" && plat::FieldToString(head.Name, sizeof head.Name) == "K") {
+      KLineChartSettings().MaOnK = 0;
+      plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "0");
+    }
+    return true;
+  };
   bool removed = false;
   // 2. A selected overlaid instrument.
   if (data_.overlays && !SpreadOn()) {
@@ -169,14 +155,14 @@ void TTechForm::DeleteSelected() {
     if (*link) {
       std::unique_ptr<COverlappedStock> node = std::move(*link);
       *link = std::move(node->Next);
-      DetachOverlaySeries(node.get());
+      DetachOverlaySeries(*this, node.get());
       node.reset();
       int colour = 4;   // COLOR05 .. COLOR11 in turn
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->Index) ColourOutputs(*n->Index, colour);
         colour = colour == 10 ? 4 : colour + 1;
       }
-      ReloadBarsKeepingView();
+      ReloadBarsKeepingView(*this);
       PostSubscribe();
       removed = true;
     }
@@ -190,11 +176,11 @@ void TTechForm::DeleteSelected() {
     removed = true;
   }
   // 4. An indicator chained in the main pane (never the main indicator itself).
-  if (!removed && panes_.primary[0] && !panes_.primary[0]->Selected) removed = RemoveChainedSelected(0);
+  if (!removed && panes_.primary[0] && !panes_.primary[0]->Selected) removed = removeChained(0);
   // 5. Sub panes: a chained indicator, or the pane itself.
   for (int p = 1; !removed && p < PaneCount(); ++p) {
     if (!panes_.primary[p]) continue;
-    if (RemoveChainedSelected(p)) {
+    if (removeChained(p)) {
       removed = true;
     } else if (panes_.primary[p]->Selected) {
       if (plat::MessageBox(Handle(), "删除副图？  ", "确认", plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) != plat::IDYES)
@@ -206,66 +192,27 @@ void TTechForm::DeleteSelected() {
   if (removed) Repaint();
 }
 
-bool TTechForm::RemoveChainedSelected(int pane) {
-  CZkIndex* head = panes_.primary[pane].get();
-  for (CZkIndex* before = head; before && before->Next; before = before->Next.get()) {
-    if (!before->Next->Selected) continue;
-    const bool wasMa = plat::FieldToString(before->Next->Name, sizeof before->Next->Name) == "MA";
-    std::unique_ptr<CZkIndex> gone = std::move(before->Next);
-    before->Next = std::move(gone->Next);
-    if (pane == 0 && wasMa && plat::FieldToString(head->Name, sizeof head->Name) == "K") {
-      KLineChartSettings().MaOnK = 0;
-      plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "0");
-    }
-    int palette = 3;
-    for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
-    return true;
-  }
-  return false;
-}
-
 void TTechForm::RemovePane(int pane) {
   const int n = PaneCount();
   if (pane <= 0 || pane >= n) return;
-  DeletePaneLines(pane);
+  lines_.RemoveOfPane(pane);
   for (auto& line : lines_.lines)
     if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
-  SaveLines();
-  const int height = panes_.rects[pane].bottom - panes_.rects[pane].top;
-  panes_.rects[0].bottom += height;
-  for (int p = 1; p < pane; ++p) {
-    panes_.rects[p].top += height;
-    panes_.rects[p].bottom += height;
-  }
-  for (int p = pane; p + 1 < n; ++p) {
-    panes_.primary[p] = std::move(panes_.primary[p + 1]);
-    panes_.rects[p] = panes_.rects[p + 1];
-    panes_.ranges[p][0] = panes_.ranges[p + 1][0];
-    panes_.ranges[p][1] = panes_.ranges[p + 1][1];
+  lineFiles_->Save();
+  panes_.Remove(pane, n);
+  for (int p = pane; p + 1 < n; ++p)
     std::memcpy(attributes.indicatorNames[p], attributes.indicatorNames[p + 1], sizeof attributes.indicatorNames[p]);
-  }
-  panes_.primary[n - 1].reset();
   std::memset(attributes.indicatorNames[n - 1], 0, sizeof attributes.indicatorNames[n - 1]);
   attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
-  if (panes_.selected >= n - 1) panes_.selected = n - 2;
-  panes_.StoreRatios(PaneCount());
   menus_.CheckPaneCount(PaneCount());
-}
-
-void TTechForm::RemoveLine(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= lines_.lines.size()) return;
-  lines_.lines.erase(lines_.lines.begin() + index);
-  lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
-  lines_.active = -1;
-  SaveLines();
 }
 
 // ---- Line menu
 
 void TTechForm::DelLineClick() {
-  if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size()) return;
-  RemoveLine(pointer_.menuLine);
-  Present();
+  if (!lines_.Remove(pointer_.menuLine)) return;
+  lineFiles_->Save();
+  PresentChart(true);
   pointer_.cursor = 0;
 }
 
@@ -276,8 +223,8 @@ void TTechForm::A1Click() {
   lines_.lines.clear();
   lines_.count = lines_.countCopy = 0;
   lines_.active = -1;
-  SaveLines();
-  Present();
+  lineFiles_->Save();
+  PresentChart(true);
   pointer_.cursor = 0;
 }
 
@@ -299,8 +246,8 @@ void TTechForm::N35Click() {
     line.Anchors[i].price = chosen[i]->price;
     line.AnchorToPixel(i);
   }
-  SaveLines();
-  Present();
+  lineFiles_->Save();
+  PresentChart(true);
   pointer_.cursor = 0;
 }
 

@@ -53,7 +53,7 @@ KLineMenuOps::Overlay TTechForm::OverlayState() const {
   return o;
 }
 
-bool TTechForm::AxisReversed() const { return ReversalOn; }
+bool TTechForm::AxisReversed() const { return state_.reversalOn; }
 bool TTechForm::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
 
 void TTechForm::R1Click(int tag) {
@@ -61,19 +61,19 @@ void TTechForm::R1Click(int tag) {
   const std::uint8_t wanted = tag == 0 ? 1 : 0;   // 相对坐标: each overlay on its own scale
   if (data_.overlays->Mode == wanted) return;
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) n->Mode = wanted;
-  OverlayRelative = wanted != 0;
+  state_.overlayRelative = wanted != 0;
   Repaint();
 }
 
 void TTechForm::V1Click(int tag) {
-  ScaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
+  state_.scaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
   static constexpr const char* kFrameItems[] = {"V1", "P1", "L2"};
-  if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[ScaleKind]);
+  if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[state_.scaleKind]);
   Repaint();
 }
 
 void TTechForm::N37Click() {
-  ReversalOn = !ReversalOn;
+  state_.reversalOn = !state_.reversalOn;
   Repaint();
 }
 
@@ -81,11 +81,11 @@ void TTechForm::N39Click() {
   ChartSettings& cs = KLineChartSettings();
   cs.ReverseSub = !cs.ReverseSub;
   plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
-  if (!ReversalOn && cs.ReverseSub) {
+  if (!state_.reversalOn && cs.ReverseSub) {
     if (plat::MessageBox(Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",
                          plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) == plat::IDYES)
       N37Click();
-  } else if (ReversalOn) {
+  } else if (state_.reversalOn) {
     Repaint();
   }
 }
@@ -153,16 +153,16 @@ void TTechForm::N3Click() {
 void TTechForm::ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods) {
   const bool changed = ApplyParamTexts(target, texts);
   if (!changed && !allPeriods) return;
-  if (library_) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *library_, UserParamFilePath());
+  if (indexes_.library) (void)SaveUserParams(target, allPeriods ? 0 : Cycle(), *indexes_.library, UserParamFilePath());
   if (&target == panes_.primary[0].get() && data_.overlays && !SpreadOn()) {
     for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index) continue;
       for (std::uint32_t i = 0; i < target.ParamCount && i < n->Index->ParamCount; ++i)
         n->Index->Params[i].Value = target.Params[i].Value;
-      CalcOverlay(*n, false);
+      CalcOverlayIndex(*this, *n, false);
     }
   }
-  CalcOwn(target, false, false);
+  CalcOwnIndex(*this, target, false, false);
   Repaint();
   if (PageFrame* frame = GetPageFrame())
     plat::PostMessage(frame->FrameHandle(), WM_INDEX_PARAM_CHANGED, reinterpret_cast<plat::WPARAM>(Handle()),
@@ -178,7 +178,7 @@ void TTechForm::R3Click() {
     if (plat::ShowModalForm(dialog) != plat::mrOk) return;
   }
   Repaint();
-  SaveRefLines();
+  lineFiles_->SaveRefLines();
 }
 
 void TTechForm::N29Click() {
@@ -195,7 +195,7 @@ void TTechForm::N29Click() {
   pickerOpen = true;
   PickOptions options;
   options.market = attributes.stock.market;
-  options.relative = OverlayRelative;
+  options.relative = state_.overlayRelative;
   const std::optional<STKPTR> stock = picker->PickWithOptions(this, 1, options);
   pickerOpen = false;
   if (stock) AddOverlay(*stock, options.relative, true);
@@ -260,25 +260,30 @@ void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
 
 void TTechForm::SelectLibraryIndex(const std::string& gbkName) { SelectIndex(gbkName.c_str(), true); }
 
-KLineMenuState TTechForm::MenuState() const {
+namespace {
+
+// The checks of the chart's items when its menu opens.
+KLineMenuState MenuStateOf(const TTechForm& view) {
   KLineMenuState s;
-  s.cycle = Cycle();
-  s.paneCount = PaneCount();
-  s.tableShown = BarTableShown;
-  s.spread = SpreadOn();
-  s.overlaid = data_.overlays && !s.spread;
-  s.relativeAxis = data_.overlays && data_.overlays->Mode != 0;
-  s.scaleKind = ScaleKind;
-  s.reversal = ReversalOn;
-  s.exRights = static_cast<int>(ExRights);
+  s.cycle = view.Cycle();
+  s.paneCount = view.PaneCount();
+  s.tableShown = view.State().barTableShown;
+  s.spread = view.SpreadOn();
+  s.overlaid = view.Data().overlays && !s.spread;
+  s.relativeAxis = view.Data().overlays && view.Data().overlays->Mode != 0;
+  s.scaleKind = view.State().scaleKind;
+  s.reversal = view.State().reversalOn;
+  s.exRights = static_cast<int>(view.State().exRights);
   const CZkIndex* selected = nullptr;
-  for (int p = 0; p < PaneCount() && p < kMaxKLinePanes && !selected; ++p)
-    for (const CZkIndex* x = panes_.primary[p].get(); x && !selected; x = x->Next.get())
+  for (int p = 0; p < view.PaneCount() && p < kMaxKLinePanes && !selected; ++p)
+    for (const CZkIndex* x = view.Panes().primary[p].get(); x && !selected; x = x->Next.get())
       if (x->Selected) selected = x;
   // The main indicator itself cannot be deleted.
-  s.erasable = selected && selected != panes_.primary[0].get();
+  s.erasable = selected && selected != view.Panes().primary[0].get();
   return s;
 }
+
+}  // namespace
 
 void TTechForm::PopupContextMenu(int x, int y) {
   plat::POINT at{x, y};
@@ -293,7 +298,7 @@ void TTechForm::PopupContextMenu(int x, int y) {
     if (QMenu* menu = menus_.IndexMenu()) plat::ExecPopupMenu(menu, QPoint(x, y));
     return;
   }
-  menus_.Prepare(MenuState());
+  menus_.Prepare(MenuStateOf(*this));
   TechFormBase::PopupContextMenu(x, y);
 }
 
@@ -305,7 +310,7 @@ void TTechForm::EraseIdxClick() {
 void TTechForm::N7Click(int count) {
   const bool fewer = count < PaneCount();
   ChangeKLinePaneCount(*this, count, kDefaultPaneIndexes);
-  if (fewer) SaveLines();
+  if (fewer) lineFiles_->Save();
   menus_.CheckPaneCount(PaneCount());
 }
 

@@ -18,7 +18,7 @@ class ChartLinePalette : public LinePalette {
     };
     host.ShowSpiralCalendar = [this](bool on) {
       if (TTechForm* chart = Active()) {
-        chart->SpiralCalendarShown = on ? 1 : 0;
+        chart->State().spiralCalendarShown = on ? 1 : 0;
         chart->Repaint();
       }
     };

@@ -16,7 +16,7 @@ void TTechForm::LoadInfoMines(bool request) {
   data_.infoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));
   if (!request || stock.market > 1 || !HasMarketRight(stock.market, stock.group)) return;
   if (IInfoFileRequests* client = InfoFileClient())
-    client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, RequestId());
+    client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, paneId);
 }
 
 }  // namespace zenterm

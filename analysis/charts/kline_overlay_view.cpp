@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "analysis/charts/tech_form.h"
+#include "analysis/charts/tech_form_paint.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/formula/index_manager.h"
@@ -12,30 +12,21 @@
 
 namespace zenterm {
 
-namespace {
-
-void AssignChainColors(CZkIndex* head) {
-  int palette = 3;
-  for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
-}
-
-}  // namespace
-
-void TTechForm::DetachOverlaySeries(COverlappedStock* node) {
+void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node) {
   for (; node; node = node->Next.get()) {
-    if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, Handle(), kSubscriberWindow);
+    if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, view.Handle(), kSubscriberWindow);
     node->SeriesIndex = -1;
   }
 }
 
-void TTechForm::ReloadBarsKeepingView() {
-  const int first = FirstVisibleBar();
-  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < data_.slotCount;
-  const PackedTime time = had ? data_.slotTimes[first] : 0;
-  LoadBars(false, true, 0);
+void ReloadBarsKeepingView(TTechForm& view) {
+  const int first = view.Geometry().FirstVisible();
+  const bool had = first >= 0 && static_cast<std::uint32_t>(first) < view.Data().slotCount;
+  const PackedTime time = had ? view.Data().slotTimes[first] : 0;
+  view.LoadBars(false, true, 0);
   if (!had) return;
-  const int slot = FindTime(data_.slotTimes.data(), data_.slotCount, time);
-  FirstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, data_.slotCount, Geometry().PlotWidth(), ZoomLevel) ? slot : -1;
+  const int slot = FindTime(view.Data().slotTimes.data(), view.Data().slotCount, time);
+  view.State().firstVisibleOverride = slot >= 0 && slot < FirstVisibleSlot(-1, view.Data().slotCount, view.Geometry().PlotWidth(), view.State().zoomLevel) ? slot : -1;
 }
 
 void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate) {
@@ -48,14 +39,14 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
     node = std::move(data_.overlays);
     node->Mode = 1;
     node->ValueRange[0] = node->ValueRange[1] = 0;
-    DetachOverlaySeries(node.get());
+    DetachOverlaySeries(*this, node.get());
     if (CZkIndex* head = panes_.primary[0].get()) {
       std::unique_ptr<CZkIndex> rest = std::move(head->Next);
       std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
       if (name.empty()) name = "K";
-      if (LoadLibraryIndex(name.c_str(), *head)) {
-        LoadUserParamsOf(*head);
-        if (recalculate) CalcOwn(*head, false, false);
+      if (indexes_.Load(name.c_str(), *head)) {
+        indexes_.LoadUserParams(*head, Cycle());
+        if (recalculate) CalcOwnIndex(*this, *head, false, false);
       }
       head->Next = std::move(rest);
       AssignChainColors(head);
@@ -72,9 +63,9 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   node->Mode = relative ? 1 : 0;
 
   CZkIndex& index = *node->Index;
-  if (!LoadLibraryIndex("CLOSE", index))
-    LoadLibraryIndex(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
-  LoadUserParamsOf(index);
+  if (!indexes_.Load("CLOSE", index))
+    indexes_.Load(plat::FieldToString(attributes.indicatorNames[0], 16).c_str(), index);
+  indexes_.LoadUserParams(index, Cycle());
   index.RefLineCount = 0;
   if (CZkIndex* head = panes_.primary[0].get())
     for (std::uint32_t i = 0; i < head->ParamCount; ++i)
@@ -82,41 +73,41 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
   AppendOverlay(data_.overlays, std::move(node));
 
   if (!recalculate) return;
-  ReloadBarsKeepingView();
+  ReloadBarsKeepingView(*this);
   for (int p = 0; p < PaneCount(); ++p) {
     for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
-    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
+    if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
     n->Index->Selected = 0;
-    CalcOverlay(*n, false);
+    CalcOverlayIndex(*this, *n, false);
   }
-  AssignColors();
+  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
   PaintChart();
-  Present();
+  PresentChart(true);
   PostSubscribe();
 }
 
 void TTechForm::RemoveOverlays() {
   if (data_.overlays) {
-    DetachOverlaySeries(data_.overlays.get());
+    DetachOverlaySeries(*this, data_.overlays.get());
     data_.overlays.reset();
   }
   CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   std::string name = plat::FieldToString(attributes.indicatorNames[0], 16);
   if (name.empty()) name = "K";
-  if (!ReloadKeepingChain(*head, name.c_str())) return;
+  if (!indexes_.ReloadKeepingChain(*head, name.c_str(), Cycle())) return;
   AssignChainColors(head);
-  CalcOwn(*head, true, false);
+  CalcOwnIndex(*this, *head, true, false);
 }
 
 void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate) {
   CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   if (data_.overlays) {
-    DetachOverlaySeries(data_.overlays.get());
+    DetachOverlaySeries(*this, data_.overlays.get());
     data_.overlays->Next.reset();
     data_.overlays->Index.reset();
   } else {
@@ -133,7 +124,7 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   node.OverlayPriceField = priceField;
   node.Mode = std::min<std::uint8_t>(mode, kSpreadBoth);
 
-  if (recalculate) ReloadBarsKeepingView();
+  if (recalculate) ReloadBarsKeepingView(*this);
   for (int p = 0; p < PaneCount(); ++p)
     for (CZkIndex* x = panes_.primary[p].get(); x; x = x->Next.get()) x->Selected = 0;
 
@@ -147,12 +138,12 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   AssignChainColors(head);
 
   if (recalculate) ComputeArbitrage();
-  ScaleKind = 0;   // the spread starts on the value scale
+  state_.scaleKind = 0;   // the spread starts on the value scale
   if (!recalculate) return;
   for (int p = 1; p < PaneCount(); ++p)
-    if (panes_.primary[p]) CalcOwn(*panes_.primary[p], true, false);
+    if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, false);
   PaintChart();
-  Present();
+  PresentChart(true);
   PostSubscribe();
 }
 
@@ -176,7 +167,7 @@ void TTechForm::ComputeArbitrage() {
   std::vector<double> out1(n), out2(n);
   SpreadInput in;
   in.ownBars = {data_.bars.data(), data_.barCount};
-  in.ownDivisor = NameEntry ? NameEntry->priceDivisor : 1;
+  in.ownDivisor = state_.nameEntry ? state_.nameEntry->priceDivisor : 1;
   in.partnerBars = bars.first(n);
   in.partnerDivisor = partner.NameEntry ? partner.NameEntry->priceDivisor : 1;
   in.priceField = partner.OverlayPriceField;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_index_source.h"
+#include "analysis/charts/kline_overlay.h"
 
 namespace zenterm {
 
@@ -20,5 +22,45 @@ void KLinePanes::StoreRatios(int count) {
 }
 
 void KLinePanes::SetDefaultRatios(int count, const float stored[5]) { PaneRatiosFor(count, stored, ratios); }
+
+std::unique_ptr<CZkIndex> KLinePanes::TakeSelectedChained(int pane) {
+  CZkIndex* head = primary[pane].get();
+  for (CZkIndex* before = head; before && before->Next; before = before->Next.get()) {
+    if (!before->Next->Selected) continue;
+    std::unique_ptr<CZkIndex> gone = std::move(before->Next);
+    before->Next = std::move(gone->Next);
+    AssignChainColors(head);
+    return gone;
+  }
+  return nullptr;
+}
+
+void KLinePanes::Remove(int pane, int count) {
+  if (pane <= 0 || pane >= count) return;
+  const int height = rects[pane].bottom - rects[pane].top;
+  rects[0].bottom += height;
+  for (int p = 1; p < pane; ++p) {
+    rects[p].top += height;
+    rects[p].bottom += height;
+  }
+  for (int p = pane; p + 1 < count; ++p) {
+    primary[p] = std::move(primary[p + 1]);
+    rects[p] = rects[p + 1];
+    ranges[p][0] = ranges[p + 1][0];
+    ranges[p][1] = ranges[p + 1][1];
+  }
+  primary[count - 1].reset();
+  if (selected >= count - 1) selected = count - 2;
+  StoreRatios(count - 1);
+}
+
+void KLinePanes::AssignColors(int count, bool spread, COverlappedStock* overlays) {
+  for (int i = 0; i < count; ++i)
+    if (!(i == 0 && spread)) AssignChainColors(primary[i].get());
+  if (!overlays || spread || !primary[0]) return;
+  int palette = primary[0]->AssignDefaultColors(3);
+  for (COverlappedStock* n = overlays; n; n = n->Next.get())
+    if (n->Index) palette = n->Index->AssignDefaultColors(palette);
+}
 
 }  // namespace zenterm

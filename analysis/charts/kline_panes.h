@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+struct COverlappedStock;
+
 struct KLinePanes {
   std::unique_ptr<CZkIndex> primary[kKLineMaxPanes];   // each pane's first indicator
   plat::RECT rects[kKLineMaxPanes]{};
@@ -25,6 +27,15 @@ struct KLinePanes {
   void StoreRatios(int count);
   // The pane count's default ratios, or the stored ones when pane 0's stored ratio is not 0.
   void SetDefaultRatios(int count, const float stored[5]);
+  // The first selected indicator behind the pane's first one, taken out of its chain with the
+  // chain's colours given anew; null when there is none.
+  std::unique_ptr<CZkIndex> TakeSelectedChained(int pane);
+  // Sub pane `pane` of count taken away: the main pane takes its height, the panes below move
+  // up, the selection and the ratios follow.
+  void Remove(int pane, int count);
+  // The default colours: each of count panes' chain from 3 (pane 0 not while it shows the
+  // spread); pane 0 and the overlays share one sequence.
+  void AssignColors(int count, bool spread, COverlappedStock* overlays);
 };
 
 }  // namespace zenterm

@@ -37,15 +37,15 @@ void TTechForm::SetCycle(int code) {
     plat::IniWriteString(ini, "PARAMETER", key, std::to_string(choice.count));
   }
   attributes.cycle = static_cast<std::uint8_t>(code);
-  for (int p = 0; p < PaneCount(); ++p) LoadUserParamsChain(panes_.primary[p].get());
+  for (int p = 0; p < PaneCount(); ++p) indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-    if (n->Index) LoadUserParamsOf(*n->Index);
+    if (n->Index) indexes_.LoadUserParams(*n->Index, Cycle());
   AttachSeries(0, true);
   LoadBars(true, true, 0);
   RecalcIndicators();
   CheckCycleMenus();
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::CheckCycleMenus() {
@@ -64,9 +64,9 @@ void TTechForm::UpdateHotkeyCaptions() {
 
 bool TTechForm::ExRightsChecked(ExRightsItem item) const {
   switch (item) {
-    case ExRightsItem::N27: return ExRights == ExRightsState::kForward;
-    case ExRightsItem::N28: return ExRights == ExRightsState::kBackward;
-    default: return ExRights == ExRightsState::kNone;
+    case ExRightsItem::N27: return state_.exRights == ExRightsState::kForward;
+    case ExRightsItem::N28: return state_.exRights == ExRightsState::kBackward;
+    default: return state_.exRights == ExRightsState::kNone;
   }
 }
 
@@ -74,12 +74,12 @@ void TTechForm::N25Click(ExRightsItem item) {
   const ExRightsState state = item == ExRightsItem::N27   ? ExRightsState::kForward
                               : item == ExRightsItem::N28 ? ExRightsState::kBackward
                                                           : ExRightsState::kNone;
-  if (state == ExRights) return;
-  ExRights = state;
+  if (state == state_.exRights) return;
+  state_.exRights = state;
   LoadBars(false, false, 2);
   RecalcIndexes(nullptr, false);
   PaintChart();
-  Present();
+  PresentChart(true);
   UpdateValuePanel();
 }
 

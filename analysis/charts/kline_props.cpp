@@ -75,7 +75,7 @@ void PrepareKLinePropertyDialog(TQuoteOptionDlg& d, const TTechForm& view) {
 
   // Stock-like markets with a group record of their own fix the items.
   const TMarketData* market = GetMarket(stock.market);
-  const NameTableEntry* entry = view.NameEntry;
+  const NameTableEntry* entry = view.State().nameEntry;
   if (market && market->IsStockLike() && entry && entry->group < market->info.groupCount &&
       market->info.groups[entry->group].noBook != 0) {
     d.XPCheckListBox1->setEnabled(false);
@@ -106,7 +106,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
     relayout = true;
   }
   if (relayout) {
-    view.ChartRect = {};
+    view.State().chartRect = {};
     view.FormResize();
   }
 

@@ -16,33 +16,33 @@ namespace zenterm {
 
 void TTechForm::AttachSeries(int mode, bool withOverlays) {
   const STKPTR stock = attributes.stock.Get();
-  NameEntry = GetNameEntry(stock.Packed());
-  OverlayCode(stock, NameEntry, Code);
-  CodeLabel = plat::FieldToUtf8(Code, sizeof Code);
+  state_.nameEntry = GetNameEntry(stock.Packed());
+  OverlayCode(stock, state_.nameEntry, state_.code);
+  state_.codeLabel = plat::FieldToUtf8(state_.code, sizeof state_.code);
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
   const auto self = static_cast<std::uint32_t>(Handle());
   if (mode == 0) {
     // The quote panel shows the latest trades and the minutes; the K-line view keeps no tick series.
-    for (int* series : {&TickSeries, &RecentSeries, &MinuteSeries}) {
+    for (int* series : {&tickSeries_, &RecentSeries, &minuteSeries_}) {
       if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
       *series = -1;
     }
-    if (NameEntry) {
+    if (state_.nameEntry) {
       RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
-      MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+      minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     }
     FillDetailList(true);
     if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
-    data_.series = NameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
+    data_.series = state_.nameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
     if (withOverlays)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
         if (n->SeriesIndex >= 0) DetachDataAgent(n->SeriesIndex, Handle(), kSubscriberWindow);
         n->SeriesIndex = AttachDataAgent(n->Instrument, kind, multiplier, Handle(), kSubscriberWindow);
       }
   } else {
-    for (int series : {MinuteSeries, TickSeries, data_.series >= 0 ? data_.series : RecentSeries})
+    for (int series : {minuteSeries_, tickSeries_, data_.series >= 0 ? data_.series : RecentSeries})
       if (series >= 0) CDataAgent::Refresh(series);
     if (withOverlays)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
@@ -58,7 +58,7 @@ void TTechForm::RefreshChart() {
   LoadBars(true, true, 0);
   RecalcIndicators();
   PaintChart();
-  Present();
+  PresentChart(true);
   UpdateValuePanel();
 }
 
@@ -77,11 +77,11 @@ void TTechForm::RequestData() {
   std::uint8_t kind;
   std::uint32_t multiplier;
   SeriesType(kind, multiplier);
-  client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, RequestId());
+  client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, paneId);
   LoadBars(false, true, 2);
   RecalcIndicators();
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {

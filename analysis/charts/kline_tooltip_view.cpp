@@ -58,6 +58,10 @@ bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
 
 }  // namespace
 
+void HideKLineHoverTip() {
+  if (EToolTip* tip = FrameToolTip()) tip->Hide();
+}
+
 void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
   if (!pointer_.hoverArmed) return;
   pointer_.hoverArmed = 0;
@@ -74,8 +78,8 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
       std::string text;
       switch (HoverMarkAt(panes_.rects[0], at.y)) {
         case HoverMark::ExRights:
-          text = WeightTipText(data_.weights, period.from, period.to, NameEntry ? NameEntry->priceDivisor : 1,
-                               NameEntry ? NameEntry->decimals : 2);
+          text = WeightTipText(data_.weights, period.from, period.to, state_.nameEntry ? state_.nameEntry->priceDivisor : 1,
+                               state_.nameEntry ? state_.nameEntry->decimals : 2);
           break;
         case HoverMark::InfoMine: text = InfoMineTipText(data_.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
@@ -96,7 +100,7 @@ void TTechForm::OnMouseHover(plat::WPARAM, plat::LPARAM lParam) {
   if (shown) {
     pointer_.tip = at;
   } else if (pointer_.tip.x != -1 || pointer_.tip.y != -1) {
-    if (EToolTip* tip = FrameToolTip()) tip->Hide();
+    HideKLineHoverTip();
     pointer_.tip = {-1, -1};
   }
 }

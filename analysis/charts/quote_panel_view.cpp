@@ -88,7 +88,7 @@ PanelSource TDrawView::MakePanelSource() const {
   s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
   s.volumeUnit = in.entry->VolumeUnit();
   s.decimals = in.entry->decimals;
-  if (const CDataAgent* series = MinuteSeries >= 0 ? DataAgentAt(MinuteSeries) : nullptr) {
+  if (const CDataAgent* series = minuteSeries_ >= 0 ? DataAgentAt(minuteSeries_) : nullptr) {
     s.hasDetailSeries = true;
     s.outerVolume = series->buyVolume;
     s.innerVolume = series->sellVolume;
@@ -197,17 +197,17 @@ int DrawSheet(plat::HDC dc, int width, const PanelInstrument& in, const PanelSou
 }  // namespace
 
 void TDrawView::PaintQuoteSheet() {
-  if (!MsgPage) return;
+  if (!quoteSheet_) return;
   for (plat::RECT& r : levelRowRects_) r = plat::RECT{};
-  const int width = std::max(1, MsgPage->Width());
-  const int height = std::max(1, MsgPage->Height());
-  plat::HDC screen = plat::GetDC(MsgPage->Handle());
+  const int width = std::max(1, quoteSheet_->Width());
+  const int height = std::max(1, quoteSheet_->Height());
+  plat::HDC screen = plat::GetDC(quoteSheet_->Handle());
   if (!screen) return;
   // Composed off-screen and copied in one blit: the sheet repaints on every quote.
   plat::GdiHandle<plat::HDC> dc(plat::CreateCompatibleDC(screen));
   plat::GdiHandle<plat::HBITMAP> bitmap(plat::CreateCompatibleBitmap(screen, width, height));
   if (!dc || !bitmap) {
-    plat::ReleaseDC(MsgPage->Handle(), screen);
+    plat::ReleaseDC(quoteSheet_->Handle(), screen);
     return;
   }
   plat::HBITMAP oldBitmap = plat::SelectObject(dc.get(), bitmap.get());
@@ -223,27 +223,27 @@ void TDrawView::PaintQuoteSheet() {
   plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
   plat::SelectObject(dc.get(), oldFont);
   plat::SelectObject(dc.get(), oldBitmap);
-  plat::ReleaseDC(MsgPage->Handle(), screen);
+  plat::ReleaseDC(quoteSheet_->Handle(), screen);
   sheetHeight = needed;
-  if (in.entry && MsgPage->Height() != sheetHeight) {
-    MsgPage->SetBounds(0, 0, Panel1->Width(), sheetHeight);
+  if (in.entry && quoteSheet_->Height() != sheetHeight) {
+    quoteSheet_->SetBounds(0, 0, quotePanel_->Width(), sheetHeight);
     LayoutPanel();
   }
 }
 
 void TDrawView::LayoutPanel() {
-  if (!Panel1) return;
-  const int width = Panel1->Width();
-  MsgPage->SetBounds(0, 0, width, sheetHeight);
-  const int rowHeight = std::max(1, StringGrid1->DefaultRowHeight());
-  const int room = std::max(0, Panel1->Height() - sheetHeight);
-  StringGrid1->SetBounds(0, sheetHeight, width, room / rowHeight * rowHeight);
+  if (!quotePanel_) return;
+  const int width = quotePanel_->Width();
+  quoteSheet_->SetBounds(0, 0, width, sheetHeight);
+  const int rowHeight = std::max(1, detailList_->DefaultRowHeight());
+  const int room = std::max(0, quotePanel_->Height() - sheetHeight);
+  detailList_->SetBounds(0, sheetHeight, width, room / rowHeight * rowHeight);
   plat::PostMessage(Handle(), WM_DETAIL_SCROLL, 0, 0);
 }
 
 const TickRecord* TDrawView::Records(int& count) const {
   count = 0;
-  const int series = TickSeries >= 0 ? TickSeries : RecentSeries;
+  const int series = tickSeries_ >= 0 ? tickSeries_ : RecentSeries;
   if (series < 0 || !DataAgentAt(series)) return nullptr;
   const void* items = nullptr;
   CDataAgent::GetItems(series, items, count);
@@ -253,7 +253,7 @@ const TickRecord* TDrawView::Records(int& count) const {
 
 int TDrawView::RecordOfRow(int row) const {
   if (row < 1) return -1;
-  const int rows = StringGrid1->RowCount();
+  const int rows = detailList_->RowCount();
   const int position = (attributes.property & 1) ? rows - row - 1 : row - 1;
   if (bigOrderThreshold_ > 0) {
     return position >= 0 && position < filteredCount_ ? static_cast<int>(filteredRows_[position]) : -1;
@@ -262,49 +262,49 @@ int TDrawView::RecordOfRow(int row) const {
 }
 
 void TDrawView::FillDetailList(bool forced) {
-  if (!StringGrid1) return;
-  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+  if (!detailList_) return;
+  detailList_->SetScrollBars(detailExpanded ? ssVertical : ssNone);
   const plat::SIZE digit = Measure(2, "0");
   const plat::SIZE chinese = Measure(1, "芝");
   const int rowHeight = std::max<int>(digit.cy, chinese.cy) + 6;
   if (rowHeight != listRowHeight_) {
     listRowHeight_ = rowHeight;
-    StringGrid1->SetDefaultRowHeight(rowHeight);
+    detailList_->SetDefaultRowHeight(rowHeight);
     LayoutPanel();
   }
   const int d = std::max<int>(1, digit.cx);
   const int c = std::max<int>(1, chinese.cx);
-  const int gridWidth = StringGrid1->Width();
+  const int gridWidth = detailList_->Width();
   const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
   const int type = in.MarketType();
   if (brokerQueueShown_ && type == kMarketStockHk) {
-    StringGrid1->SetColCount(2);
-    StringGrid1->SetColWidths(0, (gridWidth - 20) / 2);
-    StringGrid1->SetColWidths(1, (gridWidth - 20) / 2);
-    StringGrid1->SetRowCount(41);
-    StringGrid1->SetFixedRows(1);
-    StringGrid1->SetOptions(StringGrid1->Options() & ~goRowSelect);
-    StringGrid1->Invalidate();
+    detailList_->SetColCount(2);
+    detailList_->SetColWidths(0, (gridWidth - 20) / 2);
+    detailList_->SetColWidths(1, (gridWidth - 20) / 2);
+    detailList_->SetRowCount(41);
+    detailList_->SetFixedRows(1);
+    detailList_->SetOptions(detailList_->Options() & ~goRowSelect);
+    detailList_->Invalidate();
     return;
   }
   const int first = std::max(3 * c, 5 * d) + d;
   if (type == kMarketFutures) {
     const int second = std::max(2 * c, 6 * d) + d;
     const int third = std::max(2 * c, 5 * d) + d;
-    StringGrid1->SetColCount(5);
-    StringGrid1->SetColWidths(0, first);
-    StringGrid1->SetColWidths(1, second);
-    StringGrid1->SetColWidths(2, third);
-    StringGrid1->SetColWidths(3, third);
-    StringGrid1->SetColWidths(4, std::max(0, gridWidth - first - second - 2 * third - 20));
+    detailList_->SetColCount(5);
+    detailList_->SetColWidths(0, first);
+    detailList_->SetColWidths(1, second);
+    detailList_->SetColWidths(2, third);
+    detailList_->SetColWidths(3, third);
+    detailList_->SetColWidths(4, std::max(0, gridWidth - first - second - 2 * third - 20));
   } else {
-    StringGrid1->SetColCount(3);
-    StringGrid1->SetColWidths(0, first);
+    detailList_->SetColCount(3);
+    detailList_->SetColWidths(0, first);
     const int rest = std::max(0, (gridWidth - first - 20) / 2);
-    StringGrid1->SetColWidths(1, rest);
-    StringGrid1->SetColWidths(2, rest);
+    detailList_->SetColWidths(1, rest);
+    detailList_->SetColWidths(2, rest);
   }
-  StringGrid1->SetOptions(StringGrid1->Options() | goRowSelect);
+  detailList_->SetOptions(detailList_->Options() | goRowSelect);
   int count = 0;
   const TickRecord* records = Records(count);
   records_ = count;
@@ -320,15 +320,15 @@ void TDrawView::FillDetailList(bool forced) {
     filteredCapacity_ = filteredRows_.capacity();
     listed = filteredCount_;
   }
-  StringGrid1->SetRowCount(listed + 1);
-  StringGrid1->SetFixedRows(listed > 0 ? 1 : 0);
+  detailList_->SetRowCount(listed + 1);
+  detailList_->SetFixedRows(listed > 0 ? 1 : 0);
   if (!detailExpanded || forced) {
-    auto topLeft = std::move(StringGrid1->OnTopLeftChanged);
-    StringGrid1->OnTopLeftChanged = nullptr;
+    auto topLeft = std::move(detailList_->OnTopLeftChanged);
+    detailList_->OnTopLeftChanged = nullptr;
     ScrollToNewest(listed > 0 ? 1 : 0);
-    StringGrid1->OnTopLeftChanged = std::move(topLeft);
+    detailList_->OnTopLeftChanged = std::move(topLeft);
   }
-  StringGrid1->Invalidate();
+  detailList_->Invalidate();
 }
 
 void TDrawView::RefillDetailCollapsed() {
@@ -337,27 +337,27 @@ void TDrawView::RefillDetailCollapsed() {
 }
 
 void TDrawView::ScrollToNewest(int lessRows) {
-  const int rows = StringGrid1->RowCount();
+  const int rows = detailList_->RowCount();
   if (rows < 1) return;
-  const int fixed = StringGrid1->FixedRows();
+  const int fixed = detailList_->FixedRows();
   if (attributes.property & 1) {
-    StringGrid1->SetTopRow(fixed);
-    StringGrid1->SetRow(std::min(fixed, rows - 1));
+    detailList_->SetTopRow(fixed);
+    detailList_->SetRow(std::min(fixed, rows - 1));
     return;
   }
-  const int rowHeight = std::max(1, StringGrid1->DefaultRowHeight());
-  const int visible = std::max(1, std::min(rows, std::max(1, StringGrid1->Height() / rowHeight)) - lessRows);
-  StringGrid1->SetTopRow(std::max(fixed, rows - visible));
-  StringGrid1->SetRow(rows - 1);
+  const int rowHeight = std::max(1, detailList_->DefaultRowHeight());
+  const int visible = std::max(1, std::min(rows, std::max(1, detailList_->Height() / rowHeight)) - lessRows);
+  detailList_->SetTopRow(std::max(fixed, rows - visible));
+  detailList_->SetRow(rows - 1);
 }
 
 void TDrawView::RefreshQuotePanel(bool reload) {
   FillDetailList(reload);
-  StringGrid1->Invalidate();
+  detailList_->Invalidate();
   if (PanelVisible()) PaintQuoteSheet();
 }
 
-void TDrawView::RepaintDetailGrid() { StringGrid1->Invalidate(); }
+void TDrawView::RepaintDetailGrid() { detailList_->Invalidate(); }
 
 void TDrawView::RefreshInfoPanel() {
   staticLoaded = true;
@@ -367,36 +367,36 @@ void TDrawView::RefreshInfoPanel() {
 void TDrawView::ResetDetailList() {
   baseOpenInterestKnown = false;
   detailExpanded = false;
-  StringGrid1->SetScrollBars(ssNone);
+  detailList_->SetScrollBars(ssNone);
   ResetDetailScroll();
 }
 
-void TDrawView::ResetDetailScroll() { ScrollToNewest(StringGrid1->FixedRows()); }
+void TDrawView::ResetDetailScroll() { ScrollToNewest(detailList_->FixedRows()); }
 
 void TDrawView::DetailScroll() {
-  if (brokerQueueShown_ || !PanelVisible() || StringGrid1->Height() <= 0 || detailExpanded) return;
-  ScrollToNewest(StringGrid1->FixedRows());
+  if (brokerQueueShown_ || !PanelVisible() || detailList_->Height() <= 0 || detailExpanded) return;
+  ScrollToNewest(detailList_->FixedRows());
 }
 
 void TDrawView::MoveDetailSelection(plat::WORD key) {
-  const int rows = StringGrid1->RowCount();
-  const int row = StringGrid1->Row();
+  const int rows = detailList_->RowCount();
+  const int row = detailList_->Row();
   if (rows <= 2) return;
-  if (key == plat::VK_UP && row > StringGrid1->FixedRows()) StringGrid1->SetRow(row - 1);
-  if (key == plat::VK_DOWN && row < rows - 1) StringGrid1->SetRow(row + 1);
+  if (key == plat::VK_UP && row > detailList_->FixedRows()) detailList_->SetRow(row - 1);
+  if (key == plat::VK_DOWN && row < rows - 1) detailList_->SetRow(row + 1);
 }
 
 void TDrawView::ToggleDetailExpanded() {
   if (brokerQueueShown_) return;
   detailExpanded = !detailExpanded;
-  StringGrid1->SetScrollBars(detailExpanded ? ssVertical : ssNone);
+  detailList_->SetScrollBars(detailExpanded ? ssVertical : ssNone);
   if (!detailExpanded) {
-    ScrollToNewest(StringGrid1->FixedRows());
+    ScrollToNewest(detailList_->FixedRows());
   } else {
     AttachTickSeries();
     FillDetailList(true);
   }
-  StringGrid1->Invalidate();
+  detailList_->Invalidate();
 }
 
 void TDrawView::RequestBrokerQueue() {
@@ -461,13 +461,13 @@ std::string TDrawView::GetBrokerName(int side, int row) const {
 void TDrawView::DetailListMouseMove(int x, int y) {
   const PanelInstrument in = LookUpInstrument(attributes.stock.Get());
   if (!brokerQueueShown_ || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
-  if (x <= 5 || y <= 5 || x >= StringGrid1->Width() - 5 || y >= StringGrid1->Height() - 5) return;
-  const TGridCoord cell = StringGrid1->MouseCoord(x, y);
+  if (x <= 5 || y <= 5 || x >= detailList_->Width() - 5 || y >= detailList_->Height() - 5) return;
+  const TGridCoord cell = detailList_->MouseCoord(x, y);
   if (cell.X < 0 || cell.X > 1 || cell.Y < 1) return;
   const std::string text = GetBrokerName(cell.X, cell.Y);
   if (!tip_) tip_ = std::make_unique<EToolTip>(Handle());
   plat::POINT at{x, y};
-  plat::ClientToScreen(StringGrid1->Handle(), at);
+  plat::ClientToScreen(detailList_->Handle(), at);
   plat::ScreenToClient(Handle(), at);
   const int characters = static_cast<int>(plat::Utf8ToGbk(text).size());
   tip_->Show(plat::POINT{at.x - 5 * characters, at.y - 18}, text);
@@ -492,14 +492,14 @@ bool TDrawView::SheetDoubleClick(int x, int y) {
 }
 
 void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
-  plat::HDC dc = StringGrid1->Canvas();
+  plat::HDC dc = detailList_->Canvas();
   if (!dc) return;
   {
     plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
     const plat::RECT wider{rect.left, rect.top, rect.right + 1, rect.bottom};
     plat::FillRect(dc, wider, background.get());
   }
-  if (Panel1->Height() <= sheetHeight) return;
+  if (quotePanel_->Height() <= sheetHeight) return;
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const PanelPen pen{dc};
   const STKPTR stock = attributes.stock.Get();
@@ -528,7 +528,7 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   }
   if (!in.entry) return;
   DrawTradeCell(dc, col, row, rect, in);
-  if (row > 0 && detailExpanded && StringGrid1->RowCount() > 1 && row == StringGrid1->Row()) {
+  if (row > 0 && detailExpanded && detailList_->RowCount() > 1 && row == detailList_->Row()) {
     plat::GdiHandle frame(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kChartFrame)));
     plat::HPEN old = plat::SelectObject(dc, frame.get());
     auto segment = [dc](int x1, int y1, int x2, int y2) {
@@ -538,7 +538,7 @@ void TDrawView::DrawDetailCell(int col, int row, const plat::RECT& rect) {
     segment(rect.left, rect.top, rect.right, rect.top);
     segment(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
     if (col == 0) segment(rect.left + 1, rect.top, rect.left + 1, rect.bottom);
-    if (col == StringGrid1->ColCount() - 1) segment(rect.right - 2, rect.top, rect.right - 2, rect.bottom);
+    if (col == detailList_->ColCount() - 1) segment(rect.right - 2, rect.top, rect.right - 2, rect.bottom);
     plat::SelectObject(dc, old);
   }
 }

@@ -14,11 +14,11 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/formula/index_manager.h"
-#include "analysis/formula/user_params.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/input.h"
 #include "platform/keystate.h"
@@ -52,11 +52,24 @@ ChartSettings& KLineChartSettings() {
   return settings;
 }
 
+namespace {
+
+// The view no longer a subscriber of its own series or its overlays'.
+void FreeSeries(TTechForm& view) {
+  KLineBarData& data = view.Data();
+  if (data.overlays) DetachOverlaySeries(view, data.overlays.get());
+  data.overlays.reset();
+  if (data.series >= 0) DetachDataAgent(data.series, view.Handle(), kSubscriberWindow);
+  data.series = -1;
+}
+
+}  // namespace
+
 // The view as its keys' host.
 class TTechForm::KeyLink final : public KLineKeyHost {
  public:
   explicit KeyLink(TTechForm& view) : view_(view) {}
-  bool BarTableShown() const override { return view_.BarTableShown; }
+  bool BarTableShown() const override { return view_.state_.barTableShown; }
   void CloseBarTable() override {
     view_.attributes.viewFlags &= 0x0D;
     ShowInfoGrid(view_, false);
@@ -70,7 +83,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   void MoveDetailSelection(std::uint16_t key) override { view_.MoveDetailSelection(static_cast<plat::WORD>(key)); }
   void Repaint() override { view_.Repaint(); }
   void UpdateValuePanel() override { view_.UpdateValuePanel(); }
-  void ToggleCrossHair(int x, int y) override { view_.ToggleCrossHair(x, y); }
+  void ToggleCrossHair(int x, int y) override { view_.mouse_->ToggleCrossHair(x, y); }
   void CrossHairOff() override { view_.CrossHairOff(); }
   int CrossHairRowAt(int bar, int fallback) const override {
     const KLineBarData& data = view_.data_;
@@ -80,15 +93,15 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       return std::isfinite(v) ? view_.Geometry().MainPaneY(v) : fallback;
     }
     const int own = OwnBarAt(view_, data.slotTimes[static_cast<std::size_t>(bar)]);
-    if (own < 0 || !view_.NameEntry) return fallback;
-    const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.NameEntry);
+    if (own < 0 || !view_.state_.nameEntry) return fallback;
+    const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.state_.nameEntry);
     return view_.Geometry().MainPaneY(close);
   }
   void MovePointerTo(int x, int y) override {
     plat::POINT screen{x, y};
     plat::ClientToScreen(view_.Handle(), screen);
     plat::SetCursorPos(screen.x, screen.y);
-    view_.FormMouseMove(x, y);
+    view_.mouse_->Move(x, y);
   }
   void ShowDayDetail(PackedTime time) override { PostToPage(WM_PANE_SHOW + 2, time); }
   void ShowReport() override { view_.MenuItems().reportForm->trigger(); }
@@ -99,7 +112,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     view_.LoadBars(false, false, 2);
     if (spread) view_.RecalcIndexes(nullptr, false);
     view_.Repaint();
-    view_.PostSubscribe();
+    PostSubscribe();
   }
   void GoBack() override { PostToPage(WM_PANE_BACK, 0); }
   void LoadOlderBars(bool resetScroll) override {
@@ -110,10 +123,10 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   STKPTR NextInstrument(int step) override {
     const STKPTR current = view_.attributes.stock.Get();
     STKPTR next = current;
-    if (view_.rowList && view_.rowList->count > 0) {
-      const int n = static_cast<int>(view_.rowList->count);
-      view_.rowListPos = ((view_.rowListPos + step) % n + n) % n;
-      next = view_.rowList->items[view_.rowListPos];
+    if (view_.rowList_ && view_.rowList_->count > 0) {
+      const int n = static_cast<int>(view_.rowList_->count);
+      view_.rowListPos_ = ((view_.rowListPos_ + step) % n + n) % n;
+      next = view_.rowList_->items[view_.rowListPos_];
     } else {
       const auto block = static_cast<std::uint16_t>(view_.attributes.currentBlock);
       next = step > 0 ? NextStockInBlock(block, current) : PrevStockInBlock(block, current);
@@ -142,20 +155,82 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   TTechForm& view_;
 };
 
+// The view as its mouse's host.
+class TTechForm::MouseLink final : public KLineMouseHost {
+ public:
+  explicit MouseLink(TTechForm& view) : view_(view) {}
+  bool BarTableShown() const override { return view_.state_.barTableShown; }
+  void Activate() override { view_.Activate(); }
+  KLineGeometry Geometry() const override { return view_.Geometry(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  bool SpreadOn() const override { return view_.SpreadOn(); }
+  bool PaneReversed(int pane) const override { return zenterm::PaneReversed(view_, pane); }
+  LinePalette* Palette() const override { return view_.Palette(); }
+  void TrackPointer() override {
+    if (!view_.Handle()) return;
+    plat::TRACKMOUSEEVENT track;
+    track.dwFlags = plat::TME_LEAVE | plat::TME_HOVER;
+    track.hwndTrack = view_.Handle();
+    plat::TrackMouseEvent(track);
+  }
+  void Repaint() override { view_.Repaint(); }
+  void Present() override { view_.PresentChart(true); }
+  void DrawMarks(unsigned marks) override { view_.DrawMarks(marks, nullptr); }
+  void DrawCrossHairLabels(bool erase) override { view_.DrawCrossHairLabels(erase, nullptr); }
+  void PaintPaneTitles() override { view_.PaintPaneTitles(nullptr, false); }
+  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
+  void ShowBarInfoPanel(bool shown) override { view_.ShowBarInfoPanel(shown); }
+  void CrossHairOff() override { view_.CrossHairOff(); }
+  void HideHoverTip() override { HideKLineHoverTip(); }
+  bool OpenInfoMineAt(int bar) override { return zenterm::OpenInfoMineAt(view_, bar); }
+  void LayoutLines() override { view_.LayoutLines(); }
+  void SaveLines() override { view_.lineFiles_->Save(); }
+  void LoadOlderBars() override {
+    view_.LoadBars(false, false, 1);
+    view_.RecalcIndicators();
+  }
+  void Inform(const char* text) override {
+    plat::MessageBox(view_.Handle(), text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
+  }
+  void FocusView() override { plat::SetFocus(view_.Handle()); }
+
+ private:
+  TTechForm& view_;
+};
+
+// The view as its line files' host.
+class TTechForm::LineFilesLink final : public KLineLineFilesHost {
+ public:
+  explicit LineFilesLink(TTechForm& view) : view_(view) {}
+  STKPTR Instrument() const override { return view_.attributes.stock.Get(); }
+  const NameTableEntry* InstrumentEntry() const override { return view_.state_.nameEntry; }
+  std::uint8_t Cycle() const override { return view_.Cycle(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  void LayoutLines() override { view_.LayoutLines(); }
+
+ private:
+  TTechForm& view_;
+};
+
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), library_(library), menus_(*this, library),
+    : TechFormBase(page, attr, data, history, node), indexes_{library}, menus_(*this, library),
       keyLink_(std::make_unique<KeyLink>(*this)),
-      keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, SelectedSlot,
-                                                                     FirstVisibleOverride, ZoomLevel})) {
+      keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
+                                                                     state_.firstVisibleOverride, state_.zoomLevel})),
+      mouseLink_(std::make_unique<MouseLink>(*this)),
+      mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, state_.selectedSlot,
+                                                                           state_.firstVisibleOverride, state_.zoomLevel})),
+      lineFilesLink_(std::make_unique<LineFilesLink>(*this)),
+      lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
                                                    plat::IDC_SIZEALL, plat::IDC_SIZEWE};
   for (int i = 0; i < 8; ++i) Cursors[i] = plat::LoadCursor(kCursorIds[i]);
 
-  ZoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
-                                                    static_cast<int>(kZoomLevels) - 1));
+  state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
+                                                           static_cast<int>(kZoomLevels) - 1));
   ChartSettings& cs = KLineChartSettings();
   if (cs.KLineMode == -1) {
     cs.ReverseSub = ReadParameter("ReverseSub", 1) != 0;
@@ -174,27 +249,27 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   for (int i = 0; i < panes; ++i) {
     panes_.primary[i] = std::make_unique<CZkIndex>();
     CZkIndex& head = *panes_.primary[i];
-    bool loaded = LoadLibraryIndex(PaneName(attributes.indicatorNames[i]).c_str(), head);
+    bool loaded = indexes_.Load(PaneName(attributes.indicatorNames[i]).c_str(), head);
     if (!loaded) {
       plat::CopyToField(attributes.indicatorNames[i], 16, i == 0 ? "K" : "VOL");
-      loaded = LoadLibraryIndex(i == 0 ? "K" : "VOL", head);
+      loaded = indexes_.Load(i == 0 ? "K" : "VOL", head);
     }
     if (loaded) {
-      LoadUserParamsOf(head);
+      indexes_.LoadUserParams(head, Cycle());
       if (i == 0) head.RefLineCount = 0;
       if (i == 0 && d.overlaid[0].market == 0xFF) {
         CZkIndex* tail = &head;
         for (int k = 0; k < 8 && d.overlayNames[k][0]; ++k) {
           auto extra = std::make_unique<CZkIndex>();
-          if (!LoadLibraryIndex(PaneName(d.overlayNames[k]).c_str(), *extra)) continue;
-          LoadUserParamsOf(*extra);
+          if (!indexes_.Load(PaneName(d.overlayNames[k]).c_str(), *extra)) continue;
+          indexes_.LoadUserParams(*extra, Cycle());
           tail->Next = std::move(extra);
           tail = tail->Next.get();
         }
       }
     }
   }
-  AssignColors();
+  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
 
   if (cs.MaOnK && SameIndexName(PaneName(attributes.indicatorNames[0]), "K")) SelectIndex("MA", false);
 
@@ -208,7 +283,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   }
 
   panes_.SetDefaultRatios(PaneCount(), d.areaFractions);
-  BarTableShown = (attributes.viewFlags & 2) != 0;
+  state_.barTableShown = (attributes.viewFlags & 2) != 0;
   ApplyColors();
   UpdateHotkeyCaptions();
   if (const DrawViewMenuItems& m = MenuItems(); ContextMenu().Menu()) {
@@ -218,12 +293,12 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
 }
 
 TTechForm::~TTechForm() {
-  FreeSeries();
-  BackBuffer.Release();
+  FreeSeries(*this);
+  backBuffer_.Release();
 }
 
 void TTechForm::FormCreate() {
-  PaintAttached = ResizeAttached = InputAttached = false;
+  PaintAttached = ResizeAttached = state_.inputAttached = false;
 }
 
 void TTechForm::InitView() {
@@ -236,7 +311,7 @@ void TTechForm::InitView() {
   RecalcIndexes(nullptr, false);
   ResizeAttached = true;
   FormResize();
-  InputAttached = true;
+  state_.inputAttached = true;
 }
 
 void TTechForm::ApplyColors() {
@@ -248,73 +323,34 @@ void TTechForm::ApplyColors() {
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
   UpdateValuePanel();
-  AssignColors();
+  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
-    Present();
+    PresentChart(true);
   }
 }
 
-void TTechForm::AssignColors() {
-  for (int i = 0; i < PaneCount(); ++i) {
-    if (i == 0 && SpreadOn()) continue;
-    int palette = 3;
-    for (CZkIndex* x = panes_.primary[i].get(); x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
-  }
-  if (!data_.overlays || SpreadOn() || !panes_.primary[0]) return;
-  int palette = panes_.primary[0]->AssignDefaultColors(3);
-  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-    if (n->Index) palette = n->Index->AssignDefaultColors(palette);
-}
-
-bool TTechForm::LoadLibraryIndex(const char* name, CZkIndex& index) const {
-  return library_ && name && name[0] && library_->LoadIndex(name, index);
-}
-
-void TTechForm::LoadUserParamsOf(CZkIndex& index) const {
-  // The parameters file applies to the chain behind the indicator too; cut it off meanwhile.
-  std::unique_ptr<CZkIndex> rest = std::move(index.Next);
-  if (library_) LoadUserParams(index, Cycle(), *library_, UserParamFilePath());
-  index.Next = std::move(rest);
-}
-
-void TTechForm::LoadUserParamsChain(CZkIndex* head) const {
-  if (head && library_) LoadUserParams(*head, Cycle(), *library_, UserParamFilePath());
-}
-
-bool TTechForm::ReloadKeepingChain(CZkIndex& index, const char* name) {
-  std::unique_ptr<CZkIndex> rest = std::move(index.Next);
-  const bool loaded = LoadLibraryIndex(name, index);
-  if (loaded) {
-    LoadUserParamsOf(index);
-    index.Next = std::move(rest);
-  }
-  return loaded;
-}
-
-void TTechForm::CalcOwn(CZkIndex& index, bool follow, bool incremental) {
+void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incremental) {
   if (!index.Name[0]) return;
   std::uint8_t kind;
   std::uint32_t multiplier;
-  SeriesType(kind, multiplier);
-  index.Calculate(Handle(), Code, kind, static_cast<std::int32_t>(multiplier), NameEntry, data_.bars.data(), data_.barCount,
+  view.SeriesType(kind, multiplier);
+  index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
                   follow, incremental);
 }
 
-void TTechForm::CalcOverlay(COverlappedStock& node, bool incremental) {
+void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool incremental) {
   if (!node.Index || !node.Index->Name[0]) return;
   const void* items = nullptr;
   int count = 0;
   if (node.SeriesIndex >= 0) CDataAgent::GetItems(node.SeriesIndex, items, count);
   std::uint8_t kind;
   std::uint32_t multiplier;
-  SeriesType(kind, multiplier);
-  node.Index->Calculate(Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
+  view.SeriesType(kind, multiplier);
+  node.Index->Calculate(view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
                         static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
                         incremental);
 }
-
-std::uint32_t TTechForm::RequestId() const { return paneId; }
 
 plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   switch (msg) {
@@ -323,11 +359,11 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       plat::SetCursor(Cursors[std::clamp(pointer_.cursor, 0, 7)]);
       return 1;
     case plat::WM_LBUTTONDBLCLK:
-      if (!InputAttached) break;
-      OnDoubleClick(wParam, lParam);
+      if (!state_.inputAttached) break;
+      mouse_->DoubleClick(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       return 0;
     case plat::WM_KEYDOWN: {
-      if (!InputAttached) break;
+      if (!state_.inputAttached) break;
       unsigned shift = 0;
       if (plat::IsKeyDown(plat::VK_SHIFT)) shift |= kShiftKey;
       if (plat::IsKeyDown(plat::VK_CONTROL)) shift |= kCtrlKey;
@@ -336,36 +372,26 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       return 0;
     }
     case plat::WM_KEYUP:
-      if (InputAttached) keys_->KeyUp(static_cast<std::uint16_t>(wParam));
+      if (state_.inputAttached) keys_->KeyUp(static_cast<std::uint16_t>(wParam));
       return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
-      if (!InputAttached) break;
-      FormMouseDown(msg == plat::WM_LBUTTONDOWN, plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      if (!state_.inputAttached) break;
+      mouse_->Down(msg == plat::WM_LBUTTONDOWN, plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       if (msg == plat::WM_RBUTTONDOWN) break;
       return 0;
     case plat::WM_LBUTTONUP:
-      if (!InputAttached) break;
-      FormMouseUp(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      if (!state_.inputAttached) break;
+      mouse_->Up(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       return 0;
     case plat::WM_MOUSEMOVE:
-      if (InputAttached) FormMouseMove(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+      if (state_.inputAttached) mouse_->Move(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
       break;
     case plat::WM_MOUSEHOVER:
       OnMouseHover(wParam, lParam);
       return 0;
     case plat::WM_MOUSELEAVE:
-      if (pointer_.tracking) {
-        pointer_.cursor = 0;
-        pointer_.tip = {-1, -1};
-        pointer_.tracking = 0;
-        pointer_.mouse = {-1, -1};
-        DrawCrossHairLabels(true, 0);
-        if (pointer_.crossHairOn) {
-          DrawMarks(kMarkCrossHair, nullptr);
-          pointer_.crossHair = {-1, -1};
-        }
-      }
+      mouse_->Leave();
       return 0;
     case WM_INDEX_CHANGED:
       if (wParam) ReloadIndexByName(reinterpret_cast<const char*>(wParam));
@@ -386,16 +412,16 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     SetLoadProgress(static_cast<int>(kind));
     return;
   }
-  LoadProgress = 100;
+  state_.loadProgress = 100;
   const bool live = kind == 0;
   const int index = static_cast<int>(series);
   if (index < 0) return;
-  if (index == (TickSeries >= 0 ? TickSeries : RecentSeries)) {
+  if (index == (tickSeries_ >= 0 ? tickSeries_ : RecentSeries)) {
     RefreshQuotePanel(kind == 100);
     PaintQuoteLine(0);
     return;
   }
-  if (index == MinuteSeries) {
+  if (index == minuteSeries_) {
     PaintQuoteSheet();
     return;
   }
@@ -405,7 +431,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     const STKPTR own = attributes.stock.Get();
     RecalcIndexes(&own, live);
     PaintChart();
-    Present();
+    PresentChart(true);
     UpdateValuePanel();
     return;
   }
@@ -415,7 +441,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     RecalcIndexes(&stock, live);
   }
   PaintChart();
-  Present();
+  PresentChart(true);
 }
 
 void TTechForm::ReloadIndexByName(const char* rawName) {
@@ -427,27 +453,24 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
     for (; x; x = x->Next.get()) {
       if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
       matched = true;
-      if (ReloadKeepingChain(*x, name.c_str())) CalcOwn(*x, true, false);
+      if (indexes_.ReloadKeepingChain(*x, name.c_str(), Cycle())) CalcOwnIndex(*this, *x, true, false);
       break;
     }
-    if (!(p == 0 && SpreadOn())) {
-      int palette = 3;
-      for (CZkIndex* y = panes_.primary[p].get(); y; y = y->Next.get()) palette = y->AssignDefaultColors(palette);
-    }
+    if (!(p == 0 && SpreadOn())) AssignChainColors(panes_.primary[p].get());
   }
   if (data_.overlays && !SpreadOn()) {
     for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
       matched = true;
-      if (LoadLibraryIndex(name.c_str(), *n->Index)) {
-        LoadUserParamsOf(*n->Index);
-        CalcOverlay(*n, false);
+      if (indexes_.Load(name.c_str(), *n->Index)) {
+        indexes_.LoadUserParams(*n->Index, Cycle());
+        CalcOverlayIndex(*this, *n, false);
       }
     }
   }
   if (matched) {
     PaintChart();
-    Present();
+    PresentChart(true);
   }
 }
 
@@ -455,28 +478,21 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
   if (SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
   for (int p = 0; p < PaneCount(); ++p) {
     if (!panes_.primary[p]) continue;
-    LoadUserParamsChain(panes_.primary[p].get());
-    CalcOwn(*panes_.primary[p], true, false);
+    indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
+    CalcOwnIndex(*this, *panes_.primary[p], true, false);
   }
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
     if (!n->Index) continue;
-    LoadUserParamsOf(*n->Index);
-    CalcOverlay(*n, false);
+    indexes_.LoadUserParams(*n->Index, Cycle());
+    CalcOverlayIndex(*this, *n, false);
   }
   PaintChart();
-  Present();
-}
-
-void TTechForm::FreeSeries() {
-  if (data_.overlays) DetachOverlaySeries(data_.overlays.get());
-  data_.overlays.reset();
-  if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
-  data_.series = -1;
+  PresentChart(true);
 }
 
 void TTechForm::FormClose(CloseAction& action) {
   TechFormBase::FormClose(action);
-  FreeSeries();
+  FreeSeries(*this);
   for (auto& head : panes_.primary) head.reset();
   data_.slotTimes.clear();
   data_.slotTimes.shrink_to_fit();
@@ -488,7 +504,7 @@ void TTechForm::FormClose(CloseAction& action) {
   data_.weights.clear();
   lines_.lines.clear();
   lines_.count = 0;
-  BackBuffer.Release();
+  backBuffer_.Release();
   action = CloseAction::caFree;
 }
 

@@ -7,8 +7,8 @@
 // the pointer state) and wires the parts that paint and react: the chart painter and the marks
 // (kline_painter, kline_marks), the menus (kline_menu_items), the bar-info window
 // (kline_bar_info), the geometry the keys and the mouse test against (kline_geometry), the keys
-// (kline_key_input). Its own code is spread over tech_form*.cpp and the kline_*_view.cpp,
-// kline_keys, kline_mouse and kline_menu files. GUI thread only.
+// (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
+// the kline_*_view.cpp, kline_keys and kline_menu files. GUI thread only.
 #pragma once
 
 #include <array>
@@ -24,17 +24,21 @@
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_geometry.h"
+#include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_key_input.h"
+#include "analysis/charts/kline_line_files.h"
 #include "analysis/charts/kline_lines.h"
 #include "analysis/charts/kline_marks.h"
 #include "analysis/charts/kline_menu_items.h"
 #include "analysis/charts/kline_mines.h"
+#include "analysis/charts/kline_mouse_input.h"
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_pointer.h"
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/kline_settings.h"
+#include "analysis/charts/kline_view_state.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
@@ -60,10 +64,6 @@ class TPanel;
 using TechFormBase = TDrawView;
 
 constexpr int kMaxKLinePanes = 6;
-constexpr int kMaxKLineLines = 128;
-
-// Ex-rights state of the view's menu (N25 不除权, N27 前复权, N28 后复权).
-enum class ExRightsState : std::uint8_t { kNone = 0, kForward = 1, kBackward = 2 };
 
 class TTechForm : public TechFormBase,
                   public TechViewOps,
@@ -127,8 +127,6 @@ class TTechForm : public TechFormBase,
   void AdjustBarsForward();
   void AdjustBarsBackward();
   bool BuildTimeAxis();
-  int FirstVisibleBar() const { return Geometry().FirstVisible(); }
-  int VisibleBarCount() const { return Geometry().VisibleCount(); }
   // Where the panes, the plot and the bars are now.
   KLineGeometry Geometry() const;
   // stock null: every instrument.
@@ -147,8 +145,6 @@ class TTechForm : public TechFormBase,
   void StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate);
   void ComputeArbitrage();
   bool SpreadOn() const { return data_.overlays && !data_.overlays->Index; }
-  // Removes the view as subscriber of the node's and every later node's series.
-  void DetachOverlaySeries(COverlappedStock* node);
 
   // ---- Series (kline_series*.cpp)
   // mode 0 attaches anew, 1 reloads.
@@ -199,7 +195,6 @@ class TTechForm : public TechFormBase,
   void FormPaint(plat::HDC dc) override;
   void PaintChart();
   void PresentChart(bool show);
-  void Present() { PresentChart(true); }
   void LayoutLines();
   // The exclusive-or and progress marks of the bits (KLineMark) into dc; null: the dragged border
   // into the picture, the rest onto the window.
@@ -216,16 +211,11 @@ class TTechForm : public TechFormBase,
   // For the start's timing log: the chart went to the screen with its bars.
   void NoteStartPaintWithBars() const;
   void OnMouseHover(plat::WPARAM wParam, plat::LPARAM lParam);
-  void DeletePaneLines(int pane);
   void DeleteAllLines();
 
   // ---- Keyboard (kline_keys.cpp)
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
   KLineKeyInput& Keys() { return *keys_; }
-  // The double click and Enter: the cross-hair on or off (an information-mine mark opens its
-  // record instead). Returns 0.
-  int ToggleCrossHair(int x, int y);
-  void OnDoubleClick(plat::WPARAM wParam, plat::LPARAM lParam);
   // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
   // or a selected sub pane (asked first).
   void DeleteSelected();
@@ -235,53 +225,26 @@ class TTechForm : public TechFormBase,
   void N35Click();   // 画线属性
   void CrossHairOff();
   void Repaint();
-  int BarCentre(int bar) const { return Geometry().BarCentre(bar); }
   // The palette the frame holds, or the one given for the view.
   LinePalette* Palette() const;
 
-  // ---- Mouse (kline_mouse.cpp)
-  void FormMouseDown(bool left, int x, int y);
-  void FormMouseMove(int x, int y);
-  void FormMouseUp(int x, int y);
-  // The armed tool when it draws a line, else -1.
-  int ArmedDrawingTool() const;
+  // ---- Mouse (kline_mouse_input.cpp)
+  KLineMouseInput& Mouse() { return *mouse_; }
 
-  // ---- Line and reference-line files (line_store_view.cpp)
-  StoreKey StoreKeyOf() const;
-  LKEEPER RecordOfLine(const TLine& line) const;
-  std::unique_ptr<TLine> LineOfRecord(const LKEEPER& record, int pane) const;
-  void SaveLines();
-  void LoadLineStore();
-  void SaveRefLines();
-  void LoadRefLines();
+  // ---- The line and reference-line files (kline_line_files.cpp)
+  KLineLineFiles& LineFiles() { return *lineFiles_; }
 
-  // ---- Fields
-  char Code[8] = {};                          // upper-case short code, zero-padded
-  const NameTableEntry* NameEntry = nullptr;
-  std::int32_t SelectedSlot = -1;
-  plat::RECT ChartRect{};
-  std::int32_t AxisWidth = 61;
-  std::uint32_t ZoomLevel = kDefaultZoomLevel;
-  std::int32_t FirstVisibleOverride = -1;
-  std::uint8_t SpiralCalendarShown = 0;
-  EDibBitmap BackBuffer;
-  std::uint32_t LoadProgress = 100;
+  // The view's own state: instrument, selection, zoom and scroll, the menu switches, what was
+  // handed to it.
+  KLineViewState& State() { return state_; }
+  const KLineViewState& State() const { return state_; }
+  // The chart's picture.
+  EDibBitmap& BackBuffer() { return backBuffer_; }
+  const EDibBitmap& BackBuffer() const { return backBuffer_; }
+  // The window's picture, kept for the next paint.
+  EDibBitmap& Composed() { return composed_; }
 
-  // The menu check marks that are the view's state for these switches.
-  ExRightsState ExRights = ExRightsState::kNone;   // 不除权 / 前复权 / 后复权
-  std::uint8_t ScaleKind = 0;                      // 0 value, 1 percent, 2 logarithmic
-  bool OverlayRelative = true;                     // 相对坐标, else 绝对坐标
-  bool ReversalOn = false;                         // 坐标反转 启用
-  bool BarTableShown = false;                      // the bar table instead of the chart
-  // Which handlers InitView has attached: nothing paints or reacts before it.
-  bool InputAttached = false;
-  std::string CodeLabel;                           // title code, UTF-8
-
-  LinePalette* palette = nullptr;                  // set: used instead of the frame's
-  // Opens the information-mine record of the instrument; empty: the marks open nothing.
-  std::function<void(const STKPTR&, const InfoMine&)> InfoMineOpener;
-
-  const CZkIndexManager* Library() const { return library_; }
+  const CZkIndexManager* Library() const { return indexes_.library; }
   // The view shows the instrument (its entry and code); no data are loaded.
   void SetInstrument(const STKPTR& stock);
   // Loads everything of the view's instrument anew and tells the frame.
@@ -291,40 +254,9 @@ class TTechForm : public TechFormBase,
   void FormClose(CloseAction& action) override;
 
  private:
-  // Loads the library indicator into index; false when there is none.
-  bool LoadLibraryIndex(const char* name, CZkIndex& index) const;
-  void LoadUserParamsOf(CZkIndex& index) const;
-  void LoadUserParamsChain(CZkIndex* head) const;
-  // Default line colours: each pane's chain from 3; pane 0 and the overlays share one sequence.
-  void AssignColors();
-  void CalcOwn(CZkIndex& index, bool follow, bool incremental);
-  void CalcOverlay(COverlappedStock& node, bool incremental);
-  // Reloads the indicator from the library by its own name, the chain behind it cut off while it
-  // loads and relinked after; on failure the cut-off chain is deleted. True when it loaded.
-  bool ReloadKeepingChain(CZkIndex& index, const char* name);
-  // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
-  void ReloadBarsKeepingView();
-  void FreeSeries();
-  std::uint32_t RequestId() const;
-  void PostSubscribe();
-  bool OpenInfoMineAt(int bar);
-  bool RemoveChainedSelected(int pane);
   void RemovePane(int pane);
-  void RemoveLine(int index);
-  // The indicator whose title or line lies under pt in pane p, or null.
-  CZkIndex* IndicatorAt(int p, plat::POINT pt) const;
-  bool MouseDownOnLines(int tool, int x, int y);
-  void StartOrContinueLine(int tool, int pane, int x, int y);
-  void UpdateHoverMode(int x, int y);
-  void DisarmPalette();
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;
-  // The checks of the chart's items when its menu opens.
-  KLineMenuState MenuState() const;
-  KLineBarInfoView BarInfoView() const;
-  KLineMarksView MarksView() const;
-  // Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
-  plat::POINT BarInfoPlace() const;
 
   plat::HCURSOR Cursors[8] = {};
   std::uint8_t PendingRecalc = 0;
@@ -332,7 +264,10 @@ class TTechForm : public TechFormBase,
   // Which handlers InitView has attached: nothing paints or resizes before it.
   bool PaintAttached = false;
   bool ResizeAttached = false;
-  const CZkIndexManager* library_;
+  const KLineIndexSource indexes_;
+  KLineViewState state_;
+  EDibBitmap backBuffer_;
+  EDibBitmap composed_;
   KLineBarData data_;
   KLinePanes panes_;
   KLineLines lines_;
@@ -342,6 +277,12 @@ class TTechForm : public TechFormBase,
   class KeyLink;
   std::unique_ptr<KeyLink> keyLink_;
   std::unique_ptr<KLineKeyInput> keys_;
+  class MouseLink;
+  std::unique_ptr<MouseLink> mouseLink_;
+  std::unique_ptr<KLineMouseInput> mouse_;
+  class LineFilesLink;
+  std::unique_ptr<LineFilesLink> lineFilesLink_;
+  std::unique_ptr<KLineLineFiles> lineFiles_;
 };
 
 }  // namespace zenterm

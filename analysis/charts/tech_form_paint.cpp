@@ -60,7 +60,7 @@ KLineColumns ColumnsOf(const TTechForm& view) { return view.Geometry().Columns()
 KLineSlots SlotsOf(const TTechForm& view) { return view.Geometry().Slots(); }
 
 bool PaneReversed(const TTechForm& view, int pane) {
-  return view.ReversalOn && (pane == 0 || KLineChartSettings().ReverseSub);
+  return view.State().reversalOn && (pane == 0 || KLineChartSettings().ReverseSub);
 }
 
 IndexPaintSettings PaintSettingsOf() {
@@ -79,31 +79,31 @@ int OwnBarAt(const TTechForm& view, PackedTime time) {
   return at != end && at->time == time ? static_cast<int>(at - begin) : -1;
 }
 
-void LayoutPaneRects(TTechForm& view) { view.Panes().Layout(view.ChartRect, view.PaneCount()); }
+void LayoutPaneRects(TTechForm& view) { view.Panes().Layout(view.State().chartRect, view.PaneCount()); }
 
 void TTechForm::FormResize() {
   TechFormBase::FormResize();
   // The base puts its step strip back on every resize; the table keeps it away.
-  if (BarTableShown && stepBox) stepBox->hide();
+  if (state_.barTableShown && StepBox()) StepBox()->hide();
   if (!Handle()) return;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
   const QuotePanelPlace panel = QuotePanelOf(*this);
   const int width = client.right - panel.width;
-  if (BackBuffer.HasBits() && width == ChartRect.right - ChartRect.left && client.bottom == ChartRect.bottom - ChartRect.top) {
+  if (backBuffer_.HasBits() && width == state_.chartRect.right - state_.chartRect.left && client.bottom == state_.chartRect.bottom - state_.chartRect.top) {
     PaintChart();
     PresentChart(true);
     return;
   }
-  ChartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
+  state_.chartRect = KLineChartRect(client.right, client.bottom, panel.visible, panel.left, panel.width);
   LayoutPaneRects(*this);
   {
-    const plat::POINT at = BarInfoPlace();
+    const plat::POINT at = BarInfoPlaceOf(*this);
     barInfo_.Place(at.x, at.y);
   }
-  if (BarTableShown) PlaceInfoGrid(*this);
+  if (state_.barTableShown) PlaceInfoGrid(*this);
   plat::HDC dc = plat::GetDC(Handle());
-  (void)BackBuffer.Resize(dc, ChartRect.right, ChartRect.bottom);
+  (void)backBuffer_.Resize(dc, state_.chartRect.right, state_.chartRect.bottom);
   plat::ReleaseDC(Handle(), dc);
   PaintChart();
   PresentChart(true);
@@ -130,8 +130,8 @@ void PaintBarTable(TTechForm& view) {
 KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   KLinePaintView v;
   v.dc = dc;
-  v.buffer = &view.BackBuffer;
-  v.chart = view.ChartRect;
+  v.buffer = &view.BackBuffer();
+  v.chart = view.State().chartRect;
   v.cols = ColumnsOf(view);
   v.axis = SlotsOf(view);
   v.paneCount = std::clamp(view.PaneCount(), 1, kMaxKLinePanes);
@@ -143,10 +143,10 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   const QuotePanelPlace panel = QuotePanelOf(view);
   v.panelLeft = panel.visible && panel.left;
   v.panelRight = panel.visible && !panel.left;
-  v.entry = view.NameEntry;
-  v.code = view.Code;
-  v.first = static_cast<std::uint32_t>(std::max(view.FirstVisibleBar(), 0));
-  v.visible = static_cast<std::uint32_t>(std::max(view.VisibleBarCount(), 0));
+  v.entry = view.State().nameEntry;
+  v.code = view.State().code;
+  v.first = static_cast<std::uint32_t>(std::max(view.Geometry().FirstVisible(), 0));
+  v.visible = static_cast<std::uint32_t>(std::max(view.Geometry().VisibleCount(), 0));
   view.SeriesType(v.dataType, v.multiplier);
   v.times = view.Data().slotTimes.data();
   v.slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
@@ -158,73 +158,77 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   v.weights = view.Data().weights;
   v.mines = view.Data().infoMines;
   v.antiAlias = view.Pointer().buttonDown == 0 && !ViewPrinting(view) ? 1 : 0;
-  v.percentScale = view.ScaleKind == 1;
+  v.percentScale = view.State().scaleKind == 1;
   v.settings = PaintSettingsOf();
   return v;
 }
 
 KLineTitle TitleOf(const TTechForm& view) {
-  const NameTableEntry& entry = *view.NameEntry;
+  const NameTableEntry& entry = *view.State().nameEntry;
   KLineTitle title;
   title.name = plat::FieldToUtf8(entry.name, sizeof entry.name);
-  title.code = view.CodeLabel.empty() ? plat::FieldToUtf8(entry.code, sizeof entry.code) : view.CodeLabel;
+  title.code = view.State().codeLabel.empty() ? plat::FieldToUtf8(entry.code, sizeof entry.code) : view.State().codeLabel;
   title.period = CyclePeriodName(view.Cycle(), view.CycleCount());
-  title.exRights = static_cast<int>(view.ExRights);
+  title.exRights = static_cast<int>(view.State().exRights);
   return title;
 }
 
 }  // namespace
 
 void TTechForm::PaintChart() {
-  if (BarTableShown) {
+  if (state_.barTableShown) {
     PaintBarTable(*this);
     return;
   }
-  plat::HDC dc = BackBuffer.Dc();
+  plat::HDC dc = backBuffer_.Dc();
   if (!dc) return;
   {
     plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
-    plat::FillRect(dc, ChartRect, fill.get());
+    plat::FillRect(dc, state_.chartRect, fill.get());
   }
-  if (!NameEntry) return;
+  if (!state_.nameEntry) return;
   const KLinePaintView view = PaintViewOf(*this, dc);
   PaintKLineChart(view, TitleOf(*this), panes_.ranges);
-  SelectedSlot = -1;
-  if (pointer_.crossHairOn && view.cols.InPlot(pointer_.mouse)) SelectedSlot = view.axis.SlotAt(pointer_.mouse.x, view.slotCount);
+  state_.selectedSlot = -1;
+  if (pointer_.crossHairOn && view.cols.InPlot(pointer_.mouse)) state_.selectedSlot = view.axis.SlotAt(pointer_.mouse.x, view.slotCount);
   PaintQuoteLine(dc);
   PaintPaneTitles(dc, false);
   DrawMarks(kMarkDivider, dc);
   LayoutLines();
 }
 
-KLineMarksView TTechForm::MarksView() const {
+namespace {
+
+KLineMarksView MarksViewOf(const TTechForm& view) {
   KLineMarksView v;
-  v.chart = ChartRect;
-  v.cols = ColumnsOf(*this);
-  v.dividerDrag = pointer_.dividerDrag;
-  v.crossHairOn = pointer_.crossHairOn != 0;
-  v.crossHair = pointer_.crossHair;
-  v.selectionActive = pointer_.selectionActive != 0;
-  v.selectionBox = pointer_.selectionBox;
-  v.loadProgress = LoadProgress;
-  const std::uint32_t barCount = std::min<std::uint32_t>(data_.barCount, static_cast<std::uint32_t>(data_.bars.size()));
-  if (SpiralCalendarShown && barCount > 0) {
-    const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
-    const bool selected = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount;
-    v.spiralDate = selected ? data_.slotTimes[static_cast<std::size_t>(SelectedSlot)] : data_.bars[barCount - 1].time;
-    v.spiralAt = {v.cols.PlotLeft(), panes_.rects[0].top + 17};
+  v.chart = view.State().chartRect;
+  v.cols = ColumnsOf(view);
+  v.dividerDrag = view.Pointer().dividerDrag;
+  v.crossHairOn = view.Pointer().crossHairOn != 0;
+  v.crossHair = view.Pointer().crossHair;
+  v.selectionActive = view.Pointer().selectionActive != 0;
+  v.selectionBox = view.Pointer().selectionBox;
+  v.loadProgress = view.State().loadProgress;
+  const std::uint32_t barCount = std::min<std::uint32_t>(view.Data().barCount, static_cast<std::uint32_t>(view.Data().bars.size()));
+  if (view.State().spiralCalendarShown && barCount > 0) {
+    const std::uint32_t slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
+    const bool selected = view.State().selectedSlot >= 0 && static_cast<std::uint32_t>(view.State().selectedSlot) < slotCount;
+    v.spiralDate = selected ? view.Data().slotTimes[static_cast<std::size_t>(view.State().selectedSlot)] : view.Data().bars[barCount - 1].time;
+    v.spiralAt = {v.cols.PlotLeft(), view.Panes().rects[0].top + 17};
   }
   return v;
 }
 
+}  // namespace
+
 void TTechForm::DrawMarks(unsigned marks, plat::HDC dc) {
-  const KLineMarksView view = MarksView();
+  const KLineMarksView view = MarksViewOf(*this);
   if (dc) {
     PaintKLineMarks(view, marks, dc);
     return;
   }
   // The dragged border goes into the picture the next present shows.
-  if (marks & kMarkDivider) PaintKLineMarks(view, kMarkDivider, BackBuffer.Dc());
+  if (marks & kMarkDivider) PaintKLineMarks(view, kMarkDivider, backBuffer_.Dc());
   const unsigned onWindow = marks & ~static_cast<unsigned>(kMarkDivider);
   if (!onWindow || !Handle()) return;
   if (plat::HDC window = plat::GetDC(Handle())) {
@@ -248,7 +252,7 @@ void TTechForm::LayoutLines() {
     SetLineContext(line->Context, static_cast<std::uint32_t>(p), attributes.stock.Get(), data_.slotTimes.data(),
                    static_cast<int>(std::min<std::size_t>(data_.slotCount, data_.slotTimes.size())), data_.bars.data(),
                    static_cast<int>(std::min<std::size_t>(data_.barCount, data_.bars.size())), static_cast<int>(axis.first),
-                   VisibleBarCount(), r, panes_.ranges[p][0], panes_.ranges[p][1], axis.width, axis.gap);
+                   Geometry().VisibleCount(), r, panes_.ranges[p][0], panes_.ranges[p][1], axis.width, axis.gap);
   }
 }
 
@@ -257,19 +261,21 @@ namespace {
 // The window's picture: a copy of the chart rectangle with the selected pane's scale frame, the
 // self-drawn lines and the exclusive-or marks on it, copied to target.
 void Compose(TTechForm& view, plat::HDC target, bool handles) {
-  const plat::RECT chart = view.ChartRect;
+  const plat::RECT chart = view.State().chartRect;
   const int w = chart.right - chart.left;
   const int h = chart.bottom - chart.top;
-  if (w <= 0 || h <= 0 || !view.BackBuffer.Dc()) return;
-  EDibBitmap picture;
-  if (!picture.Resize(target, view.BackBuffer.Width(), view.BackBuffer.Height())) return;
+  if (w <= 0 || h <= 0 || !view.BackBuffer().Dc()) return;
+  EDibBitmap& picture = view.Composed();
+  if (!picture.Resize(target, view.BackBuffer().Width(), view.BackBuffer().Height())) return;
   plat::HDC dc = picture.Dc();
-  plat::BitBlt(dc, chart.left, chart.top, w, h, view.BackBuffer.Dc(), chart.left, chart.top, plat::SRCCOPY);
+  // The picture's DC is kept: each composition starts from the state the first one had.
+  const plat::DcSaver state(dc);
+  plat::BitBlt(dc, chart.left, chart.top, w, h, view.BackBuffer().Dc(), chart.left, chart.top, plat::SRCCOPY);
   const KLineColumns cols = ColumnsOf(view);
   if (view.Panes().selected > 0 && view.Panes().selected < view.PaneCount()) {
     const plat::RECT& pane = view.Panes().rects[view.Panes().selected];
     plat::RECT frame = cols.side == ScaleSide::Right
-                           ? plat::RECT{chart.right - view.AxisWidth + 1, pane.top + 1, chart.right - 1, pane.bottom}
+                           ? plat::RECT{chart.right - view.State().axisWidth + 1, pane.top + 1, chart.right - 1, pane.bottom}
                            : plat::RECT{chart.left, pane.top + 1, chart.left + cols.ScaleWidth(), pane.bottom};
     if (frame.right > frame.left) {
       plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(colour::kSelectedSubPane)));
@@ -294,12 +300,12 @@ void Compose(TTechForm& view, plat::HDC target, bool handles) {
 }  // namespace
 
 void TTechForm::PresentChart(bool show) {
-  if (BarTableShown || !Handle()) return;
+  if (state_.barTableShown || !Handle()) return;
   if (!show) {
     plat::InvalidateRect(Handle(), nullptr, false);
     return;
   }
-  if (!BackBuffer.HasBits()) return;
+  if (!backBuffer_.HasBits()) return;
   plat::HDC dc = plat::GetDC(Handle());
   if (!dc) return;
   Compose(*this, dc, true);
@@ -308,13 +314,13 @@ void TTechForm::PresentChart(bool show) {
 }
 
 void TTechForm::FormPaint(plat::HDC dc) {
-  if (BarTableShown || !BackBuffer.HasBits() || !dc) return;
+  if (state_.barTableShown || !backBuffer_.HasBits() || !dc) return;
   Compose(*this, dc, false);
   NoteStartPaintWithBars();
 }
 
 void TTechForm::NoteStartPaintWithBars() const {
-  if (data_.barCount > 0 && NameEntry && StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
+  if (data_.barCount > 0 && state_.nameEntry && StartLogEnabled()) NoteStartPaint(static_cast<const TMultiViewChild*>(this));
 }
 
 }  // namespace zenterm

@@ -35,6 +35,27 @@ inline std::uint32_t DivisorOf(const NameTableEntry& entry) {
   return divisor ? divisor : 1;
 }
 
+// The bar-info window's texts from the selected bar.
+KLineBarInfoView BarInfoViewOf(const TTechForm& view);
+// Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
+plat::POINT BarInfoPlaceOf(const TTechForm& view);
+
+// The indicator over the view's own bars (follow: the chain behind it too), and an overlay's
+// indicator over its instrument's bars.
+void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incremental);
+void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool incremental);
+// The information-mine record around the bar opened; false when there is none.
+bool OpenInfoMineAt(const TTechForm& view, int bar);
+
+// Removes the view as subscriber of the node's and every later node's series.
+void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node);
+// Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
+void ReloadBarsKeepingView(TTechForm& view);
+// The hover tooltip of the charts hidden.
+void HideKLineHoverTip();
+// The frame asked to subscribe the pages' instruments anew.
+void PostSubscribe();
+
 // The own bar at a time, or -1.
 int OwnBarAt(const TTechForm& view, PackedTime time);
 

@@ -46,7 +46,7 @@ TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDA
     view->attributes.rowListPos = 0;
     view->attributes.indicatorCount = panes;
     std::memcpy(view->attributes.indicatorNames, names, sizeof names);
-    view->BarTableShown = (view->attributes.viewFlags & 2) != 0;
+    view->State().barTableShown = (view->attributes.viewFlags & 2) != 0;
   }
   return view;
 }
@@ -54,9 +54,9 @@ TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDA
 void TTechForm::SetZoomLevel(int level) {
   // A level outside the table (a negative one read as unsigned too) or the current one changes nothing.
   const auto wanted = static_cast<std::uint32_t>(level);
-  if (wanted >= kZoomLevels || wanted == ZoomLevel) return;
-  ZoomLevel = wanted;
-  FirstVisibleOverride = -1;
+  if (wanted >= kZoomLevels || wanted == state_.zoomLevel) return;
+  state_.zoomLevel = wanted;
+  state_.firstVisibleOverride = -1;
   PaintChart();
   PresentChart(true);
 }
@@ -124,10 +124,10 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
 
 void TTechForm::SetInstrument(const STKPTR& stock) {
   attributes.stock.Set(stock);
-  NameEntry = GetNameEntry(stock.Packed());
-  std::fill(std::begin(Code), std::end(Code), '\0');
-  if (NameEntry) OverlayCode(stock, NameEntry, Code);
-  CodeLabel.clear();
+  state_.nameEntry = GetNameEntry(stock.Packed());
+  std::fill(std::begin(state_.code), std::end(state_.code), '\0');
+  if (state_.nameEntry) OverlayCode(stock, state_.nameEntry, state_.code);
+  state_.codeLabel.clear();
 }
 
 void TTechForm::LoadInstrumentData() {
@@ -157,7 +157,7 @@ void TTechForm::HandleViewKey(int code) {
         DrawCrossHairLabels(true, nullptr);
         DrawMarks(kMarkCrossHair, nullptr);
         pointer_.crossHairOn = 0;
-        SelectedSlot = -1;
+        state_.selectedSlot = -1;
         PaintPaneTitles(nullptr, false);
       }
       attributes.viewFlags |= 2;

@@ -75,12 +75,12 @@ int HeaderText(plat::HDC dc, const plat::RECT& header, int x, const std::string&
 }  // namespace
 
 void TTechForm::PaintQuoteLine(plat::HDC given) {
-  if (LoadProgress != 100 || QuotePanelOf(*this).visible || !NameEntry) return;
+  if (state_.loadProgress != 100 || QuotePanelOf(*this).visible || !state_.nameEntry) return;
   CallDc dc(Handle(), given);
   if (!dc.get()) return;
   plat::RECT client{};
   if (Handle()) plat::GetClientRect(Handle(), client);
-  const plat::RECT strip{ChartRect.left + 180, 0, std::max(ChartRect.right, client.right) - 1, kKLineTitleHeight};
+  const plat::RECT strip{state_.chartRect.left + 180, 0, std::max(state_.chartRect.right, client.right) - 1, kKLineTitleHeight};
   if (strip.right <= strip.left) return;
   {
     plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
@@ -89,13 +89,13 @@ void TTechForm::PaintQuoteLine(plat::HDC given) {
   const RealQuote* quote = QuoteOf(attributes.stock.Get());
   if (!quote) return;
   int hour = static_cast<int>((quote->timeOfDay >> 12) & 0x1F);
-  ShiftZoneHour(TimeZones(), NameEntry->market, NameEntry->group, hour);
+  ShiftZoneHour(TimeZones(), state_.nameEntry->market, state_.nameEntry->group, hour);
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   int x = strip.left;
   for (const QuoteLineItem& item :
-       QuoteLineItems(*quote, hour, DivisorOf(*NameEntry), NameEntry->decimals)) {
+       QuoteLineItems(*quote, hour, DivisorOf(*state_.nameEntry), state_.nameEntry->decimals)) {
     plat::SetTextColor(dc.get(), ThemeColor(colour::kChartTitle));
     plat::TextOut(dc.get(), x, 3, item.caption);
     plat::SIZE size;
@@ -221,8 +221,8 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   int bar = -1;
   PackedTime slotTime = 0;
   if (slotCount > 0) {
-    const std::uint32_t s = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
-                                ? static_cast<std::uint32_t>(SelectedSlot)
+    const std::uint32_t s = state_.selectedSlot >= 0 && static_cast<std::uint32_t>(state_.selectedSlot) < slotCount
+                                ? static_cast<std::uint32_t>(state_.selectedSlot)
                                 : slotCount - 1;
     slotTime = data_.slotTimes[s];
     bar = OwnBarAt(*this, slotTime);
@@ -235,7 +235,7 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     plat::FillRect(dc.get(), h.rect, fill.get());
     CZkIndex* head = panes_.primary[p].get();
     if (p == 0 && SpreadOn() && head) {
-      PaintSpreadHeader(h, *head, *data_.overlays, NameEntry, slotTime, data_.spreadRange);
+      PaintSpreadHeader(h, *head, *data_.overlays, state_.nameEntry, slotTime, data_.spreadRange);
     } else if (p == 0 && data_.overlays && head) {
       PaintOverlayHeader(h, *head, data_.overlays.get());
     } else {
@@ -256,8 +256,8 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   if (erase) {
     if (!Empty(pointer_.valueLabel) || !Empty(pointer_.timeLabel)) {
       for (const plat::RECT& r : {pointer_.valueLabel, pointer_.timeLabel}) {
-        if (!Empty(r) && BackBuffer.Dc()) {
-          plat::BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, BackBuffer.Dc(), r.left, r.top,
+        if (!Empty(r) && backBuffer_.Dc()) {
+          plat::BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer_.Dc(), r.left, r.top,
                        plat::SRCCOPY);
         }
       }
@@ -267,7 +267,7 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
     return;
   }
   const KLineColumns cols = ColumnsOf(*this);
-  if (!cols.InPlot(pointer_.crossHair) || !NameEntry) return;
+  if (!cols.InPlot(pointer_.crossHair) || !state_.nameEntry) return;
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
@@ -281,7 +281,7 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
     const plat::RECT& pane = panes_.rects[p];
     if (y < pane.top + 17 || y >= pane.bottom) continue;
     const double value = CrossHairValue(pane, panes_.ranges[p][0], panes_.ranges[p][1], y, PaneReversed(*this, p));
-    const std::string text = CrossHairValueText(value, NameEntry->decimals);
+    const std::string text = CrossHairValueText(value, state_.nameEntry->decimals);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), text, size);
     int left = cols.PlotRight() - size.cx - 4;
@@ -292,55 +292,55 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
     plat::TextOut(dc.get(), left + 2, pointer_.valueLabel.top + 2, text);
     break;
   }
-  int slot = SelectedSlot;
+  int slot = state_.selectedSlot;
   if (slot < 0 && cols.InPlot(pointer_.mouse)) slot = SlotsOf(*this).SlotAt(pointer_.mouse.x, slotCount);
   if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
   PackedTime t = data_.slotTimes[static_cast<std::size_t>(slot)];
-  ShiftToZoneTime(TimeZones(), NameEntry->market, NameEntry->group, t);
+  ShiftToZoneTime(TimeZones(), state_.nameEntry->market, state_.nameEntry->group, t);
   const std::string text = CrossHairTimeText(t, Cycle());
   plat::SIZE size;
   plat::GetTextExtentPoint32(dc.get(), text, size);
   int left = pointer_.crossHair.x;
   if (left + size.cx + 4 > cols.PlotRight()) left = cols.PlotRight() - size.cx - 4;
-  const int top = ChartRect.bottom - kKLineTimeHeight;
+  const int top = state_.chartRect.bottom - kKLineTimeHeight;
   pointer_.timeLabel = {left, top, left + size.cx + 4, top + size.cy + 4};
   plat::FillRect(dc.get(), pointer_.timeLabel, fill.get());
   plat::FrameRect(dc.get(), pointer_.timeLabel, frame.get());
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 
-KLineBarInfoView TTechForm::BarInfoView() const {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
+KLineBarInfoView BarInfoViewOf(const TTechForm& view) {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
   KLineBarInfoView v;
-  v.entry = NameEntry;
-  v.bars = data_.bars.data();
-  v.bar = SelectedSlot >= 0 && static_cast<std::uint32_t>(SelectedSlot) < slotCount
-              ? OwnBarAt(*this, data_.slotTimes[static_cast<std::size_t>(SelectedSlot)])
+  v.entry = view.State().nameEntry;
+  v.bars = view.Data().bars.data();
+  v.bar = view.State().selectedSlot >= 0 && static_cast<std::uint32_t>(view.State().selectedSlot) < slotCount
+              ? OwnBarAt(view, view.Data().slotTimes[static_cast<std::size_t>(view.State().selectedSlot)])
               : -1;
-  v.cycle = Cycle();
-  v.instrument = attributes.stock.Get();
+  v.cycle = view.Cycle();
+  v.instrument = view.attributes.stock.Get();
   return v;
 }
 
-plat::POINT TTechForm::BarInfoPlace() const {
-  const bool right = (attributes.property & 0x20) == 0 && (attributes.property & 0x40) != 0;
-  return {right ? ChartRect.right - AxisWidth + 1 : ChartRect.left + 1, ChartRect.top + kKLineTitleHeight + 17};
+plat::POINT BarInfoPlaceOf(const TTechForm& view) {
+  const bool right = (view.attributes.property & 0x20) == 0 && (view.attributes.property & 0x40) != 0;
+  return {right ? view.State().chartRect.right - view.State().axisWidth + 1 : view.State().chartRect.left + 1, view.State().chartRect.top + kKLineTitleHeight + 17};
 }
 
 void TTechForm::ShowBarInfoPanel(bool shown) {
   // The window is made only once the view has its own.
   if (!Handle() && !barInfo_.Panel()) return;
-  const plat::POINT at = BarInfoPlace();
-  barInfo_.Show(shown, at.x, at.y, BarInfoView());
+  const plat::POINT at = BarInfoPlaceOf(*this);
+  barInfo_.Show(shown, at.x, at.y, BarInfoViewOf(*this));
 }
 
-void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoView()); }
+void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoViewOf(*this)); }
 
 
 void TTechForm::SetLoadProgress(int percent) {
   const auto p = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
-  if (p == LoadProgress) return;
-  LoadProgress = p;
+  if (p == state_.loadProgress) return;
+  state_.loadProgress = p;
   if (p != 100) DrawMarks(kMarkLoadProgress, nullptr);
 }
 

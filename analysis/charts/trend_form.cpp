@@ -88,9 +88,9 @@ class TRendForm::InputLink final : public TrendInputHost {
   bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
   bool InfoPanelShown() const override { return view_.PanelVisible(); }
   bool StepBrowseList(bool forward, STKPTR& next) override {
-    if (!view_.rowList || view_.rowList->count == 0) return false;
-    view_.rowListPos = BrowseStep(view_.rowListPos, static_cast<int>(view_.rowList->count), forward);
-    next = view_.rowList->items[view_.rowListPos];
+    if (!view_.rowList_ || view_.rowList_->count == 0) return false;
+    view_.rowListPos_ = BrowseStep(view_.rowListPos_, static_cast<int>(view_.rowList_->count), forward);
+    next = view_.rowList_->items[view_.rowListPos_];
     return true;
   }
   void ShowInstrument(const STKPTR& stock, bool fromList) override {
@@ -106,7 +106,7 @@ class TRendForm::InputLink final : public TrendInputHost {
     if (view_.cmdBox) view_.cmdBox->setVisible(true);
   }
   void HideWatchPage() override {
-    if (view_.WatchPage) view_.WatchPage->setVisible(false);
+    if (view_.WatchPanel()) view_.WatchPanel()->setVisible(false);
   }
   void GoBack() override {
     if (view_.ownerPage) {
@@ -127,7 +127,7 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
       inputLink_(std::make_unique<InputLink>(*this)),
       input_(std::make_unique<TrendInput>(*inputLink_, TrendInputState{attributes, Trend, TickChart, crossHair_, days_,
                                                                      CrossVisible, SkipMouseMove, KeyCrossX, KeyCrossY,
-                                                                     lastCrossX, lastCrossY, CrossDrawn, LastDragY,
+                                                                     lastCrossX_, lastCrossY_, CrossDrawn, LastDragY,
                                                                      MouseTracking})) {
   if (attributes.kind != kViewTrend) {
     if (attr) {
@@ -172,9 +172,9 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   items.analysis->setVisible(false);
   items.print->setVisible(true);
 
-  if (WatchPage) {
-    WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
-    WatchPage->SetBounds(WatchPage->Left(), WatchPage->Top(), 56, WatchPage->Height());
+  if (WatchPanel()) {
+    WatchPanel()->Font().SetColor(ThemeColor(colour::kCaptionText));
+    WatchPanel()->SetBounds(WatchPanel()->Left(), WatchPanel()->Top(), 56, WatchPanel()->Height());
   }
   BuildHistoryMenu();
   const TrendAttr a = Attr();
@@ -186,7 +186,7 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
   TickChart.ShowAverage = (attributes.property & 0x400) ? 0 : 1;
   listPages_ = std::make_unique<TrendListPages>(static_cast<TrendListHost&>(*this), this);
   // Clicks on the watch page (and the detail header) make the pane active.
-  if (WatchPage) WatchPage->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+  if (WatchPanel()) WatchPanel()->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
   if (attributes.viewFlags & kTrendDetailPage) {
     listPages_->DetailPage->setVisible(true);
     listPages_->DetailGrid->SetFocus();
@@ -201,7 +201,7 @@ TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), a
 
 void TRendForm::DetachAll() {
   const std::uint32_t self = static_cast<std::uint32_t>(Handle());
-  for (int* series : {&MinuteSeries, &RecentSeries, &TickSeries}) {
+  for (int* series : {&minuteSeries_, &RecentSeries, &tickSeries_}) {
     if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
     *series = -1;
   }
@@ -228,14 +228,14 @@ void TRendForm::SubscribeSeries(int mode) {
   const STKPTR stock = attributes.stock.Get();
   const std::uint32_t self = static_cast<std::uint32_t>(Handle());
   if (mode == 0) {
-    if (MinuteSeries >= 0) DetachDataAgent(MinuteSeries, self, kSubscriberWindow);
-    MinuteSeries = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+    if (minuteSeries_ >= 0) DetachDataAgent(minuteSeries_, self, kSubscriberWindow);
+    minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     if (RecentSeries >= 0) DetachDataAgent(RecentSeries, self, kSubscriberWindow);
     RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
-    if (TickSeries >= 0) DetachDataAgent(TickSeries, self, kSubscriberWindow);
-    TickSeries = -1;
+    if (tickSeries_ >= 0) DetachDataAgent(tickSeries_, self, kSubscriberWindow);
+    tickSeries_ = -1;
     if (attributes.viewFlags & (kListFlags | kTrendTickChart)) {
-      TickSeries = AttachDataAgent(stock, kSeriesTicks, 0, self, kSubscriberWindow);
+      tickSeries_ = AttachDataAgent(stock, kSeriesTicks, 0, self, kSubscriberWindow);
     }
     TickChart.FirstIndex = -1;
     RefreshShortDetail(true);
@@ -244,7 +244,7 @@ void TRendForm::SubscribeSeries(int mode) {
     listPages_->DetailGrid->SetRowCount(2);
     listPages_->DetailGrid->SetRow(1);
   } else {
-    for (int series : {MinuteSeries, RecentSeries, TickSeries}) {
+    for (int series : {minuteSeries_, RecentSeries, tickSeries_}) {
       if (series >= 0) CDataAgent::Refresh(series);
     }
   }
@@ -311,10 +311,10 @@ plat::LRESULT TRendForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       return 0;
     }
     LoadProgress = 100;
-    if (series == TickSeries || (TickSeries < 0 && series == RecentSeries)) RefreshShortDetail(wParam == 100);
+    if (series == tickSeries_ || (tickSeries_ < 0 && series == RecentSeries)) RefreshShortDetail(wParam == 100);
     if (wParam == 100) TickChart.FirstIndex = -1;
     RedrawChart(true);
-    if (series == MinuteSeries && PanelVisible()) PaintQuoteSheet();
+    if (series == minuteSeries_ && PanelVisible()) PaintQuoteSheet();
     return 0;
   }
   return TDrawView::WndProc(hwnd, msg, wParam, lParam);
@@ -373,7 +373,7 @@ void TRendForm::FormResize() {
         OffscreenBitmap.reset();
       }
     }
-    if (WatchPage) WatchPage->SetBounds(ChartRect.left + 1, WatchPage->Top(), WatchPage->Width(), WatchPage->Height());
+    if (WatchPanel()) WatchPanel()->SetBounds(ChartRect.left + 1, WatchPanel()->Top(), WatchPanel()->Width(), WatchPanel()->Height());
   }
   if (listPages_) listPages_->Place(ChartRect);
   if (TickChart.FollowNewest) TickChart.FirstIndex = -1;
@@ -456,24 +456,24 @@ void TRendForm::RedrawChart(bool reload) {
     if (reload) {
       const void* items = nullptr;
       int count = 0;
-      if (TickSeries >= 0) CDataAgent::GetItems(TickSeries, items, count);
+      if (tickSeries_ >= 0) CDataAgent::GetItems(tickSeries_, items, count);
       TickChart.SetTicks(static_cast<const TickRecord*>(items), count, a);
     }
     TickChart.SetArea(ChartRect, valueWidth, percentWidth, 18, 16);
     TickChart.Layout(a);
     PaintTick(backDC_.get(), TickChart, in);
   } else {
-    if (MinuteSeries >= 0) {
+    if (minuteSeries_ >= 0) {
       const void* items = nullptr;
       int count = 0;
-      CDataAgent::GetItems(MinuteSeries, items, count);
+      CDataAgent::GetItems(minuteSeries_, items, count);
       Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
     }
     if (listPages_) listPages_->Hide();
     LayoutTrend();
     PaintTrend(backDC_.get(), Trend, in);
   }
-  lastCrossX = lastCrossY = 0;
+  lastCrossX_ = lastCrossY_ = 0;
   crossHair_.ForgetLabels();
   CopyToWindow();
   // The cross-hair and its labels go over the new picture.
@@ -490,9 +490,9 @@ void TRendForm::RedrawChart(bool reload) {
 
 void TRendForm::ApplyColors() {
   TDrawView::ApplyColors();
-  if (WatchPage) {
-    WatchPage->SetColor(ThemeColor(colour::kBackground));
-    WatchPage->Font().SetColor(ThemeColor(colour::kCaptionText));
+  if (WatchPanel()) {
+    WatchPanel()->SetColor(ThemeColor(colour::kBackground));
+    WatchPanel()->Font().SetColor(ThemeColor(colour::kCaptionText));
   }
   if (listPages_) listPages_->ApplyColors();
   if (backDC_) RedrawChart(false);
@@ -520,7 +520,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         break;
       }
       if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
-      TakeRowList(rowList, rowListPos, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
+      TakeRowList(rowList_, rowListPos_, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
       attributes.stock.Set(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
       if (active) {
@@ -593,15 +593,15 @@ void TRendForm::HandleViewKey(int code) {
   if (Attr().NoTickDetail()) return;
   const bool detail = code == 28 || code == 29;
   if (!detail && code != 30 && code != 31) return;
-  if (TickSeries < 0) {
-    TickSeries = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
+  if (tickSeries_ < 0) {
+    tickSeries_ = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
                                  kSubscriberWindow);
   }
   RefreshShortDetail(true);
   attributes.viewFlags &= ~kListFlags;
   attributes.viewFlags |= detail ? kTrendDetailPage : kTrendDistributionPage;
   (detail ? listPages_->DistributionPage : listPages_->DetailPage)->setVisible(false);
-  if (WatchPage) WatchPage->setVisible(false);
+  if (WatchPanel()) WatchPanel()->setVisible(false);
   CrossVisible = 0;
   HideCrossHair();
   RedrawChart(false);

@@ -143,7 +143,7 @@ class TRendForm : public TDrawView,
   // 历史回忆: today alone or the last 2 to 10 days.
   void BuildHistoryMenu();
   // TrendListHost.
-  int TickSeriesId() const override { return TickSeries; }
+  int TickSeriesId() const override { return tickSeries_; }
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { baseOpenInterestKnown = known; }
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
@@ -169,7 +169,7 @@ class TRendForm : public TDrawView,
   plat::GdiHandle<plat::HBITMAP> OffscreenBitmap;
   plat::HGDIOBJ oldBitmap_ = nullptr;
   TrendHistoryDays days_{static_cast<TrendDaysHost&>(*this), Trend};
-  TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX, lastCrossY};
+  TrendCrossHair crossHair_{static_cast<TrendCrossHairHost&>(*this), lastCrossX_, lastCrossY_};
   std::unique_ptr<InputLink> inputLink_;
   std::unique_ptr<TrendInput> input_;
 };

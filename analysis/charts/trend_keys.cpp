@@ -103,7 +103,7 @@ plat::RECT TRendForm::CrossArea() const { return TickShown() ? TickChart.PlotRec
 // ---- Cross-hair
 
 void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool history) {
-  if (WatchPage) WatchPage->setVisible(CrossVisible != 0);
+  if (WatchPanel()) WatchPanel()->setVisible(CrossVisible != 0);
   if (CrossVisible) FillWatchPage(x, point, nullptr, history);
   const TickData* first = Trend.Day(0);
   const plat::RECT area = Trend.PlotRect();
@@ -158,7 +158,7 @@ void TRendForm::TrendCrossHairAt(int x, int y, const ChartPoint* point, bool his
 }
 
 void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromKey) {
-  if (WatchPage) WatchPage->setVisible(CrossVisible != 0);
+  if (WatchPanel()) WatchPanel()->setVisible(CrossVisible != 0);
   if (CrossVisible) FillWatchPage(x, nullptr, tick, false);
   const plat::RECT area = TickChart.PlotRect();
   const TrendAttr a = Attr();

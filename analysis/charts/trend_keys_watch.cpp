@@ -116,24 +116,24 @@ void FillWatchValues(WatchLabels labels, const TrendAttr& a, const WatchValues& 
 }  // namespace
 
 void TRendForm::BuildWatchPage() {
-  if (!WatchPage || WatchPageLabels[1]) return;
+  if (!WatchPanel() || WatchPageLabels[1]) return;
   for (const WatchRow& row : kRows) {
-    WatchPageLabels[row.caption] = new QLabel(QString::fromUtf8(row.text), WatchPage);
+    WatchPageLabels[row.caption] = new QLabel(QString::fromUtf8(row.text), WatchPanel());
     for (int v : row.values) {
-      if (v) WatchPageLabels[v] = new QLabel(WatchPage);
+      if (v) WatchPageLabels[v] = new QLabel(WatchPanel());
     }
   }
   for (QLabel* label : WatchPageLabels) {
-    if (label) label->resize(WatchPage->Width() - 2, kRow);
+    if (label) label->resize(WatchPanel()->Width() - 2, kRow);
   }
 }
 
 void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* tick, bool historyDay) {
-  if (!WatchPage) return;
+  if (!WatchPanel()) return;
   BuildWatchPage();
   const TrendAttr a = Attr();
   WatchPageLabels[11]->setText(QString::fromUtf8(a.IsStockLike() ? "金额" : "持仓"));
-  ArrangeWatchRows(WatchPageLabels, *WatchPage, historyDay);
+  ArrangeWatchRows(WatchPageLabels, *WatchPanel(), historyDay);
   if (!point && !tick) {
     SetWatchText(WatchPageLabels, 6, kEmpty);
     SetWatchText(WatchPageLabels, 13, "");

@@ -97,8 +97,8 @@ void TRendForm::SwitchTickChart(int tag) {
     attributes.viewFlags &= ~(1u | kListFlags | kTrendTickChart | kTrendTickAfterInit);
     if (Trend.DayCount() > 0) days_.MakeNewestToday();
   } else {
-    if (TickSeries < 0) {
-      TickSeries = AttachDataAgent(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
+    if (tickSeries_ < 0) {
+      tickSeries_ = AttachDataAgent(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
       RefreshShortDetail(true);
     }
     attributes.viewFlags = kTrendTickChart;
@@ -106,8 +106,8 @@ void TRendForm::SwitchTickChart(int tag) {
   }
   if (listPages_) listPages_->Hide();
   CrossVisible = 0;
-  lastCrossX = lastCrossY = 0;
-  if (WatchPage) WatchPage->setVisible(false);
+  lastCrossX_ = lastCrossY_ = 0;
+  if (WatchPanel()) WatchPanel()->setVisible(false);
   RedrawChart(true);
 }
 
@@ -122,7 +122,7 @@ void TRendForm::ToggleInfoWindow() {
 const MinuteRecord* TRendForm::TodayMinutes(int& count) const {
   const void* items = nullptr;
   count = 0;
-  if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
+  if (minuteSeries_ >= 0) CDataAgent::GetItems(minuteSeries_, items, count);
   return static_cast<const MinuteRecord*>(items);
 }
 
@@ -166,7 +166,7 @@ void TRendForm::ShowHistoryDay(std::uint32_t day) {
   if (Trend.DayCount() == 0) {
     const void* items = nullptr;
     int count = 0;
-    if (MinuteSeries >= 0) CDataAgent::GetItems(MinuteSeries, items, count);
+    if (minuteSeries_ >= 0) CDataAgent::GetItems(minuteSeries_, items, count);
     Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
     if (Trend.DayCount() == 0) return;
   }

@@ -169,13 +169,6 @@ TGridRect TCustomGrid::Selection() const {
   return r;
 }
 
-void TCustomGrid::SetSelection(const TGridRect& r) {
-  anchor_ = TGridCoord{std::clamp(r.Left, FixedCols(), ColCount() - 1), std::clamp(r.Top, FixedRows(), RowCount() - 1)};
-  current_ = TGridCoord{std::clamp(r.Right, FixedCols(), ColCount() - 1), std::clamp(r.Bottom, FixedRows(), RowCount() - 1)};
-  if (!(options_ & goRangeSelect)) anchor_ = current_;
-  Invalidate();
-}
-
 bool TCustomGrid::SelectCell(int ACol, int ARow) {
   bool can = true;
   if (OnSelectCell) OnSelectCell(this, ACol, ARow, can);
@@ -284,23 +277,9 @@ void TCustomGrid::UpdateScrollBars() {
   updatingBars_ = false;
 }
 
-bool TCustomGrid::ColumnSizingAt(int x, int y, int& column) const {
-  if (!(options_ & goColSizing) || y < 0 || y >= rows_.FixedExtent()) return false;
-  int pos = 0;
-  auto test = [&](int c) {
-    pos += ColWidths(c);
-    if (std::abs(x - pos) <= kSizingZone) {
-      column = c;
-      return true;
-    }
-    pos += cols_.Line(c);
-    return false;
-  };
-  for (int c = 0; c < FixedCols(); ++c)
-    if (test(c)) return true;
-  for (int c = topLeft_.X; c < ColCount() && pos < GridArea().right; ++c)
-    if (test(c)) return true;
-  return false;
+int TCustomGrid::SizingColumnAt(int x, int y) const {
+  if (!(options_ & goColSizing) || y < 0 || y >= rows_.FixedExtent()) return -1;
+  return cols_.EdgeNear(x, topLeft_.X, GridArea().right, kSizingZone);
 }
 
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -310,8 +289,7 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
   if (button == mbLeft && (shift & ssDouble)) {
     DblClick();
   } else if (button == mbLeft) {
-    int column;
-    if (ColumnSizingAt(x, y, column)) {
+    if (const int column = SizingColumnAt(x, y); column >= 0) {
       state_ = State::ColSizing;
       sizingCol_ = column;
       RECT r = CellRect(column, 0);
@@ -414,8 +392,7 @@ LRESULT TCustomGrid::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         POINT p;
         GetCursorPos(p);
         ScreenToClient(hwnd, p);
-        int column;
-        if (state_ == State::ColSizing || ColumnSizingAt(p.x - NcInset(), p.y - NcInset(), column)) {
+        if (state_ == State::ColSizing || SizingColumnAt(p.x - NcInset(), p.y - NcInset()) >= 0) {
           SetCursor(LoadCursor(IDC_SIZEWE));
           return 1;
         }

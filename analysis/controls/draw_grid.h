@@ -56,7 +56,6 @@ class TCustomGrid : public TWinControl {
   void SetFixedCols(int n);
   int FixedRows() const { return rows_.Fixed(); }
   void SetFixedRows(int n);
-  int DefaultColWidth() const { return cols_.DefaultSize(); }
   void SetDefaultColWidth(int w);   // also sets every column
   int DefaultRowHeight() const { return rows_.DefaultSize(); }
   void SetDefaultRowHeight(int h);
@@ -64,7 +63,6 @@ class TCustomGrid : public TWinControl {
   void SetColWidths(int i, int w);
   int RowHeights(int i) const { return rows_.Size(i); }
   void SetRowHeights(int i, int h);
-  int GridLineWidth() const { return lineWidth_; }
   void SetGridLineWidth(int w);
   TGridOptions Options() const { return options_; }
   void SetOptions(TGridOptions o);
@@ -74,7 +72,6 @@ class TCustomGrid : public TWinControl {
   void SetDefaultDrawing(bool d) { defaultDrawing_ = d; }
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle s);
-  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle b);
 
   int Col() const { return current_.X; }
@@ -86,7 +83,6 @@ class TCustomGrid : public TWinControl {
   int LeftCol() const { return topLeft_.X; }
   void SetLeftCol(int c);
   TGridRect Selection() const;
-  void SetSelection(const TGridRect& r);
   int VisibleColCount() const;
   int VisibleRowCount() const;
 
@@ -128,10 +124,10 @@ class TCustomGrid : public TWinControl {
   // The area the cells take: the client area less the scroll bars.
   plat::RECT GridArea() const;
   void InvalidateCell(int ACol, int ARow);
-  void InvalidateGrid() { Invalidate(); }
 
  private:
-  bool ColumnSizingAt(int x, int y, int& column) const;
+  // The column whose right edge lies near x in the title rows, or -1 (goColSizing only).
+  int SizingColumnAt(int x, int y) const;
   void UpdateScrollBars();
   void LayoutChanged();
 

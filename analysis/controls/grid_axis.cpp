@@ -1,6 +1,7 @@
 #include "analysis/controls/grid_axis.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zenterm {
 
@@ -74,6 +75,21 @@ int TGridAxis::Locate(int p, int first, int room) const {
     if (p < (pos += Size(i) + Line(i))) return i;
   for (int i = first; i < Count(); ++i)
     if (p < (pos += Size(i) + Line(i))) return i;
+  return -1;
+}
+
+int TGridAxis::EdgeNear(int p, int first, int room, int zone) const {
+  int pos = 0;
+  auto near = [&](int i) {
+    pos += Size(i);
+    if (std::abs(p - pos) <= zone) return true;
+    pos += Line(i);
+    return false;
+  };
+  for (int i = 0; i < fixed_; ++i)
+    if (near(i)) return i;
+  for (int i = first; i < Count() && pos < room; ++i)
+    if (near(i)) return i;
   return -1;
 }
 

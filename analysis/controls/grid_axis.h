@@ -44,6 +44,8 @@ class TGridAxis {
   bool Start(int index, int first, int room, int& from) const;
   // The one at p with first in view, or -1.
   int Locate(int p, int first, int room) const;
+  // The one whose far edge lies within zone of p with first in view, or -1.
+  int EdgeNear(int p, int first, int room, int zone) const;
 
  private:
   std::vector<int> sizes_;

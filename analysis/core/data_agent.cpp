@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/data_agent_detail.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
@@ -17,25 +18,13 @@
 namespace zenterm {
 namespace {
 
-// Series are never moved or removed, only freed and reused, so an index (and the entry it
-// names) survives every attach made while a notice is being sent.
-std::deque<CDataAgent>& Agents() {
-  static std::deque<CDataAgent> agents;
-  return agents;
-}
+DataAgentTable& Table() { return CurrentAppContext().Agents(); }
+std::deque<CDataAgent>& Agents() { return Table().agents; }
 
-std::uint32_t nextRequesterId = 1;
-
-// The indexes of each instrument's series (set up by an attach, not yet released), in
-// ascending order: a live quote reaches its instrument's few series without looking through
-// every series.
 std::uint32_t InstrumentKey(const STKPTR& stock) {
   return (static_cast<std::uint32_t>(stock.market) << 16) | stock.index;
 }
-std::unordered_map<std::uint32_t, std::vector<int>>& SeriesByInstrument() {
-  static std::unordered_map<std::uint32_t, std::vector<int>> byInstrument;
-  return byInstrument;
-}
+std::unordered_map<std::uint32_t, std::vector<int>>& SeriesByInstrument() { return Table().byInstrument; }
 void IndexSeries(const STKPTR& stock, int index) {
   std::vector<int>& list = SeriesByInstrument()[InstrumentKey(stock)];
   list.insert(std::lower_bound(list.begin(), list.end(), index), index);
@@ -136,7 +125,7 @@ int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parame
   IndexSeries(s.stock, index);
   s.kind = kind;
   s.parameter = parameter;
-  s.requesterId = nextRequesterId++;
+  s.requesterId = Table().nextRequesterId++;
   if (window) {
     s.windows[s.windowCount++] = subscriber;
   } else {
@@ -267,6 +256,15 @@ void RefreshDataAgents(int market, int group) {
     if ((market == 255 || current.market == market) && (group == 255 || current.group == group)) {
       CDataAgent::Refresh(i);
     }
+  }
+}
+
+DataAgentTable::DataAgentTable() = default;
+
+DataAgentTable::~DataAgentTable() {
+  for (CDataAgent& s : agents) {
+    MemFree(s.records);
+    MemFree(s.dayBuffer);
   }
 }
 

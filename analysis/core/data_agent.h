@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
 
 #include "analysis/core/market_records.h"
 
@@ -76,6 +79,23 @@ struct CDataAgent {
   // Builds a bar series: history from the bar files (with reRead), then the current day from
   // the minute series or the live quote. False when its buffers cannot be had.
   static bool BuildBars(int series, bool reRead, int wantOlder);
+};
+
+// The series of an application context (AppContext::Agents()); it frees what they hold.
+struct DataAgentTable {
+  DataAgentTable();
+  ~DataAgentTable();
+  DataAgentTable(const DataAgentTable&) = delete;
+  DataAgentTable& operator=(const DataAgentTable&) = delete;
+
+  // Series are never moved or removed, only freed and reused, so an index (and the entry it
+  // names) survives every attach made while a notice is being sent.
+  std::deque<CDataAgent> agents;
+  // The indexes of each instrument's series (set up by an attach, not yet released), in
+  // ascending order: a live quote reaches its instrument's few series without looking through
+  // every series.
+  std::unordered_map<std::uint32_t, std::vector<int>> byInstrument;
+  std::uint32_t nextRequesterId = 1;
 };
 
 // The series at index, or null. The reference stays valid for the program's life, but the

@@ -3,69 +3,15 @@
 #include <mutex>
 #include <optional>
 
+#include "analysis/core/app_context.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 
 namespace zenterm {
 namespace {
 
-// The sockets that are open. A private client of a worker thread registers here too, so the
-// table is locked; notices are dispatched on the GUI thread only.
-struct Registry {
-  std::mutex lock;
-  ESock* sockets[kMaxSockets] = {};
-  int count = 0;
-
-  bool Add(ESock* s) {
-    std::lock_guard guard(lock);
-    if (count >= kMaxSockets) return false;
-    sockets[count++] = s;
-    return true;
-  }
-  void Remove(ESock* s) {
-    std::lock_guard guard(lock);
-    for (int i = 0; i < count; ++i) {
-      if (sockets[i] != s) continue;
-      for (int j = i + 1; j < count; ++j) sockets[j - 1] = sockets[j];
-      sockets[--count] = nullptr;
-      return;
-    }
-  }
-  ESock* Find(plat::SOCKET handle) {
-    std::lock_guard guard(lock);
-    for (int i = 0; i < count; ++i) {
-      if (sockets[i]->Handle() == handle) return sockets[i];
-    }
-    return nullptr;
-  }
-};
-
-Registry& Sockets() {
-  static Registry registry;
-  return registry;
-}
-
-ESockWnd* socketWindow = nullptr;
-int connectTimeoutMs = kConnectTimeoutMs;
-int ioTimeoutMs = kBlockingIoTimeoutMs;   // created once, on the GUI thread, kept for the process
-
-// The notices waiting for dispatch, one entry per socket with the events that arrived for it,
-// so the queue can never overflow (at most kMaxSockets entries) and no read or close notice is
-// lost. A handler that runs a nested loop drains from the shared cursor: every notice is
-// dispatched exactly once.
-constexpr int kQueueSize = 32;
 constexpr long kEventOrder[] = {plat::FD_READ, plat::FD_WRITE, plat::FD_OOB, plat::FD_ACCEPT, plat::FD_CONNECT,
                                 plat::FD_CLOSE};
-
-struct Notice {
-  plat::SOCKET socket;
-  long events;
-  std::uint16_t errors[6];
-};
-
-Notice queue[kQueueSize];
-int queued = 0;
-int cursor = 0;
 
 int EventSlot(long event) {
   for (int i = 0; i < 6; ++i) {
@@ -74,27 +20,80 @@ int EventSlot(long event) {
   return -1;
 }
 
-void Enqueue(plat::SOCKET s, long event, std::uint16_t error) {
-  const int slot = EventSlot(event);
-  if (slot < 0 || !Sockets().Find(s)) return;
-  for (int i = cursor; i < queued; ++i) {
-    if (queue[i].socket != s) continue;
-    queue[i].events |= event;
-    queue[i].errors[slot] = error;
+SocketRegistry& Sockets() { return CurrentAppContext().Sockets(); }
+
+}  // namespace
+
+SocketRegistry::SocketRegistry() = default;
+SocketRegistry::~SocketRegistry() = default;
+
+bool SocketRegistry::Add(ESock* s) {
+  std::lock_guard guard(lock_);
+  if (count_ >= kMaxSockets) return false;
+  sockets_[count_++] = s;
+  return true;
+}
+
+void SocketRegistry::Remove(ESock* s) {
+  std::lock_guard guard(lock_);
+  for (int i = 0; i < count_; ++i) {
+    if (sockets_[i] != s) continue;
+    for (int j = i + 1; j < count_; ++j) sockets_[j - 1] = sockets_[j];
+    sockets_[--count_] = nullptr;
     return;
   }
-  if (queued == kQueueSize) return;
-  Notice& n = queue[queued++];
+}
+
+ESock* SocketRegistry::Find(plat::SOCKET handle) {
+  std::lock_guard guard(lock_);
+  for (int i = 0; i < count_; ++i) {
+    if (sockets_[i]->Handle() == handle) return sockets_[i];
+  }
+  return nullptr;
+}
+
+bool SocketRegistry::MakeWindow(ICoreNotices* notices) {
+  if (window_) return true;
+  auto window = std::make_unique<ESockWnd>(*this);
+  if (!window->Create(0, 0, 0, 0, 0, 0, 0)) {
+    TellUser(notices, 0, "网络窗口初始化失败。  ", "错误");
+    return false;
+  }
+  window_ = std::move(window);
+  return true;
+}
+
+void SocketRegistry::Notify(plat::SOCKET s, long event, std::uint16_t error) {
+  Enqueue(s, event, error);
+  Drain();
+}
+
+void SocketRegistry::SetTimeouts(int connectMs, int ioMs) {
+  connectTimeoutMs_ = connectMs > 0 ? connectMs : kConnectTimeoutMs;
+  ioTimeoutMs_ = ioMs > 0 ? ioMs : kBlockingIoTimeoutMs;
+}
+
+void SocketRegistry::Enqueue(plat::SOCKET s, long event, std::uint16_t error) {
+  const int slot = EventSlot(event);
+  if (slot < 0 || !Find(s)) return;
+  for (int i = cursor_; i < queued_; ++i) {
+    if (queue_[i].socket != s) continue;
+    queue_[i].events |= event;
+    queue_[i].errors[slot] = error;
+    return;
+  }
+  if (queued_ == kQueueSize) return;
+  Notice& n = queue_[queued_++];
   n = Notice{s, event, {}};
   n.errors[slot] = error;
 }
 
-void Dispatch(const Notice& n) {
+void SocketRegistry::Dispatch(const Notice& n) {
   for (int slot = 0; slot < 6; ++slot) {
     const long event = kEventOrder[slot];
     if (!(n.events & event)) continue;
     // Looked up for every event: an earlier handler may have closed the socket.
-    ESock* sock = Sockets().Find(n.socket);
+    ESock* sock = Find(n.socket);
     if (!sock) return;
     int error = n.errors[slot];
     switch (event) {
@@ -123,40 +122,30 @@ void Dispatch(const Notice& n) {
   }
 }
 
-void Drain() {
-  while (cursor < queued) {
-    const Notice n = queue[cursor++];
+void SocketRegistry::Drain() {
+  while (cursor_ < queued_) {
+    const Notice n = queue_[cursor_++];
     Dispatch(n);
   }
-  queued = cursor = 0;
+  queued_ = cursor_ = 0;
 }
 
-}  // namespace
+void SetSocketTimeoutsForTests(int connectMs, int ioMs) { Sockets().SetTimeouts(connectMs, ioMs); }
 
-void SetSocketTimeoutsForTests(int connectMs, int ioMs) {
-  connectTimeoutMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
-  ioTimeoutMs = ioMs > 0 ? ioMs : kBlockingIoTimeoutMs;
+plat::HWND SocketWindow() {
+  const ESockWnd* window = Sockets().Window();
+  return window ? window->Handle() : 0;
 }
-
-plat::HWND SocketWindow() { return socketWindow ? socketWindow->Handle() : 0; }
 
 plat::LRESULT ESockWnd::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   if (msg != WM_SOCKET_NOTIFY) return DefWndProc(msg, wParam, lParam);
-  Enqueue(static_cast<plat::SOCKET>(wParam), plat::WSAGETSELECTEVENT(lParam), plat::WSAGETSELECTERROR(lParam));
-  Drain();
+  sockets_.Notify(static_cast<plat::SOCKET>(wParam), plat::WSAGETSELECTEVENT(lParam), plat::WSAGETSELECTERROR(lParam));
   return 0;
 }
 
-ESock::ESock(ICoreNotices* notices) : notices_(notices) {
+ESock::ESock(ICoreNotices* notices) : notices_(notices), sockets_(Sockets()) {
   // A worker thread's private socket stays blocking and needs no window of its own.
-  if (socketWindow || !plat::IsGuiThread()) return;
-  auto* window = new ESockWnd;
-  if (!window->Create(0, 0, 0, 0, 0, 0, 0)) {
-    TellUser(notices_, 0, "网络窗口初始化失败。  ", "错误");
-    delete window;
-    return;
-  }
-  socketWindow = window;
+  if (plat::IsGuiThread()) sockets_.MakeWindow(notices_);
 }
 
 ESock::~ESock() {
@@ -168,7 +157,7 @@ bool ESock::Accept(ESock& into) {
   if (s == plat::INVALID_SOCKET) return false;
   if (into.IsOpen()) into.Close();
   into.handle_ = s;
-  if (!Sockets().Add(&into)) {
+  if (!sockets_.Add(&into)) {
     plat::SocketClose(s);
     into.handle_ = plat::INVALID_SOCKET;
     plat::WSASetLastError(plat::WSAEMFILE);
@@ -179,7 +168,7 @@ bool ESock::Accept(ESock& into) {
 
 void ESock::Close() {
   if (!IsOpen()) return;
-  Sockets().Remove(this);
+  sockets_.Remove(this);
   std::lock_guard guard(handleLock_);
   plat::SocketClose(handle_);
   handle_ = plat::INVALID_SOCKET;
@@ -196,7 +185,7 @@ int ESock::Receive(void* buffer, int size, int) { return plat::SocketRecv(handle
 int ESock::Send(const void* data, int length, int) { return plat::SocketSend(handle_, data, length); }
 
 int ESock::Create(plat::SocketKind kind) {
-  if (!socketWindow && plat::IsGuiThread()) return 0;
+  if (!sockets_.Window() && plat::IsGuiThread()) return 0;
   if (IsOpen()) Close();
   std::unique_lock guard(handleLock_);
   if (aborted_) {
@@ -206,7 +195,7 @@ int ESock::Create(plat::SocketKind kind) {
   plat::SOCKET s = plat::SocketOpen(kind);
   if (s == plat::INVALID_SOCKET) return 0;
   handle_ = s;
-  if (!Sockets().Add(this)) {
+  if (!sockets_.Add(this)) {
     plat::SocketClose(s);
     handle_ = plat::INVALID_SOCKET;
     return 0;
@@ -228,17 +217,17 @@ int ESock::Connect(const char* host, std::uint16_t port) {
     plat::WSASetLastError(plat::WSAECONNABORTED);
     return 0;
   }
-  if (plat::SocketConnect(handle_, *address, port, connectTimeoutMs) != 0) return 0;
-  plat::SocketSetTimeouts(handle_, ioTimeoutMs, ioTimeoutMs);
+  if (plat::SocketConnect(handle_, *address, port, sockets_.ConnectTimeoutMs()) != 0) return 0;
+  plat::SocketSetTimeouts(handle_, sockets_.IoTimeoutMs(), sockets_.IoTimeoutMs());
   return 1;
 }
 
 int ESock::AsyncSelect(long events) {
-  if (!socketWindow || !plat::IsGuiThread()) {
+  if (!sockets_.Window() || !plat::IsGuiThread()) {
     plat::WSASetLastError(plat::WSAEINVAL);
     return 0;
   }
-  return plat::WSAAsyncSelect(handle_, socketWindow->Handle(), WM_SOCKET_NOTIFY, events) == 0 ? 1 : 0;
+  return plat::WSAAsyncSelect(handle_, sockets_.Window()->Handle(), WM_SOCKET_NOTIFY, events) == 0 ? 1 : 0;
 }
 
 int ESock::IoCtl(long command, unsigned long* argument) {

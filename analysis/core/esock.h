@@ -1,6 +1,8 @@
 // ESock: the foundation's thin stream socket, connected with blocking calls (with a time-out)
 // and then switched to window-message notification. The notices of all sockets go to one
 // hidden window, ESockWnd, which calls the virtual handler of the socket that owns the handle.
+// The open sockets, their notices and the window are the SocketRegistry of the application
+// context (AppContext); a socket belongs to the one in use when it is made.
 //
 // Threads: the quote clients use their sockets on the GUI thread; a short-lived private client
 // may live on a worker thread as long as it stays blocking (no AsyncSelect).
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "analysis/core/core_notices.h"
@@ -23,8 +26,62 @@ inline constexpr int kMaxSockets = 8;
 // socket after the second, so a dead or silent server cannot freeze the caller.
 inline constexpr int kConnectTimeoutMs = 10000;
 inline constexpr int kBlockingIoTimeoutMs = 15000;
-// Tests shorten the waits (0 restores the defaults).
+// Tests shorten the waits of the context in use (0 restores the defaults).
 void SetSocketTimeoutsForTests(int connectMs, int ioMs);
+
+class ESock;
+class ESockWnd;
+
+// The sockets that are open, the notices waiting for dispatch and the window they arrive at.
+// A private client of a worker thread registers here too, so the table is locked; notices are
+// dispatched on the GUI thread only.
+class SocketRegistry {
+ public:
+  SocketRegistry();
+  ~SocketRegistry();
+  SocketRegistry(const SocketRegistry&) = delete;
+  SocketRegistry& operator=(const SocketRegistry&) = delete;
+
+  bool Add(ESock* s);
+  void Remove(ESock* s);
+  ESock* Find(plat::SOCKET handle);
+
+  // Made by the first socket of the GUI thread; false (the user told) when it cannot be.
+  bool MakeWindow(ICoreNotices* notices);
+  ESockWnd* Window() const { return window_.get(); }
+  // A notice of the socket window: queued, then every waiting notice dispatched.
+  void Notify(plat::SOCKET s, long event, std::uint16_t error);
+
+  void SetTimeouts(int connectMs, int ioMs);
+  int ConnectTimeoutMs() const { return connectTimeoutMs_; }
+  int IoTimeoutMs() const { return ioTimeoutMs_; }
+
+ private:
+  // One entry per socket with the events that arrived for it, so the queue can never overflow
+  // (at most kMaxSockets entries) and no read or close notice is lost.
+  struct Notice {
+    plat::SOCKET socket;
+    long events;
+    std::uint16_t errors[6];
+  };
+  static constexpr int kQueueSize = 32;
+
+  void Enqueue(plat::SOCKET s, long event, std::uint16_t error);
+  void Dispatch(const Notice& n);
+  void Drain();
+
+  std::mutex lock_;
+  ESock* sockets_[kMaxSockets] = {};
+  int count_ = 0;
+  std::unique_ptr<ESockWnd> window_;
+  std::atomic<int> connectTimeoutMs_{kConnectTimeoutMs};
+  std::atomic<int> ioTimeoutMs_{kBlockingIoTimeoutMs};
+  // A handler that runs a nested loop drains from the shared cursor: every notice is
+  // dispatched exactly once.
+  Notice queue_[kQueueSize];
+  int queued_ = 0;
+  int cursor_ = 0;
+};
 
 // ioctlsocket commands of IoCtl (FIONBIO, FIONREAD).
 enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };
@@ -32,7 +89,8 @@ enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };
 class ESock {
  public:
   // The first socket of the GUI thread makes the socket window; failures the user must hear of
-  // go to notices (borrowed; it outlives the socket).
+  // go to notices (borrowed; it outlives the socket). The socket registers with the registry of
+  // the context in use.
   explicit ESock(ICoreNotices* notices = nullptr);
   virtual ~ESock();
   ESock(const ESock&) = delete;
@@ -77,17 +135,22 @@ class ESock {
   ICoreNotices* notices_ = nullptr;
 
  private:
+  SocketRegistry& sockets_;
   std::mutex handleLock_;   // the handle between Create/Close and Abort from another thread
   std::atomic<bool> aborted_{false};
 };
 
-// The hidden window that receives every socket notice.
+// The hidden window that receives every socket notice of its registry.
 class ESockWnd : public EWnd {
  public:
+  explicit ESockWnd(SocketRegistry& sockets) : sockets_(sockets) {}
   plat::LRESULT WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+ private:
+  SocketRegistry& sockets_;
 };
 
-// The socket window's handle (0 while it is missing).
+// The socket window's handle of the context in use (0 while it is missing).
 plat::HWND SocketWindow();
 
 }  // namespace zenterm

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/mem_alloc.h"
@@ -171,13 +172,7 @@ std::int64_t FindTrendBlock(std::int64_t blocks, PackedTime want, DateAt dateAt)
 
 PackedTime BlockDate(std::uint32_t d) { return IsValidPackedDate(d) ? PackedDateOf(d) : 0; }
 
-// A trend chart reads one day after another from the same file: the file is kept whole in
-// memory while it stays the same on disk, so each read costs a look at the file system's
-// change notices instead of an open, a binary search of seeks and reads, and a close.
-plat::FileCache& TrendFiles() {
-  static plat::FileCache cache;
-  return cache;
-}
+plat::FileCache& TrendFiles() { return CurrentAppContext().TrendFiles(); }
 
 }  // namespace
 
@@ -279,11 +274,7 @@ bool TMarketData::MergeTrendDayFile(int index, PackedTime date) {
 
 namespace {
 
-// A contract's day file, read again for each of its day-based charts and on each refresh.
-plat::FileCache& DayFiles() {
-  static plat::FileCache cache;
-  return cache;
-}
+plat::FileCache& DayFiles() { return CurrentAppContext().DayFiles(); }
 
 // How many of a bar file's last bars a read takes: the wanted bars less the room left for
 // the current day (all of them for 0), at most what a given buffer holds.

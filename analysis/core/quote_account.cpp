@@ -2,24 +2,18 @@
 
 #include <cstring>
 
+#include "analysis/core/app_context.h"
+
 namespace zenterm {
 namespace {
-
-plat::HWND mainFrame = 0;
 
 bool TestBit(const std::uint8_t* bits, std::uint32_t n) { return (bits[n / 8] & (0x80u >> (n % 8))) != 0; }
 
 }  // namespace
 
-QuoteUserInfo& QuoteUser() {
-  static QuoteUserInfo info{};
-  return info;
-}
+QuoteUserInfo& QuoteUser() { return CurrentAppContext().Account().user; }
 
-std::int32_t& QuoteRightsDate() {
-  static std::int32_t date = 0;
-  return date;
-}
+std::int32_t& QuoteRightsDate() { return CurrentAppContext().Account().rightsDate; }
 
 void SetQuoteRights(const std::uint8_t* accountInfo) {
   QuoteUserInfo& info = QuoteUser();
@@ -42,7 +36,7 @@ bool HasInfoRight(std::uint32_t category) {
   return TestBit(QuoteUser().infoRights, category - 1);
 }
 
-plat::HWND MainFrameWindow() { return mainFrame; }
-void SetMainFrameWindow(plat::HWND hwnd) { mainFrame = hwnd; }
+plat::HWND MainFrameWindow() { return CurrentAppContext().Account().mainFrame; }
+void SetMainFrameWindow(plat::HWND hwnd) { CurrentAppContext().Account().mainFrame = hwnd; }
 
 }  // namespace zenterm

@@ -19,6 +19,15 @@ struct QuoteUserInfo {
 #pragma pack(pop)
 static_assert(sizeof(QuoteUserInfo) == 176);
 
+// The quote account of an application context (AppContext::Account()): the rights the login
+// gave, their date and the frame's window the core posts to.
+struct QuoteAccount {
+  QuoteUserInfo user{};
+  std::int32_t rightsDate = 0;
+  plat::HWND mainFrame = 0;
+};
+
+// The account of the context in use.
 QuoteUserInfo& QuoteUser();
 // The rights date of the account as (year - 2000) * 10000 + month * 100 + day.
 std::int32_t& QuoteRightsDate();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/mem_alloc.h"
@@ -126,10 +127,7 @@ void WriteThemeDefaults(const std::string& settingIni) {
 
 }  // namespace
 
-UtilSettings& Settings() {
-  static UtilSettings settings;
-  return settings;
-}
+UtilSettings& Settings() { return CurrentAppContext().Settings(); }
 
 std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
 
@@ -155,15 +153,17 @@ TUtilData::TUtilData() {
 }
 
 TUtilData::~TUtilData() {
-  MemFree(Settings().barScratch);
-  Settings().barScratch = nullptr;
+  UtilSettings& s = Settings();
+  MemFree(s.barScratch);
+  s.barScratch = nullptr;
 }
 
 void ReadUserSettings() {
-  Settings().lastTheme = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 0);
+  UtilSettings& s = Settings();
+  s.lastTheme = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 0);
   ReadMaxDataRecords();
-  ReadColorTheme(Settings().lastTheme);
-  ReadFontTheme(Settings().lastTheme);
+  ReadColorTheme(s.lastTheme);
+  ReadFontTheme(s.lastTheme);
   ReadCycleOrder();
   ReadHotKeys();
 }

@@ -40,7 +40,7 @@ struct UtilSettings {
   HotkeyDef hotkeys[128] = {};
 };
 
-// The process-wide settings.
+// The settings of the context in use (AppContext); code that has its context asks it instead.
 UtilSettings& Settings();
 
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").

@@ -99,10 +99,10 @@ bool QuoteInfoDialogs::PickerChoose(const STKPTR& stock) {
 
 void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(); }
 
-InfoViewRegistration::InfoViewRegistration() {
+InfoViewRegistration::InfoViewRegistration() : news_(std::make_unique<NewsViewsState>()) {
   RegisterViewFactory(kViewF10, CreateTextForm);
   RegisterViewFactory(kViewRanking, CreateInteSort);
-  RegisterViewFactory(kViewNews, CreateMsgForm);
+  RegisterViewFactory(kViewNews, MsgFormFactory(*news_));
   RegisterViewFactory(kViewNotes, CreateZQNote);
 }
 

@@ -11,6 +11,7 @@
 
 namespace zenterm {
 
+struct NewsViewsState;
 class TInfoLinkDlg;
 class TQQMsgDlg;
 class TSysMsgDlg;
@@ -57,6 +58,9 @@ class InfoViewRegistration {
   ~InfoViewRegistration();
   InfoViewRegistration(const InfoViewRegistration&) = delete;
   InfoViewRegistration& operator=(const InfoViewRegistration&) = delete;
+
+ private:
+  std::unique_ptr<NewsViewsState> news_;   // what the news views share
 };
 
 }  // namespace zenterm

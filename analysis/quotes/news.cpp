@@ -39,12 +39,6 @@ constexpr char kBusyRow[] = "◇ 正在补全新闻，请稍候...";
 constexpr char kMoreRow[] = "◇ 查看更多新闻...";
 constexpr char kRead[] = "★";
 
-// Shared by every news view: the type of the last tab change (searched by the keyword search),
-// the branch chosen last, and the last left press in a text.
-std::uint32_t searchType = 0;
-std::optional<cls_msg_search::Branch> selectedBranch;
-std::uint32_t lastTextPress = 0;
-
 plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
 
 QColor QtColor(plat::COLORREF c) {
@@ -130,8 +124,8 @@ void SaveSearchHistoryFile(const std::string& settingFile, const NewsSearchHisto
 }
 
 TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
-                   SplitNode* node)
-    : TChildView(page, attr, data, history, node) {
+                   SplitNode* node, NewsViewsState& shared)
+    : TChildView(page, attr, data, history, node), shared_(shared) {
   RemovePopupMenu();
   AdoptAttributes(attr, kViewNews);
   // The header: the type tabs over the branch tabs and the search strip, all in the header colour.
@@ -162,7 +156,7 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
   };
   ReaderActions actions{[this] { N8Click(); }, [this] { Activate(); }, [this] { PrintView(); }, toggleLink,
                         [this] { return linked != 0; }, true};
-  PopupMenu2 = AttachReader(RichEdit1, actions, &lastTextPress);
+  PopupMenu2 = AttachReader(RichEdit1, actions, &shared_.lastTextPress);
   actions.back = [this] { PostBack(); };
   listActions = actions;
   PopupMenu1 = AttachListMenu(NewsList, actions, "后退        ESC");
@@ -208,8 +202,8 @@ void TMsgForm::SearchPageTabChange(int tab) {
   NewsList->clear();
   NewsList->setFocus();
   currentType = TabType(tab);
-  searchType = currentType;
-  selectedBranch.reset();
+  shared_.searchType = currentType;
+  shared_.selectedBranch.reset();
   BranchPageTab->ClearTitle();
   branchOf.clear();
   BranchPageTab->AddTitle(" 全部 ");
@@ -227,9 +221,9 @@ void TMsgForm::SearchPageTabChange(int tab) {
 
 void TMsgForm::BranchPageTabTitleChange(int tab) {
   if (tab >= 1 && tab <= static_cast<int>(branchOf.size())) {
-    selectedBranch = branchOf[static_cast<std::size_t>(tab - 1)];
+    shared_.selectedBranch = branchOf[static_cast<std::size_t>(tab - 1)];
   } else {
-    selectedBranch.reset();
+    shared_.selectedBranch.reset();
   }
   FillNewsList();
 }
@@ -259,7 +253,7 @@ void TMsgForm::FillNewsList() {
   Activate();
   ShowList();
   NewsListQuery query = Query();
-  if (selectedBranch) query.branch = &*selectedBranch;
+  if (shared_.selectedBranch) query.branch = &*shared_.selectedBranch;
   ShowRows(BuildNewsRows(NewsIndex(), query));
   NewsList->setFocus();
 }
@@ -325,7 +319,7 @@ void TMsgForm::N8Click() {
 }
 
 void TMsgForm::RichEdit1MouseDown(std::uint32_t tick) {
-  if (SecondPressWithin300(lastTextPress, tick)) N8Click();
+  if (SecondPressWithin300(shared_.lastTextPress, tick)) N8Click();
 }
 
 void TMsgForm::PostBack() {
@@ -344,9 +338,9 @@ void TMsgForm::SearchNews() {
     if (!text.empty()) ComboBox1->addItem(QString::fromStdString(text));
   }
   ComboBox1->setCurrentIndex(0);
-  selectedBranch.reset();
+  shared_.selectedBranch.reset();
   NewsListQuery query = Query();
-  query.type = searchType;
+  query.type = shared_.searchType;
   query.keywordGbk = plat::Utf8ToGbk(keyword);
   ShowRows(BuildNewsRows(NewsIndex(), query));
   NewsList->setFocus();
@@ -473,9 +467,9 @@ void TMsgForm::FormClose(CloseAction& action) {
   action = CloseAction::caFree;
 }
 
-TMultiViewChild* CreateMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
-                               EArray<VIEW_ATTR_12>* history, SplitNode* node) {
-  return new TMsgForm(page, attr, data, history, node);
+ViewFactory MsgFormFactory(NewsViewsState& shared) {
+  return [&shared](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+                   SplitNode* node) -> TMultiViewChild* { return new TMsgForm(page, attr, data, history, node, shared); };
 }
 
 }  // namespace zenterm

@@ -20,6 +20,7 @@
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/view_factory.h"
 
 class QAction;
 class QComboBox;
@@ -62,10 +63,19 @@ void PushSearch(NewsSearchHistory& history, const std::string& keyword);
 NewsSearchHistory LoadSearchHistoryFile(const std::string& settingFile);
 void SaveSearchHistoryFile(const std::string& settingFile, const NewsSearchHistory& history);
 
+// What the news views of the program share: the type of the last tab change (searched by the
+// keyword search), the branch chosen last, and the last left press in a text. The program's
+// InfoViewRegistration holds it; a test holds its own.
+struct NewsViewsState {
+  std::uint32_t searchType = 0;
+  std::optional<cls_msg_search::Branch> selectedBranch;
+  std::uint32_t lastTextPress = 0;
+};
+
 class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {
  public:
   TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
-           SplitNode* node);
+           SplitNode* node, NewsViewsState& shared);
   ~TMsgForm() override;
 
   int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override;
@@ -118,6 +128,7 @@ class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  NewsViewsState& shared_;
   NewsListQuery Query() const;
   void ShowRows(const std::vector<NewsRow>& rows);
   void ShowList();
@@ -134,8 +145,7 @@ class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {
   std::unique_ptr<QMenu> PopupMenu1, PopupMenu2, PopupMenu3;
 };
 
-// The factory of view kind 8195.
-TMultiViewChild* CreateMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
-                               EArray<VIEW_ATTR_12>* history, SplitNode* node);
+// The factory of view kind 8195: its views share shared (borrowed; it outlives them).
+ViewFactory MsgFormFactory(NewsViewsState& shared);
 
 }  // namespace zenterm

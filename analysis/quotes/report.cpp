@@ -59,7 +59,7 @@ class TReport::InputLink final : public ReportInputHost {
       plat::PostMessage(view_.ownerPage->Handle(), WM_PANE_BACK, 0, reinterpret_cast<plat::LPARAM>(&view_));
     }
   }
-  void RemoveFromBlock() override { view_.RemoveFromBlock(); }
+  void RemoveFromBlock() override { view_.Commands().RemoveFromBlock(); }
   void ActivateList() override { view_.Activate(); }
   void RefreshSort(bool feedback) override { view_.RefreshSort(feedback); }
   void BlockChanged(int block) override { view_.TellBlockChanged(block); }
@@ -119,7 +119,8 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   invertDisplay = static_cast<std::uint32_t>(
       plat::IniGetInt(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "InvertDisplay", 0));
   BuildControls();
-  menu_ = std::make_unique<ReportMenu>(static_cast<ReportViewOps&>(*this), static_cast<ReportMenuHost&>(*this), this);
+  commands_ = std::make_unique<PopupCommands>(*this);
+  menu_ = std::make_unique<ReportMenu>(static_cast<ReportViewOps&>(*this), *commands_, this);
   Grid->SetPopupMenu(menu_->Menu());
   Tabs->SetPopupMenu(menu_->Menu());
   const std::uint32_t sort = attributes.sortColumn;

@@ -82,7 +82,6 @@ class TReport final : public TChildView,
                       public ReportViewOps,
                       public ReportStateOps,
                       public SpeedColumnOps,
-                      private ReportMenuHost,
                       private ReportScrollHost {
  public:
   TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -118,8 +117,6 @@ class TReport final : public TChildView,
   void RemoveTab(int tab) override;
   void AppendTab(int block, std::string_view captionUtf8) override;
   void AddBlockTab() override;
-  // 板块设置: the user blocks' manager.
-  void ManageBlocks() override;
   // 编辑栏目: the column chooser on the loaded tab's scheme; the tab is shown again after 确定.
   void EditColumns() override;
   void CloseBlockTab() override;
@@ -134,13 +131,10 @@ class TReport final : public TChildView,
 
   // The tab strip's change; sender null for a change the program makes.
   void TabsChange(TObject* sender);
-  // Popup commands (ReportMenuHost).
-  void RemoveFromBlock() override;
-  void HideRow() override;
-  void UnhideRows() override;
-  void AddAlarm() override;
-  void EditScrolling() override;
-  void ToggleLinked() override;
+  // The popup menu's commands on the list: the row out of its user block, hidden codes, an
+  // alarm, linking and the scroll option (report_commands.cpp).
+  class PopupCommands;
+  PopupCommands& Commands() { return *commands_; }
   ReportMenu& PopupMenu() { return *menu_; }
   // Prints to the printer as it is set up, without the dialog; false when nothing was printed.
   bool PrintTo(plat::Printer& printer);
@@ -182,8 +176,6 @@ class TReport final : public TChildView,
   void OpenChart();
   void TellBlockChanged(int block);
   class InputLink;
-  ReportMenuState MenuState() const override;
-  void PostShow(int offset) override;
   void TimerTick();
   // The tab of a block to the front (opened when missing), sorted by a column id when one is given.
   void ShowBlockTab(int block, std::intptr_t column);
@@ -196,11 +188,31 @@ class TReport final : public TChildView,
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
   ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
+  std::unique_ptr<PopupCommands> commands_;
   std::unique_ptr<ReportMenu> menu_;
   std::unique_ptr<ReportScrollBars> bars_;
   std::unique_ptr<ReportTabs> tabs_;
   std::unique_ptr<InputLink> inputLink_;
   std::unique_ptr<ReportInput> input_;
+};
+
+class TReport::PopupCommands final : public ReportMenuHost {
+ public:
+  explicit PopupCommands(TReport& list) : list_(list) {}
+  ReportMenuState MenuState() const override;
+  void PostShow(int offset) override;
+  // 板块设置: the user blocks' manager.
+  void ManageBlocks() override;
+  void AddAlarm() override;
+  void RemoveFromBlock() override;
+  void HideRow() override;
+  void UnhideRows() override;
+  void ToggleLinked() override;
+  void PrintView() override { list_.PrintView(); }
+  void EditScrolling() override;
+
+ private:
+  TReport& list_;
 };
 
 // The constructor registered for view kind 8193.

@@ -35,12 +35,12 @@ void TReport::UpdateHotkeyCaptions() {
   TChildView::UpdateHotkeyCaptions();
 }
 
-ReportMenuState TReport::MenuState() const { return {tabCount, currentBlock, linked != 0}; }
+ReportMenuState TReport::PopupCommands::MenuState() const { return {list_.tabCount, list_.currentBlock, list_.linked != 0}; }
 
-void TReport::PostShow(int offset) {
-  if (ownerPage) {
-    plat::PostMessage(ownerPage->Handle(), WM_PANE_SHOW + static_cast<plat::UINT>(offset), 0,
-                      reinterpret_cast<plat::LPARAM>(static_cast<TMultiViewChild*>(this)));
+void TReport::PopupCommands::PostShow(int offset) {
+  if (list_.ownerPage) {
+    plat::PostMessage(list_.ownerPage->Handle(), WM_PANE_SHOW + static_cast<plat::UINT>(offset), 0,
+                      reinterpret_cast<plat::LPARAM>(static_cast<TMultiViewChild*>(&list_)));
   }
 }
 
@@ -55,7 +55,7 @@ void TReport::AddBlockTab() {
   Tabs->SetTabIndex(tabCount - 1);
 }
 
-void TReport::ManageBlocks() { RunBlockDialog(Handle(), kBlockUser, kBlockUser, 1); }
+void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), kBlockUser, kBlockUser, 1); }
 
 void TReport::EditColumns() {
   if (!RunColumnChooser(this, tables_, ChooseColumnTable(currentBlock))) return;
@@ -88,69 +88,69 @@ void TReport::TellBlockChanged(int block) {
   }
 }
 
-void TReport::RemoveFromBlock() {
-  if (!currentBlock || currentBlock->kind != kBlockUser || !currentBlock->items) return;
-  BlockGroupEntry& b = *currentBlock;
-  const int p = Grid->Row() - 1;
+void TReport::PopupCommands::RemoveFromBlock() {
+  if (!list_.currentBlock || list_.currentBlock->kind != kBlockUser || !list_.currentBlock->items) return;
+  BlockGroupEntry& b = *list_.currentBlock;
+  const int p = list_.Grid->Row() - 1;
   if (p < 0 || p >= b.itemCount) return;
   std::copy(b.items + p + 1, b.items + b.itemCount, b.items + p);
   --b.itemCount;
   for (int i = 0; i < b.itemCount; ++i) b.items[i].position = static_cast<std::uint16_t>(i);
   if (TBlockGroup* blocks = BlockTable()) blocks->SaveUserBlocks();
-  TabsChange(Tabs.get());
-  SelectGridRow(std::max(1, std::min<int>(b.itemCount, p)), true);
+  list_.TabsChange(list_.Tabs.get());
+  list_.SelectGridRow(std::max(1, std::min<int>(b.itemCount, p)), true);
 }
 
-void TReport::HideRow() {
-  if (!currentBlock || currentBlock->kind > kBlockPreset) return;
-  const int row = Grid->Row();
-  if (row < 1 || row > RowCount()) return;
-  const StkField s = model_.rows[static_cast<std::size_t>(row - 1)].stock;
+void TReport::PopupCommands::HideRow() {
+  if (!list_.currentBlock || list_.currentBlock->kind > kBlockPreset) return;
+  const int row = list_.Grid->Row();
+  if (row < 1 || row > list_.RowCount()) return;
+  const StkField s = list_.model_.rows[static_cast<std::size_t>(row - 1)].stock;
   const TMarketData* store = GetMarket(s.market);
   if (store && store->nameTable && s.index < store->instrumentCount) {
     const NameTableEntry& e = store->nameTable[s.index];
     const std::string file = UserFile("HideCode.ini");
-    const std::string key = currentBlock->NameUtf8();
+    const std::string key = list_.currentBlock->NameUtf8();
     const std::string value = plat::IniGetString(file, "Hide", key, "");
     const std::string next = WithCodeListed(value, std::string(e.code, strnlen(e.code, sizeof e.code)));
     if (next != value) plat::IniWriteString(file, "Hide", key, next);
   }
   // The row leaves the display even when the stored list is full.
-  model_.rows.erase(model_.rows.begin() + (row - 1));
-  Grid->SetRowCount(std::max(RowCount() + 1, 2));
-  SelectGridRow(std::min(row, std::max(1, RowCount())), true);
-  bars_->UpdateRows();
-  Grid->Invalidate();
+  list_.model_.rows.erase(list_.model_.rows.begin() + (row - 1));
+  list_.Grid->SetRowCount(std::max(list_.RowCount() + 1, 2));
+  list_.SelectGridRow(std::min(row, std::max(1, list_.RowCount())), true);
+  list_.bars_->UpdateRows();
+  list_.Grid->Invalidate();
 }
 
-void TReport::UnhideRows() {
-  if (!currentBlock || currentBlock->kind > kBlockPreset) return;
-  plat::IniWriteString(UserFile("HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
-  TabsChange(Tabs.get());
+void TReport::PopupCommands::UnhideRows() {
+  if (!list_.currentBlock || list_.currentBlock->kind > kBlockPreset) return;
+  plat::IniWriteString(UserFile("HideCode.ini"), "Hide", list_.currentBlock->NameUtf8(), "");
+  list_.TabsChange(list_.Tabs.get());
 }
 
-void TReport::AddAlarm() {
+void TReport::PopupCommands::AddAlarm() {
   // The alarm's instrument joins the real-time subscription.
-  if (AddAlarmFromDialog(this, attributes.stock.Get())) Subscribe();
+  if (AddAlarmFromDialog(&list_, list_.attributes.stock.Get())) list_.Subscribe();
 }
 
-void TReport::EditScrolling() {
+void TReport::PopupCommands::EditScrolling() {
   constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
-  TQuoteOptionDlg dialog(this, nullptr);
-  dialog.SetStock(attributes.stock.Get());
+  TQuoteOptionDlg dialog(&list_, nullptr);
+  dialog.SetStock(list_.attributes.stock.Get());
   // Only the quote window's page: the scroll choice of this list.
   dialog.ShowOnePage(dialog.Panel2);
   dialog.GroupBox1->hide();
   dialog.GroupBox2->hide();
-  const std::uint32_t p = attributes.property;
+  const std::uint32_t p = list_.attributes.property;
   dialog.XPComboBox2->SetItemIndex((p & kScrollProduct) ? 2 : (p & kScrollPage) ? 1 : 0);
   if (plat::ShowModalForm(dialog) != plat::mrOk) return;
   const int choice = dialog.XPComboBox2->ItemIndex();
-  attributes.property &= ~(kScrollPage | kScrollProduct);
-  if (choice == 1) attributes.property |= kScrollPage;
-  if (choice == 2) attributes.property |= kScrollProduct;
+  list_.attributes.property &= ~(kScrollPage | kScrollProduct);
+  if (choice == 1) list_.attributes.property |= kScrollPage;
+  if (choice == 2) list_.attributes.property |= kScrollProduct;
 }
 
-void TReport::ToggleLinked() { linked = linked ? 0 : 1; }
+void TReport::PopupCommands::ToggleLinked() { list_.linked = list_.linked ? 0 : 1; }
 
 }  // namespace zenterm

@@ -14,6 +14,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
@@ -145,7 +146,7 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
       return true;
     case ISmartKB::Choice::kCommand: {
       const int row = wizard.HotkeyRow();
-      if (row >= 0 && row < kHotkeyCommands) frame.ExecCommand(static_cast<std::int8_t>(Settings().hotkeys[row].command));
+      if (row >= 0 && row < kHotkeyCommands) frame.ExecCommand(static_cast<std::int8_t>(frame.Context().App().Settings().hotkeys[row].command));
       return true;
     }
     default:
@@ -177,7 +178,7 @@ void OnSysCommand(TMFrame& frame, const plat::MSG& msg, bool& handled) {
   }
   if (command != plat::SC_MINIMIZE && command != plat::SC_MAXIMIZE && command != plat::SC_RESTORE) return;
   IShellCommands* commands = frame.Commands();
-  if (commands && commands->FullScreen()) commands->MenuItem95Click();
+  if (commands && commands->FullScreen()) commands->ToggleFullScreen();
   const plat::HWND hwnd = frame.Handle();
   const std::intptr_t style = plat::GetWindowLong(hwnd, plat::GWL_STYLE);
   if (command == plat::SC_RESTORE && plat::IsWindowVisible(hwnd)) {

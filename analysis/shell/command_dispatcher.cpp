@@ -14,6 +14,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
@@ -143,7 +144,7 @@ void ShowOwnBlock(TMFrame& frame) {
 // 42/43 forwards, 74 backwards, through the enabled periods of the cycle order.
 void CyclePeriod(TMFrame& frame, TMultiViewChild& active, bool forward) {
   if (!active.IsChartKind()) return;
-  const CycleSlot* order = Settings().cycleOrder;
+  const CycleSlot* order = frame.Context().App().Settings().cycleOrder;
   int first = -1;
   for (int i = 0; i < 15 && first < 0; ++i) {
     if (order[i].shown) first = i;
@@ -223,7 +224,7 @@ void ShowRanking(TMultiViewMain& page, int block) {
 
 // 48: the trading panel; a shown standard order panel then gets the keyboard by a click.
 void ToggleTradingPanel(TMFrame& frame) {
-  if (IShellCommands* commands = frame.Commands()) commands->N37Click();
+  if (IShellCommands* commands = frame.Commands()) commands->TradingItem();
   ITradingKeys* trading = frame.TradingKeys();
   if (!trading || !frame.menu.tradeButtonDown || trading->SimpleUI() || trading->CollapseTag() != 0) return;
   const plat::HWND panel = trading->Control(TradeCtl::OwnerDrawPanel1);
@@ -285,13 +286,13 @@ bool FrameCommand(TMFrame& frame, std::int8_t command) {
   TMultiViewMain* page = frame.Page();
   switch (command) {
     case 48: ToggleTradingPanel(frame); return true;
-    case 58: if (commands) commands->N55Click(); return true;
-    case 59: if (commands) commands->MenuItem95Click(); return true;
+    case 58: if (commands) commands->QuoteCycling(); return true;
+    case 59: if (commands) commands->ToggleFullScreen(); return true;
     case 61:
-    case 75: if (commands) commands->ToolButton23Click(); return true;
-    case 62: if (commands) commands->ToolButton9Click(); return true;
-    case 76: if (commands) commands->MenuItem109Click(); return true;
-    case 81: if (commands) commands->S1Click(); return true;
+    case 75: if (commands) commands->CyclePages(); return true;
+    case 62: if (commands) commands->RefreshData(); return true;
+    case 76: if (commands) commands->ExitProgram(); return true;
+    case 81: if (commands) commands->AlarmSettings(); return true;
     case 72:
       // A K-line pane opens the manager itself; without one the frame does.
       if (TechViewOps* kline = page && IsKind(page->activePane, kViewKLine) ? ViewOps<TechViewOps>(page->activePane)
@@ -351,7 +352,7 @@ void PaneCommand(TMFrame& frame, TMultiViewMain& page, TMultiViewChild* active, 
       }
       return;
     case 65: AddToOwnBlock(frame, *active); return;
-    case 66: if (commands && IsChart(active)) commands->ToolButton22Click(); return;
+    case 66: if (commands && IsChart(active)) commands->InfoWindow(); return;
     case 67: OnKLine(active, [](TechViewOps& k) { k.N29Click(); }); return;
     case 68: OnKLine(active, [](TechViewOps& k) { k.N20Click(); }); return;
     case 69: OnKLine(active, [](TechViewOps& k) { k.NLineClick(); }); return;

@@ -23,6 +23,7 @@
 #include "analysis/shell/view_navigation.h"
 #include "analysis/shell/view_services.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
@@ -143,8 +144,9 @@ void DisplayCommands::ReloadDisplay() {
 
 void DisplayCommands::ChooseTheme(TMenuItem& item) {
   item.CheckRadio();
-  if (item.Tag == Settings().lastTheme) return;
-  Settings().lastTheme = item.Tag;
+  UtilSettings& settings = frame_.Context().App().Settings();
+  if (item.Tag == settings.lastTheme) return;
+  settings.lastTheme = item.Tag;
   ReloadDisplay();
 }
 
@@ -152,8 +154,9 @@ void DisplayCommands::NextTheme() {
   TMenuItem* themes = host_.Item("N7");
   if (themes->Count() < 2) return;
   const int last = themes->Last()->Tag;
-  const int current = Settings().lastTheme < last ? Settings().lastTheme + 1 : 0;
-  Settings().lastTheme = current;
+  UtilSettings& settings = frame_.Context().App().Settings();
+  const int current = settings.lastTheme < last ? settings.lastTheme + 1 : 0;
+  settings.lastTheme = current;
   if (TMenuItem* item = themes->Items(current)) item->CheckRadio();
   ReloadDisplay();
 }

@@ -18,6 +18,7 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -91,7 +92,7 @@ void TMFrame::SaveParameterSettings(bool directBySell) {
   ini.SetString("Parameter", "TickFirst", Flag(menu.tickFirst));
   ini.SetString("Parameter", "TrendFirst", Flag(menu.trendFirst));
   ini.SetString("Parameter", "Directbysell", Flag(directBySell));
-  ini.SetString("Parameter", "LastTheme", std::to_string(Settings().lastTheme));
+  ini.SetString("Parameter", "LastTheme", std::to_string(context_.App().Settings().lastTheme));
   ini.SetString("Parameter", "QuoteBoard", Flag(menu.quoteBoard));
   ini.SetString("Parameter", "QuoteCol", std::to_string(menu.quoteColumns));
   ini.SetString("Parameter", "QuoteBlock", quoteRowBlock ? quoteRowBlock->NameUtf8() : std::string());
@@ -153,7 +154,7 @@ void TMFrame::FormClose() {
   if (env_.statusBar) env_.statusBar->FrameClosing();
   dataIO_.reset();
   quoteRowBlock = nullptr;
-  if (BlockTable() == blocks_.get()) SetBlockTable(nullptr);
+  if (context_.blockTable == blocks_.get()) context_.blockTable = nullptr;
   blocks_.reset();
   if (menus_ && menus_->MenuBar()) menus_->MenuBar()->Destroy();
 }

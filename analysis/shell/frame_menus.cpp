@@ -14,6 +14,7 @@
 #include "analysis/shell/menu_bar.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/msgwindow.h"
 #include "platform/text.h"
@@ -74,17 +75,17 @@ TFrameMenus::~TFrameMenus() {
   delete panel9_.data();
 }
 
-void TFrameMenus::ToolButton9Click() { views_.RefreshData(); }
-void TFrameMenus::ToolButton22Click() { views_.InfoWindow(); }
-void TFrameMenus::MenuItem95Click() { display_.ToggleFullScreen(); }
+void TFrameMenus::RefreshData() { views_.RefreshData(); }
+void TFrameMenus::InfoWindow() { views_.InfoWindow(); }
+void TFrameMenus::ToggleFullScreen() { display_.ToggleFullScreen(); }
 bool TFrameMenus::FullScreen() const { return display_.FullScreen(); }
-void TFrameMenus::N55Click() { tools_.QuoteCycling(); }
-void TFrameMenus::S1Click() { tools_.AlarmSettings(); }
-void TFrameMenus::N37Click() { tools_.TradingItem(); }
-void TFrameMenus::ToolButton17Click() { tools_.TradingButton(); }
-void TFrameMenus::MenuItem109Click() { tools_.Exit(); }
+void TFrameMenus::QuoteCycling() { tools_.QuoteCycling(); }
+void TFrameMenus::AlarmSettings() { tools_.AlarmSettings(); }
+void TFrameMenus::TradingItem() { tools_.TradingItem(); }
+void TFrameMenus::TradingButton() { tools_.TradingButton(); }
+void TFrameMenus::ExitProgram() { tools_.Exit(); }
 void TFrameMenus::OpenPageClick() { pages_.OpenPage(nullptr); }
-void TFrameMenus::ToolButton23Click() { pages_.CyclePages(); }
+void TFrameMenus::CyclePages() { pages_.CyclePages(); }
 void TFrameMenus::SetPageNumber(int n) { pages_.SetPageNumber(n); }
 
 TMenuItem* TFrameMenus::Item(std::string_view name) {
@@ -114,7 +115,7 @@ void TFrameMenus::BuildToolBar() {
   };
   add("ToolButton1", "后退", kImgBack, [this] { views_.Back(); });
   add("ToolButton4", "起始页", kImgStartPage, [this] { pages_.OpenStartPage(); });
-  add("ToolButton23", "页面循环 Ctrl+S", kImgPageCycle, [this] { ToolButton23Click(); });
+  add("ToolButton23", "页面循环 Ctrl+S", kImgPageCycle, [this] { CyclePages(); });
   bar.AddSeparator();
   add("ToolButton2", "走势图", kImgTrend, [this] { views_.ShowTrend(); });
   add("ToolButton3", "K线图", kImgKLine, [this] { views_.ShowKLine(); });
@@ -123,8 +124,8 @@ void TFrameMenus::BuildToolBar() {
   bar.AddSeparator();
   add("ToolButton6", "放大", kImgZoomIn, [this] { views_.ZoomIn(); });
   add("ToolButton7", "缩小", kImgZoomOut, [this] { views_.ZoomOut(); });
-  add("ToolButton9", "数据刷新", kImgRefresh, [this] { ToolButton9Click(); });
-  TToolButton* info = add("ToolButton22", "信息窗口 Ctrl+L", kImgInfoWindow, [this] { ToolButton22Click(); });
+  add("ToolButton9", "数据刷新", kImgRefresh, [this] { RefreshData(); });
+  TToolButton* info = add("ToolButton22", "信息窗口 Ctrl+L", kImgInfoWindow, [this] { InfoWindow(); });
   bar.SetButtonVisible(info, false);
   TToolButton* full = add("ToolButton8", "全屏", kImgFullScreen, [this] { display_.FullScreenButton(); }, TToolButtonStyle::tbsCheck);
   bar.SetButtonVisible(full, false);
@@ -133,7 +134,7 @@ void TFrameMenus::BuildToolBar() {
   add("ToolButton19", "预警设置", kImgAlarm, [this] { tools_.AlarmList(); });
   // Without a trading panel the button has no handler and pressing it changes nothing.
   std::function<void()> trade;
-  if (TradingPresent()) trade = [this] { ToolButton17Click(); };
+  if (TradingPresent()) trade = [this] { TradingButton(); };
   add("ToolButton17", "交易 F12", kImgTrade, std::move(trade), TToolButtonStyle::tbsCheck);
   bar.AddSeparator();
   add("ToolButton11", "帮助", kImgHelp, [this] { tools_.HotkeyHelp(); });
@@ -250,7 +251,7 @@ void TFrameMenus::BuildThemeItems() {
     TMenuItem* item = themes->Add(frame_.menu.themeNames[n], "", static_cast<int>(n),
                                   [this](TMenuItem& sender) { display_.ChooseTheme(sender); });
     item->RadioItem = true;
-    item->Checked = static_cast<int>(n) == Settings().lastTheme;
+    item->Checked = static_cast<int>(n) == frame_.Context().App().Settings().lastTheme;
   }
 }
 

@@ -117,17 +117,17 @@ class TFrameMenus : public IShellCommands, public MenuCommandsHost {
   AnalysisMenu& Analysis() { return analysis_; }
 
   // ---- The frame's shell commands, each handed to its group
-  void ToolButton9Click() override;    // 数据刷新
-  void ToolButton22Click() override;   // 信息窗口
-  void MenuItem95Click() override;     // 全屏显示
+  void RefreshData() override;       // 数据刷新
+  void InfoWindow() override;        // 信息窗口
+  void ToggleFullScreen() override;  // 全屏显示
   bool FullScreen() const override;
-  void N55Click() override;            // 循环报价
-  void S1Click() override;             // 预警设置(&S)
-  void N37Click() override;            // Vexlo大师交易
-  void ToolButton17Click() override;
-  void MenuItem109Click() override;    // 退出系统
-  void OpenPageClick() override;       // the page number the cycle left
-  void ToolButton23Click() override;   // 页面循环
+  void QuoteCycling() override;      // 循环报价
+  void AlarmSettings() override;     // 预警设置(&S)
+  void TradingItem() override;       // Vexlo大师交易
+  void TradingButton() override;
+  void ExitProgram() override;       // 退出系统
+  void OpenPageClick() override;     // the page number the cycle left
+  void CyclePages() override;        // 页面循环
   void SetPageNumber(int n) override;
 
   // ---- Menus from data

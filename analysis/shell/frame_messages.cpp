@@ -15,6 +15,7 @@
 #include "analysis/shell/index_messages.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/view_services.h"
 #include "platform/gdi.h"
@@ -117,7 +118,7 @@ bool TMFrame::OnClientMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM 
       OnSettingsChanged(lParam);
       return true;
     case WM_TOGGLE_TRADE_PANEL:
-      if (env_.commands) env_.commands->ToolButton17Click();
+      if (env_.commands) env_.commands->TradingButton();
       return true;
     case WM_STARTUP_REQUEST:
       if (connection_.InfoClient()) connection_.InfoClient()->RequestSysMessages();
@@ -259,15 +260,15 @@ void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
 
 void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
   if (lParam == 0 || lParam == 1) {
-    ReadColorTheme(Settings().lastTheme);
-    ReadFontTheme(Settings().lastTheme);
+    ReadColorTheme(context_.App().Settings().lastTheme);
+    ReadFontTheme(context_.App().Settings().lastTheme);
     if (env_.infoDialogs) env_.infoDialogs->RecreateViewFonts();
     ForEachPane([](TMultiViewChild& pane) { pane.ApplyColors(); });
     if (env_.infoDialogs) env_.infoDialogs->InfoLinkApplyColors();
     if (env_.statusBar) env_.statusBar->InvalidatePageName();
     if (page_) plat::InvalidateRect(page_->Handle(), nullptr, true);
     if (env_.quoteRow) {
-      env_.quoteRow->SetBackground(Settings().colors[ColorIndex(colour::kRowBackground)]);
+      env_.quoteRow->SetBackground(context_.App().Settings().colors[ColorIndex(colour::kRowBackground)]);
       env_.quoteRow->Measure();
       env_.quoteRow->Layout(true);
     }

@@ -17,6 +17,8 @@ namespace zenterm {
 
 inline constexpr int kMaxSubscribed = 256;
 
+class ITradingKeys;
+
 // Operations of particular content views that the main frame reaches. A view of the kind
 // implements the interface beside its pane operations; the frame finds it with dynamic_cast,
 // and a view that lacks one is simply not asked.
@@ -132,6 +134,8 @@ class ITradingPanel {
   virtual bool SetOrderPriceFromChart(const STKPTR& /*stock*/, double /*price*/, bool /*buy*/) = 0;
   // The order panels' contract; market 255 when none.
   virtual STKPTR TradeContract() const = 0;
+  // What the application's hook drives from the keyboard; null when nothing.
+  virtual ITradingKeys* Keys() = 0;
 };
 
 // The quote row beside the tool bar.
@@ -195,19 +199,19 @@ class IShellCommands {
  public:
   virtual ~IShellCommands() = default;
   // The 交易 tool button's click handler.
-  virtual void ToolButton17Click() = 0;
+  virtual void TradingButton() = 0;
 
   // Handlers the numbered commands and the message hook run; the frame's menus own them.
-  virtual void N37Click() = 0;            // Vexlo大师交易: toggles the 交易 button, then its handler
-  virtual void N55Click() = 0;            // 循环报价
-  virtual void MenuItem95Click() = 0;     // 全屏显示 (toggles)
+  virtual void TradingItem() = 0;       // Vexlo大师交易: toggles the 交易 button, then its handler
+  virtual void QuoteCycling() = 0;      // 循环报价
+  virtual void ToggleFullScreen() = 0;  // 全屏显示 (toggles)
   virtual bool FullScreen() const = 0;
-  virtual void ToolButton23Click() = 0;   // 页面循环; Shift held: backwards
-  virtual void ToolButton9Click() = 0;    // 数据刷新
-  virtual void ToolButton22Click() = 0;   // 信息窗口
-  virtual void MenuItem109Click() = 0;    // 退出系统
-  virtual void S1Click() = 0;             // 预警设置
-  virtual void OpenPageClick() = 0;       // the page SetPageNumber left
+  virtual void CyclePages() = 0;        // 页面循环; Shift held: backwards
+  virtual void RefreshData() = 0;       // 数据刷新
+  virtual void InfoWindow() = 0;        // 信息窗口
+  virtual void ExitProgram() = 0;       // 退出系统
+  virtual void AlarmSettings() = 0;     // 预警设置
+  virtual void OpenPageClick() = 0;     // the page SetPageNumber left
   virtual void SetPageNumber(int /*page*/) = 0;
   virtual void BuildUserBlockMenu() = 0;  // 自选板块, after the user blocks changed
   // Texts of the frame's menu items and tool-button hints, by their form names.

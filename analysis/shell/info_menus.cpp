@@ -58,22 +58,22 @@ void TInfoCommands::Install(TFrameMenus& menus) {
   auto item = [&](const char* name, void (TInfoCommands::*handler)()) {
     if (TMenuItem* found = menus.Item(name)) found->SetOnClick([this, handler](TMenuItem&) { (this->*handler)(); });
   };
-  item("N44", &TInfoCommands::N44Click);
-  item("N45", &TInfoCommands::N45Click);
+  item("N44", &TInfoCommands::ShanghaiNotes);
+  item("N45", &TInfoCommands::ShenzhenNotes);
   if (Opener()) {
-    item("N52", &TInfoCommands::N52Click);
-    item("N63", &TInfoCommands::N63Click);
+    item("N52", &TInfoCommands::SystemMessages);
+    item("N63", &TInfoCommands::Disclaimer);
   }
-  item("MenuItem167", &TInfoCommands::MenuItem167Click);
-  item("N66", &TInfoCommands::N66Click);
-  item("F1", &TInfoCommands::F1Click);
-  item("N21", &TInfoCommands::N21Click);
-  item("N24", &TInfoCommands::N24Click);
-  item("N67", &TInfoCommands::N67Click);
-  item("N30", &TInfoCommands::N30Click);
-  item("N50", &TInfoCommands::N50Click);
+  item("MenuItem167", &TInfoCommands::UserGuide);
+  item("N66", &TInfoCommands::CommonQuestions);
+  item("F1", &TInfoCommands::Feedback);
+  item("N21", &TInfoCommands::Calculator);
+  item("N24", &TInfoCommands::AutoUpgrade);
+  item("N67", &TInfoCommands::ColorsAndFonts);
+  item("N30", &TInfoCommands::MyFolder);
+  item("N50", &TInfoCommands::MobileQuotes);
   menus.WebClick = [this](TMenuItem& sender) { WebClick(sender); };
-  menus.TradingProgramClick = [this](TMenuItem& sender) { MenuItem142Click(sender); };
+  menus.TradingProgramClick = [this](TMenuItem& sender) { TradingProgram(sender); };
 }
 
 void TInfoCommands::Fail(const char* text, const char* caption) {
@@ -98,28 +98,28 @@ void TInfoCommands::ShowNotes(int list) {
   BringUpView(*page, attr, true, &show, reused);
 }
 
-void TInfoCommands::N44Click() { ShowNotes(0); }
+void TInfoCommands::ShanghaiNotes() { ShowNotes(0); }
 
-void TInfoCommands::N45Click() { ShowNotes(2); }
+void TInfoCommands::ShenzhenNotes() { ShowNotes(2); }
 
-void TInfoCommands::N52Click() {
+void TInfoCommands::SystemMessages() {
   if (Opener()) Opener()(97, "系统消息");
 }
 
-void TInfoCommands::N63Click() {
+void TInfoCommands::Disclaimer() {
   if (Opener()) Opener()(99, "免责公告");
 }
 
 // ---- Help menu
 
-void TInfoCommands::MenuItem167Click() { OpenInBrowser(ReadHelpAddresses().webServer + "/helponline/mainindex.htm"); }
+void TInfoCommands::UserGuide() { OpenInBrowser(ReadHelpAddresses().webServer + "/helponline/mainindex.htm"); }
 
-void TInfoCommands::N66Click() {
+void TInfoCommands::CommonQuestions() {
   OpenInBrowser(ReadHelpAddresses().webServer + "/faqlist.asp?col=" + QueryValue("常见问题") + "&col2=" +
                 QueryValue("因特网平台"));
 }
 
-void TInfoCommands::F1Click() {
+void TInfoCommands::Feedback() {
   if (!plat::OpenUrl("mailto:" + ReadHelpAddresses().feedbackMail)) Fail("无法启动邮件编辑程序。  ");
 }
 

@@ -45,24 +45,24 @@ class TInfoCommands {
   void Install(TFrameMenus& menus);
 
   // Information menus.
-  void N44Click();    // 上证信息: notes list 0
-  void N45Click();    // 深证信息: notes list 2
-  void N52Click();    // 系统消息
-  void N63Click();    // 免责条款
+  void ShanghaiNotes();                  // 上证信息: notes list 0
+  void ShenzhenNotes();                  // 深证信息: notes list 2
+  void SystemMessages();                 // 系统消息
+  void Disclaimer();                     // 免责条款
 
   // Help menu.
-  void MenuItem167Click();   // 使用说明
-  void N66Click();           // 常见问题
-  void F1Click();            // 意见反馈
+  void UserGuide();                      // 使用说明
+  void CommonQuestions();                // 常见问题
+  void Feedback();                       // 意见反馈
 
   // Launchers.
-  void N21Click();   // 计算器
-  void N24Click();   // 自动升级
-  void N67Click();   // 颜色字体
-  void N30Click();   // 我的目录
-  void N50Click();   // 手机行情
+  void Calculator();                     // 计算器
+  void AutoUpgrade();                    // 自动升级
+  void ColorsAndFonts();                 // 颜色字体
+  void MyFolder();                       // 我的目录
+  void MobileQuotes();                   // 手机行情
   void WebClick(TMenuItem& item);
-  void MenuItem142Click(TMenuItem& item);   // the trading programs of 交易
+  void TradingProgram(TMenuItem& item);  // the trading programs of 交易
 
  private:
   void ShowNotes(int list);

@@ -8,6 +8,7 @@
 #include "analysis/shell/info_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_item.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/msgbox.h"
@@ -43,28 +44,29 @@ std::string WebItemAddress(std::string_view value) {
   return colon == std::string_view::npos ? std::string() : std::string(value.substr(colon + 1));
 }
 
-void TInfoCommands::N21Click() {
+void TInfoCommands::Calculator() {
   if (!plat::StartProcess("Pelvor.exe", {}, "", true)) Fail("无法启动计算器。   ");
 }
 
-void TInfoCommands::N24Click() {
+void TInfoCommands::AutoUpgrade() {
   if (!plat::StartCommandLine(".\\Nivask.exe -runbyzentrik", "", true)) Fail("无法启动更新程序，升级失败。  ", "提示");
 }
 
-void TInfoCommands::N67Click() {
+void TInfoCommands::ColorsAndFonts() {
   // The tool reports back by posting WM_SETTINGS_CHANGED to the handle it is given, and may post
   // nothing else.
   const plat::HWND shared = frame_.Handle() ? plat::ShareWindow(frame_.Handle(), {WM_SETTINGS_CHANGED}) : 0;
   const std::vector<std::string> args = {"HWND:" + std::to_string(shared), "MSG:" + std::to_string(WM_SETTINGS_CHANGED),
-                                         "THEME:" + std::to_string(Settings().lastTheme)};
+                                         "THEME:" + std::to_string(frame_.Context().App().Settings().lastTheme)};
   if (!shared || !plat::StartProcess(".\\Rasgun.exe", args, "", true)) Fail("启动配置程序失败。  ");
 }
 
-void TInfoCommands::N30Click() {
-  if (!plat::OpenDocument(plat::MapPath(Settings().userFolder))) Fail("无法打开用户配置文件所在的目录。  ");
+void TInfoCommands::MyFolder() {
+  const std::string& folder = frame_.Context().App().Settings().userFolder;
+  if (!plat::OpenDocument(plat::MapPath(folder))) Fail("无法打开用户配置文件所在的目录。  ");
 }
 
-void TInfoCommands::N50Click() {
+void TInfoCommands::MobileQuotes() {
   const std::string address = Setting(ProgramFile("..\\cfg\\setting.ini"), "Web", "Wap", kWapBytes);
   if (!address.empty()) OpenInBrowser(address);
 }
@@ -76,7 +78,7 @@ void TInfoCommands::WebClick(TMenuItem& item) {
   if (!address.empty()) OpenInBrowser(address);
 }
 
-void TInfoCommands::MenuItem142Click(TMenuItem& item) {
+void TInfoCommands::TradingProgram(TMenuItem& item) {
   const int i = item.Tag - 1;
   if (i < 0) return;
   const std::string ini = ProgramFile("..\\CFG\\TRADING.INI");

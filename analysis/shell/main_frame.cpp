@@ -18,6 +18,7 @@
 #include "analysis/shell/index_library.h"
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/start_log.h"
 #include "analysis/shell/trading_keys.h"
@@ -29,8 +30,6 @@
 
 namespace zenterm {
 namespace {
-
-TMFrame* g_frame = nullptr;
 
 constexpr int kTradePanelMinimum = 214;   // Splitter2's minimum size
 constexpr char kLampLetters[] = "VXLO";
@@ -60,8 +59,6 @@ bool IniFlag(const std::string& ini, const char* key, int fallback) {
 
 }  // namespace
 
-TMFrame* MainFrame() { return g_frame; }
-
 WindowPlacement ParseWndPos(const std::string& value) {
   WindowPlacement p;
   if (value.empty() || value[0] == '1' || value[0] == '2') return p;
@@ -74,14 +71,16 @@ WindowPlacement ParseWndPos(const std::string& value) {
 
 TMFrame::TMFrame(const FrameEnv& env)
     : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
+      context_(env.context ? *env.context : CurrentShell()),
       pageGlue_(*this, env_),
       connectionHost_(MakeFrameConnectionHost(*this)),
       connection_(*connectionHost_, env_),
       placementHost_(MakeFramePlacementHost(*this)),
       placement_(*placementHost_) {
-  g_frame = this;
-  SetPageFrame(&pageGlue_);
-  std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+  context_.frame = this;
+  context_.pageFrame = &pageGlue_;
+  QuoteUserInfo& user = context_.App().Account().user;
+  std::memset(user.marketRights, 0, sizeof user.marketRights);
   const std::string skin = ProgramFile(".\\skin\\default\\skin.ini");
   skin_ = {ReadColor(skin, "Background", 16777215), ReadColor(skin, "HotBackground", 13041111),
            ReadColor(skin, "Border", 12566463), ReadColor(skin, "CtrlBorder", 0)};
@@ -102,20 +101,20 @@ TMFrame::~TMFrame() {
   // The trading panel's widgets are children of the frame's window.
   if (trading_) {
     if (env_.trading == trading_.get()) env_.trading = nullptr;
-    if (env_.tradingKeys == dynamic_cast<ITradingKeys*>(trading_.get())) env_.tradingKeys = nullptr;
+    if (env_.tradingKeys == trading_->Keys()) env_.tradingKeys = nullptr;
     trading_.reset();
   }
   // The alarms save by market and code, which the registry still knows.
   if (alarms_) env_.alarms = nullptr;
   alarms_.reset();
-  if (BlockTable() == blocks_.get()) SetBlockTable(nullptr);
+  if (context_.blockTable == blocks_.get()) context_.blockTable = nullptr;
   blocks_.reset();
   dataIO_.reset();
-  if (MainFrameWindow() == hwnd_) SetMainFrameWindow(0);
+  if (context_.App().Account().mainFrame == hwnd_) context_.App().Account().mainFrame = 0;
   if (hwnd_ && plat::IsWindow(hwnd_)) plat::DestroyWindow(hwnd_);
   window_.reset();
-  if (g_frame == this) g_frame = nullptr;
-  if (GetPageFrame() == &pageGlue_) SetPageFrame(nullptr);
+  if (context_.frame == this) context_.frame = nullptr;
+  if (context_.pageFrame == &pageGlue_) context_.pageFrame = nullptr;
 }
 
 bool TMFrame::CreateFrameWindow(bool widget) {
@@ -133,7 +132,7 @@ bool TMFrame::CreateFrameWindow(bool widget) {
   } else {
     hwnd_ = plat::CreateMessageWindow(this, "TMFrame");
   }
-  SetMainFrameWindow(hwnd_);
+  context_.App().Account().mainFrame = hwnd_;
   return hwnd_ != 0;
 }
 
@@ -160,7 +159,7 @@ bool TMFrame::FormCreate() {
   if (!env_.trading && env_.makeTrading) {
     trading_ = env_.makeTrading(*this);
     env_.trading = trading_.get();
-    if (!env_.tradingKeys) env_.tradingKeys = dynamic_cast<ITradingKeys*>(trading_.get());
+    if (!env_.tradingKeys) env_.tradingKeys = trading_->Keys();
   }
   if (env_.trading) env_.trading->InitTradePanel(0);
 
@@ -178,7 +177,7 @@ bool TMFrame::FormCreate() {
   }
 
   blocks_ = std::make_unique<TBlockGroup>();
-  SetBlockTable(blocks_.get());
+  context_.blockTable = blocks_.get();
   InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
 
@@ -220,7 +219,7 @@ void TMFrame::FormShow() {
   if (closing || page_) return;
   // The trading panel the settings ask for takes its place before the page is laid out (its
   // posted toggle follows and finds it so): the page is then laid out at its size only once more.
-  if (hwnd_ && env_.commands) env_.commands->ToolButton17Click();
+  if (hwnd_ && env_.commands) env_.commands->TradingButton();
   // Made at its place, the page and its panes are laid out once.
   ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "", menus_->PageRect());
   page_ = ownPage_.get();
@@ -272,7 +271,7 @@ void TMFrame::FormCreateSettings() {
                   kLargestQuoteColumns);
     plat::MessageBox(hwnd_, text, "提示", plat::MB_TOPMOST | plat::MB_ICONWARNING);
   }
-  if (env_.quoteRow) env_.quoteRow->SetBackground(Settings().colors[ColorIndex(colour::kRowBackground)]);
+  if (env_.quoteRow) env_.quoteRow->SetBackground(context_.App().Settings().colors[ColorIndex(colour::kRowBackground)]);
   LoadQuoteRowBlock(plat::IniGetString(user, "Parameter", "QuoteBlock", ""));
   if (env_.quoteRow) {
     env_.quoteRow->Measure();

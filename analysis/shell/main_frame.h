@@ -36,6 +36,7 @@ namespace zenterm {
 
 class IIndexLibrary;
 class ITradingKeys;
+class ShellContext;
 class TBlockGroup;
 class TMFrame;
 class TDataIO;
@@ -56,6 +57,9 @@ enum : plat::UINT {
 
 // The neighbours of the frame; every pointer may be null (that part is absent).
 struct FrameEnv {
+  // The services the frame shares with the rest (settings, block table, page frame); null:
+  // the context in use.
+  ShellContext* context = nullptr;
   IQuoteLinkFactory* links = nullptr;
   ILinkConnector* connector = nullptr;
   IConnectDialog* connectDialog = nullptr;
@@ -138,6 +142,9 @@ class TMFrame : public plat::WindowProc {
   ~TMFrame() override;
   TMFrame(const TMFrame&) = delete;
   TMFrame& operator=(const TMFrame&) = delete;
+
+  // What the frame shares with the rest of the program.
+  ShellContext& Context() const { return context_; }
 
   // ---- Window
   // The frame's window: a top-level widget window, or (widget false) a message-only window.
@@ -271,6 +278,7 @@ class TMFrame : public plat::WindowProc {
   friend class FrameConnectionLinks;
 
   FrameEnv env_;
+  ShellContext& context_;
   FramePageGlue pageGlue_;
   CompanionLink companion_;
   std::unique_ptr<FrameConnectionHost> connectionHost_;

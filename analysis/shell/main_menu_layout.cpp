@@ -45,7 +45,7 @@ void BuildSystemMenu(const MenuLayout& l) {
   m->Add("打印(&P)", "MenuItem90", 0, [menus](TMenuItem&) { menus->Views().Print(); });
   m->Add("屏幕截图(&B)", "N71", 0, [menus](TMenuItem&) { menus->Tools().ScreenCapture(); });
   m->AddLine();
-  m->Add("退出系统      Alt+F4", "MenuItem109", 0, [menus](TMenuItem&) { menus->MenuItem109Click(); });
+  m->Add("退出系统      Alt+F4", "MenuItem109", 0, [menus](TMenuItem&) { menus->ExitProgram(); });
 }
 
 void BuildPageMenu(const MenuLayout& l) {
@@ -69,7 +69,7 @@ void BuildViewMenu(const MenuLayout& l) {
   m->Add("闪电图(&T)", "TICK1", 0, [menus](TMenuItem&) { menus->Views().TickChart(); });
   m->Add("K 线图(&K)", "N16", 0, [menus](TMenuItem&) { menus->Views().KLineChart(); });
   m->AddLine();
-  m->Add("数据刷新      ", "N22", 0, [menus](TMenuItem&) { menus->ToolButton9Click(); });
+  m->Add("数据刷新      ", "N22", 0, [menus](TMenuItem&) { menus->RefreshData(); });
   m->Add("联动(&S)", "N11", 0, [menus](TMenuItem&) { menus->Views().ToggleLink(); });
   m->AddLine();
   m->Add("走势图优先(&M)", "MenuItem94", 0, [menus](TMenuItem&) { menus->Display().ToggleTrendFirst(); });
@@ -79,7 +79,7 @@ void BuildViewMenu(const MenuLayout& l) {
   m->AddLine();
   m->Add("工具栏(&O)", "MenuItem100", 0, [menus](TMenuItem&) { menus->Display().ToggleToolBar(); });
   m->Add("状态栏(&S)", "MenuItem103", 0, [menus](TMenuItem&) { menus->Display().ToggleStatusBar(); });
-  m->Add("全屏显示      Ctrl+P", "MenuItem95", 0, [menus](TMenuItem&) { menus->MenuItem95Click(); });
+  m->Add("全屏显示      Ctrl+P", "MenuItem95", 0, [menus](TMenuItem&) { menus->ToggleFullScreen(); });
   m->AddLine();
   m->Add("显示风格(&S)", "N7");
   m->Add("时区设定(&Z)", "Z1");
@@ -132,13 +132,13 @@ void BuildToolsMenu(const MenuLayout& l) {
   m->Add("板块设置(&B)", "MenuItem144", 0, [menus](TMenuItem&) { menus->Tools().BlockSettings(); });
   m->Add("周期设置(&Y)", "Y1", 0, [menus](TMenuItem&) { menus->Tools().PeriodOrder(); });
   m->Add("热键定义(&H)", "N35", 0, [menus](TMenuItem&) { menus->Tools().HotKeys(); });
-  m->Add("循环报价      -", "N55", 0, [menus](TMenuItem&) { menus->N55Click(); });
+  m->Add("循环报价      -", "N55", 0, [menus](TMenuItem&) { menus->QuoteCycling(); });
   m->Add("选项(&O)", "O2", 0, [menus](TMenuItem&) { menus->Tools().ViewOptions(); });
   m->Add("修改密码(&P)", "N73", 0, [menus](TMenuItem&) { menus->Tools().ChangePassword(); });
   m->AddLine();
   TMenuItem* alarms = m->Add("行情预警(&W)", "N3");
   alarms->Add("预警开关(&O)", "O1", 0, [menus](TMenuItem&) { menus->Tools().ToggleAlarms(); });
-  alarms->Add("预警设置(&S)", "S1", 0, [menus](TMenuItem&) { menus->S1Click(); });
+  alarms->Add("预警设置(&S)", "S1", 0, [menus](TMenuItem&) { menus->AlarmSettings(); });
   alarms->Add("预警列表(&L)", "L1", 0, [menus](TMenuItem&) { menus->Tools().AlarmList(); });
   m->AddLine();
   Absent(m, "颜色字体(&T)", "N67");
@@ -163,7 +163,7 @@ void BuildInfoMenus(const MenuLayout& l) {
 
   TMenuItem* trade = menus->MainMenu1.Add("交易", "N36");
   // Without a trading panel the item stays disabled.
-  trade->Add("Vexlo大师交易  F12", "N37", 0, [menus](TMenuItem&) { menus->N37Click(); })->Enabled = l.trading;
+  trade->Add("Vexlo大师交易  F12", "N37", 0, [menus](TMenuItem&) { menus->TradingItem(); })->Enabled = l.trading;
   trade->AddLine();
 
   menus->MainMenu1.Add("网站", "N25");
@@ -183,7 +183,7 @@ void BuildInfoMenus(const MenuLayout& l) {
 
 void BuildPopupMenus(const MenuLayout& l) {
   TFrameMenus* menus = &l.menus;
-  menus->PopupMenu1.Add("全屏显示      Ctrl+P", "N4", 0, [menus](TMenuItem&) { menus->MenuItem95Click(); });
+  menus->PopupMenu1.Add("全屏显示      Ctrl+P", "N4", 0, [menus](TMenuItem&) { menus->ToggleFullScreen(); });
   menus->PopupMenu1.Add("工具栏(&T)", "N5", 0, [menus](TMenuItem&) { menus->Display().ToggleToolBar(); });
   menus->PopupMenu1.Add("状态栏(&S)", "N6", 0, [menus](TMenuItem&) { menus->Display().ToggleStatusBar(); });
 }

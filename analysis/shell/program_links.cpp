@@ -155,7 +155,7 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
   // The menu command 预警设置, which asks to switch the alarms on first.
   void RunAlarmSettings() override {
     TMFrame* main = MainFrame();
-    if (main && main->Menus()) main->Menus()->S1Click();
+    if (main && main->Menus()) main->Menus()->AlarmSettings();
   }
 
   std::unique_ptr<TAlarm> own_;

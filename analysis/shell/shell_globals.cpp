@@ -1,21 +1,20 @@
 #include "analysis/shell/shell_globals.h"
 
+#include "analysis/shell/main_frame.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
 std::uint8_t ModalInputActive = 0;
 std::uint8_t InstrumentPagingFlag = 0;
 
-namespace {
-TBlockGroup* g_blockTable = nullptr;
-PageFrame* g_pageFrame = nullptr;
-}  // namespace
+TBlockGroup* BlockTable() { return CurrentShell().blockTable; }
+void SetBlockTable(TBlockGroup* table) { CurrentShell().blockTable = table; }
 
-TBlockGroup* BlockTable() { return g_blockTable; }
-void SetBlockTable(TBlockGroup* table) { g_blockTable = table; }
+PageFrame* GetPageFrame() { return CurrentShell().pageFrame; }
+void SetPageFrame(PageFrame* frame) { CurrentShell().pageFrame = frame; }
 
-PageFrame* GetPageFrame() { return g_pageFrame; }
-void SetPageFrame(PageFrame* frame) { g_pageFrame = frame; }
+TMFrame* MainFrame() { return CurrentShell().frame; }
 
 }  // namespace zenterm

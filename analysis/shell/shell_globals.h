@@ -17,7 +17,8 @@ extern std::uint8_t ModalInputActive;
 // the quote list share it.
 extern std::uint8_t InstrumentPagingFlag;
 
-// The block table the main frame owns; null until it exists.
+// The block table the main frame owns; null until it exists. Code with the frame at hand asks
+// its context (ShellContext) instead.
 TBlockGroup* BlockTable();
 void SetBlockTable(TBlockGroup* table);
 

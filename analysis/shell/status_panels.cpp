@@ -10,6 +10,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/status_bar.h"
 
@@ -137,7 +138,7 @@ void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {
   {
     plat::GdiHandle font = CreateSwissFont(15, false, "Arial");
     plat::DcSaver saved(mem, font.get());
-    plat::SetTextColor(mem, Settings().colors[ColorIndex(colour::kStatusTicker)]);
+    plat::SetTextColor(mem, frame_.Context().App().Settings().colors[ColorIndex(colour::kStatusTicker)]);
     plat::SetBkMode(mem, plat::TRANSPARENT);
     int x = width - tickerPosition;
     for (const NewsTickerItem& item : frame_.newsTicker) {
@@ -150,10 +151,10 @@ void TStatusBar::Panel1Draw(plat::HDC dc, const plat::RECT& r) {
 }
 
 void TStatusBar::Panel3Draw(plat::HDC dc, const plat::RECT& r) {
-  FillSolid(dc, r, Settings().colors[ColorIndex(colour::kStatusPageBand)]);
+  FillSolid(dc, r, frame_.Context().App().Settings().colors[ColorIndex(colour::kStatusPageBand)]);
   plat::GdiHandle font = CreateSwissFont(14, true, "Tahoma");
   plat::DcSaver saved(dc, font.get());
-  plat::SetTextColor(dc, Settings().colors[ColorIndex(colour::kStatusPageName)]);
+  plat::SetTextColor(dc, frame_.Context().App().Settings().colors[ColorIndex(colour::kStatusPageName)]);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (TFrameMenus* menus = frame_.Menus()) {
     const std::string& title = menus->Pages().PageTitle();

@@ -62,16 +62,16 @@ TSetPositionColDlg::TSetPositionColDlg(QWidget* owner, const TradeColumnWidths& 
   XPUpDown1->SetAssociate(XPEdit1);
   XPEdit1->hide();
   XPUpDown1->hide();
-  XPButton1 = MakeButton(this, "确定", 108, 380, 72, 26, [this] { XPButton1Click(); });
+  XPButton1 = MakeButton(this, "确定", 108, 380, 72, 26, [this] { Accept(); });
   XPButton2 = MakeButton(this, "取消", 188, 380, 72, 26, [this] { done(plat::mrCancel); });
-  XPButton3 = MakeButton(this, "恢复默认值", 12, 380, 88, 26, [this] { XPButton3Click(); });
+  XPButton3 = MakeButton(this, "恢复默认值", 12, 380, 88, 26, [this] { RestoreDefaults(); });
 
-  QObject::connect(XPTabControl1, &QTabBar::currentChanged, this, [this](int tab) { XPTabControl1Change(tab); });
+  QObject::connect(XPTabControl1, &QTabBar::currentChanged, this, [this](int tab) { TabChanged(tab); });
   QTreeWidget* tree = XPListView1->Tree();
   QObject::connect(tree, &QTreeWidget::itemPressed, this, [this, tree](QTreeWidgetItem* item, int column) {
-    XPListView1MouseDown(item ? tree->indexOfTopLevelItem(item) : -1, column);
+    CellPressed(item ? tree->indexOfTopLevelItem(item) : -1, column);
   });
-  QObject::connect(XPEdit1->Editor(), &QLineEdit::editingFinished, this, [this] { XPEdit1Exit(); });
+  QObject::connect(XPEdit1->Editor(), &QLineEdit::editingFinished, this, [this] { EditorLeft(); });
   Fill();
 }
 
@@ -87,18 +87,18 @@ void TSetPositionColDlg::Fill() {
   }
 }
 
-void TSetPositionColDlg::XPTabControl1Change(int tab) {
-  XPEdit1Exit();
+void TSetPositionColDlg::TabChanged(int tab) {
+  EditorLeft();
   tab_ = std::clamp(tab, 0, 2);
   Fill();
 }
 
-void TSetPositionColDlg::XPListView1MouseDown(int row, int column) {
+void TSetPositionColDlg::CellPressed(int row, int column) {
   if (row < 0 || row >= XPListView1->ItemCount() || column != 1) {
-    XPEdit1Exit();
+    EditorLeft();
     return;
   }
-  XPEdit1Exit();
+  EditorLeft();
   QTreeWidget* tree = XPListView1->Tree();
   const QRect cell = tree->visualRect(tree->model()->index(row, 1));
   const int left = std::max(0, cell.left()) + 5;
@@ -115,7 +115,7 @@ void TSetPositionColDlg::XPListView1MouseDown(int row, int column) {
   XPEdit1->Editor()->selectAll();
 }
 
-void TSetPositionColDlg::XPEdit1Exit() {
+void TSetPositionColDlg::EditorLeft() {
   if (!Editing()) return;
   XPEdit1->hide();
   XPUpDown1->hide();
@@ -126,14 +126,14 @@ void TSetPositionColDlg::XPEdit1Exit() {
   widths[std::size_t(TradeColumnIndex(ListOfTab(tab_), row))] = width;
 }
 
-void TSetPositionColDlg::XPButton3Click() {
-  XPEdit1Exit();
+void TSetPositionColDlg::RestoreDefaults() {
+  EditorLeft();
   widths = LoadDefaultTradeColumnWidths(defaultsFile_);
   Fill();
 }
 
-void TSetPositionColDlg::XPButton1Click() {
-  XPEdit1Exit();
+void TSetPositionColDlg::Accept() {
+  EditorLeft();
   SaveTradeColumnWidths(accountFile_, widths);
   done(plat::mrOk);
 }

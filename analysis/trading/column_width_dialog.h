@@ -26,12 +26,12 @@ class TSetPositionColDlg final : public QDialog {
 
   TradeColumnWidths widths;   // the width table as edited
 
-  void XPTabControl1Change(int tab);   // the editor is closed first
+  void TabChanged(int tab);  // the editor is closed first
   // A press on a cell: the 宽度 cell opens the editor over it, any other closes it.
-  void XPListView1MouseDown(int row, int column);
-  void XPEdit1Exit();
-  void XPButton3Click();   // 恢复默认值
-  void XPButton1Click();   // 确定
+  void CellPressed(int row, int column);
+  void EditorLeft();
+  void RestoreDefaults();  // 恢复默认值
+  void Accept();           // 确定
   bool Editing() const;
 
   QTabBar* XPTabControl1;

@@ -171,15 +171,15 @@ TConditionEditor::TConditionEditor(QWidget* parent, TradingTables& tables, Condi
   XPUpDown10 = MakePriceStepper(this, 362, 108);
 
   XPComboBox7 = MakeList(this, {"永久", "当日"}, 4, 136, 56);
-  XPButton28 = MakeButton(this, "下条件单", 70, 134, 76, 24, [this] { XPButton28Click(); });
-  XPButton49 = MakeButton(this, "预设", 152, 134, 60, 24, [this] { XPButton49Click(); });
+  XPButton28 = MakeButton(this, "下条件单", 70, 134, 76, 24, [this] { PlaceOrder(); });
+  XPButton49 = MakeButton(this, "预设", 152, 134, 60, 24, [this] { ShowPresets(); });
 
-  ComboBox6->OnChange = [this](TObject*) { ComboBox6Change(); };
-  XPCheckBox8->OnClick = [this](TObject*) { XPCheckBox8Click(); };
-  ComboBox3->OnChange = [this](TObject*) { ComboBox3Change(); };
-  XPComboBox3->OnChange = [this](TObject*) { XPComboBox3Change(); };
-  XPComboBox5->OnChange = [this](TObject*) { XPComboBox6Change(); };
-  XPComboBox6->OnChange = [this](TObject*) { XPComboBox6Change(); };
+  ComboBox6->OnChange = [this](TObject*) { PriceChoiceChanged(); };
+  XPCheckBox8->OnClick = [this](TObject*) { TimeOutSwitched(); };
+  ComboBox3->OnChange = [this](TObject*) { OpenCloseChanged(); };
+  XPComboBox3->OnChange = [this](TObject*) { SideChanged(); };
+  XPComboBox5->OnChange = [this](TObject*) { ContractChanged(); };
+  XPComboBox6->OnChange = [this](TObject*) { ContractChanged(); };
   const std::pair<TXPUpDown*, TXPPriceEdit*> steppers[] = {
       {XPUpDown4, XPPriceEdit1}, {XPUpDown11, XPPriceEdit4}, {XPUpDown8, XPPriceEdit3},
       {XPUpDown9, XPPriceEdit5}, {XPUpDown10, XPPriceEdit6}};
@@ -222,15 +222,15 @@ void TConditionEditor::ResetEditor() {
   XPCheckBox8->SetChecked(true);
   XPEdit14->SetText("5");
   XPCheckBox3->SetChecked(true);
-  ComboBox6Change();
-  XPCheckBox8Click();
-  ComboBox3Change();
-  XPComboBox3Change();
+  PriceChoiceChanged();
+  TimeOutSwitched();
+  OpenCloseChanged();
+  SideChanged();
 }
 
 void TConditionEditor::SetValidityDefault(int index) { XPComboBox7->SetItemIndex(index == 1 ? 1 : 0); }
 
-void TConditionEditor::ComboBox6Change() {
+void TConditionEditor::PriceChoiceChanged() {
   const bool adjust = ComboBox6->ItemIndex() != 1;
   for (QWidget* w : {static_cast<QWidget*>(Label28), static_cast<QWidget*>(XPEdit13), static_cast<QWidget*>(XPUpDown5),
                      static_cast<QWidget*>(Label29), static_cast<QWidget*>(XPCheckBox8), static_cast<QWidget*>(XPEdit14),
@@ -240,32 +240,32 @@ void TConditionEditor::ComboBox6Change() {
   XPUpDown11->setVisible(!adjust);
 }
 
-void TConditionEditor::XPCheckBox8Click() {
+void TConditionEditor::TimeOutSwitched() {
   const bool on = XPCheckBox8->Checked();
   XPEdit14->SetEnabled(on);
   XPUpDown6->SetEnabled(on);
   XPCheckBox3->SetEnabled(on);
 }
 
-void TConditionEditor::ComboBox3Change() {
+void TConditionEditor::OpenCloseChanged() {
   const bool opening = ComboBox3->ItemIndex() == 0;
   for (QWidget* w : {static_cast<QWidget*>(Label41), static_cast<QWidget*>(XPPriceEdit3), static_cast<QWidget*>(XPUpDown8),
                      static_cast<QWidget*>(Label42), static_cast<QWidget*>(XPPriceEdit5), static_cast<QWidget*>(XPUpDown9),
                      static_cast<QWidget*>(Label43), static_cast<QWidget*>(XPPriceEdit6), static_cast<QWidget*>(XPUpDown10)})
     w->setVisible(opening);
-  XPComboBox6Change();
+  ContractChanged();
 }
 
-void TConditionEditor::XPComboBox3Change() {
+void TConditionEditor::SideChanged() {
   std::vector<std::string> items = ComboBox6->Items();
   const int index = ComboBox6->ItemIndex();
   items[0] = XPComboBox3->ItemIndex() == 1 ? "买一价" : "卖一价";
   ComboBox6->SetItems(items);
   ComboBox6->SetItemIndex(index);
-  XPComboBox6Change();
+  ContractChanged();
 }
 
-void TConditionEditor::XPComboBox6Change() {
+void TConditionEditor::ContractChanged() {
   const std::string text = plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(XPComboBox6->Text()), 31));
   const EArray<ShortContractName>& names = tables_.shortNames;
   for (int i = 0; i < names.GetCount(); ++i) {
@@ -382,7 +382,7 @@ bool TConditionEditor::ConfirmTickMultiples(const ConditionOrder& order, double 
   return true;
 }
 
-void TConditionEditor::XPButton28Click() {
+void TConditionEditor::PlaceOrder() {
   const std::string text = plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(XPComboBox6->Text()), 31));
   const CContractInfo* contract = text.empty() ? nullptr : FindContractInfo(text);
   if (!contract) {
@@ -436,9 +436,9 @@ void TConditionEditor::XPButton28Click() {
 void TConditionEditor::LoadFields(const ConditionOrder& order, int decimals, int validity) {
   XPComboBox6->SetText(plat::FieldToUtf8(order.ContractCode, 8));
   XPComboBox3->SetItemIndex(order.Direction == '1' ? 1 : 0);
-  XPComboBox3Change();
+  SideChanged();
   ComboBox3->SetItemIndex(order.OffsetFlag == '1' ? 1 : order.OffsetFlag == '3' ? 2 : 0);
-  ComboBox3Change();
+  OpenCloseChanged();
   XPComboBox5->SetItemIndex(order.HedgeFlag == '3' ? 1 : 0);
   Edit13->SetText(std::to_string(order.Volume));
   ComboBox4->SetItemIndex(std::min<int>(order.PriceSource, 2));
@@ -446,14 +446,14 @@ void TConditionEditor::LoadFields(const ConditionOrder& order, int decimals, int
   XPComboBox4->SetItemIndex(order.Compare == 0 ? 0 : 1);
   XPPriceEdit1->SetText(PriceText(order.TriggerPrice, decimals));
   ComboBox6->SetItemIndex(order.PriceMode == 2 ? 1 : 0);
-  ComboBox6Change();
+  PriceChoiceChanged();
   XPEdit13->SetText(std::to_string(order.Adjust));
   XPPriceEdit4->SetText(PriceText(order.OrderPrice, decimals));
   const bool timeout = order.TimeOut > 0;
   XPCheckBox8->SetChecked(timeout);
   XPEdit14->SetText(timeout ? std::to_string(order.TimeOut) : "5");
   XPCheckBox3->SetChecked(timeout ? order.Reorder != 0 : true);
-  XPCheckBox8Click();
+  TimeOutSwitched();
   const bool opening = order.OffsetFlag == '0';
   auto protective = [&](TXPPriceEdit* box, double value) {
     box->SetText(opening && Given(value) ? PriceText(value, decimals) : "");
@@ -471,7 +471,7 @@ void TConditionEditor::EditOrder(const ConditionOrder& order) {
 
 void TConditionEditor::SavePresets() { SaveConditionPresets(tables_, host_.ConditionAccountDir(), host_.Conditions()); }
 
-void TConditionEditor::XPButton49Click() {
+void TConditionEditor::ShowPresets() {
   const EArray<ConditionOrderPreset>& presets = tables_.presets;
   const int shown = std::min(presets.GetCount(), kMenuPresets);
   plat::HMENU menu = plat::CreatePopupMenu();

@@ -54,15 +54,15 @@ class TConditionEditor : public QWidget {
   void EditOrder(const ConditionOrder& order);
   bool Editing() const { return editing_.has_value(); }
 
-  void XPButton28Click();   // 下条件单
-  void XPButton49Click();   // 预设
+  void PlaceOrder();   // 下条件单
+  void ShowPresets();  // 预设
   // A preset menu command: 1.. load, 1001.. overwrite, 1999 new, 2001.. delete.
   void RunPresetCommand(unsigned command);
-  void ComboBox6Change();
-  void XPCheckBox8Click();
-  void ComboBox3Change();
-  void XPComboBox3Change();
-  void XPComboBox6Change();
+  void PriceChoiceChanged();
+  void TimeOutSwitched();
+  void OpenCloseChanged();
+  void SideChanged();
+  void ContractChanged();
   // One step of a price stepper: up or down from the box's price (the trigger, specified,
   // stop-loss, trailing or take-profit box).
   void StepPrice(TXPPriceEdit* box, bool up);

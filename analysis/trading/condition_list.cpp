@@ -92,7 +92,7 @@ TConditionPages::TConditionPages(QWidget* parent, TradingTables& tables, Conditi
   XPTabControl4 = new TXPTabControl(this);
   XPTabControl4->SetTabs({"价格触发", "条件单列表", "已触发的条件单"});
   XPTabControl4->SetTabIndex(0);
-  XPTabControl4->OnChange = [this](TObject*) { XPTabControl4Change(); };
+  XPTabControl4->OnChange = [this](TObject*) { TabChanged(); };
   Panel18 = new TConditionEditor(XPTabControl4, tables, host);
   Panel18->onPlaced = [this] {
     ShowTab(1);
@@ -110,10 +110,10 @@ TConditionPages::TConditionPages(QWidget* parent, TradingTables& tables, Conditi
   XPListView4->AddColumn("分批", 0);
   XPListView4->AddColumn("有效", 42);
   headerProc_ = std::make_unique<TXPFlatHeaderProc>(XPListView4->HeaderHandle());
-  Button6 = MakeButton(XPTabControl4, "修改", 5, 0, 64, 24, [this] { Button6Click(); });
-  Button5 = MakeButton(XPTabControl4, "删除", 75, 0, 64, 24, [this] { Button5Click(); });
-  XPButton29 = MakeButton(XPTabControl4, "立即下单", 145, 0, 76, 24, [this] { XPButton29Click(); });
-  XPTabControl4Change();
+  Button6 = MakeButton(XPTabControl4, "修改", 5, 0, 64, 24, [this] { EditSelected(); });
+  Button5 = MakeButton(XPTabControl4, "删除", 75, 0, 64, 24, [this] { DeleteOrders(); });
+  XPButton29 = MakeButton(XPTabControl4, "立即下单", 145, 0, 76, 24, [this] { SendSelectedNow(); });
+  TabChanged();
 }
 
 TConditionPages::~TConditionPages() = default;
@@ -135,14 +135,14 @@ int TConditionPages::Tab() const { return XPTabControl4->TabIndex(); }
 
 void TConditionPages::ShowTab(int tab) {
   XPTabControl4->SetTabIndex(tab);
-  XPTabControl4Change();
+  TabChanged();
 }
 
 void TConditionPages::RefreshIfListing() {
   if (Tab() == 1 && isVisible()) FillList();
 }
 
-void TConditionPages::XPTabControl4Change() {
+void TConditionPages::TabChanged() {
   const int tab = Tab();
   Panel18->setVisible(tab == 0);
   XPListView4->setVisible(tab != 0);
@@ -216,7 +216,7 @@ void TConditionPages::SelectRows(const std::vector<int>& rows) {
     if (r >= 0 && r < XPListView4->ItemCount()) XPListView4->Item(r)->SetSelected(true);
 }
 
-void TConditionPages::Button6Click() {
+void TConditionPages::EditSelected() {
   if (Tab() != 1) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
@@ -231,7 +231,7 @@ void TConditionPages::Button6Click() {
   ShowTab(0);
 }
 
-void TConditionPages::Button5Click() {
+void TConditionPages::DeleteOrders() {
   if (Tab() == 2) {
     const std::string account = host_.ConditionAccountDir();
     if (!account.empty()) plat::RemoveFile(account + "Dealed.dat");
@@ -262,7 +262,7 @@ void TConditionPages::Button5Click() {
   host_.Conditions().ConditionInstrumentsChanged();
 }
 
-void TConditionPages::XPButton29Click() {
+void TConditionPages::SendSelectedNow() {
   if (Tab() != 1) return;
   if (SelectedRows().empty()) {
     if (XPListView4->ItemCount() > 0) Box("请先选中要立即发出的条件单。按住 Ctrl 键可进行多选。  ", kInformation);
@@ -300,7 +300,7 @@ TEventLogPage::TEventLogPage(QWidget* parent) : QWidget(parent) {
   XPMemo2 = new TXPMemo(XPTabControl5);
   XPMemo2->SetReadOnly(true);
   XPTabControl5->OnChange = [this](TObject*) {
-    XPTabControl5Change(accountDir ? accountDir() : std::string(), tradeDate ? tradeDate() : std::string());
+    LoadLog(accountDir ? accountDir() : std::string(), tradeDate ? tradeDate() : std::string());
   };
 }
 
@@ -313,7 +313,7 @@ void TEventLogPage::SetTab(int tab) { XPTabControl5->SetTabIndex(tab); }
 
 std::string TEventLogPage::Text() const { return XPMemo2->Text(); }
 
-void TEventLogPage::XPTabControl5Change(const std::string& account, const std::string& date) {
+void TEventLogPage::LoadLog(const std::string& account, const std::string& date) {
   XPMemo2->SetText("");
   XPMemo2->SetFocus();
   const std::string path = EventLogFile(account, date, XPTabControl5->TabIndex());

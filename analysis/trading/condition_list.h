@@ -54,10 +54,10 @@ class TConditionPages : public QWidget {
 
   // Switches the strip to tab (0 editor, 1 list, 2 history) and fills it.
   void ShowTab(int tab);
-  void XPTabControl4Change();
-  void Button6Click();    // 修改
-  void Button5Click();    // 删除 / 全部删除
-  void XPButton29Click(); // 立即下单
+  void TabChanged();
+  void EditSelected();     // 修改
+  void DeleteOrders();     // 删除 / 全部删除
+  void SendSelectedNow();  // 立即下单
   // Rebuilds the list when it shows (after condition orders fired).
   void RefreshIfListing();
   int Tab() const;
@@ -91,7 +91,7 @@ class TEventLogPage : public QWidget {
  public:
   explicit TEventLogPage(QWidget* parent);
   // Loads the chosen tab's file of the account's trade log for that trading date.
-  void XPTabControl5Change(const std::string& accountDir, const std::string& tradeDate);
+  void LoadLog(const std::string& accountDir, const std::string& tradeDate);
   void SetTab(int tab);
   std::string Text() const;
 

@@ -157,7 +157,7 @@ TLoginReviewPage::TLoginReviewPage(QWidget* parent, TradingTables& tables, Login
   // Alternate shades, the selection in the highlight colours only while the list has the focus.
   InstallReviewListPainter(*XPListView5);
   XPButton50 = MakeButton(this, "确认", 0, 0, 76, 24);
-  XPButton51 = MakeButton(this, "全部删除", 0, 0, 76, 24, [this] { XPButton51Click(); });
+  XPButton51 = MakeButton(this, "全部删除", 0, 0, 76, 24, [this] { DeleteAll(); });
   XPButton52 = MakeButton(this, "退出", 0, 0, 76, 24);
   QTreeWidget* tree = XPListView5->Tree();
   // The 删除 link is the whole 操作 cell of a row.
@@ -165,10 +165,10 @@ TLoginReviewPage::TLoginReviewPage(QWidget* parent, TradingTables& tables, Login
     if (column == kActionColumn) DeleteRow(tree->indexOfTopLevelItem(item));
   });
   QObject::connect(tree, &QTreeWidget::currentItemChanged, this,
-                   [this, tree](QTreeWidgetItem* item, QTreeWidgetItem*) { XPListView5SelectItem(tree->indexOfTopLevelItem(item)); });
+                   [this, tree](QTreeWidgetItem* item, QTreeWidgetItem*) { RowSelected(tree->indexOfTopLevelItem(item)); });
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
-    XPListView5ContextPopup(tree->indexOfTopLevelItem(tree->itemAt(at)));
+    RowMenu(tree->indexOfTopLevelItem(tree->itemAt(at)));
   });
 }
 
@@ -210,13 +210,13 @@ void TLoginReviewPage::DeleteRow(int row) {
   if (RowCount() > 0) tree->scrollToItem(tree->topLevelItem(std::min(last, RowCount() - 1)));
 }
 
-void TLoginReviewPage::XPButton51Click() {
+void TLoginReviewPage::DeleteAll() {
   DeleteAllReviewItems(tables_, host_);
   rows_.clear();
   XPListView5->Clear();
 }
 
-void TLoginReviewPage::XPListView5ContextPopup(int row) {
+void TLoginReviewPage::RowMenu(int row) {
   if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].data == 0) return;
   if (XPListView5->ItemIndex() != row) return;
   plat::HMENU menu = plat::CreatePopupMenu();
@@ -228,10 +228,10 @@ void TLoginReviewPage::XPListView5ContextPopup(int row) {
   const unsigned chosen = plat::TrackPopupMenu(menu, plat::TPM_RETURNCMD, at.x, at.y, 0, plat::HandleOf(this));
   plat::DestroyMenu(menu);
   if (chosen == 1) DeleteRow(row);
-  else if (chosen == 2) XPButton51Click();
+  else if (chosen == 2) DeleteAll();
 }
 
-void TLoginReviewPage::XPListView5SelectItem(int row) {
+void TLoginReviewPage::RowSelected(int row) {
   if (row < 0 || row >= int(rows_.size())) return;
   const std::int64_t data = rows_[std::size_t(row)].data;
   const int index = int(data % 100000000 / 10000);

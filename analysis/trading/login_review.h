@@ -72,10 +72,10 @@ class TLoginReviewPage : public QWidget {
   void FillReviewList();
   // A click in the 操作 column of a row deletes its item.
   void DeleteRow(int row);
-  void XPButton51Click();
+  void DeleteAll();
   // The context menu of a selected row: 删除 and 全部删除.
-  void XPListView5ContextPopup(int row);
-  void XPListView5SelectItem(int row);
+  void RowMenu(int row);
+  void RowSelected(int row);
   int RowCount() const;
   std::vector<ReviewRow> Rows() const { return rows_; }
 

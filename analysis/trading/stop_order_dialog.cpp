@@ -111,7 +111,7 @@ TSetStopOrderDlg::TSetStopOrderDlg(QWidget* owner, StopDialogSession session)
   XPComboBox1->SetBounds(360, 68, 80, 21);
   XPComboBox1->SetItems({"永久有效", "当日有效"});
   XPComboBox1->SetItemIndex(session_.expiredDefault == 1 ? 1 : 0);
-  XPButton3 = MakeButton(this, "添加", 448, 66, 60, 24, [this] { XPButton3Click(); });
+  XPButton3 = MakeButton(this, "添加", 448, 66, 60, 24, [this] { AddStop(); });
 
   MakeLabel(this, "已有的止损止盈单（按住 Ctrl 键可进行多选）:", 12, 102, 400, 18);
   XPListView1 = new TXPListView(this);
@@ -127,8 +127,8 @@ TSetStopOrderDlg::TSetStopOrderDlg(QWidget* owner, StopDialogSession session)
   headerProc_ = std::make_unique<TXPFlatHeaderProc>(XPListView1->HeaderHandle());
 
   Label11 = MakeLabel(this, "", 12, 298, 300, 18);
-  XPButton4 = MakeButton(this, "修改", 316, 296, 60, 24, [this] { XPButton4Click(); });
-  XPButton5 = MakeButton(this, "删除", 382, 296, 60, 24, [this] { XPButton5Click(); });
+  XPButton4 = MakeButton(this, "修改", 316, 296, 60, 24, [this] { ModifyStop(); });
+  XPButton5 = MakeButton(this, "删除", 382, 296, 60, 24, [this] { DeleteStop(); });
   XPButton2 = MakeButton(this, "关闭", 448, 296, 60, 24, [this] { done(plat::mrCancel); });
 
   auto* notice = MakeLabel(this,
@@ -145,7 +145,7 @@ TSetStopOrderDlg::TSetStopOrderDlg(QWidget* owner, StopDialogSession session)
   label10->setObjectName("Label10");
   label10->resize(std::max(label10->width(), label10->sizeHint().width()), label10->height());
   Label9 = MakeLabel(this, "<a href=\"#\">查看帮助</a>", label10->geometry().right() + 1, 392 + more, 60, 18);
-  connect(Label9, &QLabel::linkActivated, this, [this] { Label9Click(); });
+  connect(Label9, &QLabel::linkActivated, this, [this] { ShowHelp(); });
   MakeLabel(this, "      3. 在“参数设置”界面中可设置该合约的“自动止损止盈”。", 12, 414 + more, 496, 18)->setObjectName("Label5");
   setFixedSize(width(), height() + more);
 
@@ -263,7 +263,7 @@ void TSetStopOrderDlg::PriceSpin(TXPPriceEdit* edit, bool up) {
   edit->SetFocus();
 }
 
-void TSetStopOrderDlg::XPButton3Click() {
+void TSetStopOrderDlg::AddStop() {
   InvestorPosition_Lite* p = Current();
   if (!p) return;
   const double stop = ReadPrice(XPPriceEdit1), trailing = ReadPrice(XPPriceEdit2), take = ReadPrice(XPPriceEdit3);
@@ -320,7 +320,7 @@ void TSetStopOrderDlg::XPButton3Click() {
   SetNewVolume();
 }
 
-void TSetStopOrderDlg::XPButton4Click() {
+void TSetStopOrderDlg::ModifyStop() {
   InvestorPosition_Lite* p = Current();
   if (!p || XPListView1->ItemCount() == 0) return;
   int row = -1;
@@ -345,7 +345,7 @@ void TSetStopOrderDlg::XPButton4Click() {
   XPComboBox1->SetItemIndex(item.expiry != 0 ? 1 : 0);
 }
 
-void TSetStopOrderDlg::XPButton5Click() {
+void TSetStopOrderDlg::DeleteStop() {
   InvestorPosition_Lite* p = Current();
   if (!p || XPListView1->ItemCount() == 0) return;
   bool any = false;
@@ -364,7 +364,7 @@ void TSetStopOrderDlg::XPButton5Click() {
   FillList();
 }
 
-void TSetStopOrderDlg::Label9Click() {
+void TSetStopOrderDlg::ShowHelp() {
   if (!plat::OpenUrl(HelpAddress())) Box("无法启动浏览器。  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
 }
 

@@ -43,10 +43,10 @@ class TSetStopOrderDlg final : public QDialog {
   // Reloads the list when the dialog shows that record (its pair included).
   void RefreshIfPosition(const InvestorPosition_Lite& position);
 
-  void XPButton3Click();   // 添加
-  void XPButton4Click();   // 修改
-  void XPButton5Click();   // 删除
-  void Label9Click();      // 查看帮助
+  void AddStop();     // 添加
+  void ModifyStop();  // 修改
+  void DeleteStop();  // 删除
+  void ShowHelp();    // 查看帮助
   // A spin button of a price edit: one step up or down.
   void PriceSpin(TXPPriceEdit* edit, bool up);
 

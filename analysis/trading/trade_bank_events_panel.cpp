@@ -6,6 +6,7 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/shell_open.h"
 
 namespace zenterm {
@@ -14,7 +15,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
  public:
   explicit BankGlue(TTradePanel& panel) : p_(panel) {}
   int PanelState() const override { return p_.state_; }
-  bool ReloginRunning() const override { return p_.relogin_; }
+  bool ReloginRunning() const override { return p_.Session().Relogin(); }
   bool LoginReviewWanted() const override { return p_.NeedsLoginReview(); }
   void ShowLoginReview() override {
     p_.Stops().FillReviewList();
@@ -23,7 +24,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
   }
   void ConfirmLoginReview() override { p_.ConfirmLoginReview(); }
   void ShowProgress(std::string_view text) override { p_.LoginPage().SetStatus(text); }
-  void PostEvent(std::uint32_t code) override { p_.PostSelf(code); }
+  void PostEvent(std::uint32_t code) override { p_.Session().PostSelf(code); }
   bool StatementTabShown() const override { return p_.state_ == kStateQueryTab; }
   void ShowQueryNotice(std::string_view text, std::uint32_t color) override {
     queryNotice = std::string(text);

@@ -31,13 +31,14 @@ class BankTab {
 
   // The trading panel switches to the page: passwords and amount emptied, balances "待查".
   void Open();
-  void TabChange(int tab);                  // XPTabControl3Change
-  void BankChange(int index);               // XPComboBoxBankChange
-  // XPButtonBank1Click (toFutures) / XPButtonBank2Click; the library's result, -1 when nothing was sent.
+  void TabChange(int tab);
+  void BankChange(int index);               // another bank chosen
+  // A transfer from the bank to the futures account (toFutures) or back; the library's result,
+  // -1 when nothing was sent.
   int Transfer(bool toFutures);
-  int QueryBankBalance();                   // XPButtonBank3Click
-  int QueryFuturesBalance();                // XPButtonBank4Click
-  int QueryTransferRecord();                // XPButtonBankQueryClick
+  int QueryBankBalance();                   // 查询 beside 银行资金
+  int QueryFuturesBalance();                // 查询 beside 期货资金
+  int QueryTransferRecord();                // 查询 of 查转帐记录
 
   BankTabView view;
 

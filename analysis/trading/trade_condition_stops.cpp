@@ -57,7 +57,7 @@ void ConditionStopPart::LoadAccountConditions(const std::string& accountDir, std
 }
 
 void ConditionStopPart::TabShown(int state) {
-  if (state == kStateLogTab) eventLogPage_->XPTabControl5Change(TradeAccountDir(), TradeDateText());
+  if (state == kStateLogTab) eventLogPage_->LoadLog(TradeAccountDir(), TradeDateText());
   if (state == kStateConditionTab) conditionPages_->RefreshIfListing();
 }
 

@@ -5,12 +5,13 @@
 
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_adapter.h"
-#include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_log_writer.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
-#include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -63,11 +64,11 @@ std::string OrderRefusalText(std::string_view text) {
   return out;
 }
 
-void TTradePanel::OnReport(bool error, const void* record) {
+void TradeListsPart::OnReport(bool error, const void* record) {
   if (error) {
-    Queries().hint = record ? Posted(record) : "查询失败，系统内存不足。";
-    Queries().hintColor = kRed;
-    Queries().Refresh();
+    host_.Queries().hint = record ? Posted(record) : "查询失败，系统内存不足。";
+    host_.Queries().hintColor = kRed;
+    host_.Queries().Refresh();
     return;
   }
   if (!record) return;
@@ -79,113 +80,107 @@ void TTradePanel::OnReport(bool error, const void* record) {
     std::memcpy(&funds, block + nameLength + 1, sizeof funds);
     std::memcpy(&futuresFunds, block + nameLength + 1 + sizeof funds, sizeof futuresFunds);
   }
-  Queries().reportText.clear();
-  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) Queries().reportText = plat::GbkToUtf8(*bytes);
+  host_.Queries().reportText.clear();
+  if (const auto bytes = plat::ReadFileBytes(path, 16u << 20)) host_.Queries().reportText = plat::GbkToUtf8(*bytes);
   plat::RemoveFile(path);
   if (funds != 0.0) {
-    if (settings.SimpleUI) {
-      orderPanel.messageLine = FundsLabelText(orderPanel.messageLine.substr(0, 63), funds);
+    if (host_.SessionSettings().SimpleUI) {
+      host_.OrderEntry().SetMessageLine(FundsLabelText(host_.OrderEntry().MessageLine().substr(0, 63), funds));
     } else {
-      orderPanel.funds = Money("%.2f", funds);
+      host_.OrderEntry().SetFunds(Money("%.2f", funds));
     }
   }
   // The bank page's 期货资金 is the account's funds the record carries.
-  BankEvents().page.futuresBalance = Money("%.2f", futuresFunds);
-  BankPage().Refresh();
-  Queries().hint = "日期格式为YYYYMMDD，如20070801。";
-  Queries().hintColor = kBlue;
-  Queries().Refresh();
+  host_.ShowFuturesFunds(Money("%.2f", futuresFunds));
+  host_.Queries().hint = "日期格式为YYYYMMDD，如20070801。";
+  host_.Queries().hintColor = kBlue;
+  host_.Queries().Refresh();
 }
 
-void TTradePanel::OnMaxVolume(bool error, const void* record) {
+void TradeListsPart::OnMaxVolume(bool error, const void* record) {
   if (error) {
-    if (settings.SimpleUI) {
-      orderPanel.messageLine = record ? Posted(record) : "查询可开平数量失败，系统内存不足。";
-      orderPanel.messageLineColor = kRed;
+    if (host_.SessionSettings().SimpleUI) {
+      host_.OrderEntry().SetMessageLine(record ? Posted(record) : "查询可开平数量失败，系统内存不足。", kRed);
       return;
     }
     const std::string text = record ? Posted(record) : "查询可开数量失败，系统内存不足。  ";
-    ReturnRecord();
+    host_.ReturnRecord();
     ShowOrderBox(text, "提示", plat::MB_ICONWARNING);
     return;
   }
   if (record) {
+    TradeOrderEntry& entry = host_.OrderEntry();
     CZentrikMaxVolumeField m;
     std::memcpy(&m, record, sizeof m);
     const bool hedge = m.HedgeFlag == '3';
-    if (settings.SimpleUI) {
-      const std::string& choice = orderPanel.simpleOffset;
+    if (host_.SessionSettings().SimpleUI) {
+      const TradeOrderEntry::ShownChoice& shown = entry.ShownSimple();
+      const std::string& choice = shown.offset;
       const bool sideMatches = (m.OffsetFlag == '0' && choice == "1.开仓") || (m.OffsetFlag == '3' && choice == "2.平今") ||
                                (m.OffsetFlag == '1' && choice == "3.平仓");
-      if (SameCode(orderPanel.simpleContract, m.ContractCode, sizeof m.ContractCode) && sideMatches &&
-          hedge == orderPanel.simpleHedge) {
+      if (SameCode(shown.contract, m.ContractCode, sizeof m.ContractCode) && sideMatches && hedge == shown.hedge) {
         const char* format = m.OffsetFlag == '0' ? "可开: %i" : m.OffsetFlag == '3' ? "可平今: %i" : "可平: %i";
         char text[48];
         std::snprintf(text, sizeof text, format, int(m.MaxVolume));
-        orderPanel.messageLine = text;
-        orderPanel.messageLineColor = kBlue;
+        entry.SetMessageLine(text, kBlue);
       }
-    } else if (SameCode(orderPanel.mainContract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
-               hedge == orderPanel.mainHedge) {
-      orderPanel.openable = std::to_string(m.MaxVolume);
+    } else if (SameCode(entry.ShownMain().contract, m.ContractCode, sizeof m.ContractCode) && m.OffsetFlag == '0' &&
+               hedge == entry.ShownMain().hedge) {
+      entry.SetOpenable(std::to_string(m.MaxVolume));
     }
   }
-  ReturnRecord();
+  host_.ReturnRecord();
   const TradeAdapterTable& t = TradeAdapter();
   char date[16] = {};
   if (t.GetTradeDate) t.GetTradeDate(date);
   date[sizeof date - 1] = 0;
   const int r = t.QueryTradingAccount ? t.QueryTradingAccount(date, 1) : -1;
-  if (r != 0 && !settings.SimpleUI) {
+  if (r != 0 && !host_.SessionSettings().SimpleUI) {
     char text[64];
     std::snprintf(text, sizeof text, "查可用资金失败 (%i) ", r);
     ShowOrderBox(text, "提示", plat::MB_ICONWARNING);
   }
 }
 
-void TTradePanel::OnOrderRefused(bool error, const void* record) {
+void TradeListsPart::OnOrderRefused(bool error, const void* record) {
   if (!error) return;
   if (record) {
     const std::string text = OrderRefusalText(Posted(record));
     TradeLogWrite('c', text, true);
-    ReturnRecord();
-    plat::MessageBox(host_.FrameWindow(), text, "错误", plat::MB_ICONWARNING | plat::MB_TOPMOST);
+    host_.ReturnRecord();
+    plat::MessageBox(host_.BoxOwner(), text, "错误", plat::MB_ICONWARNING | plat::MB_TOPMOST);
   } else {
-    plat::MessageBox(host_.FrameWindow(), "系统内存不足。", "错误", plat::MB_ICONERROR | plat::MB_TOPMOST);
+    plat::MessageBox(host_.BoxOwner(), "系统内存不足。", "错误", plat::MB_ICONERROR | plat::MB_TOPMOST);
   }
-  if (w_->Panel7->isVisible()) ReturnFocusAfterBox();
+  host_.ReturnFocusAfterBox();
 }
 
-void TTradePanel::OnCancelRefused(bool error, const void* record) {
+void TradeListsPart::OnCancelRefused(bool error, const void* record) {
   if (!error) return;
   const std::string text = record ? Posted(static_cast<const char*>(record) + 13, kPostedBlockSize - 13)
                                   : std::string("撤单出错，系统内存不足。");
-  TradeListViews::SetLabel(Lists().Label13, text, kRed);
+  TradeListViews::SetLabel(Views().Label13, text, kRed);
   const std::string orderNo =
       record ? std::string(static_cast<const char*>(record), strnlen(static_cast<const char*>(record), 13)) : "";
-  ReturnRecord();
+  host_.ReturnRecord();
   // A running order script deals with refusals of its own cancellations.
-  if (!orderNo.empty() && OrderScriptCancelFailed(tables, Scripts(), orderNo, text)) return;
+  if (!orderNo.empty() && OrderScriptCancelFailed(tables_, host_.Scripts(), orderNo, text)) return;
   ShowOrderBox(text, "错误", plat::MB_ICONERROR);
 }
 
-void TTradePanel::OnPasswordChanged(bool error, std::intptr_t value) {
+void TradeListsPart::OnPasswordChanged(bool error, std::intptr_t value) {
   if (error) {
     const void* text = reinterpret_cast<const void*>(value);
     const std::string message = text ? Posted(text) : "系统内存不足。  ";
     // The error variant carries a posted text, handed back once.
     if (text && TradeAdapter().TraderDllFree) TradeAdapter().TraderDllFree(const_cast<void*>(text));
-    plat::MessageBox(host_.FrameWindow(), message, "修改密码失败", plat::MB_ICONERROR | plat::MB_TOPMOST);
+    plat::MessageBox(host_.BoxOwner(), message, "修改密码失败", plat::MB_ICONERROR | plat::MB_TOPMOST);
   } else {
-    plat::MessageBox(host_.FrameWindow(),
+    plat::MessageBox(host_.BoxOwner(),
                      value == 0 ? "修改交易密码成功，下次登录请使用新密码。  " : "修改资金密码成功，下次请使用新密码。",
                      "修改密码成功", plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
   }
-  ReturnFocusAfterBox();
-}
-
-void TTradePanel::ReturnFocusAfterBox() {
-  if (w_->Panel7->isVisible()) ReturnFocusToPanel();
+  host_.ReturnFocusAfterBox();
 }
 
 }  // namespace zenterm

@@ -1,5 +1,7 @@
-// The trading panel's side of the lists area: its state and split share, the averages after a
-// single-position answer, and the scrolling to a contract's positions.
+// The lists' buttons and menus, the stop dialog of a position, the columns' widths, the averages
+// after a single-position answer, and the scrolling to a contract's positions.
+#include <QApplication>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -11,61 +13,86 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
-#include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
 
 namespace zenterm {
 
-void TTradePanel::WireListActions(TradeListViews& l) {
+void TradeListsPart::WireListActions(TradeListViews& l) {
   TradeListActions& a = l.actions;
   a.OnOrderRadioClick = [this] { OnOrderRadioClick(); };
   a.XPButton4Click = [this] { RefreshLists(true); };
   a.XPButton21Click = [this] { RefreshLists(true); };
-  a.XPButton1Click = [this] { OnOrderCancelClick(Lists().SelectedOrders(tables.orders)); };
-  a.XPButton3Click = [this] { OnOrderCancelAllClick(); };
-  a.XPButton30Click = [this] { ModifyOrders(Lists().SelectedOrders(tables.orders)); };
-  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, Lists().SelectedOrders(tables.orders)); };
-  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, Lists().SelectedOrders(tables.orders)); };
-  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, Lists().SelectedOrders(tables.orders)); };
-  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, Lists().SelectedPositions()); };
-  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, Lists().SelectedPositions()); };
-  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, Lists().SelectedPositions()); };
+  a.XPButton1Click = [this] { OnOrderCancelClick(Views().SelectedOrders(tables_.orders)); };
+  a.XPButton3Click = [this] { host_.CancelAllOrders(); };
+  a.XPButton30Click = [this] { ModifyOrders(Views().SelectedOrders(tables_.orders)); };
+  a.XPButton40Click = [this] { OnQuickOpClick(false, QuickOp::Close, Views().SelectedOrders(tables_.orders)); };
+  a.XPButton26Click = [this] { OnQuickOpClick(false, QuickOp::Reverse, Views().SelectedOrders(tables_.orders)); };
+  a.XPButton41Click = [this] { OnQuickOpClick(false, QuickOp::Lock, Views().SelectedOrders(tables_.orders)); };
+  a.XPButton22Click = [this] { OnQuickOpClick(true, QuickOp::Close, Views().SelectedPositions()); };
+  a.XPButton23Click = [this] { OnQuickOpClick(true, QuickOp::Reverse, Views().SelectedPositions()); };
+  a.XPButton24Click = [this] { OnQuickOpClick(true, QuickOp::Lock, Views().SelectedPositions()); };
   a.XPButton31Click = [this] { OpenStopDialogForSelection(); };
-  a.ParamsLinkClick = [this] { Navigation().OptionLinkClick(); };
-  a.HelpLinkClick = [this] { Navigation().HelpLinkClick(false); };
+  a.ParamsLinkClick = [this] { host_.OpenOptionsLink(); };
+  a.HelpLinkClick = [this] { host_.OpenHelpLink(); };
+  // A double click first selects the row under the pointer.
+  l.XPListView1().OnLButtonDblClk = [this](int, int) {
+    OrderRowDoubleClicked(Views().OrderIndexOfRow(Views().XPListView1().ItemIndex(), tables_.orders));
+  };
+  l.XPListView3().OnLButtonDblClk = [this](int, int) { PositionRowDoubleClicked(Views().XPListView3().ItemIndex()); };
+  // A row the trader selects carries its contract into the active order panel; the lists'
+  // own rebuilds move no contract.
+  auto carry = [this](TXPListView& list, bool caption) {
+    list.OnSelectItem = [this, &list, caption](TObject*, TListItem* item, bool selected) {
+      if (!selected || !item || !list.Tree()->hasFocus()) return;
+      host_.OrderEntry().CarryContract(caption ? item->Caption() : item->SubItem(0));
+    };
+  };
+  carry(l.XPListView1(), false);
+  carry(l.XPListView2(), false);
+  carry(l.XPListView3(), true);
+  // A left press in the 止损止盈 column opens the row's stop dialog, once the press is over.
+  static constexpr int kStopColumn = 9;
+  QTreeWidget* positions = l.XPListView3().Tree();
+  QObject::connect(positions, &QTreeWidget::itemPressed, positions, [this, positions](QTreeWidgetItem* item, int column) {
+    if (!item || column != kStopColumn || QApplication::mouseButtons() != Qt::LeftButton) return;
+    const int row = positions->indexOfTopLevelItem(item);
+    QMetaObject::invokeMethod(positions, [this, row] { OpenStopDialogFor({row}); }, Qt::QueuedConnection);
+  });
 }
 
 // 止损止盈 of the position list: the stop-loss/take-profit dialog for the first of the rows, its
 // list reloaded by the stop engine while it shows, the rows' marks set after it.
-void TTradePanel::OpenStopDialogFor(const std::vector<int>& rows) {
+void TradeListsPart::OpenStopDialogFor(const std::vector<int>& rows) {
   class Opener final : public StopOpenerHost {
    public:
-    explicit Opener(TTradePanel& panel) : p_(panel) {}
+    explicit Opener(TradeListsPart& lists) : p_(lists) {}
     int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
-      return p_.ShowBox(text, caption, flags);
+      return p_.host_.ShowBox(text, caption, flags);
     }
-    void ReturnFocus() override { p_.ReturnFocusToPanel(); }
+    void ReturnFocus() override { p_.host_.ReturnFocus(); }
     void RunStopDialog(InvestorPosition_Lite& position, double priceTick) override {
       StopDialogSession session;
-      session.positions = &p_.tables.positions;
-      session.log = &p_.Stops();
+      session.positions = &p_.tables_.positions;
+      session.log = &p_.host_.Stops();
       session.accountDir = TradeAccountDir();
       session.tradeDate = TradeDateNumber();
-      session.expiredDefault = p_.settings.StopExpiredDefault;
-      TSetStopOrderDlg dialog(p_.Widget(), std::move(session));
+      session.expiredDefault = p_.host_.SessionSettings().StopExpiredDefault;
+      TSetStopOrderDlg dialog(p_.host_.DialogParent(), std::move(session));
       dialog.Setup(position, priceTick);
-      p_.Stops().onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
+      p_.host_.Stops().onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
       (void)dialog.Execute();
-      p_.Stops().onStopItemsChanged = nullptr;
+      p_.host_.Stops().onStopItemsChanged = nullptr;
     }
-    void SetStopMark(int row, bool marked) override { p_.Stops().SetStopMark(row, marked); }
+    void SetStopMark(int row, bool marked) override { p_.host_.Stops().SetStopMark(row, marked); }
 
    private:
-    TTradePanel& p_;
+    TradeListsPart& p_;
   } opener(*this);
-  StopButtonClick(tables.positions, rows, opener);
+  StopButtonClick(tables_.positions, rows, opener);
 }
 
 namespace {
@@ -81,28 +108,28 @@ void EachListColumn(TradeListViews& l, Visit visit) {
 
 }  // namespace
 
-TradeColumnWidths TTradePanel::ListColumnWidths() {
+TradeColumnWidths TradeListsPart::ListColumnWidths() {
   TradeColumnWidths widths{};
-  EachListColumn(Lists(), [&](TListColumn& c, int entry) { widths[std::size_t(entry)] = c.Width(); });
+  EachListColumn(Views(), [&](TListColumn& c, int entry) { widths[std::size_t(entry)] = c.Width(); });
   return widths;
 }
 
-void TTradePanel::ApplyColumnWidths(const TradeColumnWidths& widths) {
-  EachListColumn(Lists(), [&](TListColumn& c, int entry) { c.SetWidth(std::max(0, widths[std::size_t(entry)])); });
+void TradeListsPart::ApplyColumnWidths(const TradeColumnWidths& widths) {
+  EachListColumn(Views(), [&](TListColumn& c, int entry) { c.SetWidth(std::max(0, widths[std::size_t(entry)])); });
 }
 
-void TTradePanel::ShowPositionRow(const STKPTR& stock) {
-  zenterm::ShowPositionRow(Lists().XPListView3(), tables.positions, stock);
+void TradeListsPart::ShowPositionRow(const STKPTR& stock) {
+  zenterm::ShowPositionRow(Views().XPListView3(), tables_.positions, stock);
 }
 
-void TTradePanel::UpdatePositionAverages(const CZentrikPositionField& answer) {
+void TradeListsPart::UpdatePositionAverages(const CZentrikPositionField& answer) {
   const std::string code(answer.ContractCode, strnlen(answer.ContractCode, sizeof answer.ContractCode));
   const CContractInfo* c = FindContractInfo(code);
   const bool closeToday = c && NeedCloseToday(std::string(c->ExchangeCode, strnlen(c->ExchangeCode, sizeof c->ExchangeCode)).c_str());
-  const int row = zenterm::UpdatePositionAverages(tables.positions, tables.trades, answer, c, closeToday);
-  TXPListView& list = Lists().XPListView3();
-  if (row < 0 || list.ItemCount() != tables.positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(tables.positions.GetData()[row], TradeSystemNumber());
+  const int row = zenterm::UpdatePositionAverages(tables_.positions, tables_.trades, answer, c, closeToday);
+  TXPListView& list = Views().XPListView3();
+  if (row < 0 || list.ItemCount() != tables_.positions.GetCount()) return;
+  const std::vector<std::string> cells = PositionRowCells(tables_.positions.GetData()[row], host_.TradeSystemNumber());
   for (int column = 5; column <= 8; ++column) TradeListViews::SetCell(list, row, column, cells[std::size_t(column)]);
 }
 

@@ -4,6 +4,7 @@
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_parameters.h"
@@ -38,7 +39,7 @@ class TTradePanel::NavigationGlue : public TradeNavigationHost {
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
   }
-  void ClickOrderPanel(bool simple) override { simple ? p.SimpleOrderPanelClicked() : p.MainOrderPanelClicked(); }
+  void ClickOrderPanel(bool simple) override { simple ? p.OrderEntry().SimplePanelClicked() : p.OrderEntry().MainPanelClicked(); }
 
   TTradePanel& p;
   TradeNavigation part;
@@ -49,8 +50,6 @@ TradeNavigation& TTradePanel::Navigation() const {
   return navigation_->part;
 }
 
-void TTradePanel::TreeNodeChanging(int node, bool& allowChange) { Navigation().CheckNodeChange(false, node, allowChange); }
-void TTradePanel::TreeNodeChanged(int node) { Navigation().SwitchTo(node); }
 void TTradePanel::ReturnFocusToPanel() { Navigation().ReturnFocus(); }
 
 void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {
@@ -58,13 +57,13 @@ void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {
   Stops().TakeEngineSettings(scriptSettings_);
   zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
-    OrderPanelsSwitched();
+    OrderEntry().PanelsSwitched();
     LayOutForState(false);
   }
   // Keyboard ordering just turned on for the main panel while 一键下单 is ticked: one key sends.
   const bool keysNow = settings.SimpleUI == 0 && settings.KeyboardOp != 0;
   const bool keysBefore = before.SimpleUI == 0 && before.KeyboardOp != 0;
-  if (keysNow && !keysBefore && OrderPanels().express)
+  if (keysNow && !keysBefore && OrderEntry().Panels().express)
     ShowBox("您已同时启用“键盘下单”和“一键下单”。当下单区域激活时，按下“1”至“6”中任一按键委托将立即发出。  ", "警告",
             plat::MB_ICONWARNING | plat::MB_TOPMOST);
   if (settings.FloatUI != before.FloatUI) {
@@ -73,7 +72,7 @@ void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {
     OnTradeFloatClick(true);
   }
   // The order panels and the quick-order bar show the options now (key hints, the bar's place).
-  RefreshOrderPanels();
+  OrderEntry().Refresh();
   ReturnFocusToPanel();
 }
 

@@ -1,5 +1,6 @@
 // The order and fill events: today's orders and fills of the queries, pushed order changes with
 // the fill reports inside them, and new fills, kept in the session's tables and shown in the lists.
+#include <QLabel>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -15,10 +16,11 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_log_writer.h"
-#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "analysis/trading/trade_settings_dumps.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -146,55 +148,55 @@ bool IsOlderPush(const CZentrikOrderField& push, const CZentrikOrderField& store
   return push.VolumeTraded < stored.VolumeTraded || (Finished(stored.OrderStatus) && !Finished(push.OrderStatus));
 }
 
-// ---- The panel's handlers
+// ---- The lists' handlers of the answers
 
-TradeListViews& TTradePanel::Lists() {
-  if (lists_) return *lists_;
-  lists_ = std::make_unique<TradeListViews>(w_->Panel4, w_->Panel14);
-  TradeListViews& l = *lists_;
-  l.Area().pageState = [this] { return state_; };
-  l.Area().positionShare = &positionListShare_;
+TradeListViews& TradeListsPart::Views() {
+  if (views_) return *views_;
+  views_ = std::make_unique<TradeListViews>(listsArea_, tradesPage_);
+  TradeListViews& l = *views_;
+  l.Area().pageState = [this] { return host_.PanelState(); };
+  l.Area().positionShare = positionShare_;
   WireListActions(l);
   for (QRadioButton* b : {l.XPRadioButton1, l.XPRadioButton2})
     QObject::connect(b, &QRadioButton::clicked, [this] { OnOrderRadioClick(); });
   for (QRadioButton* b : {l.XPRadioButton3, l.XPRadioButton4, l.XPRadioButton5})
-    QObject::connect(b, &QRadioButton::clicked, [this] { lists_->ShowTrades(tables.trades); });
+    QObject::connect(b, &QRadioButton::clicked, [this] { views_->ShowTrades(tables_.trades); });
   return l;
 }
 
-void TTradePanel::OnOrderRadioClick() {
-  TradeListViews& l = Lists();
+void TradeListsPart::OnOrderRadioClick() {
+  TradeListViews& l = Views();
   const bool cancellable = l.CancellableOnly();
   // Each page remembers its filter: tens digit on the trading page, units digit on the order page.
-  if (state_ == kStateTrading) orderTag_ = (cancellable ? 10 : 0) + orderTag_ % 10;
-  if (state_ == kStateOrderTab) orderTag_ = orderTag_ / 10 * 10 + (cancellable ? 1 : 0);
-  l.ShowOrders(tables.orders, cancellable);
+  if (host_.PanelState() == kStateTrading) orderTag = (cancellable ? 10 : 0) + orderTag % 10;
+  if (host_.PanelState() == kStateOrderTab) orderTag = orderTag / 10 * 10 + (cancellable ? 1 : 0);
+  l.ShowOrders(tables_.orders, cancellable);
 }
 
-void TTradePanel::FollowOrderTag() {
-  if (state_ != kStateTrading && state_ != kStateOrderTab) return;
-  const bool cancellable = (state_ == kStateTrading ? orderTag_ / 10 : orderTag_) % 10 != 0;
-  TradeListViews& l = Lists();
+void TradeListsPart::FollowOrderTag() {
+  if (host_.PanelState() != kStateTrading && host_.PanelState() != kStateOrderTab) return;
+  const bool cancellable = (host_.PanelState() == kStateTrading ? orderTag / 10 : orderTag) % 10 != 0;
+  TradeListViews& l = Views();
   if (l.CancellableOnly() == cancellable) return;
   (cancellable ? l.XPRadioButton2 : l.XPRadioButton1)->setChecked(true);
-  l.ShowOrders(tables.orders, cancellable);
+  l.ShowOrders(tables_.orders, cancellable);
   l.Area().OwnerDrawPanel2->update();
 }
 
-void TTradePanel::ShowOrderBox(std::string_view text, const char* caption, unsigned icon) {
-  plat::MessageBox(host_.FrameWindow(), text, caption, icon | plat::MB_TOPMOST);
-  ReturnFocusAfterBox();
+void TradeListsPart::ShowOrderBox(std::string_view text, const char* caption, unsigned icon) {
+  plat::MessageBox(host_.BoxOwner(), text, caption, icon | plat::MB_TOPMOST);
+  host_.ReturnFocusAfterBox();
 }
 
-void TTradePanel::OnOrderAnswer(bool error, const void* record) {
-  TradeListViews& l = Lists();
+void TradeListsPart::OnOrderAnswer(bool error, const void* record) {
+  TradeListViews& l = Views();
   if (error) {
-    refreshChain_ = false;
+    host_.SetRefreshRunning(false);
     const std::string text = PostedText(record, "查询当日委托失败，系统内存不足。");
-    if (state_ == kStateOrders) return EndSessionWith(text);
+    if (host_.PanelState() == kStateOrders) return host_.EndSessionWith(text);
     TradeListViews::SetLabel(l.Label13, text, kRed);
-    ReturnRecord();
-    if (state_ != kStateOrderTab) ShowOrderBox(text, "提示", plat::MB_ICONERROR);
+    host_.ReturnRecord();
+    if (host_.PanelState() != kStateOrderTab) ShowOrderBox(text, "提示", plat::MB_ICONERROR);
     return;
   }
   if (record) {
@@ -206,85 +208,83 @@ void TTradePanel::OnOrderAnswer(bool error, const void* record) {
         CopyText(order.InsertTime, sizeof order.InsertTime,
                  plat::IniGetString(file, "Insert", StripSpaces(order.OrderNo), "").c_str(), 64, 8);
     }
-    if (tables.orders.GetCount() == 0) ordersTag_ = false;
-    if (tables.orders.Add(NewOrderRecord(order)) < 0) {
-      if (state_ == kStateOrders) login_->SetStatus(kOrderNoMemory);
+    if (tables_.orders.GetCount() == 0) ordersTag_ = false;
+    if (tables_.orders.Add(NewOrderRecord(order)) < 0) {
+      if (host_.PanelState() == kStateOrders) host_.ShowLoginStatus(kOrderNoMemory);
       ordersTag_ = true;
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
-    } else if (state_ == kStateOrders) {
+    } else if (host_.PanelState() == kStateOrders) {
       char text[64];
-      std::snprintf(text, sizeof text, "正在查询当日委托...%i", tables.orders.GetCount());
-      login_->SetStatus(text);
+      std::snprintf(text, sizeof text, "正在查询当日委托...%i", tables_.orders.GetCount());
+      host_.ShowLoginStatus(text);
     }
     return;
   }
-  if (tables.orders.GetCount() == 0) ordersTag_ = false;
+  if (tables_.orders.GetCount() == 0) ordersTag_ = false;
   l.SetOrderHint("", ordersTag_);
-  SortOrders(tables.orders);
-  RecalcFrozenVolumes(tables.positions, tables.orders);
-  Lists().ShowAvailableVolumes(tables.positions);
+  SortOrders(tables_.orders);
+  RecalcFrozenVolumes(tables_.positions, tables_.orders);
+  Views().ShowAvailableVolumes(tables_.positions);
   // The pending orders, kept by the account, stand in the list beside the back end's.
-  LoadPendingOrders(tables, *this);
+  LoadPendingOrders(tables_, host_.PendingOrders());
   OnOrderRadioClick();
-  if (state_ == kStateOrders) {
-    state_ = kStateTrades;
-    LayOutForState(true);
-    StartTradeQuery();
-  } else if (refreshChain_) {
-    StartTradeQuery();
+  if (host_.PanelState() == kStateOrders) {
+    host_.EnterState(kStateTrades);
+    host_.QueryTrades();
+  } else if (host_.RefreshRunning()) {
+    host_.QueryTrades();
   }
 }
 
-void TTradePanel::OnTradeAnswer(bool error, const void* record) {
-  TradeListViews& l = Lists();
+void TradeListsPart::OnTradeAnswer(bool error, const void* record) {
+  TradeListViews& l = Views();
   if (error) {
-    refreshChain_ = false;
+    host_.SetRefreshRunning(false);
     const std::string text = PostedText(record, "查询当日成交失败，系统内存不足。");
-    if (state_ == kStateTrades) return EndSessionWith(text);
+    if (host_.PanelState() == kStateTrades) return host_.EndSessionWith(text);
     TradeListViews::SetLabel(l.Label15, text, kRed);
     l.Label15->show();
-    ReturnRecord();
-    if (state_ != kStateTradeTab) ShowOrderBox(text, "提示", plat::MB_ICONERROR);
+    host_.ReturnRecord();
+    if (host_.PanelState() != kStateTradeTab) ShowOrderBox(text, "提示", plat::MB_ICONERROR);
     return;
   }
   if (record) {
     CZentrikTradeField fill;
     std::memcpy(&fill, record, sizeof fill);
     Trade_Lite t(fill);
-    if (!t.SysOrderNo[0]) FindSysOrderNo(tables.orders, t.OrderNo, t.SysOrderNo);
+    if (!t.SysOrderNo[0]) FindSysOrderNo(tables_.orders, t.OrderNo, t.SysOrderNo);
     NormaliseOffset(t);
-    takenFills_.Take(investor_, TradeDateText(), t);   // the query's fills are stored whatever came before: the table was emptied for it
-    if (tables.trades.GetCount() == 0) tradesTag_ = false;
-    if (tables.trades.Add(t) < 0) {
-      if (state_ == kStateTrades) login_->SetStatus(kTradeNoMemory);
+    (void)host_.TakeFill(t);   // the query's fills are stored whatever came before: the table was emptied for it
+    if (tables_.trades.GetCount() == 0) tradesTag_ = false;
+    if (tables_.trades.Add(t) < 0) {
+      if (host_.PanelState() == kStateTrades) host_.ShowLoginStatus(kTradeNoMemory);
       tradesTag_ = true;
       TradeListViews::SetLabel(l.Label15, kTradeNoMemory, kRed);
       l.Label15->show();
-    } else if (state_ == kStateTrades) {
+    } else if (host_.PanelState() == kStateTrades) {
       char text[64];
-      std::snprintf(text, sizeof text, "正在查询当日成交...%i", tables.trades.GetCount());
-      login_->SetStatus(text);
+      std::snprintf(text, sizeof text, "正在查询当日成交...%i", tables_.trades.GetCount());
+      host_.ShowLoginStatus(text);
     }
     return;
   }
-  if (tables.trades.GetCount() == 0) tradesTag_ = false;
+  if (tables_.trades.GetCount() == 0) tradesTag_ = false;
   if (!tradesTag_) {
     l.Label15->clear();
     l.Label15->hide();
   }
-  SortTrades(tables.trades);
-  l.ShowTrades(tables.trades);
-  if (state_ == kStateTrades) {
-    state_ = kStatePositions;
-    LayOutForState(true);
-    StartPositionQuery();
-  } else if (refreshChain_) {
-    StartPositionQuery();
+  SortTrades(tables_.trades);
+  l.ShowTrades(tables_.trades);
+  if (host_.PanelState() == kStateTrades) {
+    host_.EnterState(kStatePositions);
+    host_.QueryPositions();
+  } else if (host_.RefreshRunning()) {
+    host_.QueryPositions();
   }
 }
 
-void TTradePanel::OnOrderChanged(const void* record) {
-  TradeListViews& l = Lists();
+void TradeListsPart::OnOrderChanged(const void* record) {
+  TradeListViews& l = Views();
   if (!record) {
     TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
     TradeLogWrite('c', "内存不足，部分委托未能保存。", true);
@@ -292,14 +292,14 @@ void TTradePanel::OnOrderChanged(const void* record) {
   }
   CZentrikOrderField report;
   std::memcpy(&report, record, sizeof report);
-  ReturnRecord();
+  host_.ReturnRecord();
   if (report.VolumeTotal == 0) {
     const CZentrikTradeField fill = FillOfReport(report);
-    ApplyFillReport(tables.orders, report);
+    ApplyFillReport(tables_.orders, report);
     OnNewFill(&fill, true);
-  } else if (const int i = FindOrderIndex(tables.orders, report.OrderNo);
-             i >= 0 && IsOlderPush(report, tables.orders.GetData()[i])) {
-    MergeOrder(report, tables.orders.GetData()[i]);
+  } else if (const int i = FindOrderIndex(tables_.orders, report.OrderNo);
+             i >= 0 && IsOlderPush(report, tables_.orders.GetData()[i])) {
+    MergeOrder(report, tables_.orders.GetData()[i]);
   }
   // The time the program first saw the order stands in when the back end sends none.
   const std::string times = TradeAccountFile("ordrtime.ini");
@@ -318,13 +318,13 @@ void TTradePanel::OnOrderChanged(const void* record) {
     CopyText(report.InsertTime, sizeof report.InsertTime, stored.c_str(), stored.size() + 1, 8);
   }
   const std::string no = FieldText(report.OrderNo, sizeof report.OrderNo);
-  const int known = FindOrderIndex(tables.orders, report.OrderNo);
+  const int known = FindOrderIndex(tables_.orders, report.OrderNo);
   if (known >= 0) {
-    CZentrikOrderField& o = tables.orders.GetData()[known];
+    CZentrikOrderField& o = tables_.orders.GetData()[known];
     MergeOrder(o, report);
     report = o;
     // The scripts may change the order array: what follows reads the copy.
-    TrackOrderScript(tables, Scripts(), &o);
+    TrackOrderScript(tables_, host_.Scripts(), &o);
     for (std::size_t r = 0; r < l.orderRows.size(); ++r) {
       if (!SameNo(l.orderRows[r].key.c_str(), no.c_str(), no.size() + 1)) continue;
       if (l.CancellableOnly() && !IsOrderActive(report)) {
@@ -338,13 +338,13 @@ void TTradePanel::OnOrderChanged(const void* record) {
   } else if (report.VolumeTraded >= 0) {
     CZentrikOrderField fresh = NewOrderRecord(report);
     if (fresh.LimitPrice == 0 && fresh.PriceType == '2') fresh.PriceType = '1';
-    const int added = tables.orders.Add(fresh);
-    TrackOrderScript(tables, Scripts(), added < 0 ? nullptr : &tables.orders.GetData()[added]);
+    const int added = tables_.orders.Add(fresh);
+    TrackOrderScript(tables_, host_.Scripts(), added < 0 ? nullptr : &tables_.orders.GetData()[added]);
     if (added < 0) {
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
       TradeLogWrite('c', "内存不足，部分委托未能保存。", true);
-    } else if (HasPendingOrders(tables.orders)) {
-      SortOrders(tables.orders);
+    } else if (HasPendingOrders(tables_.orders)) {
+      SortOrders(tables_.orders);
       OnOrderRadioClick();
     } else if (!(l.CancellableOnly() && !IsOrderActive(fresh))) {
       l.orderRows.insert(l.orderRows.begin(), TradeListRow{no, OrderCells(fresh)});
@@ -353,13 +353,13 @@ void TTradePanel::OnOrderChanged(const void* record) {
     }
   }
   if (known >= 0 || report.VolumeTraded >= 0) {
-    UpdateFrozenForOrder(tables.positions, tables.orders, report);
-    Lists().ShowAvailableVolumes(tables.positions);
+    UpdateFrozenForOrder(tables_.positions, tables_.orders, report);
+    Views().ShowAvailableVolumes(tables_.positions);
   }
 }
 
-void TTradePanel::OnNewFill(const void* record, bool own) {
-  TradeListViews& l = Lists();
+void TradeListsPart::OnNewFill(const void* record, bool own) {
+  TradeListViews& l = Views();
   auto noMemory = [&] {
     TradeListViews::SetLabel(l.Label15, kTradeNoMemory, kRed);
     TradeLogWrite('c', "内存不足，部分成交未能保存。", true);
@@ -368,46 +368,43 @@ void TTradePanel::OnNewFill(const void* record, bool own) {
   if (!record) return noMemory();
   CZentrikTradeField fill;
   std::memcpy(&fill, record, sizeof fill);
-  if (!own) ReturnRecord();
+  if (!own) host_.ReturnRecord();
   Trade_Lite t(fill);
-  if (t.TradeVolume <= 0 || !takenFills_.Take(investor_, TradeDateText(), t)) return;
+  if (t.TradeVolume <= 0 || !host_.TakeFill(t)) return;
   // The volume and funds are out of date after a fill; the next answers of 查可开 fill them again.
-  ForgetFundsFigures(false);
+  host_.ForgetFundsFigures();
+  const TradeSessionSettings& settings = host_.SessionSettings();
   if (settings.PlayDealSound && !settings.DealSound.empty()) plat::PlaySoundFile(settings.DealSound, true);
   NormaliseOffset(t);
-  if (tables.trades.Add(t) < 0) {
+  if (tables_.trades.Add(t) < 0) {
     noMemory();
   } else {
     AddTradeRow(l.tradeRows, t, l.TradeMode());
     TradeListViews::Show(l.XPListView2(), l.tradeRows);
-    SortTrades(tables.trades);
+    SortTrades(tables_.trades);
   }
   ProcessFill(t);
 }
 
-namespace {
+void TradeListsPart::ProcessFill(const Trade_Lite& fill) {
+  // What the fill processing asks of the lists: the positions' rows and the subscription.
+  class ListsFillHost final : public FillHost {
+   public:
+    explicit ListsFillHost(TradeListsPart& lists) : l_(lists) {}
+    int StopExpiredDefault() const override { return l_.host_.SessionSettings().StopExpiredDefault; }
+    void PositionRowChanged(int index) override {
+      l_.Views().RefreshPositionRow(index, l_.tables_.positions, l_.host_.TradeSystemNumber());
+    }
+    void PositionsRebuilt() override { l_.PositionsChanged(); }
+    // The stop dialog keeps its own copy until it is reopened.
+    void StopItemsChanged(const InvestorPosition_Lite&) override {}
+    void CloseStopDialog() override {}
+    void LogStopSettings() override { zenterm::LogStopSettings(l_.tables_.positions); }
 
-// What the fill processing asks of the panel: the positions' rows and the subscription.
-class PanelFillHost : public FillHost {
- public:
-  explicit PanelFillHost(TTradePanel& panel) : panel_(panel) {}
-  int StopExpiredDefault() const override { return panel_.settings.StopExpiredDefault; }
-  void PositionRowChanged(int index) override { panel_.Lists().RefreshPositionRow(index, panel_.tables.positions, panel_.TradeSystemNumber()); }
-  void PositionsRebuilt() override { panel_.PositionsChanged(); }
-  // The stop dialog keeps its own copy until it is reopened.
-  void StopItemsChanged(const InvestorPosition_Lite&) override {}
-  void CloseStopDialog() override {}
-  void LogStopSettings() override { zenterm::LogStopSettings(panel_.tables.positions); }
-
- private:
-  TTradePanel& panel_;
-};
-
-}  // namespace
-
-void TTradePanel::ProcessFill(const Trade_Lite& fill) {
-  PanelFillHost host(*this);
-  zenterm::ProcessFill(tables, TradeAccountDir(), fill, host);
+   private:
+    TradeListsPart& l_;
+  } host(*this);
+  zenterm::ProcessFill(tables_, TradeAccountDir(), fill, host);
 }
 
 }  // namespace zenterm

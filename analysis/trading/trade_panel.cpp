@@ -25,7 +25,9 @@
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_login_page.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/profile.h"
@@ -109,12 +111,12 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   w_->BuildTradingPages();
   TradePanelWidgets& w = *w_;
   w.Panel7->docked = [this] { return docked_; };
-  w.Panel7->connectionState = [this] { return connection_; };
+  w.Panel7->connectionState = [this] { return Session().LinkState(); };
   w.Panel7->title = [] { return QApplication::applicationDisplayName().toStdString(); };
   w.Panel7->onResize = [this] { LayOutForState(false); };
   w.Panel7->resize(800, std::max(host.DockedHeight(), kSplitterMinimum));
   w.Panel7->hide();
-  w.Splitter2->connectionState = [this] { return connection_; };
+  w.Splitter2->connectionState = [this] { return Session().LinkState(); };
   w.Splitter2->onDrag = [this](int delta) {
     QWidget* panel = w_->Panel7;
     const QWidget* frame = host_.FrameWidget();
@@ -124,9 +126,10 @@ TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_uniqu
   };
   login_->SetNoticeLink("免责条款");
   QObject::connect(w.SpeedButton1, &QPushButton::clicked, [this] { OnTradeCloseClick(true); });
-  QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { OnTradeMinimizeClick(); });
+  QObject::connect(w.SpeedButton2, &QPushButton::clicked, [this] { host_.ReleaseTradeButton(); });
   QObject::connect(w.SpeedButton3, &QPushButton::clicked, [this] { OnTradeFloatClick(true); });
-  Wiring();   // the order panels' controls
+  OrderEntry();         // the order panels' controls
+  ListsPart().Views();  // the lists' controls, wired to the order panels
   w.XPButton48->OnClick = [this](TObject*) { ToggleOrderPanel(); };
   QObject::connect(w.XPTreeView1, &QListWidget::currentRowChanged, [this](int row) { Navigation().NodeChosen(row); });
   QObject::connect(w.XPTabControl1, &QTabBar::currentChanged, [this](int tab) { Navigation().NodeChosen(tab); });
@@ -150,7 +153,7 @@ int TTradePanel::SplitterHeight() const { return w_->Splitter2->height(); }
 
 void TTradePanel::ShowSplitter() {
   TradePanelSplitter* splitter = w_->Splitter2;
-  splitter->setFixedHeight(connection_ < 0 ? 22 : 10);
+  splitter->setFixedHeight(Session().LinkState() < 0 ? 22 : 10);
   splitter->setVisible(docked_ && w_->Panel7->isVisible());
   splitter->update();
   host_.RelayoutFrame();
@@ -159,14 +162,6 @@ void TTradePanel::ShowSplitter() {
 QWidget* TTradePanel::Widget() const { return w_->Panel7; }
 
 std::string TTradePanel::UserConsign() const { return UserFile("Consign.ini"); }
-
-std::string TTradePanel::TradeSystemSection() const {
-  const TradeAdapterTable& t = TradeAdapter();
-  if (!t.GetShortNameOfTradeSystem) return {};
-  char cell[8] = {};
-  t.GetShortNameOfTradeSystem(reinterpret_cast<std::uint32_t*>(cell));
-  return plat::GbkToUtf8(std::string(cell, strnlen(cell, 4)));
-}
 
 void TTradePanel::InitTradePanel(int mode) {
   TradePanelWidgets& w = *w_;
@@ -177,25 +172,13 @@ void TTradePanel::InitTradePanel(int mode) {
       TradeAdapterHostSetter()(HostPost, HostBox);
       hostSet_ = true;
     }
-    connection_ = 0;
+    Session().PrepareLogin();
     ShowSplitter();
     queryIntervalMs_ = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     Stops().ClearReviewList();
     const TradeAdapterTable& t = TradeAdapter();
-    const bool bound = TradeAdapterBound();
-    const std::string section = bound ? TradeSystemSection() : std::string();
-    FillServerList(section);
-    login_->ClearFields();
-    login_->EnableFields(true);
-    login_->SetStatus("电信、网通用户请分别登录电信、网通站点。");
-    const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
-    login_->SetNoticeLink(ad.empty() ? "免责条款" : ad);
-    login_->ShuffleKeypad();
-    if (bound) {
-      const bool save = plat::IniGetInt(UserConsign(), section, "SaveAccount", 1) != 0;
-      login_->SetSaveAccount(save);
-      if (save) login_->SetAccount(plat::IniGetString(UserConsign(), section, "Account", ""));
+    if (TradeAdapterBound()) {
       char name[256] = {};
       t.GetNameOfTradeSystem(name);
       name[sizeof name - 1] = 0;
@@ -206,13 +189,13 @@ void TTradePanel::InitTradePanel(int mode) {
     return;
   }
   if (mode != 1) return;
-  ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
+  ListsPart().ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
   const std::string account = TradeAccountFile("Consign.ini");
   const std::string program = ProgramFile(kProgramConsign);
   const int tradeSystem = TradeAdapter().GetShortNameOfTradeSystem ? TradeAdapter().GetShortNameOfTradeSystem(nullptr) : 0;
   collapseTag_ = plat::IniGetInt(account, "UI", "HideTradePanel", plat::IniGetInt(program, "UI", "HideTradePanel", 0));
   positionListShare_ = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
-  orderTag_ = plat::IniGetInt(account, "UI", "OrderTag", 10);
+  ListsPart().orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   Stops().LoadStopWiring(account);
@@ -225,9 +208,7 @@ void TTradePanel::InitTradePanel(int mode) {
   ForgetFundsFigures(true);
   BankEvents().Reset();
   // New orders of both panels start with the account's 保值 choice.
-  OrderPanel& panels = OrderPanels();
-  panels.main.hedge = panels.simple.hedge = settings.Venture == 0;
-  RefreshOrderPanels();
+  OrderEntry().StartWithHedge(settings.Venture == 0);
 }
 
 STKPTR TTradePanel::PositionStock(int i) const {
@@ -235,7 +216,7 @@ STKPTR TTradePanel::PositionStock(int i) const {
   return tables.positions.GetAt(i).stock;
 }
 
-std::string TTradePanel::InvestorId() const { return investor_; }
+std::string TTradePanel::InvestorId() const { return Session().Investor(); }
 
 void TTradePanel::ShowPanel(bool shown) {
   QWidget* panel = w_->Panel7;
@@ -252,8 +233,6 @@ void TTradePanel::ShowPanel(bool shown) {
   ShowSplitter();
   LayOutForState(true);
 }
-
-void TTradePanel::OnTradeMinimizeClick() { host_.ReleaseTradeButton(); }
 
 void TTradePanel::OnTradeFloatClick(bool byUser) {
   QWidget* panel = w_->Panel7;
@@ -314,7 +293,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
 }
 
 void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
-  if (!relogin_ && state_ >= 11) {
+  if (!Session().Relogin() && state_ >= 11) {
     if (plat::MessageBox(host_.FrameWindow(), "关闭交易系统？  ", "确认",
                          plat::MB_ICONQUESTION | plat::MB_YESNO | plat::MB_TOPMOST) != plat::IDYES) {
       ReturnFocusToPanel();
@@ -322,7 +301,7 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
     }
   }
   host_.SetApplicationTitle("Vexlo大师");
-  FinishSession();
+  Session().FinishSession();
   if (!docked_) OnTradeFloatClick(false);
   state_ = kStateLoggedOut;
   LayOutForState(true);
@@ -332,27 +311,9 @@ void TTradePanel::OnTradeCloseClick(bool fromExitButton) {
   }
 }
 
-void TTradePanel::FinishSession() {
-  autoOrders_ = false;
-  // The next login's fills and figures are its own, a fill number used again included.
-  takenFills_.Clear();
-  fundsAfterRefresh_ = false;
-  ForgetFundsFigures(true);
-  Stops().EndSession();
-  relogin_ = false;
-  tables.conditionOrders.RemoveAll();
-  tables.presets.RemoveAll();
-  // Events the finished login still has in the queue belong to its freed blocks.
-  generation_ = kNoGeneration;
-  learnGeneration_ = false;
-  ++markerSerial_;
-  if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();
-  TradableContracts().Release();
-}
-
 std::string TTradePanel::EndTrading() {
-  FinishSession();
-  return investor_.substr(0, 16);
+  Session().FinishSession();
+  return Session().Investor().substr(0, 16);
 }
 
 TradePanelLayout TTradePanel::PanelLayout() const {
@@ -366,63 +327,15 @@ TradePanelLayout TTradePanel::PanelLayout() const {
   l.height = panel->height();
   l.collapseTag = collapseTag_;
   l.positionPercent = positionListShare_;
-  l.orderTag = orderTag_;
+  l.orderTag = ListsPart().orderTag;
   return l;
-}
-
-plat::HWND TTradePanel::Control(TradeCtl control) const {
-  TradePanelWidgets& w = *w_;
-  switch (control) {
-    case TradeCtl::Panel7: return plat::HandleOf(w.Panel7);
-    case TradeCtl::Panel11: return plat::HandleOf(login_->LoginWidget());
-    case TradeCtl::XPEdit4: return login_->AccountBox();
-    case TradeCtl::XPEdit5: return login_->PasswordBox();
-    case TradeCtl::XPTreeView1: return plat::HandleOf(w.XPTreeView1);
-    case TradeCtl::Panel12: return plat::HandleOf(w.Panel12);
-    case TradeCtl::Panel1012: return plat::HandleOf(w.Panel1012);
-    default: {
-      QWidget* widget = OrderPanelWidget(control);
-      return widget ? plat::HandleOf(widget) : 0;
-    }
-  }
-}
-
-std::string TTradePanel::Text(TradeCtl control) const {
-  // The password box's text never leaves the panel.
-  if (control == TradeCtl::XPEdit4) return login_->Account();
-  if (control == TradeCtl::ComboBox5) return const_cast<TTradePanel*>(this)->OrderPanels().main.orderType == 1 ? "3.市价" : "1.限价";
-  if (control == TradeCtl::ComboBox1005) return const_cast<TTradePanel*>(this)->OrderPanels().simple.orderType == 1 ? "3.市价" : "1.限价";
-  if (control == TradeCtl::ComboBox1002)
-    return kOffsetChoices[std::clamp(const_cast<TTradePanel*>(this)->OrderPanels().simple.offsetChoice, 0, 2)];
-  if (const std::string* text = OrderPanelText(control)) return *text;
-  return {};
-}
-
-void TTradePanel::SetText(TradeCtl control, std::string_view text) {
-  if (control == TradeCtl::XPEdit4) login_->SetAccount(text);
-  if (control == TradeCtl::ComboBox5) OrderPanels().main.orderType = text == "3.市价" ? 1 : 0;
-  if (control == TradeCtl::ComboBox1005) OrderPanels().simple.orderType = text == "3.市价" ? 1 : 0;
-  // The simple panel's buttons send what its open/close choice shows.
-  if (control == TradeCtl::ComboBox1002)
-    for (int i = 0; i < 3; ++i)
-      if (text == kOffsetChoices[i]) OrderPanels().simple.offsetChoice = i;
-  if (std::string* field = OrderPanelText(control)) *field = std::string(text);
-  if (OrderPanelWidget(control)) RefreshOrderPanels();
-}
-
-void TTradePanel::ShowNotice() {
-  const std::string ad = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
-  if (ad.empty())
-    host_.ShowMessageOfKind('c', {});
-  else
-    host_.ShowMessageOfKind('d', ad);
 }
 
 void TTradePanel::TradeTimerTick() {
   OrderScriptTick(tables, Scripts());
   // The single-position refresh of every third call joins with the position handlers.
   ++timerCalls_;
-  RefreshFlaggedPositions();
+  ListsPart().RefreshFlaggedPositions();
 }
 
 // The order scripts show their progress on the message page in its own state; its button stops them.
@@ -438,11 +351,11 @@ class TTradePanel::ScriptGlue : public OrderScriptHost {
   int ScriptFailures() const override { return p_.scriptFailures_; }
   void SetScriptFailures(int failures) override { p_.scriptFailures_ = failures; }
   void ShowScriptPage() override {
-    p_.savedState_ = p_.state_;
+    p_.Session().SetReturnState(p_.state_);
     p_.state_ = kStateScripts;
     p_.LayOutForState(true);
   }
-  void PressScriptButton() override { p_.NextStep(); }
+  void PressScriptButton() override { p_.Session().NextStep(); }
   const OrderScriptSettings& ScriptSettings() const override { return p_.scriptSettings_; }
   ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
 
@@ -485,14 +398,14 @@ class FrameTradeHost : public TradePanelHost {
   }
   bool TradeButtonDown() const override { return frame_.menu.tradeButtonDown; }
   void PressTradeButton() override {
-    if (IShellCommands* commands = frame_.Commands()) commands->N37Click();
+    if (IShellCommands* commands = frame_.Commands()) commands->TradingItem();
   }
   void ReleaseTradeButton() override {
     TFrameMenus* menus = frame_.Menus();
     if (!menus) return;
     if (TToolBar* bar = menus->ToolBar1()) bar->SetButtonDown(bar->Find("ToolButton17"), false);
     frame_.menu.tradeButtonDown = false;
-    menus->ToolButton17Click();
+    menus->TradingButton();
   }
   void SetApplicationTitle(std::string_view utf8) override {
     QApplication::setApplicationDisplayName(QString::fromUtf8(utf8.data(), int(utf8.size())));

@@ -1,9 +1,9 @@
 // The integrated trading panel: the state machine that walks a trading login (on the login and
-// message pages of TradeLoginPage) to the first trading tab, the handler of every trading event the
+// message pages of TradeLoginPage) to the first trading tab, the dispatch of every trading event the
 // library posts, and the panel's placement (docked at the bottom of the frame or floating over it).
 //
-// The panel is the frame's ITradingPanel, ITradingKeys and TradingCloseOps; the program makes it
-// through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
+// The panel is the frame's ITradingPanel and TradingCloseOps, and hands out its order entry as the
+// frame's ITradingKeys; the program makes it through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
 // it a message-only window and a small fake. GUI thread only.
 #pragma once
 
@@ -32,6 +32,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_lists.h"
+#include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/wintypes.h"
@@ -41,12 +42,14 @@ class QWidget;
 namespace zenterm {
 
 class QueryPagePart;
+class TradeSessionFlow;
 
 class TMFrame;
 class ConditionStopPart;
 class TradeNavigation;
 class TradeParameters;
 class TradeBankPage;
+class TradeOrderEntry;
 class TradePanelWidgets;
 class BankTabWidgets;
 
@@ -179,7 +182,6 @@ int TradePanelHitTest(int x, int y, int width, int height, bool docked);
 std::array<int, 10> ShuffleKeypad();
 
 class TTradePanel : public ITradingPanel,
-                    public ITradingKeys,
                     public TradingCloseOps,
                     public virtual PendingOrderHost {
  public:
@@ -203,30 +205,10 @@ class TTradePanel : public ITradingPanel,
   void InitTradePanel(int mode) override;
   void ShowPanel(bool shown) override;
   std::string InvestorId() const override;
-
-  // ---- ITradingKeys
-  plat::HWND Control(TradeCtl control) const override;
-  bool KeyboardOp() const override { return settings.KeyboardOp != 0; }
-  bool SimpleUI() const override { return settings.SimpleUI != 0; }
-  bool FloatUIAutoHide() const override { return settings.FloatUIAutoHide != 0; }
-  int StateNumber() const override { return state_; }
-  bool Docked() const override { return docked_; }
-  int CollapseTag() const override { return collapseTag_; }
-  int TreeNodeCount() const override { return 11; }
-  int SelectedTreeNode() const override { return tabIndex_; }
-  void TreeNodeChanging(int node, bool& allowChange) override;
-  void TreeNodeChanged(int node) override;
-  void PressOrderButton(TradeCtl orderButton) override;
-  void OnOrderCancelAllClick() override;
-  void AskOpenableVolume() override;
-  void ComboChange(TradeCtl box) override;
-  void StepMainPrice(int direction) override;
-  void StepSimplePrice(int direction) override;
-  void OnTradeMinimizeClick() override;
-  std::string Text(TradeCtl control) const override;
-  void SetText(TradeCtl control, std::string_view text) override;
-  Range UpDownRange(TradeCtl upDown) const override;
-  void SetUpDownPosition(TradeCtl upDown, int position) override;
+  bool SetTradeContract(const STKPTR& stock) override;
+  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
+  STKPTR TradeContract() const override;
+  ITradingKeys* Keys() override;
 
   // ---- TradingCloseOps
   std::string EndTrading() override;
@@ -236,7 +218,7 @@ class TTradePanel : public ITradingPanel,
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
-  void RefreshOrderList() override { OnOrderRadioClick(); }
+  void RefreshOrderList() override;
   void LogPendingSettings() override;
 
   // What the order scripts use of the panel: their progress on the message page, their settings.
@@ -254,93 +236,42 @@ class TTradePanel : public ITradingPanel,
   void LayOutForState(bool byProgram);
   // "<": collapses or shows the order panel; a collapse hands the keyboard to the page's list.
   void ToggleOrderPanel();
-  // A click on the main or the simple order panel (or its captions, or the strip's).
-  void MainOrderPanelClicked();
-  void SimpleOrderPanelClicked();
 
   // ---- State
   int State() const { return state_; }
   void SetState(int state) { state_ = state; }
-  // The state the order-script page returns to.
-  void SetSavedState(int state) { savedState_ = state; }
-  bool ReloginInProgress() const { return relogin_; }
-  bool AutoOrdersEnabled() const { return autoOrders_; }
-  int ConnectionState() const { return connection_; }
   int SplitterHeight() const;
-  std::uint32_t LoginDigits() const { return loginDigits_; }
   QWidget* Widget() const;
   TradeLayout CurrentLayout() const;
-  std::uint32_t Generation() const { return generation_; }
   // The least time between two trading queries (QueryInterval of the program-wide Consign.ini).
   void SetQueryInterval(unsigned ms) { queryIntervalMs_ = ms; }
-  TradeSessionSettings settings;
-  TradingTables tables;
+  // The account's trading options, as loaded at login or applied from the parameters dialog.
+  const TradeSessionSettings& SessionOptions() const { return settings; }
 
  private:
-  // Handlers of the events of the login sequence and the connection.
-  void OnConnectionState(std::intptr_t value);
-  void OnServerIndex(int index);
-  void OnStatement(bool error, const char* payload);
-  void OnStatementConfirmed(bool error, const char* text);
-  void OnContract(bool error, const void* record);
-  void OnLogin(bool error, const CZentrikLoginField* login);
-  void OnBrokerNotice(bool error);
-  void OnPrompt(const char* text);
-  void OnInformation(std::intptr_t value);
-  // Ends a session that failed during the login sequence, with its text on the login page.
-  void EndSessionWith(std::string_view text);
-  // Posts WM_TRADE_EVENT with the code to the frame as the current login's event.
-  void PostSelf(std::uint32_t code);
-  void PostLoginMarker();
-  void StartTradeQuery();
-  // A list query of the login sequence: its failure ends the session in that state.
-  void StartListQuery(int result, int loginState, const char* what, const char* progress);
-  // The sequence waits on the login page for the library's next answer.
-  void WaitOnLoginPage(std::string_view text);
-  static std::string FailureText(const char* what, int result);
-  // Ends the library's session: automatic orders off, the adapter finalised, the contracts freed.
-  void FinishSession();
-  void StartPositionQuery();
-  int WaitForLibrary() const;
-  void StartOrderQuery();
-  // The line came back: orders, fills and positions as after 刷新, then the funds.
-  void RequeryAfterReconnect();
+  TradingTables tables;   // the session's; reached through SessionTables()
   // 查可开 of the active panel without the user (its answer brings the funds behind it), or the
   // funds alone when the panel has nothing to ask for.
   void AskFundsAgain();
   // The panels' openable volume and funds are out of date (all: the session's hints too).
   void ForgetFundsFigures(bool all);
   bool NeedsLoginReview() const { return HasAutomaticItems(tables); }
-  // The pending, condition and preset orders of the account, after its contract list.
-  void LoadAccountOrders(const std::string& account);
-  // 登录: the library's login with the page's server, account and password.
-  void Login();
-  // 确认 of the message page: the next step of the sequence.
-  void NextStep();
-  // The login page's notice link: the disclaimer, or the trading notice titled with its text.
-  void ShowNotice();
-  // The server list of the bound library, with the one chosen last time selected.
-  void FillServerList(const std::string& section);
   void WriteTradeLog(char kind, std::string_view text);
   void ApplyLayout(const TradeLayout& layout);
   // The splitter shows above the docked panel, 22 pixels high while the trade link is down.
   void ShowSplitter();
   std::string UserConsign() const;
-  std::string TradeSystemSection() const;
 
   TradePanelHost& host_;
   std::unique_ptr<TradePanelWidgets> w_;
+  // Loaded at login; written besides only by the float button and the parameters dialog.
+  TradeSessionSettings settings;
   class LoginGlue;
   std::shared_ptr<LoginGlue> loginGlue_;
   std::unique_ptr<TradeLoginPage> login_;
   // The login and message pages in the panel, before its other pages.
   void BuildLoginPage();
   int state_ = kStateLoggedOut;
-  int savedState_ = 0;          // where the script page returns to
-  bool relogin_ = false;
-  bool autoOrders_ = false;
-  int connection_ = 0;          // the trade link; below 0 down: -1 reconnecting, -2 dropped, else the re-login failed
-  std::uint32_t loginDigits_ = 0;
   bool docked_ = true;
   int collapseTag_ = 0;
   int tabIndex_ = -1;
@@ -348,116 +279,27 @@ class TTradePanel : public ITradingPanel,
   bool refreshChain_ = false;   // 刷新 is running: orders, then fills, then positions
   bool fundsAfterRefresh_ = false;   // the running refresh ends with the funds asked again
   int timerCalls_ = 0;
-  std::string investor_;        // of the last login, for the layout file
   int scriptFailures_ = 0;      // order scripts that failed in the running pass
   OrderScriptSettings scriptSettings_;
   class ScriptGlue;
   mutable std::shared_ptr<ScriptGlue> scriptGlue_;
-  // The posted record of the event being handled, handed back once (ReturnRecord).
-  void* pendingRecord_ = nullptr;
-  void ReturnRecord();
-  // The session's password for a silent re-login, held in memory only; wiped after use.
-  std::string reloginPassword_;
-  // What the login button asked to remember, written only once that login succeeds, so a
-  // refused try never replaces the account that worked.
-  struct LoginChoice {
-    int server = -1;
-    bool saveAccount = false;
-    std::string account;   // GBK
-  };
-  std::optional<LoginChoice> loginChoice_;
-  void RememberLoginChoice();
-  // Events of earlier logins are dropped: the generation of the current login, learnt from the
-  // first event after the marker posted before TradeInitialize.
-  static constexpr std::uint32_t kNoGeneration = 0xFFFFFFFFu;
-  std::uint32_t generation_ = kNoGeneration;
-  std::uint32_t markerSerial_ = 0;
-  bool learnGeneration_ = false;
   bool hostSet_ = false;
   int positionListShare_ = 500000;   // the position list's share of the lists area, in millionths
-  int orderTag_ = 10;                // the cancellable filters of F1 (tens) and F2 (units)
   unsigned queryIntervalMs_ = 10000;
 
-  // ---- Order panels, list actions and queries (trade_order_panel_wiring.cpp)
+  // ---- Order entry: the order panels, the quick-deal strip and their keys (trade_order_entry_panel.cpp)
  public:
-  OrderPanel& OrderPanels();
-  // The main contract box changed or was left (byUser: by the user, not by the program).
-  void MainContractChanged();
-  void MainContractLeft(bool byUser);
-  void SetOneClickOrders(bool checked);   // 一键下单
-  // The parameters dialog switched between the simple and the main order panel.
-  void OrderPanelsSwitched();
-  void OnOrderCancelClick(const std::vector<int>& selected);
-  void ModifyOrders(const std::vector<int>& selected);   // 改单
-  // A double click on a row of the order list (the order behind it) or of the position list.
-  void OrderRowDoubleClicked(int index);
-  void PositionRowDoubleClicked(int index);
-  // 快捷平仓/反手/锁仓 of the position list (positions) or the order page.
-  void OnQuickOpClick(bool positions, QuickOp op, const std::vector<int>& selected);
-  // 刷新 of the order, trade and position pages (byUser: the button, else the orders only).
-  void RefreshLists(bool byUser);
-  // 止损止盈 of the position list and its menu: the stop dialog for the selected position.
-  void OpenStopDialogForSelection() { OpenStopDialogFor(Lists().SelectedPositions()); }
-  // The widths of the orders, trades and positions lists' columns, and setting them.
-  TradeColumnWidths ListColumnWidths();
-  void ApplyColumnWidths(const TradeColumnWidths& widths);
-  void OpenStopDialogFor(const std::vector<int>& rows);
-
+  TradeOrderEntry& OrderEntry() const;
  private:
-  class OrderPanelWiring;
-  OrderPanelWiring& Wiring() const;
-  std::string* OrderPanelText(TradeCtl control) const;
-  QWidget* OrderPanelWidget(TradeCtl control) const;
-  void RefreshOrderPanels();
-  void ShowOrderPanelAnswers();
-  // A button of the main panel's button area lost the focus: its colour goes when the focus left.
-  void OrderPanelFocusCheck();
-  mutable std::shared_ptr<OrderPanelWiring> wiring_;
+  class OrderEntryGlue;
+  mutable std::shared_ptr<OrderEntryGlue> orderEntry_;
 
   // ---- Orders, fills, positions and funds
  public:
-  // The order, fill and position lists, made inside the lists area and the trade page at first use.
-  TradeListViews& Lists();
-  void OnOrderRadioClick();   // rebuilds the order list for its filter
-  // F1 and F2 each keep their filter (the tens and units digit of the order tag): the page shown takes its own.
-  void FollowOrderTag();
-  // The position list rebuilt with the subscription renewed.
-  void PositionsChanged();
-  // The periodic single-position refresh of TradeTimerTick.
-  void RefreshFlaggedPositions();
   int TradeSystemNumber() const;
-  // The order panels' fields these events fill, until the order panels are built.
-  struct OrderPanelTexts {
-    std::string messageLine, funds, openable;   // the simple panel's line; the main panel's figures
-    std::uint32_t messageLineColor = 0xFF0000;
-    std::string simpleContract, simpleOffset = "1.开仓", mainContract;
-    bool simpleHedge = false, mainHedge = false;
-  };
-  OrderPanelTexts orderPanel;
 
  private:
-  void OnOrderAnswer(bool error, const void* record);      // 13
-  void OnTradeAnswer(bool error, const void* record);      // 12
-  void OnOrderChanged(const void* record);                 // 21
-  void OnNewFill(const void* record, bool own);            // 22; own: made from an order push
-  void OnPositionAnswer(bool error, const void* record);   // 11
-  void OnSinglePosition(bool error, const void* record);   // 16
-  void OnReport(bool error, const void* record);           // 10
-  void OnMaxVolume(bool error, const void* record);        // 15
-  void OnOrderRefused(bool error, const void* record);     // 6
-  void OnCancelRefused(bool error, const void* record);    // 7
-  void OnPasswordChanged(bool error, std::intptr_t value); // 14
-  void ShowOrderBox(std::string_view text, const char* caption, unsigned icon);
-  // Hooks of the automatic-order engine.
-  void ProcessFill(const Trade_Lite& fill);
-  TodayOpenFn TodayOpenPart() const;
-  // After a box: the keyboard goes back to the order panel, the tree or the tab strip.
-  void ReturnFocusAfterBox();
-  std::unique_ptr<TradeListViews> lists_;
-  // The order, fill and position lists show their query ran out of memory instead of their hint.
-  bool ordersTag_ = false, tradesTag_ = false, positionsTag_ = false;
   TakenFills takenFills_;
-  int refreshCounter_ = 0;
 
   // Bank transfer and margin-monitoring-centre events
  public:
@@ -488,16 +330,16 @@ class TTradePanel : public ITradingPanel,
   mutable std::shared_ptr<StopsGlue> stops_;
   void BuildConditionPages();
 
-  // ---- List drawing, layout, menus and position averages (trade_list_layout_panel.cpp)
+  // ---- The lists and the answers that fill them (trade_lists_part_panel.cpp)
  public:
-  // The order panels took a contract: its position rows scroll into view.
-  void ShowPositionRow(const STKPTR& stock);
-  // A single-position answer: the averages and money cells of the row it settles.
-  void UpdatePositionAverages(const CZentrikPositionField& answer);
+  TradeListsPart& ListsPart() const;
+  // The session's orders, fills, positions and automatic orders.
+  TradingTables& SessionTables() { return tables; }
+  const TradingTables& SessionTables() const { return tables; }
+
  private:
-  // The list pages' buttons and menus run the panel's handlers.
-  void WireListActions(TradeListViews& lists);
- public:
+  class ListsGlue;
+  mutable std::shared_ptr<ListsGlue> lists_;
 
   // ---- Function tree, tab strip and the keyboard's way back (trade_navigation_panel.cpp)
  public:
@@ -516,20 +358,17 @@ class TTradePanel : public ITradingPanel,
   class BankPageGlue;
   mutable std::shared_ptr<BankPageGlue> bankPage_;
 
-  // ---- Order entry from the views (trade_view_entry_panel.cpp)
+  // ---- The login and query sequence (trade_session_flow_panel.cpp)
  public:
-  bool SetTradeContract(const STKPTR& stock) override;
-  bool SetOrderPriceFromChart(const STKPTR& stock, double price, bool buy) override;
-  STKPTR TradeContract() const override { return const_cast<TTradePanel*>(this)->OrderPanels().contract; }
+  TradeSessionFlow& Session() const;
  private:
-  class ViewEntryGlue;
+  class SessionGlue;
+  mutable std::shared_ptr<SessionGlue> session_;
 
   // ---- Query page (trade_query_page_panel.cpp)
  public:
   QueryPagePart& Queries() const;
  private:
-  // The interval the query page shares with the order panels' queries.
-  QueryGate& SharedQueryGate();
   class QueryPageGlue;
   mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };

@@ -9,6 +9,7 @@
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/msgwindow.h"
 
 namespace zenterm {
@@ -20,12 +21,12 @@ class TTradePanel::StopsGlue : public ConditionStopHost {
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
   }
-  bool AutoOrdersEnabled() const override { return p.AutoOrdersEnabled(); }
+  bool AutoOrdersEnabled() const override { return p.Session().AutoOrders(); }
   PendingOrderHost& PendingOrders() override { return p; }
   OrderScriptHost& Scripts() override { return p.Scripts(); }
   const TradeSessionSettings& SessionSettings() const override { return p.settings; }
   int TradeSystemNumber() const override { return p.TradeSystemNumber(); }
-  TXPListView& PositionList() override { return p.Lists().XPListView3(); }
+  TXPListView& PositionList() override { return p.ListsPart().Views().XPListView3(); }
   void ShowInstrument(const STKPTR& stock) override { p.host_.ShowInstrument(stock); }
   void RenewSubscription() override {
     if (plat::HWND frame = p.host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
@@ -49,7 +50,7 @@ void TTradePanel::BuildConditionPages() {
 }
 
 void TTradePanel::ConfirmLoginReview() {
-  relogin_ = false;
+  Session().LoginConfirmed();
   state_ = kStateTrading;
   // A floating panel was docked for the login sequence; it floats again.
   if (settings.FloatUI && docked_) OnTradeFloatClick(false);
@@ -57,8 +58,8 @@ void TTradePanel::ConfirmLoginReview() {
   Stops().LogConditionSettings();
   LogPendingSettings();
   WriteTradeLog('c', "止损止盈和条件单已启用。");
-  autoOrders_ = true;
-  SendPendingOrders(tables, *this, "", autoOrders_);
+  Session().EnableAutoOrders();
+  SendPendingOrders(tables, *this, "", true);
   LayOutForState(true);
   AskFundsAgain();   // the new session's volume and funds
 }

@@ -124,7 +124,7 @@ void TTradePanel::ApplyLayout(const TradeLayout& l) {
   place(w.Panel21, l.reviewPage);
   place(w.Panel4, l.lists);
   // The lists area keeps its size across the trading pages but not its arrangement.
-  if (l.lists.shown) Lists().Area().Panel4Resize();
+  if (l.lists.shown) ListsPart().Views().Area().Panel4Resize();
   place(w.Panel14, l.tradesPage);
   place(w.XPTabControl2, l.queries);
   place(w.XPTabControl3, l.banks);
@@ -147,7 +147,7 @@ void TTradePanel::LayOutForState(bool byProgram) {
   const TradeLayout layout = CurrentLayout();
   if (!layout.changed) return;
   ApplyLayout(layout);
-  FollowOrderTag();
+  ListsPart().FollowOrderTag();
   const bool orderTab = state_ >= kStateTrading && state_ <= kStatePositionTab;
   if (byProgram && collapseTag_ == 0 && orderTab) {
     QWidget* panel = settings.SimpleUI ? w_->Panel1012 : w_->Panel12;
@@ -159,7 +159,7 @@ void TTradePanel::ToggleOrderPanel() {
   collapseTag_ = collapseTag_ != 0 ? 0 : 1;
   LayOutForState(false);
   if (collapseTag_ == 0) return;
-  TradeListViews& lists = Lists();
+  TradeListViews& lists = ListsPart().Views();
   TXPListView* list = nullptr;
   if (state_ == kStateTrading || state_ == kStatePositionTab) list = &lists.XPListView3();
   if (state_ == kStateOrderTab) list = &lists.XPListView1();

@@ -42,6 +42,8 @@ class TradeParameters {
   int Show(int tab);
   // The dialog (on its second tab when asked), then what it changed.
   void Run(bool optionTab);
+  // The options the dialog edits, the panel's own.
+  TradeSessionSettings& Options() { return host_.SessionSettings(); }
   // Stands in for the dialog; unset, Run shows TOptionDlg.
   std::function<void(bool optionTab)> dialog;
 

@@ -210,7 +210,7 @@ TOptionDlg::TOptionDlg(QWidget* owner, TradeSessionSettings& settings, const Tra
   XPTabControl1 = new TXPTabControl(this);
   XPTabControl1->SetBounds(8, 8, 504, 24);
   XPTabControl1->SetTabs({"交易界面", "快捷操作、止损止盈", "默认手数", "快捷键", "自动止损止盈"});
-  XPTabControl1->OnChange = [this](TObject*) { XPTabControl1Change(); };
+  XPTabControl1->OnChange = [this](TObject*) { TabChanged(); };
   for (QWidget** page : {&Panel10, &Panel4, &Panel19, &Panel20}) {
     *page = new QWidget(this);
     (*page)->setGeometry(8, 34, 504, 360);
@@ -221,13 +221,13 @@ TOptionDlg::TOptionDlg(QWidget* owner, TradeSessionSettings& settings, const Tra
   BuildPage2();
   BuildPage4();
   Text(this, "修改参数前，请先", 12, 410);
-  Label55 = new LinkLabel("查看帮助", this, [this] { Label55Click(); });
+  Label55 = new LinkLabel("查看帮助", this, [this] { ShowHelp(); });
   Label55->move(112, 410);
   XPButton5 = Button(this, "全部复位", 260, 404);
-  XPButton5->OnClick = [this](TObject*) { XPButton5Click(); };
+  XPButton5->OnClick = [this](TObject*) { ResetAll(); };
   XPButton1 = Button(this, "确定", 350, 404);
   XPButton1->SetDefault(true);
-  XPButton1->OnClick = [this](TObject*) { XPButton1Click(); };
+  XPButton1->OnClick = [this](TObject*) { Accept(); };
   XPButton2 = Button(this, "取消", 434, 404);
   XPButton2->SetCancel(true);
   XPButton2->OnClick = [this](TObject*) { done(plat::mrCancel); };
@@ -262,10 +262,10 @@ void TOptionDlg::BuildPage0() {
   XPEdit1->SetBounds(150, 287, 220, 21);
   XPEdit1->SetMaxLength(259);
   XPButton3 = Button(p, "", 372, 286, 22);
-  XPButton3->OnClick = [this](TObject*) { XPButton3Click(); };
+  XPButton3->OnClick = [this](TObject*) { PlaySound(); };
   XPButton3->OnDrawCaption = [](TObject*, plat::HDC dc, plat::RECT&) { DrawPlaySign(dc); };
   XPButton4 = Button(p, "浏览...", 398, 286, 60);
-  XPButton4->OnClick = [this](TObject*) { XPButton4Click(); };
+  XPButton4->OnClick = [this](TObject*) { BrowseSound(); };
   LabelAutopending = Text(p, "非交易时段下单时", 8, 314);
   XPComboBoxAutopending = Combo(p, 120, 311, 160, {"提示是否转为预埋单", "自动转为预埋单", "不转为预埋单"});
   Text(p, "设置当日委托、成交、持仓列表可见列及宽度:", 8, 338);
@@ -275,8 +275,8 @@ void TOptionDlg::BuildPage0() {
   XPButtonSetcol->OnClick = [this](TObject*) {
     if (env_.setColumns) env_.setColumns(this);
   };
-  XPCheckBox15->OnClick = [this](TObject*) { XPCheckBox15Click(); };
-  XPCheckBox10->OnClick = [this](TObject*) { XPCheckBox1Click(XPCheckBox10); };
+  XPCheckBox15->OnClick = [this](TObject*) { FloatingSwitched(); };
+  XPCheckBox10->OnClick = [this](TObject*) { PriceOffsetSwitched(XPCheckBox10); };
   for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w->y() >= XPCheckBox14->y()) belowFloatBoxes_.emplace_back(w, w->y());
   floatBoxesHeight_ = XPCheckBox14->y() - XPCheckBox16->y();
@@ -301,10 +301,10 @@ void TOptionDlg::BuildPage1() {
   XPCheckBoxAutopending3 = Check(p, "非交易时段下单时自动转为预埋单。", 8, 278);
   Text(p, "止损止盈单默认有效期:", 8, 304);
   XPComboBox1 = Combo(p, 150, 301, 130, {"触发前永久有效", "当日有效"});
-  XPCheckBox1->OnClick = [this](TObject*) { XPCheckBox1Click(XPCheckBox1); };
-  XPCheckBox21->OnClick = [this](TObject*) { XPCheckBox1Click(XPCheckBox21); };
-  XPCheckBox4->OnClick = [this](TObject*) { XPCheckBox4Click(XPCheckBox4); };
-  XPCheckBox22->OnClick = [this](TObject*) { XPCheckBox4Click(XPCheckBox22); };
+  XPCheckBox1->OnClick = [this](TObject*) { PriceOffsetSwitched(XPCheckBox1); };
+  XPCheckBox21->OnClick = [this](TObject*) { PriceOffsetSwitched(XPCheckBox21); };
+  XPCheckBox4->OnClick = [this](TObject*) { TimeOutSwitched(XPCheckBox4); };
+  XPCheckBox22->OnClick = [this](TObject*) { TimeOutSwitched(XPCheckBox22); };
 }
 
 void TOptionDlg::BuildPage2() {
@@ -313,7 +313,7 @@ void TOptionDlg::BuildPage2() {
   XPListBox1->SetBounds(8, 8, 488, 300);
   XPListBox1->SetStyle(lbOwnerDrawFixed);
   XPListBox1->SetColumns(4);
-  XPListBox1->OnClick = [this](TObject*) { XPListBox1Click(); };
+  XPListBox1->OnClick = [this](TObject*) { RowChosen(); };
   // Short-cut rows are never marked.
   XPListBox1->OnDrawItem2 = [this](TObject*, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state) {
     const bool marked = XPTabControl1->TabIndex() == 2 && index < env_.contractCount && env_.contracts[index].DefaultVolume > 1;
@@ -326,15 +326,15 @@ void TOptionDlg::BuildPage2() {
   XPEdit17 = new TXPEdit(p);
   XPEdit17->SetBounds(60, 317, 70, 21);
   XPEdit17->SetMaxLength(6);
-  XPEdit17->OnChange = [this](TObject*) { XPEdit17Change(); };
+  XPEdit17->OnChange = [this](TObject*) { ShortcutTyped(); };
   Text(p, "代表:", 140, 320);
   XPEdit18 = new TXPEdit(p);
   XPEdit18->SetBounds(180, 317, 70, 21);
   XPEdit18->SetMaxLength(6);
   XPButton34 = Button(p, "修改", 192, 314);
-  XPButton34->OnClick = [this](TObject*) { XPButton34Click(); };
+  XPButton34->OnClick = [this](TObject*) { StoreEntry(); };
   XPButton35 = Button(p, "删除", 346, 314);
-  XPButton35->OnClick = [this](TObject*) { XPButton35Click(); };
+  XPButton35->OnClick = [this](TObject*) { DeleteShortcut(); };
 }
 
 void TOptionDlg::BuildPage4() {
@@ -351,13 +351,13 @@ void TOptionDlg::BuildPage4() {
   Label52 = Text(p, "------", 8, 60);
   Label53 = Text(p, "--", 80, 60);
   XPButton37 = Button(p, "修改", 420, 56);
-  XPButton37->OnClick = [this](TObject*) { XPButton37Click(true); };
+  XPButton37->OnClick = [this](TObject*) { StoreAutoStop(true); };
   Text(p, "请先选择合约。数值填写完毕请按“修改”按钮。填 0 表示不使用此功能。", 8, 86);
   XPListBox2 = new TXPListBox(p);
   XPListBox2->SetBounds(8, 110, 488, 240);
   XPListBox2->SetStyle(lbOwnerDrawFixed);
   XPListBox2->SetColumns(2);
-  XPListBox2->OnClick = [this](TObject*) { XPListBox2Click(); };
+  XPListBox2->OnClick = [this](TObject*) { AutoStopRowChosen(); };
   XPListBox2->OnDrawItem2 = [this](TObject*, plat::HDC dc, int index, const plat::RECT& rect, TOwnerDrawState state) {
     DrawXPListRow(*XPListBox2, dc, index, rect, state, AutoStopSet(index) ? kMarkedRow : plat::RGB(255, 255, 255));
   };
@@ -374,7 +374,7 @@ void TOptionDlg::SetOffsetControls(TXPCheckBox* box, TXPEdit* edit, TXPUpDown* u
 void TOptionDlg::SetTimeOutControls(TXPCheckBox* box, TXPUpDown* upDown, int value) {
   if (value > 0) upDown->SetPosition(std::min(value, kMaxTicks));
   box->SetChecked(value > 0);
-  XPCheckBox4Click(box);
+  TimeOutSwitched(box);
 }
 
 void TOptionDlg::LoadControls() {
@@ -392,13 +392,13 @@ void TOptionDlg::LoadControls() {
                 {XPCheckBoxAutopending3, s.Autopending3}};
   for (const auto& c : checks) c.box->SetChecked(c.value != 0);
   XPCheckBox15->SetChecked(s.FloatUI != 0);
-  XPCheckBox15Click();
+  FloatingSwitched();
   trackBarPosition = s.Alpha;
   for (auto [box, edit, upDown, value] : {std::tuple{XPCheckBox10, XPEdit19, XPUpDown9, s.ManualOffset},
                                           std::tuple{XPCheckBox1, XPEdit6, XPUpDown1, s.PriceOffset},
                                           std::tuple{XPCheckBox21, XPEdit2, XPUpDown3, s.PriceOffsetS}}) {
     SetOffsetControls(box, edit, upDown, value);
-    XPCheckBox1Click(box);
+    PriceOffsetSwitched(box);
     if (value > 0) edit->SetText(std::to_string(value));
   }
   SetTimeOutControls(XPCheckBox4, XPUpDown2, s.TimeOut);
@@ -420,7 +420,7 @@ void TOptionDlg::LoadControls() {
   loading_ = false;
 }
 
-void TOptionDlg::XPCheckBox15Click() {
+void TOptionDlg::FloatingSwitched() {
   const bool floating = XPCheckBox15->Checked();
   XPCheckBox16->setVisible(floating);
   XPCheckBox17->setVisible(floating);
@@ -429,7 +429,7 @@ void TOptionDlg::XPCheckBox15Click() {
   for (auto& [w, top] : belowFloatBoxes_) w->move(w->x(), top - gap);
 }
 
-void TOptionDlg::XPCheckBox1Click(TXPCheckBox* box) {
+void TOptionDlg::PriceOffsetSwitched(TXPCheckBox* box) {
   TXPEdit* edit = box == XPCheckBox10 ? XPEdit19 : box == XPCheckBox1 ? XPEdit6 : XPEdit2;
   TXPUpDown* upDown = box == XPCheckBox10 ? XPUpDown9 : box == XPCheckBox1 ? XPUpDown1 : XPUpDown3;
   const bool on = box->Checked();
@@ -441,7 +441,7 @@ void TOptionDlg::XPCheckBox1Click(TXPCheckBox* box) {
   }
 }
 
-void TOptionDlg::XPCheckBox4Click(TXPCheckBox* box) {
+void TOptionDlg::TimeOutSwitched(TXPCheckBox* box) {
   TXPEdit* edit = box == XPCheckBox4 ? XPEdit7 : XPEdit3;
   TXPUpDown* upDown = box == XPCheckBox4 ? XPUpDown2 : XPUpDown5;
   const bool on = box->Checked();
@@ -457,10 +457,10 @@ void TOptionDlg::XPCheckBox4Click(TXPCheckBox* box) {
 
 void TOptionDlg::SelectTab(int tab) {
   XPTabControl1->SetTabIndex(tab);
-  XPTabControl1Change();
+  TabChanged();
 }
 
-void TOptionDlg::XPTabControl1Change() {
+void TOptionDlg::TabChanged() {
   const int tab = XPTabControl1->TabIndex();
   for (QWidget* page : {Panel10, Panel4, Panel19, Panel20}) page->hide();
   XPButton5->setVisible(tab == 2 || tab == 4);
@@ -485,7 +485,7 @@ void TOptionDlg::XPTabControl1Change() {
     } else {
       XPButton34->move(262, XPButton34->y());
       FillShortCuts();
-      XPEdit17Change();
+      ShortcutTyped();
     }
   } else if (tab == 4) {
     Panel20->show();
@@ -512,8 +512,8 @@ void TOptionDlg::TrackBar1Change(int position) {
   if (env_.frame) plat::PostMessage(env_.frame, WM_TRADE_PANEL_ALPHA, 1, plat::LPARAM(trackBarPosition));
 }
 
-void TOptionDlg::XPButton1Click() {
-  if (XPTabControl1->TabIndex() == 4) XPButton37Click(false);
+void TOptionDlg::Accept() {
+  if (XPTabControl1->TabIndex() == 4) StoreAutoStop(false);
   TradeSessionSettings& s = settings_;
   s.FloatUI = XPCheckBox15->Checked();
   s.FloatUIAutoHide = XPCheckBox16->Checked();
@@ -565,7 +565,7 @@ void TOptionDlg::FillVolumes() {
   for (int i = 0; i < env_.contractCount; ++i) XPListBox1->AddItem(VolumeRow(i));
 }
 
-void TOptionDlg::XPListBox1Click() {
+void TOptionDlg::RowChosen() {
   const int row = XPListBox1->ItemIndex();
   if (XPTabControl1->TabIndex() == 2) {
     if (row < 0 || row >= env_.contractCount) return;
@@ -580,7 +580,7 @@ void TOptionDlg::XPListBox1Click() {
   XPEdit18->SetText(Code(entry.ContractCode));
 }
 
-void TOptionDlg::XPButton34Click() {
+void TOptionDlg::StoreEntry() {
   if (XPTabControl1->TabIndex() == 2) {
     const int volume = ReadLimited(XPEdit16, XPUpDown8);
     XPEdit16->SetText(std::to_string(volume));
@@ -632,7 +632,7 @@ void TOptionDlg::SaveShortCuts() {
   if (env_.shortNames && !env_.accountIni.empty()) SaveShortContractNames(*env_.shortNames, env_.accountIni);
 }
 
-void TOptionDlg::XPEdit17Change() {
+void TOptionDlg::ShortcutTyped() {
   if (XPTabControl1->TabIndex() != 3 || !env_.shortNames) return;
   const std::string typed = Upper(XPEdit17->Text());
   bool exists = false;
@@ -641,7 +641,7 @@ void TOptionDlg::XPEdit17Change() {
   XPButton34->SetCaption(exists ? "修改" : "添加");
 }
 
-void TOptionDlg::XPButton35Click() {
+void TOptionDlg::DeleteShortcut() {
   const int row = XPListBox1->ItemIndex();
   if (XPTabControl1->TabIndex() != 3 || !env_.shortNames || row < 0 || row >= env_.shortNames->GetCount()) return;
   if (Box("删除选中的快捷键?  ", "确认", plat::MB_ICONQUESTION | plat::MB_YESNO) != plat::IDYES) return;
@@ -679,7 +679,7 @@ void TOptionDlg::FillAutoStops() {
   if (selected >= 0 && selected < XPListBox2->Count()) XPListBox2->SetItemIndex(selected);
 }
 
-void TOptionDlg::XPListBox2Click() {
+void TOptionDlg::AutoStopRowChosen() {
   const int row = XPListBox2->ItemIndex();
   if (row < 0 || row >= env_.contractCount * 2) return;
   const CContractInfo& c = env_.contracts[row / 2];
@@ -697,7 +697,7 @@ void TOptionDlg::XPListBox2Click() {
   }
 }
 
-void TOptionDlg::XPButton37Click(bool byUser) {
+void TOptionDlg::StoreAutoStop(bool byUser) {
   const int row = XPListBox2->ItemIndex();
   if (row < 0 || row >= env_.contractCount * 2) {
     if (byUser) Box("请先选择合约。  ", "提示", plat::MB_ICONINFORMATION);
@@ -724,7 +724,7 @@ void TOptionDlg::XPButton37Click(bool byUser) {
   FillAutoStops();
 }
 
-void TOptionDlg::XPButton5Click() {
+void TOptionDlg::ResetAll() {
   const int tab = XPTabControl1->TabIndex();
   if (tab == 2) {
     if (Box("将所有品种的默认手数恢复为 1，是否确认？  ", "确认", plat::MB_ICONWARNING | plat::MB_YESNO) != plat::IDYES)
@@ -753,7 +753,7 @@ void TOptionDlg::XPButton5Click() {
 
 // ---- Sound and help
 
-void TOptionDlg::XPButton3Click() {
+void TOptionDlg::PlaySound() {
   const std::string path = XPEdit1->Text();
   if (path.empty()) return;
   const std::string file = path.rfind(".\\", 0) == 0 ? ProgramFile(path) : path;
@@ -761,7 +761,7 @@ void TOptionDlg::XPButton3Click() {
   plat::PlaySoundFile(file, true);
 }
 
-void TOptionDlg::XPButton4Click() {
+void TOptionDlg::BrowseSound() {
   plat::OPENFILENAME ofn;
   ofn.hwndOwner = plat::HandleOf(this);
   ofn.title = "选择提示声音";
@@ -772,7 +772,7 @@ void TOptionDlg::XPButton4Click() {
   if (plat::GetOpenFileName(ofn)) XPEdit1->SetText(ofn.file);
 }
 
-void TOptionDlg::Label55Click() {
+void TOptionDlg::ShowHelp() {
   static const char* const kAnchors[] = {"#option1", "#option2", "#defvol", "#shortcut", "#autostop"};
   const int tab = std::clamp(XPTabControl1->TabIndex(), 0, 4);
   // The maker's help page is a setting of the program; no page set means no browser to start.

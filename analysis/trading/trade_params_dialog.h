@@ -54,22 +54,22 @@ class TOptionDlg final : public QDialog {
   TOptionDlg(QWidget* owner, TradeSessionSettings& settings, const TradeOptionEnv& env);
   ~TOptionDlg() override;
 
-  void XPTabControl1Change();
+  void TabChanged();
   void SelectTab(int tab);
-  void XPButton1Click();                 // 确定
-  void XPButton5Click();                 // 全部复位 (tabs 2 and 4)
-  void XPButton34Click();                // 修改 / 添加 (tabs 2 and 3)
-  void XPButton35Click();                // 删除 (tab 3)
-  void XPButton37Click(bool byUser);     // 修改 of tab 4
-  void XPListBox1Click();
-  void XPListBox2Click();
-  void XPEdit17Change();
-  void XPCheckBox1Click(TXPCheckBox* box);    // price offsets (1, 21, 10)
-  void XPCheckBox4Click(TXPCheckBox* box);    // time-outs (4, 22)
-  void XPCheckBox15Click();
-  void XPButton3Click();                 // plays the sound
-  void XPButton4Click();                 // 浏览...
-  void Label55Click();                   // 查看帮助
+  void Accept();                               // 确定
+  void ResetAll();                             // 全部复位 (tabs 2 and 4)
+  void StoreEntry();                           // 修改 / 添加 (tabs 2 and 3)
+  void DeleteShortcut();                       // 删除 (tab 3)
+  void StoreAutoStop(bool byUser);             // 修改 of tab 4
+  void RowChosen();
+  void AutoStopRowChosen();
+  void ShortcutTyped();
+  void PriceOffsetSwitched(TXPCheckBox* box);  // price offsets (1, 21, 10)
+  void TimeOutSwitched(TXPCheckBox* box);      // time-outs (4, 22)
+  void FloatingSwitched();
+  void PlaySound();                            // plays the sound
+  void BrowseSound();                          // 浏览...
+  void ShowHelp();                             // 查看帮助
 
   // Tabs 0 and 1.
   TXPCheckBox *XPCheckBox15, *XPCheckBox16, *XPCheckBox17, *XPCheckBox14, *XPCheckBox9, *XPCheckBox6, *XPCheckBox3,

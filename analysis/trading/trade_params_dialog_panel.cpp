@@ -12,8 +12,8 @@ class TTradePanel::ParametersGlue : public TradeParametersHost {
   QWidget* DialogOwner() const override { return p.Widget(); }
   plat::HWND FrameWindow() const override { return p.host_.FrameWindow(); }
   EArray<ShortContractName>& ShortNames() override { return p.tables.shortNames; }
-  TradeColumnWidths ListColumnWidths() override { return p.ListColumnWidths(); }
-  void ApplyColumnWidths(const TradeColumnWidths& widths) override { p.ApplyColumnWidths(widths); }
+  TradeColumnWidths ListColumnWidths() override { return p.ListsPart().ListColumnWidths(); }
+  void ApplyColumnWidths(const TradeColumnWidths& widths) override { p.ListsPart().ApplyColumnWidths(widths); }
   void Relayout() override { p.LayOutForState(true); }
   void ApplySettings(const TradeSessionSettings& before) override { p.ApplyParameters(before); }
 

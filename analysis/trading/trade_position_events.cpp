@@ -13,9 +13,10 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_list_views.h"
+#include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_condition_stops.h"
-#include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -131,65 +132,54 @@ std::vector<int> ApplySinglePosition(EArray<InvestorPosition_Lite>& positions, c
   return side;
 }
 
-// ---- The panel's handlers
+// ---- The lists' handlers of the answers
 
-int TTradePanel::TradeSystemNumber() const {
-  const auto fn = TradeAdapter().GetShortNameOfTradeSystem;
-  return fn ? fn(nullptr) : 0;
-}
-
-void TTradePanel::OnPositionAnswer(bool error, const void* record) {
-  TradeListViews& l = Lists();
+void TradeListsPart::OnPositionAnswer(bool error, const void* record) {
+  TradeListViews& l = Views();
   if (error) {
-    refreshChain_ = false;
+    host_.SetRefreshRunning(false);
     const char* fallback = "查询持仓失败，系统内存不足。";
     const bool hasText = record && static_cast<const char*>(record)[0];
     const std::string text = hasText ? plat::GbkToUtf8(std::string(static_cast<const char*>(record),
                                                                     strnlen(static_cast<const char*>(record), 4096)))
                                      : std::string(fallback);
-    if (state_ == kStatePositions) return EndSessionWith(text);
+    if (host_.PanelState() == kStatePositions) return host_.EndSessionWith(text);
     TradeListViews::SetLabel(l.Label14, text, kRed);
-    ReturnRecord();
-    if (state_ != kStatePositionTab)
+    host_.ReturnRecord();
+    if (host_.PanelState() != kStatePositionTab)
       ShowOrderBox(hasText ? text : std::string(fallback) + "  ", "提示", plat::MB_ICONERROR);
     return;
   }
   if (record) {
     CZentrikPositionField answer;
     std::memcpy(&answer, record, sizeof answer);
-    if (tables.positions.GetCount() == 0) positionsTag_ = false;
+    if (tables_.positions.GetCount() == 0) positionsTag_ = false;
     const CContractInfo* c = FindContractInfo(FieldText(answer.ContractCode, sizeof answer.ContractCode));
     const bool closeToday = c && NeedCloseToday(FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
     for (const InvestorPosition_Lite& p : PositionRecords(answer, c, closeToday, TodayOpenPart())) {
-      if (tables.positions.Add(p) >= 0) continue;
-      if (state_ == kStatePositions) login_->SetStatus(kPositionNoMemory);
+      if (tables_.positions.Add(p) >= 0) continue;
+      if (host_.PanelState() == kStatePositions) host_.ShowLoginStatus(kPositionNoMemory);
       positionsTag_ = true;
       TradeListViews::SetLabel(l.Label14, kPositionNoMemory, kRed);
     }
     return;
   }
-  if (tables.positions.GetCount() == 0) positionsTag_ = false;
+  if (tables_.positions.GetCount() == 0) positionsTag_ = false;
   if (!positionsTag_) TradeListViews::SetLabel(l.Label14, "提示: 双击持仓合约即可平仓", kBlue);
-  SortPositions(tables.positions);
-  RecalcFrozenVolumes(tables.positions, tables.orders);
-  if (Stops().OnPositionListComplete())
+  SortPositions(tables_.positions);
+  RecalcFrozenVolumes(tables_.positions, tables_.orders);
+  if (host_.Stops().OnPositionListComplete())
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
   PositionsChanged();
-  refreshChain_ = false;
-  if (state_ != kStatePositions) {
-    if (std::exchange(fundsAfterRefresh_, false)) AskFundsAgain();
+  host_.SetRefreshRunning(false);
+  if (host_.PanelState() != kStatePositions) {
+    if (host_.TakeFundsAfterRefresh()) host_.AskFundsAgain();
     return;
   }
-  BankEvents().Reset();
-  const TradeAdapterTable& t = TradeAdapter();
-  if (t.QueryBank && t.QueryBank() == 0) {
-    login_->SetStatus("正在查询转帐银行...");
-    return;
-  }
-  PostSelf(0x40017);
+  host_.PositionsLoaded();
 }
 
-void TTradePanel::OnSinglePosition(bool error, const void* record) {
+void TradeListsPart::OnSinglePosition(bool error, const void* record) {
   if (error || !record) return;
   CZentrikPositionField answer;
   std::memcpy(&answer, record, sizeof answer);
@@ -197,20 +187,20 @@ void TTradePanel::OnSinglePosition(bool error, const void* record) {
   UpdatePositionAverages(answer);
 }
 
-void TTradePanel::RefreshFlaggedPositions() {
-  if (state_ < kStateTrading) return;
+void TradeListsPart::RefreshFlaggedPositions() {
+  if (host_.PanelState() < kStateTrading) return;
   if (++refreshCounter_ < 3) return;
   refreshCounter_ = 0;
   const auto query = TradeAdapter().QuerySinglePosition;
   if (!query) return;
   int asked = 0;
-  for (int i = 0; i < tables.positions.GetCount() && asked < kSingleQueriesPerPass; ++i) {
-    const InvestorPosition_Lite& p = tables.positions.GetData()[i];
+  for (int i = 0; i < tables_.positions.GetCount() && asked < kSingleQueriesPerPass; ++i) {
+    const InvestorPosition_Lite& p = tables_.positions.GetData()[i];
     if (!p.RefreshWanted) continue;
     // Today's and yesterday's parts of one side are one query.
     bool done = false;
     for (int j = 0; j < i && !done; ++j) {
-      const InvestorPosition_Lite& q = tables.positions.GetData()[j];
+      const InvestorPosition_Lite& q = tables_.positions.GetData()[j];
       done = q.RefreshWanted && q.PosiDirection == p.PosiDirection && q.HedgeFlag == p.HedgeFlag &&
              plat::Utf8EqualNoCase(FieldText(q.ContractCode, sizeof q.ContractCode), FieldText(p.ContractCode, sizeof p.ContractCode));
     }
@@ -220,18 +210,18 @@ void TTradePanel::RefreshFlaggedPositions() {
   }
 }
 
-TodayOpenFn TTradePanel::TodayOpenPart() const {
+TodayOpenFn TradeListsPart::TodayOpenPart() const {
   return [this](const InvestorPosition_Lite& p, bool todayPart) {
-    const OpenPart part = TodayOpenAverage(tables.trades, FieldText(p.ContractCode, sizeof p.ContractCode),
+    const OpenPart part = TodayOpenAverage(tables_.trades, FieldText(p.ContractCode, sizeof p.ContractCode),
                                            p.PosiDirection, p.HedgeFlag, todayPart, p.Volume);
     return TodayOpen{part.volume, part.average};
   };
 }
 
-void TTradePanel::PositionsChanged() {
-  Lists().ShowPositions(tables.positions, TradeSystemNumber());
+void TradeListsPart::PositionsChanged() {
+  Views().ShowPositions(tables_.positions, host_.TradeSystemNumber());
   // The positions' instruments join the real-time subscription.
-  if (plat::HWND frame = host_.FrameWindow()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
+  if (plat::HWND frame = host_.BoxOwner()) plat::PostMessage(frame, WM_SUBSCRIBE, 0, 0);
 }
 
 }  // namespace zenterm

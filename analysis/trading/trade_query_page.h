@@ -49,9 +49,9 @@ struct QueryPageModel {
 // does not read as one.
 std::string DaysBefore(std::string_view date, int days);
 
-// XPTabControl2Change: tradeDate "yyyymmdd"; hasCfmmc: the library offers the centre's statement.
+// A tab of the strip chosen: tradeDate "yyyymmdd"; hasCfmmc: the library offers the centre's statement.
 void PrepareQueryTab(QueryPageModel& page, int tab, std::string_view tradeDate, bool hasCfmmc);
-// XPRadioButton6Click: daily or monthly statement.
+// 日结单 or 月结单 chosen.
 void ChooseStatementKind(QueryPageModel& page, bool monthly);
 // 监控中心结算单 asked for with this result: a refusal is said in red; the answer opens the
 // centre's site.
@@ -87,7 +87,7 @@ class PasswordPageHost {
   virtual void FocusCurrentPassword() = 0;
 };
 
-// XPButton25Click: checks the fields and asks the library to change the password (its answer comes
+// 修改 of the password page: checks the fields and asks the library to change the password (its answer comes
 // as an event). The library's result, or -1 when the fields stopped it.
 int ChangePasswordFromPage(PasswordFields& fields, PasswordPageHost& host);
 
@@ -104,7 +104,7 @@ class StopOpenerHost {
   virtual void SetStopMark(int row, bool marked) = 0;
 };
 
-// XPButton31Click: selected, the rows of the position list the user selected.
+// 止损止盈 of the position page: selected, the rows of the position list the user selected.
 void StopButtonClick(EArray<InvestorPosition_Lite>& positions, const std::vector<int>& selected,
                      StopOpenerHost& host);
 // The dialog for one position row; nothing for a row past the list, without lots or of no side.

@@ -1,5 +1,6 @@
 // The trading panel's query page over the panel's boxes and its query interval.
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -14,7 +15,7 @@ class TTradePanel::QueryPageGlue : public QueryPagePartHost {
     return p.ShowBox(text, caption, flags);
   }
   void ReturnFocus() override { p.ReturnFocusToPanel(); }
-  QueryGate& Gate() override { return p.SharedQueryGate(); }
+  QueryGate& Gate() override { return p.OrderEntry().Gate(); }
 
   TTradePanel& p;
   QueryPagePart part;

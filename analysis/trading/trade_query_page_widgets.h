@@ -57,7 +57,7 @@ class QueryPageWidgets {
   QLineEdit *XPEdit8, *XPEdit9, *XPEdit10;
   QPushButton* XPButton25;    // 修改
 
-  // XPTabControl2Change: the tab's dates and fields.
+  // A tab chosen: its dates and fields.
   void ChooseTab(int index);
   // 修改: the fields read, checked and sent; the page shows what is left of them.
   int ChangePassword();

@@ -48,40 +48,40 @@ void Report(benchmark::State& state, std::uint32_t visible) {
 
 void BM_KLineLayoutPaint(benchmark::State& state) {
   TTechForm& view = *Chart().view;
-  view.ZoomLevel = static_cast<std::uint32_t>(state.range(0));
-  view.FirstVisibleOverride = -1;
+  view.State().zoomLevel = static_cast<std::uint32_t>(state.range(0));
+  view.State().firstVisibleOverride = -1;
   for (auto _ : state) {
     LayoutPaneRects(view);
     view.PaintChart();
-    benchmark::DoNotOptimize(view.BackBuffer.Pixels());
+    benchmark::DoNotOptimize(view.BackBuffer().Pixels());
   }
-  Report(state, static_cast<std::uint32_t>(view.VisibleBarCount()));
+  Report(state, static_cast<std::uint32_t>(view.Geometry().VisibleCount()));
 }
 BENCHMARK(BM_KLineLayoutPaint)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CopyBackBuffer(benchmark::State& state) {
   TTechForm& view = *Chart().view;
-  view.ZoomLevel = static_cast<std::uint32_t>(state.range(0));
-  const DibPixels pixels = view.BackBuffer.Pixels();
-  const std::size_t size = view.BackBuffer.Size();
+  view.State().zoomLevel = static_cast<std::uint32_t>(state.range(0));
+  const DibPixels pixels = view.BackBuffer().Pixels();
+  const std::size_t size = view.BackBuffer().Size();
   std::vector<std::uint8_t> copy(size);
   for (auto _ : state) {
     for (int y = 0; y < pixels.Height(); ++y) {
-      std::memcpy(copy.data() + static_cast<std::size_t>(y) * view.BackBuffer.Stride(), pixels.RowPtr(y),
-                  static_cast<std::size_t>(view.BackBuffer.Stride()));
+      std::memcpy(copy.data() + static_cast<std::size_t>(y) * view.BackBuffer().Stride(), pixels.RowPtr(y),
+                  static_cast<std::size_t>(view.BackBuffer().Stride()));
     }
     benchmark::DoNotOptimize(copy.data());
   }
-  Report(state, static_cast<std::uint32_t>(view.VisibleBarCount()));
+  Report(state, static_cast<std::uint32_t>(view.Geometry().VisibleCount()));
 }
 BENCHMARK(BM_CopyBackBuffer)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The least a painter of these bars must do: a column from high to low per visible bar.
 void BM_PlainBarLoop(benchmark::State& state) {
   TTechForm& view = *Chart().view;
-  view.ZoomLevel = static_cast<std::uint32_t>(state.range(0));
-  const int first = view.FirstVisibleBar();
-  const int visible = view.VisibleBarCount();
+  view.State().zoomLevel = static_cast<std::uint32_t>(state.range(0));
+  const int first = view.Geometry().FirstVisible();
+  const int visible = view.Geometry().VisibleCount();
   const int stride = ((kWidth * 24 + 31) / 32) * 4;
   std::vector<std::uint8_t> picture(static_cast<std::size_t>(stride) * kHeight);
   const KLineSlots axis = SlotsOf(view);
@@ -113,11 +113,11 @@ BENCHMARK(BM_PlainBarLoop)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 bool SaveFrames(const std::string& folder) {
   TTechForm& view = *Chart().view;
   for (const std::uint32_t zoom : {16u, 8u, 0u}) {
-    view.ZoomLevel = zoom;
-    view.FirstVisibleOverride = -1;
+    view.State().zoomLevel = zoom;
+    view.State().firstVisibleOverride = -1;
     LayoutPaneRects(view);
     view.PaintChart();
-    const DibPixels pixels = view.BackBuffer.Pixels();
+    const DibPixels pixels = view.BackBuffer().Pixels();
     if (!pixels) return false;
     std::ofstream out(folder + "/kline_z" + std::to_string(zoom) + ".ppm", std::ios::binary);
     out << "P6\n" << pixels.Width() << ' ' << pixels.Height() << "\n255\n";

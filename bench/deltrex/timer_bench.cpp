@@ -48,7 +48,7 @@ void BM_TimerTickWithQuotes(benchmark::State& state) {
       s.ArbiPriceRecordQueue.push_back(record);
     }
     state.ResumeTiming();
-    timer.TmrSystemTimer();
+    timer.Tick();
   }
   benchmark::DoNotOptimize(timerHost.fields);
   state.SetItemsProcessed(state.iterations() * 102);

@@ -106,6 +106,21 @@ std::optional<double> MainThreadCpuSeconds(pid_t pid) {
   return static_cast<double>(ns) / 1e9;
 }
 
+// Page faults the main thread has taken so far (new memory touched, files mapped); nothing when
+// they cannot be read.
+std::optional<double> MainThreadPageFaults(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  // After the name: state, parent, group, session, terminal, its group, flags, then the faults.
+  for (int i = 0; i < 7; ++i) fields >> field;
+  long long faults = -1;
+  if (!(fields >> faults) || faults < 0) return {};
+  return static_cast<double>(faults);
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -177,7 +192,7 @@ struct Bench {
 
   // One start to the first full paint: seconds, or nothing when the page never painted; with the
   // screen thread's processor time to that moment (as the bench sees the line, a few ms later).
-  std::optional<double> TimeStart(int n, std::optional<double>& cpu) {
+  std::optional<double> TimeStart(int n, std::optional<double>& cpu, std::optional<double>& faults) {
     const fs::path folder = FreshFolder(n);
     if (folder.empty()) return {};
     const fs::path log = folder / "start.log";
@@ -193,6 +208,7 @@ struct Bench {
       if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
         seconds = static_cast<double>(std::atoll(text.c_str() + at + 13) - t0) / 1e9;
         cpu = MainThreadCpuSeconds(pid);
+        faults = MainThreadPageFaults(pid);
         break;
       }
       if (waitpid(pid, nullptr, WNOHANG) == pid) break;
@@ -251,13 +267,13 @@ int main(int argc, char** argv) {
   if (!bench.Prepare()) {
     rc = 1;
   } else {
-    std::vector<double> page, anchor, cpu;
+    std::vector<double> page, anchor, cpu, faults;
     // A start and an anchor in turn, so that both see the same load; the first of each warms the
     // page cache and the display and is not counted.
     for (int i = -1; i < starts && rc == 0; ++i) {
       const std::optional<double> a = bench.TimeAnchor(2 * i + 2);
-      std::optional<double> c;
-      const std::optional<double> s = bench.TimeStart(2 * i + 3, c);
+      std::optional<double> c, f;
+      const std::optional<double> s = bench.TimeStart(2 * i + 3, c, f);
       if (!a || !s) {
         std::fprintf(stderr, "zen_start_bench: start %d %s (see %s)\n", i + 1,
                      !s ? "never painted its start page" : "anchor failed", bench.root.c_str());
@@ -269,8 +285,9 @@ int main(int argc, char** argv) {
       page.push_back(*s);
       anchor.push_back(*a);
       if (c) cpu.push_back(*c);
-      std::printf("start %2d: first full paint %7.3f s   anchor %7.3f s   screen thread's CPU %7.3f s\n", i + 1, *s,
-                  *a, c.value_or(0.0));
+      if (f) faults.push_back(*f);
+      std::printf("start %2d: first full paint %7.3f s   anchor %7.3f s   screen thread's CPU %7.3f s   page faults %6.0f\n",
+                  i + 1, *s, *a, c.value_or(0.0), f.value_or(0.0));
     }
     if (rc == 0) {
       const double m = Median(page), am = Median(anchor);
@@ -282,6 +299,10 @@ int main(int argc, char** argv) {
       if (!cpu.empty()) {
         std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "screen thread's CPU to the first full paint", Median(cpu),
                     *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
+      }
+      if (!faults.empty()) {
+        std::printf("%-44s %8.0f %8.0f %8.0f\n", "screen thread's page faults to that paint", Median(faults),
+                    *std::min_element(faults.begin(), faults.end()), *std::max_element(faults.begin(), faults.end()));
       }
       const double ratio = am > 0 ? m / am : 0.0;
       std::printf("ratio (start / anchor): %.2f   goal: at most 3 times the anchor: %s   (%d starts)\n", ratio,

@@ -231,12 +231,12 @@ TEST_F(EndToEndAnalyst, TheQuotePanelsListTheLatestTrades) {
       waited = 2;
       return false;
     }
-    if (++waited < 60 || chart->StringGrid1->RowCount() < 3) return false;
-    chart->StringGrid1->Repaint();
-    const QImage& image = chart->StringGrid1->BackingImage();
+    if (++waited < 60 || chart->DetailList()->RowCount() < 3) return false;
+    chart->DetailList()->Repaint();
+    const QImage& image = chart->DetailList()->BackingImage();
     int n = 0;
-    for (int r = 1; r < chart->StringGrid1->RowCount(); ++r)
-      for (int colour : {19, 20, 21}) n += ThemeRgbCount(image, CellArea(*chart->StringGrid1, 1, r), colour);
+    for (int r = 1; r < chart->DetailList()->RowCount(); ++r)
+      for (int colour : {19, 20, 21}) n += ThemeRgbCount(image, CellArea(*chart->DetailList(), 1, r), colour);
     coloured.push_back(n);
     previous = chart;
     ++view;

@@ -70,13 +70,13 @@ TEST_F(EndToEndHandover, TheQuoteListsRowsAreFreedWithTheLastChartThatSteppedThr
       case Step::Trend: {
         auto* trend = dynamic_cast<TRendForm*>(shown);
         if (!trend || !trend->initialised) return false;
-        if (!trend->rowList) {
+        if (!trend->HeldRowList()) {
           fault = "the trend chart got no row list";
           return true;
         }
-        handle = trend->rowList->handle;
+        handle = trend->HeldRowList()->handle;
         instrument = trend->attributes.stock.Get();
-        if (static_cast<int>(trend->rowList->count) != rows) fault = "the list is not the quote list's rows";
+        if (static_cast<int>(trend->HeldRowList()->count) != rows) fault = "the list is not the quote list's rows";
         if (counted("trend") || !fault.empty()) return true;
         ClickTool(frame, "ToolButton3");
         step = Step::KLine;

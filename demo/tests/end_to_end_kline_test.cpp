@@ -72,7 +72,7 @@ class EndToEndKLine : public EndToEnd {
       if (frame->Page() && GetQuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
-      const bool ready = chart && chart->InputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
+      const bool ready = chart && chart->State().inputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
       if (!late && !(ready && act(*frame, *chart))) return;
       if (!late) failure.clear();
       closing = true;
@@ -110,18 +110,18 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
               LinePalette* palette = frame.PageGlue().DrawingPalette();
               paletteShown = palette && palette->Visible();
               armed = palette ? palette->ArmedTool() : -1;
-              const int first = chart.FirstVisibleBar();
-              const int last = first + chart.VisibleBarCount() - 2;   // the pane may be narrow
+              const int first = chart.Geometry().FirstVisible();
+              const int last = first + chart.Geometry().VisibleCount() - 2;   // the pane may be narrow
               const int y = (chart.Panes().rects[0].top + chart.Panes().rects[0].bottom) / 2;
               for (const auto& [bar, dy] : {std::pair{first + 1, 30}, std::pair{last, -30}}) {
-                const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.BarCentre(bar)),
+                const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(chart.Geometry().BarCentre(bar)),
                                                          static_cast<std::uint16_t>(y + dy));
                 plat::SendMessage(chart.Handle(), plat::WM_MOUSEMOVE, 0, at);
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
                 plat::SendMessage(chart.Handle(), plat::WM_LBUTTONUP, 0, at);
               }
               linesPlaced = chart.DrawnLines().lines.size();
-              key = chart.StoreKeyOf();
+              key = chart.LineFiles().Key();
               cycle = chart.Cycle();
               return true;
             }),
@@ -190,24 +190,24 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   plat::RECT timeHeader{};
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
-              stripBefore = chart.stepBox && !chart.stepBox->isHidden();
+              stripBefore = chart.StepBox() && !chart.StepBox()->isHidden();
               plat::MSG key{chart.Handle(), plat::WM_KEYDOWN, plat::VK_F1, 0, 0, {}};
               bool handled = false;
               frame.AppMessage(key, handled);
               TDrawGrid* grid = InfoGridOf(chart, false);
-              tableShown = chart.BarTableShown && grid && !grid->isHidden();
+              tableShown = chart.State().barTableShown && grid && !grid->isHidden();
               if (grid) {
                 leftColumn = grid->LeftCol();
                 timeHeader = grid->CellRect(0, 0);
               }
-              stripWithTable = chart.stepBox && !chart.stepBox->isHidden();
-              const int chartWidth = chart.ChartRect.right - chart.ChartRect.left;
+              stripWithTable = chart.StepBox() && !chart.StepBox()->isHidden();
+              const int chartWidth = chart.State().chartRect.right - chart.State().chartRect.left;
               chart.resize(chart.width() - 30, chart.height() - 10);
-              plat::testing::PumpUntil([&] { return chart.ChartRect.right - chart.ChartRect.left != chartWidth; }, 10000);
-              stripAfterResize = chart.stepBox && !chart.stepBox->isHidden();
+              plat::testing::PumpUntil([&] { return chart.State().chartRect.right - chart.State().chartRect.left != chartWidth; }, 10000);
+              stripAfterResize = chart.StepBox() && !chart.StepBox()->isHidden();
               if (grid) plat::SendMessage(grid->Handle(), plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
-              tableGone = !chart.BarTableShown && grid && grid->isHidden();
-              stripBack = chart.stepBox && !chart.stepBox->isHidden();
+              tableGone = !chart.State().barTableShown && grid && grid->isHidden();
+              stripBack = chart.StepBox() && !chart.StepBox()->isHidden();
               flagsAfter = chart.attributes.viewFlags;
               return true;
             }),
@@ -252,7 +252,7 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
     QTimer backToChart;
     OnTrendPane(backToChart, [](const TRendForm&) { return true; }, [](TRendForm& trend) { trend.NMVCDayClick(); });
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
-                const int rows = chart.StringGrid1 ? chart.StringGrid1->RowCount() - 1 : 0;
+                const int rows = chart.DetailList() ? chart.DetailList()->RowCount() - 1 : 0;
                 if (step == 0) {
                   if (rows < kRecentTicksShown && ++waits < 250) return false;
                   rowsBefore = rows;
@@ -430,7 +430,7 @@ TEST_F(EndToEndKLine, TheMainWindowsPeriodAndAxisFollowTheChart) {
               menus.Item("MenuItem119")->Click();   // 日线
               afterMainMenu = MarkedPeriods(menus);
               menus.Item("P1")->Click();
-              scaleAfterMainMenu = chart.ScaleKind;
+              scaleAfterMainMenu = chart.State().scaleKind;
               chart.V1Click(2);   // the chart's own 对数坐标
               for (const char* name : {"V1", "P1", "L2"}) axis.push_back(menus.Item(name)->Checked);
               return true;
@@ -522,8 +522,8 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
                 const plat::POINT at = chart.Pointer().crossHair;
-                chart.FormMouseMove(at.x + 1, at.y);
-                chart.FormMouseMove(at.x, at.y);
+                chart.Mouse().Move(at.x + 1, at.y);
+                chart.Mouse().Move(at.x, at.y);
                 return date();
               };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the cross-hair on the newest bar
@@ -533,10 +533,10 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
               afterZoom = date();
               zoomedUnder = under();
               chart.FormKeyDown(plat::VK_LEFT, kCtrlKey);   // a page back
-              overrideBefore = chart.FirstVisibleOverride;
+              overrideBefore = chart.State().firstVisibleOverride;
               beforeRecalc = under();
               plat::SendMessage(frame.Handle(), WM_DEFAULT_PROPS, 0, 0);
-              overrideAfter = chart.FirstVisibleOverride;
+              overrideAfter = chart.State().firstVisibleOverride;
               afterRecalc = date();
               recalcUnder = under();
               return true;

@@ -117,8 +117,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
       if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
     }
-    if (!chart || !chart->NameEntry || chart->Data().barCount == 0) return;
-    const TMarketData* futures = GetMarket(chart->NameEntry->market);
+    if (!chart || !chart->State().nameEntry || chart->Data().barCount == 0) return;
+    const TMarketData* futures = GetMarket(chart->State().nameEntry->market);
     const RealQuote& live = futures->quotes[chart->attributes.stock.index];
     if (live.last == 0 || chart->Data().bars[chart->Data().barCount - 1].close != live.last) return;
     chartFollowsQuote = true;

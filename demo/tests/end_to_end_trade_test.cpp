@@ -34,7 +34,10 @@
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "demo/demo_trade_settings.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/files.h"
@@ -59,7 +62,7 @@ class EndToEndTrade : public EndToEndWithTrade {
     if (!loginPressed_) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
       if (!panel.Widget()->isVisible() || panel.LoginPage().ServerCount() == 0) return kGoing;
-      panel.SetText(TradeCtl::XPEdit4, kInvestor);
+      panel.OrderEntry().SetText(TradeCtl::XPEdit4, kInvestor);
       for (const char* p = kPassword; *p; ++p) {
         panel.LoginPage().PasswordEntered();
         panel.LoginPage().PressKeypadButton(int(panel.LoginPage().KeypadDigits().find(*p)));
@@ -89,7 +92,7 @@ class EndToEndTrade : public EndToEndWithTrade {
 
 // The demo account typed in: the customer number, the password on the soft keypad.
 void TypeLogin(TTradePanel& panel) {
-  panel.SetText(TradeCtl::XPEdit4, kInvestor);
+  panel.OrderEntry().SetText(TradeCtl::XPEdit4, kInvestor);
   for (const char* p = kPassword; *p; ++p) {
     panel.LoginPage().PasswordEntered();
     panel.LoginPage().PressKeypadButton(int(panel.LoginPage().KeypadDigits().find(*p)));
@@ -142,10 +145,10 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         // A double click on the position loads its close into the order panel; 全部撤单 then
         // cancels the resting order, which leaves the list.
         if (!closeLoaded) {
-          TXPListView& positions = panel->Lists().XPListView3();
-          TXPListView& orders = panel->Lists().XPListView1();
-          TXPListView& fills = panel->Lists().XPListView2();
-          if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->tables.orders.GetCount() < 2 ||
+          TXPListView& positions = panel->ListsPart().Views().XPListView3();
+          TXPListView& orders = panel->ListsPart().Views().XPListView1();
+          TXPListView& fills = panel->ListsPart().Views().XPListView2();
+          if (positions.ItemCount() == 0 || orders.ItemCount() == 0 || panel->SessionTables().orders.GetCount() < 2 ||
               fills.ItemCount() == 0 || panel->PositionCount() == 0)
             return false;
           ordersListed = orders.ItemCount();
@@ -161,18 +164,18 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
           if (!positionSubscribed) return false;
           positions.SetItemIndex(0);
           positions.OnLButtonDblClk(1, 1);
-          const OrderEntryValues& entry = panel->OrderPanels().Active();
+          const OrderEntryValues& entry = panel->OrderEntry().Panels().Active();
           loadedContract = entry.contract;
           loadedVolume = entry.volume;
           tradeInstrument = frame.tradeInstrument;
           closeLoaded = true;
-          panel->OnOrderCancelAllClick();
+          panel->OrderEntry().OnOrderCancelAllClick();
         }
         for (const std::string& r : trade_->Requests()) cancelSent = cancelSent || r.rfind("6022", 0) == 0;
         const CContractInfo* contract = FindContractInfo(loadedContract);
         if (!cancelSent || !contract) return false;
         // The panel's buy price follows the contract's live ask.
-        buyHint = panel->OrderPanels().simple.buyHint;
+        buyHint = panel->OrderEntry().Panels().simple.buyHint;
         const ContractQuote quote = LiveContractQuote(*contract);
         liveAsk = PanelHintText(quote.ask, quote.decimals);
         return buyHint == liveAsk;
@@ -228,7 +231,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     if (!panel) return false;
     if (!panel->Widget()->isVisible() && step == Step::Relogin && !reopened) {
       reopened = true;
-      frame.Commands()->N37Click();
+      frame.Commands()->TradingItem();
     }
     if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     auto login = [&] {
@@ -253,7 +256,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         if (step != Step::Review) return false;
         reviewRows = panel->Stops().ReviewPage()->RowCount();
         panel->ConfirmLoginReview();
-        enabledAfterReview = panel->AutoOrdersEnabled();
+        enabledAfterReview = panel->Session().AutoOrders();
         step = Step::Done;
         return true;
       default:
@@ -270,7 +273,7 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
         editor->XPEdit15->SetText("1");
         editor->XPComboBox4->SetItemIndex(compare);
         editor->XPPriceEdit1->SetText("0.01");
-        editor->XPButton28Click();
+        editor->PlaceOrder();
       }
       if (panel->ConditionOrderCount() != 2) failureAt = "placing";
       step = Step::WaitFire;
@@ -313,16 +316,16 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     if (code.empty()) {
       const Walk walk = StepLogin(*panel);
       if (walk == kEnded) return true;
-      autoOrders = panel->AutoOrdersEnabled();
+      autoOrders = panel->Session().AutoOrders();
       if (walk != kTrading || !autoOrders) return false;
       // The float button floats the panel over the frame and docks it again.
       panel->OnTradeFloatClick(true);
-      floated = !panel->Docked() && panel->Widget()->isVisible();
+      floated = !panel->OrderEntry().Docked() && panel->Widget()->isVisible();
       panel->OnTradeFloatClick(true);
-      dockedAgain = panel->Docked();
+      dockedAgain = panel->OrderEntry().Docked();
       // The demo book's long position.
-      for (int i = 0; i < panel->tables.positions.GetCount() && code.empty(); ++i) {
-        const InvestorPosition_Lite& p = panel->tables.positions.GetAt(i);
+      for (int i = 0; i < panel->SessionTables().positions.GetCount() && code.empty(); ++i) {
+        const InvestorPosition_Lite& p = panel->SessionTables().positions.GetAt(i);
         if (p.PosiDirection == '2' && !p.stock.IsEmpty() && p.Volume > p.FrozenVolume) {
           code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
           positionIndex = i;
@@ -335,7 +338,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     }
     for (const std::string& r : trade_->Requests())
       if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) orderRequest = r;
-    InvestorPosition_Lite& position = panel->tables.positions.GetData()[positionIndex];
+    InvestorPosition_Lite& position = panel->SessionTables().positions.GetData()[positionIndex];
     if (!orderRequest.empty()) {
       itemsLeft = CountStopItems(position);
       return true;
@@ -349,7 +352,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
       if (!info || live <= 0) return false;
       if (position.stops) position.stops->items.RemoveAll();
       stopPrice = live - info->PriceTick;
-      AddStopItem(panel->tables.positions, position, 1, stopPrice, 0, 0, 0, 0);
+      AddStopItem(panel->SessionTables().positions, position, 1, stopPrice, 0, 0, 0, 0);
       lastArmed = now;
     }
     return false;
@@ -388,8 +391,8 @@ TEST_F(EndToEndTrade, BankToFuturesTransferFromTheBankPageShowsItsResult) {
         break;
     }
     if (step == Step::Open) {
-      if (panel->State() != kStateTrading || panel->tables.banks.GetCount() == 0) return false;
-      panel->TreeNodeChanged(9);   // ￥ 银期转帐
+      if (panel->State() != kStateTrading || panel->SessionTables().banks.GetCount() == 0) return false;
+      panel->OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
       step = Step::Transfer;
       return false;
     }
@@ -444,12 +447,12 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
         code.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
       }
       if (ask <= 0) return false;
-      panel->settings.SimpleUI = 0;
-      panel->OrderPanels().simpleUI = false;
-      ITradingKeys& keys = *panel;
+      panel->Parameters().Options().SimpleUI = 0;
+      panel->OrderEntry().Panels().simpleUI = false;
+      ITradingKeys& keys = panel->OrderEntry();
       keys.SetText(TradeCtl::ComboBox1, code);
-      panel->MainContractChanged();
-      panel->MainContractLeft(true);
+      panel->OrderEntry().MainContractChanged();
+      panel->OrderEntry().MainContractLeft(true);
       keys.SetText(TradeCtl::XPEdit1, "1");
       keys.SetText(TradeCtl::XPEdit2, PanelPriceText(ask, decimals));
       // The order's confirmation is answered yes; every other box keeps the run's answers.
@@ -484,18 +487,18 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
   int decimals = 2;
   const auto longLots = [&](TTradePanel& panel) {
     int lots = 0;
-    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
-      const InvestorPosition_Lite& p = panel.tables.positions.GetAt(i);
+    for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) {
+      const InvestorPosition_Lite& p = panel.SessionTables().positions.GetAt(i);
       if (p.PosiDirection == '2' && std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)) == code)
         lots += p.Volume;
     }
     return lots;
   };
   const auto send = [&](TTradePanel& panel, TradeCtl button, double price) {
-    ITradingKeys& keys = panel;
+    ITradingKeys& keys = panel.OrderEntry();
     keys.SetText(TradeCtl::ComboBox1, code);
-    panel.MainContractChanged();
-    panel.MainContractLeft(true);
+    panel.OrderEntry().MainContractChanged();
+    panel.OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, "1");
     keys.SetText(TradeCtl::XPEdit2, PanelPriceText(price, decimals));
     keys.PressOrderButton(button);
@@ -524,8 +527,8 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       }
       if (ask <= 0) return false;
       before = longLots(*panel);
-      panel->settings.SimpleUI = 0;
-      panel->OrderPanels().simpleUI = false;
+      panel->Parameters().Options().SimpleUI = 0;
+      panel->OrderEntry().Panels().simpleUI = false;
       // Every order's confirmation is answered yes, as is the exit.
       plat::SetMessageBoxResponder([](const plat::MessageBoxRequest& r) -> int {
         if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
@@ -567,8 +570,8 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
   double stopPrice = 0;
   bool saved = false;
   const auto demoLong = [&](TTradePanel& panel) -> InvestorPosition_Lite* {
-    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
-      InvestorPosition_Lite& p = panel.tables.positions.GetData()[i];
+    for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) {
+      InvestorPosition_Lite& p = panel.SessionTables().positions.GetData()[i];
       const std::string c(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
       if (p.PosiDirection == '2' && !p.stock.IsEmpty() && (code.empty() || c == code)) return &p;
     }
@@ -588,8 +591,8 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
     // Far below the market, so the feed cannot reach it while the test runs.
     stopPrice = PositionLastPrice(*position) - 50 * info->PriceTick;
     const std::string account = TradeAccountDir();
-    saved = AddStopItem(panel->tables.positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
-            SaveStopStore(panel->tables.positions, position, account, nullptr) == 0;
+    saved = AddStopItem(panel->SessionTables().positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
+            SaveStopStore(panel->SessionTables().positions, position, account, nullptr) == 0;
     file = StopStoreFile(account, *position);
     return true;
   });

@@ -385,7 +385,7 @@ TEST_F(EndToEndWizard, AlarmListAddsAnInstrumentThroughThePicker) {
   });
 
   RunOnceLive([&](TMFrame& frame) {
-    frame.Menus()->S1Click();
+    frame.Menus()->AlarmSettings();
     // The windows have no meta-object of their own, so the search goes by C++ type.
     TAlartfm* list = nullptr;
     for (QWidget* w : frame.Widget()->findChildren<QWidget*>()) {

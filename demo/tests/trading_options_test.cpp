@@ -28,6 +28,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "demo/tests/trading_session_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -57,8 +58,8 @@ class TradingOptions : public TradingSession {
   }
   // The demo book's long position with lots to close, or -1.
   static int LongPosition(TTradePanel& panel) {
-    for (int i = 0; i < panel.tables.positions.GetCount(); ++i) {
-      const InvestorPosition_Lite& p = panel.tables.positions.GetAt(i);
+    for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) {
+      const InvestorPosition_Lite& p = panel.SessionTables().positions.GetAt(i);
       if (p.PosiDirection == '2' && !p.stock.IsEmpty() && p.Volume > p.FrozenVolume + 1) return i;
     }
     return -1;
@@ -92,8 +93,8 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
     switch (step) {
       case Step::Ready: {
         positionIndex = LongPosition(panel);
-        if (!panel.AutoOrdersEnabled() || positionIndex < 0) return false;
-        const InvestorPosition_Lite& p = panel.tables.positions.GetAt(positionIndex);
+        if (!panel.Session().AutoOrders() || positionIndex < 0) return false;
+        const InvestorPosition_Lite& p = panel.SessionTables().positions.GetAt(positionIndex);
         code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
         const CContractInfo* contract = FindContractInfo(code);
         if (!contract || LiveContractQuote(*contract).bid <= 0) return false;
@@ -123,8 +124,8 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         tick = contract->PriceTick;
         const ContractQuote live = LiveContractQuote(*contract);
         level = std::floor(live.bid / tick - 40) * tick;
-        InvestorPosition_Lite& held = panel.tables.positions.GetData()[positionIndex];
-        if (!AddStopItem(panel.tables.positions, held, 1, level, 0, 0, 0, 0)) return true;
+        InvestorPosition_Lite& held = panel.SessionTables().positions.GetData()[positionIndex];
+        if (!AddStopItem(panel.SessionTables().positions, held, 1, level, 0, 0, 0, 0)) return true;
         const TMarketData* market = GetMarket(held.stock.market);
         const double divisor = market->nameTable[held.stock.index].priceDivisor;
         RealQuote quote = market->quotes[held.stock.index];
@@ -142,7 +143,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         if (positionIndex < 0 || !contract) return true;
         from = trade_->Requests().size();
         bid = LiveContractQuote(*contract).bid;
-        panel.OnQuickOpClick(true, QuickOp::Close, {positionIndex});
+        panel.ListsPart().OnQuickOpClick(true, QuickOp::Close, {positionIndex});
         step = Step::Closed;
         waited = 0;
         return false;
@@ -190,7 +191,7 @@ TEST_F(TradingOptions, EachOrderPageKeepsItsFilterAndNewOrdersStartHedged) {
   std::vector<std::string> filters;
   bool hedgeMain = false, hedgeSimple = false;
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
-    TradeListViews& l = panel.Lists();
+    TradeListViews& l = panel.ListsPart().Views();
     QListWidget* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
     auto record = [&] {
       rows.push_back(l.XPListView1().ItemCount());
@@ -198,7 +199,7 @@ TEST_F(TradingOptions, EachOrderPageKeepsItsFilterAndNewOrdersStartHedged) {
     };
     switch (step) {
       case Step::F1: {
-        if (panel.tables.orders.GetCount() < 2 || l.XPListView1().ItemCount() == 0) return false;
+        if (panel.SessionTables().orders.GetCount() < 2 || l.XPListView1().ItemCount() == 0) return false;
         auto* main = panel.Widget()->findChild<TCheckBox*>("CheckBox4");
         auto* simple = panel.Widget()->findChild<TCheckBox*>("CheckBox1004");
         hedgeMain = main && main->Checked();

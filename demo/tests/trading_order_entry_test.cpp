@@ -23,7 +23,9 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -41,7 +43,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
-        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+        panel->OrderEntry().SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
           panel->LoginPage().PasswordEntered();
           panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
@@ -68,8 +70,8 @@ class TradingOrderEntry : public EndToEndWithTrade {
           code_.assign(table.Data()[i].ContractCode, strnlen(table.Data()[i].ContractCode, 8));
         }
         if (code_.empty()) return false;
-        panel->settings.SimpleUI = 0;
-        panel->OrderPanels().simpleUI = false;
+        panel->Parameters().Options().SimpleUI = 0;
+        panel->OrderEntry().Panels().simpleUI = false;
         // Every box is kept; an order's question is answered yes.
         plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) -> int {
           if (r.text.rfind("退出金融投资分析系统", 0) == 0) return plat::IDYES;
@@ -84,17 +86,17 @@ class TradingOrderEntry : public EndToEndWithTrade {
 
   // The main panel's fields as typed.
   void Fill(TTradePanel& panel, const std::string& volume, const std::string& price) {
-    ITradingKeys& keys = panel;
+    ITradingKeys& keys = panel.OrderEntry();
     keys.SetText(TradeCtl::ComboBox1, code_);
-    panel.MainContractChanged();
-    panel.MainContractLeft(true);
+    panel.OrderEntry().MainContractChanged();
+    panel.OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit1, volume);
     keys.SetText(TradeCtl::XPEdit2, price);
   }
   // Then the buy button.
   void Buy(TTradePanel& panel, const std::string& volume, const std::string& price) {
     Fill(panel, volume, price);
-    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
+    panel.OrderEntry().PressOrderButton(TradeCtl::XPButton32);
   }
 
   std::vector<std::string> Orders() const {
@@ -127,7 +129,7 @@ TEST_F(TradingOrderEntry, OutOfRangeVolumeAndPriceAreRefusedNotClampedOrSent) {
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (next == std::size(cases)) return true;
     const Case& c = cases[next++];
-    panel.OrderPanels().express = c.oneClick;
+    panel.OrderEntry().Panels().express = c.oneClick;
     boxes_.clear();
     Buy(panel, c.volume, *c.price ? c.price : PanelPriceText(ask_, decimals_));
     refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
@@ -183,7 +185,7 @@ TEST_F(TradingOrderEntry, TypedContractAndPriceReadAsTyped) {
     contract = box->currentText().toStdString();
     caret = box->lineEdit()->cursorPosition();
     // Leaving the box loads the contract; the price field then shows "当前价".
-    panel.MainContractLeft(true);
+    panel.OrderEntry().MainContractLeft(true);
     plat::testing::PumpFor(20);
     ClickInto(*priceField);
     priceField->setCursorPosition(int(priceField->text().size()));
@@ -217,7 +219,7 @@ TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
   int turn = 0;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (turn == 2) return true;
-    panel.OrderPanels().express = turn++ == 1;
+    panel.OrderEntry().Panels().express = turn++ == 1;
     Fill(panel, "3", PanelPriceText(ask_, decimals_));
     auto* lotsEdit = panel.Widget()->findChild<QWidget*>("XPEdit1");
     QLineEdit* lots = lotsEdit ? lotsEdit->findChild<QLineEdit*>() : nullptr;
@@ -230,7 +232,7 @@ TEST_F(TradingOrderEntry, AnEmptiedLotsBoxSendsNoOrder) {
     }
     left.push_back(lots->text().toStdString());
     boxes_.clear();
-    static_cast<ITradingKeys&>(panel).PressOrderButton(TradeCtl::XPButton32);
+    panel.OrderEntry().PressOrderButton(TradeCtl::XPButton32);
     plat::testing::PumpFor(50);
     refusals.push_back(boxes_.empty() ? std::string() : boxes_.back());
     return false;
@@ -251,8 +253,8 @@ TEST_F(TradingOrderEntry, FuturesBalanceQueryFillsTheBankPage) {
   std::string balance;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!opened) {
-      if (panel.tables.banks.GetCount() == 0) return false;
-      panel.TreeNodeChanged(9);   // ￥ 银期转帐
+      if (panel.SessionTables().banks.GetCount() == 0) return false;
+      panel.OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
       opened = true;
       return false;
     }
@@ -277,8 +279,8 @@ TEST_F(TradingOrderEntry, CancelNoteGoesOutInGbk) {
   bool pressed = false;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
     if (!pressed) {
-      if (panel.Lists().XPListView1().ItemCount() == 0) return false;
-      panel.OnOrderCancelAllClick();
+      if (panel.ListsPart().Views().XPListView1().ItemCount() == 0) return false;
+      panel.OrderEntry().OnOrderCancelAllClick();
       pressed = true;
       return false;
     }
@@ -324,17 +326,17 @@ TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
   std::size_t again = 0, fresh = 0;
   bool sent = false;
   const std::string failure = RunTrading([&](TTradePanel& panel) {
-    if (panel.tables.trades.GetCount() == 0 || panel.tables.positions.GetCount() == 0) return false;
+    if (panel.SessionTables().trades.GetCount() == 0 || panel.SessionTables().positions.GetCount() == 0) return false;
     auto lots = [&] {
       int sum = 0;
-      for (int i = 0; i < panel.tables.positions.GetCount(); ++i) sum += panel.tables.positions.GetData()[i].Volume;
+      for (int i = 0; i < panel.SessionTables().positions.GetCount(); ++i) sum += panel.SessionTables().positions.GetData()[i].Volume;
       return sum;
     };
     if (!sent) {
-      first = panel.tables.trades.GetData()[0];
+      first = panel.SessionTables().trades.GetData()[0];
       if (!first.TradeNo[0]) return true;
-      trades = panel.tables.trades.GetCount();
-      rows = panel.Lists().XPListView2().ItemCount();
+      trades = panel.SessionTables().trades.GetCount();
+      rows = panel.ListsPart().Views().XPListView2().ItemCount();
       positions = lots();
       // The same fill again, then one of a new number behind it on the same link.
       EXPECT_EQ(trade_->SendText(FillPush(first, first.TradeNo)), 1);
@@ -342,11 +344,11 @@ TEST_F(TradingOrderEntry, AFillPushedAfterTheTradeQueryBroughtItIsTakenOnce) {
       sent = true;
       return false;
     }
-    fresh = FillsNumbered(panel.tables.trades, "ZZ990001");
+    fresh = FillsNumbered(panel.SessionTables().trades, "ZZ990001");
     if (fresh == 0) return false;
-    again = FillsNumbered(panel.tables.trades, first.TradeNo);
-    trades = panel.tables.trades.GetCount() - trades;
-    rows = panel.Lists().XPListView2().ItemCount() - rows;
+    again = FillsNumbered(panel.SessionTables().trades, first.TradeNo);
+    trades = panel.SessionTables().trades.GetCount() - trades;
+    rows = panel.ListsPart().Views().XPListView2().ItemCount() - rows;
     positions = std::abs(lots() - positions);
     return true;
   });

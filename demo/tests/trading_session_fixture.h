@@ -20,6 +20,7 @@
 
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/msgbox.h"
@@ -55,11 +56,11 @@ class TradingSession : public EndToEndWithTrade {
     return RunLoggedIn([&](TMFrame& frame, TMultiViewMain& page) {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel) return false;
-      if (!panel->Widget()->isVisible() && std::exchange(reopen_, false)) frame.Commands()->N37Click();
+      if (!panel->Widget()->isVisible() && std::exchange(reopen_, false)) frame.Commands()->TradingItem();
       if (!panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed_) {
         if (beforeLogin) std::exchange(beforeLogin, nullptr)();
-        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+        panel->OrderEntry().SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
           panel->LoginPage().PasswordEntered();
           panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));

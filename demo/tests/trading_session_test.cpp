@@ -54,6 +54,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "analysis/trading/trade_query_page_part.h"
@@ -101,24 +102,24 @@ TEST_F(TradingSession, ARestartedBackEndIsAskedForEverythingAgain) {
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     switch (step) {
       case Step::Loaded:
-        if (panel.tables.trades.GetCount() == 0 || panel.tables.positions.GetCount() == 0) return false;
-        first = panel.tables.trades.GetData()[0];
+        if (panel.SessionTables().trades.GetCount() == 0 || panel.SessionTables().positions.GetCount() == 0) return false;
+        first = panel.SessionTables().trades.GetData()[0];
         if (!first.TradeNo[0]) return true;
         RestartTradeBackEnd(false);
         step = Step::Requeried;
         return false;
       case Step::Requeried:
         asked = trade_->Requests();
-        trades = panel.tables.trades.GetCount();
-        positions = panel.tables.positions.GetCount();
+        trades = panel.SessionTables().trades.GetCount();
+        positions = panel.SessionTables().positions.GetCount();
         if (!Asked(asked, "6014") || !(Asked(asked, "6012") || Asked(asked, "6044"))) return false;
         if (trades != 0 || positions != 0) return false;
         EXPECT_EQ(trade_->SendText(FillPush(first, first.TradeNo)), 1);
         step = Step::Pushed;
         return false;
       case Step::Pushed:
-        fills = FillsNumbered(panel.tables.trades, first.TradeNo);
-        rows = panel.Lists().XPListView2().ItemCount();
+        fills = FillsNumbered(panel.SessionTables().trades, first.TradeNo);
+        rows = panel.ListsPart().Views().XPListView2().ItemCount();
         return fills > 0 && rows > 0;
     }
     return true;
@@ -144,13 +145,13 @@ TEST_F(TradingSession, TheFundsAreAskedAtEachLoginAndForgottenAfterAFillAndAtLog
     const std::string info = Shown(panel, "Label1005");
     switch (step) {
       case Step::First:
-        if (info.find("资金: ") == std::string::npos || panel.tables.trades.GetCount() == 0) return false;
+        if (info.find("资金: ") == std::string::npos || panel.SessionTables().trades.GetCount() == 0) return false;
         first = info;
-        EXPECT_EQ(trade_->SendText(FillPush(panel.tables.trades.GetData()[0], "ZZ990002")), 1);
+        EXPECT_EQ(trade_->SendText(FillPush(panel.SessionTables().trades.GetData()[0], "ZZ990002")), 1);
         step = Step::Filled;
         return false;
       case Step::Filled:
-        if (FillsNumbered(panel.tables.trades, "ZZ990002") == 0) return false;
+        if (FillsNumbered(panel.SessionTables().trades, "ZZ990002") == 0) return false;
         afterFill = info;
         Logout(panel);
         afterLogout = Shown(panel, "Label1005");
@@ -232,7 +233,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         condition = panel.Stops().ConditionPages()->Panel18->XPComboBox6->Text();
         auto* buy = panel.Widget()->findChild<QWidget*>("XPButton1032");
         if (!buy) return true;
-        buyHint = panel.OrderPanels().simple.buyHint;
+        buyHint = panel.OrderEntry().Panels().simple.buyHint;
         buyTip = buy->toolTip().toStdString();
         const CContractInfo* c = FindContractInfo(codeB);
         const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
@@ -318,8 +319,8 @@ TEST_F(TradingSession, ATransferTakesTheFundsFigureAway) {
     switch (step) {
       case Step::Funds:
         before = Shown(panel, "Label1005");
-        if (before.find("资金: ") == std::string::npos || panel.tables.banks.GetCount() == 0) return false;
-        panel.TreeNodeChanged(9);   // ￥ 银期转帐
+        if (before.find("资金: ") == std::string::npos || panel.SessionTables().banks.GetCount() == 0) return false;
+        panel.OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
         step = Step::Open;
         return false;
       case Step::Open:
@@ -404,7 +405,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
     const auto answered = [](const Seen& seen) { return seen.memo.find("模拟结算单") != std::string::npos; };
     switch (step) {
       case Step::Open:
-        panel.TreeNodeChanged(5);   // F6 查询
+        panel.OrderEntry().TreeNodeChanged(5);   // F6 查询
         if (panel.State() != kStateQueryTab || !page.Panel17->isVisible()) return false;
         page.Tabs->setCurrentIndex(kQueryStatement);   // as a click on the tab
         query(*page.XPRadioButton6, "");
@@ -457,7 +458,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
   QWidget* button = nullptr;
   QImage before;
   const auto hintOf = [&](TTradePanel& panel) {
-    const OrderEntryValues& e = panel.OrderPanels().simple;
+    const OrderEntryValues& e = panel.OrderEntry().Panels().simple;
     return button && button->objectName() == "XPButton1032" ? e.buyHint : e.sellHint;
   };
   const auto askForTip = [&] {
@@ -472,17 +473,17 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
     if (!edit) return true;
     switch (step) {
       case Step::Modify: {
-        TXPListView& list = panel.Lists().XPListView1();
+        TXPListView& list = panel.ListsPart().Views().XPListView1();
         int row = -1;
         for (int i = 0; i < list.ItemCount() && row < 0; ++i) {
-          const int index = panel.Lists().OrderIndexOfRow(i, panel.tables.orders);
-          if (index >= 0 && IsOrderActive(panel.tables.orders.GetData()[index])) row = i;
+          const int index = panel.ListsPart().Views().OrderIndexOfRow(i, panel.SessionTables().orders);
+          if (index >= 0 && IsOrderActive(panel.SessionTables().orders.GetData()[index])) row = i;
         }
         if (row < 0) return false;
-        const CZentrikOrderField& order = panel.tables.orders.GetData()[panel.Lists().OrderIndexOfRow(row, panel.tables.orders)];
+        const CZentrikOrderField& order = panel.SessionTables().orders.GetData()[panel.ListsPart().Views().OrderIndexOfRow(row, panel.SessionTables().orders)];
         code = std::string(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
         button = panel.Widget()->findChild<QWidget*>(order.Direction == '0' ? "XPButton1032" : "XPButton1033");
-        panel.TreeNodeChanged(1);   // F2 当日委托
+        panel.OrderEntry().TreeNodeChanged(1);   // F2 当日委托
         QPushButton* modify = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("改单")) modify = b;
@@ -494,7 +495,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         return false;
       }
       case Step::Loaded: {
-        panel.TreeNodeChanged(0);   // back to the order panel, the pointer on the button
+        panel.OrderEntry().TreeNodeChanged(0);   // back to the order panel, the pointer on the button
         plat::testing::PumpFor(30);
         loadedHint = hintOf(panel);
         if (loadedHint.empty()) return false;
@@ -581,7 +582,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     }
     panel.LayOutForState(false);
     // 条件单: 如 [seconds][arrows] 秒内未成交则撤单 [并重新委托]
-    panel.TreeNodeChanged(4);
+    panel.OrderEntry().TreeNodeChanged(4);
     plat::testing::PumpFor(30);
     TConditionEditor& editor = *panel.Stops().ConditionPages()->Panel18;
     const std::vector<QWidget*> row = {editor.XPCheckBox8, editor.XPEdit14, editor.XPUpDown6, editor.Label40,
@@ -619,11 +620,11 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
       }
       return int(plat::mrCancel);
     });
-    panel.TreeNodeChanged(3);   // F4 持仓
+    panel.OrderEntry().TreeNodeChanged(3);   // F4 持仓
     plat::testing::PumpFor(30);
-    panel.Lists().XPListView3().SetItemIndex(0);
-    panel.Lists().XPListView3().Item(0)->SetSelected(true);
-    panel.OpenStopDialogForSelection();
+    panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+    panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
+    panel.ListsPart().OpenStopDialogForSelection();
     // 参数设置 pressed in the tree, as the mouse does.
     auto* tree = panel.Widget()->findChild<QListWidget*>("XPTreeView1");
     if (!tree || tree->count() <= 7) return true;
@@ -637,7 +638,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
     nodeAfter = tree->currentRow();
     for (QListWidgetItem* item : tree->selectedItems()) selectedAfter.push_back(tree->row(item));
     plat::SetModalFormResponder(std::move(previous));
-    panel.TreeNodeChanged(9);   // ￥ 银期转帐
+    panel.OrderEntry().TreeNodeChanged(9);   // ￥ 银期转帐
     step = Step::Bank;
     return false;
   });
@@ -665,10 +666,10 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
   std::vector<std::string> cancels, asked;
   int tasksAfter = -1, turnsAfter = 0;
   const auto working = [](TTradePanel& panel) -> std::string {
-    for (int i = 0; i < panel.tables.scripts.GetCount(); ++i) {
-      const OrderScript& t = panel.tables.scripts.GetData()[i];
-      for (int j = 0; t.OrderNo[0] && j < panel.tables.orders.GetCount(); ++j) {
-        const CZentrikOrderField& o = panel.tables.orders.GetData()[j];
+    for (int i = 0; i < panel.SessionTables().scripts.GetCount(); ++i) {
+      const OrderScript& t = panel.SessionTables().scripts.GetData()[i];
+      for (int j = 0; t.OrderNo[0] && j < panel.SessionTables().orders.GetCount(); ++j) {
+        const CZentrikOrderField& o = panel.SessionTables().orders.GetData()[j];
         if (std::strncmp(o.OrderNo, t.OrderNo, sizeof t.OrderNo) == 0 && o.SysOrderNo[0] && IsOrderActive(o))
           return std::string(t.OrderNo, strnlen(t.OrderNo, sizeof t.OrderNo));
       }
@@ -678,11 +679,11 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
   const std::string failure = RunTrading([&](TMFrame&, TMultiViewMain&, TTradePanel& panel) {
     switch (step) {
       case Step::Close: {
-        if (panel.tables.positions.GetCount() == 0) return false;
-        panel.TreeNodeChanged(3);   // F4 持仓
+        if (panel.SessionTables().positions.GetCount() == 0) return false;
+        panel.OrderEntry().TreeNodeChanged(3);   // F4 持仓
         plat::testing::PumpFor(30);
-        panel.Lists().XPListView3().SetItemIndex(0);
-        panel.Lists().XPListView3().Item(0)->SetSelected(true);
+        panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+        panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
         QPushButton* close = nullptr;
         for (QPushButton* b : panel.Widget()->findChildren<QPushButton*>())
           if (b->isVisible() && b->text() == QString::fromUtf8("快捷平仓")) close = b;
@@ -692,7 +693,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
         return false;
       }
       case Step::Resting: {
-        if (panel.tables.scripts.GetCount() == 0) return true;   // nothing left to abort
+        if (panel.SessionTables().scripts.GetCount() == 0) return true;   // nothing left to abort
         orderNo = working(panel);
         if (orderNo.empty()) return false;
         auto* abort = panel.Widget()->findChild<QPushButton*>("XPButton19");
@@ -703,7 +704,7 @@ TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
                                                                                                  : plat::IDNO;
         });
         abort->click();
-        tasksAfter = panel.tables.scripts.GetCount();
+        tasksAfter = panel.SessionTables().scripts.GetCount();
         step = Step::Aborted;
         return false;
       }
@@ -740,8 +741,8 @@ TEST_F(TradingSession, AnOverlongPasswordIsRefusedBeforeAnythingReachesTheBackEn
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
     if (labels.size() == std::size(cases)) return true;
-    panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
-    panel->SetText(TradeCtl::XPEdit5, "");
+    panel->OrderEntry().SetText(TradeCtl::XPEdit4, kDemoInvestor);
+    panel->OrderEntry().SetText(TradeCtl::XPEdit5, "");
     for (int i = 0; i < cases[labels.size()].digits; ++i) {
       panel->LoginPage().PasswordEntered();
       panel->LoginPage().PressKeypadButton(i % 10);

@@ -35,7 +35,9 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "analysis/trading/trade_query_page_widgets.h"
 #include "demo/tests/end_to_end_fixture.h"
@@ -57,7 +59,7 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
       auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
       if (!panel || !panel->Widget()->isVisible() || panel->LoginPage().ServerCount() == 0) return false;
       if (!typed) {
-        panel->SetText(TradeCtl::XPEdit4, kDemoInvestor);
+        panel->OrderEntry().SetText(TradeCtl::XPEdit4, kDemoInvestor);
         for (char digit : std::string(kDemoPassword)) {
           panel->LoginPage().PasswordEntered();
           panel->LoginPage().PressKeypadButton(int(panel->LoginPage().KeypadDigits().find(digit)));
@@ -74,8 +76,8 @@ class TradingPanelLoggedIn : public EndToEndWithTrade {
       }
       if (panel->State() == kStateLoggedOut) return panel->LoginPage().FieldsEnabled();   // it ended on the login page
       if (panel->State() < kStateTrading) return false;
-      if (filled && (panel->tables.positions.GetCount() == 0 || panel->Lists().XPListView1().ItemCount() == 0 ||
-                     panel->Lists().XPListView2().ItemCount() == 0))
+      if (filled && (panel->SessionTables().positions.GetCount() == 0 || panel->ListsPart().Views().XPListView1().ItemCount() == 0 ||
+                     panel->ListsPart().Views().XPListView2().ItemCount() == 0))
         return false;
       return look(frame, *panel);
     });
@@ -156,7 +158,7 @@ TEST_F(TradingPanelLoggedIn, ListsPaintTheRoomRightOfTheirLastColumn) {
   int checked = 0;
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
     ShowOn(frame, kScreens[0]);
-    TradeListViews& lists = panel.Lists();
+    TradeListViews& lists = panel.ListsPart().Views();
     struct Page {
       TXPListView* list;
       int node;
@@ -166,7 +168,7 @@ TEST_F(TradingPanelLoggedIn, ListsPaintTheRoomRightOfTheirLastColumn) {
                       Page{&lists.XPListView3(), 3, "positions"}}) {
       TXPListView* list = page.list;
       const std::string name = page.name;
-      panel.TreeNodeChanged(page.node);
+      panel.OrderEntry().TreeNodeChanged(page.node);
       plat::testing::PumpFor(30);
       QTreeWidget* tree = list->Tree();
       QWidget* port = tree->viewport();
@@ -197,8 +199,8 @@ TEST_F(TradingPanelLoggedIn, QueryPageFillsItsPlace) {
   const std::string failure = RunTrading([&](TMFrame& frame, TTradePanel& panel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
-      panel.TreeNodeChanged(0);
-      panel.TreeNodeChanged(5);
+      panel.OrderEntry().TreeNodeChanged(0);
+      panel.OrderEntry().TreeNodeChanged(5);
       plat::testing::PumpFor(30);
       const QueryPageWidgets& page = panel.Queries().Widgets();
       QWidget* place = page.page->parentWidget();
@@ -322,9 +324,9 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     for (QSize screen : kScreens) {
       ShowOn(frame, screen);
       for (int simple : {1, 0}) {
-        panel.settings.SimpleUI = simple;
+        panel.Parameters().Options().SimpleUI = simple;
         for (int node : {0, 1, 2, 3, 4, 5, 6, 9}) {
-          panel.TreeNodeChanged(node);
+          panel.OrderEntry().TreeNodeChanged(node);
           panel.LayOutForState(false);
           plat::testing::PumpFor(30);
           CheckWithTabs(panel7, report,
@@ -333,7 +335,7 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
         }
       }
     }
-    panel.settings.SimpleUI = 1;
+    panel.Parameters().Options().SimpleUI = 1;
     // Floating over the frame, with the tab strip in place of the tree.
     panel.OnTradeFloatClick(true);
     for (QSize screen : kScreens) {
@@ -347,16 +349,16 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
       }
     }
     panel.OnTradeFloatClick(true);
-    panel.TreeNodeChanged(0);
+    panel.OrderEntry().TreeNodeChanged(0);
     bool allow = true;
-    panel.TreeNodeChanging(7, allow);   // 参数设置
+    panel.OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     panel.Navigation().OptionLinkClick();         // the position page's link, on the second tab
-    panel.TreeNodeChanged(3);
-    panel.Lists().XPListView3().SetItemIndex(0);
-    panel.Lists().XPListView3().Item(0)->SetSelected(true);
-    panel.OpenStopDialogForSelection();
+    panel.OrderEntry().TreeNodeChanged(3);
+    panel.ListsPart().Views().XPListView3().SetItemIndex(0);
+    panel.ListsPart().Views().XPListView3().Item(0)->SetSelected(true);
+    panel.ListsPart().OpenStopDialogForSelection();
     // The condition editor's 保存 > 新建 asks for the preset's name.
-    panel.TreeNodeChanged(4);
+    panel.OrderEntry().TreeNodeChanged(4);
     TConditionEditor* editor = panel.Stops().ConditionPages()->Panel18;
     editor->ResetEditor();
     editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
@@ -364,8 +366,8 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     editor->XPPriceEdit1->SetText("1");
     editor->RunPresetCommand(1999);
     // The order and position lists' right-click menus, opened as the user opens them.
-    panel.TreeNodeChanged(3);
-    for (TXPListView* list : {&panel.Lists().XPListView1(), &panel.Lists().XPListView3()}) {
+    panel.OrderEntry().TreeNodeChanged(3);
+    for (TXPListView* list : {&panel.ListsPart().Views().XPListView1(), &panel.ListsPart().Views().XPListView3()}) {
       QTreeWidget* tree = list->Tree();
       plat::testing::MenuKeyWalk walk{
           [tree](const QAction& a) { return !SendsSomething(*tree, a.text()); },
@@ -412,7 +414,7 @@ class TradingPanelKeys : public TradingPanelLoggedIn {
     options.keysWithin = panel.Widget();
     ShowOn(frame, kScreens[0]);
     // From the first page: the function tree's keys bring up the others, whose controls are keyed in turn.
-    panel.TreeNodeChanged(0);
+    panel.OrderEntry().TreeNodeChanged(0);
     plat::testing::PumpFor(30);
     options.keySeed = seed;
     Merge(report, plat::testing::WalkWindow(*frame.Widget(), options), "");

@@ -63,7 +63,7 @@ bool AgentGroups::Yes(std::string_view utf8) {
   return c_.host.CenteredMessageBox(utf8, BoxType::Information, kButtonsYesNo) == kAnswerYes;
 }
 
-void AgentGroups::MarkGroupBox() { c_.model.MarkChanged(kAgentTicketKey, "CboGroupId"); }
+void AgentGroups::MarkGroupBox() { c_.model.MarkChanged(kAgentTicketKey, c_.model.agent.ticket.group); }
 
 void AgentGroups::RequestAgentInfo() {
   if (!c_.state.AgentInfoPending) return;
@@ -74,10 +74,10 @@ void AgentGroups::RequestAgentInfo() {
 
 void AgentGroups::SelectGroup(int row) {
   c_.model.groupRows.ItemIndex = row;
-  ShowGroupClients();
+  ShowGroupMembers();
 }
 
-void AgentGroups::ShowGroupClients() {
+void AgentGroups::ShowGroupMembers() {
   SessionModel& m = c_.model;
   ListRows& groups = m.groupRows;
   m.groupClientRows.clear();

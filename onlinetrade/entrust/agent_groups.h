@@ -60,7 +60,7 @@ class AgentGroups {
   // The first caller after login sends 5420 when the rights allow agent trading.
   void RequestAgentInfo();
   // Refills the member list of the selected group and the number column's caption.
-  void ShowGroupClients();
+  void ShowGroupMembers();
   void SelectGroup(int row);
   // The settings page became active: the group change button exists only on "2006" back ends.
   void ConfigPageShown();

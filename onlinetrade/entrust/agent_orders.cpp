@@ -99,10 +99,10 @@ bool AgentTicket::Send(TFunctionNumber fn, std::string body) { return SendFollow
 
 void AgentTicket::Box(std::string_view utf8, BoxType type) { c_.host.CenteredMessageBox(utf8, type, kButtonsOk); }
 
-void AgentTicket::Refuse(const ControlState& control, std::string_view name) {
+void AgentTicket::Refuse(const ControlState& control) {
   c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kAgentTicketKey, name);
-  c_.model.FocusIfEnabled(control, name);
+  c_.model.MarkChanged(kAgentTicketKey, control);
+  c_.model.FocusIfEnabled(control);
 }
 
 void AgentTicket::AskFromTicket() {
@@ -157,7 +157,7 @@ void AgentTicket::WriteLog(const std::string& record) {
 // --- client check --------------------------------------------------------------------------
 
 void AgentTicket::TicketPageShown() {
-  c_.model.MarkChanged(kAgentTicketKey, GroupMode() ? "CboGroupId" : "CboCombineEntrustClientId");
+  c_.model.MarkChanged(kAgentTicketKey, GroupMode() ? a_.ticket.group : a_.ticket.client);
   StartClientCheck();
 }
 
@@ -235,7 +235,7 @@ void AgentTicket::btnCombineClientCheckSkipClick() {
   box.Items.erase(box.Items.begin() + at);
   DropClient(item);
   box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
-  groups_.ShowGroupClients();
+  groups_.ShowGroupMembers();
   if (!box.Items.empty()) {
     CboCombineEntrustCheckClientIdChange();
     btnCombineClientCheckClick();
@@ -255,9 +255,9 @@ void AgentTicket::mnuSwitchClientOrGroupClick() {
   group.Visible = group.Enabled = !toClient;
   client.Visible = client.Enabled = toClient;
   a_.ticket.unitHint.Visible = a_.ticket.unit.Visible = !toClient;
-  std::string_view focus = toClient ? "CboCombineEntrustClientId" : "CboGroupId";
+  const ControlState& focus = toClient ? a_.ticket.client : a_.ticket.group;
   m.MarkChanged(kAgentTicketKey, focus);
-  m.FocusIfEnabled(toClient ? a_.ticket.client : a_.ticket.group, focus);
+  m.FocusIfEnabled(focus);
 }
 
 // --- field checks ---------------------------------------------------------------------------
@@ -270,7 +270,7 @@ void AgentTicket::CheckAgentGroup(bool& ok) {
   if (!listed) {
     Box("分组编码输入非法！", BoxType::Information);
     a_.ticket.group.TextSelected = true;
-    Refuse(a_.ticket.group, "CboGroupId");
+    Refuse(a_.ticket.group);
     ok = false;
     return;
   }
@@ -288,7 +288,7 @@ void AgentTicket::CheckAgentClient(bool& ok) {
   for (const std::string& item : c_.model.orderClientIds.Items)
     if (!client.empty() && FirstWord(item) == client) return;
   Box("资产帐号输入非法！", BoxType::Information);
-  Refuse(a_.ticket.client, "CboCombineEntrustClientId");
+  Refuse(a_.ticket.client);
   ok = false;
 }
 
@@ -296,7 +296,7 @@ void AgentTicket::CheckAgentContract(bool& ok) {
   const std::string code = a_.ticket.code.Text;
   if (code.empty()) {
     Box("输入非法不能为空！", BoxType::Warning);
-    Refuse(a_.ticket.code, "EdtCombineEntrustCode");
+    Refuse(a_.ticket.code);
     ok = false;
     return;
   }
@@ -310,7 +310,7 @@ void AgentTicket::CheckAgentContract(bool& ok) {
   c_.model.CheckedCode = TrimText(code);
   AskFromTicket();
   if (!Send(5200, std::move(body))) {
-    Refuse(a_.ticket.code, "EdtCombineEntrustCode");
+    Refuse(a_.ticket.code);
     ok = false;
   }
 }
@@ -320,11 +320,11 @@ void AgentTicket::CheckAgentAmount(bool& ok) {
   std::string complaint = AgentAmountComplaint(amount, GroupMode(), a_.ticket.unit.Text);
   if (complaint.empty()) return;
   Box(complaint, BoxType::Warning);
-  Refuse(a_.ticket.amount, "EdtCombineEntrustAmount");
+  Refuse(a_.ticket.amount);
   ok = false;
 }
 
-void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
+void AgentTicket::CheckAgentOrderPrice(bool& ok) {
   std::string& price = a_.ticket.price.Text;
   const std::string up = TrimText(a_.ticket.upLimit.Text), down = TrimText(a_.ticket.downLimit.Text);
   const ControlState& side = a_.ticket.side;
@@ -335,7 +335,7 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
   double value = 0;
   if (!TrimText(price).empty() && !TryTypedNumber(price, value)) {
     Box("委托价输入非法！", BoxType::Warning);
-    Refuse(a_.ticket.price, "EdtCombineEntrustPrice");
+    Refuse(a_.ticket.price);
     ok = false;
     return;
   }
@@ -345,7 +345,7 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
     else if (TextToFloat(up, 0) < value) complaint = "委托价高于涨停价:" + U(up);
     if (!complaint.empty()) {
       Box(complaint, BoxType::Warning);
-      Refuse(a_.ticket.price, "EdtCombineEntrustPrice");
+      Refuse(a_.ticket.price);
       ok = false;
       return;
     }
@@ -369,7 +369,7 @@ void AgentTicket::CheckCombineEntrustPrice(bool& ok) {
   }
   AskFromTicket();
   if (!Send(fn, std::move(body))) {
-    Refuse(a_.ticket.price, "EdtCombineEntrustPrice");
+    Refuse(a_.ticket.price);
     ok = false;
   }
 }
@@ -381,15 +381,15 @@ void AgentTicket::EdtCombineEntrustCodeExit() {
 }
 
 void AgentTicket::ComboBoxCombineEntrustHdChange() {
-  c_.model.MarkChanged(kAgentTicketKey, "ComboBoxCombineEntrustHd");
+  c_.model.MarkChanged(kAgentTicketKey, a_.ticket.openClose);
   // Only the opening minimum is known from the contract check; closing takes any whole hand.
   a_.ticket.unit.Text =
       SelectedWord(a_.ticket.openClose) == "1" ? a_.ticket.minOpenHands.Text : std::string();
-  CheckCombineEntrustPrice();
+  CheckAgentOrderPrice();
 }
 
-void AgentTicket::EdtCombineEntrustPriceChange() {
-  c_.model.MarkChanged(kAgentTicketKey, "EdtCombineEntrustPrice");
+void AgentTicket::AgentOrderPriceChanged() {
+  c_.model.MarkChanged(kAgentTicketKey, a_.ticket.price);
   c_.model.maxAmountDetailVisible = false;
 }
 
@@ -442,7 +442,7 @@ void AgentTicket::BtnCombineEntrustClick() {
   const std::string openClose = SelectedWord(a_.ticket.openClose);
   if (price.empty()) {
     Box("请输人委托价格！", BoxType::Warning);
-    return m.FocusIfEnabled(a_.ticket.price, "EdtCombineEntrustPrice");
+    return m.FocusIfEnabled(a_.ticket.price);
   }
   if (c_.op.BillConfirmFlag == "1" && openClose == "1")
     return Box("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning);
@@ -498,7 +498,7 @@ void AgentTicket::BtnCombineEntrustClick() {
   AskFromTicket();
   button.Enabled = true;
   if (KeepLastOrder) {
-    m.FocusIfEnabled(a_.ticket.price, "EdtCombineEntrustPrice");
+    m.FocusIfEnabled(a_.ticket.price);
   } else {
     a_.ticket.amount.Text.clear();
     a_.ticket.price.Text.clear();
@@ -510,14 +510,14 @@ void AgentTicket::BrnCombineEntrustCancelClick() {
   a_.ticket.amount.Text.clear();
   a_.ticket.price.Text.clear();
   if (a_.ticket.client.Enabled && !GroupMode())
-    c_.model.FocusIfEnabled(a_.ticket.client, "CboCombineEntrustClientId");
+    c_.model.FocusIfEnabled(a_.ticket.client);
   else
-    c_.model.FocusIfEnabled(a_.ticket.group, "CboGroupId");
+    c_.model.FocusIfEnabled(a_.ticket.group);
 }
 
 // --- the agent order list ------------------------------------------------------------------
 
-void AgentTicket::QueryCombineEntrust() {
+void AgentTicket::QueryAgentOrders() {
   const std::string today = std::to_string(TradingDay(c_.op, c_.host.Today()));
   c_.model.agentOrderRows.Tag = 0;
   AskFromTicket();
@@ -577,7 +577,7 @@ void AgentTicket::CancelSelected(const std::vector<int>& selected) {
     if (!CancelRow(row)) break;
   }
   c_.op.ReadyToSend = true;
-  QueryCombineEntrust();
+  QueryAgentOrders();
 }
 
 void AgentTicket::CancelAll() {
@@ -590,7 +590,7 @@ void AgentTicket::CancelAll() {
     if (!CancelRow(row)) break;
   }
   c_.op.ReadyToSend = true;
-  QueryCombineEntrust();
+  QueryAgentOrders();
 }
 
 bool AgentTicket::mnuCombineEntrustDetailClick() {

@@ -74,7 +74,7 @@ class AgentTicket : public AgentPages {
   void CheckAgentClient(bool& ok);
   void CheckAgentContract(bool& ok);
   void CheckAgentAmount(bool& ok);
-  void CheckCombineEntrustPrice(bool& ok);
+  void CheckAgentOrderPrice(bool& ok);
   void EdtCombineEntrustCodeExit();
   void ComboBoxCombineEntrustHdChange();
 
@@ -85,7 +85,7 @@ class AgentTicket : public AgentPages {
   void BrnCombineEntrustCancelClick();
 
   // Agent order list.
-  void QueryCombineEntrust() override;
+  void QueryAgentOrders() override;
   enum class Key { Down, PageDown, Delete, Space, Other };
   void dxTreeListCombineEntrustKeyDown(Key key, bool lastRowFocused, const std::vector<int>& selected);
   void CancelSelected(const std::vector<int>& selected);
@@ -101,18 +101,16 @@ class AgentTicket : public AgentPages {
   // What the agent answers ask of the page.
   // The session's day, which names the order log the ticket's own lines go to.
   int Today() override { return c_.host.Today(); }
-  void ShowGroupClients() override { groups_.ShowGroupClients(); }
+  void ShowGroupMembers() override { groups_.ShowGroupMembers(); }
   void QueryBatchEntrust() override { c_.host.QueryBatchEntrust(); }
   std::string TakeBankResultText() override { return std::exchange(c_.model.BankResultText, {}); }
-  void CheckCombineEntrustPrice() override {
+  void CheckAgentOrderPrice() override {
     bool ok = true;
-    CheckCombineEntrustPrice(ok);
+    CheckAgentOrderPrice(ok);
   }
-  void EdtCombineEntrustPriceChange() override;
-  void MarkFieldChanged(std::string_view component) override { c_.model.MarkChanged(kAgentTicketKey, component); }
-  void Focus(const ControlState& control, std::string_view component) override {
-    c_.model.FocusIfEnabled(control, component);
-  }
+  void AgentOrderPriceChanged() override;
+  void MarkFieldChanged(const ControlState& field) override { c_.model.MarkChanged(kAgentTicketKey, field); }
+  void Focus(const ControlState& field) override { c_.model.FocusIfEnabled(field); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool enableModiPrice) override {
     return OnDetailRows && OnDetailRows(rows, enableModiPrice);
   }
@@ -122,7 +120,7 @@ class AgentTicket : public AgentPages {
  private:
   bool Send(TFunctionNumber fn, std::string body);
   void Box(std::string_view utf8, BoxType type);
-  void Refuse(const ControlState& control, std::string_view name);
+  void Refuse(const ControlState& control);
   void AskFromTicket();
   std::string SelectedWord(const ControlState& combo);
   std::string GroupWord();

@@ -27,8 +27,8 @@ ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modi
   for (Field state : {&M::minOpenHands, &M::secondMinOpenHands, &M::lastPrice, &M::secondLastPrice}) Text(state) = "0";
   CBoHdChange();
   // The side checks run when the focus passes the side lists.
-  c_.model.MarkChanged(Name(), Key(d::Side));
-  c_.model.MarkChanged(Name(), Key(d::Side2));
+  c_.model.MarkChanged(Name(), Ctl(d::Side));
+  c_.model.MarkChanged(Name(), Ctl(d::Side2));
 }
 
 void ArbitrageEntrustDialog::CheckValidDate(bool& ok) { CheckDate(d::ValidDate, "有效日期不能小于当天日期！", ok); }
@@ -77,7 +77,7 @@ void ArbitrageEntrustDialog::CheckAmount2(bool& ok) {
   const std::string most = TrimText(Text(&M::secondMaxHands));
   if (ok && !most.empty() && IntOr(Text(d::Amount2), 0) > IntOr(most, 0))
     Fail("委托手数大于最大开仓量[" + plat::GbkToUtf8(most) + "]！", d::Amount, ok);
-  if (!ok) c_.model.Focused = Key(d::Amount);
+  if (!ok) c_.model.Focused = Ctl(d::Amount);
 }
 
 void ArbitrageEntrustDialog::CboArbitrageChange() { CBoHdChange(); }
@@ -104,7 +104,7 @@ bool ArbitrageEntrustDialog::BtnStopEntrustClick() {
     text = "重要提示：您设定的该种套利模式买入合约的价格必须大于等于卖出合约的价格！";
   if (!text) return true;
   c_.host.CenteredMessageBox(text, BoxType::Information, kButtonsOk);
-  c_.model.Focused = Key(d::Code);
+  c_.model.Focused = Ctl(d::Code);
   return false;
 }
 

@@ -60,7 +60,7 @@ void CloseFromHoldings::FocusPriceOrAmount() {
   SessionModel& m = c_.model;
   const bool priceFirst = m.ticket.normal.price.TabOrder < m.ticket.normal.amount.TabOrder;
   const TicketField& field = priceFirst ? ticket::Price : ticket::Amount;
-  m.Focused = field.Name;
+  m.Focused = m.ticket[field];
   m.ticket[field].TextSelected = true;
 }
 

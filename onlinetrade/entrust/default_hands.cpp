@@ -163,8 +163,8 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
   connect(edtCode, &QLineEdit::editingFinished, this, [this] {
     // A code the back end refused is marked for checking again.
     auto& marks = c_.model.ChangedMarks;
-    const std::pair<std::string, std::string> refused{std::string(kDefaultAmountDialog),
-                                                      std::string(kDefaultAmountDialog) + ".edtCode"};
+    const std::pair<std::string, ModelField> refused{std::string(kDefaultAmountDialog),
+                                                     c_.model.ticket.defaultHands.dialog.code};
     if (std::find(marks.begin(), marks.end(), refused) != marks.end()) {
       marks.erase(std::remove(marks.begin(), marks.end(), refused), marks.end());
       edtCode->setProperty("dirty", true);

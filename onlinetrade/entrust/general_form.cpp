@@ -300,9 +300,9 @@ void GeneralForm::ContractExit(bool second) {
   if (Send(5200, CheckContractBody(c_.op, G(edit.Text)), codeSeq_)) PendingCodeField = second ? "secondecode" : "contractcode";
 }
 
-bool GeneralForm::Refuse(std::string_view text, std::string_view focus) {
+bool GeneralForm::Refuse(std::string_view text, ModelField focus) {
   c_.host.CenteredMessageBox(text, BoxType::Warning, kButtonsOk);
-  if (!focus.empty()) Focused = std::string(focus);
+  if (focus) Focused = focus;
   return false;
 }
 
@@ -311,12 +311,12 @@ void GeneralForm::edtnewCombineEntrustPriceExit() {
   if (price.empty()) return;
   double v = 0;
   if (!TryTypedNumber(price, v)) {
-    Refuse("价格输入非法，必须是实数", "edtnewCombineEntrustPrice");
+    Refuse("价格输入非法，必须是实数", edtnewCombineEntrustPrice);
     return;
   }
   StatxHint.clear();
   if (comboxfutuentrustprop.Text().empty()) {
-    Refuse("请选择" + lblentrustprop.Caption, "comboxfutuentrustprop");
+    Refuse("请选择" + lblentrustprop.Caption, comboxfutuentrustprop);
     return;
   }
   const PriceVerdict verdict = CheckFormPrice(price, G(LimitDown), G(LimitUp), PriceTick);
@@ -334,13 +334,13 @@ void GeneralForm::edtnewCombineEntrustPriceExit() {
 bool GeneralForm::edtnewCombineEntrustAmountExit() {
   const std::string amount = TrimText(edtnewCombineEntrustAmount.Text);
   if (amount.empty() || WholeNumber(amount)) return true;
-  return Refuse("手数输入非法，必须是整数", "edtnewCombineEntrustAmount");
+  return Refuse("手数输入非法，必须是整数", edtnewCombineEntrustAmount);
 }
 
 void GeneralForm::UpDownStopLossClick(bool up) {
   if (!edtnewCombineEntrustPrice.Enabled) return;
   edtnewCombineEntrustPrice.Text = StepFormPrice(edtnewCombineEntrustPrice.Text, PriceTick, up);
-  Focused = "edtnewCombineEntrustPrice";
+  Focused = edtnewCombineEntrustPrice;
 }
 
 void GeneralForm::btnNewEntrustCancelClick() {
@@ -378,37 +378,37 @@ GeneralOrder GeneralForm::CurrentOrder() const {
 
 bool GeneralForm::btnNewCombineEntrustClick() {
   const FormEdit &stop = edtstopPrice, &price = edtnewCombineEntrustPrice, &amount = edtnewCombineEntrustAmount;
-  if (ComboBoxExchtype.Text().empty()) return Refuse("交易市场不能为空", "ComboBoxExchtype");
-  if (comboxfutuentrustprop.Text().empty()) return Refuse(lblentrustprop.Caption + "不能为空", "comboxfutuentrustprop");
+  if (ComboBoxExchtype.Text().empty()) return Refuse("交易市场不能为空", ComboBoxExchtype);
+  if (comboxfutuentrustprop.Text().empty()) return Refuse(lblentrustprop.Caption + "不能为空", comboxfutuentrustprop);
   if ((stop.Enabled && stop.Text.empty()) || stop.Text == "0")
-    return Refuse(lblstopprice.Caption + "不能为空并且大于0", "edtstopPrice");
+    return Refuse(lblstopprice.Caption + "不能为空并且大于0", edtstopPrice);
   if (ComboBoxweavetype.Enabled && ComboBoxweavetype.Text().empty())
-    return Refuse(lblweavetype.Caption + "不能为空", "ComboBoxweavetype");
-  if (ComboBoxNewCombineEntrustBs.Text().empty()) return Refuse("买卖不能为空", "ComboBoxNewCombineEntrustBs");
-  if (ComboBoxNewCombineEntrustHd.Text().empty()) return Refuse("开平不能为空", "ComboBoxNewCombineEntrustHd");
-  if (TrimText(edtcontractcode.Text).empty()) return Refuse("合约1不能为空", "edtcontractcode");
+    return Refuse(lblweavetype.Caption + "不能为空", ComboBoxweavetype);
+  if (ComboBoxNewCombineEntrustBs.Text().empty()) return Refuse("买卖不能为空", ComboBoxNewCombineEntrustBs);
+  if (ComboBoxNewCombineEntrustHd.Text().empty()) return Refuse("开平不能为空", ComboBoxNewCombineEntrustHd);
+  if (TrimText(edtcontractcode.Text).empty()) return Refuse("合约1不能为空", edtcontractcode);
   if (edtsecondcode.Enabled && TrimText(edtsecondcode.Text).empty())
-    return Refuse(lblsecondcode.Caption + "不能为空", "edtsecondcode");
-  if (price.Enabled && TrimText(price.Text).empty()) return Refuse("委托价格不能为空", "edtnewCombineEntrustPrice");
+    return Refuse(lblsecondcode.Caption + "不能为空", edtsecondcode);
+  if (price.Enabled && TrimText(price.Text).empty()) return Refuse("委托价格不能为空", edtnewCombineEntrustPrice);
   if (TrimText(amount.Text).empty() || TrimText(amount.Text) == "0")
-    return Refuse("委托数量不能为空或者0", "edtnewCombineEntrustAmount");
-  if (!Code1Valid) return Refuse("合约代码1不存在！", edtcontractcode.Enabled ? "edtcontractcode" : "");
-  if (!Code2Valid) return Refuse("合约代码2不存在！", edtsecondcode.Enabled ? "edtsecondcode" : "");
-  if (!ComboCodeValid) return Refuse(ComboCodeHint, "");
-  if (!PriceValid) return Refuse(PriceHint, "");
+    return Refuse("委托数量不能为空或者0", edtnewCombineEntrustAmount);
+  if (!Code1Valid) return Refuse("合约代码1不存在！", edtcontractcode.Enabled ? ModelField(edtcontractcode) : ModelField());
+  if (!Code2Valid) return Refuse("合约代码2不存在！", edtsecondcode.Enabled ? ModelField(edtsecondcode) : ModelField());
+  if (!ComboCodeValid) return Refuse(ComboCodeHint, {});
+  if (!PriceValid) return Refuse(PriceHint, {});
   const long long p = Units(price.Text), s = Units(stop.Text);
   if (TrimText(edtsecondcode.Text).empty()) {
     // A single contract: no combination code goes with it, and spreads alone may be negative.
     ComboCode.clear();
-    if (p < 0) return Refuse("委托价格不能小于0", "edtnewCombineEntrustPrice");
+    if (p < 0) return Refuse("委托价格不能小于0", edtnewCombineEntrustPrice);
   }
-  if (price.Enabled && price.Text == "0" && ComboCode.empty()) return Refuse("委托价格不能为0", "edtnewCombineEntrustPrice");
+  if (price.Enabled && price.Text == "0" && ComboCode.empty()) return Refuse("委托价格不能为0", edtnewCombineEntrustPrice);
   if (stop.Enabled && stop.Text != "0" && price.Enabled && price.Text != "0") {
     const std::string side = ComboBoxNewCombineEntrustBs.Code();
     if (side == "1" && p < s)
-      return Refuse(lblentrustprice.Caption + "必须要大于等于" + lblstopprice.Caption, "edtnewCombineEntrustPrice");
+      return Refuse(lblentrustprice.Caption + "必须要大于等于" + lblstopprice.Caption, edtnewCombineEntrustPrice);
     if (side == "2" && p > s)
-      return Refuse(lblentrustprice.Caption + "必须要小于等于" + lblstopprice.Caption, "edtnewCombineEntrustPrice");
+      return Refuse(lblentrustprice.Caption + "必须要小于等于" + lblstopprice.Caption, edtnewCombineEntrustPrice);
   }
 
   const GeneralOrder o = CurrentOrder();

@@ -95,7 +95,7 @@ class GeneralForm {
   bool HedgeChecked = false, HedgeEnabled = true;
   bool ConfirmEnabled = true;
   std::string StatxHint;   // never shown; the text of the last failed check
-  std::string Focused;     // the control the last handler focused
+  ModelField Focused;      // the field the last handler focused
 
   bool Code1Valid = true, Code2Valid = true, ComboCodeValid = true, PriceValid = true;
   std::string PriceHint, ComboCodeHint = "组合合约代码不存在！", PendingCodeField, ComboCode;
@@ -136,7 +136,7 @@ class GeneralForm {
 
  private:
   bool Send(TFunctionNumber fn, std::string body, std::string& sequence);
-  bool Refuse(std::string_view text, std::string_view focus);
+  bool Refuse(std::string_view text, ModelField focus);
   void ContractExit(bool second);
   void SetStop(bool on, bool clear);
   void SetSecond(bool on);

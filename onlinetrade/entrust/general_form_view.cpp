@@ -215,7 +215,7 @@ bool TfrmnewCombineEntrust::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CombineEntrustDialogState& TfrmnewCombineEntrust::OrderAnswerState() {
+GeneralFormAnswerState& TfrmnewCombineEntrust::OrderAnswerState() {
   auto canFocus = [this](const QWidget* w) { return w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus; };
   // Position in the focus chain stands for the tab order.
   auto tabOrder = [this](const QWidget* target) {
@@ -229,8 +229,35 @@ CombineEntrustDialogState& TfrmnewCombineEntrust::OrderAnswerState() {
   answerState_.ExchtypeCanFocus = canFocus(ComboBoxExchtype);
   answerState_.AmountTabOrder = tabOrder(edtnewCombineEntrustAmount);
   answerState_.PriceTabOrder = tabOrder(edtnewCombineEntrustPrice);
-  answerState_.Focused.clear();
+  answerState_.Focused = GeneralFormFocus::None;
   return answerState_;
+}
+
+QWidget* TfrmnewCombineEntrust::AnswerFocusWidget(GeneralFormFocus field) const {
+  switch (field) {
+    case GeneralFormFocus::None: return nullptr;
+    case GeneralFormFocus::Exchange: return ComboBoxExchtype;
+    case GeneralFormFocus::Amount: return edtnewCombineEntrustAmount;
+    case GeneralFormFocus::Price: return edtnewCombineEntrustPrice;
+  }
+  return nullptr;
+}
+
+QWidget* TfrmnewCombineEntrust::WidgetOf(ModelField field) const {
+  const std::pair<ModelField, QWidget*> widgets[] = {
+      {form_.ComboBoxExchtype, ComboBoxExchtype},
+      {form_.comboxfutuentrustprop, comboxfutuentrustprop},
+      {form_.ComboBoxNewCombineEntrustBs, ComboBoxNewCombineEntrustBs},
+      {form_.ComboBoxNewCombineEntrustHd, ComboBoxNewCombineEntrustHd},
+      {form_.ComboBoxweavetype, ComboBoxweavetype},
+      {form_.edtstopPrice, edtstopPrice},
+      {form_.edtcontractcode, edtcontractcode},
+      {form_.edtsecondcode, edtsecondcode},
+      {form_.edtnewCombineEntrustPrice, edtnewCombineEntrustPrice},
+      {form_.edtnewCombineEntrustAmount, edtnewCombineEntrustAmount}};
+  for (const auto& [f, w] : widgets)
+    if (f == field) return w;
+  return nullptr;
 }
 
 void TfrmnewCombineEntrust::Refresh() {
@@ -268,10 +295,13 @@ void TfrmnewCombineEntrust::Refresh() {
   }
   btnNewCombineEntrust->setEnabled(f.ConfirmEnabled);
   StatxHint->setText(Q(f.StatxHint));
-  if (!answerState_.Focused.empty()) form_.Focused = std::exchange(answerState_.Focused, {});
-  if (!form_.Focused.empty()) {
-    if (auto* w = findChild<QWidget*>(QString::fromStdString(form_.Focused)); w && w->isEnabled()) w->setFocus();
-    form_.Focused.clear();
+  // An order answer's focus goes before the one the form's own checks asked for.
+  if (QWidget* w = AnswerFocusWidget(std::exchange(answerState_.Focused, GeneralFormFocus::None))) {
+    if (w->isEnabled()) w->setFocus();
+    form_.Focused = {};
+  } else if (form_.Focused) {
+    if (QWidget* w = WidgetOf(form_.Focused); w && w->isEnabled()) w->setFocus();
+    form_.Focused = {};
   }
   refreshing_ = false;
 }

@@ -31,7 +31,7 @@ class TfrmnewCombineEntrust : public QWidget {
   void Refresh();
   // What the order answer's focus rule reads of the widgets; the focus it chooses there moves on
   // the next Refresh.
-  CombineEntrustDialogState& OrderAnswerState();
+  GeneralFormAnswerState& OrderAnswerState();
   // Runs when the window goes (the main window forgets it).
   std::function<void()> OnClosed;
 
@@ -52,11 +52,14 @@ class TfrmnewCombineEntrust : public QWidget {
  private:
   QLabel* AddRow(QGridLayout* grid, int row, int column, const FormLabel& label, QWidget* field);
   void Connect();
+  QWidget* AnswerFocusWidget(GeneralFormFocus field) const;
+  // The widget of a field of the form's model; null for a field without one.
+  QWidget* WidgetOf(ModelField field) const;
   // Runs a handler of the model, then refreshes.
   void Run(const std::function<void()>& handler);
 
   GeneralForm form_;
-  CombineEntrustDialogState answerState_;
+  GeneralFormAnswerState answerState_;
   std::vector<std::pair<QLabel*, const FormLabel*>> labels_;
   bool refreshing_ = false;
 };

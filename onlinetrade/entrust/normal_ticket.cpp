@@ -89,7 +89,7 @@ bool NormalTicket::Send(TFunctionNumber fn, std::string body) {
 void NormalTicket::Refuse(std::string_view utf8Box, const TicketField& markField) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8Box, BoxType::Warning, kButtonsOk);
-  m_.MarkChanged(ticket::FormKey, markField.Name);
+  m_.MarkChanged(ticket::FormKey, markField);
 }
 
 void NormalTicket::ErrorStatus(const TicketField& focus, std::string utf8) {
@@ -108,7 +108,7 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
   if (!Send(5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m_.MarkChanged(ticket::FormKey, ticket::Code.Name);
+    m_.MarkChanged(ticket::FormKey, ticket::Code);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
     m_.NormalCodeCheckSequence = m_.NormalTicketSequence;
@@ -167,7 +167,7 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
         price.clear();
         m_.ticket.normal.amount.Text.clear();
         ok = false;
-        m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
+        m_.MarkChanged(ticket::FormKey, ticket::Price);
         return;
       }
     }
@@ -178,14 +178,14 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
   // price stays marked for the next field's walk.
   if (sender != PriceSender::None && !m_.NormalCodeCheckSequence.empty() &&
       m_.NormalCodeCheckSequence == m_.NormalTicketSequence) {
-    m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
+    m_.MarkChanged(ticket::FormKey, ticket::Price);
     return;
   }
   const std::string side = FirstWord(SelectedItem(ticket::Side));
   const std::string hedge = m_.ticket.normal.hedge.Checked ? "0" : "1";
   if (!Send(5201, CheckPriceBody(c_.op, m_.ticket.normal.code.Text, openClose, side, price, hedge))) {
     ok = false;
-    m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
+    m_.MarkChanged(ticket::FormKey, ticket::Price);
     c_.host.PlaySoundEvent(6);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
@@ -227,7 +227,7 @@ bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
   };
   if (!row || number(Columns.TotalEnableAmount) < amount) {
     c_.host.CenteredMessageBox("可用持仓不足！", BoxType::Warning, kButtonsOk);
-    c_.state.BtnNormalEntrustEnabled = true;
+    c_.state.CanPlaceNormalOrder = true;
     return false;
   }
   std::vector<Order> closes;
@@ -261,7 +261,7 @@ bool NormalTicket::CompositeOrders(const Waiting& w, bool reverse) {
 }
 
 void NormalTicket::BtnNormalEntrustClick(bool clicked) {
-  if (clicked && !c_.state.BtnNormalEntrustEnabled) return;
+  if (clicked && !c_.state.CanPlaceNormalOrder) return;
   const std::string openClose = FirstWord(SelectedItem(ticket::OpenClose));
   if (c_.op.BillConfirmFlag == "1" && openClose == "1") {
     c_.host.CenteredMessageBox("您的最后一次帐单没有确认，只能平仓，不能开仓！", BoxType::Warning, kButtonsOk);
@@ -304,7 +304,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
                                                           kButtonsYesNo) != kAnswerYes)
     return;
 
-  c_.state.BtnNormalEntrustEnabled = false;
+  c_.state.CanPlaceNormalOrder = false;
   m_.ActiveEntrustHoldPage = TradeView::TicketOrders;
   Waiting w;
   w.code = m_.ticket.normal.code.Text;
@@ -320,7 +320,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
   if (openClose == "1" || openClose == "2" || openClose == "4") {
     Order o{openClose, w.amount, GetField(SelectedItem(ticket::OpenClose), 1, ' '), false};
     if (!SendOrder(w, o)) {
-      c_.state.BtnNormalEntrustEnabled = true;
+      c_.state.CanPlaceNormalOrder = true;
       return;
     }
   } else if (openClose == "5" || openClose == "6") {
@@ -360,7 +360,7 @@ void NormalTicket::OrderAnswered(TFunctionNumber fn) {
   Waiting w = std::move(waiting_);
   waiting_ = {};
   if (!SendOrder(w, Order{"1", w.amount, G("开仓"), true})) return;
-  c_.state.BtnNormalEntrustEnabled = false;
+  c_.state.CanPlaceNormalOrder = false;
   MarkTicket();
 }
 
@@ -382,9 +382,9 @@ void NormalTicket::ComboBoxNormalEntrustCodeChange(const TicketField& control) {
     TextColor color = Contains(side, "买") ? TextColor::Red : Contains(side, "卖") ? TextColor::Green : TextColor::Black;
     if (color != TextColor::Black)
       for (const TicketField& f : kNormalTicketFields) m_.ticket[f].Color = color;
-    m_.Focused = ticket::Side.Name;
+    m_.Focused = m_.ticket[ticket::Side];
   }
-  m_.MarkChanged(ticket::FormKey, control.Name);
+  m_.MarkChanged(ticket::FormKey, control);
 }
 
 // What a code change leaves of the last contract: no price, no limits, no best prices. With no
@@ -421,7 +421,7 @@ void NormalTicket::RebuildOpenCloseList() {
 
 void NormalTicket::ComboBoxNormalEntrustCodeEnter(const TicketField& control) {
   RebuildOpenCloseList();
-  if (control == ticket::Price) m_.MarkChanged(ticket::FormKey, ticket::Price.Name);
+  if (control == ticket::Price) m_.MarkChanged(ticket::FormKey, ticket::Price);
 }
 
 void NormalTicket::ComboBoxNormalEntrustBsKeyPress(char key) {

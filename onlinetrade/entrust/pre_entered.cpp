@@ -164,7 +164,7 @@ void PreEnteredOrders::Box(std::string_view utf8, BoxType type) {
 
 void PreEnteredOrders::Refuse(const TicketField& control, bool sound) {
   if (sound) c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kPreEntrustKey, control.Name);
+  c_.model.MarkChanged(kPreEntrustKey, control);
 }
 
 std::string PreEnteredOrders::Word(const SessionModel::Control& c) {
@@ -508,9 +508,9 @@ PreEntrustModifyDialog::~PreEntrustModifyDialog() {
     }
 }
 
-void PreEntrustModifyDialog::Box(std::string_view utf8, BoxType type, std::string_view focus) {
+void PreEntrustModifyDialog::Box(std::string_view utf8, BoxType type, Field focus) {
   c_.host.CenteredMessageBox(utf8, type, kButtonsOk);
-  if (!focus.empty()) Focused = std::string(focus);
+  if (focus != Field::None) Focused = focus;
 }
 
 void PreEntrustModifyDialog::PriceExit() {
@@ -551,29 +551,29 @@ void PreEntrustModifyDialog::AmountEnter() {
 
 bool PreEntrustModifyDialog::Confirm() {
   const std::string code = TrimText(Code), amount = TrimText(Amount), price = TrimText(Price);
-  if (code.empty()) return Box("代码不能位空！", BoxType::Information, "edtPrecode"), false;
+  if (code.empty()) return Box("代码不能位空！", BoxType::Information, Field::Code), false;
   if (amount.empty() || amount.size() > 12 || IntOr(amount, -1) < 0)
-    return Box("手数输入非法！", BoxType::Information, "edtAmount"), false;
-  if (IntOr(amount, -1) == 0) return Box("手数不能为零！", BoxType::Information, "edtAmount"), false;
+    return Box("手数输入非法！", BoxType::Information, Field::Amount), false;
+  if (IntOr(amount, -1) == 0) return Box("手数不能为零！", BoxType::Information, Field::Amount), false;
   std::string& tick = Model().tick.Text;
   if (tick.empty()) tick = "0.0001";
   double p = 0;
   if (!price.empty() && price != "0") {
-    if (!TryTypedNumber(price, p) || std::fabs(p) > 1e12) return Box("价格输入非法！", BoxType::Warning, "edtPrice"), false;
+    if (!TryTypedNumber(price, p) || std::fabs(p) > 1e12) return Box("价格输入非法！", BoxType::Warning, Field::Price), false;
     // Compared in ten-thousandths, so that a price of 3000.2 is a whole number of 0.2 ticks.
     const long long p4 = plat::RoundToIntegerClamped<long long>(p * 10000),
                     t4 = plat::RoundToIntegerClamped<long long>(TextToFloat(tick, 0) * 10000);
     if (t4 > 0 && p4 < t4)
-      return Box("委托价格小于该合约最小价差！\r\n合约" + U(code) + "最小价差：" + U(tick), BoxType::Warning, "edtPrice"),
+      return Box("委托价格小于该合约最小价差！\r\n合约" + U(code) + "最小价差：" + U(tick), BoxType::Warning, Field::Price),
              false;
     if (t4 <= 0 || p4 % t4 != 0)
-      return Box("委托价格应为该合约最小价差:" + U(tick) + "的整倍数！", BoxType::Warning, "edtPrice"), false;
+      return Box("委托价格应为该合约最小价差:" + U(tick) + "的整倍数！", BoxType::Warning, Field::Price), false;
   }
   const std::string up = TrimText(Model().upLimit.Text), down = TrimText(Model().downLimit.Text);
   // Without a price there is nothing to hold against the limits.
   if (!up.empty() && !down.empty() && !price.empty()) {
-    if (p > TextToFloat(up, 0)) return Box("价格超过涨停价:" + U(up), BoxType::Warning, "edtPrice"), false;
-    if (p < TextToFloat(down, 0)) return Box("价格低于跌停价:" + U(down), BoxType::Warning, "edtPrice"), false;
+    if (p > TextToFloat(up, 0)) return Box("价格超过涨停价:" + U(up), BoxType::Warning, Field::Price), false;
+    if (p < TextToFloat(down, 0)) return Box("价格低于跌停价:" + U(down), BoxType::Warning, Field::Price), false;
   }
   return true;
 }

@@ -54,7 +54,8 @@ class PreEntrustModifyDialog {
   std::string Code, Price, Amount;
   int SideIndex = 0, OpenCloseIndex = 0;   // "1 买入"/"2 卖出", "1 开仓"/"2 平仓"/"4 平今仓"
   bool Hedge = false;
-  std::string Focused;   // the field a complaint sends the focus to
+  enum class Field { None, Code, Price, Amount };
+  Field Focused = Field::None;   // the field a complaint sends the focus to
 
   // Leaving the price field: the contract check for the tick and limits.
   void PriceExit();
@@ -68,7 +69,7 @@ class PreEntrustModifyDialog {
 
  private:
   ModiPreEntrustDialogModel& Model() const { return c_.model.ticket.pre.modifyDialog; }
-  void Box(std::string_view utf8, BoxType type, std::string_view focus = {});
+  void Box(std::string_view utf8, BoxType type, Field focus = Field::None);
 
   AnswerContext& c_;
   std::string row_;

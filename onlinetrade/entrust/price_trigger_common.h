@@ -36,8 +36,6 @@ class KeptOrderDialog {
   KeptOrderDialog(const KeptOrderDialog&) = delete;
   KeptOrderDialog& operator=(const KeptOrderDialog&) = delete;
 
-  // The name the focus and the field marks know a control by ("frmBusinSpringEntrust.EdtCode").
-  std::string Key(Field control) const { return name_ + '.' + std::string(ControlName(control)); }
   Model& Controls() { return controls_; }
   ControlState& Ctl(Field control) { return controls_.*control; }
   std::string& Text(Field control) { return Ctl(control).Text; }

@@ -65,7 +65,7 @@ void StopDefaults::btnStopEntrustConfigAddClick() {
   if (m.stopDefaults.addCaption != "确认") {
     SetMode(true, true);
     ResetEditors();
-    m.Focused = "EdtStopEntrustCodeConfig";
+    m.Focused = m.dialogs.stopDefaultsCode;
     return;
   }
   if (CodeEnabled() && FindCode(List(), m.dialogs.stopDefaultsCode.Text) >= 0) {
@@ -90,12 +90,12 @@ void StopDefaults::btnStopEntrustConfigModiClick() {
   SessionModel& m = c_.model;
   if (m.stopDefaults.modifyCaption != "取消") {
     SetMode(true, false);
-    m.Focused = "CboStopEntrustDefaultConfig";
+    m.Focused = m.stopDefaults.codes;
     return;
   }
   SetMode(false, false);
   ResetEditors();
-  ShowStopEntrustConfig();
+  ShowStopDefaults();
 }
 
 void StopDefaults::btnStopEntrustConfigDeleClick() {
@@ -113,7 +113,7 @@ void StopDefaults::btnStopEntrustConfigDeleClick() {
   Send(5436, RequestPrefix(c_.op) + FieldsRow({GetField(list.Lines[list.ItemIndex], 0)}) + "\r\n");
 }
 
-void StopDefaults::ShowStopEntrustConfig() {
+void StopDefaults::ShowStopDefaults() {
   SessionModel& m = c_.model;
   ListRows& list = List();
   if (!list.Lines.empty() && (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())))

@@ -35,7 +35,7 @@ class StopDefaults {
   void btnStopEntrustConfigAddClick();
   void btnStopEntrustConfigModiClick();
   void btnStopEntrustConfigDeleClick();
-  void ShowStopEntrustConfig();
+  void ShowStopDefaults();
   bool Query();
   // The query once per login, the first time the settings page shows.
   void SettingsPageShown();

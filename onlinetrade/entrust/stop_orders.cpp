@@ -86,14 +86,9 @@ StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modi
 StopEntrustDialog::~StopEntrustDialog() {
   SessionModel& m = c_.model;
   std::erase(m.OpenDialogs, TradeDialog::StopOrder);
-  const std::string prefix = std::string(d::Name) + '.';
   m.dialogs.stop = {};
   std::erase_if(m.ChangedMarks, [](const auto& mark) { return mark.first == d::Name; });
-  if (m.Focused.starts_with(prefix)) m.Focused.clear();
-}
-
-std::string StopEntrustDialog::Key(StopEntrustField control) {
-  return std::string(d::Name) + '.' + std::string(ControlName(control));
+  if (m.Focused.In(m.dialogs.stop)) m.Focused = {};
 }
 
 bool StopEntrustDialog::Buy() {
@@ -108,7 +103,7 @@ std::int64_t StopEntrustDialog::Tick() {
 void StopEntrustDialog::Fail(std::string_view utf8, StopEntrustField field, bool& ok) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
-  c_.model.MarkChanged(d::Name, Key(field));
+  c_.model.MarkChanged(d::Name, Ctl(field));
   ok = false;
 }
 
@@ -125,7 +120,7 @@ void StopEntrustDialog::CheckCode(bool& ok) {
   if (!SendFollowUp(c_, 5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m.MarkChanged(d::Name, Key(&M::code));
+    m.MarkChanged(d::Name, Ctl(&M::code));
   }
   Text(&M::priceStep) = Text(&M::minOpenHands) = "0";
   m.RequestPage = TradeView::Tickets;
@@ -165,7 +160,7 @@ void StopEntrustDialog::CheckPrice(bool& ok) {
                                    FirstWord(SelectedItem(m.dialogs.stop.side)),
                                    Text(&M::price), "1"))) {
     ok = false;
-    m.MarkChanged(d::Name, Key(&M::price));
+    m.MarkChanged(d::Name, Ctl(&M::price));
     c_.host.PlaySoundEvent(6);
   }
   m.RequestPage = TradeView::Tickets;
@@ -228,7 +223,7 @@ void StopEntrustDialog::FormActivate() {
   SessionModel& m = c_.model;
   for (StopEntrustField f : {&M::code, &M::lossTrigger, &M::profitTrigger})
     if ((m.dialogs.stop.*f).Enabled) {
-      m.Focused = Key(f);
+      m.Focused = Ctl(f);
       return;
     }
 }
@@ -245,8 +240,8 @@ void StopEntrustDialog::Arrow(const Instruction& in, bool diff, bool up) {
   if (!ParseFixedPrice(Text(in.trigger), t)) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox(in.triggerFault, BoxType::Warning, kButtonsOk);
-    c_.model.MarkChanged(d::Name, Key(in.trigger));
-    c_.model.Focused = Key(in.trigger);
+    c_.model.MarkChanged(d::Name, Ctl(in.trigger));
+    c_.model.Focused = Ctl(in.trigger);
     return;
   }
   // The difference's arrows move the trigger the other way.
@@ -255,7 +250,7 @@ void StopEntrustDialog::Arrow(const Instruction& in, bool diff, bool up) {
   if (raise) t += tick;
   else if (t > 10) t -= tick;
   Text(in.trigger) = FixedPriceText(t);
-  c_.model.Focused = Key(in.trigger);
+  c_.model.Focused = Ctl(in.trigger);
   ShowDiff(in);
 }
 
@@ -365,7 +360,7 @@ bool StopOrders::btnStopEntrustModiClick() {
   return Send(5440, StopModifyBody(c_.op, c_.model, *row, c_.host.Today()));
 }
 
-void StopOrders::ShowStopEntrustDetail() {
+void StopOrders::ShowStopOrderDetail() {
   const ListRows& list = c_.model.stopOrderRows;
   if (list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Lines.size())) return;
   const std::string& row = list.Lines[list.ItemIndex];

@@ -59,7 +59,7 @@ class StopEntrustDialog {
   StopEntrustDialogModel& Controls() { return c_.model.dialogs.stop; }
   std::string& Text(StopEntrustField control) { return (Controls().*control).Text; }
   // The name the focus and the field marks know a control by ("frmStopEntrust.EdtStopEntrustCode").
-  static std::string Key(StopEntrustField control);
+  ControlState& Ctl(StopEntrustField control) { return Controls().*control; }
   bool Buy();
 
   // One of the two closing instructions: its fields and the texts of its checks.
@@ -93,7 +93,7 @@ class StopOrders {
 
   bool btnStopEntrustAddClick();
   bool btnStopEntrustModiClick();
-  void ShowStopEntrustDetail();
+  void ShowStopOrderDetail();
 
  private:
   bool Send(TFunctionNumber fn, std::string body);

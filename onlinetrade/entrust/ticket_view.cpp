@@ -254,6 +254,18 @@ QLabel* NormalTicketView::FieldLabel(const TicketField& field) const {
   return nullptr;
 }
 
+QWidget* NormalTicketView::FieldWidget(const TicketField& field) const {
+  for (const FieldRow& r : fieldRows_)
+    if (r.field == field) return r.widget;
+  return nullptr;
+}
+
+QWidget* NormalTicketView::WidgetOf(ModelField field) const {
+  for (const FieldRow& r : fieldRows_)
+    if (field == ModelField(c_.model.ticket[r.field])) return r.widget;
+  return nullptr;
+}
+
 QLabel* NormalTicketView::AddLabel(const char* name, const ControlState& state) {
   auto* l = new QLabel(this);
   l->setObjectName(name);
@@ -325,7 +337,7 @@ void NormalTicketView::Refresh() {
   chkEntrustHedge->setChecked(hedge.Checked);
   chkEntrustHedge->setEnabled(hedge.Enabled);
   chkEntrustHedge->setVisible(hedge.Visible);
-  BtnNormalEntrust->setEnabled(c_.state.BtnNormalEntrustEnabled);
+  BtnNormalEntrust->setEnabled(c_.state.CanPlaceNormalOrder);
   for (auto [label, state] : labels_) label->setText(Q(state->Text));
   if (registry_) {
     auto& marks = m.ChangedMarks;
@@ -334,17 +346,15 @@ void NormalTicketView::Refresh() {
         ++it;
         continue;
       }
-      if (QWidget* w = findChild<QWidget*>(QString::fromStdString(it->second)))
-        registry_->InputFieldChanged(ticket::FormKey, w);
+      if (QWidget* w = WidgetOf(it->second)) registry_->InputFieldChanged(ticket::FormKey, w);
       it = marks.erase(it);
     }
   }
   // A focus request is carried out once, when the ticket is on screen; after that the focus is
   // the user's (the timer refreshes five times a second).
-  if (QWidget* w = m.Focused.empty() ? nullptr : findChild<QWidget*>(QString::fromStdString(m.Focused));
-      w && isVisible()) {
+  if (QWidget* w = WidgetOf(m.Focused); w && isVisible()) {
     if (w->isEnabled()) w->setFocus();
-    m.Focused.clear();
+    m.Focused = {};
   }
   refreshing_ = false;
 }

@@ -37,6 +37,8 @@ class NormalTicketView : public QWidget {
   void Refresh();
   // The label of a ticket field; null for others.
   QLabel* FieldLabel(const TicketField& field) const;
+  // The input of a ticket field; null for others.
+  QWidget* FieldWidget(const TicketField& field) const;
 
   QComboBox *ComboBoxNormalEntrustCode = nullptr, *ComboBoxNormalEntrustBs = nullptr,
             *ComboBoxNormalEntrustHd = nullptr;
@@ -61,6 +63,7 @@ class NormalTicketView : public QWidget {
   void RegisterChecks();
   QLabel* AddLabel(const char* name, const ControlState& state);
   void Edited(const TicketField& field, const QString& text);
+  QWidget* WidgetOf(ModelField field) const;
   void Entered(QObject* watched);
 
   NormalTicket& ticket_;

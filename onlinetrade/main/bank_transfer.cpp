@@ -201,7 +201,7 @@ bool BankTransfer::ProveFundPassword() {
   }
   if (m_.bank.transfer.fundPassword.Text.empty()) {
     StatusError("输入非法不能为空！");
-    if (Newer()) m_.FocusIfEnabled(m_.bank.transfer.bankPassword, "edtClientBankPass");
+    if (Newer()) m_.FocusIfEnabled(m_.bank.transfer.bankPassword);
     return false;
   }
   return Send(5102, FundPasswordBody());
@@ -217,11 +217,11 @@ bool BankTransfer::FundPasswordAsked() const { return !UsesNewerBankLayout(c_.op
 bool BankTransfer::FundPasswordKey(int key) {
   if (!UsesNewerBankLayout(c_.op)) return false;
   if (key == plat::VK_UP) {
-    m_.FocusIfEnabled(m_.bank.transfer.direction, "ComboBoxBusinFlag");
+    m_.FocusIfEnabled(m_.bank.transfer.direction);
     return true;
   }
   if (key == plat::VK_DOWN) {
-    m_.FocusIfEnabled(m_.bank.transfer.amount, "EdtZzBalance");
+    m_.FocusIfEnabled(m_.bank.transfer.amount);
     return true;
   }
   if (key == plat::VK_RETURN) {
@@ -243,7 +243,7 @@ bool BankTransfer::ComboBoxBankIdExit() {
   std::string id = BankId();
   if (!HasBank(id)) {
     Refuse("没有开通转帐！");
-    m_.FocusIfEnabled(m_.bank.transfer.fundPassword, "EdtClientMovePass");
+    m_.FocusIfEnabled(m_.bank.transfer.fundPassword);
     return false;
   }
   if (Direction() == "01") BankPasswordCheck();
@@ -256,7 +256,7 @@ bool BankTransfer::ComboBoxBusinFlagExit() {
   if (!Newer()) {
     WipeControl(m_.bank.transfer.bankPassword);
     Input(m_.bank.transfer.bankPassword, false);
-    m_.FocusIfEnabled(m_.bank.transfer.amount, "EdtZzBalance");
+    m_.FocusIfEnabled(m_.bank.transfer.amount);
   }
   return true;
 }
@@ -322,7 +322,7 @@ bool BankTransfer::BankComboCheck() {
   if (m_.bank.transfer.bank.Items.empty()) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("该客户转帐还没开通！", BoxType::Information, kButtonsOk);
-    m_.MarkChanged(kBankRegistryKey, "ComboBoxBankId");
+    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.bank);
     return false;
   }
   QueryLimits();
@@ -332,7 +332,7 @@ bool BankTransfer::BankComboCheck() {
 bool BankTransfer::DirectionComboCheck() {
   if (!m_.bank.transfer.direction.Items.empty()) return true;
   Refuse("该转帐系统业务还没开通！");
-  m_.MarkChanged(kBankRegistryKey, "ComboBoxBusinFlag");
+  m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.direction);
   return false;
 }
 
@@ -341,7 +341,7 @@ bool BankTransfer::AmountExit() {
   if (!v) {
     m_.bank.transfer.amountInWords.Text.clear();
     Refuse("金额输入非法！");
-    m_.MarkChanged(kBankRegistryKey, "EdtZzBalance");
+    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.amount);
     return false;
   }
   m_.bank.transfer.amountInWords.Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
@@ -352,13 +352,13 @@ bool BankTransfer::ConfirmationExit() {
   std::optional<std::int64_t> v = ParseAmount(m_.bank.transfer.amountAgain.Text);
   if (!v) {
     Refuse("金额输入非法！");
-    m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
+    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.amountAgain);
     return false;
   }
   std::optional<std::int64_t> first = ParseAmount(m_.bank.transfer.amount.Text);
   if (!first || !AmountsAgree(*first, *v)) {
     Refuse("两次输入金额不一致！");
-    m_.MarkChanged(kBankRegistryKey, "EdtZzBalance2");
+    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.amountAgain);
     return false;
   }
   return true;
@@ -367,7 +367,7 @@ bool BankTransfer::ConfirmationExit() {
 void BankTransfer::btnBankReqClick() {
   if (!HasBank(BankId())) {
     Refuse("没有开通转帐！");
-    m_.FocusIfEnabled(m_.bank.transfer.fundPassword, "EdtClientMovePass");
+    m_.FocusIfEnabled(m_.bank.transfer.fundPassword);
     return;
   }
   std::string typed = TrimText(m_.bank.transfer.amountAgain.Text);
@@ -375,7 +375,7 @@ void BankTransfer::btnBankReqClick() {
   bool enquiry = Direction() == "04";
   if (!amount || (!enquiry && *amount < 50)) {
     Refuse("转账金额不能小于等于0");
-    m_.FocusIfEnabled(m_.bank.transfer.amount, "EdtZzBalance");
+    m_.FocusIfEnabled(m_.bank.transfer.amount);
     return;
   }
   if (FundPasswordAsked()) {
@@ -386,7 +386,7 @@ void BankTransfer::btnBankReqClick() {
     }
     if (c_.op.FundPassword.empty()) {
       StatusError("输入非法不能为空！");
-      m_.FocusIfEnabled(m_.bank.transfer.fundPassword, "EdtClientMovePass");
+      m_.FocusIfEnabled(m_.bank.transfer.fundPassword);
       return;
     }
   }

@@ -37,15 +37,16 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
   return ApplyFocusKey(static_cast<QWidget*>(watched), *key);
 }
 
-QWidget* DialogModelSync::Find(const std::string& name) const {
-  auto it = widgets_.find(name);
-  return it == widgets_.end() ? nullptr : it->second.widget;
+QWidget* DialogModelSync::Find(ModelField field) const {
+  for (const Bound<QWidget>& b : widgets_)
+    if (field == ModelField(*b.field)) return b.widget;
+  return nullptr;
 }
 
 void DialogModelSync::Refresh() {
   if (refreshing_) return;
   refreshing_ = true;
-  for (auto& [name, bound] : widgets_) {
+  for (const Bound<QWidget>& bound : widgets_) {
     QWidget* w = bound.widget;
     const ControlState& c = *bound.field;
     w->setEnabled(c.Enabled);
@@ -73,10 +74,10 @@ void DialogModelSync::Refresh() {
       cb->setCurrentIndex(c.ItemIndex);
     }
   }
-  for (auto& [name, l] : labels_) l.widget->setText(Q(l.field->Text));
+  for (const Bound<QLabel>& l : labels_) l.widget->setText(Q(l.field->Text));
   // A field's caption greys with it.
   if (!widgets_.empty())
-    for (QLabel* l : widgets_.begin()->second.widget->window()->findChildren<QLabel*>())
+    for (QLabel* l : widgets_.front().widget->window()->findChildren<QLabel*>())
       if (l->buddy()) l->setEnabled(l->buddy()->isEnabled());
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
     if (it->first != key_) {
@@ -86,7 +87,7 @@ void DialogModelSync::Refresh() {
     if (QWidget* w = Find(it->second)) registry_.InputFieldChanged(key_, w);
     it = m_.ChangedMarks.erase(it);
   }
-  if (!m_.Focused.empty() && m_.Focused != lastFocus_)
+  if (m_.Focused && m_.Focused != lastFocus_)
     if (QWidget* w = Find(m_.Focused); w && w->isEnabled()) {
       lastFocus_ = m_.Focused;
       w->setFocus();
@@ -96,7 +97,7 @@ void DialogModelSync::Refresh() {
 
 void DialogModelSync::Take() {
   if (refreshing_) return;
-  for (auto& [name, bound] : widgets_) {
+  for (const Bound<QWidget>& bound : widgets_) {
     QWidget* w = bound.widget;
     ControlState& c = *bound.field;
     if (auto* e = qobject_cast<QLineEdit*>(w)) c.Text = G(e->text());

@@ -4,8 +4,8 @@
 // moves the focus the checks asked for; Take copies what the user typed back into the model.
 #pragma once
 
-#include <map>
 #include <string>
+#include <vector>
 
 #include "onlinetrade/protocol/page_controls.h"
 
@@ -33,11 +33,11 @@ class DialogModelSync {
   DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key)
       : m_(model), registry_(registry), key_(std::move(key)) {}
 
-  // Line edits, combo boxes, spin boxes, date edits and check boxes, each with its model field;
-  // `name` is the one the focus and the field marks know the control by.
-  void Add(const std::string& name, ControlState& field, QWidget* widget) { widgets_[name] = {widget, &field}; }
-  void AddLabel(const std::string& name, ControlState& field, QLabel* label) { labels_[name] = {label, &field}; }
-  QWidget* Find(const std::string& name) const;
+  // Line edits, combo boxes, spin boxes, date edits and check boxes, each with its model field,
+  // which the focus and the field marks know the control by.
+  void Add(ControlState& field, QWidget* widget) { widgets_.push_back({widget, &field}); }
+  void AddLabel(ControlState& field, QLabel* label) { labels_.push_back({label, &field}); }
+  QWidget* Find(ModelField field) const;
 
   void Refresh();
   void Take();
@@ -52,10 +52,10 @@ class DialogModelSync {
     ControlState* field;
   };
 
-  std::map<std::string, Bound<QWidget>> widgets_;
-  std::map<std::string, Bound<QLabel>> labels_;
+  std::vector<Bound<QWidget>> widgets_;
+  std::vector<Bound<QLabel>> labels_;
   bool refreshing_ = false;
-  std::string lastFocus_;
+  ModelField lastFocus_;
 };
 
 }  // namespace deltrex

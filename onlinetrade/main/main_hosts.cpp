@@ -123,7 +123,7 @@ void TfrmMain::Hosts::RefreshOrderListOnScreen() {
   } else if (OrderPageActive()) {
     QWidget* ticket = w_.PageControlEntrust->currentWidget();
     if (ticket == w_.Page(FramePage::NormalTicket)) QueryTodayEntrust();
-    else if (ticket == w_.Page(FramePage::AgentTicket) && w_.f_->agents_) w_.f_->agents_->AgentTicketPage().QueryCombineEntrust();
+    else if (ticket == w_.Page(FramePage::AgentTicket) && w_.f_->agents_) w_.f_->agents_->AgentTicketPage().QueryAgentOrders();
   }
   w_.SyncFromModel();
 }
@@ -133,7 +133,7 @@ void TfrmMain::Hosts::ShowFirstPage(bool systemPage) {
   if (systemPage) {
     m.ActivePage = TradeView::Settings;
     m.ActiveConfigPage = TradeView::LoginInfo;
-    w_.systemPages_->PageControlConfigChange();
+    w_.systemPages_->ShowSettingsPage();
     return;
   }
   // The order tab under the ticket comes to the front and asks for today's orders.
@@ -163,7 +163,7 @@ void TfrmMain::Hosts::SetNormalEntrustCode(const std::string& codeGbk) {
   w_.f_->ticket_->RefreshNormalTicket();
 }
 
-void TfrmMain::Hosts::QueryEntrustListClick() { w_.f_->queries_->QueryEntrustListClick(); }
+void TfrmMain::Hosts::ShowQueriedOrder() { w_.f_->queries_->ShowQueriedOrder(); }
 void TfrmMain::Hosts::QueryEntrust() {
   if (w_.f_->queries_) w_.f_->queries_->Pages().QueryEntrust();
 }
@@ -180,8 +180,8 @@ void TfrmMain::Hosts::QueryGuaranteeFund() {
 void TfrmMain::Hosts::QueryReservations() {
   if (w_.f_->bank_) w_.f_->bank_->BtnQueryBaspeakFundClick();
 }
-void TfrmMain::Hosts::BankComboChanged() {
-  if (w_.f_->bank_) w_.f_->bank_->BankComboChanged();
+void TfrmMain::Hosts::BankChosen() {
+  if (w_.f_->bank_) w_.f_->bank_->BankChosen();
 }
 
 void TfrmMain::Hosts::FundPasswordChecked(bool ok) {
@@ -267,7 +267,7 @@ bool TfrmMain::MainSystemPages::StartUpgradeProgram(const std::string& programDi
 
 // The general order form reads its own code answers; the order answer's focus rule reads the form's
 // widgets and leaves its choice for the form's next refresh.
-CombineEntrustDialogState* TfrmMain::MainSystemPages::CombineEntrustDialog() {
+GeneralFormAnswerState* TfrmMain::MainSystemPages::GeneralOrderForm() {
   TfrmnewCombineEntrust* form = w_.CombinationPages().GeneralFormWindow();
   return form ? &form->OrderAnswerState() : nullptr;
 }
@@ -278,7 +278,7 @@ void TfrmMain::MainSystemPages::ScrollEntrustListToTop() {
   if (TCustomNewList* orders = w_.List(FrameList::Orders)) orders->scrollToTop();
 }
 
-void TfrmMain::MainSystemPages::PageControlConfigChange() {
+void TfrmMain::MainSystemPages::ShowSettingsPage() {
   if (QWidget* config = PageShowing(w_, w_.model_.ActivePage)) w_.PageControlHalvix->setCurrentWidget(config);
   if (QWidget* sub = PageShowing(w_, w_.model_.ActiveConfigPage)) w_.PageControlConfig->setCurrentWidget(sub);
   w_.SyncFromModel();

@@ -25,12 +25,12 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   void Wait(int ms) override;
   void CheckNormalEntrustCode() override;
   void CheckNormalEntrustPrice() override;
-  void QueryEntrustListClick() override;
+  void ShowQueriedOrder() override;
   void QueryFund() override;
   void QueryBankCurrents() override;
   void QueryGuaranteeFund() override;
   void QueryReservations() override;
-  void BankComboChanged() override;
+  void BankChosen() override;
   void FundPasswordChecked(bool ok) override;
   void QueryHold() override;
   void QueryTodayEntrust() override;
@@ -86,13 +86,13 @@ class TfrmMain::MainSystemPages : public SystemPages {
  public:
   explicit MainSystemPages(TfrmMain& w) : w_(w) {}
   int Today() override { return w_.Today(); }
-  CombineEntrustDialogState* CombineEntrustDialog() override;
+  GeneralFormAnswerState* GeneralOrderForm() override;
   void QueryEntrust() override { w_.hosts_->QueryEntrust(); }
   void QueryTodayEntrust() override { w_.hosts_->QueryTodayEntrust(); }
   void QueryHold() override { w_.hosts_->QueryHold(); }
   bool HoldTabShown() override;
   void ScrollEntrustListToTop() override;
-  void PageControlConfigChange() override;
+  void ShowSettingsPage() override;
   bool StartUpgradeProgram(const std::string& programDir, std::string& error) override;
   void CloseMainWindow() override { w_.close(); }
 

@@ -638,7 +638,7 @@ void TfrmMain::FormClose() {
 void TfrmMain::TmrSystemTimer() {
   if (!timerEnabled_) return;
   f_->quoteBoard_->FeedQuoteTimer();
-  mainTimer_->TmrSystemTimer();
+  mainTimer_->Tick();
   SyncFromModel();
   f_->services_->IdleLockTick();   // idle lock: after the tick, so that ticks go on while it is shown
 }

@@ -23,6 +23,12 @@ class TfrmMain::Families::NavigationLinks : public NavigationPagesHost {
   QWidget* OrderButton() override {
     return w_.f_->ticket_ && w_.f_->ticket_->HasTicketView() ? w_.f_->ticket_->TicketView().BtnNormalEntrust : nullptr;
   }
+  QWidget* NormalTicketField(const TicketField& field) override {
+    return w_.f_->ticket_ && w_.f_->ticket_->HasTicketView() ? w_.f_->ticket_->TicketView().FieldWidget(field) : nullptr;
+  }
+  QWidget* PreEnteredField(const TicketField& field) override {
+    return w_.f_->batches_ ? w_.f_->batches_->PreEnteredField(field) : nullptr;
+  }
   QWidget* PreEnteredHint(bool beside) override {
     return w_.f_->batches_ ? w_.f_->batches_->PreEnteredHint(beside) : nullptr;
   }

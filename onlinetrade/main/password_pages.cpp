@@ -27,9 +27,9 @@ std::string PasswordPages::FundPasswordBody(std::string_view oldPassword, std::s
   return RequestPrefix(c_.op) + std::string(oldPassword) + '|' + std::string(newPassword) + '|';
 }
 
-bool PasswordPages::Refuse(std::string_view text, SessionModel::Control& focus, const char* focusName) {
+bool PasswordPages::Refuse(std::string_view text, SessionModel::Control& focus) {
   c_.host.CenteredMessageBox(text, BoxType::Warning, kButtonsOk);
-  m_.FocusIfEnabled(focus, focusName);
+  m_.FocusIfEnabled(focus);
   return false;
 }
 
@@ -45,13 +45,13 @@ bool PasswordPages::btnOkClick() {
   const std::string& newPass = b.password.newPassword.Text;
   const std::string& newPass2 = b.password.newPasswordAgain.Text;
   bool fund = FundPasswordChosen();
-  if (TrimText(oldPass).empty()) return Refuse("请输入旧密码！", b.password.oldPassword, "EdtOldPass");
-  if (newPass.empty()) return Refuse("请输入新密码！", b.password.newPassword, "EdtNewPass");
-  if (newPass2.empty()) return Refuse("请输入确认密码！", b.password.newPasswordAgain, "EdtNewPass2");
-  if (!fund && oldPass != c_.op.TradePassword) return Refuse("旧密码输入错误！", b.password.oldPassword, "EdtOldPass");
-  if (fund && !IsIntegerText(newPass)) return Refuse("资金密码只能使用数字", b.password.newPassword, "EdtNewPass");
-  if (newPass != newPass2) return Refuse("新密码两次输入不一致！", b.password.newPassword, "EdtNewPass");
-  if (newPass == oldPass) return Refuse("新密码和旧密码相同！", b.password.newPassword, "EdtNewPass");
+  if (TrimText(oldPass).empty()) return Refuse("请输入旧密码！", b.password.oldPassword);
+  if (newPass.empty()) return Refuse("请输入新密码！", b.password.newPassword);
+  if (newPass2.empty()) return Refuse("请输入确认密码！", b.password.newPasswordAgain);
+  if (!fund && oldPass != c_.op.TradePassword) return Refuse("旧密码输入错误！", b.password.oldPassword);
+  if (fund && !IsIntegerText(newPass)) return Refuse("资金密码只能使用数字", b.password.newPassword);
+  if (newPass != newPass2) return Refuse("新密码两次输入不一致！", b.password.newPassword);
+  if (newPass == oldPass) return Refuse("新密码和旧密码相同！", b.password.newPassword);
   if (!fund) return Send(5101, TradePasswordBody());
   m_.PendingFundPassword = newPass;
   return Send(5103, FundPasswordBody(oldPass, newPass));

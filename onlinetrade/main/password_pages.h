@@ -39,7 +39,7 @@ class PasswordPages {
   bool MovePassConfirm(const MovePassFields& f, int* focus = nullptr);
 
  private:
-  bool Refuse(std::string_view text, SessionModel::Control& focus, const char* focusName);
+  bool Refuse(std::string_view text, SessionModel::Control& focus);
   bool Send(TFunctionNumber fn, std::string body);
 
   AnswerContext& c_;

@@ -274,7 +274,7 @@ void QueryPages::chkboxEntrustHisClick(bool checked) {
   s_.FilterPanelHeight = checked ? 50 : 30;
   if (checked) {
     s_.EntrustStart = s_.EntrustEnd = ShiftDays(TradeDay(), -1);
-    m_.Focused = "DateTimeQueryEntrustStart";
+    m_.Focused = s_.EntrustStart;
     return;
   }
   QueryEntrust();
@@ -286,7 +286,7 @@ void QueryPages::chkboxRealHisClick(bool checked) {
   if (checked) {
     s_.Mode = FillMode::Detail;
     s_.BusinStart = s_.BusinEnd = ShiftDays(TradeDay(), -1);
-    m_.Focused = "DateTimeQueryBusinStart";
+    m_.Focused = s_.BusinStart;
     return;
   }
   QueryBusin();

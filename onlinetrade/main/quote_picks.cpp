@@ -126,7 +126,7 @@ void AgentTicketPick(SessionModel& m, const Pick& p) {
     code.Text = p.row.Code;
     code.TextSelected = true;
   }
-  m.FocusIfEnabled(code, "EdtCombineEntrustCode");
+  m.FocusIfEnabled(code);
 }
 
 void BatchTicketPick(SessionModel& m, const Pick& p) {

@@ -138,7 +138,7 @@ bool StatementPages::QueryDay(std::string_view date) {
   m.system.statementDay.Text = std::string(date);
   if (const std::string error = StatementDateError(date); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
-    if (m.system.statementDay.Enabled) m.Focused = "edtClientReportDate";
+    if (m.system.statementDay.Enabled) m.Focused = m.system.statementDay;
     m.reports.canQuery = true;
     m.reports.canConfirm = m.reports.canPrint = m.reports.canSave = false;
     m.reports.canBatchConfirm = false;
@@ -159,7 +159,7 @@ bool StatementPages::QueryMonth(std::string_view month) {
   SessionModel& m = c_.model;
   if (const std::string error = StatementMonthError(month); !error.empty()) {
     c_.host.CenteredMessageBox(error, BoxType::Information, kButtonsOk);
-    if (m.system.statementMonth.Enabled) m.Focused = "edtClientReportMomthDate";
+    if (m.system.statementMonth.Enabled) m.Focused = m.system.statementMonth;
     m.reports.canQueryMonthly = true;
     m.reports.canPrintMonthly = m.reports.canSaveMonthly = false;
     return false;

@@ -141,7 +141,7 @@ void ScheduledWithdrawal::BtnBaspeakFundOkClick() {
   // Less than a cent would be sent as nothing.
   if (!amount || *amount < 50) {
     Refuse("预约金额不能为空并且要大于零！");
-    m_.FocusIfEnabled(m_.bank.withdrawal.amount, "EdtBaspeakFundBalance");
+    m_.FocusIfEnabled(m_.bank.withdrawal.amount);
     return;
   }
   if (TrimText(m_.bank.withdrawal.fundAccount.Text).empty()) {

@@ -92,9 +92,9 @@ class AccountAnswers {
 
  private:
   std::vector<std::string> Rows() const { return AnswerRows(c_.op.AnswerBody); }
-  void Enable(SessionModel::List& l, std::string_view name) {
+  void Enable(SessionModel::List& l) {
     l.Enabled = true;
-    m_.Focused = std::string(name);
+    m_.Focused = l;
   }
 
   void Funds() {
@@ -247,8 +247,8 @@ class AccountAnswers {
         m_.EntrustPosition = f(23);
       }
     });
-    Enable(list, "dxTreeListQueryEntrust");
-    c_.host.QueryEntrustListClick();
+    Enable(list);
+    c_.host.ShowQueriedOrder();
   }
 
   void Fills() {
@@ -265,7 +265,7 @@ class AccountAnswers {
         m_.BusinPosition = f(16);
       }
     });
-    Enable(list, "dxTreeListQueryBusin");
+    Enable(list);
   }
 
   std::string HoldRow(std::string_view r, bool withPoints) {
@@ -346,7 +346,7 @@ class AccountAnswers {
         m_.CurrentPosition = v2006 ? f(9) : f(5);
       }
     });
-    Enable(list, "dxTreeListQueryCurrent");
+    Enable(list);
   }
 
   AnswerContext& c_;

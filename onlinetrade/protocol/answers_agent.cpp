@@ -116,7 +116,7 @@ void AgentAnswers::Handle(TFunctionNumber fn) {
     default:
       return;
   }
-  pages_.ShowGroupClients();
+  pages_.ShowGroupMembers();
 }
 
 void AgentAnswers::AgentInfo(const StringList& rows) {
@@ -218,9 +218,9 @@ void AgentAnswers::UpdateMember(const StringList& rows) {
     const std::string g = GetField(rows[0], 1), client = GetField(rows[0], 2);
     for (std::string& x : m.GroupMembers)
       if (GetField(x, 0) == g && GetField(x, 1) == client) x = FieldsRow({g, client, GetField(rows[0], 3)});
-    pages_.ShowGroupClients();
+    pages_.ShowGroupMembers();
   }
-  if (m.groupRefreshHeld == 0) pages_.ShowGroupClients();
+  if (m.groupRefreshHeld == 0) pages_.ShowGroupMembers();
   m.groupRefreshHeld = 0;
 }
 
@@ -248,15 +248,15 @@ void AgentAnswers::AgentOrder(const StringList& rows) {
     a.ticket.upLimit.Text.clear();
     a.ticket.maxHands.Text.clear();
     if (m.agent.ticket.accountKind.Text == GbkText("资产帐号")) {
-      pages_.MarkFieldChanged("CboCombineEntrustClientId");
-      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.ticket.client, "CboCombineEntrustClientId");
+      pages_.MarkFieldChanged(m.agent.ticket.client);
+      if (!m.KeepAgentOrderData) pages_.Focus(m.agent.ticket.client);
     } else {
-      pages_.MarkFieldChanged("CboGroupId");
+      pages_.MarkFieldChanged(m.agent.ticket.group);
     }
   }
   if (ok) {
-    pages_.QueryCombineEntrust();
-    pages_.CheckCombineEntrustPrice();
+    pages_.QueryAgentOrders();
+    pages_.CheckAgentOrderPrice();
   }
   WriteLog(record);
 }
@@ -278,7 +278,7 @@ void AgentAnswers::AgentCancel(const StringList& rows) {
     }
     ShowStatus(m, m.SecondStatus);
   }
-  if (ok) pages_.CheckCombineEntrustPrice();
+  if (ok) pages_.CheckAgentOrderPrice();
   WriteLog(MaskClientPasswords(std::move(record)));
 }
 
@@ -307,7 +307,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       ShowStatus(m, m.SecondStatus);
     }
   } else if (m.ActivePage == TradeView::BankTransfer) {
-    pages_.Focus(m.bank.transfer.amount, "EdtZzBalance");
+    pages_.Focus(m.bank.transfer.amount);
   }
   std::string bank = pages_.TakeBankResultText();
   if (!bank.empty()) ShowStatus(m, {'2', bank});
@@ -316,7 +316,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
 void AgentAnswers::MaxAmounts(const StringList& rows) {
   SessionModel& m = c_.model;
   if (AnswerFailed(c_.op)) {
-    pages_.EdtCombineEntrustPriceChange();
+    pages_.AgentOrderPriceChanged();
     return;
   }
   m.GroupMaxAmounts.clear();

@@ -13,15 +13,15 @@ class AgentPages {
   virtual ~AgentPages() = default;
   // The window's day (YYYYMMDD), under which the order log is kept.
   virtual int Today() = 0;
-  virtual void ShowGroupClients() = 0;
-  virtual void QueryCombineEntrust() = 0;
-  virtual void CheckCombineEntrustPrice() = 0;
-  virtual void EdtCombineEntrustPriceChange() = 0;
+  virtual void ShowGroupMembers() = 0;
+  virtual void QueryAgentOrders() = 0;
+  virtual void CheckAgentOrderPrice() = 0;
+  virtual void AgentOrderPriceChanged() = 0;
   // The batch ticket's list (5458), asked again after a batch cancel.
   virtual void QueryBatchEntrust() = 0;
   // The input-field registry's change mark, and the focus.
-  virtual void MarkFieldChanged(std::string_view component) = 0;
-  virtual void Focus(const ControlState& control, std::string_view component) = 0;
+  virtual void MarkFieldChanged(const ControlState& field) = 0;
+  virtual void Focus(const ControlState& field) = 0;
   // The text of the last transfer, handed over once and then gone (shown after an agent order list).
   virtual std::string TakeBankResultText() = 0;
   // Adds the detail rows (prefixed) to the open detail window; false when it is not open.

@@ -116,7 +116,7 @@ class BankAnswers {
     }
     std::string serial = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     SendNow(c_, 5404, RequestPrefix(c_.op) + c_.op.FundPassword);
-    m_.MarkChanged("frmMainBank", "ComboBoxBankId");
+    m_.MarkChanged("frmMainBank", b_.transfer.bank);
     TRDisplay status{'2', "转帐请求发送成功！"};
     if (SelectedWord(b_.transfer.direction) == "04") {
       char time[32];
@@ -130,8 +130,8 @@ class BankAnswers {
     b_.transfer.amount.Text.clear();
     b_.transfer.amountAgain.Text.clear();
     b_.transfer.amountInWords.Text.clear();
-    c_.host.BankComboChanged();
-    if (m_.ActivePage == TradeView::BankTransfer) m_.FocusIfEnabled(b_.transfer.bank, "ComboBoxBankId");
+    c_.host.BankChosen();
+    if (m_.ActivePage == TradeView::BankTransfer) m_.FocusIfEnabled(b_.transfer.bank);
     c_.host.PlaySoundEvent(5);
     m_.BankResultText = status.Text;
     c_.host.QueryBankCurrents();
@@ -158,7 +158,7 @@ class BankAnswers {
       });
     } else if (m_.ActivePage == TradeView::BankTransfer) {
       b_.transfer.amount.TextSelected = true;
-      m_.FocusIfEnabled(b_.transfer.amount, "EdtZzBalance");
+      m_.FocusIfEnabled(b_.transfer.amount);
     }
     if (!m_.BankResultText.empty()) {
       ShowStatusText(m_, '2', m_.BankResultText);
@@ -200,7 +200,7 @@ class BankAnswers {
     if (!list.Rows.empty()) list.Selected = selected >= 0 && selected < static_cast<int>(list.Rows.size()) ? selected : 0;
     list.Tag = 0;
     list.Enabled = true;
-    m_.Focused = "dxTreeListBaspeakFund";
+    m_.Focused = list;
   }
 
   void ReservationBanks(bool ok) {

@@ -248,7 +248,7 @@ void BillAnswers::ContractCodes(const StringList& rows) {
 void BillAnswers::Margins(const StringList& rows) {
   SessionModel& m = c_.model;
   ListRows& list = m.marginRows;
-  list.Tag = c_.state.NewListCodeBailTag;
+  list.Tag = c_.state.MarginListTag;
   const bool first = BeginPagedRefresh(list);
   for (const std::string& r : rows) {
     auto f = [&](int n) { return GetField(r, n); };
@@ -257,13 +257,13 @@ void BillAnswers::Margins(const StringList& rows) {
                          f(14) + '|' + ShortFloatText(TextToFloat(f(16), 0) * 100) + "%|");
   }
   EndPagedRefresh(list, first);
-  c_.state.NewListCodeBailTag = 0;
+  c_.state.MarginListTag = 0;
   const std::string position = rows.empty() ? std::string() : GetField(rows.back(), 24);
   // A back end that names the same page again would be asked for ever.
   if (position.empty() || (!first && position == m.MarginPagePosition) || list.Lines.size() >= kMaxParameterRows)
     return;
   m.MarginPagePosition = position;
-  list.Tag = c_.state.NewListCodeBailTag = 10;
+  list.Tag = c_.state.MarginListTag = 10;
   SendFollowUp(c_, 5309, RequestPrefix(c_.op) + "||0|" + position + '|');
 }
 

@@ -57,7 +57,7 @@ void AgentClientCheck(AnswerContext& c) {
   ControlState& combo = a.clientCheck.client;
   if (!AnswerOk(c.op)) {
     a.clientCheck.password.TextSelected = true;
-    m.FocusIfEnabled(a.clientCheck.client, "CboCombineEntrustCheckClientId");
+    m.FocusIfEnabled(a.clientCheck.client);
     return;
   }
   std::string row = FirstAnswerRow(c.op.AnswerBody);
@@ -81,7 +81,7 @@ void AgentClientCheck(AnswerContext& c) {
     }
   if (!combo.Items.empty()) {
     combo.ItemIndex = 0;
-    m.FocusIfEnabled(a.clientCheck.client, "CboCombineEntrustCheckClientId");
+    m.FocusIfEnabled(a.clientCheck.client);
     a.clientCheck.password.Text.clear();
   } else {
     combo.ItemIndex = -1;
@@ -110,7 +110,7 @@ void TradePasswordChanged(AnswerContext& c) {
   SessionModel& m = c.model;
   m.ActivePage = TradeView::Passwords;
   if (!AnswerOk(c.op)) {
-    m.FocusIfEnabled(m.bank.password.oldPassword, "EdtOldPass");
+    m.FocusIfEnabled(m.bank.password.oldPassword);
     return;
   }
   c.op.TradePassword = m.bank.password.newPassword.Text;
@@ -122,7 +122,7 @@ void TradePasswordChanged(AnswerContext& c) {
     }
   }
   for (ControlState* e : {&m.bank.password.oldPassword, &m.bank.password.newPassword, &m.bank.password.newPasswordAgain}) e->Text.clear();
-  m.FocusIfEnabled(m.bank.password.oldPassword, "EdtOldPass");
+  m.FocusIfEnabled(m.bank.password.oldPassword);
   c.state.PasswordChangedFlag = true;
 }
 
@@ -151,8 +151,8 @@ void FundPasswordChecked(AnswerContext& c) {
   for (ControlState BankTransferModel::* e : kBankInputs) LockInput(m.bank.transfer.*e, ok);
   for (ControlState BankTransferModel::* b : kBankButtons) (m.bank.transfer.*b).Enabled = ok;
   m.bank.transfer.changeFundPassword.Enabled = true;
-  if (ok) m.FocusIfEnabled(m.bank.transfer.bank, "ComboBoxBankId");
-  else m.FocusIfEnabled(m.bank.transfer.fundPassword, "EdtClientMovePass");
+  if (ok) m.FocusIfEnabled(m.bank.transfer.bank);
+  else m.FocusIfEnabled(m.bank.transfer.fundPassword);
   c.host.FundPasswordChecked(ok);
 }
 

@@ -15,7 +15,6 @@ constexpr std::string_view kStopDialog = "frmStopEntrust", kPriceSpringDialog = 
                            kBusinSpringDialog = "frmBusinSpringEntrust", kArbitrageDialog = "frmArbitrageEntrust";
 
 std::string Key(std::string_view suffix) { return std::string(kMainKey) + std::string(suffix); }
-std::string In(std::string_view dialog, std::string_view name) { return std::string(dialog) + '.' + std::string(name); }
 
 std::string Cased(std::string_view text, bool upper) {
   std::string s(text);
@@ -82,23 +81,9 @@ class CodeAnswers {
             HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.DefaultAmountSequence);
   }
 
-  void MarkAndFocus(std::string_view key, const ControlState& c, std::string_view name) {
-    m_.MarkChanged(key, name);
-    m_.FocusIfEnabled(c, name);
-  }
-  // A control of a dialog with a model of its own, by field.
-  template <class Dialog>
-  static std::string DialogKey(std::string_view dialog, ControlState Dialog::* f) {
-    return In(dialog, ControlName(f));
-  }
-  template <class Dialog>
-  void MarkAndFocus(std::string_view dialog, Dialog& d, ControlState Dialog::* f) {
-    m_.MarkChanged(dialog, DialogKey(dialog, f));
-    FocusIfEnabled(dialog, d, f);
-  }
-  template <class Dialog>
-  void FocusIfEnabled(std::string_view dialog, Dialog& d, ControlState Dialog::* f) {
-    if ((d.*f).Enabled) m_.Focused = DialogKey(dialog, f);
+  void MarkAndFocus(std::string_view key, const ControlState& c) {
+    m_.MarkChanged(key, c);
+    m_.FocusIfEnabled(c);
   }
 
   // The exchange's account, letter case and hedge box.
@@ -165,7 +150,7 @@ class CodeAnswers {
       if (ok && Replaced(m_.ticket.normal.code)) return;
       if (ok) return NormalTicket(r);
       if (NormalActive()) {
-        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.code, "ComboBoxNormalEntrustCode");
+        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.code);
         m_.ticket.normal.price.ShowHint = false;
         m_.CheckedCode.clear();
       }
@@ -178,7 +163,7 @@ class CodeAnswers {
     }
     if (DialogAsked(TradeView::StopOrders, TradeDialog::StopOrder)) {
       StopEntrustDialogModel& stop = m_.dialogs.stop;
-      if (!ok) return MarkAndFocus(kStopDialog, stop, &StopEntrustDialogModel::code);
+      if (!ok) return MarkAndFocus(kStopDialog, stop.code);
       c_.op.CurrentExchType = r.exch;
       stop.available.Text = r.Funds();
       stop.downLimit.Text = r.down;
@@ -189,7 +174,7 @@ class CodeAnswers {
     }
     if (DialogAsked(TradeView::PriceTrigger, TradeDialog::PriceTrigger)) {
       PriceSpringEntrustDialogModel& d = m_.dialogs.priceTrigger;
-      if (!ok) return MarkAndFocus(kPriceSpringDialog, d, &PriceSpringEntrustDialogModel::code);
+      if (!ok) return MarkAndFocus(kPriceSpringDialog, d.code);
       c_.op.CurrentExchType = r.exch;
       d.available.Text = r.Funds();
       d.downLimit.Text = r.down;
@@ -202,7 +187,7 @@ class CodeAnswers {
     if (DialogAsked(TradeView::Arbitrage, TradeDialog::Arbitrage))
       return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.arbitrage);
     if (AskedFrom(m_, TradeView::Tickets, TradeView::BatchOrders)) {
-      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.code, "EdtBatchEntrustCode");
+      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.code);
       c_.op.CurrentExchType = r.exch;
       m_.ticket.batch.available.Text = r.Funds();
       m_.ticket.batch.downLimit.Text = r.down;
@@ -225,11 +210,11 @@ class CodeAnswers {
       const bool earlier = !m_.PreCodeCheckSequence.empty() && sequence != m_.PreCodeCheckSequence;
       if (ok && (earlier || Replaced(m_.ticket.pre.code))) return;
       if (ok) return PreTicket(r);
-      return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.code, "EdtPreEntrustCode");
+      return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.code);
     }
     if (DefaultLotsAsked()) {
       if (ok) m_.ticket.defaultHands.dialog.tick.Text = TrimText(r.step);
-      else MarkAndFocus("frmDefaultAmount", m_.ticket.defaultHands.dialog.code, "frmDefaultAmount.edtCode");
+      else MarkAndFocus("frmDefaultAmount", m_.ticket.defaultHands.dialog.code);
     }
   }
 
@@ -239,7 +224,7 @@ class CodeAnswers {
   void TwoLegContract(bool ok, const ContractRow& r, std::string_view name, Dialog& d) {
     using M = Dialog;
     const bool second = SecondLeg(d.code, d.secondLegSequences);
-    if (!ok) return MarkAndFocus(name, d, second ? &M::secondCode : &M::code);
+    if (!ok) return MarkAndFocus(name, d.*(second ? &M::secondCode : &M::code));
     // Each leg's exchange for its price check.
     if (!second) c_.op.CurrentExchType = r.exch;
     (second ? d.secondExchange : d.exchange).Text = r.exch;
@@ -420,7 +405,7 @@ class CodeAnswers {
 
   void NormalPriceChecked(const PriceAnswer& a) {
     if (!a.ok) {
-      if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), "EdtNormalEntrustPrice");
+      if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), m_.ticket.normal.price);
       return;
     }
     m_.ticket.normal.maxAmount.Text = a.maxTrim;
@@ -431,20 +416,20 @@ class CodeAnswers {
       ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(a.maxTrim) + "手]");
       if (NormalActive()) {
         c_.host.PlaySoundEvent(6);
-        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.amount, "EdtNormalEntrustAmount");
+        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.amount);
       }
     }
   }
 
   void AgentPriceChecked(const PriceAnswer& p) {
     AgentModel& a = m_.agent;
-    if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.ticket.price, "EdtCombineEntrustPrice");
+    if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.ticket.price);
     a.ticket.maxHands.Text = p.max;
     m_.ticket.normal.bar.maxAmount.Text = p.maxTrim;
     if (OverMaximum(a.ticket.amount, p.maxTrim)) {
       Warn("超出最大可委托量" + Utf(p.max) + "手。");
       if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket))
-        MarkAndFocus(Key("CombineEntrust"), a.ticket.amount, "EdtCombineEntrustAmount");
+        MarkAndFocus(Key("CombineEntrust"), a.ticket.amount);
     }
   }
 
@@ -454,12 +439,12 @@ class CodeAnswers {
   void DialogPriceChecked(const PriceAnswer& a, std::string_view dialog, Dialog& d, ControlState Dialog::* refused,
                           ControlState Dialog::* maximum, ControlState Dialog::* amount,
                           ControlState Dialog::* marked) {
-    if (!a.ok) return MarkAndFocus(dialog, d, refused);
+    if (!a.ok) return MarkAndFocus(dialog, d.*refused);
     (d.*maximum).Text = a.max;
     if (!a.max.empty() && AmountOverMaximum((d.*amount).Text, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      m_.MarkChanged(dialog, DialogKey(dialog, marked));
-      FocusIfEnabled(dialog, d, amount);
+      m_.MarkChanged(dialog, d.*marked);
+      m_.FocusIfEnabled(d.*amount);
     }
   }
 
@@ -479,11 +464,11 @@ class CodeAnswers {
     using M = BusinSpringEntrustDialogModel;
     M& d = m_.dialogs.fillTrigger;
     bool second = SecondLeg(d.price, d.secondLegSequences);
-    if (!a.ok) return MarkAndFocus(kBusinSpringDialog, d, second ? &M::secondLimitPrice : &M::price);
+    if (!a.ok) return MarkAndFocus(kBusinSpringDialog, d.*(second ? &M::secondLimitPrice : &M::price));
     (second ? d.secondMaxHands : d.maxHands).Text = a.max;
     if (!a.max.empty() && AmountOverMaximum((second ? d.secondAmount : d.amount).Text, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      MarkAndFocus(kBusinSpringDialog, d, second ? &M::secondAmount : &M::amount);
+      MarkAndFocus(kBusinSpringDialog, d.*(second ? &M::secondAmount : &M::amount));
     }
   }
 
@@ -491,27 +476,27 @@ class CodeAnswers {
     using M = ArbitrageEntrustDialogModel;
     M& d = m_.dialogs.arbitrage;
     bool second = SecondLeg(d.price, d.secondLegSequences);
-    if (!a.ok) return MarkAndFocus(kArbitrageDialog, d, second ? &M::secondSide : &M::side);
+    if (!a.ok) return MarkAndFocus(kArbitrageDialog, d.*(second ? &M::secondSide : &M::side));
     (second ? d.secondMaxHands : d.maxHands).Text = a.max;
   }
 
   void BatchPriceChecked(const PriceAnswer& a) {
-    if (!a.ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.price, "EdtBatchEntrustPrice");
+    if (!a.ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.price);
     m_.ticket.batch.maxAmount.Text = a.max;
     if (!a.max.empty() && OverMaximum(m_.ticket.batch.amount, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      MarkAndFocus(Key("Batch"), m_.ticket.batch.amount, "EdtBatchEntrustAmount");
+      MarkAndFocus(Key("Batch"), m_.ticket.batch.amount);
     }
   }
 
   void PrePriceChecked(const PriceAnswer& a) {
-    if (!a.ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.price, "EdtPreEntrustPrice");
+    if (!a.ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.price);
     m_.ticket.pre.maxAmount.Text = a.max;
     m_.ticket.pre.bar.maxAmount.Text = a.maxTrim;
     if (m_.ticket.pre.amount.TabOrder < m_.ticket.pre.price.TabOrder &&
         OverMaximum(m_.ticket.pre.amount, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.maxTrim) + "手]");
-      MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.amount, "EdtPreEntrustAmount");
+      MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.amount);
     }
   }
 
@@ -521,14 +506,14 @@ class CodeAnswers {
     if (!(m_.RequestPage == TradeView::Tickets && m_.RequestSubPage == TradeView::PriceTrigger &&
           Open(TradeDialog::PriceTrigger)))
       return;
-    if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d, &M::comparePrice);
+    if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d.comparePrice);
     std::string max = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     d.maxHands.Text = max;
     if (max.empty() || !AmountOverMaximum(d.amount.Text, TrimText(max))) return;
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("委托手数大于最大开仓量[" + Utf(max) + "]！", BoxType::Warning, kButtonsOk);
-    m_.MarkChanged(kPriceSpringDialog, DialogKey(kPriceSpringDialog, &M::limitPrice));
-    FocusIfEnabled(kPriceSpringDialog, d, &M::amount);
+    m_.MarkChanged(kPriceSpringDialog, d.limitPrice);
+    m_.FocusIfEnabled(d.amount);
   }
 
   AnswerContext& c_;

@@ -93,24 +93,24 @@ struct AddAnswer {
 const AddAnswer* AddAnswerOf(TFunctionNumber fn) {
   using P = ConditionalPages;
   static const AddAnswer table[] = {
-      {5438, "止损止盈委托成功，组合流水号：", 1, &SessionModel::stopAddAwaited, &P::QueryStopEntrust},
-      {5440, "修改止损止盈委托成功，组合流水号：", 2, &SessionModel::stopAddAwaited, &P::QueryStopEntrust},
-      {5441, "修改止损止盈委托状态成功，组合流水号：", 2, &SessionModel::stopAddAwaited, &P::QueryStopEntrust},
+      {5438, "止损止盈委托成功，组合流水号：", 1, &SessionModel::stopAddAwaited, &P::QueryStopOrders},
+      {5440, "修改止损止盈委托成功，组合流水号：", 2, &SessionModel::stopAddAwaited, &P::QueryStopOrders},
+      {5441, "修改止损止盈委托状态成功，组合流水号：", 2, &SessionModel::stopAddAwaited, &P::QueryStopOrders},
       {5442, "行情触发委托成功，组合流水号：", 1, &SessionModel::priceTriggerAddAwaited,
-       &P::QueryPriceSpringEntrust},
+       &P::QueryPriceTriggerOrders},
       {5443, "行情触发委托修改成功，组合流水号：", 2, &SessionModel::priceTriggerAddAwaited,
-       &P::QueryPriceSpringEntrust},
+       &P::QueryPriceTriggerOrders},
       {5444, "修改行情触发委托状态成功，组合流水号：", 2, &SessionModel::priceTriggerAddAwaited,
-       &P::QueryPriceSpringEntrust},
+       &P::QueryPriceTriggerOrders},
       {5446, "成交触发委托成功，组合流水号：", 1, &SessionModel::fillTriggerAddAwaited,
-       &P::QueryBusinSpringEntrust},
+       &P::QueryFillTriggerOrders},
       {5447, "成交触发委托修改成功，组合流水号：", 2, &SessionModel::fillTriggerAddAwaited,
-       &P::QueryBusinSpringEntrust},
+       &P::QueryFillTriggerOrders},
       {5448, "成交触发委托修改成功，组合流水号：", 2, &SessionModel::fillTriggerAddAwaited,
-       &P::QueryBusinSpringEntrust},
-      {5450, "套利委托成功，组合流水号：", 1, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageEntrust},
-      {5451, "套利委托修改成功，组合流水号：", 2, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageEntrust},
-      {5452, "套利委托修改成功，组合流水号：", 2, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageEntrust},
+       &P::QueryFillTriggerOrders},
+      {5450, "套利委托成功，组合流水号：", 1, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageOrders},
+      {5451, "套利委托修改成功，组合流水号：", 2, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageOrders},
+      {5452, "套利委托修改成功，组合流水号：", 2, &SessionModel::arbitrageAddAwaited, &P::QueryArbitrageOrders},
   };
   for (const AddAnswer& a : table)
     if (a.fn == fn) return &a;
@@ -191,7 +191,7 @@ void ConditionalAnswers::Handle(TFunctionNumber fn) {
     ShowStatus(m, m.SecondStatus);
   }
   if (fn == 5458) list->ScrolledToEnd = false;
-  if (fn == 5439) pages_.ShowStopEntrustDetail();
+  if (fn == 5439) pages_.ShowStopOrderDetail();
 }
 
 void ConditionalAnswers::ResetStopEditors() {
@@ -214,7 +214,7 @@ void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows
       list.Lines.push_back(FieldsRow({GetField(r, 1), GetField(r, 2), GetField(r, 3), GetField(r, 5), GetField(r, 9)}));
     if (list.ItemIndex >= static_cast<int>(list.Lines.size())) list.ItemIndex = list.Lines.empty() ? -1 : 0;
     c_.state.EntrustDetailRows.clear();
-    pages_.ShowStopEntrustConfig();
+    pages_.ShowStopDefaults();
     return;
   }
   if (rows.empty()) return;
@@ -242,7 +242,7 @@ void ConditionalAnswers::StopDefaults(TFunctionNumber fn, const StringList& rows
     if (list.ItemIndex >= static_cast<int>(list.Lines.size())) list.ItemIndex = static_cast<int>(list.Lines.size()) - 1;
   }
   ResetStopEditors();
-  pages_.ShowStopEntrustConfig();
+  pages_.ShowStopDefaults();
 }
 
 }  // namespace deltrex

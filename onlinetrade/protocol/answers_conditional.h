@@ -10,12 +10,12 @@ namespace deltrex {
 class ConditionalPages {
  public:
   virtual ~ConditionalPages() = default;
-  virtual void QueryStopEntrust() = 0;
-  virtual void QueryPriceSpringEntrust() = 0;
-  virtual void QueryBusinSpringEntrust() = 0;
-  virtual void QueryArbitrageEntrust() = 0;
-  virtual void ShowStopEntrustConfig() = 0;
-  virtual void ShowStopEntrustDetail() = 0;
+  virtual void QueryStopOrders() = 0;
+  virtual void QueryPriceTriggerOrders() = 0;
+  virtual void QueryFillTriggerOrders() = 0;
+  virtual void QueryArbitrageOrders() = 0;
+  virtual void ShowStopDefaults() = 0;
+  virtual void ShowStopOrderDetail() = 0;
 };
 
 // The code texts of these lists (GBK); an unknown status code shows the code itself.

@@ -62,7 +62,7 @@ class OrderAnswers {
   }
 
   void OrderConfirmed() {
-    c_.state.BtnNormalEntrustEnabled = true;
+    c_.state.CanPlaceNormalOrder = true;
     if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;
     bool ok = AnswerOk(c_.op);
     std::string orderNo = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
@@ -84,8 +84,8 @@ class OrderAnswers {
         } else {
           toPrice = amount.TabOrder <= price.TabOrder;
         }
-        if (toPrice) m_.FocusIfEnabled(price, "EdtNormalEntrustPrice");
-        else m_.FocusIfEnabled(amount, "EdtNormalEntrustAmount");
+        if (toPrice) m_.FocusIfEnabled(price);
+        else m_.FocusIfEnabled(amount);
       }
     } else {
       c_.host.QueryTodayEntrust();
@@ -103,11 +103,11 @@ class OrderAnswers {
           l->Text.clear();
         for (const TicketField& f : kNormalTicketFields)
           if (m_.ticket[f].TabOrder == 0) {
-            m_.FocusIfEnabled(m_.ticket[f], f.Name);
+            m_.FocusIfEnabled(f);
             break;
           }
       } else {
-        m_.FocusIfEnabled(m_.ticket.normal.price, "EdtNormalEntrustPrice");
+        m_.FocusIfEnabled(m_.ticket.normal.price);
       }
       if (!c_.op.EntryModeFlag) {
         std::string code = m_.ticket.normal.code.Text;
@@ -120,8 +120,8 @@ class OrderAnswers {
           c_.state.NormalCodeCheckSent();
         }
         if (!sent) {
-          m_.FocusIfEnabled(m_.ticket.normal.code, "ComboBoxNormalEntrustCode");
-          m_.MarkChanged("frmMainNormalEntrust", "ComboBoxNormalEntrustCode");
+          m_.FocusIfEnabled(m_.ticket.normal.code);
+          m_.MarkChanged("frmMainNormalEntrust", m_.ticket.normal.code);
         }
         m_.RequestPage = TradeView::Tickets;
         m_.RequestSubPage = TradeView::NormalTicket;

@@ -150,7 +150,7 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
       m.system.info.Text = TrimText(info).empty() ? ReplaceAllText(op.ProductKind, "^", "\r\n") : info;
       m.ActivePage = TradeView::Settings;
       m.ActiveConfigPage = TradeView::LoginInfo;
-      pages_.PageControlConfigChange();
+      pages_.ShowSettingsPage();
       op.UpgradeAllowed = true;
       return;
     }
@@ -192,7 +192,7 @@ void SystemAnswers::ExchangeTimes(const StringList& rows) {
 }
 
 void SystemAnswers::CodeCheck(const StringList& rows) {
-  CombineEntrustDialogState* d = pages_.CombineEntrustDialog();
+  GeneralFormAnswerState* d = pages_.GeneralOrderForm();
   if (!d) return;
   if (!AnswerFailed(c_.op)) {
     d->CodeCheckPassed = true;
@@ -207,8 +207,8 @@ void SystemAnswers::CodeCheck(const StringList& rows) {
 void SystemAnswers::CombineOrder(const StringList& rows) {
   SessionModel& m = c_.model;
   std::string record = LogTimeStamp(pages_.Today(), c_.host.TimeOfDay()) + '|' + GbkText(m.LastStatusText) + '|';
-  CombineEntrustDialogState* d = pages_.CombineEntrustDialog();
-  if (d) d->btnNewCombineEntrustEnabled = true;
+  GeneralFormAnswerState* d = pages_.GeneralOrderForm();
+  if (d) d->CanConfirm = true;
   if (AnswerFailed(c_.op)) {
     const std::string message = AnswerMessage(c_.op);
     ShowStatus(m, {'1', FunctionName(5509) + "失败：" + message});
@@ -217,9 +217,9 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
       const std::string code = message.size() > 1 ? message.substr(1, close == std::string::npos ? close : close - 1) : "";
       const bool move = c_.op.ServerVersion == "2006" ? code != "251018" : d->AmountTabOrder > d->PriceTabOrder;
       if (move && d->AmountCanFocus)
-        d->Focused = "edtnewCombineEntrustAmount";
+        d->Focused = GeneralFormFocus::Amount;
       else if (move && d->PriceCanFocus)
-        d->Focused = "edtnewCombineEntrustPrice";
+        d->Focused = GeneralFormFocus::Price;
     }
   } else {
     if (m.ActivePage == TradeView::OrderQuery) pages_.QueryEntrust();
@@ -228,7 +228,7 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
     const std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(rows.empty() ? "" : GetField(rows[0], 0));
     ShowStatus(m, {'2', text});
     record += GbkText(text);
-    if (d && d->ExchtypeCanFocus) d->Focused = "ComboBoxExchtype";
+    if (d && d->ExchtypeCanFocus) d->Focused = GeneralFormFocus::Exchange;
     if (m.ActivePage == TradeView::Tickets && pages_.HoldTabShown()) pages_.QueryHold();
   }
   WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, pages_.Today()), record,

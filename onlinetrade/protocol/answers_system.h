@@ -17,16 +17,19 @@
 
 namespace deltrex {
 
+// The general order dialog's fields an order answer may send the focus to.
+enum class GeneralFormFocus { None, Exchange, Amount, Price };
+
 // The general order dialog's part these answers write.
-struct CombineEntrustDialogState {
+struct GeneralFormAnswerState {
   bool CodeCheckPassed = true;
   std::string CodeCheckText, StatxHint;   // UTF-8
   std::array<std::string, 12> ArbitCodeFields;
   std::string CombineContractId;   // GBK
-  bool btnNewCombineEntrustEnabled = true;
+  bool CanConfirm = true;   // the confirm button takes a click
   bool AmountCanFocus = true, PriceCanFocus = true, ExchtypeCanFocus = true;
   int AmountTabOrder = 0, PriceTabOrder = 1;
-  std::string Focused;   // the control that has the focus
+  GeneralFormFocus Focused = GeneralFormFocus::None;
 };
 
 class SystemPages {
@@ -34,13 +37,13 @@ class SystemPages {
   virtual ~SystemPages() = default;
   virtual int Today() = 0;
   // The open general order dialog, or null.
-  virtual CombineEntrustDialogState* CombineEntrustDialog() = 0;
+  virtual GeneralFormAnswerState* GeneralOrderForm() = 0;
   virtual void QueryEntrust() = 0;
   virtual void QueryTodayEntrust() = 0;
   virtual void QueryHold() = 0;
   virtual bool HoldTabShown() = 0;   // the lower page control shows the holdings
   virtual void ScrollEntrustListToTop() = 0;
-  virtual void PageControlConfigChange() = 0;
+  virtual void ShowSettingsPage() = 0;
   // Starts the upgrade program of the program folder (no shell); false with the reason.
   virtual bool StartUpgradeProgram(const std::string& programDir, std::string& error) = 0;
   virtual void CloseMainWindow() = 0;

@@ -1,8 +1,6 @@
 // The conditional, trigger and arbitrage order dialogs and pages.
 #pragma once
 
-#include <string_view>
-
 #include "onlinetrade/protocol/page_controls.h"
 
 namespace deltrex {
@@ -19,9 +17,6 @@ struct StopEntrustDialogModel {
 };
 using StopEntrustField = ControlState StopEntrustDialogModel::*;
 
-// The object name of a control of the stop dialog ("EdtStopEntrustCode"), which the focus and
-// the fields marked for a new check name it by; the widget of a field carries the same name.
-std::string_view ControlName(StopEntrustField field);
 
 // The dialog "行情触发委托": the order placed when a price reaches the trigger, and the contract's
 // funds, limits, tick and hands the checks' answers leave.
@@ -33,7 +28,6 @@ struct PriceSpringEntrustDialogModel {
   ControlState priceStep, minOpenHands, maxOpenHands;
 };
 using PriceSpringEntrustField = ControlState PriceSpringEntrustDialogModel::*;
-std::string_view ControlName(PriceSpringEntrustField field);
 
 // The dialog "成交触发委托": a first order placed at once and a second one placed when the first is
 // filled, each with its contract's funds, limits, tick and hands. Not widgets: each leg's exchange,
@@ -48,7 +42,6 @@ struct BusinSpringEntrustDialogModel {
   ControlState secondLegSequences;
 };
 using BusinSpringEntrustField = ControlState BusinSpringEntrustDialogModel::*;
-std::string_view ControlName(BusinSpringEntrustField field);
 
 // The dialog "套利委托": two opposite legs sent when their spread reaches the set value. Not
 // widgets: each leg's exchange, tick, hands and last price (whole units), and the sequence numbers
@@ -66,7 +59,6 @@ struct ArbitrageEntrustDialogModel {
   ControlState secondLegSequences;
 };
 using ArbitrageEntrustField = ControlState ArbitrageEntrustDialogModel::*;
-std::string_view ControlName(ArbitrageEntrustField field);
 
 // One closing instruction of the selected stop order as the stop-loss page shows it.
 struct StopInstructionShown {

@@ -107,7 +107,7 @@ bool MainTimer::Send(int function, std::string body, const int* count) {
   return count ? session_.SendCountedRequest(*count) : session_.SendRequest();
 }
 
-void MainTimer::TmrSystemTimer() {
+void MainTimer::Tick() {
   if (inTick_) {
     // A modal window of the running tick: keep the time-out and the keep-alives going.
     AnswerTimeout();
@@ -128,7 +128,7 @@ void MainTimer::TmrSystemTimer() {
   AnswerTimeout();
   std::string depthCode = op_.ShowQuotes ? host_.ShowPriceDepth() : std::string();
   if (!PendingJobs()) return;
-  s_.BtnNormalEntrustEnabled = true;
+  s_.CanPlaceNormalOrder = true;
   if (!s_.StartupRequestsDone) StartupRequests();
   Requery();
   if (!host_.BillWindowOpen() && s_.BillConfirmedFlag) {
@@ -189,7 +189,7 @@ void MainTimer::AnswerTimeout() {
   if (!session_.AnswerOverdue()) return;
   ShowStatus(model_, TRDisplay{'1', "『" + FunctionName(session_.AwaitedFunction()) + "』请求等待应答超时！！！"});
   session_.AnswerLost();
-  s_.BtnNormalEntrustEnabled = true;
+  s_.CanPlaceNormalOrder = true;
   host_.EnableCombineEntrustButton();
 }
 
@@ -309,11 +309,11 @@ void MainTimer::StartupRequests() {
   if (op_.ShowQuotes) Send(5308, Prefix());
   if (op_.SystemInfoFlag) Send(5998, Prefix() + "0|");
   auto number = [](const std::string& t) { return plat::FloatToIntegerClamped<int>(TextToFloat(t, 0)); };
-  s_.StxtLastTradeDate = plat::GbkToUtf8(IntToDateText(number(op_.LastTradeDate)));
-  s_.StxtCurrentTradeDate = plat::GbkToUtf8(IntToDateText(number(op_.CurrentTradeDate)));
-  s_.StxtLastLoginDate = plat::GbkToUtf8(IntToDateText(number(op_.LastLoginDate)));
-  s_.StxtLastLoginTime = IntToTimeText(number(op_.LastLoginTime));
-  s_.StxtLastLoginIp = op_.LastLoginIp;
+  s_.LastTradeDate = plat::GbkToUtf8(IntToDateText(number(op_.LastTradeDate)));
+  s_.CurrentTradeDate = plat::GbkToUtf8(IntToDateText(number(op_.CurrentTradeDate)));
+  s_.LastLoginDate = plat::GbkToUtf8(IntToDateText(number(op_.LastLoginDate)));
+  s_.LastLoginTime = IntToTimeText(number(op_.LastLoginTime));
+  s_.LastLoginIp = op_.LastLoginIp;
   if (op_.BillConfirmFlag == "1") {
     s_.BillLines.clear();
     s_.BillForConfirm = true;
@@ -323,8 +323,8 @@ void MainTimer::StartupRequests() {
     s_.AgentInfoPending = false;
     if (op_.ClientKindText.find('1') != std::string::npos) Send(5420, Prefix());
   }
-  if (s_.NewListCodeBailTag == 0) {
-    s_.NewListCodeBailTag = 10;
+  if (s_.MarginListTag == 0) {
+    s_.MarginListTag = 10;
     Send(5309, Prefix() + "||0||\r\n");
   }
   host_.ShowFirstPage(op_.SystemInfoFlag);
@@ -416,14 +416,14 @@ void MainTimer::Clock() {
   bool any = false;
   for (int o : s_.ExchangeTimeOffsets) any |= o != 0;
   if (!op_.ShowExchangeTimes || !any) {
-    s_.pnlTime = ClockText(now);
+    s_.ClockLine = ClockText(now);
     return;
   }
   static const char* kNames[] = {"郑州时间：", "大连时间：", "上海时间：", "中金时间："};
   ++s_.ClockStep;
   if (s_.ClockStep % 5 == 0 && s_.ClockStep <= 20) {
     int i = s_.ClockStep / 5 - 1;
-    s_.pnlTime = kNames[i] + ClockText(now + s_.ExchangeTimeOffsets[i] / 86400000.0);
+    s_.ClockLine = kNames[i] + ClockText(now + s_.ExchangeTimeOffsets[i] / 86400000.0);
   }
   if (s_.ClockStep >= 20) s_.ClockStep = 0;
 }

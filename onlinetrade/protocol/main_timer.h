@@ -28,9 +28,9 @@ struct MainTimerState {
   int IdleTicks = 0;     // reset by user input
   int LockSeconds = 0;
   StringList BillLines, EntrustDetailRows;
-  int EntrustDetailKind = 1;   // Tag of btnStopEntrustDetail
+  int EntrustDetailKind = 1;   // which orders the detail shows (EntrustDetailListRows)
   std::string MarginCentreMode = "0", MarginCentreCompany, MarginCentreKeyId, MarginCentrePassword;
-  int NewListCodeBailTag = 0;
+  int MarginListTag = 0;   // the margin list's paging Tag: 10 while its pages are asked for
   bool StartupRequestsDone = false, BillForConfirm = false, ShowBillFlag = false, BillConfirmPending = false,
        BillConfirmedFlag = false, PasswordChangedFlag = false, AgentInfoPending = true, QuoteCodesChanged = false,
        QuotesArrived = false, ShowEntrustDetailFlag = false, AutoUpgradeStarted = false, MarginCentreOpened = false,
@@ -46,9 +46,9 @@ struct MainTimerState {
     if (!NormalPriceInField) NormalPriceTyped = false;
   }
   // Shown by the window (UTF-8).
-  bool BtnNormalEntrustEnabled = true;
-  std::string pnlTime;
-  std::string StxtLastTradeDate, StxtCurrentTradeDate, StxtLastLoginDate, StxtLastLoginTime, StxtLastLoginIp;
+  bool CanPlaceNormalOrder = true;   // false while the normal ticket's order is on its way
+  std::string ClockLine;               // the status bar's clock
+  std::string LastTradeDate, CurrentTradeDate, LastLoginDate, LastLoginTime, LastLoginIp;
 };
 
 // What the timer needs of the main window's widgets.
@@ -106,8 +106,8 @@ class MainTimer {
   MainTimer(TROperator& op, SessionModel& model, SessionHost& sessionHost, TradeSession& session, TradeLink& link,
             MainTimerState& state, MainTimerHost& host, UdpPushSender& udp, ReturnsList& returns);
 
-  // TmrSystemTimer: one tick.
-  void TmrSystemTimer();
+  // One tick of the 200 ms timer.
+  void Tick();
   // The order query answer of the sequence number given: frees its replace job for the next query.
   bool ReplaceQueryAnswered(int sequenceNo);
   int ReplaceQueriesOutstanding() const { return static_cast<int>(outstanding_.size()); }

@@ -1,7 +1,9 @@
 // The state of one control or list as the answers leave it and the pages show it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace deltrex {
@@ -30,6 +32,39 @@ struct ListState {
   int Selected = -1, TopRow = 0;
   bool ScrolledToEnd = false;
   bool Enabled = true;
+};
+
+// A field of a model (a control, a list, a page's value), known by where it lies: the checks name
+// the field to focus or to mark so, and each view finds the widget it bound to that field.
+struct TicketField;
+class ModelField {
+  // A ticket field stands for a control of the ticket model, and is no field itself.
+  template <class T>
+  static constexpr bool kField = !std::is_array_v<T> && !std::is_pointer_v<T> && !std::is_same_v<T, ModelField> &&
+                                 !std::is_same_v<T, TicketField>;
+
+ public:
+  ModelField() = default;
+  template <class T>
+    requires kField<T>
+  ModelField(const T& field) : at_(&field) {}
+  // A temporary is no field of a model.
+  template <class T>
+    requires kField<T>
+  ModelField(const T&&) = delete;
+
+  explicit operator bool() const { return at_ != nullptr; }
+  // Whether the field lies within `model` (a dialog's fields, say).
+  template <class Model>
+  bool In(const Model& model) const {
+    const auto* at = static_cast<const unsigned char*>(at_);
+    const auto* begin = reinterpret_cast<const unsigned char*>(&model);
+    return std::less_equal<>{}(begin, at) && std::less<>{}(at, begin + sizeof(Model));
+  }
+  friend bool operator==(const ModelField&, const ModelField&) = default;
+
+ private:
+  const void* at_ = nullptr;
 };
 
 }  // namespace deltrex

@@ -78,10 +78,10 @@ struct SessionModel {
             ActiveEntrustHoldPage = TradeView::None, ActiveConfigPage = TradeView::None;
   TradeView RequestPage = TradeView::None, RequestSubPage = TradeView::None;
   std::vector<TradeDialog> OpenDialogs;
-  std::string Focused;                     // the control that has the focus
-  // Fields marked for a new check, (registry key, control) in order; the window hands them to
-  // InputFieldChanged and clears them.
-  std::vector<std::pair<std::string, std::string>> ChangedMarks;
+  ModelField Focused;                      // the field whose widget is to take the focus
+  // Fields marked for a new check, (registry key, field) in order; the window hands their widgets
+  // to InputFieldChanged and clears them.
+  std::vector<std::pair<std::string, ModelField>> ChangedMarks;
   int AgentCheckCountdown = -1;
   std::string PendingFundPassword;   // kept in memory only
   std::string CheckedCode;
@@ -108,12 +108,13 @@ struct SessionModel {
       if (d == dialog) return true;
     return false;
   }
-  // Focus goes only to an enabled control, named by its widget.
-  void FocusIfEnabled(const ControlState& c, std::string_view name) {
-    if (c.Enabled) Focused = std::string(name);
+  // Focus goes only to an enabled control.
+  void FocusIfEnabled(const ControlState& c) {
+    if (c.Enabled) Focused = c;
   }
-  void FocusIfEnabled(const TicketField& f) { FocusIfEnabled(ticket[f], f.Name); }
-  void MarkChanged(std::string_view key, std::string_view name) { ChangedMarks.emplace_back(key, name); }
+  void FocusIfEnabled(const TicketField& f) { FocusIfEnabled(ticket[f]); }
+  void MarkChanged(std::string_view key, ModelField field) { ChangedMarks.emplace_back(key, field); }
+  void MarkChanged(std::string_view key, const TicketField& f) { MarkChanged(key, ticket[f]); }
 
   // --- agent, conditional, system and bill answers ---
   // (The pages the answers compare, RequestPage and ActivePage among them, are declared above.)
@@ -246,11 +247,11 @@ class SessionHost {
   // Runs the saved row update again for the ticket given.
   virtual void UpdateEntrustRow(TradeView /*ticket*/) = 0;
   // The transfer page's change handler for the bank combo.
-  virtual void BankComboChanged() = 0;
+  virtual void BankChosen() = 0;
   // The transfer page's fund password proof came back (true: it passed).
   virtual void FundPasswordChecked(bool ok) = 0;
   // The order query list's click handler (shows the selected order).
-  virtual void QueryEntrustListClick() = 0;
+  virtual void ShowQueriedOrder() = 0;
   // Profit points of a holding (GBK): contract, grouped total holding, formatted floating profit.
   virtual std::string CalcAmountByMoney(std::string_view /*code*/, std::string_view /*amount*/,
                                         std::string_view /*profit*/) = 0;

@@ -27,10 +27,9 @@ struct TicketBarModel {
 };
 
 struct TicketModel;
-// A ticket input with the object name the focus and the input checks go by.
+// A ticket input the focus and the input checks go by.
 struct TicketField {
   ControlState& (*Field)(TicketModel&);
-  const char* Name;
   friend bool operator==(const TicketField& a, const TicketField& b) { return a.Field == b.Field; }
 };
 
@@ -84,17 +83,17 @@ struct TicketModel {
 
 // The normal and the pre-entered ticket's inputs: code, side, open/close, price, amount.
 inline constexpr TicketField kNormalTicketFields[] = {
-    {[](TicketModel& t) -> ControlState& { return t.normal.code; }, "ComboBoxNormalEntrustCode"},
-    {[](TicketModel& t) -> ControlState& { return t.normal.side; }, "ComboBoxNormalEntrustBs"},
-    {[](TicketModel& t) -> ControlState& { return t.normal.openClose; }, "ComboBoxNormalEntrustHd"},
-    {[](TicketModel& t) -> ControlState& { return t.normal.price; }, "EdtNormalEntrustPrice"},
-    {[](TicketModel& t) -> ControlState& { return t.normal.amount; }, "EdtNormalEntrustAmount"}};
+    {[](TicketModel& t) -> ControlState& { return t.normal.code; }},
+    {[](TicketModel& t) -> ControlState& { return t.normal.side; }},
+    {[](TicketModel& t) -> ControlState& { return t.normal.openClose; }},
+    {[](TicketModel& t) -> ControlState& { return t.normal.price; }},
+    {[](TicketModel& t) -> ControlState& { return t.normal.amount; }}};
 inline constexpr TicketField kPreEntrustFields[] = {
-    {[](TicketModel& t) -> ControlState& { return t.pre.code; }, "EdtPreEntrustCode"},
-    {[](TicketModel& t) -> ControlState& { return t.pre.side; }, "ComboBoxPreEntrustBs"},
-    {[](TicketModel& t) -> ControlState& { return t.pre.openClose; }, "ComboBoxPreEntrustHd"},
-    {[](TicketModel& t) -> ControlState& { return t.pre.price; }, "EdtPreEntrustPrice"},
-    {[](TicketModel& t) -> ControlState& { return t.pre.amount; }, "EdtPreEntrustAmount"}};
+    {[](TicketModel& t) -> ControlState& { return t.pre.code; }},
+    {[](TicketModel& t) -> ControlState& { return t.pre.side; }},
+    {[](TicketModel& t) -> ControlState& { return t.pre.openClose; }},
+    {[](TicketModel& t) -> ControlState& { return t.pre.price; }},
+    {[](TicketModel& t) -> ControlState& { return t.pre.amount; }}};
 namespace pre_ticket {
 inline constexpr const TicketField& Code = kPreEntrustFields[0];
 inline constexpr const TicketField& Side = kPreEntrustFields[1];
@@ -104,14 +103,11 @@ inline constexpr const TicketField& Amount = kPreEntrustFields[4];
 }  // namespace pre_ticket
 // The batch ticket's inputs that a check marks or focuses.
 namespace batch_ticket {
-inline constexpr TicketField Code{[](TicketModel& t) -> ControlState& { return t.batch.code; }, "EdtBatchEntrustCode"};
-inline constexpr TicketField Price{[](TicketModel& t) -> ControlState& { return t.batch.price; },
-                                   "EdtBatchEntrustPrice"};
-inline constexpr TicketField Amount{[](TicketModel& t) -> ControlState& { return t.batch.amount; },
-                                    "EdtBatchEntrustAmount"};
-inline constexpr TicketField Count{[](TicketModel& t) -> ControlState& { return t.batch.count; }, "SpinEdtBatchCount"};
-inline constexpr TicketField PriceStep{[](TicketModel& t) -> ControlState& { return t.batch.priceStep; },
-                                       "SpinEdtBatchPriceStep"};
+inline constexpr TicketField Code{[](TicketModel& t) -> ControlState& { return t.batch.code; }};
+inline constexpr TicketField Price{[](TicketModel& t) -> ControlState& { return t.batch.price; }};
+inline constexpr TicketField Amount{[](TicketModel& t) -> ControlState& { return t.batch.amount; }};
+inline constexpr TicketField Count{[](TicketModel& t) -> ControlState& { return t.batch.count; }};
+inline constexpr TicketField PriceStep{[](TicketModel& t) -> ControlState& { return t.batch.priceStep; }};
 }  // namespace batch_ticket
 
 }  // namespace deltrex

@@ -30,7 +30,7 @@ bool OpenPushSocket(plat::UdpSocket& socket, const std::string& server, int& por
 bool IsFromBackEnd(const TROperator& op, std::uint32_t address, std::uint16_t port);
 bool IsFromPriceServer(const TROperator& op, std::uint32_t address, std::uint16_t port);
 
-// dxTreeListRealBack: the last returns and warnings (UTF-8), newest last.
+// The returns list: the last returns and warnings (UTF-8), newest last.
 class ReturnsList {
  public:
   static constexpr std::uint32_t kGreen = 0x008000, kRed = 0x0000FF;
@@ -83,7 +83,7 @@ struct ClosePrefill {
 class ReturnsHost {
  public:
   virtual ~ReturnsHost() = default;
-  // QueryEntrust / QueryTodayEntrust / QueryCombineEntrust, whichever order list is on screen.
+  // QueryEntrust / QueryTodayEntrust / QueryAgentOrders, whichever order list is on screen.
   virtual void RefreshOrderList() = 0;
   virtual bool NormalTicketShown() = 0;
   virtual void CheckNormalEntrustCode() = 0;

@@ -6,6 +6,7 @@
 #include "analysis/app/program.h"
 #include "analysis/app/program_exceptions.h"
 #include "analysis/charts/register_charts.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/start_log.h"
 #include "platform/app_exceptions.h"
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
   if (zenterm::StartLogEnabled() && std::getenv("ZENTERM_START_QUIT")) return 0;
   // The frame ends the program through its quit message, not when a dialog or the last window closes.
   QApplication::setQuitOnLastWindowClosed(false);
-  // The settings object comes first: it makes the program folder current and finds the user folder.
+  // What the parts share; the settings object comes first after it: it makes the program folder
+  // current and finds the user folder.
+  zenterm::ScopedContext<zenterm::AppContext> context;
   zenterm::TUtilData settings;
   zenterm::RegisterChartViews();
   return zenterm::RunZenterm();

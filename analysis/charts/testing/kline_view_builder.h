@@ -90,8 +90,8 @@ class KLineViewBuilder {
     view->attributes.kind = kViewKLine;
     view->attributes.cycle = kCycleDay;
     view->attributes.property = 0;
-    view->NameEntry = &entry;
-    std::memcpy(view->Code, "CU1005", 6);
+    view->State().nameEntry = &entry;
+    std::memcpy(view->State().code, "CU1005", 6);
     SetBars(DailyBars(barCount));
     view->setGeometry(0, 0, width, height);
     view->FormResize();
@@ -114,7 +114,7 @@ class KLineViewBuilder {
       std::uint8_t kind = 0;
       std::uint32_t multiplier = 0;
       view->SeriesType(kind, multiplier);
-      (void)head->Calculate(view->Handle(), view->Code, kind, static_cast<std::int32_t>(multiplier), view->NameEntry,
+      (void)head->Calculate(view->Handle(), view->State().code, kind, static_cast<std::int32_t>(multiplier), view->State().nameEntry,
                             view->Data().bars.data(), view->Data().barCount, true, false);
     }
   }

@@ -131,15 +131,15 @@ TEST_F(DrawViewTest, PanelSitsOnItsSideAndTheStepStripBesideIt) {
     TestChart& view = NewChart(true, left ? 4 : 0);
     Resize(view.PanelWidth() + 300, 300);
     view.InitView();
-    ASSERT_TRUE(view.stepBox);
+    ASSERT_TRUE(view.StepBox());
     const int width = view.width();
     if (left) {
-      EXPECT_EQ(view.Panel1->Left(), 0);
+      EXPECT_EQ(view.QuotePanel()->Left(), 0);
       // Against the client's right edge, left of the pane's own strip.
-      EXPECT_EQ(view.stepBox->x(), width - 17 * (1 + 2) - 3);
+      EXPECT_EQ(view.StepBox()->x(), width - 17 * (1 + 2) - 3);
     } else {
-      EXPECT_EQ(view.Panel1->Left(), width - view.PanelWidth());
-      EXPECT_EQ(view.stepBox->x(), view.Panel1->Left() - 17 * 2 - 1);
+      EXPECT_EQ(view.QuotePanel()->Left(), width - view.PanelWidth());
+      EXPECT_EQ(view.StepBox()->x(), view.QuotePanel()->Left() - 17 * 2 - 1);
     }
   }
 }
@@ -291,7 +291,7 @@ TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
   // A right press on the sheet opens the menu there.
   choose = "信息窗口      Ctrl+L";
   const plat::LPARAM at = plat::MAKELPARAM(10, 10);
-  plat::SendMessage(view.MsgPage->Handle(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
+  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
   ASSERT_NE(item(choose), nullptr);
   EXPECT_TRUE(item(choose)->state & plat::MFS_CHECKED);
   EXPECT_FALSE(view.PanelVisible());
@@ -342,8 +342,8 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
     typed = step.typed;
     view.ExtractBigOrders();
     EXPECT_EQ(view.BigOrderThreshold(), step.threshold) << step.typed;
-    EXPECT_GE(view.TickSeries, 0);
-    EXPECT_EQ(view.StringGrid1->RowCount(), step.rows) << step.typed;
+    EXPECT_GE(view.TickSeries(), 0);
+    EXPECT_EQ(view.DetailList()->RowCount(), step.rows) << step.typed;
   }
   // Not while the panel is hidden.
   view.ToggleInfoWindow();
@@ -498,10 +498,10 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   // A real double click on the sheet goes the same way.
   view.InitView();
   const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(bid.left + 1), static_cast<std::uint16_t>(bid.top));
-  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
-  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONUP, 0, at);
-  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
-  plat::SendMessage(view.MsgPage->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONUP, 0, at);
+  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+  plat::SendMessage(view.QuoteSheet()->Handle(), plat::WM_LBUTTONUP, 0, at);
   EXPECT_TRUE(view.SheetDoubleClick(ask.right - 1, ask.bottom - 1));
   EXPECT_FALSE(view.SheetDoubleClick(ask.left, ask.bottom + 1000));
   EXPECT_EQ(handed, (std::vector<std::pair<double, int>>{{9.99, 0}, {10.02, 1}}));

@@ -322,10 +322,10 @@ TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
   const std::uint32_t bars = f.Data().barCount;
   f.Data().barCount = bars + 1;   // a reload would set it back
   f.WndProc(f.Handle(), WM_AGENT_DATA, 37, f.Data().series);
-  EXPECT_EQ(f.LoadProgress, 37u);
+  EXPECT_EQ(f.State().loadProgress, 37u);
   EXPECT_EQ(f.Data().barCount, bars + 1);
   f.WndProc(f.Handle(), WM_AGENT_DATA, 100, f.Data().series);
-  EXPECT_EQ(f.LoadProgress, 100u);
+  EXPECT_EQ(f.State().loadProgress, 100u);
   EXPECT_EQ(f.Data().barCount, bars);
 }
 

@@ -86,7 +86,7 @@ class KLineKeys : public testing::KLineUserFixture {
   TTechForm& Make(std::uint32_t bars = 200) {
     TTechForm& view = builder.Make(bars, 800, 400);
     view.ownerPage = &page;
-    view.palette = &palette;
+    view.State().palette = &palette;
     return view;
   }
   std::vector<plat::MSG> Posted() {
@@ -103,10 +103,10 @@ class KLineKeys : public testing::KLineUserFixture {
 
 TEST_F(KLineKeys, EnterOnADayChartOpensThatDaysTrend) {
   TTechForm& view = Make();
-  const int bar = view.FirstVisibleBar() + 10;
-  const int x = view.BarCentre(bar);
-  view.FormMouseMove(x, MainY(view));
-  view.ToggleCrossHair(x, MainY(view));
+  const int bar = view.Geometry().FirstVisible() + 10;
+  const int x = view.Geometry().BarCentre(bar);
+  view.Mouse().Move(x, MainY(view));
+  view.Mouse().ToggleCrossHair(x, MainY(view));
   ASSERT_TRUE(view.Pointer().crossHairOn);
   view.FormKeyDown(plat::VK_RETURN, 0);
   const std::vector<plat::MSG> msgs = Posted();
@@ -131,7 +131,7 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
     posted.clear();
     view.attributes.property = c.property;
     view.attributes.cycle = c.cycle;
-    view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
+    view.Pointer().mouse = {view.Geometry().BarCentre(view.Geometry().FirstVisible() + 3), MainY(view)};
     view.FormKeyDown(plat::VK_RETURN, 0);
     EXPECT_EQ(view.Pointer().crossHairOn != 0, c.crossHairAfter) << c.property;
     const std::vector<plat::MSG> msgs = Posted();
@@ -141,11 +141,11 @@ TEST_F(KLineKeys, EnterWithoutTheCrossHair) {
 
 TEST_F(KLineKeys, EscTurnsTheCrossHairOffThenGoesBack) {
   TTechForm& view = Make();
-  view.Pointer().mouse = {view.BarCentre(view.FirstVisibleBar() + 3), MainY(view)};
-  view.ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
+  view.Pointer().mouse = {view.Geometry().BarCentre(view.Geometry().FirstVisible() + 3), MainY(view)};
+  view.Mouse().ToggleCrossHair(view.Pointer().mouse.x, view.Pointer().mouse.y);
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.Pointer().crossHairOn);
-  EXPECT_EQ(view.SelectedSlot, -1);
+  EXPECT_EQ(view.State().selectedSlot, -1);
   EXPECT_TRUE(Posted().empty());
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   const std::vector<plat::MSG> msgs = Posted();
@@ -163,9 +163,9 @@ TEST_F(KLineKeys, ZoomKeysStopAtTheEndsAndNeedBars) {
                {200, 16, plat::VK_DOWN, 15}, {0, 16, plat::VK_UP, 16}, {0, 16, plat::VK_DOWN, 16}};
   for (const Case& c : cases) {
     TTechForm& view = Make(c.bars);
-    view.ZoomLevel = c.level;
+    view.State().zoomLevel = c.level;
     view.FormKeyDown(c.key, 0);
-    EXPECT_EQ(view.ZoomLevel, c.after) << c.bars << " " << c.level;
+    EXPECT_EQ(view.State().zoomLevel, c.after) << c.bars << " " << c.level;
   }
 }
 
@@ -173,39 +173,39 @@ TEST_F(KLineKeys, RightAtTheLastBarPinsOnlyAScrolledView) {
   TTechForm& view = Make();
   const int last = static_cast<int>(view.Data().slotCount) - 1;
   view.Pointer().crossHairOn = 1;
-  view.SelectedSlot = last;
+  view.State().selectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
-  EXPECT_EQ(view.FirstVisibleOverride, -1);
-  EXPECT_EQ(view.SelectedSlot, last) << "pinned: nothing happens";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1);
+  EXPECT_EQ(view.State().selectedSlot, last) << "pinned: nothing happens";
 
-  view.FirstVisibleOverride = 10;
-  view.SelectedSlot = last;
+  view.State().firstVisibleOverride = 10;
+  view.State().selectedSlot = last;
   view.FormKeyDown(plat::VK_RIGHT, 0);
-  EXPECT_EQ(view.FirstVisibleOverride, -1) << "scrolled back: the view is pinned";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1) << "scrolled back: the view is pinned";
 
-  view.SelectedSlot = 0;
-  view.FirstVisibleOverride = 0;
+  view.State().selectedSlot = 0;
+  view.State().firstVisibleOverride = 0;
   view.FormKeyDown(plat::VK_LEFT, 0);
-  EXPECT_EQ(view.FirstVisibleOverride, 0);
+  EXPECT_EQ(view.State().firstVisibleOverride, 0);
 }
 
 TEST_F(KLineKeys, CtrlLeftPagesBackAndCtrlRightPinsAgain) {
   TTechForm& view = Make(500);
-  const int full = FullVisibleCount(view.Geometry().PlotWidth(), view.ZoomLevel);
+  const int full = FullVisibleCount(view.Geometry().PlotWidth(), view.State().zoomLevel);
   const int pinned = view.Geometry().PinnedFirst();
   ASSERT_GT(pinned, full);
   view.FormKeyDown(plat::VK_LEFT, kCtrlKey);
-  EXPECT_EQ(view.FirstVisibleOverride, pinned - (full - 5));
+  EXPECT_EQ(view.State().firstVisibleOverride, pinned - (full - 5));
   view.FormKeyDown(plat::VK_RIGHT, kCtrlKey);
-  EXPECT_EQ(view.FirstVisibleOverride, -1);
+  EXPECT_EQ(view.State().firstVisibleOverride, -1);
   view.FormKeyDown(plat::VK_HOME, kCtrlKey);
-  EXPECT_EQ(view.FirstVisibleOverride, -1) << "Home needs the cross-hair";
+  EXPECT_EQ(view.State().firstVisibleOverride, -1) << "Home needs the cross-hair";
 }
 
 TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
   TTechForm& view = Make();
   ASSERT_EQ(view.PaneCount(), 3);
-  const int x = view.BarCentre(view.FirstVisibleBar() + 5);
+  const int x = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5);
   const plat::RECT upper = view.Panes().rects[0];
   const plat::RECT lower = view.Panes().rects[1];
   struct Case {
@@ -215,10 +215,10 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
   for (const Case& c : cases) {
     view.Panes().rects[0] = upper;
     view.Panes().rects[1] = lower;
-    view.FormMouseDown(true, x, lower.top);
+    view.Mouse().Down(true, x, lower.top);
     ASSERT_EQ(view.Pointer().dividerDrag, 1);
-    view.FormMouseMove(x, c.to);
-    view.FormMouseUp(x, c.to);
+    view.Mouse().Move(x, c.to);
+    view.Mouse().Up(x, c.to);
     EXPECT_EQ(view.Pointer().dividerDrag, 0);
     EXPECT_EQ(view.Panes().rects[0].bottom, c.expected) << c.to;
     EXPECT_EQ(view.Panes().rects[1].top, c.expected) << c.to;
@@ -227,76 +227,76 @@ TEST_F(KLineKeys, BorderDragsKeep32PixelsOnEachSide) {
 
 TEST_F(KLineKeys, ZoomRectanglesOfFourBarsOrFewerOnlyErase) {
   TTechForm& view = Make(300);
-  const int first = view.FirstVisibleBar();
-  const double pitch = BarPitch(view.ZoomLevel);
+  const int first = view.Geometry().FirstVisible();
+  const double pitch = BarPitch(view.State().zoomLevel);
   const int y = MainY(view);
-  const int x0 = view.BarCentre(first + 2);
+  const int x0 = view.Geometry().BarCentre(first + 2);
   struct Case {
     double bars;
     bool zooms;
   } cases[] = {{4.0, false}, {2.5, false}, {20.0, true}};
   for (const Case& c : cases) {
-    view.ZoomLevel = 16;
-    view.FirstVisibleOverride = -1;
-    view.FormMouseDown(true, x0, y);
+    view.State().zoomLevel = 16;
+    view.State().firstVisibleOverride = -1;
+    view.Mouse().Down(true, x0, y);
     ASSERT_TRUE(view.Pointer().selectionActive);
     const int x1 = x0 + static_cast<int>(c.bars * pitch);
-    view.FormMouseMove(x1, y + 10);
-    view.FormMouseUp(x1, y + 10);
+    view.Mouse().Move(x1, y + 10);
+    view.Mouse().Up(x1, y + 10);
     EXPECT_FALSE(view.Pointer().selectionActive);
     const double covered = (x1 - x0) / pitch;
     const std::uint32_t expected = c.zooms ? ZoomLevelForPitch(ColumnsOf(view).PlotWidth() / covered) : 16;
-    EXPECT_EQ(view.ZoomLevel, expected) << c.bars;
+    EXPECT_EQ(view.State().zoomLevel, expected) << c.bars;
   }
-  EXPECT_NE(view.ZoomLevel, 16u);
+  EXPECT_NE(view.State().zoomLevel, 16u);
 }
 
 TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   TTechForm& view = Make();
   const int y = MainY(view);
   palette.tool = kToolSegment;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), y);
-  view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 30), y - 20);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5), y);
+  view.Mouse().Move(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 30), y - 20);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 30), y - 20);
   ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_EQ(palette.tool, -1) << "a placed line disarms the tool";
   EXPECT_EQ(view.DrawnLines().editState, 0);
-  EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay).size(), 1u) << "saved at once";
+  EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.LineFiles().Key(), kCycleDay).size(), 1u) << "saved at once";
 
   // With 128 lines the armed tool's click selects and starts a zoom rectangle instead.
   while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
   view.DrawnLines().count = 128;
   palette.tool = kToolSegment;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 50), y + 30);
   EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
   EXPECT_TRUE(view.Pointer().selectionActive);
-  view.FormMouseUp(view.BarCentre(view.FirstVisibleBar() + 50), y + 30);
+  view.Mouse().Up(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 50), y + 30);
 }
 
 TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
   TTechForm& view = Make();
   const int y = MainY(view);
-  const int x0 = view.BarCentre(view.FirstVisibleBar() + 5), x1 = view.BarCentre(view.FirstVisibleBar() + 30);
+  const int x0 = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5), x1 = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 30);
   palette.tool = kToolSegment;
-  view.FormMouseDown(true, x0, y);
-  view.FormMouseMove(x1, y);
-  view.FormMouseDown(true, x1, y);
+  view.Mouse().Down(true, x0, y);
+  view.Mouse().Move(x1, y);
+  view.Mouse().Down(true, x1, y);
   ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
   const float before = view.DrawnLines().lines[0]->Anchors[0].price;
 
   const int mid = (x0 + x1) / 2;
-  view.FormMouseMove(mid, y);
+  view.Mouse().Move(mid, y);
   EXPECT_EQ(view.Pointer().cursor, 2) << "over the body of a placed line";
-  view.FormMouseDown(true, mid, y);
+  view.Mouse().Down(true, mid, y);
   EXPECT_EQ(view.DrawnLines().editState, 2);
   EXPECT_EQ(view.Pointer().cursor, 3);
-  view.FormMouseMove(mid, y - 40);
-  view.FormMouseDown(true, mid, y - 40);
+  view.Mouse().Move(mid, y - 40);
+  view.Mouse().Down(true, mid, y - 40);
   EXPECT_EQ(view.DrawnLines().editState, 0);
   EXPECT_EQ(view.DrawnLines().lines[0]->State, 1);
   EXPECT_GT(view.DrawnLines().lines[0]->Anchors[0].price, before) << "moved up";
-  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
+  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.LineFiles().Key(), kCycleDay);
   ASSERT_EQ(stored.size(), 1u);
   const float storedPrice = stored[0].value[0];
   EXPECT_EQ(storedPrice, view.DrawnLines().lines[0]->Anchors[0].price) << "saved where it was dropped";
@@ -305,29 +305,29 @@ TEST_F(KLineKeys, APlacedLineIsGrabbedMovedAndDroppedByItsBody) {
 TEST_F(KLineKeys, DraggingTheTimeAxisRightShowsOlderBars) {
   TTechForm& view = Make(300);
   const int pinned = view.Geometry().PinnedFirst();
-  const double pitch = BarPitch(view.ZoomLevel);
-  const int y = view.ChartRect.bottom - 8;
-  const int x = view.BarCentre(view.FirstVisibleBar() + 3);
-  view.FormMouseDown(true, x, y);
+  const double pitch = BarPitch(view.State().zoomLevel);
+  const int y = view.State().chartRect.bottom - 8;
+  const int x = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 3);
+  view.Mouse().Down(true, x, y);
   ASSERT_TRUE(view.Pointer().timeDrag);
-  view.FormMouseMove(x + static_cast<int>(pitch / 2), y);
-  EXPECT_EQ(view.FirstVisibleOverride, -1) << "less than a bar: nothing yet";
-  view.FormMouseMove(x + static_cast<int>(2 * pitch), y);
-  EXPECT_EQ(view.FirstVisibleOverride, pinned) << "the pinned view lets go where it stands";
-  view.FormMouseMove(x + static_cast<int>(12 * pitch), y);
-  EXPECT_EQ(view.FirstVisibleOverride, pinned - 10);
-  view.FormMouseUp(x + static_cast<int>(12 * pitch), y);
+  view.Mouse().Move(x + static_cast<int>(pitch / 2), y);
+  EXPECT_EQ(view.State().firstVisibleOverride, -1) << "less than a bar: nothing yet";
+  view.Mouse().Move(x + static_cast<int>(2 * pitch), y);
+  EXPECT_EQ(view.State().firstVisibleOverride, pinned) << "the pinned view lets go where it stands";
+  view.Mouse().Move(x + static_cast<int>(12 * pitch), y);
+  EXPECT_EQ(view.State().firstVisibleOverride, pinned - 10);
+  view.Mouse().Up(x + static_cast<int>(12 * pitch), y);
   EXPECT_FALSE(view.Pointer().timeDrag);
 
   TTechForm& empty = Make(0);
-  empty.FormMouseDown(true, x, y);
+  empty.Mouse().Down(true, x, y);
   EXPECT_FALSE(empty.Pointer().timeDrag) << "no bars, no drag";
 }
 
 TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
   TTechForm& view = Make();
   palette.tool = kToolRegressionBand;
-  view.FormMouseDown(true, view.BarCentre(view.FirstVisibleBar() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
+  view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 5), (view.Panes().rects[1].top + view.Panes().rects[1].bottom) / 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "线性回归带和回归通道只能在主图上绘制。  ");
   EXPECT_TRUE(view.DrawnLines().lines.empty());
@@ -338,14 +338,14 @@ TEST_F(KLineKeys, DeleteChain) {
   // A line under the pointer goes first.
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)];
+  line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.Geometry().FirstVisible() + 5)];
   line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);
   line->Anchors[0].flag = 1;
   view.DrawnLines().lines.push_back(std::move(line));
   view.DrawnLines().count = 1;
   view.Repaint();
   const int lineY = view.DrawnLines().lines[0]->Anchors[0].y;
-  view.FormMouseMove(view.BarCentre(view.FirstVisibleBar() + 40), lineY);
+  view.Mouse().Move(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 40), lineY);
   ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
   view.Pointer().cursor = 3;
   view.FormKeyDown(plat::VK_DELETE, 0);
@@ -386,14 +386,14 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
     std::snprintf(out, sizeof out, format, v);
     return std::string(out);
   };
-  int bar = view.FirstVisibleBar() + 10;
-  view.FormMouseMove(view.BarCentre(bar), MainY(view));
-  view.ToggleCrossHair(view.BarCentre(bar), MainY(view));
+  int bar = view.Geometry().FirstVisible() + 10;
+  view.Mouse().Move(view.Geometry().BarCentre(bar), MainY(view));
+  view.Mouse().ToggleCrossHair(view.Geometry().BarCentre(bar), MainY(view));
   ASSERT_NE(view.BarInfo().Panel(), nullptr);
   ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.
-  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.ChartRect.left + 1);
-  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.ChartRect.top + 18 + 17);
+  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.State().chartRect.left + 1);
+  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.State().chartRect.top + 18 + 17);
   for (int step = 0; step < 2; ++step) {
     const BarRecord& b = view.Data().bars[static_cast<std::size_t>(bar)];
     const BarRecord& before = view.Data().bars[static_cast<std::size_t>(bar - 1)];

@@ -59,19 +59,19 @@ TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
   view.Data().overlays.reset();
 
   view.V1Click(1);
-  EXPECT_EQ(view.ScaleKind, 1);
+  EXPECT_EQ(view.State().scaleKind, 1);
 }
 
 TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
   TTechForm& view = builder.Make(100, 800, 400);
   const bool shown = view.PanelVisible();
-  const int before = view.ChartRect.right - view.ChartRect.left;
+  const int before = view.State().chartRect.right - view.State().chartRect.left;
   view.ToggleInfoWindow();
   ASSERT_NE(view.PanelVisible(), shown);
   const int panel = view.PanelWidth();
-  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, shown ? before + panel : before - panel);
+  EXPECT_EQ(view.State().chartRect.right - view.State().chartRect.left, shown ? before + panel : before - panel);
   view.ToggleInfoWindow();
-  EXPECT_EQ(view.ChartRect.right - view.ChartRect.left, before);
+  EXPECT_EQ(view.State().chartRect.right - view.State().chartRect.left, before);
 }
 
 TEST_F(KLineMenu, ReversingSubChartsAsksToEnableReversal) {
@@ -172,10 +172,10 @@ TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
   main.AddRefLine(3500.0, 0);
   plat::SetModalFormResponder([](QDialog&) { return plat::mrCancel; });
   view.R3Click();
-  EXPECT_FALSE(LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf()));
+  EXPECT_FALSE(LoadStoredRefLines(tmp.path() + "RefLine.dat", view.LineFiles().Key()));
   plat::SetModalFormResponder([](QDialog&) { return plat::mrOk; });
   view.R3Click();
-  const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.StoreKeyOf());
+  const auto stored = LoadStoredRefLines(tmp.path() + "RefLine.dat", view.LineFiles().Key());
   ASSERT_TRUE(stored);
   EXPECT_EQ(RefLinesOf(*stored), (std::vector<std::pair<int, double>>{{0, 3500.0}}));
 }
@@ -184,12 +184,12 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   TTechForm& view = builder.Make(100, 800, 400);
   std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
   line->State = 1;
-  line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.FirstVisibleBar() + 5)],
+  line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.Geometry().FirstVisible() + 5)],
                       static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};
   view.DrawnLines().lines.push_back(std::move(line));
   view.DrawnLines().count = 1;
   view.Repaint();
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
+  plat::POINT at{view.Geometry().BarCentre(view.Geometry().FirstVisible() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
   plat::ClientToScreen(view.Handle(), at);
 
   std::vector<std::string> offered;
@@ -253,7 +253,7 @@ TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFr
     for (const auto& item : r.items) offered.push_back(item.text);
     return r.IdOf("修改公式");
   });
-  plat::POINT at{view.BarCentre(view.FirstVisibleBar() + 20), view.Panes().rects[1].top + 40};
+  plat::POINT at{view.Geometry().BarCentre(view.Geometry().FirstVisible() + 20), view.Panes().rects[1].top + 40};
   plat::ClientToScreen(view.Handle(), at);
   view.PopupContextMenu(at.x, at.y);
   plat::SetPopupMenuResponder(std::move(previous));

@@ -41,8 +41,8 @@ class KLinePaint : public ::testing::Test {
   // The value range the painter reports for pane p without the view's margins.
   void RawRange(TTechForm& view, int p, double& min, double& max) {
     const KLineColumns cols = ColumnsOf(view);
-    const auto first = static_cast<std::uint32_t>(view.FirstVisibleBar());
-    const auto visible = static_cast<std::uint32_t>(view.VisibleBarCount());
+    const auto first = static_cast<std::uint32_t>(view.Geometry().FirstVisible());
+    const auto visible = static_cast<std::uint32_t>(view.Geometry().VisibleCount());
     ASSERT_TRUE(GetValueRange(*view.Panes().primary[p], cols.PlotRect(view.Panes().rects[p]), first, visible,
                               view.Data().slotTimes.data(), view.Data().slotCount, view.Data().bars.data(), view.Data().barCount, min, max, 0, 1));
   }
@@ -73,7 +73,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   }
 
   // Frame lines below the title strip and above the time strip, the scale's line on the left.
-  const DibPixels pixels = view.BackBuffer.Pixels();
+  const DibPixels pixels = view.BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   auto colour = [&](int x, int y) {
     const std::uint8_t* p = pixels.PixelAt(x, y);
@@ -81,7 +81,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   };
   EXPECT_EQ(colour(400, 18), 0x404040u);
   EXPECT_EQ(colour(400, 373 - 16), 0x404040u);
-  EXPECT_EQ(colour(view.AxisWidth, 100), 0x404040u);
+  EXPECT_EQ(colour(view.State().axisWidth, 100), 0x404040u);
   EXPECT_EQ(colour(400, view.Panes().rects[0].bottom), 0x404040u);
 
   // Every indicator of a pane got a title rectangle in its header.
@@ -104,7 +104,7 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
   w.date = tuesday;
   view.Data().weights = {w};
   view.PaintChart();
-  const DibPixels pixels = view.BackBuffer.Pixels();
+  const DibPixels pixels = view.BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   const KLineSlots axis = SlotsOf(view);
   auto slotOf = [&](PackedTime t) {
@@ -214,20 +214,37 @@ TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   view.Pointer().crossHairOn = 1;
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
   view.PaintChart();
-  ASSERT_GE(view.SelectedSlot, 0) << "the slot under the cross-hair";
-  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  ASSERT_GE(view.State().selectedSlot, 0) << "the slot under the cross-hair";
+  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, cols.PlotRight()) << "right-aligned at the plot's edge";
   EXPECT_EQ(view.Pointer().valueLabel.bottom, view.Pointer().crossHair.y);
   EXPECT_EQ(view.Pointer().timeLabel.left, view.Pointer().crossHair.x);
   EXPECT_EQ(view.Pointer().timeLabel.top, 400 - 16);
 
   // Near the right edge the value label moves to the plot's left.
-  view.DrawCrossHairLabels(true, view.BackBuffer.Dc());
+  view.DrawCrossHairLabels(true, view.BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, view.Pointer().valueLabel.left);
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
-  view.DrawCrossHairLabels(false, view.BackBuffer.Dc());
+  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.left, cols.PlotLeft());
   EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
+}
+
+TEST_F(KLinePaint, EachPresentShowsOnlyTheMarksOfThatMoment) {
+  TTechForm& view = builder.Make(80, 800, 400);
+  const KLineColumns cols = ColumnsOf(view);
+  const int y = view.Panes().rects[0].top + 100;
+  auto presentAt = [&](int x) {
+    view.Pointer().crossHairOn = 1;
+    view.Pointer().crossHair = view.Pointer().mouse = {x, y};
+    view.PresentChart(true);
+    return view.BackingImage().copy();
+  };
+  const QImage there = presentAt(cols.PlotLeft() + 200);
+  const QImage elsewhere = presentAt(cols.PlotLeft() + 30);
+  ASSERT_GT(plat::testing::DifferingPixels(there, elsewhere), 0) << "the cross-hair shows where it is";
+  // Back at the first place: nothing of the presents between stays in the picture.
+  EXPECT_EQ(plat::testing::DifferingPixels(there, presentAt(cols.PlotLeft() + 200)), 0);
 }
 
 TEST_F(KLinePaint, ViewCommandsForTheOwnInstrumentOrAnotherOne) {
@@ -248,13 +265,13 @@ TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
   TTechForm& view = builder.Make(400, 800, 400);
   ChartFrameOps& ops = view;
   ops.SetZoomLevel(0);
-  const int wide = view.VisibleBarCount();
+  const int wide = view.Geometry().VisibleCount();
   ops.SetZoomLevel(28);
-  EXPECT_EQ(view.ZoomLevel, 28u);
-  EXPECT_LT(view.VisibleBarCount(), wide);
+  EXPECT_EQ(view.State().zoomLevel, 28u);
+  EXPECT_LT(view.Geometry().VisibleCount(), wide);
   for (int level : {29, 99, -1}) {
     ops.SetZoomLevel(level);
-    EXPECT_EQ(view.ZoomLevel, 28u) << level;
+    EXPECT_EQ(view.State().zoomLevel, 28u) << level;
   }
 }
 
@@ -270,17 +287,27 @@ class TipFrame : public testing::NullPageFrame {
   plat::MsgWindow window{nullptr, "TipFrame"};
 };
 
-TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
-  TipFrame frame;
-  TTechForm& view = builder.Make(40, 800, 400);
+// The slot of an ex-rights record given to the view, and the row of its mark.
+struct ExRightsMark {
+  std::uint32_t slot = 0;
+  int y = 0;
+};
+
+ExRightsMark GiveExRightsRecord(TTechForm& view) {
   WeightRecord w{};
   w.date = MakePackedTime(2010, 1, 19);
   w.dividend = 5;
   view.Data().weights = {w};
   const auto slot = static_cast<std::uint32_t>(
       std::find(view.Data().slotTimes.begin(), view.Data().slotTimes.end(), w.date) - view.Data().slotTimes.begin());
+  return {slot, view.Panes().rects[0].bottom - 5};
+}
+
+TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  const auto [slot, onMark] = GiveExRightsRecord(view);
   const int x = SlotsOf(view).Centre(slot);
-  const int onMark = view.Panes().rects[0].bottom - 5;
   auto hover = [&](int px, int py) {
     view.Pointer().hoverArmed = 1;
     view.OnMouseHover(0, static_cast<plat::LPARAM>((py << 16) | px));
@@ -298,10 +325,49 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
   EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
 }
 
+// The pointer coming onto the chart arms the hover tooltip; the notice shows it once, and only
+// leaving and coming back arms it again.
+TEST_F(KLinePaint, ThePointerComingOntoTheChartArmsItsHoverTooltip) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  const auto [slot, onMark] = GiveExRightsRecord(view);
+  const int x = SlotsOf(view).Centre(slot);
+  const auto at = static_cast<plat::LPARAM>((onMark << 16) | x);
+  view.Mouse().Move(x, onMark);
+  EXPECT_EQ(view.Pointer().hoverArmed, 1);
+  view.WndProc(view.Handle(), plat::WM_MOUSEHOVER, 0, at);
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{x, onMark})) << "the ex-rights tooltip shows";
+  EXPECT_EQ(view.Pointer().hoverArmed, 0);
+  view.Mouse().Move(x, onMark);
+  EXPECT_EQ(view.Pointer().hoverArmed, 0) << "one hover notice per entry";
+  view.WndProc(view.Handle(), plat::WM_MOUSELEAVE, 0, 0);
+  view.Mouse().Move(x, onMark);
+  EXPECT_EQ(view.Pointer().hoverArmed, 1) << "coming back arms it again";
+}
+
+// Leaving the chart takes a shown hover tooltip away with it.
+TEST_F(KLinePaint, LeavingTheChartHidesItsHoverTooltip) {
+  TipFrame frame;
+  TTechForm& view = builder.Make(40, 800, 400);
+  const auto [slot, onMark] = GiveExRightsRecord(view);
+  const int x = SlotsOf(view).Centre(slot);
+  const auto shownTips = [&frame] {
+    int n = 0;
+    for (const QWidget* child : frame.window.findChildren<QWidget*>()) n += child->isVisible() ? 1 : 0;
+    return n;
+  };
+  view.Mouse().Move(x, onMark);
+  view.WndProc(view.Handle(), plat::WM_MOUSEHOVER, 0, static_cast<plat::LPARAM>((onMark << 16) | x));
+  ASSERT_EQ(shownTips(), 1) << "the ex-rights tooltip shows";
+  view.WndProc(view.Handle(), plat::WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(shownTips(), 0);
+  EXPECT_EQ(view.Pointer().tip, (plat::POINT{-1, -1}));
+}
+
 TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   TTechForm& view = builder.Make(50, 600, 400);
   view.HandleViewKey(28);
-  EXPECT_TRUE(view.BarTableShown);
+  EXPECT_TRUE(view.State().barTableShown);
   EXPECT_EQ(view.attributes.viewFlags & 2u, 2u);
   TDrawGrid* grid = InfoGridOf(view, false);
   ASSERT_NE(grid, nullptr);
@@ -315,7 +381,7 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
 
   // Esc in the table brings the chart back with two rows left.
   grid->Perform(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.BarTableShown);
+  EXPECT_FALSE(view.State().barTableShown);
   EXPECT_EQ(view.attributes.viewFlags & 2u, 0u);
   EXPECT_EQ(grid->RowCount(), 2);
 }
@@ -347,7 +413,7 @@ TEST_F(KLinePaint, TheBarTableStandsOnTheChartBackgroundAndFollowsTheTheme) {
 TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {
   TTechForm& view = builder.Make(30, 600, 400);
   view.attributes.viewFlags |= 2;
-  view.BarTableShown = true;
+  view.State().barTableShown = true;
   view.PaintChart();
   TDrawGrid* grid = InfoGridOf(view, false);
   ASSERT_NE(grid, nullptr);

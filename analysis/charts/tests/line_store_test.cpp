@@ -201,14 +201,14 @@ class LineStoreView : public LineStore {
 
 TEST_F(LineStoreView, OneHundredTwentyNineRecordsLoadOneHundredTwentyEight) {
   TTechForm& view = builder.Make(200, 800, 400);
-  const StoreKey key = view.StoreKeyOf();
+  const StoreKey key = view.LineFiles().Key();
   EXPECT_EQ(key.code, "cu1005");
   std::vector<LKEEPER> records;
   for (int i = 0; i < 129; ++i) records.push_back(Record(key.folder, key.code, kCycleDay, kToolSegment));
   records.push_back(Record(key.folder, key.code, kCycleDay, kToolDeleteLine));   // makes no line
   records.push_back(Record(key.folder, key.code, kCycleDay, kToolSegment, "GONE"));  // no such pane
   ASSERT_TRUE(plat::WriteFileAtomic(tmp.path() + "linerec.dat", BuildLineFile(records)));
-  view.LoadLineStore();
+  view.LineFiles().Load();
   EXPECT_EQ(view.DrawnLines().lines.size(), 128u);
   EXPECT_EQ(view.DrawnLines().count, 128u);
   EXPECT_EQ(view.DrawnLines().lines[0]->Anchors[1].time, MakePackedTime(2010, 4, 1));
@@ -224,14 +224,14 @@ TEST_F(LineStoreView, TextLinesKeepTheirTextInGbkOnDisk) {
   text->Anchors[0].price = 12.5f;
   view.DrawnLines().lines.push_back(std::move(text));
   view.DrawnLines().count = 1;
-  view.SaveLines();
+  view.LineFiles().Save();
 
-  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.StoreKeyOf(), kCycleDay);
+  const auto stored = LoadStoredLines(tmp.path() + "linerec.dat", view.LineFiles().Key(), kCycleDay);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(plat::FieldToString(stored[0].text, sizeof stored[0].text), plat::Utf8ToGbk("支撑位"));
   EXPECT_EQ(plat::FieldToString(stored[0].indexName, 16), "VOL") << "the pane's first indicator names it";
 
-  view.LoadLineStore();
+  view.LineFiles().Load();
   ASSERT_EQ(view.DrawnLines().lines.size(), 1u);
   EXPECT_STREQ(view.DrawnLines().lines[0]->Text, "支撑位");
   EXPECT_EQ(view.DrawnLines().lines[0]->Context.Pane, 1u);
@@ -244,18 +244,18 @@ TEST_F(LineStoreView, ReferenceLinesOfTheMainIndicator) {
   main.RefLineCount = 0;
   main.AddRefLine(3500.0, 1);
   main.AddRefLine(3600.0, 2);
-  view.SaveRefLines();
+  view.LineFiles().SaveRefLines();
   main.RefLineCount = 0;
-  view.LoadRefLines();
+  view.LineFiles().LoadRefLines();
   ASSERT_EQ(main.RefLineCount, 2u);
   EXPECT_EQ(main.RefLines[1].Value, 3600.0);
   EXPECT_EQ(main.RefLines[1].Decimals, 2);
 
   // No lines: the record goes, and loading leaves none.
   main.RefLineCount = 0;
-  view.SaveRefLines();
+  view.LineFiles().SaveRefLines();
   main.AddRefLine(1.0, 0);
-  view.LoadRefLines();
+  view.LineFiles().LoadRefLines();
   EXPECT_EQ(main.RefLineCount, 0u);
 }
 

@@ -29,7 +29,7 @@ TEST_F(TrendFormTest, LoadProgressStripCoversItsShareUntilTheLoadEnds) {
   ASSERT_NE(v.BackBuffer(), nullptr);
   const plat::RECT chart = v.ChartArea();
   ASSERT_GT(chart.Width(), 100);
-  Agent(37, v.MinuteSeries);
+  Agent(37, v.MinuteSeries());
   EXPECT_EQ(v.LoadProgress, 37u);
   const int edge = chart.left + chart.Width() * 37 / 100;
   EXPECT_EQ(Pixel(chart.left + 1, chart.top + 1), kStrip);
@@ -37,7 +37,7 @@ TEST_F(TrendFormTest, LoadProgressStripCoversItsShareUntilTheLoadEnds) {
   EXPECT_NE(Pixel(edge + 2, chart.top + 16), kStrip) << "only 37 % of the width";
   EXPECT_NE(Pixel(chart.left + 1, chart.top + 19), kStrip) << "18 pixels high";
 
-  Agent(100, v.MinuteSeries);
+  Agent(100, v.MinuteSeries());
   EXPECT_EQ(v.LoadProgress, 100u);
   EXPECT_NE(Pixel(edge - 2, chart.top + 1), kStrip) << "the redraw removed the strip";
 }
@@ -75,18 +75,18 @@ TEST_F(TrendFormTest, TickChartSavedInThePaneComesUpAsTrendFirst) {
   EXPECT_EQ(v.attributes.viewFlags, 0u) << "the switch was asked of the page";
   v.ToggleTickChart();
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart);
-  EXPECT_GE(v.TickSeries, 0) << "the tick chart reads the day's ticks";
+  EXPECT_GE(v.TickSeries(), 0) << "the tick chart reads the day's ticks";
   v.ToggleTickChart();
   EXPECT_EQ(v.attributes.viewFlags, 0u);
 }
 
 TEST_F(TrendFormTest, ShowingItsOwnInstrumentChangesNothing) {
   TRendForm& v = Open();
-  const int minutes = v.MinuteSeries;
+  const int minutes = v.MinuteSeries();
   v.TickChart.FirstIndex = 5;
   EXPECT_EQ(v.ViewCommand(kCmdShowStock, STKPTR(1, 0, 0), 0, 0), 0);
   EXPECT_EQ(v.TickChart.FirstIndex, 5);
-  EXPECT_EQ(v.MinuteSeries, minutes);
+  EXPECT_EQ(v.MinuteSeries(), minutes);
   v.ViewCommand(kCmdShowStock, STKPTR(1, 0, 1), 7, 0);
   EXPECT_EQ(v.attributes.stock.Get(), STKPTR(1, 0, 1));
   EXPECT_EQ(v.attributes.currentBlock, 7u);

@@ -121,8 +121,8 @@ TEST_F(TrendKeysTest, UpAndDownStepAHistoryDayOverWeekends) {
   v.Input().MouseMove(p.x, p.y);
   ASSERT_NE(v.WatchPageLabels[6], nullptr);
   EXPECT_EQ(v.WatchPageLabels[6]->text().toStdString(), "20120227");
-  EXPECT_FALSE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPage));
-  EXPECT_FALSE(v.WatchPageLabels[17]->isVisibleTo(v.WatchPage));
+  EXPECT_FALSE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPanel()));
+  EXPECT_FALSE(v.WatchPageLabels[17]->isVisibleTo(v.WatchPanel()));
   v.Input().DblClick();
 
   v.ShowHistoryDay(Day(2012, 3, 2));
@@ -266,13 +266,12 @@ TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) 
   list->items[1] = STKPTR(1, 0, 2);
   list->items[2] = STKPTR(1, 0, 0);
   AddRowListRef(list);
-  v.rowList = list;
-  v.rowListPos = 2;
+  v.HoldRowList(list, 2);
 
   Key(plat::VK_NEXT);
-  EXPECT_EQ(v.rowListPos, 0) << "the last instrument wraps to the first";
+  EXPECT_EQ(v.RowListPosition(), 0) << "the last instrument wraps to the first";
   EXPECT_EQ(v.attributes.stock.Get(), STKPTR(1, 0, 1));
-  EXPECT_EQ(v.rowList, list) << "paging keeps the list";
+  EXPECT_EQ(v.HeldRowList(), list) << "paging keeps the list";
   Key(plat::VK_NEXT);
   Key(plat::VK_NEXT);
   EXPECT_EQ(v.attributes.stock.Get(), STKPTR(1, 0, 0));
@@ -340,16 +339,16 @@ TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
 
   v.Input().DblClick();
   v.Input().MouseMove(last.x, y);
-  ASSERT_TRUE(v.WatchPage->isVisibleTo(&v)) << "the panel comes with the cross-hair";
+  ASSERT_TRUE(v.WatchPanel()->isVisibleTo(&v)) << "the panel comes with the cross-hair";
   const TrendAttr a = TrendAttrOf(STKPTR(1, 0, 0));
   char price[32];
   std::snprintf(price, sizeof price, "%-8.*f", a.decimals, last.price / static_cast<double>(a.priceDivisor));
   EXPECT_EQ(v.WatchPageLabels[7]->text().toStdString(), price);
   EXPECT_EQ(v.WatchPageLabels[13]->text().size(), 5) << "hh:mm";
-  EXPECT_TRUE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPage)) << "today shows the change";
+  EXPECT_TRUE(v.WatchPageLabels[8]->isVisibleTo(v.WatchPanel())) << "today shows the change";
   v.Input().MouseMove(plot.left + 5, y);
-  EXPECT_EQ(v.lastCrossX, plot.left + 5);
-  EXPECT_EQ(v.lastCrossY, y);
+  EXPECT_EQ(v.LastCross().x, plot.left + 5);
+  EXPECT_EQ(v.LastCross().y, y);
   const plat::COLORREF onLine = plat::GetPixel(v.BackBuffer(), plot.left + 20, y) & 0xFFFFFF;
   v.Input().DblClick();
   EXPECT_EQ(v.CrossVisible, 0);

@@ -109,7 +109,7 @@ TEST_F(TrendMenusTest, SwitchingToTicksAndBackLeavesOneLiveDayWithoutCrossHair) 
   Choose("闪电图");
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickChart);
   EXPECT_EQ(v.CrossVisible, 0);
-  EXPECT_GE(v.TickSeries, 0);
+  EXPECT_GE(v.TickSeries(), 0);
   Choose("分时图(&M)");
   EXPECT_EQ(v.attributes.viewFlags, 0u);
   ASSERT_EQ(v.Trend.DayCount(), 1);

@@ -1,6 +1,7 @@
 // A program folder and a per-user configuration folder below a temporary folder, for tests of
 // the settings: <tmp>/prog/bin is the program folder, <tmp>/prog/CFG its configuration folder
-// and <tmp>/config the user's configuration folder. Restores the current folder at the end.
+// and <tmp>/config the user's configuration folder, in a fresh application context. Restores
+// the current folder at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/user_settings.h"
 #include "platform/files.h"
@@ -16,6 +18,10 @@
 namespace zenterm::testing {
 
 class SettingsFixture : public ::testing::Test {
+ private:
+  // Made first and gone last: what the tests and their fixtures make lives in it.
+  ScopedContext<AppContext> context_;
+
  protected:
   void SetUp() override {
     oldDir_ = plat::CurrentDir();
@@ -37,8 +43,6 @@ class SettingsFixture : public ::testing::Test {
     } else {
       unsetenv("XDG_CONFIG_HOME");
     }
-    MemFree(Settings().barScratch);
-    Settings() = UtilSettings{};
   }
 
   std::string Cfg(const std::string& name) const { return tmp.path() + "prog/CFG/" + name; }

@@ -56,7 +56,7 @@ class NewsTest : public testing::InfoViewFixture {
   }
   TMsgForm& Make() {
     InitViewAttr(kViewNews, &attr);
-    forms.push_back(std::make_unique<TMsgForm>(nullptr, &attr, &data, &history, nullptr));
+    forms.push_back(std::make_unique<TMsgForm>(nullptr, &attr, &data, &history, nullptr, shared));
     forms.back()->resize(700, 400);
     forms.back()->show();
     forms.back()->InitView();
@@ -73,6 +73,7 @@ class NewsTest : public testing::InfoViewFixture {
   VIEW_ATTR_12 attr;
   MVCDATA_12 data;
   EArray<VIEW_ATTR_12> history{20};
+  NewsViewsState shared;
   std::vector<std::unique_ptr<TMsgForm>> forms;
 };
 

@@ -179,7 +179,7 @@ TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
 
   Show(user->id);
   list->Grid->SetRow(2);
-  list->RemoveFromBlock();
+  list->Commands().RemoveFromBlock();
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "cu0601", "ru0601"}));
   EXPECT_EQ(list->RowCount(), 3);
   EXPECT_EQ(user->items[2].position, 2);
@@ -232,14 +232,14 @@ TEST_F(ReportViewTest, PopupMenuOffersTheBlocksOwnEditsAndRunsThem) {
 TEST_F(ReportViewTest, HiddenCodesLeaveASystemBlockUntilTheyAreCleared) {
   Show(1);
   list->Grid->SetRow(1);
-  list->HideRow();
+  list->Commands().HideRow();
   EXPECT_EQ(list->RowCount(), 2);
   const BlockGroupEntry* shfe = blocks->table->FindGroup(1);
   EXPECT_EQ(plat::IniGetString(UserFile("HideCode.ini"), "Hide", shfe->NameUtf8(), ""), "cu0601");
   Show(0);
   Show(1);
   EXPECT_EQ(list->RowCount(), 2) << "the hidden code stays out after a reload";
-  list->UnhideRows();
+  list->Commands().UnhideRows();
   EXPECT_EQ(list->RowCount(), 3);
 }
 
@@ -353,7 +353,7 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
   Show(1);
   list->Grid->SetRow(1);
   Key(plat::VK_DOWN);
-  list->AddAlarm();   // without the engine nothing opens
+  list->Commands().AddAlarm();   // without the engine nothing opens
   auto sounds = std::make_shared<testing::FakeSoundPlayer::Log>();
   TAlarm engine(frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
   int dialogs = 0;
@@ -361,9 +361,9 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
     ++dialogs;
     return dialogs == 1 ? plat::mrCancel : plat::mrOk;
   });
-  list->AddAlarm();
+  list->Commands().AddAlarm();
   EXPECT_EQ(engine.alarms.GetCount(), 0) << "a cancelled dialog adds nothing";
-  list->AddAlarm();
+  list->Commands().AddAlarm();
   plat::SetModalFormResponder(std::move(previous));
   ASSERT_EQ(engine.alarms.GetCount(), 1);
   EXPECT_EQ(engine.alarms.GetAt(0).stock, list->RowStock(1));
@@ -507,7 +507,7 @@ TEST_F(ReportViewTest, ThePropertyDialogSetsHowPagesScroll) {
       return plat::mrOk;
     });
     const std::uint32_t before = list->attributes.property;
-    list->EditScrolling();
+    list->Commands().EditScrolling();
     plat::SetModalFormResponder(std::move(previous));
     EXPECT_EQ(shown, (before & 0x100) ? 2 : (before & 0x80) ? 1 : 0);
     EXPECT_EQ(list->attributes.property & 0x180u, c.bits) << c.choice;

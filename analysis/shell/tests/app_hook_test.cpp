@@ -245,11 +245,11 @@ TEST_F(HookTest, HotKeysInAndOutOfEdits) {
 
   plat::SetFocus(kline.Handle());
   EXPECT_TRUE(Key('P', {plat::VK_CONTROL}).handled);
-  EXPECT_EQ(log, CallLog{"MenuItem95Click"});
+  EXPECT_EQ(log, CallLog{"ToggleFullScreen"});
   EXPECT_FALSE(Key('Q', {plat::VK_CONTROL}).handled);
   down = {plat::VK_MENU};
   EXPECT_TRUE(Hook(plat::WM_SYSKEYDOWN, plat::VK_F4).handled);
-  EXPECT_EQ(log, CallLog{"MenuItem109Click"});
+  EXPECT_EQ(log, CallLog{"ExitProgram"});
 
   // A key taken while the wizard shows closes it.
   wizard.visible = true;
@@ -392,7 +392,7 @@ TEST_F(HookTest, WizardChoices) {
   EXPECT_EQ(Logged("page"), CallLog{"page 3"});
   wizard.choice = Choice::kCommand;
   Hook(plat::WM_CHAR, 'Q', kline.Handle());
-  EXPECT_EQ(Logged("Menu"), CallLog{"MenuItem95Click"});
+  EXPECT_EQ(Logged("ToggleFullScreen"), CallLog{"ToggleFullScreen"});
 }
 
 TEST_F(HookTest, SystemCommands) {
@@ -400,7 +400,7 @@ TEST_F(HookTest, SystemCommands) {
   EXPECT_TRUE(Hook(plat::WM_SYSCOMMAND, 0xF140, frame->Handle()).handled);
   shell.fullScreen = true;
   EXPECT_FALSE(Hook(plat::WM_SYSCOMMAND, plat::SC_RESTORE, frame->Handle()).handled);
-  EXPECT_EQ(log, CallLog{"MenuItem95Click"});
+  EXPECT_EQ(log, CallLog{"ToggleFullScreen"});
   EXPECT_NE(style(), 0);
   Hook(plat::WM_SYSCOMMAND, plat::SC_MAXIMIZE, frame->Handle());
   EXPECT_TRUE(log.empty());   // full screen is off now
@@ -624,7 +624,7 @@ TEST_F(HookTest, TradingCommandClicksTheOrderPanel) {
   trading->Window(C::Panel7)->show();
   plat::SetCursorPos(5, 5);
   Run(48);
-  EXPECT_EQ(log, CallLog{"N37Click"});
+  EXPECT_EQ(log, CallLog{"TradingItem"});
   TestWindow* orders = trading->Window(C::OwnerDrawPanel1);
   EXPECT_EQ(orders->Sequence({plat::WM_LBUTTONDOWN, plat::WM_LBUTTONUP}),
             (std::vector<plat::UINT>{plat::WM_LBUTTONDOWN, plat::WM_LBUTTONUP}));

@@ -43,9 +43,9 @@ TEST_F(CommandTest, NumbersOutsideTheTableDoNothing) {
 }
 
 TEST_F(CommandTest, FrameCommandsRunTheirMenuHandlers) {
-  const std::pair<int, const char*> cases[] = {{58, "N55Click"},         {59, "MenuItem95Click"}, {61, "ToolButton23Click"},
-                                               {75, "ToolButton23Click"}, {62, "ToolButton9Click"}, {76, "MenuItem109Click"},
-                                               {81, "S1Click"},           {48, "N37Click"}};
+  const std::pair<int, const char*> cases[] = {{58, "QuoteCycling"},         {59, "ToggleFullScreen"}, {61, "CyclePages"},
+                                               {75, "CyclePages"}, {62, "RefreshData"}, {76, "ExitProgram"},
+                                               {81, "AlarmSettings"},           {48, "TradingItem"}};
   for (const auto& [command, handler] : cases) {
     Run(command);
     EXPECT_EQ(log, CallLog{handler}) << command;
@@ -391,7 +391,7 @@ TEST_F(CommandTest, ActivePaneCommands) {
   };
   const Case cases[] = {
       {63, &report, {"report add block tab"}},  {64, &report, {"report close block tab"}},
-      {63, &kline, {}},                          {66, &kline, {"ToolButton22Click"}},
+      {63, &kline, {}},                          {66, &kline, {"InfoWindow"}},
       {66, &report, {}},                         {67, &kline, {"kline overlay"}},
       {68, &kline, {"kline arbitrage"}},         {69, &kline, {"kline drawing tools"}},
       {72, &kline, {"kline indicator manager"}}, {73, &kline, {"kline axis reversal"}},

@@ -23,19 +23,19 @@ inline std::string StockText(const STKPTR& s) { return std::to_string(s.market) 
 // The menus' handlers, captions and hints.
 struct LoggingShell : IShellCommands {
   explicit LoggingShell(CallLog& log) : log(log) {}
-  void ToolButton17Click() override { log.push_back("ToolButton17Click"); }
-  void N37Click() override { log.push_back("N37Click"); }
-  void N55Click() override { log.push_back("N55Click"); }
-  void MenuItem95Click() override {
+  void TradingButton() override { log.push_back("TradingButton"); }
+  void TradingItem() override { log.push_back("TradingItem"); }
+  void QuoteCycling() override { log.push_back("QuoteCycling"); }
+  void ToggleFullScreen() override {
     fullScreen = !fullScreen;
-    log.push_back("MenuItem95Click");
+    log.push_back("ToggleFullScreen");
   }
   bool FullScreen() const override { return fullScreen; }
-  void ToolButton23Click() override { log.push_back("ToolButton23Click"); }
-  void ToolButton9Click() override { log.push_back("ToolButton9Click"); }
-  void ToolButton22Click() override { log.push_back("ToolButton22Click"); }
-  void MenuItem109Click() override { log.push_back("MenuItem109Click"); }
-  void S1Click() override { log.push_back("S1Click"); }
+  void CyclePages() override { log.push_back("CyclePages"); }
+  void RefreshData() override { log.push_back("RefreshData"); }
+  void InfoWindow() override { log.push_back("InfoWindow"); }
+  void ExitProgram() override { log.push_back("ExitProgram"); }
+  void AlarmSettings() override { log.push_back("AlarmSettings"); }
   void OpenPageClick() override { log.push_back("OpenPageClick"); }
   void SetPageNumber(int page) override { log.push_back("page " + std::to_string(page)); }
   void BuildUserBlockMenu() override { log.push_back("BuildUserBlockMenu"); }

@@ -111,7 +111,7 @@ TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
   struct CloseCommand : FakeCommands {
     using FakeCommands::FakeCommands;
     // What the menu item does: the frame's system close, which becomes WM_CLOSE.
-    void MenuItem109Click() override {
+    void ExitProgram() override {
       log.push_back("close command");
       plat::SendMessage(frame, plat::WM_CLOSE, 0, 0);
     }
@@ -119,17 +119,17 @@ TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
    public:
     bool FullScreen() const override { return false; }
     void BuildUserBlockMenu() override {}
-    void MenuItem95Click() override {}
-    void N37Click() override {}
-    void N55Click() override {}
+    void ToggleFullScreen() override {}
+    void TradingItem() override {}
+    void QuoteCycling() override {}
     void OpenPageClick() override {}
-    void S1Click() override {}
+    void AlarmSettings() override {}
     void SetHint(std::string_view, std::string_view) override {}
     void SetItemCaption(std::string_view, std::string_view) override {}
     void SetPageNumber(int) override {}
-    void ToolButton22Click() override {}
-    void ToolButton23Click() override {}
-    void ToolButton9Click() override {}
+    void InfoWindow() override {}
+    void CyclePages() override {}
+    void RefreshData() override {}
   } command{log};
   env.commands = &command;
   FreshFrame();

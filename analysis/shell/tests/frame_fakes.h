@@ -360,6 +360,7 @@ struct FakeTrading : ITradingPanel {
     return SetTradeContract(stock);
   }
   STKPTR TradeContract() const override { return contract; }
+  ITradingKeys* Keys() override { return nullptr; }
   CallLog& log;
   STKPTR contract{255, 255, STKPTR::kNone};
   bool simple = false;
@@ -419,23 +420,23 @@ struct FakeInfoDialogs : IInfoDialogs {
 
 struct FakeCommands : IShellCommands {
   explicit FakeCommands(CallLog& log) : log(log) {}
-  void ToolButton17Click() override { log.push_back("trade button"); }
+  void TradingButton() override { log.push_back("trade button"); }
   CallLog& log;
  public:
   bool FullScreen() const override { return false; }
   void BuildUserBlockMenu() override {}
-  void MenuItem109Click() override {}
-  void MenuItem95Click() override {}
-  void N37Click() override {}
-  void N55Click() override {}
+  void ExitProgram() override {}
+  void ToggleFullScreen() override {}
+  void TradingItem() override {}
+  void QuoteCycling() override {}
   void OpenPageClick() override {}
-  void S1Click() override {}
+  void AlarmSettings() override {}
   void SetHint(std::string_view, std::string_view) override {}
   void SetItemCaption(std::string_view, std::string_view) override {}
   void SetPageNumber(int) override {}
-  void ToolButton22Click() override {}
-  void ToolButton23Click() override {}
-  void ToolButton9Click() override {}
+  void InfoWindow() override {}
+  void CyclePages() override {}
+  void RefreshData() override {}
 };
 
 // Answers the connect dialog with a result and, for 1, runs the frame's connect path.

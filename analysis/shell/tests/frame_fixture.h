@@ -6,10 +6,12 @@
 #include <QEvent>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/market_fixture.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/tests/frame_fakes.h"
 
 namespace zenterm::frametest {
@@ -26,6 +28,8 @@ class FrameFixture : public DataRootFixture {
     } else {
       BuildMarkets();
     }
+    shell.emplace();
+    env.context = &shell->Get();
     env.links = &links;
     env.connectDialog = &dialog;
     env.alarms = &alarms;
@@ -49,6 +53,7 @@ class FrameFixture : public DataRootFixture {
     UnregisterFrameFakeViews();
     ViewLog() = nullptr;
     frame.reset();
+    shell.reset();
     FreeDataAgents();
     QuoteUser() = QuoteUserInfo{};
     DataRootFixture::TearDown();
@@ -104,6 +109,7 @@ class FrameFixture : public DataRootFixture {
   FakeCommands commands{log};
   FakeIndexLibrary indexLibrary{log};
   std::unique_ptr<TMultiViewMain> page;
+  std::optional<ScopedContext<ShellContext>> shell;   // the frame's own, over the fixture's
   FrameEnv env;
   std::unique_ptr<TMFrame> frame;
 };

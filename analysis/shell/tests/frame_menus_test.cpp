@@ -285,15 +285,15 @@ TEST_F(FrameMenusTest, ChartCommandsGoToTheActiveViewOfTheirKind) {
   report.Activate();
   log.clear();
   menus->Views().ZoomIn();
-  menus->ToolButton9Click();
-  menus->ToolButton22Click();
+  menus->RefreshData();
+  menus->InfoWindow();
   EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cmd 15 0:0 1"});
   trend.Activate();
   log.clear();
   menus->Views().ZoomIn();
   menus->Views().ZoomOut();
-  menus->ToolButton9Click();
-  menus->ToolButton22Click();
+  menus->RefreshData();
+  menus->InfoWindow();
   EXPECT_EQ(Logged("trend"), (std::vector<std::string>{"trend keydown " + std::to_string(plat::VK_UP),
                                                        "trend keydown " + std::to_string(plat::VK_DOWN),
                                                        "trend request data", "trend info panel"}));
@@ -474,7 +474,7 @@ TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
   EXPECT_FALSE(Item("O1").Checked);
   EXPECT_TRUE(Has("alarm list"));
   boxes.Answer(plat::IDYES);
-  menus->S1Click();
+  menus->AlarmSettings();
   EXPECT_TRUE(Item("O1").Checked);
   EXPECT_TRUE(frame->menu.alarmsOn);
   EXPECT_TRUE(Has("alarm settings"));
@@ -509,7 +509,7 @@ TEST_F(FrameMenusTest, QuoteCyclingTakesItsSecondsFromThePrompt) {
       return c.result;
     });
     const std::uint32_t before = frame->pageTime;
-    menus->N55Click();
+    menus->QuoteCycling();
     EXPECT_EQ(preset, std::to_string(before));
     EXPECT_EQ(frame->pageTime, c.pageTime) << c.typed;
     EXPECT_EQ(frame->quoteCycling, c.cycling) << c.typed;
@@ -659,7 +659,7 @@ TEST_F(WidgetFrameMenusTest, FullScreenCoversTheScreenAndRestoresTheGeometryAndS
   plat::SetWindowLong(hwnd, plat::GWL_STYLE, plat::GetWindowLong(hwnd, plat::GWL_STYLE) | plat::WS_THICKFRAME);
   const QRect before = frame->Widget()->geometry();
 
-  menus->MenuItem95Click();
+  menus->ToggleFullScreen();
   EXPECT_TRUE(menus->FullScreen());
   EXPECT_TRUE(Item("MenuItem95").Checked);
   EXPECT_TRUE(Item("N4").Checked);

@@ -66,12 +66,12 @@ TEST_F(InfoMenusTest, PagesAndMailOpenOnlyAsWebAndMailAddresses) {
   plat::IniWriteString(Shared(), "Help", "FeedbackMail", "fb@example.com");
   plat::IniWriteString(Shared(), "WEB", "Web1", "行情:http://quotes.example.com:8080/a");
   plat::IniWriteString(Shared(), "WEB", "Web2", "没有冒号");
-  commands->MenuItem167Click();
-  commands->N66Click();
-  commands->F1Click();
-  commands->N50Click();   // no Wap page: nothing
+  commands->UserGuide();
+  commands->CommonQuestions();
+  commands->Feedback();
+  commands->MobileQuotes();   // no Wap page: nothing
   plat::IniWriteString(Shared(), "Web", "Wap", "http://m.example.com");
-  commands->N50Click();
+  commands->MobileQuotes();
   TMenuItem first = Item(0), second = Item(1);
   commands->WebClick(first);
   commands->WebClick(second);
@@ -87,7 +87,7 @@ TEST_F(InfoMenusTest, PagesAndMailOpenOnlyAsWebAndMailAddresses) {
   commands->WebClick(third);
   EXPECT_EQ(opened.size(), 5u);
   desktopWorks = false;
-  commands->F1Click();
+  commands->Feedback();
   const std::vector<std::string> told = {"无法启动浏览器。  ", "无法启动邮件编辑程序。  "};
   ASSERT_EQ(boxes.count(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -103,9 +103,9 @@ TEST_F(InfoMenusTest, MissingProgramsAreToldAndTheUserFolderIsShown) {
     const char* text;
     const char* caption;
   };
-  const Case cases[] = {{&TInfoCommands::N21Click, "无法启动计算器。   ", "错误"},
-                        {&TInfoCommands::N24Click, "无法启动更新程序，升级失败。  ", "提示"},
-                        {&TInfoCommands::N67Click, "启动配置程序失败。  ", "错误"}};
+  const Case cases[] = {{&TInfoCommands::Calculator, "无法启动计算器。   ", "错误"},
+                        {&TInfoCommands::AutoUpgrade, "无法启动更新程序，升级失败。  ", "提示"},
+                        {&TInfoCommands::ColorsAndFonts, "启动配置程序失败。  ", "错误"}};
   for (const Case& c : cases) {
     (commands.get()->*c.click)();
     ASSERT_FALSE(boxes.shown().empty());
@@ -113,7 +113,7 @@ TEST_F(InfoMenusTest, MissingProgramsAreToldAndTheUserFolderIsShown) {
     EXPECT_EQ(boxes.last().caption, c.caption);
   }
   EXPECT_EQ(boxes.count(), 3u);
-  commands->N30Click();
+  commands->MyFolder();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].rfind("file:///", 0), 0u);
   EXPECT_NE(opened[0].find("/user"), std::string::npos);
@@ -123,7 +123,7 @@ TEST_F(InfoMenusTest, TheColourToolGetsAHandleItMayPostItsChangeTo) {
   const std::string out = tmp.path() + "args.txt";
   Script("Rasgun", "echo \"$@\" > '" + out + "'");
   Settings().lastTheme = 2;
-  commands->N67Click();
+  commands->ColorsAndFonts();
   ASSERT_TRUE(PumpUntil([&] { return plat::FileExists(out); }, 5000));
   const plat::HWND shared = plat::ShareWindow(frame->Handle(), {WM_SETTINGS_CHANGED});
   ASSERT_TRUE(PumpUntil([&] { return plat::ReadFileBytes(out).value_or("").find('\n') != std::string::npos; }, 5000));
@@ -146,15 +146,15 @@ TEST_F(InfoMenusTest, TradingProgramsStartInTheirOwnFolder) {
                         "无法运行下单程序 深层下单 ，安装路径太深。  "};
   for (int i = 0; i < 3; ++i) {
     TMenuItem item = Item(i + 1);
-    commands->MenuItem142Click(item);
+    commands->TradingProgram(item);
     ASSERT_EQ(boxes.count(), static_cast<std::size_t>(i + 1));
     EXPECT_EQ(boxes.last().text, told[i]);
     EXPECT_EQ(boxes.last().caption, "错误");
   }
   TMenuItem none = Item(0);
-  commands->MenuItem142Click(none);
+  commands->TradingProgram(none);
   TMenuItem fast = Item(4);
-  commands->MenuItem142Click(fast);
+  commands->TradingProgram(fast);
   EXPECT_EQ(boxes.count(), 3u);
   ASSERT_TRUE(PumpUntil([&] { return plat::ReadFileBytes(folder + "/started.txt").value_or("").size() > 1; }, 5000));
   EXPECT_EQ(*plat::ReadFileBytes(folder + "/started.txt"), folder + "\n");
@@ -164,13 +164,13 @@ TEST_F(InfoMenusTest, ExchangeNotesComeUpInThePage) {
   AddPane("list", kViewReport).Activate();
   // Without a notes pane the active pane becomes one; list 2 is its block.
   NextViewName() = "notes";
-  commands->N45Click();
+  commands->ShenzhenNotes();
   ASSERT_EQ(page->ActivePane()->ViewKind(), kViewNotes);
   EXPECT_EQ(page->ActivePane()->attributes.currentBlock, 2u);
 
   // With one it is activated and told which list to show.
   AddPane("other", kViewReport).Activate();
-  for (auto [click, list] : {std::pair{&TInfoCommands::N44Click, " 0 0"}, {&TInfoCommands::N45Click, " 2 0"}}) {
+  for (auto [click, list] : {std::pair{&TInfoCommands::ShanghaiNotes, " 0 0"}, {&TInfoCommands::ShenzhenNotes, " 2 0"}}) {
     log.clear();
     (commands.get()->*click)();
     EXPECT_EQ(page->ActivePane()->ViewKind(), kViewNotes);

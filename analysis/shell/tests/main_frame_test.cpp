@@ -139,6 +139,26 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
   }
 }
 
+// The frame is found through the context it is handed, its block table once made, and is gone
+// from it with the frame; code asking the context in use finds the same.
+TEST_F(MainFrameTest, TheFrameLivesInTheContextItIsHanded) {
+  ShellContext& context = *env.context;
+  EXPECT_EQ(context.frame, frame.get());
+  EXPECT_EQ(MainFrame(), frame.get());
+  EXPECT_NE(context.pageFrame, nullptr);
+  EXPECT_EQ(GetPageFrame(), context.pageFrame);
+  ASSERT_TRUE(frame->FormCreate());
+  ASSERT_NE(frame->Blocks(), nullptr);
+  EXPECT_EQ(context.blockTable, frame->Blocks());
+  EXPECT_EQ(BlockTable(), frame->Blocks());
+  EXPECT_EQ(&context.App(), &CurrentAppContext());
+  frame.reset();
+  EXPECT_EQ(context.frame, nullptr);
+  EXPECT_EQ(context.pageFrame, nullptr);
+  EXPECT_EQ(context.blockTable, nullptr);
+  EXPECT_EQ(MainFrame(), nullptr);
+}
+
 TEST_F(MainFrameTest, StartUpDefaults) {
   User("QuoteBlock", "没有这个板块");
   Shared("WEB", "Web2", "论坛:https://bbs.example.com/");

@@ -89,7 +89,7 @@ TEST_F(PageCommandsTest, PageCyclingGoesToTheNextOrWithShiftThePreviousPage) {
   for (const Case& c : cases) {
     page->pagePath = c.current;
     HoldShift(c.shift);
-    menus->ToolButton23Click();
+    menus->CyclePages();
     EXPECT_TRUE(SamePagePath(page->pagePath, Path(c.opened))) << c.current << " shift " << c.shift;
     EXPECT_EQ(menus->Pages().PageNumber(), c.opened + 1);
   }
@@ -105,14 +105,14 @@ TEST_F(PageCommandsTest, CyclingFromAnUnsavedPageOffersToSaveItAndAnEmptyIndexDo
   plat::testing::MessageBoxRecorder boxes;
   boxes.Answer(plat::IDNO);
   HoldShift(true);
-  menus->ToolButton23Click();
+  menus->CyclePages();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "是否保存当前页面？  ");
   EXPECT_TRUE(SamePagePath(page->pagePath, Path(2)));
 
   PageCount() = 0;
   page->pagePath.clear();
-  menus->ToolButton23Click();
+  menus->CyclePages();
   EXPECT_EQ(boxes.count(), 1u);
   EXPECT_TRUE(page->pagePath.empty());
 }

@@ -82,11 +82,11 @@ class ConditionPagesTest : public testing::EnginesFixture {
     editor->ResetEditor();
     editor->XPComboBox6->SetText(e.contract);
     editor->XPComboBox3->SetItemIndex(e.direction);
-    editor->XPComboBox3Change();
+    editor->SideChanged();
     editor->ComboBox3->SetItemIndex(e.offset);
-    editor->ComboBox3Change();
+    editor->OpenCloseChanged();
     editor->ComboBox6->SetItemIndex(e.priceMode);
-    editor->ComboBox6Change();
+    editor->PriceChoiceChanged();
     editor->XPPriceEdit1->SetText(e.trigger);
     editor->XPPriceEdit4->SetText(e.specified);
     editor->XPPriceEdit3->SetText(e.stop);
@@ -201,7 +201,7 @@ TEST_F(ConditionPagesTest, PlacementIsRefusedWithTheFirstFaultsMessage) {
   for (const Case& c : cases) {
     boxes.clear();
     Type(c.entry);
-    editor->XPButton28Click();
+    editor->PlaceOrder();
     EXPECT_EQ(LastBox(), c.message) << c.what;
     EXPECT_EQ(tables.conditionOrders.GetCount(), 0) << c.what;
   }
@@ -209,7 +209,7 @@ TEST_F(ConditionPagesTest, PlacementIsRefusedWithTheFirstFaultsMessage) {
   Type({.trigger = ""});
   editor->Edit13->SetText("0");
   editor->XPEdit15->SetText("9");
-  editor->XPButton28Click();
+  editor->PlaceOrder();
   EXPECT_EQ(editor->Edit13->Text(), "1");
   EXPECT_EQ(editor->XPEdit15->Text(), "6");
   EXPECT_EQ(editor->XPComboBox6->Text(), "CF1601");
@@ -220,7 +220,7 @@ TEST_F(ConditionPagesTest, PlacedOrderIsSavedListedFirstAndTheEditorStartsAgain)
   editor->Edit13->SetText("0");
   editor->XPEdit15->SetText("9");
   editor->XPComboBox7->SetItemIndex(1);
-  editor->XPButton28Click();
+  editor->PlaceOrder();
   ASSERT_EQ(tables.conditionOrders.GetCount(), 1) << LastBox();
   const ConditionOrder& o = tables.conditionOrders.GetData()[0];
   EXPECT_STREQ(o.ContractCode, "CF1601");
@@ -253,7 +253,7 @@ TEST_F(ConditionPagesTest, ClosingOrdersIgnoreTheProtectionBoxesAndOffGridValues
   // Close today: the stop boxes are hidden and not read, so a stop above a buy's trigger passes.
   Type({.offset = 2, .stop = "3005"});
   EXPECT_TRUE(editor->XPPriceEdit3->isHidden());
-  editor->XPButton28Click();
+  editor->PlaceOrder();
   ASSERT_EQ(tables.conditionOrders.GetCount(), 1) << LastBox();
   EXPECT_EQ(tables.conditionOrders.GetData()[0].OffsetFlag, '3');
   EXPECT_EQ(tables.conditionOrders.GetData()[0].StopLossPrice, 0);
@@ -261,13 +261,13 @@ TEST_F(ConditionPagesTest, ClosingOrdersIgnoreTheProtectionBoxesAndOffGridValues
   // A stop-loss off the tick grid asks; Cancel adds nothing, OK places it.
   Type({.contract = "SR1601", .stop = "2990.2"});
   answers.push_back(plat::IDCANCEL);
-  editor->XPButton28Click();
+  editor->PlaceOrder();
   EXPECT_EQ(tables.conditionOrders.GetCount(), 1);
   EXPECT_NE(LastBox().find("止损价不是 "), std::string::npos) << LastBox();
   EXPECT_TRUE(boxes.back().flags & plat::MB_OKCANCEL);
   Type({.contract = "SR1601", .stop = "2990.2"});
   answers.push_back(plat::IDOK);
-  editor->XPButton28Click();
+  editor->PlaceOrder();
   EXPECT_EQ(tables.conditionOrders.GetCount(), 2);
 }
 
@@ -277,7 +277,7 @@ TEST_F(ConditionPagesTest, ShortCutCodeBecomesTheContractAndPriceStepsFollowTheT
   std::strcpy(name.ContractCode, "SR1601");
   tables.shortNames.Add(name);
   editor->XPComboBox6->SetText("SR");
-  editor->XPComboBox6Change();
+  editor->ContractChanged();
   EXPECT_EQ(editor->XPComboBox6->Text(), "SR1601");
 
   const int decimals = InstrumentDecimals(Stock("SR1601"));
@@ -324,7 +324,7 @@ TEST_F(ConditionPagesTest, PresetsAreNamedKeptInTheFileOverwrittenAndDeleted) {
     for (const auto& item : r.items) texts.push_back(item.text);
     return plat::UINT(0);
   });
-  editor->XPButton49Click();
+  editor->ShowPresets();
   for (const std::string& t : {name, "覆盖“" + name + "”", std::string("新建(&N)"), "删除“" + name + "”"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
 
@@ -347,7 +347,7 @@ TEST_F(ConditionPagesTest, ModifyKeepsTheOrderUntilItsEditedFormIsPlaced) {
   Add("CF1601", 3200);
   pages->ShowTab(1);
   pages->SelectRows({0});   // the newest, 3200
-  pages->Button6Click();
+  pages->EditSelected();
   EXPECT_EQ(pages->Tab(), 0);
   EXPECT_EQ(editor->XPPriceEdit1->Text(), Decimals(3200));
   // Leaving the editor keeps it.
@@ -355,9 +355,9 @@ TEST_F(ConditionPagesTest, ModifyKeepsTheOrderUntilItsEditedFormIsPlaced) {
   EXPECT_EQ(Triggers(), (std::vector<double>{3000, 3200}));
 
   pages->SelectRows({0});
-  pages->Button6Click();
+  pages->EditSelected();
   editor->XPPriceEdit1->SetText("3250");
-  editor->XPButton28Click();
+  editor->PlaceOrder();
   EXPECT_EQ(Triggers(), (std::vector<double>{3000, 3250}));
   EXPECT_TRUE(Logged("修改条件单。", 's'));
 }
@@ -367,7 +367,7 @@ TEST_F(ConditionPagesTest, DeleteRemovesExactlyTheSelectedRows) {
   pages->ShowTab(1);
   pages->SelectRows({0, 2, 4});   // elements 4, 2 and 0
   answers.push_back(plat::IDYES);
-  pages->Button5Click();
+  pages->DeleteOrders();
   EXPECT_TRUE(Shown("删除选中的条件单？  "));
   EXPECT_EQ(Triggers(), (std::vector<double>{2, 4}));
   EXPECT_EQ(pages->ListRows().size(), 2u);
@@ -377,9 +377,9 @@ TEST_F(ConditionPagesTest, DeleteRemovesExactlyTheSelectedRows) {
   // Without a selection the commands only point the user at the list.
   pages->SelectRows({});
   boxes.clear();
-  pages->Button5Click();
-  pages->XPButton29Click();
-  pages->Button6Click();
+  pages->DeleteOrders();
+  pages->SendSelectedNow();
+  pages->EditSelected();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].text, "请先选中要删除的条件单。按住 Ctrl 键可进行多选。  ");
   EXPECT_EQ(boxes[1].text, "请先选中要立即发出的条件单。按住 Ctrl 键可进行多选。  ");
@@ -392,7 +392,7 @@ TEST_F(ConditionPagesTest, PlaceNowFiresTradableOrdersAndDropsTheOthers) {
   pages->ShowTab(1);
   pages->SelectRows({0, 1});
   answers.push_back(plat::IDYES);
-  pages->XPButton29Click();
+  pages->SendSelectedNow();
   EXPECT_TRUE(Shown("合约 XX1601 不可交易。  "));
   EXPECT_EQ(tables.conditionOrders.GetCount(), 0);
   EXPECT_EQ(tables.scripts.GetCount(), 1);
@@ -431,7 +431,7 @@ TEST_F(ConditionPagesTest, HistoryShowsTheNewestHundredAndCutsTheFileFrom151) {
   }
   // 全部删除 of the history removes the file without asking.
   boxes.clear();
-  pages->Button5Click();
+  pages->DeleteOrders();
   EXPECT_FALSE(plat::FileExists(account + "Dealed.dat"));
   EXPECT_TRUE(pages->ListRows().empty());
   EXPECT_TRUE(boxes.empty());
@@ -450,10 +450,10 @@ TEST_F(ConditionPagesTest, EventLogShowsTheChosenDaysFile) {
   EXPECT_EQ(EventLogFile("", "20261218", 0), "");
   TEventLogPage page(nullptr);
   page.SetTab(3);
-  page.XPTabControl5Change(account, "20261218");
+  page.LoadLog(account, "20261218");
   EXPECT_EQ(page.Text(), "");   // nothing logged yet that day
   TradeLogWrite('2', "条件单日志", false);
-  page.XPTabControl5Change(account, "20261218");
+  page.LoadLog(account, "20261218");
   EXPECT_EQ(page.Text().substr(0, 15), "条件单日志");
 }
 

@@ -170,7 +170,7 @@ TEST_F(LoginReviewTest, DeleteAllLeavesEveryFileHoldingOnlyItsMagic) {
   TLoginReviewPage page(nullptr, tables, host);
   page.FillReviewList();
   EXPECT_EQ(page.RowCount(), 6);
-  page.XPButton51Click();
+  page.DeleteAll();
   EXPECT_EQ(page.RowCount(), 0);
   EXPECT_FALSE(HasAutomaticItems(tables));
   EXPECT_EQ(*plat::ReadFileBytes(account + "Pending.dat"), "ZKPO01");
@@ -185,7 +185,7 @@ TEST_F(LoginReviewTest, PageDeletesByRowAndFollowsTheSelectedInstrument) {
   TLoginReviewPage page(nullptr, tables, host);
   page.FillReviewList();
   ASSERT_EQ(page.RowCount(), 2);
-  page.XPListView5SelectItem(1);
+  page.RowSelected(1);
   ASSERT_EQ(host.synced.size(), 1u);
   EXPECT_EQ(host.synced[0], Stock("SR1601"));
   page.DeleteRow(0);

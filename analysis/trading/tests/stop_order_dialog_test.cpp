@@ -88,7 +88,7 @@ TEST_F(StopOrderDialogTest, RefusesWhatCannotProtectThePosition) {
     Open(c.direction);
     Enter(c.stop, c.take, "", c.volume);
     const std::size_t before = boxes.count();
-    dialog->XPButton3Click();
+    dialog->AddStop();
     ASSERT_EQ(boxes.count(), before + 1) << c.want;
     EXPECT_EQ(boxes.last().text, c.want);
     EXPECT_EQ(boxes.last().caption, "警告");
@@ -103,7 +103,7 @@ TEST_F(StopOrderDialogTest, AddedItemsAreSharedSortedTrimmedAndSaved) {
   EXPECT_EQ(dialog->XPEdit1->Text(), "5");
 
   Enter("3400", "", "20", "3");
-  dialog->XPButton3Click();
+  dialog->AddStop();
   EXPECT_EQ(boxes.count(), 0u);
   EXPECT_EQ(Volumes(At(1)), std::vector<std::int32_t>{3});   // the earlier record shows it too
   EXPECT_EQ(ItemsOf(At(0))[0].reference, 3500);
@@ -115,12 +115,12 @@ TEST_F(StopOrderDialogTest, AddedItemsAreSharedSortedTrimmedAndSaved) {
   // 4 more lots of stop would exceed the position: the user may refuse the adjustment ...
   Enter("3450", "", "", "4", 1);
   boxes.Answer(plat::IDCANCEL);
-  dialog->XPButton3Click();
+  dialog->AddStop();
   EXPECT_EQ(boxes.last().caption, "警告");
   EXPECT_EQ(CountStopItems(At(0)), 1);
   // ... or accept it: the nearer item goes to the head and gives up the excess.
   boxes.Answer(plat::IDOK);
-  dialog->XPButton3Click();
+  dialog->AddStop();
   EXPECT_EQ(Volumes(At(0)), (std::vector<std::int32_t>{2, 3}));
   EXPECT_EQ(ItemsOf(At(0))[0].expiry, 20120305);
   EXPECT_EQ(Row(0), (std::vector<std::string>{"2", "3450", "-", "-", "当日"}));
@@ -141,14 +141,14 @@ TEST_F(StopOrderDialogTest, ModifyTakesTheItemBackAndDeleteRemovesTheSelection) 
   dialog->RefreshIfPosition(At(1));
   ASSERT_EQ(dialog->XPListView1->ItemCount(), 4);
 
-  dialog->XPButton4Click();
+  dialog->ModifyStop();
   EXPECT_EQ(boxes.last().text, "请先选中需要修改的止损止盈单。  ");
   EXPECT_EQ(boxes.last().caption, "提示");
-  dialog->XPButton5Click();
+  dialog->DeleteStop();
   EXPECT_EQ(boxes.last().text, "请先选中需要删除的止损止盈单。按住 Ctrl 键可进行多选。  ");
 
   dialog->XPListView1->Item(3)->SetSelected(true);
-  dialog->XPButton4Click();
+  dialog->ModifyStop();
   EXPECT_EQ(CountStopItems(At(0)), 3);
   EXPECT_EQ(dialog->XPEdit1->Text(), "2");
   EXPECT_EQ(dialog->XPPriceEdit1->Text(), "");
@@ -157,7 +157,7 @@ TEST_F(StopOrderDialogTest, ModifyTakesTheItemBackAndDeleteRemovesTheSelection) 
 
   dialog->XPListView1->Item(0)->SetSelected(true);
   dialog->XPListView1->Item(2)->SetSelected(true);
-  dialog->XPButton5Click();
+  dialog->DeleteStop();
   ASSERT_EQ(CountStopItems(At(0)), 1);
   EXPECT_EQ(ItemsOf(At(0))[0].stopLoss, 3700);
   EXPECT_EQ(LogLines('s'), (std::vector<std::string>{"修改止损止盈。", "删除止损止盈。"}));
@@ -172,7 +172,7 @@ TEST_F(StopOrderDialogTest, KeepsWorkingOnTheLeftPartAfterThePositionsAreRebuilt
   FreeStopStores(positions);
   positions.RemoveAt(0, 1);   // today's part was closed
   Enter("3400", "", "", "3");
-  dialog->XPButton3Click();
+  dialog->AddStop();
   EXPECT_EQ(Volumes(At(0)), std::vector<std::int32_t>{3});
   EXPECT_EQ(dialog->Label11->text().toStdString(), "止损：3，止盈：0，持仓：3");
 }
@@ -193,7 +193,7 @@ TEST_F(StopOrderDialogTest, PositionsRebuiltWhileTheQuestionIsUp) {
     }
     return plat::IDOK;
   });
-  dialog->XPButton3Click();
+  dialog->AddStop();
   plat::SetMessageBoxResponder(previous);
   EXPECT_EQ(CountStopItems(At(0)), 0);
   EXPECT_EQ(Volumes(At(1)), std::vector<std::int32_t>{1});
@@ -223,7 +223,7 @@ TEST_F(StopOrderDialogTest, FailedSaveAndHelpAreReported) {
   Open();
   ASSERT_TRUE(plat::WriteFileAtomic(account + "stoporder", "a file in the folder's place"));
   Enter("3400", "", "", "1");
-  dialog->XPButton3Click();
+  dialog->AddStop();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "写文件失败，止损止盈单未能保存。  ");
   EXPECT_EQ(CountStopItems(At(0)), 1);   // still armed for this session
@@ -233,7 +233,7 @@ TEST_F(StopOrderDialogTest, FailedSaveAndHelpAreReported) {
     opened = url;
     return false;
   });
-  dialog->Label9Click();
+  dialog->ShowHelp();
   EXPECT_EQ(opened.substr(opened.size() - 10), "#stoporder");
   EXPECT_EQ(boxes.last().text, "无法启动浏览器。  ");
 }

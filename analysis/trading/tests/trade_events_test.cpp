@@ -17,6 +17,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
@@ -128,13 +129,13 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   Record(13, Order("1", '1', 5, 3));
   Record(13, Order("2", '3', 2, 0));
   Event(13, nullptr);
-  TXPListView& orders = panel->Lists().XPListView1();
+  TXPListView& orders = panel->ListsPart().Views().XPListView1();
   ASSERT_EQ(orders.ItemCount(), 2);
   EXPECT_EQ(Cell(orders, 0, 10), "2");   // newest first
 
   // A push repeating an older state leaves the stored order and rewrites its row from it.
   Record(21, Order("1", '3', 5, 1));
-  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 3);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).VolumeTraded, 3);
   EXPECT_EQ(Cell(orders, 1, 6), "3");
 
   // A fill report of 2 more lots with none left: the order is done and one fill is added.
@@ -142,35 +143,35 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   std::strcpy(report.reserved3 + 9, "T9");
   std::strcpy(report.InsertTime, "09:30:00");
   Record(21, report);
-  EXPECT_EQ(panel->tables.orders.GetAt(0).VolumeTraded, 5);
-  EXPECT_EQ(panel->tables.orders.GetAt(0).OrderStatus, '0');
-  ASSERT_EQ(panel->tables.trades.GetCount(), 1);
-  EXPECT_STREQ(panel->tables.trades.GetAt(0).TradeNo, "T9");
-  EXPECT_EQ(panel->tables.trades.GetAt(0).TradeVolume, 2);
-  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 4), "3001.00");
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).VolumeTraded, 5);
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(0).OrderStatus, '0');
+  ASSERT_EQ(panel->SessionTables().trades.GetCount(), 1);
+  EXPECT_STREQ(panel->SessionTables().trades.GetAt(0).TradeNo, "T9");
+  EXPECT_EQ(panel->SessionTables().trades.GetAt(0).TradeVolume, 2);
+  EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 4), "3001.00");
 
   // A fill report of an unknown order still gives the fill, then stores the order.
   CZentrikOrderField unknown = Order("7", '0', 0, 1, 2999);
   std::strcpy(unknown.reserved3 + 9, "T10");
   Record(21, unknown);
-  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
-  EXPECT_EQ(panel->tables.orders.GetCount(), 3);
+  EXPECT_EQ(panel->SessionTables().trades.GetCount(), 2);
+  EXPECT_EQ(panel->SessionTables().orders.GetCount(), 3);
   // The views of the fill list follow their radio buttons: both fills buy-open TA1601.
-  panel->Lists().XPRadioButton5->click();
-  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 1);
-  EXPECT_EQ(Cell(panel->Lists().XPListView2(), 0, 5), "3");
-  panel->Lists().XPRadioButton3->click();
-  EXPECT_EQ(panel->Lists().XPListView2().ItemCount(), 2);
+  panel->ListsPart().Views().XPRadioButton5->click();
+  EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 1);
+  EXPECT_EQ(Cell(panel->ListsPart().Views().XPListView2(), 0, 5), "3");
+  panel->ListsPart().Views().XPRadioButton3->click();
+  EXPECT_EQ(panel->ListsPart().Views().XPListView2().ItemCount(), 2);
 
   // A new order at price 0 of type '2' is an any-price order; it goes on top of the list.
   Record(21, Order("8", '3', 1, 0, 0));
-  EXPECT_EQ(panel->tables.orders.GetAt(3).PriceType, '1');
+  EXPECT_EQ(panel->SessionTables().orders.GetAt(3).PriceType, '1');
   EXPECT_EQ(Cell(orders, 0, 4), "市价");
   EXPECT_EQ(Cell(orders, 0, 10), "8");
 
   // With a pending order in the array every new order rebuilds the list in order.
   CZentrikOrderField pending = Order("0", 'p', 1, 0);
-  panel->tables.orders.Add(pending);
+  panel->SessionTables().orders.Add(pending);
   Record(21, Order("9", '3', 1, 0));
   ASSERT_EQ(orders.ItemCount(), 6);
   EXPECT_EQ(Cell(orders, 0, 10), "9");
@@ -180,7 +181,7 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
   CZentrikTradeField none{};
   std::strcpy(none.ContractCode, "TA1601");
   Record(22, none);
-  EXPECT_EQ(panel->tables.trades.GetCount(), 2);
+  EXPECT_EQ(panel->SessionTables().trades.GetCount(), 2);
   EXPECT_TRUE(library.outstanding.empty());
   EXPECT_EQ(library.badFrees, 0);
 }
@@ -188,13 +189,13 @@ TEST_F(TradeEventsTest, OrderPushesNeverMoveAnOrderBackAndFillReportsBecomeFills
 TEST_F(TradeEventsTest, CancellableFilterDropsTheRowOfAnOrderThatFinished) {
   Record(13, Order("1", '3', 2, 0));
   Event(13, nullptr);
-  panel->Lists().XPRadioButton2->click();
+  panel->ListsPart().Views().XPRadioButton2->click();
   EXPECT_EQ(panel->PanelLayout().orderTag, 10);   // the trading page's digit
-  ASSERT_EQ(panel->Lists().XPListView1().ItemCount(), 1);
+  ASSERT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 1);
   Record(21, Order("1", '0', 2, 2));
-  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 0);
   Record(21, Order("2", '0', 1, 1));   // a new order already done gets no row
-  EXPECT_EQ(panel->Lists().XPListView1().ItemCount(), 0);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().ItemCount(), 0);
 }
 
 TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
@@ -215,10 +216,10 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   CZentrikOrderField close = Order("5", '3', 1, 0);
   close.Direction = '1';
   close.OffsetFlag = '1';
-  panel->tables.orders.Add(close);
+  panel->SessionTables().orders.Add(close);
   Event(11, nullptr);
   plat::ProcessMessages();
-  TXPListView& list = panel->Lists().XPListView3();
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   ASSERT_EQ(list.ItemCount(), 2);
   EXPECT_EQ(Cell(list, 0, 0), "CF1601");   // sorted by contract
   EXPECT_EQ(Cell(list, 1, 1), "买");
@@ -232,15 +233,15 @@ TEST_F(TradeEventsTest, PositionAnswersBuildTheListAndJoinTheSubscription) {
   EXPECT_TRUE(library.outstanding.empty());
 
   // Every third heartbeat asks again for the positions a fill changed, and the answer clears them.
-  panel->tables.positions.GetData()[0].RefreshWanted = 1;
-  panel->tables.positions.GetData()[1].RefreshWanted = 1;
+  panel->SessionTables().positions.GetData()[0].RefreshWanted = 1;
+  panel->SessionTables().positions.GetData()[1].RefreshWanted = 1;
   panel->TradeTimerTick();
   panel->TradeTimerTick();
   EXPECT_TRUE(library.calls.empty());
   panel->TradeTimerTick();
   EXPECT_EQ(library.calls, (std::vector<std::string>{"single CF160131" "1", "single TA160121" "1"}));
   Record(16, answer("TA1601", '2', 4, 3002));
-  EXPECT_EQ(panel->tables.positions.GetAt(1).RefreshWanted, 0);
+  EXPECT_EQ(panel->SessionTables().positions.GetAt(1).RefreshWanted, 0);
   EXPECT_EQ(Cell(list, 1, 5), "3002.00");
   library.calls.clear();
   for (int i = 0; i < 3; ++i) panel->TradeTimerTick();
@@ -254,17 +255,16 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
   std::strcpy(block, report.c_str());
   const double funds[2] = {5230.5, 7000};
   std::memcpy(block + report.size() + 1, funds, sizeof funds);
-  panel->orderPanel.messageLine = "可开: 12";
+  panel->OrderEntry().SetMessageLine("可开: 12");
   Event(10, library.Block(block, sizeof block));
-  EXPECT_EQ(panel->orderPanel.messageLine, "可开: 12  资金: 5230.50");
+  EXPECT_EQ(panel->OrderEntry().MessageLine(), "可开: 12  资金: 5230.50");
   EXPECT_EQ(panel->Queries().reportText, "可用资金 5230.50");
   EXPECT_FALSE(plat::FileExists(report));
   EXPECT_EQ(panel->BankEvents().page.futuresBalance, "7000.00");
   EXPECT_EQ(panel->Queries().hint, "日期格式为YYYYMMDD，如20070801。");
 
   // A volume answer counts only while the panel still shows its contract and side.
-  panel->orderPanel.simpleContract = "ta1601";
-  panel->orderPanel.simpleOffset = "3.平仓";
+  panel->OrderEntry().SetShownSimple({"ta1601", "3.平仓", false});
   struct {
     char offset;
     const char* label;
@@ -277,10 +277,30 @@ TEST_F(TradeEventsTest, FundsAndVolumeAnswersFillTheSimplePanel) {
     const std::int32_t volume = 7;
     std::memcpy(m + 12, &volume, 4);
     Event(15, library.Block(m, sizeof m));
-    EXPECT_EQ(panel->orderPanel.messageLine, a.label) << a.offset;
+    EXPECT_EQ(panel->OrderEntry().MessageLine(), a.label) << a.offset;
   }
   EXPECT_EQ(library.calls, (std::vector<std::string>{"account 20261218 1", "account 20261218 1"}));
   EXPECT_TRUE(library.outstanding.empty());
+}
+
+// The simple panel's line shows a refused volume query in red and the next answer in blue.
+TEST_F(TradeEventsTest, ARefusedVolumeQueryShowsRedOnTheSimplePanel) {
+  auto* line = panel->Widget()->findChild<QLabel*>("Label1005");
+  ASSERT_NE(line, nullptr);
+  Event(15, library.Text("可开平数量查询被拒绝"), 4);
+  EXPECT_EQ(line->text().toStdString(), "可开平数量查询被拒绝");
+  EXPECT_EQ(line->styleSheet().toStdString(), "color: #FF0000");
+
+  panel->OrderEntry().SetShownSimple({"ta1601", "1.开仓", false});
+  unsigned char m[16] = {};
+  std::memcpy(m, "TA1601", 6);
+  m[9] = '0';
+  m[10] = '1';
+  const std::int32_t volume = 7;
+  std::memcpy(m + 12, &volume, 4);
+  Event(15, library.Block(m, sizeof m));
+  EXPECT_EQ(line->text().toStdString(), "可开: 7");
+  EXPECT_EQ(line->styleSheet().toStdString(), "color: #0000FF");
 }
 
 TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {
@@ -294,7 +314,7 @@ TEST_F(TradeEventsTest, RefusalsAndPasswordChangesAreShownInTheirBoxes) {
   std::strcpy(cancel, "12");
   std::strcpy(cancel + 13, plat::Utf8ToGbk("已成交，不能撤单").c_str());
   Event(7, library.Block(cancel, sizeof cancel), 4);
-  EXPECT_EQ(panel->Lists().Label13->text().toStdString(), "已成交，不能撤单");
+  EXPECT_EQ(panel->ListsPart().Views().Label13->text().toStdString(), "已成交，不能撤单");
   EXPECT_EQ(boxes.last().text, "已成交，不能撤单");
 
   Event(14, nullptr);

@@ -14,7 +14,9 @@
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_list_layout.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
 #include "platform/testing/test_support.h"
@@ -47,38 +49,38 @@ class ListPanelTest : public testing::OrderFixture {
 TEST_F(ListPanelTest, OrderListMenuCancelsEveryWorkingOrder) {
   for (const char* no : {"1", "2"}) {
     CZentrikOrderField o = Order(no, no[0] == '1' ? '0' : '3');
-    panel->tables.orders.Add(o);
+    panel->SessionTables().orders.Add(o);
   }
-  panel->OnOrderRadioClick();
+  panel->ListsPart().OnOrderRadioClick();
   choose = "全部撤单";
-  QTreeWidget* tree = panel->Lists().XPListView1().Tree();
+  QTreeWidget* tree = panel->ListsPart().Views().XPListView1().Tree();
   emit tree->customContextMenuRequested(QPoint(4, 4));
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 }
 
 TEST_F(ListPanelTest, TheSplitShareIsThePanelsAndSurvivesTheSplitter) {
-  *panel->Lists().Area().positionShare = 600000;
-  TradeListArea& area = panel->Lists().Area();
+  *panel->ListsPart().Views().Area().positionShare = 600000;
+  TradeListArea& area = panel->ListsPart().Views().Area();
   area.Panel4->resize(500, 400);
   area.Panel4Resize();
   EXPECT_EQ(area.OwnerDrawPanel3->height(), 240);
   area.OwnerDrawPanel3->resize(500, 100);
   area.Splitter3Moved();
-  EXPECT_EQ(*panel->Lists().Area().positionShare, 250000);
+  EXPECT_EQ(*panel->ListsPart().Views().Area().positionShare, 250000);
   EXPECT_EQ(panel->PanelLayout().positionPercent, 250000) << "what the close stores as PPercent";
 }
 
 TEST_F(ListPanelTest, StopMenuItemOpensTheStopDialogForTheSelectedPosition) {
   InvestorPosition_Lite held = Position("CF1601", '2', 0, 3);
   held.stock = FindContractInfo("CF1601")->stock;
-  panel->tables.positions.Add(held);
-  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
+  panel->SessionTables().positions.Add(held);
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
   std::vector<std::string> shown;
   plat::ModalFormResponder before = plat::SetModalFormResponder([&](QDialog& form) {
     shown.push_back(form.objectName().toStdString());
     return int{plat::mrCancel};
   });
-  QTreeWidget* tree = panel->Lists().XPListView3().Tree();
+  QTreeWidget* tree = panel->ListsPart().Views().XPListView3().Tree();
   tree->setCurrentItem(tree->topLevelItem(0));
   tree->topLevelItem(0)->setSelected(true);
   choose = "止损止盈";
@@ -101,8 +103,8 @@ class ShownListPanelTest : public ListPanelTest {
  protected:
   void SetUp() override {
     ListPanelTest::SetUp();
-    panel->settings.SimpleUI = 0;
-    panel->OrderPanels().simpleUI = false;
+    panel->Parameters().Options().SimpleUI = 0;
+    panel->OrderEntry().Panels().simpleUI = false;
     panel->Widget()->resize(1600, 400);
     panel->Widget()->show();
     panel->Widget()->activateWindow();
@@ -111,8 +113,8 @@ class ShownListPanelTest : public ListPanelTest {
     o.Direction = '0';
     o.OffsetFlag = '0';
     o.HedgeFlag = '1';
-    panel->tables.orders.Add(o);
-    panel->OnOrderRadioClick();
+    panel->SessionTables().orders.Add(o);
+    panel->ListsPart().OnOrderRadioClick();
     Trade_Lite t{};
     std::strcpy(t.ContractCode, "TA1601");
     std::strcpy(t.OrderNo, "2");
@@ -122,14 +124,14 @@ class ShownListPanelTest : public ListPanelTest {
     t.HedgeFlag = '1';
     t.TradePrice = 5000;
     t.TradeVolume = 1;
-    panel->tables.trades.Add(t);
-    panel->Lists().ShowTrades(panel->tables.trades);
+    panel->SessionTables().trades.Add(t);
+    panel->ListsPart().Views().ShowTrades(panel->SessionTables().trades);
     for (const char* code : {"CF1601", "SR1601"}) {
       InvestorPosition_Lite held = Position(code, '2', 0, 3);
       held.stock = FindContractInfo(code)->stock;
-      panel->tables.positions.Add(held);
+      panel->SessionTables().positions.Add(held);
     }
-    panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
+    panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
     previousForm = plat::SetModalFormResponder([this](QDialog& form) {
       shown.push_back(form.objectName().toStdString());
       return int{plat::mrCancel};
@@ -153,7 +155,7 @@ TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
     int row;
     const char* code;
   };
-  TradeListViews& l = panel->Lists();
+  TradeListViews& l = panel->ListsPart().Views();
   for (const Case& c : {Case{kStateOrderTab, l.XPListView1(), 0, "CF1601"}, Case{kStateTradeTab, l.XPListView2(), 0, "TA1601"},
                         Case{kStatePositionTab, l.XPListView3(), 1, "SR1601"}}) {
     panel->SetState(c.state);
@@ -162,7 +164,7 @@ TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
     ASSERT_TRUE(c.list.Tree()->isVisible()) << c.state;
     PressCell(c.list.Tree(), c.row, 1);
     EXPECT_EQ(ContractBox()->currentText().toStdString(), c.code) << c.state;
-    EXPECT_EQ(panel->OrderPanels().contract, FindContractInfo(c.code)->stock) << c.state;
+    EXPECT_EQ(panel->OrderEntry().Panels().contract, FindContractInfo(c.code)->stock) << c.state;
   }
   EXPECT_TRUE(shown.empty());
 }
@@ -173,7 +175,7 @@ TEST_F(ShownListPanelTest, ALeftPressInTheStopColumnOpensTheStopDialog) {
   panel->SetState(kStatePositionTab);
   panel->LayOutForState(true);
   plat::testing::PumpFor(20);
-  QTreeWidget* tree = panel->Lists().XPListView3().Tree();
+  QTreeWidget* tree = panel->ListsPart().Views().XPListView3().Tree();
   ASSERT_TRUE(tree->isVisible());
   PressCell(tree, 1, 3);
   PressCell(tree, 1, 9, Qt::RightButton);

@@ -18,7 +18,9 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 
 namespace zenterm {
 namespace {
@@ -59,7 +61,7 @@ class PanelWiringTest : public testing::OrderFixture {
     OrderFixture::SetUp();
     TradeAdapter().QueryOrder = QueryOrdersAccepted;
     panel = std::make_unique<TTradePanel>(host);
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
   }
   void TearDown() override {
@@ -72,17 +74,17 @@ class PanelWiringTest : public testing::OrderFixture {
     o.OffsetFlag = '0';
     o.HedgeFlag = '1';
     o.VolumeTraded = traded;
-    return panel->tables.orders.Add(o);
+    return panel->SessionTables().orders.Add(o);
   }
   InstrumentHost host;
   std::unique_ptr<TTradePanel> panel;
 };
 
 TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->MainContractChanged();
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractChanged();
+  panel->OrderEntry().MainContractLeft(true);
   EXPECT_EQ(host.instrument, FindContractInfo("CF1601")->stock);
   EXPECT_EQ(host.shown, 1) << "SyncContract shows it in the active pane";
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -100,7 +102,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "32767");
 
   keys.SetText(TradeCtl::ComboBox1, "nothing");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   EXPECT_EQ(host.instrument.market, 255);
   EXPECT_EQ(boxes.back().text, "指定的合约不存在或不可交易。  ");
 }
@@ -111,9 +113,9 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   panel->Widget()->findChild<TXPButton*>("XPButton38")->Perform(plat::BM_CLICK, 0, 0);   // 全部撤单
   EXPECT_EQ(backEnd.cancels, (std::vector<std::string>{"2"}));
 
-  panel->ModifyOrders({working});
+  panel->ListsPart().ModifyOrders({working});
   EXPECT_EQ(backEnd.cancels.size(), 2u);
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "3");
   keys.SetText(TradeCtl::XPEdit2, "12000");
@@ -121,7 +123,7 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
   EXPECT_TRUE(backEnd.sent.empty()) << "the replaced order still works";
   EXPECT_EQ(boxes.back().text, "需要修改的委托尚未撤销，请等撤单成功后再下单。  ");
 
-  CZentrikOrderField& o = panel->tables.orders.GetData()[working];
+  CZentrikOrderField& o = panel->SessionTables().orders.GetData()[working];
   o.OrderStatus = '5';
   o.VolumeTraded = 2;   // a fill came first
   panel->SetState(kStateTrading);
@@ -133,9 +135,9 @@ TEST_F(PanelWiringTest, CancelAllAndModifyWaitForTheCancel) {
 TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
   const int working = AddOrder("2", '3');
   panel->SetState(kStateOrderTab);   // no box for the error here: the label is all the trader sees
-  const QLabel* hint = panel->Lists().Label13;
+  const QLabel* hint = panel->ListsPart().Views().Label13;
   backEnd.cancelResult = 42;
-  panel->OnOrderCancelClick({working});
+  panel->ListsPart().OnOrderCancelClick({working});
   EXPECT_EQ(hint->text().toStdString(), "撤单出错 (42) ");
   EXPECT_TRUE(hint->styleSheet().contains("#ff0000", Qt::CaseInsensitive)) << hint->styleSheet().toStdString();
   for (const auto& b : boxes) {
@@ -143,35 +145,35 @@ TEST_F(PanelWiringTest, AFailedCancelShowsAboveTheOrdersUntilTheNextCancel) {
   }
 
   backEnd.cancelResult = 0;
-  panel->OnOrderCancelClick({working});
+  panel->ListsPart().OnOrderCancelClick({working});
   EXPECT_EQ(hint->text().toStdString(), "提示: 双击未完成的委托即可撤单");
 }
 
 TEST_F(PanelWiringTest, PositionRowDoubleClickLoadsTheClose) {
-  panel->tables.positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
-  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
-  TXPListView& list = panel->Lists().XPListView3();
+  panel->SessionTables().positions.Add(testing::MakePosition("TA1601", '2', 2, 3, 1));
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   list.SetItemIndex(0);
   ASSERT_TRUE(list.OnLButtonDblClk);
   list.OnLButtonDblClk(5, 5);
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "TA1601");
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit1), "2");
-  EXPECT_EQ(panel->Lists().SelectedPositions(), (std::vector<int>{0}));
+  EXPECT_EQ(panel->ListsPart().Views().SelectedPositions(), (std::vector<int>{0}));
 }
 
 TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
   panel->SetQueryInterval(10000);
-  panel->RefreshLists(true);
+  panel->ListsPart().RefreshLists(true);
   EXPECT_TRUE(boxes.empty());
   tick += 3000;
-  panel->RefreshLists(true);
+  panel->ListsPart().RefreshLists(true);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
 }
 
 TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   const STKPTR cf = FindContractInfo("CF1601")->stock;
   EXPECT_TRUE(panel->SetTradeContract(cf));
   EXPECT_TRUE(panel->TradeContract() == cf);
@@ -185,7 +187,7 @@ TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
 }
 
 TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
   struct Case {
     int simpleUI, toOpen, toNow, resetUI, state;
@@ -201,14 +203,14 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
            Case{1, 1, 0, 1, kStateOrderTab, "1.开仓", TradeCtl::XPButton1032, "9", "3501", "1.开仓", kStateOrderTab},
            Case{0, 1, 1, 1, kStateTradeTab, "3.平仓", TradeCtl::XPButton37, "9", "当前价", "3.平仓", kStateTrading},
        }) {
-    panel->settings.SimpleUI = c.simpleUI;
-    panel->settings.ResetToOpen = c.toOpen;
-    panel->settings.ResetToNow = c.toNow;
-    panel->settings.ResetUI = c.resetUI;
+    panel->Parameters().Options().SimpleUI = c.simpleUI;
+    panel->Parameters().Options().ResetToOpen = c.toOpen;
+    panel->Parameters().Options().ResetToNow = c.toNow;
+    panel->Parameters().Options().ResetUI = c.resetUI;
     panel->SetState(c.state);
     const bool simple = c.simpleUI != 0;
     keys.SetText(simple ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "SR1601");
-    panel->MainContractLeft(true);
+    panel->OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::ComboBox1002, c.offset);
     keys.ComboChange(TradeCtl::ComboBox1002);
     keys.SetText(simple ? TradeCtl::XPEdit1001 : TradeCtl::XPEdit1, "9");
@@ -226,10 +228,10 @@ TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
 }
 
 TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox) {
-  panel->settings.SimpleUI = 1;
-  ITradingKeys& keys = *panel;
+  panel->Parameters().Options().SimpleUI = 1;
+  ITradingKeys& keys = panel->OrderEntry();
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   auto type = [&](const char* name, const char* text) {
     emit panel->Widget()->findChild<TXPEdit*>(name)->Editor()->textEdited(QString::fromUtf8(text));
   };
@@ -238,7 +240,7 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit12), "7");
   type("XPEdit1002", "3502");
   EXPECT_EQ(keys.Text(TradeCtl::XPPriceEdit2), "3502");
-  const std::string& hint = panel->OrderPanels().simple.buyHint;
+  const std::string& hint = panel->OrderEntry().Panels().simple.buyHint;
   EXPECT_EQ(hint.rfind("^3502", 0), 0u) << hint;
   EXPECT_EQ(buy->toolTip().toStdString(), "") << "a \"^\" hint is the caption's, never a tooltip";
   type("XPEdit1002", "abc");
@@ -251,13 +253,13 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
 TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
   TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
-  panel->settings.SimpleUI = 1;
+  panel->Parameters().Options().SimpleUI = 1;
   panel->SetQueryInterval(10000);
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   auto* query = panel->Widget()->findChild<TXPButton*>("XPButton1026");
   auto* info = panel->Widget()->findChild<QLabel*>("Label1005");
   keys.SetText(TradeCtl::ComboBox1001, "SR1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   // The line's text in pure red or pure blue, as painted.
   auto inked = [&](QColor colour) {
     const QImage img = info->grab().toImage();
@@ -292,13 +294,13 @@ TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
 }
 
 TEST_F(PanelWiringTest, PriceFieldLeftAndBestPriceClicked) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   auto* price = panel->Widget()->findChild<TXPEdit*>("XPEdit2");
   keys.SetText(TradeCtl::XPEdit2, "x");
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "") << "no contract: empty";
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit2, "0");
   emit price->Editor()->editingFinished();
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
@@ -331,7 +333,7 @@ class ButtonAreaTest : public testing::OrderFixture {
     OrderFixture::SetUp();
     panel = std::make_unique<TTradePanel>(host);
     host.panel = panel.get();
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
     panel->Widget()->resize(800, 240);
     panel->Widget()->show();
@@ -367,14 +369,14 @@ TEST_F(ButtonAreaTest, TakesTheFocusColourWhileTheFocusIsInside) {
 }
 
 TEST_F(ButtonAreaTest, AButtonClickPlacesTheOrder) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   struct Case {
     const char* button;
     int direction;   // as the library takes it: 1 buy, 0 sell
   };
   for (const Case& c : {Case{"XPButton33", 0}, Case{"XPButton32", 1}}) {   // 卖开仓, 买开仓
     keys.SetText(TradeCtl::ComboBox1, "CF1601");
-    panel->MainContractLeft(true);
+    panel->OrderEntry().MainContractLeft(true);
     keys.SetText(TradeCtl::XPEdit2, "12000");
     backEnd.sent.clear();
     Button(c.button)->Perform(plat::BM_CLICK, 0, 0);
@@ -407,7 +409,7 @@ TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
     int state;
     TXPListView* list;   // takes the keyboard after the fold
   };
-  TradeListViews& lists = panel->Lists();
+  TradeListViews& lists = panel->ListsPart().Views();
   for (const Case& c : {Case{kStateTrading, &lists.XPListView3()}, Case{kStateOrderTab, &lists.XPListView1()},
                         Case{kStateTradeTab, &lists.XPListView2()}, Case{kStatePositionTab, &lists.XPListView3()}}) {
     panel->SetState(c.state);
@@ -416,13 +418,13 @@ TEST_F(ButtonAreaTest, CollapseButtonFoldsThePanelAwayAndBack) {
     EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
     const int shownRight = collapse->geometry().right();
     collapse->Perform(plat::BM_CLICK, 0, 0);
-    EXPECT_EQ(panel->CollapseTag(), 1);
+    EXPECT_EQ(panel->OrderEntry().CollapseTag(), 1);
     EXPECT_FALSE(order->isVisible()) << c.state;
     EXPECT_TRUE(c.list->hasFocus()) << c.state;
     EXPECT_EQ(collapse->geometry().right(), shownRight) << "the button stays at the right edge";
     EXPECT_FALSE(ChevronPointsLeft(*collapse)) << c.state;
     collapse->Perform(plat::BM_CLICK, 0, 0);
-    EXPECT_EQ(panel->CollapseTag(), 0);
+    EXPECT_EQ(panel->OrderEntry().CollapseTag(), 0);
     EXPECT_TRUE(order->isVisible()) << c.state;
     EXPECT_TRUE(ChevronPointsLeft(*collapse)) << c.state;
   }
@@ -435,16 +437,16 @@ TEST_F(ButtonAreaTest, PanelClickFocusesTheRememberedControlOnceThenTheContractB
   };
   for (const Case& c : {Case{0, "Panel12", "XPButton32", "XPEdit2", "ComboBox1"},
                         Case{1, "Panel1012", "XPButton1032", "XPEdit1002", "ComboBox1001"}}) {
-    panel->settings.SimpleUI = c.simpleUI;
+    panel->Parameters().Options().SimpleUI = c.simpleUI;
     panel->SetState(kStateTrading);
     panel->LayOutForState(false);
     auto* order = panel->Widget()->findChild<TOwnerDrawPanel*>(c.panelName);
     auto* price = panel->Widget()->findChild<TXPEdit*>(c.price);
     auto* contract = panel->Widget()->findChild<QComboBox*>(c.contract);
     ASSERT_TRUE(order && price && contract && order->isVisible()) << c.panelName;
-    ITradingKeys& keys = *panel;
+    ITradingKeys& keys = panel->OrderEntry();
     keys.SetText(c.simpleUI ? TradeCtl::ComboBox1001 : TradeCtl::ComboBox1, "CF1601");
-    panel->MainContractLeft(true);
+    panel->OrderEntry().MainContractLeft(true);
     keys.SetText(c.simpleUI ? TradeCtl::XPEdit1002 : TradeCtl::XPEdit2, "abc");
     boxes.clear();
     Button(c.buy)->Perform(plat::BM_CLICK, 0, 0);
@@ -498,8 +500,8 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
   // The applied code's 查可开 goes out; a refused one would answer with a box and take the focus.
   TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   for (int keyboardOp : {1, 0}) {
-    panel->settings.KeyboardOp = keyboardOp;
-    panel->OrderPanels().keyboardOp = keyboardOp != 0;
+    panel->Parameters().Options().KeyboardOp = keyboardOp;
+    panel->OrderEntry().Panels().keyboardOp = keyboardOp != 0;
     panel->LayOutForState(false);
     box->lineEdit()->clear();
     box->setFocus(Qt::MouseFocusReason);

@@ -32,9 +32,11 @@
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
+#include "analysis/trading/trade_session_flow.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -284,7 +286,7 @@ class TradePanelTest : public testing::DataRootFixture {
     for (int i = 0; i < 40; ++i) plat::ProcessMessages();
   }
   void TypeLogin(const char* account, const char* password) {
-    panel->SetText(TradeCtl::XPEdit4, account);
+    panel->OrderEntry().SetText(TradeCtl::XPEdit4, account);
     for (const char* p = password; *p; ++p) PressDigit(*p - '0');
   }
   void PressDigit(int digit) {
@@ -445,7 +447,7 @@ TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
 // ---- The login button
 
 TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
-  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, "8001");
   panel->LoginPage().PressLogin();
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。请填写用户号及交易密码。");
   EXPECT_FALSE(Called("TradeInitialize"));
@@ -461,7 +463,7 @@ TEST_F(TradePanelTest, LoginRefusesMissingFieldsWithoutCallingTheLibrary) {
 
 TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePassword) {
   panel->LoginPage().SetSaveAccount(false);
-  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, "8001");
   for (int i = 0; i < 47; ++i) PressDigit(i % 10);
   lib.initializeResult = 0x7FFFFFFC;
   panel->LoginPage().PressLogin();
@@ -473,20 +475,20 @@ TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePasswor
   if (const auto bytes = plat::ReadFileBytes(user)) EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
   // The next reset shows an empty account.
   panel->InitTradePanel(0);
-  EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), "");
+  EXPECT_EQ(panel->OrderEntry().Text(TradeCtl::XPEdit4), "");
 }
 
 // A field longer than the login carries is refused with a word, never cut into another account
 // or password.
 TEST_F(TradePanelTest, LoginRefusesAnOverlongAccountOrPasswordWithoutCallingTheLibrary) {
-  panel->SetText(TradeCtl::XPEdit4, std::string(16, '8'));
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, std::string(16, '8'));
   for (int i = 0; i < 6; ++i) PressDigit(i);
   panel->LoginPage().PressLogin();
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。客户号过长，请重新填写。");
   EXPECT_FALSE(Called("TradeInitialize"));
-  EXPECT_EQ(panel->Text(TradeCtl::XPEdit4), std::string(16, '8')) << "the field keeps what was pasted";
+  EXPECT_EQ(panel->OrderEntry().Text(TradeCtl::XPEdit4), std::string(16, '8')) << "the field keeps what was pasted";
 
-  panel->SetText(TradeCtl::XPEdit4, "8001");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit4, "8001");
   for (int i = 0; i < 48; ++i) PressDigit(i % 10);
   panel->LoginPage().PressLogin();
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。交易密码过长，请重新填写。");
@@ -508,7 +510,7 @@ TEST_F(TradePanelTest, OnlyASuccessfulLoginReplacesTheRememberedAccount) {
   EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "7777") << "a refused try keeps the account that worked";
 
   lib.initializeResult = 0;
-  panel->SetText(TradeCtl::XPEdit5, "");
+  panel->OrderEntry().SetText(TradeCtl::XPEdit5, "");
   WalkToTrading();
   EXPECT_EQ(plat::IniGetString(user, "QX", "Account", ""), "8001");
   EXPECT_EQ(plat::IniGetString(user, "QX", "SaveAccount", ""), "1");
@@ -541,7 +543,7 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   EXPECT_EQ(panel->LoginPage().MessageText(), "尊敬的客户：欢迎。");
   EXPECT_FALSE(plat::FileExists(lib.customerFile));
   EXPECT_EQ(host.title, "Vexlo大师 模拟客户");
-  EXPECT_EQ(panel->LoginDigits(), 1u);
+  EXPECT_EQ(panel->Session().LoginDigits(), 1u);
 
   panel->LoginPage().PressNextStep();   // no broker note: the notice is asked for, then the statement
   Pump();
@@ -556,7 +558,7 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   EXPECT_TRUE(Called("SettlementInfoConfirm"));
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_EQ(TradableContracts().Count(), 2);   // XX9999 is unknown to market 3
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
   // The day's full trade log tells of the login and of the automatic orders switched on.
   const auto log = plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
   ASSERT_TRUE(log);
@@ -730,7 +732,7 @@ TEST_F(TradePanelTest, EventsOfAFinishedLoginAndOfAnUnboundLibraryAreDropped) {
   TradeAdapter().GetTraderDllVersion = nullptr;
   lib.Post(2, -1);
   Pump();
-  EXPECT_EQ(panel->ConnectionState(), 0);
+  EXPECT_EQ(panel->Session().LinkState(), 0);
 }
 
 TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
@@ -739,7 +741,7 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   lib.calls.clear();
   lib.Post(2, -1);
   Pump();
-  EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->Session().LinkState(), -1);
   EXPECT_EQ(panel->SplitterHeight(), 22);   // the bar says the link is down
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "警告");
@@ -761,7 +763,7 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   panel->SetState(kStatePositions);
   lib.Post(2, 1);
   Pump();
-  EXPECT_EQ(panel->ConnectionState(), -1);
+  EXPECT_EQ(panel->Session().LinkState(), -1);
   EXPECT_TRUE(lib.calls.empty());
 }
 
@@ -788,7 +790,7 @@ TEST_F(TradePanelTest, ServerAsksForANewLoginWhichRunsSilently) {
   EXPECT_TRUE(Called("TradeInitialize"));
   EXPECT_FALSE(Called("QuerySettlementInfo"));
   EXPECT_EQ(host.log.back(), "PressTradeButton");
-  EXPECT_FALSE(panel->ReloginInProgress());
+  EXPECT_FALSE(panel->Session().Relogin());
 }
 
 TEST_F(TradePanelTest, NewLoginRequestOutsideTheTradingTabsDoesNothing) {
@@ -814,21 +816,21 @@ TEST_F(TradePanelTest, ScriptPageReturnsToItsTabUnlessTheRunningScriptsAreKept) 
       {12, 2, plat::IDYES, kStateTrading, 0},
   };
   for (const Case& c : cases) {
-    panel->tables.scripts.RemoveAll();
-    for (int i = 0; i < c.scripts; ++i) panel->tables.scripts.Add(OrderScript{});
+    panel->SessionTables().scripts.RemoveAll();
+    for (int i = 0; i < c.scripts; ++i) panel->SessionTables().scripts.Add(OrderScript{});
     panel->SetState(kStateScripts);
-    panel->SetSavedState(c.saved);
+    panel->Session().SetReturnState(c.saved);
     if (c.answer) boxes.Answer(c.answer);
     panel->LoginPage().PressNextStep();
     EXPECT_EQ(panel->State(), c.state) << c.saved << " " << c.scripts;
-    EXPECT_EQ(panel->tables.scripts.GetCount(), c.scriptsLeft);
+    EXPECT_EQ(panel->SessionTables().scripts.GetCount(), c.scriptsLeft);
   }
 }
 
 TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
   panel->LoginPage().PasswordEntered();
   EXPECT_TRUE(panel->LoginPage().KeypadShown());
-  panel->FocusCheck(plat::LPARAM(panel->Control(TradeCtl::XPEdit5)));
+  panel->FocusCheck(plat::LPARAM(panel->OrderEntry().Control(TradeCtl::XPEdit5)));
   EXPECT_FALSE(panel->LoginPage().KeypadShown());
 }
 
@@ -843,7 +845,7 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_FALSE(Called("QueryBank"));
   EXPECT_EQ(panel->BankEvents().page.notice, "查询银行列表失败，系统内存不足。");
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
 
   boxes.Answer(plat::IDYES);
   panel->OnTradeCloseClick(true);
@@ -851,7 +853,7 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
   ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateReview);
-  EXPECT_FALSE(panel->AutoOrdersEnabled());
+  EXPECT_FALSE(panel->Session().AutoOrders());
 }
 
 TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
@@ -915,14 +917,14 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
     tab = dialog.XPTabControl1->TabIndex();
     pendingShown = !dialog.XPCheckBoxAutopending3->isHidden();
     dialog.XPCheckBox14->SetChecked(false);   // the main order panel instead of the simple one
-    dialog.XPButton1Click();
+    dialog.Accept();
     return plat::mrOk;
   });
   EXPECT_EQ(panel->Parameters().Show(1), plat::mrOk);
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(tab, 1);
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
-  EXPECT_EQ(panel->settings.SimpleUI, 0);
+  EXPECT_EQ(panel->SessionOptions().SimpleUI, 0);
   EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
 }
 
@@ -939,11 +941,11 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
   const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto& dialog = static_cast<TOptionDlg&>(form);
     dialog.XPCheckBoxAutopending3->SetChecked(false);
-    dialog.XPButton1Click();
+    dialog.Accept();
     return plat::mrOk;
   });
   bool allow = true;
-  panel->TreeNodeChanging(7, allow);   // 参数设置
+  panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_FALSE(panel->Scripts().ScriptSettings().autopending3);
 }
@@ -952,21 +954,21 @@ TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOn
 TEST_F(TradePanelTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   lib.loginFlags = "00";
   WalkToTrading();
-  panel->settings.QuickDeal = 1;
+  panel->Parameters().Options().QuickDeal = 1;
   panel->OnTradeFloatClick(true);
   panel->Navigation().SwitchTo(5);   // F6 查询
-  panel->OrderPanels();       // as the next quote does
+  panel->OrderEntry().Panels();       // as the next quote does
   auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(bar, nullptr);
   ASSERT_FALSE(bar->isHidden());
   const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto& dialog = static_cast<TOptionDlg&>(form);
     dialog.XPCheckBox17->SetChecked(false);
-    dialog.XPButton1Click();
+    dialog.Accept();
     return plat::mrOk;
   });
   bool allow = true;
-  panel->TreeNodeChanging(7, allow);   // 参数设置
+  panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
   plat::SetModalFormResponder(previous);
   EXPECT_TRUE(bar->isHidden());
 }
@@ -989,22 +991,22 @@ TEST_F(TradePanelTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarns) {
   ASSERT_EQ(panel->State(), kStateTrading);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(&c - cases));
-    panel->settings.SimpleUI = c.simpleBefore;
-    panel->settings.KeyboardOp = c.keysBefore;
-    panel->settings.ExpressOrder = c.oneClick ? 1 : 0;
-    panel->OrderPanels().express = c.oneClick;
+    panel->Parameters().Options().SimpleUI = c.simpleBefore;
+    panel->Parameters().Options().KeyboardOp = c.keysBefore;
+    panel->Parameters().Options().ExpressOrder = c.oneClick ? 1 : 0;
+    panel->OrderEntry().Panels().express = c.oneClick;
     const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
       auto& dialog = static_cast<TOptionDlg&>(form);
       dialog.XPCheckBox14->SetChecked(c.simpleAfter != 0);
       dialog.XPCheckBox9->SetChecked(c.keysAfter != 0);
-      dialog.XPButton1Click();
+      dialog.Accept();
       return plat::mrOk;
     });
     const std::size_t before = boxes.count();
     bool allow = true;
-    panel->TreeNodeChanging(7, allow);   // 参数设置
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
-    ASSERT_EQ(panel->settings.KeyboardOp, c.keysAfter);
+    ASSERT_EQ(panel->SessionOptions().KeyboardOp, c.keysAfter);
     std::vector<std::string> said;
     for (std::size_t i = before; i < boxes.count(); ++i) said.push_back(boxes.shown()[i].text);
     if (c.warned)
@@ -1033,20 +1035,20 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
     const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
       auto& dialog = static_cast<TOptionDlg&>(form);
       dialog.XPCheckBox14->SetChecked(simpleAfter != 0);
-      if (result == plat::mrOk) dialog.XPButton1Click();
+      if (result == plat::mrOk) dialog.Accept();
       return result;
     });
     bool allow = true;
-    panel->TreeNodeChanging(7, allow);   // 参数设置
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
-  ITradingKeys& keys = *panel;
-  panel->settings.SimpleUI = 0;
+  ITradingKeys& keys = panel->OrderEntry();
+  panel->Parameters().Options().SimpleUI = 0;
   keys.SetText(TradeCtl::ComboBox1, "CF1601");
-  panel->MainContractLeft(true);
+  panel->OrderEntry().MainContractLeft(true);
   keys.SetText(TradeCtl::XPEdit1, "7");
   // The simple panel as it was left before.
-  OrderPanel& orders = panel->OrderPanels();
+  OrderPanel& orders = panel->OrderEntry().Panels();
   orders.simple.offsetChoice = 1;
   orders.simple.orderType = 1;
   keys.SetText(TradeCtl::XPEdit1001, "9");
@@ -1056,7 +1058,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   EXPECT_EQ(logged(), first + 1) << "取消 logs them as well";
 
   runDialog(1, plat::mrOk);
-  ASSERT_EQ(panel->settings.SimpleUI, 1);
+  ASSERT_EQ(panel->SessionOptions().SimpleUI, 1);
   EXPECT_EQ(logged(), first + 2);
   const std::string volume = std::to_string(DefaultOrderVolume(FindContractInfo("CF1601")));
   auto* simpleBox = panel->Widget()->findChild<QComboBox*>("ComboBox1001");
@@ -1075,7 +1077,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   orders.main.orderType = 1;
   orders.main.priceEnabled = false;
   runDialog(0, plat::mrOk);
-  ASSERT_EQ(panel->settings.SimpleUI, 0);
+  ASSERT_EQ(panel->SessionOptions().SimpleUI, 0);
   auto* mainBox = panel->Widget()->findChild<QComboBox*>("ComboBox1");
   ASSERT_NE(mainBox, nullptr);
   EXPECT_EQ(mainBox->currentText().toStdString(), "CF1601");
@@ -1097,10 +1099,10 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
   lib.loginFlags = "00";
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateTrading);
-  TXPListView& positions = panel->Lists().XPListView3();
+  TXPListView& positions = panel->ListsPart().Views().XPListView3();
   EXPECT_EQ(positions.Column(6)->Width(), 50) << "持仓均价 from the account's file";
   EXPECT_EQ(positions.Column(9)->Width(), 72);
-  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 42);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().Column(5)->Width(), 42);
 
   // One run of the parameters dialog whose 设置 runs the column dialog through act.
   auto run = [&](const std::function<int(TSetPositionColDlg&)>& act) {
@@ -1112,7 +1114,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
       return int{plat::mrCancel};
     });
     bool allow = true;
-    panel->TreeNodeChanging(7, allow);   // 参数设置
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
     plat::SetModalFormResponder(previous);
   };
   // Types a width into the 宽度 cell of a row of the 持仓 tab, pressed with the mouse.
@@ -1153,7 +1155,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
     return int{plat::mrOk};
   });
   EXPECT_EQ(positions.Column(6)->Width(), 33);
-  EXPECT_EQ(panel->Lists().XPListView1().Column(5)->Width(), 46);
+  EXPECT_EQ(panel->ListsPart().Views().XPListView1().Column(5)->Width(), 46);
   EXPECT_EQ(plat::IniGetString(file, "position", "p2", ""), "33");
 }
 
@@ -1161,14 +1163,14 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   ASSERT_TRUE(KeepConditionOrder());
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
-  EXPECT_FALSE(panel->AutoOrdersEnabled());
+  EXPECT_FALSE(panel->Session().AutoOrders());
   ASSERT_EQ(panel->Stops().ReviewPage()->RowCount(), 1);
   EXPECT_EQ(panel->Stops().ReviewPage()->Rows()[0].caption, "价格触发");
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
   panel->ConfirmLoginReview();
   EXPECT_EQ(panel->State(), kStateTrading);
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 
   // The new login the server asks for runs silently: no review page, even with the order there.
@@ -1182,7 +1184,7 @@ TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage)
   EXPECT_EQ(panel->State(), kStateTrading);
   EXPECT_TRUE(Called("TradeInitialize"));
   EXPECT_FALSE(states.count(kStateReview));
-  EXPECT_TRUE(panel->AutoOrdersEnabled());
+  EXPECT_TRUE(panel->Session().AutoOrders());
   EXPECT_EQ(panel->ConditionOrderCount(), 1);
 }
 

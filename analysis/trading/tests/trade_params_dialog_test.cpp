@@ -89,7 +89,7 @@ TEST_F(TradeOptions, OkLimitsNumbersAndClearedBoxesSaveZero) {
   EXPECT_TRUE(dialog->XPEdit6->Enabled());
   dialog->XPEdit6->SetText("40000");
   dialog->XPCheckBox15->SetChecked(true);
-  dialog->XPButton1Click();
+  dialog->Accept();
   EXPECT_EQ(dialog->result(), plat::mrOk);
 
   struct Case {
@@ -131,7 +131,7 @@ TEST_F(TradeOptions, FloatingBoxShowsItsTwoOptionsAndPendingControlsNeedTheFirst
   other->show();
   EXPECT_FALSE(other->XPComboBoxAutopending->isVisible());
   EXPECT_FALSE(other->LabelAutopending->isVisible());
-  other->XPButton1Click();
+  other->Accept();
   EXPECT_EQ(plat::IniGetInt(env.accountIni, "Script", "Autopending1", -1), 2);
   EXPECT_EQ(plat::IniGetInt(env.accountIni, "Script", "Autopending3", -1), 0);
 }
@@ -141,14 +141,14 @@ TEST_F(TradeOptions, DefaultVolumesWriteAtOnceAndResetSurvivesCancel) {
   ASSERT_EQ(dialog->XPListBox1->Count(), 2);
   EXPECT_EQ(dialog->XPListBox1->Item(0), "  CF1601 : 1");
   dialog->XPListBox1->SetItemIndex(1);
-  dialog->XPListBox1Click();
+  dialog->RowChosen();
   dialog->XPEdit16->SetText("99999");
-  dialog->XPButton34Click();
+  dialog->StoreEntry();
   EXPECT_EQ(contracts[1].DefaultVolume, 32767);
   EXPECT_EQ(plat::IniGetInt(env.accountIni, "DefVol", "TA1601", 0), 32767);
 
   boxes.Answer(plat::IDYES);
-  dialog->XPButton5Click();
+  dialog->ResetAll();
   EXPECT_EQ(boxes.last().text, "将所有品种的默认手数恢复为 1，是否确认？  ");
   dialog->done(plat::mrCancel);
   EXPECT_EQ(contracts[1].DefaultVolume, 1);
@@ -158,27 +158,27 @@ TEST_F(TradeOptions, DefaultVolumesWriteAtOnceAndResetSurvivesCancel) {
 
 TEST_F(TradeOptions, ShortCutsRefuseEmptyTextsAndAddModifyDelete) {
   auto dialog = Open(3);
-  dialog->XPButton34Click();
+  dialog->StoreEntry();
   EXPECT_EQ(boxes.last().text, "请输入快捷键。  ");
   dialog->XPEdit17->SetText("cf");
-  dialog->XPButton34Click();
+  dialog->StoreEntry();
   EXPECT_EQ(boxes.last().text, "请输入被代表的字符串。  ");
   EXPECT_EQ(dialog->XPButton34->Caption(), "添加");
   dialog->XPEdit18->SetText("CF1601");
-  dialog->XPButton34Click();
+  dialog->StoreEntry();
   ASSERT_EQ(shortNames.GetCount(), 1);
   EXPECT_EQ(dialog->XPListBox1->Item(0), "cf = CF1601");
   EXPECT_EQ(dialog->XPEdit17->Text(), "");
   dialog->XPEdit17->SetText("CF");   // any case names the same entry
   EXPECT_EQ(dialog->XPButton34->Caption(), "修改");
   dialog->XPEdit18->SetText("CF1605");
-  dialog->XPButton34Click();
+  dialog->StoreEntry();
   ASSERT_EQ(shortNames.GetCount(), 1);
   EXPECT_EQ(plat::IniGetString(env.accountIni, "ShortCut", "sc1", ""), "cf,CF1605");
 
   dialog->XPListBox1->SetItemIndex(0);
   boxes.Answer(plat::IDYES);
-  dialog->XPButton35Click();
+  dialog->DeleteShortcut();
   EXPECT_EQ(shortNames.GetCount(), 0);
   EXPECT_EQ(dialog->XPListBox1->Count(), 0);
   EXPECT_EQ(dialog->XPEdit17->Text(), "");
@@ -187,20 +187,20 @@ TEST_F(TradeOptions, ShortCutsRefuseEmptyTextsAndAddModifyDelete) {
 TEST_F(TradeOptions, AutomaticStopsNeedAStopLossForATrailingDistance) {
   auto dialog = Open(4);
   ASSERT_EQ(dialog->XPListBox2->Count(), 4);
-  dialog->XPButton37Click(true);
+  dialog->StoreAutoStop(true);
   EXPECT_EQ(boxes.last().text, "请先选择合约。  ");
   dialog->XPListBox2->SetItemIndex(3);   // TA1601, sell
-  dialog->XPListBox2Click();
+  dialog->AutoStopRowChosen();
   dialog->XPEdit20->SetText("0");
   dialog->XPEdit23->SetText("5");
-  dialog->XPButton37Click(true);
+  dialog->StoreAutoStop(true);
   EXPECT_EQ(boxes.last().text, "浮动止损必须与止损配合使用，请填写止损数值。  ");
   EXPECT_EQ(plat::IniGetString(env.accountIni, "AutoSellStop", "TA1601", "none"), "none");
 
   dialog->XPEdit20->SetText("10");
   dialog->XPEdit22->SetText("20");
   const std::size_t shown = boxes.count();
-  dialog->XPButton1Click();   // 确定 on this tab stores the row silently
+  dialog->Accept();   // 确定 on this tab stores the row silently
   EXPECT_EQ(boxes.count(), shown);
   EXPECT_EQ(plat::IniGetString(env.accountIni, "AutoSellStop", "TA1601", ""), "10,20,5");
   EXPECT_EQ(contracts[1].AutoSellStop1, 10u);
@@ -272,7 +272,7 @@ TEST_F(TradeOptions, TransparencyBarPostsItsPositionToTheFrame) {
   dialog->TrackBar1Change(120);
   plat::ProcessMessages();
   EXPECT_EQ(frame.seen, (std::vector<std::pair<int, int>>{{1, 40}, {1, 90}}));
-  dialog->XPButton1Click();
+  dialog->Accept();
   EXPECT_EQ(settings.Alpha, 90);
 }
 

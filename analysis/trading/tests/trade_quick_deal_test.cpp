@@ -6,7 +6,9 @@
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
+#include "analysis/trading/trade_parameters.h"
 
 namespace zenterm {
 namespace {
@@ -106,7 +108,7 @@ class QuickDealPanelTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     panel = std::make_unique<TTradePanel>(host);
-    panel->settings.SimpleUI = 0;
+    panel->Parameters().Options().SimpleUI = 0;
   }
   void TearDown() override {
     panel.reset();
@@ -117,10 +119,10 @@ class QuickDealPanelTest : public testing::OrderFixture {
 };
 
 TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
-  ITradingKeys& keys = *panel;
+  ITradingKeys& keys = panel->OrderEntry();
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
-  panel->MainContractChanged();
-  panel->MainContractLeft(false);
+  panel->OrderEntry().MainContractChanged();
+  panel->OrderEntry().MainContractLeft(false);
   for (TradeCtl c : {TradeCtl::PanelQuickDeal, TradeCtl::XPComboBox8, TradeCtl::XPEdit12, TradeCtl::XPUpDown1,
                      TradeCtl::XPPriceEdit2, TradeCtl::XPButton42, TradeCtl::XPButton47})
     EXPECT_NE(keys.Control(c), plat::HWND(0)) << int(c);
@@ -131,9 +133,9 @@ TEST_F(QuickDealPanelTest, TheStripMirrorsThePanelAndShowsOnlyWhenAsked) {
   EXPECT_EQ(contract->Text(), "cf1601");
 
   for (auto [floatUI, quick, shown] : {std::tuple{0, 1, false}, std::tuple{1, 0, false}, std::tuple{1, 1, true}}) {
-    panel->settings.FloatUI = floatUI;
-    panel->settings.QuickDeal = quick;
-    panel->OrderPanels();
+    panel->Parameters().Options().FloatUI = floatUI;
+    panel->Parameters().Options().QuickDeal = quick;
+    panel->OrderEntry().Panels();
     EXPECT_EQ(!strip->isHidden(), shown) << floatUI << quick;
   }
 }

@@ -50,7 +50,7 @@ class StopWiringTest : public testing::StopFixture {
     panel->Stops().LoadStopWiring(account + "Consign.ini");
   }
   void TearDown() override {
-    FreeStopStores(panel->tables.positions);
+    FreeStopStores(panel->SessionTables().positions);
     panel.reset();
     TradableContracts().Release();
     g_orders = nullptr;
@@ -59,7 +59,7 @@ class StopWiringTest : public testing::StopFixture {
   InvestorPosition_Lite& AddCF(char direction, std::int32_t volume, std::uint8_t dateKind = 0) {
     InvestorPosition_Lite p = Position("CF1601", direction, volume, dateKind);
     p.stock = cf;
-    EArray<InvestorPosition_Lite>& list = panel->tables.positions;
+    EArray<InvestorPosition_Lite>& list = panel->SessionTables().positions;
     return list.GetData()[list.Add(p)];
   }
   // A trade quote stored and shifted as the quote handler does, then handed to the panel.
@@ -87,17 +87,17 @@ class StopWiringTest : public testing::StopFixture {
 
 TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
-  panel->Lists().ShowPositions(panel->tables.positions, panel->TradeSystemNumber());
-  TXPListView& list = panel->Lists().XPListView3();
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
+  TXPListView& list = panel->ListsPart().Views().XPListView3();
   ASSERT_EQ(list.ItemCount(), 1);
   EXPECT_EQ(list.Item(0)->SubItem(8), "√");
 
   Quote(96);
   Quote(94.5);
   EXPECT_TRUE(orders.empty()) << "not before the review turned automatic orders on";
-  EXPECT_EQ(panel->tables.scripts.GetCount(), 0);
+  EXPECT_EQ(panel->SessionTables().scripts.GetCount(), 0);
 
   panel->ConfirmLoginReview();
   Quote(96);
@@ -106,7 +106,7 @@ TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) 
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0], "CF1601 94.0 1 0 1") << "one lot sold to close at the bid";
   EXPECT_EQ(panel->State(), kStateScripts) << "the script page shows the closing order";
-  EXPECT_EQ(CountStopItems(panel->tables.positions.GetAt(0)), 0);
+  EXPECT_EQ(CountStopItems(panel->SessionTables().positions.GetAt(0)), 0);
   EXPECT_EQ(list.Item(0)->SubItem(8), "") << "the mark goes with the last item";
   EXPECT_NE(list.Item(0)->SubItem(6), "") << "the floating profit follows the quote";
 }
@@ -124,36 +124,36 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
   o.TimeOut = 10;
   o.TriggerPrice = 100;
   o.stock = cf;
-  panel->tables.conditionOrders.Add(o);
+  panel->SessionTables().conditionOrders.Add(o);
   panel->SetState(kStateTrading);
   panel->ConfirmLoginReview();
   Quote(99.5);
-  EXPECT_EQ(panel->tables.conditionOrders.GetCount(), 1);
+  EXPECT_EQ(panel->SessionTables().conditionOrders.GetCount(), 1);
   Quote(100);
-  EXPECT_EQ(panel->tables.conditionOrders.GetCount(), 0);
+  EXPECT_EQ(panel->SessionTables().conditionOrders.GetCount(), 0);
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].substr(0, 7), "CF1601 ");
 }
 
 TEST_F(StopWiringTest, NothingRunsWithoutASession) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
   panel->ConfirmLoginReview();
   panel->EndTrading();
   Quote(90);
   Quote(90);
   EXPECT_TRUE(orders.empty());
-  EXPECT_EQ(CountStopItems(panel->tables.positions.GetAt(0)), 1);
+  EXPECT_EQ(CountStopItems(panel->SessionTables().positions.GetAt(0)), 1);
 }
 
 TEST_F(StopWiringTest, SettingsDumpNamesEachSharedListOnce) {
   AddCF('2', 2, 2);
   AddCF('2', 3, 1);
-  ASSERT_TRUE(AddStopItem(panel->tables.positions, panel->tables.positions.GetData()[0], 2, 95.5, 1, 101, 97, 20120305));
-  ASSERT_TRUE(AddStopItem(panel->tables.positions, panel->tables.positions.GetData()[0], 1, 0, 0, 110, 0, 0));
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, panel->SessionTables().positions.GetData()[0], 2, 95.5, 1, 101, 97, 20120305));
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, panel->SessionTables().positions.GetData()[0], 1, 0, 0, 110, 0, 0));
   InvestorPosition_Lite shortOne = Position("SR1601", '3', 1, 0, '3');
-  panel->tables.positions.Add(shortOne);
-  ASSERT_TRUE(AddStopItem(panel->tables.positions, panel->tables.positions.GetData()[2], 1, 5100, 0, 0, 0, 0));
+  panel->SessionTables().positions.Add(shortOne);
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, panel->SessionTables().positions.GetData()[2], 1, 5100, 0, 0, 0, 0));
   panel->Stops().LogStopOrders();
   const std::vector<std::string> lines = LogLines('s');
   ASSERT_GE(lines.size(), 4u);
@@ -168,12 +168,12 @@ TEST_F(StopWiringTest, SettingsDumpNamesEachSharedListOnce) {
 
 TEST_F(StopWiringTest, PositionListCompleteReadsTheStoredItemsAndRebuildLetsThemGo) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(panel->tables.positions, p, 1, 95, 0, 0, 0, 0));
-  ASSERT_EQ(SaveStopStore(panel->tables.positions, nullptr, account, nullptr), 0);
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_EQ(SaveStopStore(panel->SessionTables().positions, nullptr, account, nullptr), 0);
   panel->Stops().BeforePositionListRebuild();
-  EXPECT_EQ(panel->tables.positions.GetAt(0).stops, nullptr);
+  EXPECT_EQ(panel->SessionTables().positions.GetAt(0).stops, nullptr);
   EXPECT_FALSE(panel->Stops().OnPositionListComplete());
-  EXPECT_EQ(CountStopItems(panel->tables.positions.GetAt(0)), 1);
+  EXPECT_EQ(CountStopItems(panel->SessionTables().positions.GetAt(0)), 1);
   EXPECT_EQ(LogLines('s').back().rfind("CF1601买投 1手，止损:95.00", 0), 0u) << "loading logs the settings";
 }
 

@@ -15,6 +15,7 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_navigation.h"
+#include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "platform/files.h"
@@ -64,11 +65,11 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   panel->Navigation().beforeTabShown = [&](int node) { prepared.push_back(node); };
   for (const Case& c : cases) {
     bool allow = false;
-    panel->TreeNodeChanging(c.node, allow);   // the F-keys' way
+    panel->OrderEntry().TreeNodeChanging(c.node, allow);   // the F-keys' way
     ASSERT_TRUE(allow) << c.node;
-    panel->TreeNodeChanged(c.node);
+    panel->OrderEntry().TreeNodeChanged(c.node);
     EXPECT_EQ(panel->State(), c.state) << c.node;
-    EXPECT_EQ(panel->SelectedTreeNode(), c.node);
+    EXPECT_EQ(panel->OrderEntry().SelectedTreeNode(), c.node);
     EXPECT_EQ(panel->Navigation().SelectedTab(), c.node) << "the tab strip follows the tree";
   }
   EXPECT_EQ(prepared, (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 0})) << "each page prepares itself first";
@@ -82,12 +83,12 @@ TEST_F(TradeTreeTest, PageNodesShowTheirStatesFromTheTreeTheKeysAndTheTabs) {
   EXPECT_EQ(panel->State(), kStatePositionTab);
   // Before the trading tabs nothing switches.
   panel->SetState(kStateCustomerText);
-  panel->TreeNodeChanged(1);
+  panel->OrderEntry().TreeNodeChanged(1);
   EXPECT_EQ(panel->State(), kStateCustomerText);
 }
 
 TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
-  panel->TreeNodeChanged(2);
+  panel->OrderEntry().TreeNodeChanged(2);
   std::vector<bool> dialogs;
   panel->Parameters().dialog = [&](bool optionTab) { dialogs.push_back(optionTab); };
   auto* tree = panel->Widget()->findChild<QListWidget*>("XPTreeView1");
@@ -100,18 +101,18 @@ TEST_F(TradeTreeTest, ParametersNodeIsRefusedAndRunsTheDialogOnTheRightTab) {
   EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));
 
   // Turning floating on in the dialog floats the panel and keeps the choice.
-  panel->Parameters().dialog = [&](bool) { panel->settings.FloatUI = 1; };
+  panel->Parameters().dialog = [&](bool) { panel->Parameters().Options().FloatUI = 1; };
   bool allow = true;
-  panel->TreeNodeChanging(7, allow);
+  panel->OrderEntry().TreeNodeChanging(7, allow);
   EXPECT_FALSE(allow);
-  EXPECT_FALSE(panel->Docked());
-  EXPECT_EQ(panel->settings.FloatUI, 1);
+  EXPECT_FALSE(panel->OrderEntry().Docked());
+  EXPECT_EQ(panel->SessionOptions().FloatUI, 1);
   EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "1");
 }
 
 TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
   bool allow = true;
-  panel->TreeNodeChanging(8, allow);
+  panel->OrderEntry().TreeNodeChanging(8, allow);
   EXPECT_FALSE(allow);
   panel->Navigation().HelpLinkClick(false);
   panel->Navigation().HelpLinkClick(true);
@@ -130,7 +131,7 @@ TEST_F(TradeTreeTest, HelpOpensTheDocumentWithTheAnchorOfItsLink) {
 TEST_F(TradeTreeTest, CancellingTheCloseQuestionKeepsTheSession) {
   boxes.Answer(plat::IDNO);
   bool allow = true;
-  panel->TreeNodeChanging(10, allow);
+  panel->OrderEntry().TreeNodeChanging(10, allow);
   EXPECT_FALSE(allow);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "关闭交易系统？  ");
@@ -154,10 +155,10 @@ TEST_F(TradeTreeTest, FloatingPositionsOutsideTheFrameTakeTheCentredDefault) {
   for (const Case& c : cases) {
     ASSERT_TRUE(plat::IniWriteString(Consign(), "UI", "FloatPos", c.saved));
     panel->OnTradeFloatClick(true);
-    ASSERT_FALSE(panel->Docked());
+    ASSERT_FALSE(panel->OrderEntry().Docked());
     EXPECT_EQ(Geometry(), c.want) << c.saved;
     panel->OnTradeFloatClick(false);   // dock again without touching FloatUI
-    ASSERT_TRUE(panel->Docked());
+    ASSERT_TRUE(panel->OrderEntry().Docked());
   }
 }
 
@@ -168,7 +169,7 @@ TEST_F(TradeTreeTest, FloatAndDockKeepTheirPlacesAndCloseDocksButKeepsFloatUI) {
   EXPECT_EQ(plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", 0), 300);
   panel->Widget()->setGeometry(40, 50, 640, 280);
   panel->OnTradeFloatClick(true);   // the user docks it
-  EXPECT_TRUE(panel->Docked());
+  EXPECT_TRUE(panel->OrderEntry().Docked());
   EXPECT_EQ(plat::IniGetString(Consign(), "UI", "FloatPos", ""), "40,50,640,280");
   EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "0");
   EXPECT_EQ(panel->Widget()->height(), 300) << "the docked height comes back";
@@ -177,7 +178,7 @@ TEST_F(TradeTreeTest, FloatAndDockKeepTheirPlacesAndCloseDocksButKeepsFloatUI) {
   EXPECT_EQ(Geometry(), QRect(40, 50, 640, 280));
   boxes.Answer(plat::IDYES);
   panel->OnTradeCloseClick(false);
-  EXPECT_TRUE(panel->Docked());
+  EXPECT_TRUE(panel->OrderEntry().Docked());
   EXPECT_EQ(panel->State(), kStateLoggedOut);
   EXPECT_EQ(plat::IniGetString(Consign(), "Script", "FloatUI", ""), "1") << "the next session floats again";
   EXPECT_EQ(host.title, "Vexlo大师");
@@ -194,9 +195,9 @@ TEST_F(TradeTreeTest, FocusGoesBackToTheOrderPanelOrToTheTreeOrTabs) {
       {kStateLoggedOut, false, true, "XPTabControl1"},
   };
   for (const Case& c : cases) {
-    if (panel->Docked() == c.floating) panel->OnTradeFloatClick(true);
-    ASSERT_EQ(panel->Docked(), !c.floating);
-    panel->settings.SimpleUI = c.simple;
+    if (panel->OrderEntry().Docked() == c.floating) panel->OnTradeFloatClick(true);
+    ASSERT_EQ(panel->OrderEntry().Docked(), !c.floating);
+    panel->Parameters().Options().SimpleUI = c.simple;
     panel->SetState(c.state);
     EXPECT_EQ(panel->Navigation().FocusReturnTarget(), c.want) << c.state << " " << c.simple << " " << c.floating;
   }

@@ -106,13 +106,13 @@ TEST_F(AgentTicketTest, ZeroPriceTakesTheLimitOnlyForExactlyZero) {
     model.agent.ticket.side.ItemIndex = c.side;
     model.agent.ticket.price.Text = c.price;
     bool ok = true;
-    agent.CheckCombineEntrustPrice(ok);
+    agent.CheckAgentOrderPrice(ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(model.agent.ticket.price.Text, c.after) << c.price;
   }
   model.agent.ticket.price.Text = "80000";
   bool ok = true;
-  agent.CheckCombineEntrustPrice(ok);
+  agent.CheckAgentOrderPrice(ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(host.boxes.back(), "委托价高于涨停价:75000");
 }
@@ -217,8 +217,8 @@ TEST_F(AgentTicketTest, ClientCheckPutsThePasswordInFieldFiveAndNeverShowsIt) {
   EXPECT_EQ(model.agent.clientCheck.client.Items.size(), 2u);
   EXPECT_FALSE(model.agent.orders.panel.Visible);
   agent.TicketPageShown();
-  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{std::string(kAgentTicketKey),
-                                                                            "CboCombineEntrustClientId"}));
+  EXPECT_EQ(model.ChangedMarks.back(),
+            (std::pair<std::string, ModelField>{std::string(kAgentTicketKey), model.agent.ticket.client}));
   EXPECT_EQ(LastBody(5100), "0||20002|||pw2|6.1.3.0042|1|2|7|");
   // The check starts on the first visit only.
   agent.TicketPageShown();

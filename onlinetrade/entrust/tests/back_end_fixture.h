@@ -70,7 +70,7 @@ class WithOrderList : public Base {
     MainTimerState& s = this->state;
     s.StartupRequestsDone = s.MarginCentreRequested = true;
     s.AgentInfoPending = false;
-    s.NewListCodeBailTag = 10;
+    s.MarginListTag = 10;
     s.ExchangeTimeOffsets = {1, 0, 0, 0};   // no clock request behind each order answer
   }
 

@@ -92,7 +92,7 @@ TEST_F(BatchTest, LastPriceIsCheckedAgainstTheLimits) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "最后一笔委托价『2994』小于跌停价:2995");
   EXPECT_EQ(host.sounds, std::vector<int>{6});
-  EXPECT_EQ(model.Focused, "SpinEdtBatchPriceStep");
+  EXPECT_EQ(model.Focused, ModelField(model.ticket.batch.priceStep));
   EXPECT_FALSE(batch.Sending());
   EXPECT_TRUE(Orders().empty());
 }

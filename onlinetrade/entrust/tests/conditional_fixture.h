@@ -18,12 +18,12 @@ class WithConditionalPages : public Base {
  protected:
   struct PagesHost : ConditionalPages, StopOrderHost {
     explicit PagesHost(WithConditionalPages& t) : t_(t) {}
-    void QueryStopEntrust() override { t_.lists.Query(ConditionalKind::Stop); }
-    void QueryPriceSpringEntrust() override { t_.lists.Query(ConditionalKind::PriceSpring); }
-    void QueryBusinSpringEntrust() override { t_.lists.Query(ConditionalKind::BusinSpring); }
-    void QueryArbitrageEntrust() override { t_.lists.Query(ConditionalKind::Arbitrage); }
-    void ShowStopEntrustConfig() override { t_.defaults.ShowStopEntrustConfig(); }
-    void ShowStopEntrustDetail() override { t_.orders.ShowStopEntrustDetail(); }
+    void QueryStopOrders() override { t_.lists.Query(ConditionalKind::Stop); }
+    void QueryPriceTriggerOrders() override { t_.lists.Query(ConditionalKind::PriceSpring); }
+    void QueryFillTriggerOrders() override { t_.lists.Query(ConditionalKind::BusinSpring); }
+    void QueryArbitrageOrders() override { t_.lists.Query(ConditionalKind::Arbitrage); }
+    void ShowStopDefaults() override { t_.defaults.ShowStopDefaults(); }
+    void ShowStopOrderDetail() override { t_.orders.ShowStopOrderDetail(); }
     bool ShowStopEntrust(StopEntrustDialog& d) override {
       ++shown;
       return onShow ? onShow(d) : false;

@@ -96,7 +96,7 @@ TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], std::make_pair(5202, std::string("0||10001|123456|||cu2701|1|1|16010|2|0|0|2|1")));
   EXPECT_EQ(SplitFields(Sent()[0].second).size(), 15u);
-  EXPECT_FALSE(state.BtnNormalEntrustEnabled);
+  EXPECT_FALSE(state.CanPlaceNormalOrder);
   EXPECT_TRUE(model.OrderJustSent);
   // A second click while the button is disabled sends nothing.
   op.ReadyToSend = true;
@@ -110,7 +110,7 @@ TEST_F(TicketTest, AnOrderSendsFifteenFieldsAndLogsItsRecordBehindTheOwner) {
   ASSERT_GE(shown.size(), 1u);
   EXPECT_EQ(shown.back(), "委托发送成功,委托号：12345");
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
-  EXPECT_TRUE(state.BtnNormalEntrustEnabled);
+  EXPECT_TRUE(state.CanPlaceNormalOrder);
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "10001#13#10" "2026-12-18 12:00:00|10001|A3|" + G("上海") + "|cu2701|" + G("开仓") + "|" +
@@ -152,7 +152,7 @@ TEST_F(TicketTest, TheOrderButtonRefusesInItsOrder) {
     link.sent.clear();
     host.boxes.clear();
     model.statusHint.Text.clear();
-    state.BtnNormalEntrustEnabled = true;
+    state.CanPlaceNormalOrder = true;
     op.ReadyToSend = true;
     op.BillConfirmFlag = k.bill;
     ticket.Options.ShdlShijiaOn = k.limitOption;
@@ -182,7 +182,7 @@ TEST_F(TicketTest, CloseAndCloseTodaySplitsByTodaysHands) {
     SCOPED_TRACE(k.today);
     link.sent.clear();
     op.ReadyToSend = true;
-    state.BtnNormalEntrustEnabled = true;
+    state.CanPlaceNormalOrder = true;
     model.ticket.orders.holdings.Rows = {HoldRow("cu2701", "买", 3, 30, "3"), HoldRow("cu2701", "卖", k.today, 20, "3")};
     Exchange(op, ticket, "3");
     Fill("cu2701", 0, "6", "10", "16000");
@@ -198,13 +198,13 @@ TEST_F(TicketTest, CloseAndCloseTodaySplitsByTodaysHands) {
   // Too few hands, or no opposite position, sends nothing.
   for (int hands : {21, 31}) {
     link.sent.clear();
-    state.BtnNormalEntrustEnabled = true;
+    state.CanPlaceNormalOrder = true;
     model.ticket.orders.holdings.Rows = {HoldRow("cu2701", "卖", 0, 20, "3")};
     Fill("cu2701", hands == 21 ? 0 : 1, "6", std::to_string(hands), "16000");
     ticket.BtnNormalEntrustClick();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ(host.boxes.back(), "可用持仓不足！");
-    EXPECT_TRUE(state.BtnNormalEntrustEnabled);
+    EXPECT_TRUE(state.CanPlaceNormalOrder);
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(TicketTest, AReverseOpenSendsItsOpeningOrderOnlyAfterTheCloseWasAccepted)
     SCOPED_TRACE(answer);
     link.sent.clear();
     op.ReadyToSend = true;
-    state.BtnNormalEntrustEnabled = true;
+    state.CanPlaceNormalOrder = true;
     model.ticket.orders.holdings.Rows = {HoldRow("m2701", "卖出", 0, 8, "2")};
     Exchange(op, ticket, "2");
     Fill("m2701", 0, "5", "5", "3100");
@@ -243,7 +243,7 @@ TEST_F(TicketTest, ARefusedSendWritesNoLogAndShowsWhy) {
   ticket.BtnNormalEntrustClick();
   EXPECT_EQ(model.statusHint.Text, "服务器忙或者与Internet连接断开！");
   EXPECT_FALSE(plat::FileExists(OrderLogPath(dir.path(), 10001, 20261218)));
-  EXPECT_TRUE(state.BtnNormalEntrustEnabled);
+  EXPECT_TRUE(state.CanPlaceNormalOrder);
 }
 
 TEST_F(TicketTest, TheOpenCloseListFollowsTheExchange) {

@@ -142,7 +142,7 @@ TEST_F(OrderDetailTest, QueryPageRepricingQueuesTheOpenHandsWithoutALogLine) {
 TEST_F(OrderDetailTest, ReplaceJobAsksForAMemberOrderUnderItsClient) {
   state.StartupRequestsDone = state.MarginCentreRequested = true;
   state.AgentInfoPending = false;
-  state.NewListCodeBailTag = 10;
+  state.MarginListTag = 10;
   state.ExchangeTimeOffsets = {1, 0, 0, 0};
   ReplaceTimerHost timerHost{model};
   SilentUdp udp{op};
@@ -156,7 +156,7 @@ TEST_F(OrderDetailTest, ReplaceJobAsksForAMemberOrderUnderItsClient) {
   for (int i = 0; i < 3 && Count(5301) == 0; ++i) {
     host.now += 0.2 / 86400;
     op.ReadyToSend = true;
-    timer.TmrSystemTimer();
+    timer.Tick();
   }
   ASSERT_EQ(Count(5301), 1);
   const std::string query = LastBody(5301);

@@ -77,7 +77,7 @@ TEST_F(ReplaceAgainstTheBackEnd, TheReplacementFollowsTheConfirmedCancel) {
   // The timer works the job before and after the back end has seen the cancel.
   for (int i = 0; i < 20 && replacementsServed.empty(); ++i) {
     host.now += 0.2 * kSecond;
-    timer.TmrSystemTimer();
+    timer.Tick();
     op.ReadyToSend = true;
     if (i >= 1) Pump();
     op.ReadyToSend = true;

@@ -61,7 +61,7 @@ class OrderListTest : public testing::WithOrderList<testing::TicketTest, ListHos
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
       host.now += 0.2 * kSecond;
-      timer.TmrSystemTimer();
+      timer.Tick();
       op.ReadyToSend = true;
     }
   }

@@ -113,7 +113,7 @@ TEST_F(StopOrdersTest, LimitsAndHandsComeFromTheCodeChecksAnswer) {
     else dlg.CheckProfitTrigger(ok);
     EXPECT_FALSE(ok) << c.value;
     EXPECT_EQ(host.boxes, (std::vector<std::string>{c.box}));
-    EXPECT_EQ(model.ChangedMarks.back(), std::make_pair(std::string(d::Name), StopEntrustDialog::Key(c.field)));
+    EXPECT_EQ(model.ChangedMarks.back(), std::make_pair(std::string(d::Name), ModelField(dlg.Ctl(c.field))));
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(StopOrdersTest, BoxesSideAndConfirm) {
   EXPECT_FALSE(dlg.BtnStopEntrustClick());
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"止损止盈至少选择一项！"}));
   dlg.FormActivate();
-  EXPECT_EQ(model.Focused, "frmStopEntrust.EdtStopEntrustCode");
+  EXPECT_EQ(model.Focused, ModelField(model.dialogs.stop.code));
 
   model.dialogs.stop.side.ItemIndex = 1;
   bool ok = true;
@@ -187,7 +187,7 @@ TEST_F(StopOrdersTest, ArrowsStepTheTriggerByTheTick) {
   dlg.Text(&M::profitTrigger) = "x";
   dlg.UpDownProfitClick(false, true);
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"止盈触发价输入非法！"}));
-  EXPECT_EQ(model.Focused, "frmStopEntrust.EdtProfitSpringPrice");
+  EXPECT_EQ(model.Focused, ModelField(model.dialogs.stop.profitTrigger));
 }
 
 TEST_F(StopOrdersTest, ANewOrderSendsBothInstructionsAndAnUntickedOneAsZero) {
@@ -239,7 +239,7 @@ TEST_F(StopOrdersTest, ModifyFillsFromTheRowAndSendsTheInstructionsOnly) {
     EXPECT_EQ(dlg.Text(&M::lossPrice), "0");
     EXPECT_EQ(dlg.Text(&M::profitDiff), "10");
     dlg.FormActivate();
-    EXPECT_EQ(model.Focused, "frmStopEntrust.EdtProfitSpringPrice");
+    EXPECT_EQ(model.Focused, ModelField(model.dialogs.stop.profitTrigger));
     dlg.Text(&M::profitTrigger) = "2980";
     return true;
   };
@@ -255,7 +255,7 @@ TEST_F(StopOrdersTest, TheParameterPanelShowsWholePointsFromTheOrderPrice) {
   EXPECT_EQ(model.dialogs.stopProfitShown.diff.Text, "10");
   EXPECT_EQ(model.dialogs.stopLossShown.count.Text, "3");
   model.stopOrderRows.ItemIndex = 1;
-  orders.ShowStopEntrustDetail();
+  orders.ShowStopOrderDetail();
   EXPECT_EQ(model.dialogs.stopLossShown.diff.Text, "0");
   EXPECT_EQ(model.dialogs.stopLossShown.count.Text, "0");
   EXPECT_EQ(model.dialogs.stopProfitShown.diff.Text, "10");

@@ -78,7 +78,7 @@ TEST_F(TriggerOrdersTest, PriceTriggerChecks) {
     EXPECT_EQ(Run(dlg, &PriceSpringEntrustDialog::CheckTriggerPrice), std::make_pair(c.ok, std::string(c.box)))
         << c.trigger;
   }
-  EXPECT_EQ(model.Focused, dlg.Key(d::ComparePrice));   // No keeps the focus on the price
+  EXPECT_EQ(model.Focused, ModelField(dlg.Ctl(d::ComparePrice)));   // No keeps the focus on the price
   // 1.0 passes the sign test (it is below limit-down: the question follows).
   dlg.Text(d::ComparePrice) = "1.0";
   host.answer = kAnswerYes;
@@ -271,7 +271,7 @@ TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   EXPECT_FALSE(dlg.BtnStopEntrustClick());
   EXPECT_EQ(host.boxes, (std::vector<std::string>{
                             "重要提示：您设定的该种套利模式卖出合约的价格必须大于等于买入合约的价格！"}));
-  EXPECT_EQ(model.Focused, dlg.Key(d::Code));
+  EXPECT_EQ(model.Focused, ModelField(dlg.Ctl(d::Code)));
   dlg.Select(d::OpenClose, 1);
   dlg.CBoHdChange();
   EXPECT_EQ(dlg.Text(d::ConditionLabel), G("套利价差<="));

@@ -458,7 +458,7 @@ void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
     listButtons->addWidget(box);
     QObject::connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) {
       *flag = on;
-      t_.QueryCombineEntrust();
+      t_.QueryAgentOrders();
       frame_.SyncFromModel();
     });
   }
@@ -474,7 +474,7 @@ void AgentPagesView::BuildOrderListButtons(QVBoxLayout* list) {
 // The registry checks the earlier fields, in tab order, when a later one is entered.
 void AgentPagesView::RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWidget* amount, QWidget* price) {
   AgentTicket& t = t_;
-  const std::function<void(bool&)> priceCheck = [&t](bool& ok) { t.CheckCombineEntrustPrice(ok); };
+  const std::function<void(bool&)> priceCheck = [&t](bool& ok) { t.CheckAgentOrderPrice(ok); };
   const std::pair<QWidget*, std::function<void(bool&)>> fields[] = {
       {groupBox_, [&t](bool& ok) { t.CheckAgentGroup(ok); }},
       {clientBox_, [&t](bool& ok) { t.CheckAgentClient(ok); }},
@@ -483,6 +483,9 @@ void AgentPagesView::RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWi
       {hd, priceCheck},
       {amount, [&t](bool& ok) { t.CheckAgentAmount(ok); }},
       {price, priceCheck}};
+  const AgentTicketModel& m = a_.ticket;
+  checkedFields_ = {{m.group, groupBox_}, {m.client, clientBox_}, {m.code, code},   {m.side, bs},
+                    {m.openClose, hd},    {m.amount, amount},      {m.price, price}};
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     if (i > 0) QWidget::setTabOrder(fields[i - 1].first, fields[i].first);
     const std::function<void(bool&)>& check = fields[i].second;
@@ -495,9 +498,13 @@ void AgentPagesView::RegisterFields(QWidget* code, QWidget* bs, QWidget* hd, QWi
 
 // Fields the ticket marked for a new check (all of them sit on the hint panel).
 void AgentPagesView::PassMarks() {
+  auto widgetOf = [this](ModelField f) -> QWidget* {
+    for (const auto& [field, widget] : checkedFields_)
+      if (field == f) return widget;
+    return nullptr;
+  };
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-    QWidget* field =
-        it->first == kAgentTicketKey ? hint_->findChild<QWidget*>(QString::fromStdString(it->second)) : nullptr;
+    QWidget* field = it->first == kAgentTicketKey ? widgetOf(it->second) : nullptr;
     if (!field) {
       ++it;
       continue;

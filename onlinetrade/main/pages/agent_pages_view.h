@@ -91,6 +91,8 @@ class AgentPagesView : public QObject {
   QCheckBox *hedge_ = nullptr, *detail_ = nullptr;
   QLineEdit* price_ = nullptr;
   std::vector<std::pair<QLineEdit*, ControlState*>> edits_;
+  // The ticket's checked fields with the controls the marks name them by.
+  std::vector<std::pair<ModelField, QWidget*>> checkedFields_;
   std::vector<std::pair<QLabel*, const ControlState*>> labels_;
 };
 

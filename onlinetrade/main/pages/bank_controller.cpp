@@ -166,6 +166,12 @@ std::pair<QDateEdit*, QDateEdit*> BankController::DateRange(QWidget* page, DateF
   return {pickers[0], pickers[1]};
 }
 
+QWidget* BankController::BoundWidget(ModelField field) const {
+  for (const auto& [w, state] : bankBindings_)
+    if (field == ModelField(*state)) return w;
+  return nullptr;
+}
+
 QWidget* BankController::BankWidget(std::string_view name) const {
   auto it = bankWidgets_.find(name);
   return it == bankWidgets_.end() ? nullptr : it->second;
@@ -537,7 +543,7 @@ void BankController::Sync() {
       label->setToolTip(FromGbk(c.Hint));
     }
   }
-  if (QWidget* w = BankWidget(frame_.Model().Focused); w && w->isVisible() && w->isEnabled()) w->setFocus();
+  if (QWidget* w = BoundWidget(frame_.Model().Focused); w && w->isVisible() && w->isEnabled()) w->setFocus();
 }
 
 CertificateRecheck BankController::RecheckCertificate() {
@@ -566,7 +572,7 @@ void BankController::QueryGuaranteeFund() { bankTransfer_->QueryGuaranteeFund();
 
 void BankController::BtnQueryBaspeakFundClick() { withdrawal_->Requery(); }
 
-void BankController::BankComboChanged() {
+void BankController::BankChosen() {
   if (frame_.Operator().ServerVersion == "2006") bankTransfer_->QueryGuaranteeFund();
 }
 

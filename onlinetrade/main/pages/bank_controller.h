@@ -75,7 +75,7 @@ class BankController {
   void QueryBankCurrents();
   void QueryGuaranteeFund();
   void BtnQueryBaspeakFundClick();
-  void BankComboChanged();
+  void BankChosen();
 
  private:
   struct TransferFields;
@@ -108,6 +108,7 @@ class BankController {
   std::map<std::string, QWidget*, std::less<>> bankWidgets_;
   // Each widget of the pages with the field it shows.
   std::vector<std::pair<QWidget*, const ControlState*>> bankBindings_;
+  QWidget* BoundWidget(ModelField field) const;
   // The context of the pages' connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;
 };

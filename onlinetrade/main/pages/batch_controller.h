@@ -65,6 +65,8 @@ class BatchController {
   void Sync();
   // The pre-entered page's hint panel beside its fields or the one under them; null before made.
   QWidget* PreEnteredHint(bool beside) const { return beside ? preEnteredSideHint_ : preEnteredUnderHint_; }
+  // The pre-entered ticket's input of a field; null before the page is made.
+  QWidget* PreEnteredField(const TicketField& field) const;
 
  private:
   QWidget* preEnteredSideHint_ = nullptr;

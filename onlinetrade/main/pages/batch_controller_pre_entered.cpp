@@ -89,6 +89,10 @@ void BatchController::BuildPreEnteredPage() {
 
 // The hint panel beside the fields (the vertical style's), with the best bid and ask of the code,
 // and the one under them (the horizontal style's), as the answers fill them.
+QWidget* BatchController::PreEnteredField(const TicketField& field) const {
+  return preView_ ? preView_->WidgetOf(frame_.Model().ticket[field]) : nullptr;
+}
+
 void BatchController::BuildPreEnteredHints(QWidget* page, QGridLayout* g) {
   BatchPagesView& v = *preView_;
   TicketModel& m = frame_.Model().ticket;
@@ -262,9 +266,9 @@ bool BatchController::ShowPreEntrustModify(PreEntrustModifyDialog& d) {
   auto show = [&] {
     price->setText(Q(d.Price));
     amount->setText(Q(d.Amount));
-    if (d.Focused == "edtPrice") price->setFocus();
-    if (d.Focused == "edtAmount") amount->setFocus();
-    d.Focused.clear();
+    if (d.Focused == PreEntrustModifyDialog::Field::Price) price->setFocus();
+    if (d.Focused == PreEntrustModifyDialog::Field::Amount) amount->setFocus();
+    d.Focused = PreEntrustModifyDialog::Field::None;
   };
   auto arrow = [&](const char* name, const char* caption, int row, int col, std::function<void()> run) {
     auto* b = new QToolButton(&form);

@@ -29,7 +29,7 @@
 namespace deltrex {
 
 // The widgets of one ticket, each bound to its control in the model, copied both ways; the
-// fields are also kept by name for the checks' marks and the focus.
+// checks' marks and the focus find a field's widget through its control.
 class BatchPagesView : public QObject {
  public:
   static QString Q(const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
@@ -154,28 +154,31 @@ class BatchPagesView : public QObject {
     }
     for (auto [state, b] : checks_) b->setChecked(state->Checked);
     for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-      auto f = it->first == key_ ? fields_.find(it->second) : fields_.end();
-      if (f == fields_.end()) {
+      QWidget* f = it->first == key_ ? WidgetOf(it->second) : nullptr;
+      if (!f) {
         ++it;
         continue;
       }
-      frame_.InputFields().InputFieldChanged(key_, f->second);
+      frame_.InputFields().InputFieldChanged(key_, f);
       it = m_.ChangedMarks.erase(it);
     }
-    if (auto f = fields_.find(m_.Focused); f != fields_.end() && m_.Focused != lastFocus_ && f->second->isEnabled()) {
+    if (QWidget* f = WidgetOf(m_.Focused); f && m_.Focused != lastFocus_ && f->isEnabled()) {
       lastFocus_ = m_.Focused;
-      f->second->setFocus();
+      f->setFocus();
     }
     syncing_ = false;
   }
-
-  std::map<std::string, QWidget*, std::less<>> fields_;
+  // The input bound to a control of the model; null for another's.
+  QWidget* WidgetOf(ModelField field) const {
+    for (auto [state, w] : bound_)
+      if (field == ModelField(*state)) return w;
+    return nullptr;
+  }
 
  private:
   void Place(QGridLayout* g, QWidget* w, const ControlState& state, const char* caption, int row, int col) {
     g->addWidget(new QLabel(QString::fromUtf8(caption)), row, col);
     g->addWidget(w, row, col + 1);
-    fields_[w->objectName().toStdString()] = w;
     bound_.emplace_back(&state, w);
   }
 
@@ -184,7 +187,7 @@ class BatchPagesView : public QObject {
   SessionModel& m_;
   std::string key_;
   bool syncing_ = false;
-  std::string lastFocus_;
+  ModelField lastFocus_;
   std::vector<std::pair<const ControlState*, QWidget*>> bound_;
   std::vector<std::pair<const ControlState*, QLabel*>> labels_;
   std::vector<std::pair<const ControlState*, QPushButton*>> buttons_;

@@ -56,12 +56,12 @@ QLabel* Caption(const char* text, QWidget* parent, QWidget* field) {
 class ConditionalController::AnswerPages : public ConditionalPages, public StopOrderHost {
  public:
   explicit AnswerPages(ConditionalController& c) : c_(c) {}
-  void QueryStopEntrust() override { c_.lists_->Query(ConditionalKind::Stop); }
-  void QueryPriceSpringEntrust() override { c_.lists_->Query(ConditionalKind::PriceSpring); }
-  void QueryBusinSpringEntrust() override { c_.lists_->Query(ConditionalKind::BusinSpring); }
-  void QueryArbitrageEntrust() override { c_.lists_->Query(ConditionalKind::Arbitrage); }
-  void ShowStopEntrustConfig() override { c_.stopDefaults_->ShowStopEntrustConfig(); }
-  void ShowStopEntrustDetail() override { c_.stopOrders_->ShowStopEntrustDetail(); }
+  void QueryStopOrders() override { c_.lists_->Query(ConditionalKind::Stop); }
+  void QueryPriceTriggerOrders() override { c_.lists_->Query(ConditionalKind::PriceSpring); }
+  void QueryFillTriggerOrders() override { c_.lists_->Query(ConditionalKind::BusinSpring); }
+  void QueryArbitrageOrders() override { c_.lists_->Query(ConditionalKind::Arbitrage); }
+  void ShowStopDefaults() override { c_.stopDefaults_->ShowStopDefaults(); }
+  void ShowStopOrderDetail() override { c_.stopOrders_->ShowStopOrderDetail(); }
   bool ShowStopEntrust(StopEntrustDialog& dialog) override { return c_.ShowStopEntrustDialog(dialog); }
 
  private:
@@ -122,7 +122,7 @@ void ConditionalController::ConnectList(ConditionalKind kind, TCustomNewList* li
   auto selected = [this, list, kind] {
     if (syncing_) return;
     lists_->Rows(kind).ItemIndex = list->FocusedRow();
-    if (kind == ConditionalKind::Stop) stopOrders_->ShowStopEntrustDetail();
+    if (kind == ConditionalKind::Stop) stopOrders_->ShowStopOrderDetail();
     Sync();
   };
   QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, signals_.get(), selected);
@@ -315,7 +315,7 @@ void ConditionalController::ConnectStopDefaultsEditors(TCustomNewList* list) {
   auto show = [this, list] {
     if (syncing_) return;
     stopDefaults_->List().ItemIndex = list->FocusedRow();
-    stopDefaults_->ShowStopEntrustConfig();
+    stopDefaults_->ShowStopDefaults();
     Sync();
   };
   QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, signals_.get(), show);

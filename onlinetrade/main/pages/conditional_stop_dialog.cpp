@@ -33,8 +33,14 @@ struct InstructionWidgets {
   Arrows arrows, diffArrows;
 };
 
+// A field of the model with its widget's object name.
+struct NamedField {
+  StopEntrustField field;
+  const char* name;
+};
+
 struct InstructionFields {
-  StopEntrustField trigger, diff, count, price;
+  NamedField trigger, diff, count, price;
   const char *arrowsName, *diffArrowsName, *priceCaption;
 };
 
@@ -58,7 +64,7 @@ class StopEntrustForm {
   void AddButtonsAndLimits();
   void SetFocusOrder();
   template <class W>
-  W* Add(StopEntrustField field, int row, int column);
+  W* Add(NamedField f, int row, int column);
   // The caption names the field right of it.
   void Label(const char* caption, int row, int column);
   Arrows AddArrows(const char* name, int row, int column);
@@ -72,11 +78,16 @@ StopEntrustForm::StopEntrustForm(QWidget* parent, const std::string& key)
   form.setObjectName(QString::fromStdString(key));
   form.setWindowTitle(T("止损止盈委托"));
   AddOrderFields();
-  lossFields = AddInstruction(6, {&M::lossTrigger, &M::lossDiff, &M::lossCount,
-                                  &M::lossPrice, "UpDownStopLoss", "UpDownDiffLoss", "止损价格："});
-  profitFields =
-      AddInstruction(10, {&M::profitTrigger, &M::profitDiff, &M::profitCount,
-                          &M::profitPrice, "UpDownStopProfit", "UpDownDiffProfit", "止盈价格："});
+  lossFields = AddInstruction(6, {{&M::lossTrigger, "EdtLossSpringPrice"},
+                                  {&M::lossDiff, "SpinEdtStopLossDiff"},
+                                  {&M::lossCount, "SpinEdtStopLossCount"},
+                                  {&M::lossPrice, "EdtStopLossEntrustPrice"},
+                                  "UpDownStopLoss", "UpDownDiffLoss", "止损价格："});
+  profitFields = AddInstruction(10, {{&M::profitTrigger, "EdtProfitSpringPrice"},
+                                     {&M::profitDiff, "SpinEdtStopProfitDiff"},
+                                     {&M::profitCount, "SpinEdtStopProfitCount"},
+                                     {&M::profitPrice, "EdtStopProfitEntrustPrice"},
+                                     "UpDownStopProfit", "UpDownDiffProfit", "止盈价格："});
   AddButtonsAndLimits();
   SetFocusOrder();
   for (auto& [l, at] : captions_)
@@ -84,10 +95,10 @@ StopEntrustForm::StopEntrustForm(QWidget* parent, const std::string& key)
 }
 
 template <class W>
-W* StopEntrustForm::Add(StopEntrustField field, int row, int column) {
+W* StopEntrustForm::Add(NamedField f, int row, int column) {
   auto* w = new W(&form);
-  w->setObjectName(QString::fromUtf8(ControlName(field)));
-  fields.emplace_back(field, w);
+  w->setObjectName(f.name);
+  fields.emplace_back(f.field, w);
   grid_->addWidget(w, row, column);
   return w;
 }
@@ -116,18 +127,18 @@ Arrows StopEntrustForm::AddArrows(const char* name, int row, int column) {
 }
 
 void StopEntrustForm::AddOrderFields() {
-  loss = Add<QCheckBox>(&M::lossOn, 0, 0);
-  profit = Add<QCheckBox>(&M::profitOn, 0, 2);
+  loss = Add<QCheckBox>({&M::lossOn, "CheckBoxLoss"}, 0, 0);
+  profit = Add<QCheckBox>({&M::profitOn, "CheckBoxProfit"}, 0, 2);
   Label("合约代码", 1, 0);
-  code = Add<QLineEdit>(&M::code, 1, 1);
+  code = Add<QLineEdit>({&M::code, "EdtStopEntrustCode"}, 1, 1);
   Label("买卖方向", 2, 0);
-  side = Add<QComboBox>(&M::side, 2, 1);
+  side = Add<QComboBox>({&M::side, "CBoStopEntrustBs"}, 2, 1);
   Label("开 平 仓", 3, 0);
-  openClose = Add<QComboBox>(&M::openClose, 3, 1);
+  openClose = Add<QComboBox>({&M::openClose, "CBoStopEntrustHd"}, 3, 1);
   Label("委托手数", 4, 0);
-  amount = Add<QLineEdit>(&M::amount, 4, 1);
+  amount = Add<QLineEdit>({&M::amount, "EdtStopEntrustAmount"}, 4, 1);
   Label("委托价格", 5, 0);
-  price = Add<QLineEdit>(&M::price, 5, 1);
+  price = Add<QLineEdit>({&M::price, "EdtStopEntrustPrice"}, 5, 1);
 }
 
 InstructionWidgets StopEntrustForm::AddInstruction(int row, const InstructionFields& f) {
@@ -154,12 +165,18 @@ void StopEntrustForm::AddButtonsAndLimits() {
   grid_->addWidget(ok, 14, 1);
   grid_->addWidget(cancel, 14, 2);
   int at = 0;
-  for (const auto& [field, caption] : std::initializer_list<std::pair<StopEntrustField, const char*>>{
-           {&M::available, "可用金:"}, {&M::downLimit, "跌停价:"},
-           {&M::upLimit, "涨停价:"}, {&M::maxHands, "最大量:"}}) {
+  struct Limit {
+    StopEntrustField field;
+    const char *name, *caption;
+  };
+  for (const Limit& limit : {Limit{&M::available, "lblEnableBalaStop", "可用金:"},
+                             Limit{&M::downLimit, "lblDownLimitedStop", "跌停价:"},
+                             Limit{&M::upLimit, "lblUpLimitedStop", "涨停价:"},
+                             Limit{&M::maxHands, "lblMaxAmountStop", "最大量:"}}) {
+    const auto& [field, name, caption] = limit;
     Label(caption, 15 + at, 0);
     auto* l = new QLabel(&form);
-    l->setObjectName(QString::fromUtf8(ControlName(field)));
+    l->setObjectName(name);
     grid_->addWidget(l, 15 + at++, 1);
     labels.emplace_back(field, l);
   }
@@ -238,8 +255,8 @@ bool ConditionalController::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   StopEntrustForm w(frame_.Window(), key);
   // The dialog's widgets and model kept in step.
   DialogModelSync sync(frame_.Model(), registry, key);
-  for (auto& [field, widget] : w.fields) sync.Add(StopEntrustDialog::Key(field), controls.*field, widget);
-  for (auto& [field, label] : w.labels) sync.AddLabel(StopEntrustDialog::Key(field), controls.*field, label);
+  for (auto& [field, widget] : w.fields) sync.Add(controls.*field, widget);
+  for (auto& [field, label] : w.labels) sync.AddLabel(controls.*field, label);
   RegisterChecks(w, dialog, sync, registry, key);
   QObject::connect(w.code, &QLineEdit::textEdited, &w.form,
                    [this, code = w.code] { host_.ExpandQuickCode(code, "EdtStopEntrustCode"); });

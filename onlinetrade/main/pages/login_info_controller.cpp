@@ -26,11 +26,11 @@ struct LoginInfoText {
   std::string MainTimerState::*Value;
 };
 constexpr LoginInfoText kLoginInfo[] = {
-    {"StxtLastTradeDate", "上一交易日：", &MainTimerState::StxtLastTradeDate},
-    {"StxtCurrentTradeDate", "当前交易日：", &MainTimerState::StxtCurrentTradeDate},
-    {"StxtLastLoginDate", "上次登录日期：", &MainTimerState::StxtLastLoginDate},
-    {"StxtLastLoginTime", "上次登录时间：", &MainTimerState::StxtLastLoginTime},
-    {"StxtLastLoginIp", "上次登录IP：", &MainTimerState::StxtLastLoginIp},
+    {"StxtLastTradeDate", "上一交易日：", &MainTimerState::LastTradeDate},
+    {"StxtCurrentTradeDate", "当前交易日：", &MainTimerState::CurrentTradeDate},
+    {"StxtLastLoginDate", "上次登录日期：", &MainTimerState::LastLoginDate},
+    {"StxtLastLoginTime", "上次登录时间：", &MainTimerState::LastLoginTime},
+    {"StxtLastLoginIp", "上次登录IP：", &MainTimerState::LastLoginIp},
 };
 
 // A click on a status panel.

@@ -264,7 +264,6 @@ void NavigationController::ArrangeTicketPanels() {
   in.SubPagesRight = 2 + std::max(0, width - (in.HintExchange ? 145 : 330));
   ticketPlaces_ = ArrangeTicketFields(in);
   // The picks and the focus steps read the fields' tab order; Tab walks them in that order too.
-  QWidget* window = frame_.Window();
   QWidget* previous[2] = {nullptr, nullptr};
   for (const FieldPlace& p : ticketPlaces_) {
     const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
@@ -272,7 +271,7 @@ void NavigationController::ArrangeTicketPanels() {
     const TicketField fields[2] = {c->Normal, c->PreEntered};
     for (int t = 0; t < 2; ++t) {
       frame_.Model().ticket[fields[t]].TabOrder = p.TabOrder;
-      QWidget* widget = window->findChild<QWidget*>(fields[t].Name);
+      QWidget* widget = t == 0 ? host_.NormalTicketField(fields[t]) : host_.PreEnteredField(fields[t]);
       if (widget && previous[t]) QWidget::setTabOrder(previous[t], widget);
       if (widget) previous[t] = widget;
     }
@@ -299,7 +298,7 @@ void NavigationController::RowPreEnteredFields() {
   QGridLayout* grid = nullptr;
   for (const FieldPlace& p : ticketPlaces_) {
     const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
-    QWidget* control = c ? frame_.Window()->findChild<QWidget*>(c->PreEntered.Name) : nullptr;
+    QWidget* control = c ? host_.PreEnteredField(c->PreEntered) : nullptr;
     auto* g = control && control->parentWidget() ? qobject_cast<QGridLayout*>(control->parentWidget()->layout()) : nullptr;
     const int index = g ? g->indexOf(control) : -1;
     if (index < 0 || (grid && g != grid)) return;

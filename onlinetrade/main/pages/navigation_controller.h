@@ -36,6 +36,9 @@ class NavigationPagesHost {
   virtual bool mnuDefaultClick() = 0;
   // The normal ticket's order button; null before the ticket is made.
   virtual QWidget* OrderButton() = 0;
+  // The input of a field on the normal or on the pre-entered ticket; null before it is made.
+  virtual QWidget* NormalTicketField(const TicketField& field) = 0;
+  virtual QWidget* PreEnteredField(const TicketField& field) = 0;
   // The pre-entered page's hint panel beside its fields (the vertical style's) or under them.
   virtual QWidget* PreEnteredHint(bool beside) = 0;
   // The ticket settings page's default hands group; null before it is made.

@@ -372,7 +372,7 @@ void QueryController::BuildOrderDetail() {
     const std::vector<int> rows = orders->SelectedRows();
     if (rows.empty()) return;
     f_.Model().bank.query.orders.Selected = rows.front();
-    QueryEntrustListClick();
+    ShowQueriedOrder();
   };
   QObject::connect(orders, &QAbstractItemView::clicked, &signals_, selected);
   QObject::connect(orders->selectionModel(), &QItemSelectionModel::selectionChanged, &signals_, selected);
@@ -389,7 +389,7 @@ void QueryController::SyncOrderDetail() {
     orders->setToolTip(Gbk(f_.Model().ticket.orders.detail.error.Hint));
 }
 
-void QueryController::QueryEntrustListClick() {
+void QueryController::ShowQueriedOrder() {
   SessionModel& m = f_.Model();
   const SessionModel::List& orders = m.bank.query.orders;
   if (orders.Rows.empty() || orders.Selected < 0 || orders.Selected >= static_cast<int>(orders.Rows.size())) return;

@@ -70,7 +70,7 @@ class QueryController {
   // The 1 s re-query timer's tick (the QTimer calls it; tests call it directly).
   void tmrRecvMessageTimer();
   // The order query list's click or key-up: the selected order's detail below the list.
-  void QueryEntrustListClick();
+  void ShowQueriedOrder();
 
  private:
   struct Bar {

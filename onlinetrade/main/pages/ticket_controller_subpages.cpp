@@ -173,7 +173,7 @@ TicketController::SubPagesBox TicketController::PlaceSubPages(QWidget* page, boo
 void TicketController::PlaceFields(const std::vector<FieldPlace>& places, bool horizontal) {
   for (const FieldPlace& p : places) {
     const std::optional<TicketFieldControls> c = ControlsOfField(p.Field);
-    QWidget* control = c ? ticketView_->findChild<QWidget*>(c->Normal.Name) : nullptr;
+    QWidget* control = c ? ticketView_->FieldWidget(c->Normal) : nullptr;
     if (!control) continue;
     // The amount and price edits carry their up-down buttons at their right edge.
     QWidget* outer = control->parentWidget() != ticketView_ ? control->parentWidget() : control;

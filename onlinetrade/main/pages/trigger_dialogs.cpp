@@ -137,7 +137,6 @@ void TriggerController::TriggerDialog::AddGroup(const FieldGroup& g) {
 }
 
 void TriggerController::TriggerDialog::AddField(const TriggerField& f) {
-  const std::string name = key_ + '.' + f.control.name;
   QGridLayout* grid = grid_;
   int row = f.row, column = f.column * 2;
   if (auto group = groups_.find(f.column); group != groups_.end() && f.row >= group->second.first) {
@@ -150,10 +149,10 @@ void TriggerController::TriggerDialog::AddField(const TriggerField& f) {
   w->setObjectName(f.control.name);
   grid->addWidget(w, row, column + 1);
   if (f.kind == Kind::Label) {
-    sync_.AddLabel(name, *f.control.field, static_cast<QLabel*>(w));
+    sync_.AddLabel(*f.control.field, static_cast<QLabel*>(w));
     return;
   }
-  sync_.Add(name, *f.control.field, w);
+  sync_.Add(*f.control.field, w);
   order_.push_back(w);
   if (f.check)
     registry_.RegisterInputField(key_, w, [this, check = f.check](QWidget*, bool& accepted) {
@@ -212,22 +211,22 @@ bool TriggerController::ShowPriceSpringDialog(PriceSpringEntrustDialog& d) {
   using D = PriceSpringEntrustDialog;
   using M = PriceSpringEntrustDialogModel;
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
-  auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
+  auto at = [&d](D::Field f, const char* name) { return TriggerField::Control{name, &d.Ctl(f)}; };
   const std::vector<TriggerField> fields = {
-      {at(p::Code), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
-      {at(p::PriceType), Kind::Combo, "触 发 价", 1, 0},
-      {at(p::Compare), Kind::Combo, "", 1, 1},
-      {at(p::ComparePrice), Kind::Edit, "", 1, 2, 0, 6, check(&D::CheckTriggerPrice)},
-      {at(p::Count), Kind::Spin, "点到次数", 2, 0, 1, 20},
-      {at(p::ValidDate), Kind::Date, "有效期至", 3, 0, 0, 0, check(&D::CheckValidDate)},
-      {at(p::Side), Kind::Combo, "买卖方向", 4, 0},
-      {at(p::OpenClose), Kind::Combo, "开 平 仓", 5, 0},
-      {at(p::Amount), Kind::Edit, "委托手数", 6, 0, 0, 4, check(&D::CheckAmount)},
-      {at(p::LimitPrice), Kind::Edit, "委托限价", 7, 0, 0, 6, check(&D::CheckLimitPrice)},
-      {at(&M::available), Kind::Label, "可用金:", 8, 0},
-      {at(p::DownLimited), Kind::Label, "跌停价:", 8, 1},
-      {at(p::UpLimited), Kind::Label, "涨停价:", 9, 0},
-      {at(&M::maxHands), Kind::Label, "最大量:", 9, 1},
+      {at(p::Code, "EdtPriceSpringEntrustCode"), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
+      {at(p::PriceType, "CboPriceSpringType"), Kind::Combo, "触 发 价", 1, 0},
+      {at(p::Compare, "CboCompare"), Kind::Combo, "", 1, 1},
+      {at(p::ComparePrice, "EdtComparePrice"), Kind::Edit, "", 1, 2, 0, 6, check(&D::CheckTriggerPrice)},
+      {at(p::Count, "SpinEdtPriceSpringCount"), Kind::Spin, "点到次数", 2, 0, 1, 20},
+      {at(p::ValidDate, "DateTimePickerValid"), Kind::Date, "有效期至", 3, 0, 0, 0, check(&D::CheckValidDate)},
+      {at(p::Side, "CBoPriceSpringEntrustBs"), Kind::Combo, "买卖方向", 4, 0},
+      {at(p::OpenClose, "CBoPriceSpringEntrustHd"), Kind::Combo, "开 平 仓", 5, 0},
+      {at(p::Amount, "EdtPriceSpringEntrustAmount"), Kind::Edit, "委托手数", 6, 0, 0, 4, check(&D::CheckAmount)},
+      {at(p::LimitPrice, "EdtPriceSpringLimitedPrice"), Kind::Edit, "委托限价", 7, 0, 0, 6, check(&D::CheckLimitPrice)},
+      {at(&M::available, "lblEnableBala"), Kind::Label, "可用金:", 8, 0},
+      {at(p::DownLimited, "lblDownLimited"), Kind::Label, "跌停价:", 8, 1},
+      {at(p::UpLimited, "lblUpLimited"), Kind::Label, "涨停价:", 9, 0},
+      {at(&M::maxHands, "lblMaxAmount"), Kind::Label, "最大量:", 9, 1},
   };
   return RunTriggerDialog(d.Name(), "行情触发委托", fields, nullptr);
 }
@@ -237,26 +236,26 @@ bool TriggerController::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
   using D = BusinSpringEntrustDialog;
   using M = BusinSpringEntrustDialogModel;
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
-  auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
+  auto at = [&d](D::Field f, const char* name) { return TriggerField::Control{name, &d.Ctl(f)}; };
   const std::vector<TriggerField> fields = {
-      {at(b::Code), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
-      {at(b::Side), Kind::Combo, "买卖方向", 1, 0},
-      {at(b::OpenClose), Kind::Combo, "开 平 仓", 2, 0},
-      {at(b::Amount), Kind::Edit, "委托手数", 3, 0, 0, 4, check(&D::CheckAmount)},
-      {at(b::Price), Kind::Edit, "委托价格", 4, 0, 0, 6, check(&D::CheckPrice)},
-      {at(b::Code2), Kind::Edit, "合约代码", 0, 2, 0, 6, check(&D::CheckCode2)},
-      {at(b::Side2), Kind::Combo, "买卖方向", 1, 2},
-      {at(b::OpenClose2), Kind::Combo, "开 平 仓", 2, 2},
-      {at(b::Amount2), Kind::Edit, "委托手数", 3, 2, 0, 4, check(&D::CheckAmount2)},
-      {at(b::LimitPrice), Kind::Edit, "委托价格", 4, 2, 0, 6, check(&D::CheckPrice2)},
-      {at(&M::available), Kind::Label, "可用金:", 5, 0},
-      {at(&M::downLimit), Kind::Label, "跌停价:", 6, 0},
-      {at(&M::upLimit), Kind::Label, "涨停价:", 7, 0},
-      {at(&M::maxHands), Kind::Label, "最大量:", 8, 0},
-      {at(&M::secondAvailable), Kind::Label, "可用金:", 5, 2},
-      {at(&M::secondDownLimit), Kind::Label, "跌停价:", 6, 2},
-      {at(&M::secondUpLimit), Kind::Label, "涨停价:", 7, 2},
-      {at(&M::secondMaxHands), Kind::Label, "最大量:", 8, 2},
+      {at(b::Code, "EdtCode"), Kind::Edit, "合约代码", 0, 0, 0, 6, check(&D::CheckCode)},
+      {at(b::Side, "CBoBs"), Kind::Combo, "买卖方向", 1, 0},
+      {at(b::OpenClose, "CBoHd"), Kind::Combo, "开 平 仓", 2, 0},
+      {at(b::Amount, "EdtAmount"), Kind::Edit, "委托手数", 3, 0, 0, 4, check(&D::CheckAmount)},
+      {at(b::Price, "EdtPrice"), Kind::Edit, "委托价格", 4, 0, 0, 6, check(&D::CheckPrice)},
+      {at(b::Code2, "EdtCode2"), Kind::Edit, "合约代码", 0, 2, 0, 6, check(&D::CheckCode2)},
+      {at(b::Side2, "CBoBs2"), Kind::Combo, "买卖方向", 1, 2},
+      {at(b::OpenClose2, "CBoHd2"), Kind::Combo, "开 平 仓", 2, 2},
+      {at(b::Amount2, "EdtAmount2"), Kind::Edit, "委托手数", 3, 2, 0, 4, check(&D::CheckAmount2)},
+      {at(b::LimitPrice, "EdtLimitedPrice"), Kind::Edit, "委托价格", 4, 2, 0, 6, check(&D::CheckPrice2)},
+      {at(&M::available, "lblEnableBala"), Kind::Label, "可用金:", 5, 0},
+      {at(&M::downLimit, "lblDownLimited"), Kind::Label, "跌停价:", 6, 0},
+      {at(&M::upLimit, "lblUpLimited"), Kind::Label, "涨停价:", 7, 0},
+      {at(&M::maxHands, "lblMaxAmount"), Kind::Label, "最大量:", 8, 0},
+      {at(&M::secondAvailable, "lblEnableBala2"), Kind::Label, "可用金:", 5, 2},
+      {at(&M::secondDownLimit, "lblDownLimited2"), Kind::Label, "跌停价:", 6, 2},
+      {at(&M::secondUpLimit, "lblUpLimited2"), Kind::Label, "涨停价:", 7, 2},
+      {at(&M::secondMaxHands, "lblMaxAmount2"), Kind::Label, "最大量:", 8, 2},
   };
   return RunTriggerDialog(d.Name(), "成交触发委托", fields, nullptr,
                           {{0, 5, 4, "GroupBox1", "原始委托"}, {2, 5, 4, "GroupBox2", "成交触发单"}});
@@ -268,34 +267,34 @@ bool TriggerController::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
   using M = ArbitrageEntrustDialogModel;
   auto check = [&d](void (D::*m)(bool&)) { return [&d, m](bool& ok) { (d.*m)(ok); }; };
   auto accept = [](bool&) {};
-  auto at = [&d](D::Field f) { return TriggerField::Control{ControlName(f).data(), &d.Ctl(f)}; };
+  auto at = [&d](D::Field f, const char* name) { return TriggerField::Control{name, &d.Ctl(f)}; };
   d.Text(&M::warning) = plat::Utf8ToGbk(
       "警示： 请您注意，套利委托有单边成交的可能，请密切关注套利触发单的成交情况，如果出现单边成交的状况，请及时做出相应的处理！！！");
   const std::vector<TriggerField> fields = {
-      {at(&M::warning), Kind::Label, "", 14, 0},
-      {at(a::OpenClose), Kind::Combo, "开 平 仓", 0, 0, 0, 0, nullptr, [&d] { d.CBoHdChange(); }},
-      {at(a::Kind), Kind::Combo, "套利类型", 1, 0, 0, 0, nullptr, [&d] { d.CboArbitrageChange(); }},
-      {at(a::ConditionLabel), Kind::Label, "", 2, 0},
-      {at(a::Spread), Kind::Spin, "", 2, 1, 0, 90000},
-      {at(a::Distance), Kind::Spin, "偏离板价", 3, 0, 0, 10000},
-      {at(a::ValidDate), Kind::Date, "有效期至", 4, 0, 0, 0, check(&D::CheckValidDate)},
-      {at(a::Code), Kind::Edit, "合约代码1", 5, 0, 0, 6, check(&D::CheckCode)},
-      {at(a::Side), Kind::Combo, "买卖方向", 6, 0, 0, 0, check(&D::CheckSide)},
-      {at(a::Amount), Kind::Edit, "委托手数", 7, 0, 0, 4, check(&D::CheckAmount)},
-      {at(a::PriceKind), Kind::Combo, "价格类别", 8, 0},
-      {at(a::PriceDiff), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
-      {at(a::Code2), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
-      {at(a::Side2), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
-      {at(a::Amount2), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
-      {at(a::PriceKind2), Kind::Combo, "价格类别", 8, 2},
-      {at(a::PriceDiff2), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
-      {at(&M::available), Kind::Label, "可用资金:", 10, 0},
-      {at(&M::downLimit), Kind::Label, "跌停价:", 11, 0},
-      {at(&M::upLimit), Kind::Label, "涨停价:", 12, 0},
-      {at(&M::maxHands), Kind::Label, "最大量:", 13, 0},
-      {at(&M::secondDownLimit), Kind::Label, "跌停价:", 11, 2},
-      {at(&M::secondUpLimit), Kind::Label, "涨停价:", 12, 2},
-      {at(&M::secondMaxHands), Kind::Label, "最大量:", 13, 2},
+      {at(&M::warning, "lblWarning"), Kind::Label, "", 14, 0},
+      {at(a::OpenClose, "CBoHd"), Kind::Combo, "开 平 仓", 0, 0, 0, 0, nullptr, [&d] { d.CBoHdChange(); }},
+      {at(a::Kind, "CboArbitrage"), Kind::Combo, "套利类型", 1, 0, 0, 0, nullptr, [&d] { d.CboArbitrageChange(); }},
+      {at(a::ConditionLabel, "lblSpringPriceDiff"), Kind::Label, "", 2, 0},
+      {at(a::Spread, "SpinEdtProfitPriceDiff"), Kind::Spin, "", 2, 1, 0, 90000},
+      {at(a::Distance, "SpinEdtUpdownPriceDiff"), Kind::Spin, "偏离板价", 3, 0, 0, 10000},
+      {at(a::ValidDate, "DateTimePickerValid"), Kind::Date, "有效期至", 4, 0, 0, 0, check(&D::CheckValidDate)},
+      {at(a::Code, "EdtCode"), Kind::Edit, "合约代码1", 5, 0, 0, 6, check(&D::CheckCode)},
+      {at(a::Side, "CBoBs"), Kind::Combo, "买卖方向", 6, 0, 0, 0, check(&D::CheckSide)},
+      {at(a::Amount, "EdtAmount"), Kind::Edit, "委托手数", 7, 0, 0, 4, check(&D::CheckAmount)},
+      {at(a::PriceKind, "CboSpringPriceType"), Kind::Combo, "价格类别", 8, 0},
+      {at(a::PriceDiff, "SpinEdtPriceDiff"), Kind::Spin, "委托价差", 9, 0, 0, 1000, accept},
+      {at(a::Code2, "EdtCode2"), Kind::Edit, "合约代码2", 5, 2, 0, 6, check(&D::CheckCode2)},
+      {at(a::Side2, "CBoBs2"), Kind::Combo, "买卖方向", 6, 2, 0, 0, check(&D::CheckSide2)},
+      {at(a::Amount2, "EdtAmount2"), Kind::Edit, "委托手数", 7, 2, 0, 4, check(&D::CheckAmount2)},
+      {at(a::PriceKind2, "CboSpringPriceType2"), Kind::Combo, "价格类别", 8, 2},
+      {at(a::PriceDiff2, "SpinEdtPriceDiff2"), Kind::Spin, "委托价差", 9, 2, 0, 1000, accept},
+      {at(&M::available, "lblEnableBala"), Kind::Label, "可用资金:", 10, 0},
+      {at(&M::downLimit, "lblDownLimited"), Kind::Label, "跌停价:", 11, 0},
+      {at(&M::upLimit, "lblUpLimited"), Kind::Label, "涨停价:", 12, 0},
+      {at(&M::maxHands, "lblMaxAmount"), Kind::Label, "最大量:", 13, 0},
+      {at(&M::secondDownLimit, "lblDownLimited2"), Kind::Label, "跌停价:", 11, 2},
+      {at(&M::secondUpLimit, "lblUpLimited2"), Kind::Label, "涨停价:", 12, 2},
+      {at(&M::secondMaxHands, "lblMaxAmount2"), Kind::Label, "最大量:", 13, 2},
   };
   return RunTriggerDialog(d.Name(), "套利委托", fields, [&d] { return d.BtnStopEntrustClick(); });
 }

@@ -150,7 +150,7 @@ TEST_F(BankPagesTest, TransferBodyAndAmountChecks) {
     if (!c.accepted) {
       ASSERT_EQ(host.boxes.size(), 1u);
       EXPECT_EQ(host.boxes[0], std::string(c.confirmation) == "abc" ? "金额输入非法！" : "两次输入金额不一致！");
-      EXPECT_EQ(model.ChangedMarks.back().second, "EdtZzBalance2");
+      EXPECT_EQ(model.ChangedMarks.back().second, ModelField(model.bank.transfer.amountAgain));
     }
   }
   model.bank.transfer.amountAgain.Text = "100.0005";
@@ -214,7 +214,7 @@ TEST_F(BankPagesTest, UnknownBankIsRefused) {
   bank.btnBankReqClick();
   EXPECT_TRUE(link.sent.empty() || LastFn() != 5402);
   EXPECT_EQ(host.boxes, (std::vector<std::string>{"没有开通转帐！", "没有开通转帐！"}));
-  EXPECT_EQ(model.Focused, "EdtClientMovePass");
+  EXPECT_EQ(model.Focused, ModelField(model.bank.transfer.fundPassword));
   EXPECT_EQ(host.sounds.back(), 6);
 }
 
@@ -248,11 +248,11 @@ TEST_F(BankPagesTest, CertificateIsCheckedAgainBeforeATransfer) {
 TEST_F(BankPagesTest, TransferWhileHiddenReReadsRecordsAndFunds) {
   Unlock();
   model.ActivePage = TradeView::FundsAndHoldings;
-  model.Focused.clear();
+  model.Focused = {};
   Answer(5402, "B0001|\r\n");
   EXPECT_TRUE(host.Called("queryBankCurrents"));
   EXPECT_TRUE(host.Called("queryFund"));
-  EXPECT_NE(model.Focused, "ComboBoxBankId");
+  EXPECT_NE(model.Focused, ModelField(model.bank.transfer.bank));
 }
 
 TEST_F(BankPagesTest, RecordPagesAndThrottle) {
@@ -319,9 +319,9 @@ TEST_F(BankPagesTest, NewerLayoutSwapsThePasswordFields) {
   Direction(1);
   bank.ComboBoxZzTypeChange();
   EXPECT_TRUE(bank.FundPasswordKey(plat::VK_UP));
-  EXPECT_EQ(model.Focused, "ComboBoxBusinFlag");
+  EXPECT_EQ(model.Focused, ModelField(model.bank.transfer.direction));
   EXPECT_TRUE(bank.FundPasswordKey(plat::VK_DOWN));
-  EXPECT_EQ(model.Focused, "EdtZzBalance");
+  EXPECT_EQ(model.Focused, ModelField(model.bank.transfer.amount));
   // Bank-password mode "1" keeps the older layout.
   op.BillParam4 = "1";
   EXPECT_FALSE(UsesNewerBankLayout(op));
@@ -473,21 +473,22 @@ class PasswordPagesTest : public BankPagesTest {
 TEST_F(PasswordPagesTest, PageRefusals) {
   struct Case {
     bool fund;
-    const char *oldPass, *newPass, *newPass2, *box, *focus;
+    const char *oldPass, *newPass, *newPass2, *box;
+    const ControlState& focus;
   };
-  for (const Case& c : {Case{false, " ", "1", "1", "请输入旧密码！", "EdtOldPass"},
-                        Case{false, "123456", "", "1", "请输入新密码！", "EdtNewPass"},
-                        Case{false, "123456", "1", "", "请输入确认密码！", "EdtNewPass2"},
-                        Case{false, "999999", "1", "1", "旧密码输入错误！", "EdtOldPass"},
-                        Case{true, "999999", "12a", "12a", "资金密码只能使用数字", "EdtNewPass"},
-                        Case{false, "123456", "1", "2", "新密码两次输入不一致！", "EdtNewPass"},
-                        Case{false, "123456", "123456", "123456", "新密码和旧密码相同！", "EdtNewPass"}}) {
+  for (const Case& c : {Case{false, " ", "1", "1", "请输入旧密码！", model.bank.password.oldPassword},
+                        Case{false, "123456", "", "1", "请输入新密码！", model.bank.password.newPassword},
+                        Case{false, "123456", "1", "", "请输入确认密码！", model.bank.password.newPasswordAgain},
+                        Case{false, "999999", "1", "1", "旧密码输入错误！", model.bank.password.oldPassword},
+                        Case{true, "999999", "12a", "12a", "资金密码只能使用数字", model.bank.password.newPassword},
+                        Case{false, "123456", "1", "2", "新密码两次输入不一致！", model.bank.password.newPassword},
+                        Case{false, "123456", "123456", "123456", "新密码和旧密码相同！", model.bank.password.newPassword}}) {
     host.boxes.clear();
     model.bank.password.fundPassword.Checked = c.fund;
     Type(c.oldPass, c.newPass, c.newPass2);
     EXPECT_FALSE(passwords.btnOkClick()) << c.box;
     EXPECT_EQ(host.boxes, std::vector<std::string>{c.box});
-    EXPECT_EQ(model.Focused, c.focus) << c.box;
+    EXPECT_EQ(model.Focused, ModelField(c.focus)) << c.box;
   }
   EXPECT_TRUE(link.sent.empty());
 }

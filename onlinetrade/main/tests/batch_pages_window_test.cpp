@@ -55,6 +55,31 @@ TEST_F(BatchPagesWindow, BothTicketsSitOnTheirOrderPages) {
   EXPECT_NE(pre->findChild<QObject*>("dxTreeListPreEntrust"), nullptr);
 }
 
+// The field a check sends the focus to takes it on its ticket: each view finds the widget bound
+// to the model's field.
+TEST_F(BatchPagesWindow, AFocusedFieldTakesTheFocusOnItsTicket) {
+  TfrmMain* w = &Open();
+  w->show();   // the normal ticket takes a focus request only while it is on screen
+  TicketModel& t = w->Model().ticket;
+  struct Case {
+    FramePage page;
+    const ControlState& field;
+    const char* widget;
+  } cases[] = {{FramePage::BatchOrders, t.batch.priceStep, "SpinEdtBatchPriceStep"},
+               {FramePage::BatchOrders, t.batch.code, "EdtBatchEntrustCode"},
+               {FramePage::PreEntered, t.pre.amount, "EdtPreEntrustAmount"},
+               {FramePage::PreEntered, t.pre.code, "EdtPreEntrustCode"},
+               {FramePage::NormalTicket, t.normal.price, "EdtNormalEntrustPrice"},
+               {FramePage::NormalTicket, t.normal.code, "ComboBoxNormalEntrustCode"}};
+  for (const Case& c : cases) {
+    w->ShowPage(c.page);
+    w->Model().Focused = c.field;
+    w->SyncFromModel();
+    ASSERT_NE(w->focusWidget(), nullptr) << c.widget;
+    EXPECT_EQ(w->focusWidget()->objectName().toStdString(), c.widget);
+  }
+}
+
 // A quick-code digit typed into either code box becomes the saved contract, and the ticket keeps
 // it: the window's next copy from the model leaves the expanded code in the box.
 TEST_F(BatchPagesWindow, QuickCodeDigitInTheCodeBoxesExpandsAndStays) {

@@ -19,13 +19,21 @@ std::string Row(const std::string& code, const std::string& last, const std::str
   return BuildQuoteRow(f, "name");
 }
 
+// The normal ticket's field by its role, for the calls' record.
+std::string RoleOf(const TicketField& field) {
+  const char* roles[] = {"code", "side", "openClose", "price", "amount"};
+  for (std::size_t i = 0; i < std::size(roles); ++i)
+    if (kNormalTicketFields[i] == field) return roles[i];
+  return "other";
+}
+
 struct FakePickHost : QuotePickHost {
   SessionModel& Model() override { return m; }
   void ShowPage(TradeView page) override { m.ActivePage = page; }
   void ShowEntrustPage(TradeView page) override { m.ActiveEntrustPage = page; }
   void ShowEntrustHoldPage(TradeView page) override { m.ActiveEntrustHoldPage = page; }
   void NormalEntrustCodeChange(const TicketField& control) override {
-    calls.push_back("change:" + std::string(control.Name));
+    calls.push_back("change:" + RoleOf(control));
   }
   void CheckNormalEntrustCode() override { calls.push_back("check"); }
   void QueryHold() override { calls.push_back("hold"); }
@@ -125,9 +133,9 @@ TEST_F(QuotePicksTest, AnAskPickFillsABuyWithTheDefaultBuyHands) {
   EXPECT_EQ(host.m.ticket.normal.openClose.Text, G("1 开仓"));
   EXPECT_EQ(host.m.ticket.normal.price.Text, "3001");
   EXPECT_EQ(host.m.ticket.normal.amount.Text, "7");
-  EXPECT_EQ(host.m.Focused, ticket::Price.Name);
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket[ticket::Price]));
   EXPECT_TRUE(host.m.ticket.normal.price.TextSelected);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"check", "change:ComboBoxNormalEntrustBs"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"check", "change:side"}));
   // A bid pick sells with the sell hands.
   Click(260, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ticket.normal.side.Text, G("2 卖出"));
@@ -159,7 +167,7 @@ TEST_F(QuotePicksTest, TheOverPriceStaysStrictlyInsideTheLimit) {
 TEST_F(QuotePicksTest, ASellPickOnAMissingBidTakesTheLastPriceOrZero) {
   Click(210, Row("cu0901", "3000", "0", "3001"));
   EXPECT_EQ(host.m.ticket.normal.price.Text, "3000");
-  EXPECT_EQ(host.m.Focused, ticket::Price.Name);   // no default hands: price before amount
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket[ticket::Price]));   // no default hands: price before amount
   Click(210, Row("cu0901", "0", "0", "3001"));
   EXPECT_EQ(host.m.ticket.normal.price.Text, "0");
 }
@@ -174,12 +182,12 @@ TEST_F(QuotePicksTest, ACodePickOnTheNormalTicket) {
   EXPECT_EQ(host.m.ticket.normal.openClose.Text, G("2 平仓"));
   EXPECT_EQ(host.m.ticket.normal.price.Text, "");
   EXPECT_EQ(host.m.ticket.normal.amount.Text, "");
-  EXPECT_EQ(host.m.Focused, ticket::Code.Name);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"change:ComboBoxNormalEntrustCode"}));
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket[ticket::Code]));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"change:code"}));
   // The code placed after the amount: the first of price and amount.
   host.m.ticket.normal.code.TabOrder = 5;
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.Focused, ticket::Price.Name);
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket[ticket::Price]));
 }
 
 TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
@@ -207,7 +215,7 @@ TEST_F(QuotePicksTest, PreEnteredPicks) {
   Click(10, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ticket.pre.code.Text, "cu0901");
   EXPECT_EQ(host.m.ticket.pre.price.Text, "");
-  EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket.pre.amount));
   // A buy without default hands: the amount comes first and is cleared.
   host.m.ticket.pre.amount.Text = "9";
   Click(310, Row("cu0901", "3000", "2999", "3001"));
@@ -215,12 +223,12 @@ TEST_F(QuotePicksTest, PreEnteredPicks) {
   EXPECT_EQ(host.m.ticket.pre.openClose.Text, G("1 开仓"));
   EXPECT_EQ(host.m.ticket.pre.price.Text, "3001");
   EXPECT_EQ(host.m.ticket.pre.amount.Text, "");
-  EXPECT_EQ(host.m.Focused, "EdtPreEntrustAmount");
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket.pre.amount));
   defaults = {"cu0901|-|4|2|1|"};
   Click(210, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ticket.pre.amount.Text, "4");
   EXPECT_EQ(host.m.ticket.pre.price.Text, "2999");   // the over-price is the normal ticket's only
-  EXPECT_EQ(host.m.Focused, "EdtPreEntrustPrice");
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket.pre.price));
 }
 
 TEST_F(QuotePicksTest, AgentAndBatchPicks) {
@@ -229,27 +237,27 @@ TEST_F(QuotePicksTest, AgentAndBatchPicks) {
   EXPECT_EQ(host.m.agent.ticket.code.Text, "cu0901");
   EXPECT_EQ(host.m.agent.ticket.side.Text, G("2 卖出"));
   EXPECT_EQ(host.m.agent.ticket.price.Text, "2999");
-  EXPECT_EQ(host.m.Focused, "EdtCombineEntrustCode");
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.agent.ticket.code));
   host.m.ActiveEntrustPage = TradeView::BatchOrders;
   host.m.ticket.batch.amount.TabOrder = 1;
   host.m.ticket.batch.price.TabOrder = 2;
   Click(10, Row("if0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ticket.batch.code.Text, "if0901");
-  EXPECT_EQ(host.m.Focused, "EdtBatchEntrustAmount");
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket.batch.amount));
   Click(360, Row("if0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.ticket.batch.side.Text, G("1 买入"));
   EXPECT_EQ(host.m.ticket.batch.price.Text, "3001");
-  EXPECT_EQ(host.m.Focused, "EdtBatchEntrustCode");
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket.batch.code));
 }
 
 TEST_F(QuotePicksTest, ADoubleClickWithoutDoubleClickPickingOnlyMovesTheFocus) {
   picks.MouseX = 310;
   picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
-  EXPECT_EQ(host.m.Focused, ticket::Code.Name);   // empty code box
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket[ticket::Code]));   // empty code box
   EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   host.m.ticket.normal.code.Text = "cu0901";
   picks.DoubleClick(host, options, 1, Row("cu0901", "3000", "2999", "3001"), defaults);
-  EXPECT_EQ(host.m.Focused, ticket::Price.Name);
+  EXPECT_EQ(host.m.Focused, ModelField(host.m.ticket[ticket::Price]));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(TicketSubPagesWindow, BothStylesPlaceTheTabsAndTheFields) {
     } else {
       // In a row no field runs into the next one's label, up-down buttons included.
       for (std::size_t i = 0; i + 1 < places.size(); ++i) {
-        QWidget* control = w.findChild<QWidget*>(ControlsOfField(places[i].Field)->Normal.Name);
+        QWidget* control = w.NormalTicketPage().TicketView().FieldWidget(ControlsOfField(places[i].Field)->Normal);
         QWidget* outer = control->parentWidget()->objectName().startsWith("UpDown") ? control->parentWidget() : control;
         EXPECT_LT(OnPage(outer).right(), places[i + 1].Label.Left) << places[i].Field;
       }

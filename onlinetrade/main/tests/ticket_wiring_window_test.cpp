@@ -260,7 +260,7 @@ TEST_F(TicketWiringWindow, TheSelectedOrderShowsItsDetailBelowTheOrderList) {
   // Without a selection (an emptied list) the last detail stays.
   w.Model().bank.query.orders.Rows.clear();
   w.SyncFromModel();
-  w.AsSessionHost().QueryEntrustListClick();
+  w.AsSessionHost().ShowQueriedOrder();
   EXPECT_EQ(Label("StxtEntrustAccount").toStdString(), "A7");
 }
 
@@ -313,11 +313,12 @@ TEST_F(TicketWiringWindow, ASideChangeColoursTheFieldsAndTheirCaptions) {
   for (const Case& c : cases) {
     view.ComboBoxNormalEntrustBs->setCurrentIndex(c.side);
     for (const TicketField& f : {ticket::Code, ticket::Side, ticket::OpenClose, ticket::Amount, ticket::Price}) {
-      const std::string_view field = f.Name;
+      auto* edit = view.FieldWidget(f);
+      ASSERT_NE(edit, nullptr);
+      const std::string field = edit->objectName().toStdString();
       QLabel* caption = view.FieldLabel(f);
       ASSERT_NE(caption, nullptr) << field;
       EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.colour) << field << " " << c.side;
-      auto* edit = view.findChild<QWidget*>(f.Name);
       ASSERT_NE(edit, nullptr) << field;
       EXPECT_EQ(edit->palette().color(QPalette::Text), c.colour) << field << " " << c.side;
     }

@@ -309,8 +309,8 @@ TEST_F(WindowProcWindow, ShowModeWindowIsOneAndWithoutQuoteRightsOffersOnlyTheRe
 
 TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
   TfrmMain& w = Open();
-  w.TimerState().StxtLastTradeDate = "2026-12-17";
-  w.TimerState().StxtLastLoginIp = "10.0.0.8";
+  w.TimerState().LastTradeDate = "2026-12-17";
+  w.TimerState().LastLoginIp = "10.0.0.8";
   w.Model().system.info.Text = plat::Utf8ToGbk("系统维护");
   w.SyncFromModel();
   QWidget* page = w.Page(FramePage::LoginInfo);

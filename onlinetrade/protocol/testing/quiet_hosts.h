@@ -41,9 +41,9 @@ struct QuietSessionHost : SessionHost {
   void LoadPreEntrustList() override {}
   void Wait(int) override {}
   void UpdateEntrustRow(TradeView) override {}
-  void BankComboChanged() override {}
+  void BankChosen() override {}
   void FundPasswordChecked(bool) override {}
-  void QueryEntrustListClick() override {}
+  void ShowQueriedOrder() override {}
   std::string CalcAmountByMoney(std::string_view, std::string_view, std::string_view) override { return {}; }
 };
 

@@ -15,20 +15,20 @@ using testing::U;
 
 struct FakeAgentPages : AgentPages {
   int Today() override { return 20261218; }
-  void ShowGroupClients() override { ++groupRedraws; }
-  void QueryCombineEntrust() override { ++orderQueries; }
-  void CheckCombineEntrustPrice() override { ++priceChecks; }
-  void EdtCombineEntrustPriceChange() override { ++priceChanges; }
+  void ShowGroupMembers() override { ++groupRedraws; }
+  void QueryAgentOrders() override { ++orderQueries; }
+  void CheckAgentOrderPrice() override { ++priceChecks; }
+  void AgentOrderPriceChanged() override { ++priceChanges; }
   void QueryBatchEntrust() override { ++batchQueries; }
-  void MarkFieldChanged(std::string_view c) override { changed.emplace_back(c); }
-  void Focus(const ControlState&, std::string_view c) override { focused.emplace_back(c); }
+  void MarkFieldChanged(const ControlState& c) override { changed.emplace_back(c); }
+  void Focus(const ControlState& c) override { focused.emplace_back(c); }
   std::string TakeBankResultText() override { return std::exchange(bankText, {}); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool) override {
     if (detailOpen) detailRows = rows;
     return detailOpen;
   }
   int groupRedraws = 0, orderQueries = 0, priceChecks = 0, priceChanges = 0, batchQueries = 0;
-  std::vector<std::string> changed, focused;
+  std::vector<ModelField> changed, focused;
   std::string bankText;
   bool detailOpen = false;
   StringList detailRows;
@@ -145,7 +145,7 @@ TEST_F(AgentAnswersTest, AgentOrderResetsTheTicketShowsItsResultWithTheListAndLo
   }
   EXPECT_EQ(pages.orderQueries, 2);
   EXPECT_EQ(pages.priceChecks, 2);
-  EXPECT_EQ(pages.focused, (std::vector<std::string>{"CboCombineEntrustClientId", "CboCombineEntrustClientId"}));
+  EXPECT_EQ(pages.focused, (std::vector<ModelField>{model.agent.ticket.client, model.agent.ticket.client}));
   Answer(5428, "501||1|10002|cu2701|1|1|100|2|1|1|0|0|||p|\r\n");
   EXPECT_EQ(model.statusHint.Text, "委托发送成功！");
   EXPECT_EQ(model.statusHint.Color, TextColor::Green);

@@ -160,7 +160,7 @@ TEST_F(BillAnswersTest, ContractCodesFillTheListsOnce) {
 }
 
 TEST_F(BillAnswersTest, MarginsPageByPage) {
-  timer.NewListCodeBailTag = 10;
+  timer.MarginListTag = 10;
   std::string row(24, '|');
   auto margin = [&](const char* code, const char* active, const char* ratio, const char* next) {
     std::vector<std::string> f(25);
@@ -177,12 +177,12 @@ TEST_F(BillAnswersTest, MarginsPageByPage) {
   auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].second, "0||10001|123456|||0|7|");
-  EXPECT_EQ(timer.NewListCodeBailTag, 10);
+  EXPECT_EQ(timer.MarginListTag, 10);
   // The further page is appended; a back end naming the same page again is not asked again.
   Answer(5309, margin("cu2704", "1", "0.1", "7"));
   EXPECT_EQ(model.marginRows.Lines.size(), 3u);
   EXPECT_TRUE(TakeSent().empty());
-  EXPECT_EQ(timer.NewListCodeBailTag, 0);
+  EXPECT_EQ(timer.MarginListTag, 0);
 }
 
 }  // namespace
@@ -211,9 +211,9 @@ TEST_F(SimBill, TheBillAndAllMarginPagesArrive) {
   std::size_t active = 0;
   for (const auto& c : sim_->GetBook().Contracts()) active += c.active && !c.name.empty();
   ASSERT_GT(active, 20u);
-  timer.NewListCodeBailTag = 10;
+  timer.MarginListTag = 10;
   ASSERT_TRUE(Ask(5309, "||0||\r\n", [&] { return model.marginRows.Lines.size() == active; }));
-  EXPECT_EQ(timer.NewListCodeBailTag, 0);
+  EXPECT_EQ(timer.MarginListTag, 0);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(ClientCheckAnswers, AgentCheckOutcomes) {
   Answer(5100, "", '1', "密码错误");
   EXPECT_EQ(model.agent.clientCheck.checkedClients.Rows.size(), 1u);
   EXPECT_TRUE(model.agent.clientCheck.password.TextSelected);
-  EXPECT_EQ(model.Focused, "CboCombineEntrustCheckClientId");
+  EXPECT_EQ(model.Focused, ModelField(model.agent.clientCheck.client));
   EXPECT_TRUE(host.calls.empty());
 
   // An answer after the user left the agent page only enables the button again.
@@ -93,7 +93,7 @@ TEST_F(ClientCheckAnswers, TradePasswordAnswersShowThePasswordPage) {
   EXPECT_EQ(op.TradePassword, "654321");
   EXPECT_EQ(model.AgentClients[0], "10001|A|654321|");
   EXPECT_TRUE(model.bank.password.oldPassword.Text.empty() && model.bank.password.newPassword.Text.empty());
-  EXPECT_EQ(model.Focused, "EdtOldPass");
+  EXPECT_EQ(model.Focused, ModelField(model.bank.password.oldPassword));
   EXPECT_TRUE(state.PasswordChangedFlag);
 }
 
@@ -110,7 +110,7 @@ TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
   for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_TRUE(!inputs[i]->Enabled && inputs[i]->ButtonFace) << i;
   for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_FALSE(buttons[i]->Enabled) << i;
   EXPECT_TRUE(model.bank.transfer.changeFundPassword.Enabled);
-  EXPECT_EQ(model.Focused, "EdtClientMovePass");
+  EXPECT_EQ(model.Focused, ModelField(model.bank.transfer.fundPassword));
   EXPECT_TRUE(op.FundPassword.empty());
   EXPECT_TRUE(model.bank.transfer.fundPassword.Text.empty());
 
@@ -120,7 +120,7 @@ TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
   EXPECT_TRUE(model.bank.transfer.fundPassword.Text.empty());   // kept as proven, not in the field
   for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_TRUE(inputs[i]->Enabled && !inputs[i]->ButtonFace) << i;
   for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_TRUE(buttons[i]->Enabled) << i;
-  EXPECT_EQ(model.Focused, "ComboBoxBankId");
+  EXPECT_EQ(model.Focused, ModelField(model.bank.transfer.bank));
 
   // From the reservation page only its inputs follow the answer.
   Pages(TradeView::Services, TradeView::Appointments);

@@ -89,8 +89,9 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   Pages(TradeView::Tickets, TradeView::NormalTicket);
   model.CheckedCode = "cu2701";
   Answer(5200, "", '1', "合约代码不存在");
-  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, std::string>{"frmMainNormalEntrust", "ComboBoxNormalEntrustCode"}));
-  EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
+  EXPECT_EQ(model.ChangedMarks.back(),
+            (std::pair<std::string, ModelField>{"frmMainNormalEntrust", model.ticket.normal.code}));
+  EXPECT_EQ(model.Focused, ModelField(model.ticket.normal.code));
   EXPECT_TRUE(model.CheckedCode.empty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
 
   d.price.Tag = 1;
   Answer(5201, "", '1', "x");
-  EXPECT_EQ(model.Focused, "frmBusinSpringEntrust.EdtLimitedPrice");
+  EXPECT_EQ(model.Focused, ModelField(model.dialogs.fillTrigger.secondLimitPrice));
   EXPECT_EQ(d.price.Tag, 0);
 }
 
@@ -205,7 +206,7 @@ TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {
   Answer(5455, "5|\r\n");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "委托手数大于最大开仓量[5]！");
-  EXPECT_EQ(model.Focused, "frmPriceSpringEntrust.EdtPriceSpringEntrustAmount");
+  EXPECT_EQ(model.Focused, ModelField(model.dialogs.priceTrigger.amount));
   model.OpenDialogs.clear();
   Answer(5455, "5|\r\n");
   EXPECT_EQ(host.boxes.size(), 1u);

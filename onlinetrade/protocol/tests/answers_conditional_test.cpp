@@ -9,12 +9,12 @@ using testing::G;
 using testing::U;
 
 struct FakeConditionalPages : ConditionalPages {
-  void QueryStopEntrust() override { queries.push_back(5439); }
-  void QueryPriceSpringEntrust() override { queries.push_back(5445); }
-  void QueryBusinSpringEntrust() override { queries.push_back(5449); }
-  void QueryArbitrageEntrust() override { queries.push_back(5453); }
-  void ShowStopEntrustConfig() override { ++configShown; }
-  void ShowStopEntrustDetail() override { ++detailShown; }
+  void QueryStopOrders() override { queries.push_back(5439); }
+  void QueryPriceTriggerOrders() override { queries.push_back(5445); }
+  void QueryFillTriggerOrders() override { queries.push_back(5449); }
+  void QueryArbitrageOrders() override { queries.push_back(5453); }
+  void ShowStopDefaults() override { ++configShown; }
+  void ShowStopOrderDetail() override { ++detailShown; }
   std::vector<int> queries;
   int configShown = 0, detailShown = 0;
 };

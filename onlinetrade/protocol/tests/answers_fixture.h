@@ -39,13 +39,13 @@ struct AnswersHost : FakeHost {
   }
   void LoadPreEntrustList() override { Call("loadPre"); }
   void Wait(int ms) override { Call("wait " + std::to_string(ms)); }
-  void BankComboChanged() override { Call("bankChanged"); }
+  void BankChosen() override { Call("bankChanged"); }
   void FundPasswordChecked(bool ok) override {
     Call("fundChecked");
     if (onFundChecked) onFundChecked(ok);
   }
   std::function<void(bool)> onFundChecked;
-  void QueryEntrustListClick() override { Call("queryListClick"); }
+  void ShowQueriedOrder() override { Call("queryListClick"); }
   void Call(std::string name) {
     calls.push_back(name);
     if (onCall) onCall(name);

@@ -78,7 +78,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   EXPECT_TRUE(model.ticket.normal.price.Text.empty() && model.ticket.normal.amount.Text.empty() &&
               model.agent.orderPageAccount.Text.empty());
   EXPECT_EQ(model.ticket.normal.side.ItemIndex, -1);
-  EXPECT_EQ(model.Focused, "ComboBoxNormalEntrustCode");
+  EXPECT_EQ(model.Focused, ModelField(model.ticket.normal.code));
   EXPECT_EQ(model.CheckedCode, "cu2701");
   EXPECT_TRUE(host.Called("queryHold"));
 
@@ -89,7 +89,7 @@ TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
   Answer(5202, "78|\r\n");
   EXPECT_EQ(model.ticket.normal.price.Text, "72000");
   EXPECT_EQ(model.ticket.normal.side.ItemIndex, 1);
-  EXPECT_EQ(model.Focused, "EdtNormalEntrustPrice");
+  EXPECT_EQ(model.Focused, ModelField(model.ticket.normal.price));
 }
 
 TEST_F(OrderAnswers, RefusedOrderFocus) {
@@ -97,12 +97,12 @@ TEST_F(OrderAnswers, RefusedOrderFocus) {
     const char* version;
     const char* message;
     int amountTab, priceTab;
-    const char* focus;
+    const ControlState& focus;
   } cases[] = {
-      {"2006", "[251018]委托价格超出涨跌停板", 2, 1, "EdtNormalEntrustPrice"},
-      {"2006", "[251019]资金不足", 1, 2, "EdtNormalEntrustAmount"},
-      {"2005", "委托价格超出涨跌停板", 2, 1, "EdtNormalEntrustAmount"},
-      {"2005", "资金不足", 1, 2, "EdtNormalEntrustPrice"},
+      {"2006", "[251018]委托价格超出涨跌停板", 2, 1, model.ticket.normal.price},
+      {"2006", "[251019]资金不足", 1, 2, model.ticket.normal.amount},
+      {"2005", "委托价格超出涨跌停板", 2, 1, model.ticket.normal.amount},
+      {"2005", "资金不足", 1, 2, model.ticket.normal.price},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.message);
@@ -110,9 +110,9 @@ TEST_F(OrderAnswers, RefusedOrderFocus) {
     Pages(TradeView::Tickets, TradeView::NormalTicket);
     model.ticket.normal.amount.TabOrder = k.amountTab;
     model.ticket.normal.price.TabOrder = k.priceTab;
-    model.Focused.clear();
+    model.Focused = {};
     Answer(5202, "", '1', k.message);
-    EXPECT_EQ(model.Focused, k.focus);
+    EXPECT_EQ(model.Focused, ModelField(k.focus));
     EXPECT_EQ(model.statusHint.Color, TextColor::Red);
   }
 }

@@ -13,16 +13,16 @@ namespace fs = std::filesystem;
 
 struct FakeSystemPages : testing::QuietSystemPages {
   int Today() override { return 20261218; }
-  CombineEntrustDialogState* CombineEntrustDialog() override { return dialogOpen ? &dialog : nullptr; }
+  GeneralFormAnswerState* GeneralOrderForm() override { return dialogOpen ? &dialog : nullptr; }
   void QueryTodayEntrust() override { ++orderQueries; }
-  void PageControlConfigChange() override { ++configChanges; }
+  void ShowSettingsPage() override { ++configChanges; }
   bool StartUpgradeProgram(const std::string& dir, std::string&) override {
     started.push_back(dir);
     return true;
   }
   void CloseMainWindow() override { ++closes; }
   bool dialogOpen = true;
-  CombineEntrustDialogState dialog;
+  GeneralFormAnswerState dialog;
   int orderQueries = 0, configChanges = 0, closes = 0;
   std::vector<std::string> started;
 };
@@ -91,23 +91,24 @@ TEST_F(SystemAnswersTest, CombinationCodeCheckAndOrderFocus) {
   EXPECT_EQ(pages.dialog.ArbitCodeFields[0], "SP1");
 
   struct Case {
-    const char *version, *message, *focus;
-  } cases[] = {{"2006", "[251018]委托价格超出涨跌停板", ""},
-               {"2006", "[251007]资金不足", "edtnewCombineEntrustAmount"},
-               {"2005", "[251007]资金不足", ""}};
+    const char *version, *message;
+    GeneralFormFocus focus;
+  } cases[] = {{"2006", "[251018]委托价格超出涨跌停板", GeneralFormFocus::None},
+               {"2006", "[251007]资金不足", GeneralFormFocus::Amount},
+               {"2005", "[251007]资金不足", GeneralFormFocus::None}};
   for (const Case& c : cases) {
     op.ServerVersion = c.version;
-    pages.dialog.Focused.clear();
-    pages.dialog.btnNewCombineEntrustEnabled = false;
+    pages.dialog.Focused = GeneralFormFocus::None;
+    pages.dialog.CanConfirm = false;
     Answer(5509, "", true, c.message);
     EXPECT_EQ(pages.dialog.Focused, c.focus) << c.message;
-    EXPECT_TRUE(pages.dialog.btnNewCombineEntrustEnabled);
+    EXPECT_TRUE(pages.dialog.CanConfirm);
   }
   model.ActivePage = TradeView::Tickets;
   model.ActiveEntrustPage = TradeView::NormalTicket;
   Answer(5509, "9001|\r\n");
   EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：9001");
-  EXPECT_EQ(pages.dialog.Focused, "ComboBoxExchtype");
+  EXPECT_EQ(pages.dialog.Focused, GeneralFormFocus::Exchange);
   EXPECT_EQ(pages.orderQueries, 1);
 }
 

@@ -80,7 +80,7 @@ class MainTimerTest : public ::testing::Test {
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
       host.now += 0.2 * kSecond;
-      timer.TmrSystemTimer();
+      timer.Tick();
     }
   }
   std::vector<int> SentFunctions() const {
@@ -130,7 +130,7 @@ TEST_F(MainTimerTest, AnswerTimeoutShowsRedTextAndFreesTheOrderButtons) {
   SetRequestFunction(op, 5202);
   op.RequestBody = "x|";
   ASSERT_TRUE(session.SendRequest());
-  state.BtnNormalEntrustEnabled = false;
+  state.CanPlaceNormalOrder = false;
   host.now += 7.7 * kSecond;
   Tick();
   EXPECT_FALSE(op.ReadyToSend);
@@ -140,7 +140,7 @@ TEST_F(MainTimerTest, AnswerTimeoutShowsRedTextAndFreesTheOrderButtons) {
   EXPECT_TRUE(op.ReadyToSend);
   EXPECT_EQ(model.statusHint.Text, "『" + FunctionName(5202) + "』请求等待应答超时！！！");
   EXPECT_EQ(model.statusHint.Color, TextColor::Red);
-  EXPECT_TRUE(state.BtnNormalEntrustEnabled);
+  EXPECT_TRUE(state.CanPlaceNormalOrder);
   EXPECT_EQ(timerHost.combineEnabled, 1);
   // The order's outcome is unknown: a red line in the returns list, and its list is asked for.
   Tick();
@@ -186,7 +186,7 @@ TEST_F(MainTimerTest, ReplaceJobsByTheOldOrdersStatus) {
     link.sent.clear();
     host.boxes.clear();
     state.PendingList = {ReplaceRow(c.age, c.status)};
-    timer.TmrSystemTimer();
+    timer.Tick();
     std::vector<int> sent = SentFunctions();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 5202), c.replacements);
     EXPECT_EQ(state.PendingList.empty(), c.removed);
@@ -326,7 +326,7 @@ TEST_F(MainTimerTest, ModalWindowOfATickKeepsTimeoutAndKeepAlivesGoing) {
   timerHost.duringModal = [&] {
     ASSERT_TRUE(session.SendRequest());
     host.now += 8 * kSecond;
-    for (int i = 0; i < 100; ++i) timer.TmrSystemTimer();
+    for (int i = 0; i < 100; ++i) timer.Tick();
   };
   Tick();
   EXPECT_EQ(state.KeepConnectTicks, 101 - 65);
@@ -350,8 +350,8 @@ TEST_F(MainTimerTest, StartupRequestsOnce) {
   EXPECT_EQ(SentFunctions(), (std::vector<int>{5308, 5998, 5306, 5420, 5309, 5507}));
   EXPECT_EQ(FakeLink::BodyOf(link.sent[2]), "0||10001|123456|0|0|0|20261217|");
   EXPECT_EQ(FakeLink::BodyOf(link.sent[5]), "0||10001|123456|||||||");
-  EXPECT_EQ(state.StxtLastTradeDate, "2026年12月17日");
-  EXPECT_EQ(state.StxtLastLoginTime, "09:30:05");
+  EXPECT_EQ(state.LastTradeDate, "2026年12月17日");
+  EXPECT_EQ(state.LastLoginTime, "09:30:05");
   EXPECT_TRUE(state.BillForConfirm);
   Tick();
   EXPECT_EQ(SentFunctions().size(), 6u);   // once per main window
@@ -378,14 +378,14 @@ TEST_F(MainTimerTest, MarginCentreOpensOnceADayWithEncodedValues) {
 TEST_F(MainTimerTest, ExchangeClocksRotateAndMissingQuotesWarnOnce) {
   host.now = 0.5;   // 12:00:00 after the first tick's 0.2 s
   Tick();
-  EXPECT_EQ(state.pnlTime, "12:00:00");
+  EXPECT_EQ(state.ClockLine, "12:00:00");
   op.ShowExchangeTimes = true;
   state.ExchangeTimeOffsets = {60000, -60000, 0, 3600000};
   std::vector<std::string> shown;
   for (int t = 0; t < 20; ++t) {
-    std::string before = state.pnlTime;
+    std::string before = state.ClockLine;
     Tick();
-    if (state.pnlTime != before) shown.push_back(state.pnlTime);
+    if (state.ClockLine != before) shown.push_back(state.ClockLine);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"郑州时间：12:01:01", "大连时间：11:59:02", "上海时间：12:00:03",
                                              "中金时间：13:00:04"}));

@@ -49,9 +49,9 @@ struct FakeHost : SessionHost {
   void LoadPreEntrustList() override {}
   void Wait(int) override {}
   void UpdateEntrustRow(TradeView) override {}
-  void BankComboChanged() override {}
+  void BankChosen() override {}
   void FundPasswordChecked(bool) override {}
-  void QueryEntrustListClick() override {}
+  void ShowQueriedOrder() override {}
   std::string CalcAmountByMoney(std::string_view, std::string_view, std::string_view) override { return {}; }
 
   std::vector<std::string> boxes, logs;
@@ -66,13 +66,13 @@ struct FakeHost : SessionHost {
 
 struct QuietSystemPages : SystemPages {
   int Today() override { return TodayAsInt(); }
-  CombineEntrustDialogState* CombineEntrustDialog() override { return nullptr; }
+  GeneralFormAnswerState* GeneralOrderForm() override { return nullptr; }
   void QueryEntrust() override {}
   void QueryTodayEntrust() override {}
   void QueryHold() override {}
   bool HoldTabShown() override { return false; }
   void ScrollEntrustListToTop() override {}
-  void PageControlConfigChange() override {}
+  void ShowSettingsPage() override {}
   bool StartUpgradeProgram(const std::string&, std::string& error) override {
     error = "no upgrade program in tests";
     return false;

@@ -1,11 +1,14 @@
-// The K-line chart's side of the line and reference-line files: its lines to records and back.
+#include "analysis/charts/kline_line_files.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/line_dialogs.h"
 #include "analysis/charts/line_store.h"
-#include "analysis/charts/tech_form.h"
+#include "analysis/charts/kline_lines.h"
+#include "analysis/charts/kline_panes.h"
+#include "analysis/charts/line_object.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
@@ -22,29 +25,29 @@ void CopyUtf8(char* field, std::size_t size, std::string_view utf8) {
   std::memcpy(field, utf8.data(), n);
 }
 
-}  // namespace
-
 // Empty before the user folder is known: nothing is read or written then.
 std::string LineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("linerec.dat"); }
 std::string RefLineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("RefLine.dat"); }
 
-StoreKey TTechForm::StoreKeyOf() const {
+}  // namespace
+
+StoreKey KLineLineFiles::Key() const {
   StoreKey key;
-  const STKPTR stock = attributes.stock.Get();
+  const STKPTR stock = host_.Instrument();
   if (const TMarketData* market = GetMarket(stock.market))
     key.folder = plat::FieldToString(market->info.folder, sizeof market->info.folder);
-  if (NameEntry) key.code = plat::FieldToString(NameEntry->code, sizeof NameEntry->code);
+  if (const NameTableEntry* entry = host_.InstrumentEntry()) key.code = plat::FieldToString(entry->code, sizeof entry->code);
   return key;
 }
 
-LKEEPER TTechForm::RecordOfLine(const TLine& line) const {
+LKEEPER KLineLineFiles::RecordOf(const TLine& line) const {
   LKEEPER r;
   std::memset(&r, 0, sizeof r);
-  const int pane = std::clamp(static_cast<int>(line.Context.Pane), 0, kMaxKLinePanes - 1);
+  const int pane = std::clamp(static_cast<int>(line.Context.Pane), 0, kKLineMaxPanes - 1);
   if (const CZkIndex* head = panes_.primary[pane].get()) std::memcpy(r.indexName, head->Name, sizeof r.indexName);
   r.indexName[sizeof r.indexName - 1] = 0;
-  r.cycle = Cycle();
-  const StoreKey key = StoreKeyOf();
+  r.cycle = host_.Cycle();
+  const StoreKey key = Key();
   plat::CopyToField(r.folder, sizeof r.folder, key.folder);
   plat::CopyToField(r.code, sizeof r.code, key.code);
   r.kind = line.Type;
@@ -60,11 +63,11 @@ LKEEPER TTechForm::RecordOfLine(const TLine& line) const {
   return r;
 }
 
-std::unique_ptr<TLine> TTechForm::LineOfRecord(const LKEEPER& r, int pane) const {
+std::unique_ptr<TLine> KLineLineFiles::LineOf(const LKEEPER& r, int pane) const {
   std::unique_ptr<TLine> line = CreateDrawTool(r.kind);
   if (!line) return nullptr;
   line->Context.Pane = static_cast<std::uint32_t>(pane);
-  line->Context.Stock = attributes.stock.Get();
+  line->Context.Stock = host_.Instrument();
   line->Color = r.color;
   line->State = 1;
   if (line->Type == kToolText) {
@@ -87,53 +90,53 @@ std::unique_ptr<TLine> TTechForm::LineOfRecord(const LKEEPER& r, int pane) const
   return line;
 }
 
-void TTechForm::SaveLines() {
+void KLineLineFiles::Save() const {
   std::vector<LKEEPER> records;
   const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
   for (int i = 0; i < count; ++i)
-    if (const TLine* line = lines_.lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOfLine(*line));
+    if (const TLine* line = lines_.lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOf(*line));
   const std::string path = LineStorePath();
-  if (!path.empty()) (void)ReplaceStoredLines(path, StoreKeyOf(), Cycle(), records);
+  if (!path.empty()) (void)ReplaceStoredLines(path, Key(), host_.Cycle(), records);
 }
 
-void TTechForm::LoadLineStore() {
+void KLineLineFiles::Load() {
   lines_.lines.clear();
   lines_.count = lines_.countCopy = 0;
   lines_.active = -1;
   lines_.editState = 0;
   const std::string path = LineStorePath();
   if (path.empty()) return;
-  for (const LKEEPER& r : LoadStoredLines(path, StoreKeyOf(), Cycle())) {
+  for (const LKEEPER& r : LoadStoredLines(path, Key(), host_.Cycle())) {
     if (lines_.lines.size() >= static_cast<std::size_t>(kMaxKLineLines)) break;
     const std::string name = plat::FieldToString(r.indexName, sizeof r.indexName);
     int pane = -1;
-    for (int p = 0; p < PaneCount() && pane < 0; ++p)
+    for (int p = 0; p < host_.PaneCount() && pane < 0; ++p)
       if (panes_.primary[p] && plat::FieldToString(panes_.primary[p]->Name, sizeof panes_.primary[p]->Name) == name) pane = p;
     if (pane < 0) continue;
-    if (std::unique_ptr<TLine> line = LineOfRecord(r, pane)) lines_.lines.push_back(std::move(line));
+    if (std::unique_ptr<TLine> line = LineOf(r, pane)) lines_.lines.push_back(std::move(line));
   }
   lines_.count = lines_.countCopy = static_cast<std::uint32_t>(lines_.lines.size());
-  LayoutLines();
+  host_.LayoutLines();
 }
 
-void TTechForm::SaveRefLines() {
+void KLineLineFiles::SaveRefLines() const {
   CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   std::vector<std::pair<int, double>> lines;
   for (std::uint32_t i = 0; i < main->RefLineCount && i < kMaxStoredRefLines; ++i)
     if (const CZkIndexRefLine* ref = main->GetRefLine(i)) lines.emplace_back(ref->Decimals & 0xFF, ref->Value);
-  const StoreKey key = StoreKeyOf();
+  const StoreKey key = Key();
   std::optional<RefLineRecord> record;
   if (!lines.empty()) record = MakeRefLineRecord(key, lines);
   if (!RefLineStorePath().empty()) (void)ReplaceStoredRefLines(RefLineStorePath(), key, record);
 }
 
-void TTechForm::LoadRefLines() {
+void KLineLineFiles::LoadRefLines() {
   CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   main->RefLineCount = 0;
   if (RefLineStorePath().empty()) return;
-  const std::optional<RefLineRecord> record = LoadStoredRefLines(RefLineStorePath(), StoreKeyOf());
+  const std::optional<RefLineRecord> record = LoadStoredRefLines(RefLineStorePath(), Key());
   if (!record) return;
   for (const auto& [decimals, value] : RefLinesOf(*record)) main->AddRefLine(value, decimals);
 }

@@ -1,0 +1,20 @@
+#include "analysis/core/app_context.h"
+
+#include "analysis/core/data_agent.h"
+#include "analysis/core/esock.h"
+#include "analysis/core/mem_alloc.h"
+#include "analysis/core/quote_account.h"
+#include "platform/file_cache.h"
+
+namespace zenterm {
+
+AppContext::AppContext()
+    : sockets_(std::make_unique<SocketRegistry>()),
+      agents_(std::make_unique<DataAgentTable>()),
+      trendFiles_(std::make_unique<plat::FileCache>()),
+      dayFiles_(std::make_unique<plat::FileCache>()),
+      account_(std::make_unique<QuoteAccount>()) {}
+
+AppContext::~AppContext() { MemFree(settings_.barScratch); }
+
+}  // namespace zenterm

@@ -1,0 +1,92 @@
+// AppContext: what the parts of the analysis client share for the life of the program: the
+// settings, the open sockets, the data series, the file caches of the market store and the
+// quote account. main makes one before anything else and hands it down (the frame's
+// FrameEnv); a test makes a fresh one of its own.
+//
+// Code with no owner to ask yet reaches the context in use through CurrentAppContext(), the
+// one a ScopedContext installed last. GUI thread, except where a member says otherwise.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+#include "analysis/core/user_settings.h"
+
+namespace plat {
+class FileCache;
+}
+
+namespace zenterm {
+
+class SocketRegistry;
+struct DataAgentTable;
+struct QuoteAccount;
+
+class AppContext {
+ public:
+  AppContext();
+  ~AppContext();
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  UtilSettings& Settings() { return settings_; }
+  // The open sockets and their notices; from any thread.
+  SocketRegistry& Sockets() { return *sockets_; }
+  // The data series the charts and indicators share.
+  DataAgentTable& Agents() { return *agents_; }
+  // A trend chart reads one day after another from the same file: the file is kept whole in
+  // memory while it stays the same on disk, so each read costs a look at the file system's
+  // change notices instead of an open, a binary search of seeks and reads, and a close.
+  plat::FileCache& TrendFiles() { return *trendFiles_; }
+  // A contract's day file, read again for each of its day-based charts and on each refresh.
+  plat::FileCache& DayFiles() { return *dayFiles_; }
+  // The rights of the quote login and the frame's window.
+  QuoteAccount& Account() { return *account_; }
+
+ private:
+  UtilSettings settings_;
+  std::unique_ptr<SocketRegistry> sockets_;
+  std::unique_ptr<DataAgentTable> agents_;
+  std::unique_ptr<plat::FileCache> trendFiles_;
+  std::unique_ptr<plat::FileCache> dayFiles_;
+  std::unique_ptr<QuoteAccount> account_;
+};
+
+// Makes a fresh context of type T and makes it the one in use while the object lives; the one
+// in use before comes back at the end. Scopes nest (a test's context inside the program's).
+template <class T>
+class ScopedContext {
+ public:
+  template <class... Args>
+  explicit ScopedContext(Args&&... args) : context_(std::forward<Args>(args)...), previous_(Slot().exchange(&context_)) {}
+  ~ScopedContext() { Slot().store(previous_); }
+  ScopedContext(const ScopedContext&) = delete;
+  ScopedContext& operator=(const ScopedContext&) = delete;
+
+  T& Get() { return context_; }
+
+  // The context in use; before any is made (static initialisation, a test without one) a
+  // context of the process's own, kept to the end: its windows must not go after the
+  // application object.
+  static T& Current() {
+    T* in = Slot().load();
+    if (in) return *in;
+    static T* own = new T;
+    return *own;
+  }
+
+ private:
+  // Read from worker threads too (a private client's socket): installed before they start.
+  static std::atomic<T*>& Slot() {
+    static std::atomic<T*> slot{nullptr};
+    return slot;
+  }
+
+  T context_;
+  T* previous_;
+};
+
+inline AppContext& CurrentAppContext() { return ScopedContext<AppContext>::Current(); }
+
+}  // namespace zenterm

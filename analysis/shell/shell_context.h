@@ -1,0 +1,33 @@
+// ShellContext: the shell's part of the application context: the frame, its page frame and its
+// block table while they exist, over the core's AppContext. main makes one and hands it to the
+// frame (FrameEnv::context); a test makes its own. GUI thread only.
+#pragma once
+
+#include "analysis/core/app_context.h"
+
+namespace zenterm {
+
+class PageFrame;
+class TBlockGroup;
+class TMFrame;
+
+class ShellContext {
+ public:
+  ShellContext() = default;
+  explicit ShellContext(AppContext& core) : core_(&core) {}
+
+  // The core's part: the one given, else the one in use.
+  AppContext& App() const { return core_ ? *core_ : CurrentAppContext(); }
+
+  TMFrame* frame = nullptr;           // set by the frame for its life
+  PageFrame* pageFrame = nullptr;     // the frame's page glue, or a test's
+  TBlockGroup* blockTable = nullptr;  // the block table the frame owns
+
+ private:
+  AppContext* core_ = nullptr;
+};
+
+// The shell context in use: the one a ScopedContext installed last.
+inline ShellContext& CurrentShell() { return ScopedContext<ShellContext>::Current(); }
+
+}  // namespace zenterm
