@@ -101,7 +101,7 @@ void AgentTicket::Box(std::string_view utf8, BoxType type) { c_.host.CenteredMes
 
 void AgentTicket::Refuse(const ControlState& control) {
   c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kAgentTicketKey, control);
+  c_.model.MarkChanged(TradeView::AgentTicket, control);
   c_.model.FocusIfEnabled(control);
 }
 
@@ -157,7 +157,7 @@ void AgentTicket::WriteLog(const std::string& record) {
 // --- client check --------------------------------------------------------------------------
 
 void AgentTicket::TicketPageShown() {
-  c_.model.MarkChanged(kAgentTicketKey, GroupMode() ? a_.ticket.group : a_.ticket.client);
+  c_.model.MarkChanged(TradeView::AgentTicket, GroupMode() ? a_.ticket.group : a_.ticket.client);
   StartClientCheck();
 }
 
@@ -256,7 +256,7 @@ void AgentTicket::mnuSwitchClientOrGroupClick() {
   client.Visible = client.Enabled = toClient;
   a_.ticket.unitHint.Visible = a_.ticket.unit.Visible = !toClient;
   const ControlState& focus = toClient ? a_.ticket.client : a_.ticket.group;
-  m.MarkChanged(kAgentTicketKey, focus);
+  m.MarkChanged(TradeView::AgentTicket, focus);
   m.FocusIfEnabled(focus);
 }
 
@@ -381,7 +381,7 @@ void AgentTicket::EdtCombineEntrustCodeExit() {
 }
 
 void AgentTicket::ComboBoxCombineEntrustHdChange() {
-  c_.model.MarkChanged(kAgentTicketKey, a_.ticket.openClose);
+  c_.model.MarkChanged(TradeView::AgentTicket, a_.ticket.openClose);
   // Only the opening minimum is known from the contract check; closing takes any whole hand.
   a_.ticket.unit.Text =
       SelectedWord(a_.ticket.openClose) == "1" ? a_.ticket.minOpenHands.Text : std::string();
@@ -389,7 +389,7 @@ void AgentTicket::ComboBoxCombineEntrustHdChange() {
 }
 
 void AgentTicket::AgentOrderPriceChanged() {
-  c_.model.MarkChanged(kAgentTicketKey, a_.ticket.price);
+  c_.model.MarkChanged(TradeView::AgentTicket, a_.ticket.price);
   c_.model.maxAmountDetailVisible = false;
 }
 

@@ -109,7 +109,7 @@ class AgentTicket : public AgentPages {
     CheckAgentOrderPrice(ok);
   }
   void AgentOrderPriceChanged() override;
-  void MarkFieldChanged(const ControlState& field) override { c_.model.MarkChanged(kAgentTicketKey, field); }
+  void MarkFieldChanged(const ControlState& field) override { c_.model.MarkChanged(TradeView::AgentTicket, field); }
   void Focus(const ControlState& field) override { c_.model.FocusIfEnabled(field); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool enableModiPrice) override {
     return OnDetailRows && OnDetailRows(rows, enableModiPrice);

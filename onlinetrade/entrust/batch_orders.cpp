@@ -109,7 +109,7 @@ void BatchTicket::Warn(std::string_view utf8, bool sound) {
 }
 
 void BatchTicket::Refuse(const TicketField& control) {
-  c_.model.MarkChanged(kBatchTicketKey, control);
+  c_.model.MarkChanged(TradeView::BatchOrders, control);
   c_.model.FocusIfEnabled(control);
 }
 

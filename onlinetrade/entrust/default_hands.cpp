@@ -163,7 +163,7 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
   connect(edtCode, &QLineEdit::editingFinished, this, [this] {
     // A code the back end refused is marked for checking again.
     auto& marks = c_.model.ChangedMarks;
-    const std::pair<std::string, ModelField> refused{std::string(kDefaultAmountDialog),
+    const std::pair<TradeForm, ModelField> refused{TradeDialog::DefaultLots,
                                                      c_.model.ticket.defaultHands.dialog.code};
     if (std::find(marks.begin(), marks.end(), refused) != marks.end()) {
       marks.erase(std::remove(marks.begin(), marks.end(), refused), marks.end());

@@ -164,7 +164,7 @@ void PreEnteredOrders::Box(std::string_view utf8, BoxType type) {
 
 void PreEnteredOrders::Refuse(const TicketField& control, bool sound) {
   if (sound) c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kPreEntrustKey, control);
+  c_.model.MarkChanged(TradeView::PreEntered, control);
 }
 
 std::string PreEnteredOrders::Word(const SessionModel::Control& c) {

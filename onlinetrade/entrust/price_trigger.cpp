@@ -38,7 +38,7 @@ bool PriceSpringEntrustDialog::AcceptOutsideLimits(std::int64_t price) {
 
 // No to a limit question: the price is checked again and keeps the focus.
 void PriceSpringEntrustDialog::Refused(Field field, bool& ok) {
-  c_.model.MarkChanged(Name(), Ctl(field));
+  c_.model.MarkChanged(Dialog(), Ctl(field));
   c_.model.Focused = Ctl(field);
   ok = false;
 }

@@ -44,6 +44,7 @@ class KeptOrderDialog {
   std::string Selected(Field combo);
   void Select(Field combo, int index) { Ctl(combo).ItemIndex = index; }
   const std::string& Name() const { return name_; }
+  TradeDialog Dialog() const { return dialog_; }
 
  protected:
   void Fill(Field combo, std::initializer_list<const char*> itemsUtf8);

@@ -116,7 +116,7 @@ class BankAnswers {
     }
     std::string serial = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     SendNow(c_, 5404, RequestPrefix(c_.op) + c_.op.FundPassword);
-    m_.MarkChanged("frmMainBank", b_.transfer.bank);
+    m_.MarkChanged(TradeView::BankTransfer, b_.transfer.bank);
     TRDisplay status{'2', "转帐请求发送成功！"};
     if (SelectedWord(b_.transfer.direction) == "04") {
       char time[32];

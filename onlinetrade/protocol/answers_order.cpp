@@ -121,7 +121,7 @@ class OrderAnswers {
         }
         if (!sent) {
           m_.FocusIfEnabled(m_.ticket.normal.code);
-          m_.MarkChanged("frmMainNormalEntrust", m_.ticket.normal.code);
+          m_.MarkChanged(TradeView::NormalTicket, m_.ticket.normal.code);
         }
         m_.RequestPage = TradeView::Tickets;
         m_.RequestSubPage = TradeView::NormalTicket;

@@ -79,9 +79,9 @@ struct SessionModel {
   TradeView RequestPage = TradeView::None, RequestSubPage = TradeView::None;
   std::vector<TradeDialog> OpenDialogs;
   ModelField Focused;                      // the field whose widget is to take the focus
-  // Fields marked for a new check, (registry key, field) in order; the window hands their widgets
-  // to InputFieldChanged and clears them.
-  std::vector<std::pair<std::string, ModelField>> ChangedMarks;
+  // Fields marked for a new check, (form, field) in order; the window hands their widgets to
+  // InputFieldChanged and clears them.
+  std::vector<std::pair<TradeForm, ModelField>> ChangedMarks;
   int AgentCheckCountdown = -1;
   std::string PendingFundPassword;   // kept in memory only
   std::string CheckedCode;
@@ -113,8 +113,8 @@ struct SessionModel {
     if (c.Enabled) Focused = c;
   }
   void FocusIfEnabled(const TicketField& f) { FocusIfEnabled(ticket[f]); }
-  void MarkChanged(std::string_view key, ModelField field) { ChangedMarks.emplace_back(key, field); }
-  void MarkChanged(std::string_view key, const TicketField& f) { MarkChanged(key, ticket[f]); }
+  void MarkChanged(TradeForm form, ModelField field) { ChangedMarks.emplace_back(form, field); }
+  void MarkChanged(TradeForm form, const TicketField& f) { MarkChanged(form, ticket[f]); }
 
   // --- agent, conditional, system and bill answers ---
   // (The pages the answers compare, RequestPage and ActivePage among them, are declared above.)

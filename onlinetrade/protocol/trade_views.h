@@ -3,6 +3,8 @@
 // answers compare them to tell whom an answer is for.
 #pragma once
 
+#include <variant>
+
 namespace deltrex {
 
 enum class TradeView {
@@ -25,6 +27,18 @@ enum class TradeDialog {
   ModifyPreEntered,   // a pre-entered order changed
   DefaultLots,        // a contract's default lots in the settings
   GeneralOrder,       // the agent page's general order form
+};
+
+// A form whose fields a refused check marks for checking again: a ticket or page of the main
+// window, or an order dialog. The window maps it to its own widgets.
+class TradeForm {
+ public:
+  TradeForm(TradeView page) : form_(page) {}
+  TradeForm(TradeDialog dialog) : form_(dialog) {}
+  friend bool operator==(const TradeForm&, const TradeForm&) = default;
+
+ private:
+  std::variant<TradeView, TradeDialog> form_;
 };
 
 }  // namespace deltrex

@@ -113,7 +113,7 @@ TEST_F(StopOrdersTest, LimitsAndHandsComeFromTheCodeChecksAnswer) {
     else dlg.CheckProfitTrigger(ok);
     EXPECT_FALSE(ok) << c.value;
     EXPECT_EQ(host.boxes, (std::vector<std::string>{c.box}));
-    EXPECT_EQ(model.ChangedMarks.back(), std::make_pair(std::string(d::Name), ModelField(dlg.Ctl(c.field))));
+    EXPECT_EQ(model.ChangedMarks.back(), std::make_pair(TradeForm(TradeDialog::StopOrder), ModelField(dlg.Ctl(c.field))));
   }
 }
 

@@ -504,7 +504,7 @@ void AgentPagesView::PassMarks() {
     return nullptr;
   };
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-    QWidget* field = it->first == kAgentTicketKey ? widgetOf(it->second) : nullptr;
+    QWidget* field = it->first == TradeView::AgentTicket ? widgetOf(it->second) : nullptr;
     if (!field) {
       ++it;
       continue;

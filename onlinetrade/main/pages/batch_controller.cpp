@@ -134,7 +134,7 @@ void BatchController::GuardPageChanges() {
 void BatchController::BuildBatchTicket() {
   QWidget* page = frame_.Page(FramePage::BatchOrders);
   if (!page) return;
-  batchView_ = new BatchPagesView(frame_, host_, kBatchTicketKey, signals_.get());
+  batchView_ = new BatchPagesView(frame_, host_, kBatchTicketKey, TradeView::BatchOrders, signals_.get());
   BatchPagesView& v = *batchView_;
   BatchTicket& t = *batchTicket_;
   TicketModel& m = frame_.Model().ticket;

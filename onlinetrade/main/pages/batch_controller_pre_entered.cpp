@@ -56,7 +56,7 @@ QComboBox* ModifyCombo(QDialog& form, QGridLayout* grid, const char* name, const
 void BatchController::BuildPreEnteredPage() {
   QWidget* page = frame_.Page(FramePage::PreEntered);
   if (!page) return;
-  preView_ = new BatchPagesView(frame_, host_, kPreEntrustKey, signals_.get());
+  preView_ = new BatchPagesView(frame_, host_, kPreEntrustKey, TradeView::PreEntered, signals_.get());
   BatchPagesView& v = *preView_;
   PreEnteredOrders& p = *preEntered_;
   TicketModel& m = frame_.Model().ticket;

@@ -26,7 +26,7 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   EXPECT_EQ(GetField(state.PendingList[0], 0), "4");
   EXPECT_EQ(GetField(state.PendingList[0], 2), "1");
   EXPECT_EQ(GetField(state.PendingList[0], 3), "B0000007");
-  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, ModelField>{"frmMainBank", model.bank.transfer.bank}));
+  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<TradeForm, ModelField>{TradeView::BankTransfer, model.bank.transfer.bank}));
   EXPECT_TRUE(model.bank.transfer.amount.Text.empty());
   EXPECT_TRUE(model.bank.transfer.amountInWords.Text.empty());
   EXPECT_EQ(host.sounds.back(), 5);

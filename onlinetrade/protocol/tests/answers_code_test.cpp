@@ -90,7 +90,7 @@ TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   model.CheckedCode = "cu2701";
   Answer(5200, "", '1', "合约代码不存在");
   EXPECT_EQ(model.ChangedMarks.back(),
-            (std::pair<std::string, ModelField>{"frmMainNormalEntrust", model.ticket.normal.code}));
+            (std::pair<TradeForm, ModelField>{TradeView::NormalTicket, model.ticket.normal.code}));
   EXPECT_EQ(model.Focused, ModelField(model.ticket.normal.code));
   EXPECT_TRUE(model.CheckedCode.empty());
 }
