@@ -45,9 +45,10 @@ void ListLayout(std::uint8_t pick, const std::string& store) {
   for (int round = 0; round < 2; ++round) {
     TNewList list;
     SetUpListColumns(list, "frmMain", layout);
-    SetUpListBands(list, layout.List);
-    LoadTreeListLayout(list, layout.List, store);
-    SaveTreeListLayout(list, layout.List, store);
+    const char* name = ListObjectName(layout.List);
+    SetUpListBands(list, name);
+    LoadTreeListLayout(list, name, store);
+    SaveTreeListLayout(list, name, store);
   }
 }
 

@@ -54,7 +54,7 @@ void BM_OrderQueryAnswer(benchmark::State& state) {
   AnswerContext c{op, model, host, timer, session};
   op.AnswerHeader[hdr::ErrorFlag] = '0';
   op.AnswerBody = AnswerBody();
-  model.RequestPage = "TabsQueryEntrust";
+  model.RequestPage = TradeView::OrderQuery;
   for (auto _ : state) {
     model.bank.query.orders.Tag = 0;
     HandleAccountAnswer(c, 5301);

@@ -63,7 +63,7 @@ bool AgentGroups::Yes(std::string_view utf8) {
   return c_.host.CenteredMessageBox(utf8, BoxType::Information, kButtonsYesNo) == kAnswerYes;
 }
 
-void AgentGroups::MarkGroupBox() { c_.model.MarkChanged(kAgentTicketKey, c_.model.agent.ticket.group); }
+void AgentGroups::MarkGroupBox() { c_.model.MarkChanged(TradeView::AgentTicket, c_.model.agent.ticket.group); }
 
 void AgentGroups::RequestAgentInfo() {
   if (!c_.state.AgentInfoPending) return;

@@ -101,13 +101,13 @@ void AgentTicket::Box(std::string_view utf8, BoxType type) { c_.host.CenteredMes
 
 void AgentTicket::Refuse(const ControlState& control) {
   c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kAgentTicketKey, control);
+  c_.model.MarkChanged(TradeView::AgentTicket, control);
   c_.model.FocusIfEnabled(control);
 }
 
 void AgentTicket::AskFromTicket() {
-  c_.model.RequestPage = "TabsEntrust";
-  c_.model.RequestSubPage = "TabsCombineEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
+  c_.model.RequestSubPage = TradeView::AgentTicket;
 }
 
 std::string AgentTicket::SelectedWord(const ControlState& c) {
@@ -157,7 +157,7 @@ void AgentTicket::WriteLog(const std::string& record) {
 // --- client check --------------------------------------------------------------------------
 
 void AgentTicket::TicketPageShown() {
-  c_.model.MarkChanged(kAgentTicketKey, GroupMode() ? a_.ticket.group : a_.ticket.client);
+  c_.model.MarkChanged(TradeView::AgentTicket, GroupMode() ? a_.ticket.group : a_.ticket.client);
   StartClientCheck();
 }
 
@@ -248,7 +248,7 @@ void AgentTicket::btnCombineClientCheckSkipClick() {
 
 void AgentTicket::mnuSwitchClientOrGroupClick() {
   SessionModel& m = c_.model;
-  if (a_.clientCheck.panel.Visible || m.ActiveEntrustPage != "TabsCombineEntrust") return;
+  if (a_.clientCheck.panel.Visible || m.ActiveEntrustPage != TradeView::AgentTicket) return;
   const bool toClient = GroupMode();
   a_.ticket.accountKind.Text = G(toClient ? "资产帐号" : "小组编码");
   ControlState &group = a_.ticket.group, &client = a_.ticket.client;
@@ -256,7 +256,7 @@ void AgentTicket::mnuSwitchClientOrGroupClick() {
   client.Visible = client.Enabled = toClient;
   a_.ticket.unitHint.Visible = a_.ticket.unit.Visible = !toClient;
   const ControlState& focus = toClient ? a_.ticket.client : a_.ticket.group;
-  m.MarkChanged(kAgentTicketKey, focus);
+  m.MarkChanged(TradeView::AgentTicket, focus);
   m.FocusIfEnabled(focus);
 }
 
@@ -381,7 +381,7 @@ void AgentTicket::EdtCombineEntrustCodeExit() {
 }
 
 void AgentTicket::ComboBoxCombineEntrustHdChange() {
-  c_.model.MarkChanged(kAgentTicketKey, a_.ticket.openClose);
+  c_.model.MarkChanged(TradeView::AgentTicket, a_.ticket.openClose);
   // Only the opening minimum is known from the contract check; closing takes any whole hand.
   a_.ticket.unit.Text =
       SelectedWord(a_.ticket.openClose) == "1" ? a_.ticket.minOpenHands.Text : std::string();
@@ -389,7 +389,7 @@ void AgentTicket::ComboBoxCombineEntrustHdChange() {
 }
 
 void AgentTicket::AgentOrderPriceChanged() {
-  c_.model.MarkChanged(kAgentTicketKey, a_.ticket.price);
+  c_.model.MarkChanged(TradeView::AgentTicket, a_.ticket.price);
   c_.model.maxAmountDetailVisible = false;
 }
 
@@ -595,12 +595,12 @@ void AgentTicket::CancelAll() {
 
 bool AgentTicket::mnuCombineEntrustDetailClick() {
   struct Page {
-    const char* page;
+    TradeView page;
     const char* kind;
   };
-  static constexpr Page kPages[] = {{"TabsCombineEntrust", "1"},     {"TabsStopEntrust", "2"},
-                                    {"TabsPriceSpringEntrust", "3"}, {"TabsBusinSpringEntrust", "4"},
-                                    {"TabsArbitrageEntrust", "5"},   {"TabsBatchEntrust", "6"}};
+  static constexpr Page kPages[] = {{TradeView::AgentTicket, "1"},     {TradeView::StopOrders, "2"},
+                                    {TradeView::PriceTrigger, "3"}, {TradeView::FillTrigger, "4"},
+                                    {TradeView::Arbitrage, "5"},   {TradeView::BatchOrders, "6"}};
   SessionModel& m = c_.model;
   for (const Page& p : kPages) {
     if (m.ActiveEntrustPage != p.page) continue;

@@ -95,7 +95,7 @@ class AgentTicket : public AgentPages {
   bool mnuCombineEntrustDetailClick();
   // The date and serial of a selected row of another special order list (its page fills them);
   // the agent list's own are today and the batch number.
-  std::function<bool(std::string_view page, const std::string& row, std::string& date, std::string& serial)>
+  std::function<bool(TradeView page, const std::string& row, std::string& date, std::string& serial)>
       DetailKeyOf;
 
   // What the agent answers ask of the page.
@@ -109,7 +109,7 @@ class AgentTicket : public AgentPages {
     CheckAgentOrderPrice(ok);
   }
   void AgentOrderPriceChanged() override;
-  void MarkFieldChanged(const ControlState& field) override { c_.model.MarkChanged(kAgentTicketKey, field); }
+  void MarkFieldChanged(const ControlState& field) override { c_.model.MarkChanged(TradeView::AgentTicket, field); }
   void Focus(const ControlState& field) override { c_.model.FocusIfEnabled(field); }
   bool AddToOpenEntrustDetail(const StringList& rows, bool enableModiPrice) override {
     return OnDetailRows && OnDetailRows(rows, enableModiPrice);

@@ -12,7 +12,7 @@ using M = ArbitrageEntrustDialogModel;
 }  // namespace
 
 ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modify)
-    : KeptOrderDialog(context, context.model.dialogs.arbitrage, d::Name, "TabsArbitrageEntrust"),
+    : KeptOrderDialog(context, context.model.dialogs.arbitrage, TradeDialog::Arbitrage, d::Name, TradeView::Arbitrage),
       Modify(modify) {
   Fill(d::OpenClose, {"1 开仓", "2 平仓", "4 平今仓"});
   Fill(d::Kind, {"1 基差缩小套利", "2 基差扩大套利"});
@@ -27,8 +27,8 @@ ArbitrageEntrustDialog::ArbitrageEntrustDialog(AnswerContext& context, bool modi
   for (Field state : {&M::minOpenHands, &M::secondMinOpenHands, &M::lastPrice, &M::secondLastPrice}) Text(state) = "0";
   CBoHdChange();
   // The side checks run when the focus passes the side lists.
-  c_.model.MarkChanged(Name(), Ctl(d::Side));
-  c_.model.MarkChanged(Name(), Ctl(d::Side2));
+  c_.model.MarkChanged(Dialog(), Ctl(d::Side));
+  c_.model.MarkChanged(Dialog(), Ctl(d::Side2));
 }
 
 void ArbitrageEntrustDialog::CheckValidDate(bool& ok) { CheckDate(d::ValidDate, "有效日期不能小于当天日期！", ok); }
@@ -128,7 +128,7 @@ void ArbitrageEntrustDialog::FillFrom(std::string_view row) {
   CBoHdChange();
   Lock({d::Kind, d::Code, d::Code2, d::Side, d::Side2, d::Amount, d::Amount2, d::OpenClose});
   // Nothing left to check on the locked sides.
-  std::erase_if(c_.model.ChangedMarks, [&](const auto& mark) { return mark.first == Name(); });
+  std::erase_if(c_.model.ChangedMarks, [&](const auto& mark) { return mark.first == Dialog(); });
 }
 
 std::string ArbitrageBody(const TROperator& op, ArbitrageEntrustDialog& dlg) {

@@ -109,13 +109,13 @@ void BatchTicket::Warn(std::string_view utf8, bool sound) {
 }
 
 void BatchTicket::Refuse(const TicketField& control) {
-  c_.model.MarkChanged(kBatchTicketKey, control);
+  c_.model.MarkChanged(TradeView::BatchOrders, control);
   c_.model.FocusIfEnabled(control);
 }
 
 void BatchTicket::AskFromTicket() {
-  c_.model.RequestPage = "TabsEntrust";
-  c_.model.RequestSubPage = "TabsBatchEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
+  c_.model.RequestSubPage = TradeView::BatchOrders;
 }
 
 std::string BatchTicket::Word(const SessionModel::Control& c, int word) {
@@ -268,7 +268,7 @@ void BatchTicket::Stop(bool keepOption) {
   Lock(false);
   awaiting_ = false;
   if (!(keepOption && KeepLastOrder)) ClearTicket();
-  if (c_.model.ActivePage == "TabsEntrust" && c_.model.ActiveEntrustPage == "TabsBatchEntrust")
+  if (c_.model.ActivePage == TradeView::Tickets && c_.model.ActiveEntrustPage == TradeView::BatchOrders)
     c_.model.FocusIfEnabled(batch_ticket::Code);
 }
 
@@ -399,7 +399,7 @@ void BatchTicket::BtnBatchCancelClick() {
     return;
   }
   ClearTicket();
-  if (c_.model.ActivePage == "TabsEntrust" && c_.model.ActiveEntrustPage == "TabsBatchEntrust")
+  if (c_.model.ActivePage == TradeView::Tickets && c_.model.ActiveEntrustPage == TradeView::BatchOrders)
     c_.model.FocusIfEnabled(batch_ticket::Code);
 }
 

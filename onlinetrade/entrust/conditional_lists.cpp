@@ -11,13 +11,13 @@ namespace {
 std::string G(std::string_view utf8) { return plat::Utf8ToGbk(utf8); }
 
 constexpr ConditionalKindInfo kKinds[] = {
-    {"TabsStopEntrust", 5439, 5441, "2", true, false, "没有止损止盈委托记录！",
+    {TradeView::StopOrders, 5439, 5441, "2", true, false, "没有止损止盈委托记录！",
      "没有选择止损止盈委托记录！", "是否真的要撤消该止损止盈委托？", &SessionModel::stopOrderRows},
-    {"TabsPriceSpringEntrust", 5445, 5444, "3", true, true, "没有行情触发委托记录！",
+    {TradeView::PriceTrigger, 5445, 5444, "3", true, true, "没有行情触发委托记录！",
      "没有选择行情触发委托记录！", "是否真的要撤消该行情触发委托？", &SessionModel::priceTriggerRows},
-    {"TabsBusinSpringEntrust", 5449, 5448, "4", false, false, "没有委托记录！",
+    {TradeView::FillTrigger, 5449, 5448, "4", false, false, "没有委托记录！",
      "没有选择委托记录！", "是否真的要撤消该触发委托？", &SessionModel::fillTriggerRows},
-    {"TabsArbitrageEntrust", 5453, 5452, "5", false, false, "没有委托记录！",
+    {TradeView::Arbitrage, 5453, 5452, "5", false, false, "没有委托记录！",
      "没有选择委托记录！", "是否真的要撤消该触发委托？", &SessionModel::arbitrageRows},
 };
 
@@ -122,7 +122,7 @@ std::optional<std::string> ConditionalLists::ModifiableRow(ConditionalKind kind)
 void ConnectOrderDetail(ConditionalLists& lists, AgentTicket& ticket) {
   lists.OnOrderDetail = [&ticket](ConditionalKind) { ticket.mnuCombineEntrustDetailClick(); };
   auto previous = std::move(ticket.DetailKeyOf);
-  ticket.DetailKeyOf = [previous](std::string_view page, const std::string& row, std::string& date,
+  ticket.DetailKeyOf = [previous](TradeView page, const std::string& row, std::string& date,
                                   std::string& serial) {
     for (const ConditionalKindInfo& info : kKinds) {
       if (page != info.page) continue;

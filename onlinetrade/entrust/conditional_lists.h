@@ -19,7 +19,7 @@ class AgentTicket;
 enum class ConditionalKind { Stop, PriceSpring, BusinSpring, Arbitrage };
 
 struct ConditionalKindInfo {
-  const char* page;        // sub-page of the order page
+  TradeView page;          // sub-page of the order page
   TFunctionNumber query, stateChange;
   const char* detailCode;  // kind code of the order detail request
   bool suffixOnFirst, suffixOnNext;   // the session suffix ends the page queries

@@ -120,8 +120,8 @@ bool SendDefaultHandsCheck(AnswerContext& c, std::string_view codeGbk) {
     return false;
   }
   m.CheckedCode = TrimText(codeGbk);
-  m.RequestPage = "TabSConfig";
-  m.RequestSubPage = "TabsEntrustOrder";
+  m.RequestPage = TradeView::Settings;
+  m.RequestSubPage = TradeView::TicketSettings;
   if (!SendFollowUp(c, 5200, CheckContractBody(c.op, codeGbk))) {
     c.host.PlaySoundEvent(6);
     return false;
@@ -163,7 +163,7 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
   connect(edtCode, &QLineEdit::editingFinished, this, [this] {
     // A code the back end refused is marked for checking again.
     auto& marks = c_.model.ChangedMarks;
-    const std::pair<std::string, ModelField> refused{std::string(kDefaultAmountDialog),
+    const std::pair<TradeForm, ModelField> refused{TradeDialog::DefaultLots,
                                                      c_.model.ticket.defaultHands.dialog.code};
     if (std::find(marks.begin(), marks.end(), refused) != marks.end()) {
       marks.erase(std::remove(marks.begin(), marks.end(), refused), marks.end());
@@ -174,7 +174,7 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
   });
 
   SessionModel& m = c_.model;
-  m.OpenDialogs.push_back(std::string(kDefaultAmountDialog));
+  m.OpenDialogs.push_back(TradeDialog::DefaultLots);
   m.ticket.defaultHands.dialog.tick.Text.clear();
   m.DefaultAmountSequence.clear();
   edtCode->setFocus();
@@ -182,7 +182,7 @@ TfrmDefaultAmount::TfrmDefaultAmount(AnswerContext& c, QWidget* parent, bool sta
 
 TfrmDefaultAmount::~TfrmDefaultAmount() {
   auto& open = c_.model.OpenDialogs;
-  open.erase(std::remove(open.begin(), open.end(), std::string(kDefaultAmountDialog)), open.end());
+  open.erase(std::remove(open.begin(), open.end(), TradeDialog::DefaultLots), open.end());
   c_.model.DefaultAmountSequence.clear();
 }
 

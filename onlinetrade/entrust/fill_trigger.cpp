@@ -11,7 +11,7 @@ std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 }  // namespace
 
 BusinSpringEntrustDialog::BusinSpringEntrustDialog(AnswerContext& context)
-    : KeptOrderDialog(context, context.model.dialogs.fillTrigger, d::Name, "TabsBusinSpringEntrust") {
+    : KeptOrderDialog(context, context.model.dialogs.fillTrigger, TradeDialog::FillTrigger, d::Name, TradeView::FillTrigger) {
   for (Field side : {d::Side, d::Side2}) Fill(side, {"1 买入", "2 卖出"});
   for (Field hd : {d::OpenClose, d::OpenClose2}) Fill(hd, {"1 开仓", "2 平仓", "4 平今仓"});
   Text(&M::minOpenHands) = Text(&M::secondMinOpenHands) = "0";

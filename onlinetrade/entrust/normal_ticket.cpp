@@ -76,8 +76,8 @@ std::string NormalTicket::SelectedItem(const TicketField& combo) {
 }
 
 void NormalTicket::MarkTicket() {
-  m_.RequestPage = "TabsEntrust";
-  m_.RequestSubPage = "TabsNormalEntrust";
+  m_.RequestPage = TradeView::Tickets;
+  m_.RequestSubPage = TradeView::NormalTicket;
 }
 
 bool NormalTicket::Send(TFunctionNumber fn, std::string body) {
@@ -89,7 +89,7 @@ bool NormalTicket::Send(TFunctionNumber fn, std::string body) {
 void NormalTicket::Refuse(std::string_view utf8Box, const TicketField& markField) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8Box, BoxType::Warning, kButtonsOk);
-  m_.MarkChanged(ticket::FormKey, markField);
+  m_.MarkChanged(TradeView::NormalTicket, markField);
 }
 
 void NormalTicket::ErrorStatus(const TicketField& focus, std::string utf8) {
@@ -108,7 +108,7 @@ void NormalTicket::ValidateNormalEntrustCode(bool& ok) {
   if (!Send(5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m_.MarkChanged(ticket::FormKey, ticket::Code);
+    m_.MarkChanged(TradeView::NormalTicket, ticket::Code);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
     m_.NormalCodeCheckSequence = m_.NormalTicketSequence;
@@ -167,7 +167,7 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
         price.clear();
         m_.ticket.normal.amount.Text.clear();
         ok = false;
-        m_.MarkChanged(ticket::FormKey, ticket::Price);
+        m_.MarkChanged(TradeView::NormalTicket, ticket::Price);
         return;
       }
     }
@@ -178,14 +178,14 @@ void NormalTicket::CheckNormalEntrustPrice(PriceSender sender, bool& ok) {
   // price stays marked for the next field's walk.
   if (sender != PriceSender::None && !m_.NormalCodeCheckSequence.empty() &&
       m_.NormalCodeCheckSequence == m_.NormalTicketSequence) {
-    m_.MarkChanged(ticket::FormKey, ticket::Price);
+    m_.MarkChanged(TradeView::NormalTicket, ticket::Price);
     return;
   }
   const std::string side = FirstWord(SelectedItem(ticket::Side));
   const std::string hedge = m_.ticket.normal.hedge.Checked ? "0" : "1";
   if (!Send(5201, CheckPriceBody(c_.op, m_.ticket.normal.code.Text, openClose, side, price, hedge))) {
     ok = false;
-    m_.MarkChanged(ticket::FormKey, ticket::Price);
+    m_.MarkChanged(TradeView::NormalTicket, ticket::Price);
     c_.host.PlaySoundEvent(6);
   } else {
     m_.NormalTicketSequence = lastSequences_.back();
@@ -305,7 +305,7 @@ void NormalTicket::BtnNormalEntrustClick(bool clicked) {
     return;
 
   c_.state.CanPlaceNormalOrder = false;
-  m_.ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
+  m_.ActiveEntrustHoldPage = TradeView::TicketOrders;
   Waiting w;
   w.code = m_.ticket.normal.code.Text;
   w.side = FirstWord(sideItem);
@@ -384,7 +384,7 @@ void NormalTicket::ComboBoxNormalEntrustCodeChange(const TicketField& control) {
       for (const TicketField& f : kNormalTicketFields) m_.ticket[f].Color = color;
     m_.Focused = m_.ticket[ticket::Side];
   }
-  m_.MarkChanged(ticket::FormKey, control);
+  m_.MarkChanged(TradeView::NormalTicket, control);
 }
 
 // What a code change leaves of the last contract: no price, no limits, no best prices. With no
@@ -421,7 +421,7 @@ void NormalTicket::RebuildOpenCloseList() {
 
 void NormalTicket::ComboBoxNormalEntrustCodeEnter(const TicketField& control) {
   RebuildOpenCloseList();
-  if (control == ticket::Price) m_.MarkChanged(ticket::FormKey, ticket::Price);
+  if (control == ticket::Price) m_.MarkChanged(TradeView::NormalTicket, ticket::Price);
 }
 
 void NormalTicket::ComboBoxNormalEntrustBsKeyPress(char key) {
@@ -434,7 +434,7 @@ void NormalTicket::CodeEnterPressed() {
   c_.state.QuoteCodesChanged = true;
   if (!Options.AutoOrderToHoldOn) return;
   m_.KeepFailureOnce = true;
-  m_.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
+  m_.ActiveEntrustHoldPage = TradeView::TicketHoldings;
   c_.host.QueryHold();
 }
 

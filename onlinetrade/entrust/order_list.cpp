@@ -150,8 +150,8 @@ bool OrderList::Yes(std::string_view utf8) {
 void OrderList::Warn(std::string_view utf8) { c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk); }
 
 void OrderList::QueryTodayEntrust() {
-  c_.model.RequestPage = "TabsEntrust";
-  c_.model.RequestSubPage = "TabsNormalEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
+  c_.model.RequestSubPage = TradeView::NormalTicket;
   List().Tag = 0;
   Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.orders.cancellableOnly.Checked,
                               "", false));
@@ -168,8 +168,8 @@ void OrderList::Page() {
   last = now;
   const auto& rows = List().Rows;
   std::string position = rows.empty() ? "99999999" : TrimText(GetField(rows.back(), entrust_row::Position));
-  c_.model.RequestPage = "TabsEntrust";
-  c_.model.RequestSubPage = "TabsNormalEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
+  c_.model.RequestSubPage = TradeView::NormalTicket;
   List().Tag = 10;
   Send(5301, TodayEntrustBody(c_.op, TradingDay(c_.op, c_.host.Today()), c_.model.ticket.orders.cancellableOnly.Checked,
                               position, true));
@@ -341,15 +341,15 @@ bool RunModiPriceDialog(AnswerContext& c, OrderListHost& host, ModiPriceDialog& 
   SessionModel& m = c.model;
   m.ticket.orders.modifyPrice.upLimit.Text = "-10000";
   m.ticket.orders.modifyPrice.downLimit.Text = "-10000";
-  m.OpenDialogs.emplace_back(ModiPriceDialog::kName);
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsNormalEntrust";
+  m.OpenDialogs.push_back(TradeDialog::ModifyPrice);
+  m.RequestPage = TradeView::Tickets;
+  m.RequestSubPage = TradeView::NormalTicket;
   // The check goes out as the ticket's own, so that its answer is taken (for the dialog's limits).
   if (SendFollowUp(c, 5200, CheckContractBody(c.op, dialog.Code)))
     m.NormalTicketSequence = HeaderField(c.op.RequestHeader, hdr::SequenceNo, 4);
   m.CheckedCode = dialog.Code;
   const bool ok = host.ShowModiPrice(dialog);
-  std::erase(m.OpenDialogs, std::string(ModiPriceDialog::kName));
+  std::erase(m.OpenDialogs, TradeDialog::ModifyPrice);
   return ok;
 }
 

@@ -164,7 +164,7 @@ void PreEnteredOrders::Box(std::string_view utf8, BoxType type) {
 
 void PreEnteredOrders::Refuse(const TicketField& control, bool sound) {
   if (sound) c_.host.PlaySoundEvent(6);
-  c_.model.MarkChanged(kPreEntrustKey, control);
+  c_.model.MarkChanged(TradeView::PreEntered, control);
 }
 
 std::string PreEnteredOrders::Word(const SessionModel::Control& c) {
@@ -191,8 +191,8 @@ bool PreEnteredOrders::CheckPreEntrustCode() {
     return false;
   }
   c_.model.CheckedCode = code;
-  c_.model.RequestPage = "TabsPreEntrust";
-  c_.model.RequestSubPage.clear();
+  c_.model.RequestPage = TradeView::PreEntered;
+  c_.model.RequestSubPage = TradeView::None;
   if (!Send(5200, RequestPrefix(c_.op) + c_.model.ticket.pre.code.Text + '|')) {
     Refuse(pre_ticket::Code, true);
     return false;
@@ -224,8 +224,8 @@ bool PreEnteredOrders::CheckPreEntrustPrice() {
       return false;
     }
   }
-  c_.model.RequestPage = "TabsPreEntrust";
-  c_.model.RequestSubPage.clear();
+  c_.model.RequestPage = TradeView::PreEntered;
+  c_.model.RequestSubPage = TradeView::None;
   std::string body = RequestPrefix(c_.op) + FieldsRow({c_.op.CurrentExchType, TrimText(t.pre.code.Text),
                                                        Word(t.pre.openClose), Word(t.pre.side),
                                                        text, t.pre.hedge.Checked ? "0" : "1"});
@@ -345,8 +345,8 @@ bool PreEnteredOrders::SendRow(const std::string& row) {
   // Written before the request goes out, so it is there even when the send fails.
   WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, c_.host.Today()), record,
                 [this](const std::string& w) { c_.host.Log("order log: " + w); });
-  c_.model.RequestPage = "TabsPreEntrust";
-  c_.model.RequestSubPage.clear();
+  c_.model.RequestPage = TradeView::PreEntered;
+  c_.model.RequestSubPage = TradeView::None;
   if (!Send(5202, std::move(body))) return false;
   sent_[TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4))] =
       static_cast<int>(IntOr(f(pre_field::No), 0));
@@ -496,13 +496,13 @@ PreEntrustModifyDialog::PreEntrustModifyDialog(AnswerContext& context, std::stri
   Amount = f(pre_field::Amount);
   Hedge = f(pre_field::Hedge) != G("投机");
   for (ControlState* c : {&Model().tick, &Model().upLimit, &Model().downLimit}) c->Text.clear();
-  c_.model.OpenDialogs.push_back("frmModiPreEntrust");
+  c_.model.OpenDialogs.push_back(TradeDialog::ModifyPreEntered);
 }
 
 PreEntrustModifyDialog::~PreEntrustModifyDialog() {
   auto& open = c_.model.OpenDialogs;
   for (auto it = open.begin(); it != open.end(); ++it)
-    if (*it == "frmModiPreEntrust") {
+    if (*it == TradeDialog::ModifyPreEntered) {
       open.erase(it);
       break;
     }
@@ -516,8 +516,8 @@ void PreEntrustModifyDialog::Box(std::string_view utf8, BoxType type, Field focu
 void PreEntrustModifyDialog::PriceExit() {
   if (TrimText(Code).empty()) return Box("输入非法不能为空！", BoxType::Warning);
   c_.model.CheckedCode = TrimText(Code);
-  c_.model.RequestPage = "TabsPreEntrust";
-  c_.model.RequestSubPage.clear();
+  c_.model.RequestPage = TradeView::PreEntered;
+  c_.model.RequestSubPage = TradeView::None;
   SendFollowUp(c_, 5200, CheckContractBody(c_.op, Code));
 }
 

@@ -14,7 +14,7 @@ std::string U(std::string_view gbk) { return plat::GbkToUtf8(gbk); }
 }  // namespace
 
 PriceSpringEntrustDialog::PriceSpringEntrustDialog(AnswerContext& context, bool modify)
-    : KeptOrderDialog(context, context.model.dialogs.priceTrigger, d::Name, "TabsPriceSpringEntrust"),
+    : KeptOrderDialog(context, context.model.dialogs.priceTrigger, TradeDialog::PriceTrigger, d::Name, TradeView::PriceTrigger),
       Modify(modify) {
   Fill(d::PriceType, {"1 最新价", "2 买入价", "3 卖出价"});
   Ctl(d::PriceType).ButtonFace = true;
@@ -38,7 +38,7 @@ bool PriceSpringEntrustDialog::AcceptOutsideLimits(std::int64_t price) {
 
 // No to a limit question: the price is checked again and keeps the focus.
 void PriceSpringEntrustDialog::Refused(Field field, bool& ok) {
-  c_.model.MarkChanged(Name(), Ctl(field));
+  c_.model.MarkChanged(Dialog(), Ctl(field));
   c_.model.Focused = Ctl(field);
   ok = false;
 }

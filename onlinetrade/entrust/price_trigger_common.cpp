@@ -35,18 +35,18 @@ bool StatementRefusesOpening(AnswerContext& c, std::string_view openCloseCode) {
 }
 
 template <class Model>
-KeptOrderDialog<Model>::KeptOrderDialog(AnswerContext& context, Model& controls, std::string_view name,
-                                        std::string_view subPage)
-    : c_(context), controls_(controls), name_(name), subPage_(subPage) {
-  c_.model.OpenDialogs.emplace_back(name_);
+KeptOrderDialog<Model>::KeptOrderDialog(AnswerContext& context, Model& controls, TradeDialog dialog,
+                                        std::string_view name, TradeView subPage)
+    : c_(context), controls_(controls), name_(name), dialog_(dialog), subPage_(subPage) {
+  c_.model.OpenDialogs.push_back(dialog_);
 }
 
 template <class Model>
 KeptOrderDialog<Model>::~KeptOrderDialog() {
   SessionModel& m = c_.model;
-  std::erase(m.OpenDialogs, name_);
+  std::erase(m.OpenDialogs, dialog_);
   controls_ = {};
-  std::erase_if(m.ChangedMarks, [&](const auto& mark) { return mark.first == name_; });
+  std::erase_if(m.ChangedMarks, [&](const auto& mark) { return mark.first == dialog_; });
   if (m.Focused.In(controls_)) m.Focused = {};
 }
 
@@ -98,7 +98,7 @@ template <class Model>
 void KeptOrderDialog<Model>::Fail(std::string_view utf8, Field control, bool& ok) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
-  c_.model.MarkChanged(name_, Ctl(control));
+  c_.model.MarkChanged(dialog_, Ctl(control));
   ok = false;
 }
 
@@ -108,12 +108,12 @@ void KeptOrderDialog<Model>::SendCheck(TFunctionNumber fn, std::string body, Fie
   if (!SendFollowUp(c_, fn, std::move(body))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    c_.model.MarkChanged(name_, Ctl(markControl));
+    c_.model.MarkChanged(dialog_, Ctl(markControl));
   } else if (secondLegSequences) {
     // The answer carries the request's sequence number; the code check answers look it up here.
     secondLegSequences->Text += TrimText(HeaderField(c_.op.RequestHeader, hdr::SequenceNo, 4)) + '|';
   }
-  c_.model.RequestPage = "TabsEntrust";
+  c_.model.RequestPage = TradeView::Tickets;
   c_.model.RequestSubPage = subPage_;
 }
 

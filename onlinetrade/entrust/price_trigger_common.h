@@ -28,9 +28,10 @@ class KeptOrderDialog {
  public:
   using Field = ControlState Model::*;
 
-  // Opens the dialog `name` over `controls` in the model; `subPage` routes the answers of its
-  // checks. Closing forgets the controls.
-  KeptOrderDialog(AnswerContext& context, Model& controls, std::string_view name, std::string_view subPage);
+  // Opens `dialog` (its controls known as `name`) over `controls` in the model; `subPage` routes
+  // the answers of its checks. Closing forgets the controls.
+  KeptOrderDialog(AnswerContext& context, Model& controls, TradeDialog dialog, std::string_view name,
+                  TradeView subPage);
   ~KeptOrderDialog();
   KeptOrderDialog(const KeptOrderDialog&) = delete;
   KeptOrderDialog& operator=(const KeptOrderDialog&) = delete;
@@ -43,6 +44,7 @@ class KeptOrderDialog {
   std::string Selected(Field combo);
   void Select(Field combo, int index) { Ctl(combo).ItemIndex = index; }
   const std::string& Name() const { return name_; }
+  TradeDialog Dialog() const { return dialog_; }
 
  protected:
   void Fill(Field combo, std::initializer_list<const char*> itemsUtf8);
@@ -74,7 +76,8 @@ class KeptOrderDialog {
  private:
   Model& controls_;
   const std::string name_;
-  const std::string subPage_;
+  const TradeDialog dialog_;
+  const TradeView subPage_;
 };
 
 extern template class KeptOrderDialog<PriceSpringEntrustDialogModel>;

@@ -112,14 +112,14 @@ std::string ReturnsApply::ProcessRealBackRecord(std::string_view record, bool ti
   return text;
 }
 
-void ReturnsApply::UpdateEntrustRow(std::string_view page) {
+void ReturnsApply::UpdateEntrustRow(TradeView page) {
   if (!lastFillKey_.empty() && countedFills_.count(lastFillKey_)) return;
   std::int64_t hands = 0;
   std::string whole = WholeHands(lastHands_, hands) ? std::to_string(hands) : lastHands_;
   UpdateEntrustRow(lastEntrustNo_, whole, page, lastStatus_);
 }
 
-bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view handsText, std::string_view page,
+bool ReturnsApply::UpdateEntrustRow(std::string_view entrustNo, std::string_view handsText, TradeView page,
                                     char status) {
   std::string number = TrimText(entrustNo);
   std::string given = TrimText(handsText);
@@ -258,7 +258,7 @@ void RegisterReturnsApplyAnswers(AnswerReception& reception, AnswerContext& cont
   reception.SetHandler(AnswerFamily::AccountQuery, [&context, &apply, timer](TFunctionNumber fn) {
     const SessionModel& m = context.model;
     const bool orders = fn == 5301 && !AnswerFailed(context.op);
-    bool ticket = orders && m.RequestPage == "TabsEntrust" && m.RequestSubPage == "TabsNormalEntrust";
+    bool ticket = orders && m.RequestPage == TradeView::Tickets && m.RequestSubPage == TradeView::NormalTicket;
     StringList rows = orders ? AnswerRows(context.op.AnswerBody) : StringList{};
     int sequence =
         plat::FloatToIntegerClamped<int>(TextToFloat(HeaderField(context.op.AnswerHeader, hdr::SequenceNo, 4), -1));

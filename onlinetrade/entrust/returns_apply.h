@@ -27,8 +27,8 @@ class ReturnsApply {
   // The ticket, when given, rebuilds its open/close list for a Shanghai contract it is filled with.
   explicit ReturnsApply(AnswerContext& context, NormalTicket* ticket = nullptr);
 
-  static constexpr std::string_view kNormalPage = "TabsNormalEntrust";
-  static constexpr std::string_view kAgentPage = "TabsCombineEntrust";
+  static constexpr TradeView kNormalPage = TradeView::NormalTicket;
+  static constexpr TradeView kAgentPage = TradeView::AgentTicket;
   static constexpr std::size_t kMaxWaitingPrefills = 32;
 
   // chkOpenAutoFitDropParmeter, copied in by the settings page.
@@ -37,9 +37,9 @@ class ReturnsApply {
   // TfrmMain.ProcessRealBackRecord: the returns-list text (GBK) of one record.
   std::string ProcessRealBackRecord(std::string_view recordGbk, bool ticketShown);
   // Applies the remembered last return again (the order list now shows its order).
-  void UpdateEntrustRow(std::string_view page);
+  void UpdateEntrustRow(TradeView page);
   // TfrmMain.UpdateEntrustRow; false when the row is missing or its numbers do not read.
-  bool UpdateEntrustRow(std::string_view entrustNo, std::string_view hands, std::string_view page, char status);
+  bool UpdateEntrustRow(std::string_view entrustNo, std::string_view hands, TradeView page, char status);
 
   // An older back end's type '1' fill of an opening order, which names no order: kept like a type
   // '3' fill until the ticket's order query shows an opening order of that contract and side filled.

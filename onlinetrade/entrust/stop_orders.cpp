@@ -66,7 +66,7 @@ const StopEntrustDialog::Instruction* ProfitInstruction();
 
 StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modify(modify), c_(context) {
   SessionModel& m = c_.model;
-  m.OpenDialogs.emplace_back(d::Name);
+  m.OpenDialogs.push_back(TradeDialog::StopOrder);
   SessionModel::Control& side = m.dialogs.stop.side;
   side.Items = {G("1 买入"), G("2 卖出")};
   side.ItemIndex = 0;
@@ -85,9 +85,9 @@ StopEntrustDialog::StopEntrustDialog(AnswerContext& context, bool modify) : Modi
 
 StopEntrustDialog::~StopEntrustDialog() {
   SessionModel& m = c_.model;
-  std::erase(m.OpenDialogs, std::string(d::Name));
+  std::erase(m.OpenDialogs, TradeDialog::StopOrder);
   m.dialogs.stop = {};
-  std::erase_if(m.ChangedMarks, [](const auto& mark) { return mark.first == d::Name; });
+  std::erase_if(m.ChangedMarks, [](const auto& mark) { return mark.first == TradeDialog::StopOrder; });
   if (m.Focused.In(m.dialogs.stop)) m.Focused = {};
 }
 
@@ -103,7 +103,7 @@ std::int64_t StopEntrustDialog::Tick() {
 void StopEntrustDialog::Fail(std::string_view utf8, StopEntrustField field, bool& ok) {
   c_.host.PlaySoundEvent(6);
   c_.host.CenteredMessageBox(utf8, BoxType::Warning, kButtonsOk);
-  c_.model.MarkChanged(d::Name, Ctl(field));
+  c_.model.MarkChanged(TradeDialog::StopOrder, Ctl(field));
   ok = false;
 }
 
@@ -120,11 +120,11 @@ void StopEntrustDialog::CheckCode(bool& ok) {
   if (!SendFollowUp(c_, 5200, CheckContractBody(c_.op, code))) {
     ok = false;
     c_.host.PlaySoundEvent(6);
-    m.MarkChanged(d::Name, Ctl(&M::code));
+    m.MarkChanged(TradeDialog::StopOrder, Ctl(&M::code));
   }
   Text(&M::priceStep) = Text(&M::minOpenHands) = "0";
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsStopEntrust";
+  m.RequestPage = TradeView::Tickets;
+  m.RequestSubPage = TradeView::StopOrders;
 }
 
 void StopEntrustDialog::CheckSide(bool&) {
@@ -160,11 +160,11 @@ void StopEntrustDialog::CheckPrice(bool& ok) {
                                    FirstWord(SelectedItem(m.dialogs.stop.side)),
                                    Text(&M::price), "1"))) {
     ok = false;
-    m.MarkChanged(d::Name, Ctl(&M::price));
+    m.MarkChanged(TradeDialog::StopOrder, Ctl(&M::price));
     c_.host.PlaySoundEvent(6);
   }
-  m.RequestPage = "TabsEntrust";
-  m.RequestSubPage = "TabsStopEntrust";
+  m.RequestPage = TradeView::Tickets;
+  m.RequestSubPage = TradeView::StopOrders;
 }
 
 void StopEntrustDialog::CheckRelation(const Instruction& in, bool trigger, bool& ok) {
@@ -240,7 +240,7 @@ void StopEntrustDialog::Arrow(const Instruction& in, bool diff, bool up) {
   if (!ParseFixedPrice(Text(in.trigger), t)) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox(in.triggerFault, BoxType::Warning, kButtonsOk);
-    c_.model.MarkChanged(d::Name, Ctl(in.trigger));
+    c_.model.MarkChanged(TradeDialog::StopOrder, Ctl(in.trigger));
     c_.model.Focused = Ctl(in.trigger);
     return;
   }

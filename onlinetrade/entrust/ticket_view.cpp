@@ -342,7 +342,7 @@ void NormalTicketView::Refresh() {
   if (registry_) {
     auto& marks = m.ChangedMarks;
     for (auto it = marks.begin(); it != marks.end();) {
-      if (it->first != ticket::FormKey) {
+      if (it->first != TradeView::NormalTicket) {
         ++it;
         continue;
       }

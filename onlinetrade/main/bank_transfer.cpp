@@ -102,8 +102,8 @@ const std::string* BankTransfer::BankRow(std::string_view id) const {
 bool BankTransfer::HasBank(std::string_view id) const { return !id.empty() && BankRow(id) != nullptr; }
 
 bool BankTransfer::Send(TFunctionNumber fn, std::string body) {
-  m_.RequestPage = "TabsBankZz";
-  m_.RequestSubPage.clear();
+  m_.RequestPage = TradeView::BankTransfer;
+  m_.RequestSubPage = TradeView::None;
   return SendNow(c_, fn, std::move(body));
 }
 
@@ -322,7 +322,7 @@ bool BankTransfer::BankComboCheck() {
   if (m_.bank.transfer.bank.Items.empty()) {
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("该客户转帐还没开通！", BoxType::Information, kButtonsOk);
-    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.bank);
+    m_.MarkChanged(TradeView::BankTransfer, m_.bank.transfer.bank);
     return false;
   }
   QueryLimits();
@@ -332,7 +332,7 @@ bool BankTransfer::BankComboCheck() {
 bool BankTransfer::DirectionComboCheck() {
   if (!m_.bank.transfer.direction.Items.empty()) return true;
   Refuse("该转帐系统业务还没开通！");
-  m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.direction);
+  m_.MarkChanged(TradeView::BankTransfer, m_.bank.transfer.direction);
   return false;
 }
 
@@ -341,7 +341,7 @@ bool BankTransfer::AmountExit() {
   if (!v) {
     m_.bank.transfer.amountInWords.Text.clear();
     Refuse("金额输入非法！");
-    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.amount);
+    m_.MarkChanged(TradeView::BankTransfer, m_.bank.transfer.amount);
     return false;
   }
   m_.bank.transfer.amountInWords.Text = MoneyToChineseText(static_cast<double>((*v + 50) / 100) / 100.0);
@@ -352,13 +352,13 @@ bool BankTransfer::ConfirmationExit() {
   std::optional<std::int64_t> v = ParseAmount(m_.bank.transfer.amountAgain.Text);
   if (!v) {
     Refuse("金额输入非法！");
-    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.amountAgain);
+    m_.MarkChanged(TradeView::BankTransfer, m_.bank.transfer.amountAgain);
     return false;
   }
   std::optional<std::int64_t> first = ParseAmount(m_.bank.transfer.amount.Text);
   if (!first || !AmountsAgree(*first, *v)) {
     Refuse("两次输入金额不一致！");
-    m_.MarkChanged(kBankRegistryKey, m_.bank.transfer.amountAgain);
+    m_.MarkChanged(TradeView::BankTransfer, m_.bank.transfer.amountAgain);
     return false;
   }
   return true;

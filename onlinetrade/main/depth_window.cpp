@@ -20,20 +20,20 @@ DepthPlacement PlaceDepthWindow(int screenWidth, const DepthRect& main, int dept
 }
 
 std::string ActiveEntrustCode(SessionModel& m) {
-  auto dialog = [&](std::string_view form, const ControlState& code) {
+  auto dialog = [&](TradeDialog form, const ControlState& code) {
     return m.IsDialogOpen(form) ? code.Text : std::string();
   };
-  if (m.ActivePage == "TabsPreEntrust") return m.ticket.pre.code.Text;
-  if (m.ActivePage != "TabsEntrust") return {};
-  const std::string& sub = m.ActiveEntrustPage;
-  if (sub == "TabsNormalEntrust") return m.ticket.normal.code.Text;
-  if (sub == "TabsCombineEntrust") return m.agent.ticket.code.Text;
-  if (sub == "TabsStopEntrust") return dialog("frmStopEntrust", m.dialogs.stop.code);
-  if (sub == "TabsPriceSpringEntrust")
-    return dialog("frmPriceSpringEntrust", m.dialogs.priceTrigger.code);
-  if (sub == "TabsBusinSpringEntrust") return dialog("frmBusinSpringEntrust", m.dialogs.fillTrigger.code);
-  if (sub == "TabsArbitrageEntrust") return dialog("frmArbitrageEntrust", m.dialogs.arbitrage.code);
-  if (sub == "TabsBatchEntrust") return m.ticket.batch.code.Text;
+  if (m.ActivePage == TradeView::PreEntered) return m.ticket.pre.code.Text;
+  if (m.ActivePage != TradeView::Tickets) return {};
+  const TradeView sub = m.ActiveEntrustPage;
+  if (sub == TradeView::NormalTicket) return m.ticket.normal.code.Text;
+  if (sub == TradeView::AgentTicket) return m.agent.ticket.code.Text;
+  if (sub == TradeView::StopOrders) return dialog(TradeDialog::StopOrder, m.dialogs.stop.code);
+  if (sub == TradeView::PriceTrigger)
+    return dialog(TradeDialog::PriceTrigger, m.dialogs.priceTrigger.code);
+  if (sub == TradeView::FillTrigger) return dialog(TradeDialog::FillTrigger, m.dialogs.fillTrigger.code);
+  if (sub == TradeView::Arbitrage) return dialog(TradeDialog::Arbitrage, m.dialogs.arbitrage.code);
+  if (sub == TradeView::BatchOrders) return m.ticket.batch.code.Text;
   return {};
 }
 

@@ -80,7 +80,7 @@ void DialogModelSync::Refresh() {
     for (QLabel* l : widgets_.front().widget->window()->findChildren<QLabel*>())
       if (l->buddy()) l->setEnabled(l->buddy()->isEnabled());
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-    if (it->first != key_) {
+    if (it->first != dialog_) {
       ++it;
       continue;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "onlinetrade/protocol/page_controls.h"
+#include "onlinetrade/protocol/trade_views.h"
 
 #include <QObject>
 
@@ -30,8 +31,9 @@ class EnterMovesFocus : public QObject {
 
 class DialogModelSync {
  public:
-  DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key)
-      : m_(model), registry_(registry), key_(std::move(key)) {}
+  // `key` is the dialog's key in the input-field registry.
+  DialogModelSync(SessionModel& model, InputFieldRegistry& registry, std::string key, TradeDialog dialog)
+      : m_(model), registry_(registry), key_(std::move(key)), dialog_(dialog) {}
 
   // Line edits, combo boxes, spin boxes, date edits and check boxes, each with its model field,
   // which the focus and the field marks know the control by.
@@ -46,6 +48,7 @@ class DialogModelSync {
   SessionModel& m_;
   InputFieldRegistry& registry_;
   const std::string key_;
+  const TradeDialog dialog_;
   template <class W>
   struct Bound {
     W* widget;

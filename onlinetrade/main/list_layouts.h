@@ -9,19 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/pages/frame_lists.h"
 #include "onlinetrade/main/pages/frame_pages.h"
 #include "onlinetrade/widgets/new_list.h"
 
 namespace deltrex {
 
 struct ListRowLayout {
-  const char* List;
+  FrameList List;
   FramePage Page;                    // the page of the main window that holds the list
   std::vector<std::string> Fields;   // "Name|ftType", in row order
 };
 // Every list of the main window, in the window's order.
 const std::vector<ListRowLayout>& MainWindowLists();
-const ListRowLayout* FindListRowLayout(std::string_view list);
+const ListRowLayout* FindListRowLayout(FrameList list);
 // Columns of a list by the field they show: each value is the field's tag (its place in the
 // list's row layout, from 1).
 enum class FillColumn { Fee = 12 };

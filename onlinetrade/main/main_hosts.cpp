@@ -26,8 +26,8 @@
 namespace deltrex {
 namespace {
 
-constexpr const char* kOrdersTab = PageObjectName(FramePage::TicketOrders);
-constexpr const char* kHoldingsTab = PageObjectName(FramePage::TicketHoldings);
+constexpr TradeView kOrdersTab = ViewOfPage(FramePage::TicketOrders);
+constexpr TradeView kHoldingsTab = ViewOfPage(FramePage::TicketHoldings);
 
 }  // namespace
 
@@ -131,14 +131,14 @@ void TfrmMain::Hosts::RefreshOrderListOnScreen() {
 void TfrmMain::Hosts::ShowFirstPage(bool systemPage) {
   SessionModel& m = w_.model_;
   if (systemPage) {
-    m.ActivePage = "TabSConfig";
-    m.ActiveConfigPage = "TabSLogin";
+    m.ActivePage = TradeView::Settings;
+    m.ActiveConfigPage = TradeView::LoginInfo;
     w_.systemPages_->ShowSettingsPage();
     return;
   }
   // The order tab under the ticket comes to the front and asks for today's orders.
-  m.ActivePage = "TabsEntrust";
-  m.ActiveEntrustPage = "TabsNormalEntrust";
+  m.ActivePage = TradeView::Tickets;
+  m.ActiveEntrustPage = TradeView::NormalTicket;
   w_.ShowPage(FramePage::NormalTicket);
   m.ActiveEntrustHoldPage = kOrdersTab;
   w_.f_->ticket_->ShowEntrustHoldPage();
@@ -198,8 +198,8 @@ bool TfrmMain::Hosts::OrderKnown(std::string_view entrustNo) {
 void TfrmMain::Hosts::ClosePrefillCandidate(const ClosePrefill& p) {
   if (w_.f_->orderLists_) w_.f_->orderLists_->OrderListOfTicket().Returns.KeepClosePrefill(p);
 }
-void TfrmMain::Hosts::UpdateEntrustRow(std::string_view page) {
-  if (w_.f_->orderLists_) w_.f_->orderLists_->UpdateEntrustRow(page);
+void TfrmMain::Hosts::UpdateEntrustRow(TradeView ticket) {
+  if (w_.f_->orderLists_) w_.f_->orderLists_->UpdateEntrustRow(ticket);
 }
 void TfrmMain::Hosts::QueryTodayEntrust() {
   if (w_.f_->orderLists_) w_.f_->orderLists_->QueryTodayEntrust();
@@ -279,8 +279,8 @@ void TfrmMain::MainSystemPages::ScrollEntrustListToTop() {
 }
 
 void TfrmMain::MainSystemPages::ShowSettingsPage() {
-  if (QWidget* config = PageOfName(w_, w_.model_.ActivePage)) w_.PageControlHalvix->setCurrentWidget(config);
-  if (QWidget* sub = PageOfName(w_, w_.model_.ActiveConfigPage)) w_.PageControlConfig->setCurrentWidget(sub);
+  if (QWidget* config = PageShowing(w_, w_.model_.ActivePage)) w_.PageControlHalvix->setCurrentWidget(config);
+  if (QWidget* sub = PageShowing(w_, w_.model_.ActiveConfigPage)) w_.PageControlConfig->setCurrentWidget(sub);
   w_.SyncFromModel();
 }
 

@@ -71,7 +71,7 @@ class TfrmMain::Hosts : public SessionHost, public MainTimerHost, public Returns
   // ReturnsHost
   std::string ProcessRealBackRecord(std::string_view recordGbk) override;
   bool OrderKnown(std::string_view entrustNo) override;
-  void UpdateEntrustRow(std::string_view page) override;
+  void UpdateEntrustRow(TradeView ticket) override;
   void RefreshOrderList() override { RefreshOrderListOnScreen(); }
   bool NormalTicketShown() override;
   void ClosePrefillCandidate(const ClosePrefill& p) override;

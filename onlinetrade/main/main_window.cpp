@@ -236,7 +236,7 @@ TfrmMain::TfrmMain(TROperator& op, TradeLink& link, MainWindowOptions options)
   ClearStalePreEntrust(clientDir_, Today());
   for (auto& [id, list] : lists_) {
     LoadTreeListLayout(*list, ListObjectName(id), layoutStore_);
-    if (const ListRowLayout* layout = FindListRowLayout(ListObjectName(id))) HideUnheadedColumns(*list, *layout);
+    if (const ListRowLayout* layout = FindListRowLayout(id)) HideUnheadedColumns(*list, *layout);
   }
   if (op_.BillParam2 != "1") {
     TCustomNewList* busin = List(FrameList::FillQuery);
@@ -368,7 +368,7 @@ void TfrmMain::CreateLists() {
   static const std::set<FrameList> kShownByTheirPage = {AgentOrders, AgentCheckedClients, AgentGroups,
                                                          AgentClients, AgentGroupMembers, UpgradeFiles};
   for (const ListRowLayout& layout : MainWindowLists()) {
-    const FrameList id = *ListNamed(layout.List);
+    const FrameList id = layout.List;
     if (kShownByTheirPage.count(id)) continue;
     QWidget* page = Page(layout.Page);
     // The holdings panel moves to the split holdings page with both its lists.
@@ -583,8 +583,8 @@ void TfrmMain::FormActivate() {
   tag_ = 10;
   for (QTabWidget* tabs : {PageControlHalvix, PageControlPrice, PageControlEntrust, PageControlConfig})
     tabs->setCurrentIndex(0);
-  model_.ActivePage = "TabsEntrust";
-  model_.ActiveEntrustPage = "TabsNormalEntrust";
+  model_.ActivePage = TradeView::Tickets;
+  model_.ActiveEntrustPage = TradeView::NormalTicket;
   model_.FocusIfEnabled(ticket::Code);
   udp_.SendToBackEnd(RegistrationDatagram(op_.ClientNo, "LoginIn"));
   // The ticket arrangement follows once the tickets exist.

@@ -10,27 +10,27 @@ namespace deltrex {
 namespace {
 
 const std::vector<NavItemDef> kNavItems = {
-    {NavItem::Help, "mnuHelp", "帮助提示", "", "F1"},
-    {NavItem::NormalEntrust, "mnuNormalEntrust", "基本委托", "TabsEntrust", "Esc"},
-    {NavItem::Entrust, "mnuEntrust", "委托", "TabsEntrust", "F3"},
-    {NavItem::QueryEntrust, "mnuQueryEntrust", "查询委托", "TabsQueryEntrust", "F4"},
-    {NavItem::Flash, "mnuFlash", "刷新", "", "F5"},
-    {NavItem::QueryReal, "mnuQueryReal", "查询成交", "TabsQueryReal", "F6"},
-    {NavItem::AssetHold, "mnuAssetHold", "资金/持仓", "TabsHold", "F7"},
-    {NavItem::Currents, "mnuCurrents", "资金流水", "TabsCurrent", "F8"},
-    {NavItem::PreEntrust, "mnuPreEntrust", "预埋单", "TabsPreEntrust", "F9"},
-    {NavItem::BankZz, "mnuBankZz", "期银转帐", "TabsBankZz", "F10"},
-    {NavItem::ModiPass, "mnuModiPass", "修改密码", "TabSModiPass", "F12"},
-    {NavItem::Config, "mnuConfig", "系统设置", "TabSConfig", ""},
-    {NavItem::ClientReport, "mnuClientReport", "帐单查询", "TabSClientReport", ""},
+    {NavItem::Help, "mnuHelp", "帮助提示", TradeView::None, "F1"},
+    {NavItem::NormalEntrust, "mnuNormalEntrust", "基本委托", TradeView::Tickets, "Esc"},
+    {NavItem::Entrust, "mnuEntrust", "委托", TradeView::Tickets, "F3"},
+    {NavItem::QueryEntrust, "mnuQueryEntrust", "查询委托", TradeView::OrderQuery, "F4"},
+    {NavItem::Flash, "mnuFlash", "刷新", TradeView::None, "F5"},
+    {NavItem::QueryReal, "mnuQueryReal", "查询成交", TradeView::FillQuery, "F6"},
+    {NavItem::AssetHold, "mnuAssetHold", "资金/持仓", TradeView::FundsAndHoldings, "F7"},
+    {NavItem::Currents, "mnuCurrents", "资金流水", TradeView::CashFlow, "F8"},
+    {NavItem::PreEntrust, "mnuPreEntrust", "预埋单", TradeView::PreEntered, "F9"},
+    {NavItem::BankZz, "mnuBankZz", "期银转帐", TradeView::BankTransfer, "F10"},
+    {NavItem::ModiPass, "mnuModiPass", "修改密码", TradeView::Passwords, "F12"},
+    {NavItem::Config, "mnuConfig", "系统设置", TradeView::Settings, ""},
+    {NavItem::ClientReport, "mnuClientReport", "帐单查询", TradeView::Statement, ""},
 };
 
 struct HelpPage {
-  const char* Page;
+  TradeView Page;
   std::vector<const char*> Lines;
 };
 const HelpPage kHelpPages[] = {
-    {"TabsNormalEntrust",
+    {TradeView::NormalTicket,
      {
          "普通委托：",
          "界面上分三大部分，一部分是委托界面，客户可以在此输入委托信息，输入界面有以下几个特色：",
@@ -43,7 +43,7 @@ const HelpPage kHelpPages[] = {
          "",
          "第三部分是委托反馈及成交回报信息，在此可以看到即时的信息。",
      }},
-    {"TabsCombineEntrust",
+    {TradeView::AgentTicket,
      {
          "关联委托：",
          "您每次登录后，如要进行关联委托则必须对关联客户进行身份验证，您只能对通过身份验证的关联客户进行关联委托！如果选择『跳过未通过』操作，则未通过身份验证的客户您将不能对他们进行任何操作！！！",
@@ -57,7 +57,7 @@ const HelpPage kHelpPages[] = {
          "",
          "如果是按小组下单，则如果执行『撤消委托』则撤消该关联委托小组所有客户的委托，还可以执行『委托明细』查看该关联委托小组所有客户的委托。",
      }},
-    {"TabsStopEntrust",
+    {TradeView::StopOrders,
      {
          "止损止盈委托：",
          "先下一笔原委托，并且对此委托设置止损止盈条件，",
@@ -74,7 +74,7 @@ const HelpPage kHelpPages[] = {
          "如果执行『撤消委托』则撤消该止损止盈单所有委托，包括原委托和触发委托（如果已经触发的话），还可以执行『委托明细』查看该止损止盈单的单笔委托明细。",
          "",
      }},
-    {"TabsPriceSpringEntrust",
+    {TradeView::PriceTrigger,
      {
          "行情触发委托：",
          "根据行情价格的变化触发设置的委托，",
@@ -84,14 +84,14 @@ const HelpPage kHelpPages[] = {
          "3）、有效期限：该行情触发单的有效期限（一旦触发，不管成交与否，有效期限自动终止）。",
          "",
      }},
-    {"TabsBusinSpringEntrust",
+    {TradeView::FillTrigger,
      {
          "成交触发委托：",
          "先下一笔原委托，如果此委托全部成交则触发一笔新的委托。",
          "如果执行『撤消委托』则撤消该成交触发单所有委托，还可以执行『委托明细』查看该触发单的委托明细，包括原委托和触发委托（如果已经触发的话）。",
          "",
      }},
-    {"TabsArbitrageEntrust",
+    {TradeView::Arbitrage,
      {
          "套利委托：",
          "开 平 仓：该套利单是开仓还是平仓。",
@@ -113,7 +113,7 @@ const HelpPage kHelpPages[] = {
          "如果执行『撤消委托』则撤消该触发单所有未成委托，还可以执行『委托明细』查看该触发单的委托明细。",
          "",
      }},
-    {"TabsBatchEntrust",
+    {TradeView::BatchOrders,
      {
          "批量委托：",
          "批量委托可以把一笔委托拆分成多笔委托，您可以自己设置拆分的笔数，每笔委托的时间间隔，每笔委托间的价差，价差可输入负数。",
@@ -143,26 +143,26 @@ bool PageNavigator::Run(NavItem item) {
   }
   LastQueryTime = now;
   if (item == NavItem::NormalEntrust) {
-    if (host_.ActivePage() == "TabsEntrust" && host_.ActiveTicketPage() == "TabsNormalEntrust") {
+    if (host_.ActivePage() == TradeView::Tickets && host_.ActiveTicketPage() == TradeView::NormalTicket) {
       host_.ClearNormalTicket();
     } else {
-      host_.ShowPage("TabsEntrust");
-      host_.ShowTicketPage("TabsNormalEntrust");
+      host_.ShowPage(TradeView::Tickets);
+      host_.ShowTicketPage(TradeView::NormalTicket);
       host_.TicketPageChanged();
     }
     return true;
   }
   const NavItemDef* def = FindNavItem(item);
-  if (def && *def->Page && (item != NavItem::BankZz || host_.BankTransferAllowed())) host_.ShowPage(def->Page);
+  if (def && def->Page != TradeView::None && (item != NavItem::BankZz || host_.BankTransferAllowed())) host_.ShowPage(def->Page);
   if (item == NavItem::Help) {
-    if (host_.ActivePage() != "TabsEntrust") return true;
+    if (host_.ActivePage() != TradeView::Tickets) return true;
     host_.ShowHelp(TicketHelpText(host_.ActiveTicketPage()));
   }
   host_.RefreshActivePage();
   return true;
 }
 
-std::string TicketHelpText(std::string_view ticketPage) {
+std::string TicketHelpText(TradeView ticketPage) {
   for (const HelpPage& p : kHelpPages) {
     if (ticketPage != p.Page) continue;
     std::string text;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "onlinetrade/protocol/ticket_page_model.h"
+#include "onlinetrade/protocol/trade_views.h"
 
 namespace deltrex {
 
@@ -36,7 +37,7 @@ struct NavItemDef {
   NavItem Item;
   const char* Name;     // menu item name
   const char* Caption;  // UTF-8
-  const char* Page;     // page of PageControlHalvix it shows; empty: none
+  TradeView Page;       // main page it shows; None: none
   const char* Key;      // portable key text ("F3", "Esc"); empty: none
 };
 const std::vector<NavItemDef>& NavItems();
@@ -48,10 +49,10 @@ inline constexpr const char* kTooFastText = "你查询的频率太快了，请�
 class NavigationHost {
  public:
   virtual ~NavigationHost() = default;
-  virtual std::string ActivePage() = 0;        // page name of PageControlHalvix
-  virtual void ShowPage(std::string_view page) = 0;
-  virtual std::string ActiveTicketPage() = 0;  // page name of PageControlEntrust
-  virtual void ShowTicketPage(std::string_view page) = 0;
+  virtual TradeView ActivePage() = 0;         // the main page shown
+  virtual void ShowPage(TradeView page) = 0;
+  virtual TradeView ActiveTicketPage() = 0;   // the ticket shown
+  virtual void ShowTicketPage(TradeView page) = 0;
   virtual void TicketPageChanged() = 0;        // PageControlEntrustChange
   virtual void ClearNormalTicket() = 0;        // as the ticket's cancel button
   virtual bool BankTransferAllowed() = 0;
@@ -75,7 +76,7 @@ class PageNavigator {
 };
 
 // The help text of a ticket page (UTF-8, lines joined by CR LF); empty for a page without one.
-std::string TicketHelpText(std::string_view ticketPage);
+std::string TicketHelpText(TradeView ticketPage);
 
 // --- ticket arrangement ---
 

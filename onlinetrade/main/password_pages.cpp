@@ -34,8 +34,8 @@ bool PasswordPages::Refuse(std::string_view text, SessionModel::Control& focus) 
 }
 
 bool PasswordPages::Send(TFunctionNumber fn, std::string body) {
-  m_.RequestPage = "TabSModiPass";
-  m_.RequestSubPage.clear();
+  m_.RequestPage = TradeView::Passwords;
+  m_.RequestSubPage = TradeView::None;
   return SendNow(c_, fn, std::move(body));
 }
 

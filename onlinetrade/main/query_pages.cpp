@@ -206,10 +206,10 @@ bool QueryPages::Send(TFunctionNumber fn, std::string body) { return SendNow(c_,
 bool QueryPages::QueryFund() { return Send(5300, FundsBody()); }
 
 bool QueryPages::QueryEntrust() {
-  s_.LastSendPage = "TabsQueryEntrust";
+  s_.LastSendPage = TradeView::OrderQuery;
   s_.LastSendTab.clear();
-  m_.RequestPage = "TabsQueryEntrust";
-  m_.RequestSubPage.clear();
+  m_.RequestPage = TradeView::OrderQuery;
+  m_.RequestSubPage = TradeView::None;
   (m_.bank.query.*kOrderList).Tag = 0;
   return Send(5301, OrdersBody(false));
 }
@@ -328,7 +328,7 @@ void QueryPages::cbbQueryHoldClientId1Change() { QuerySplitHold(); }
 void QueryPages::chkCombineholdClick(bool checked) {
   m_.CombinedHoldingsOption = checked;
   m_.bank.query.closeHolding.Visible = !checked;
-  if (m_.ActivePage == "tsQueryHold") QuerySplitHold();
+  if (m_.ActivePage == TradeView::HoldingsQuery) QuerySplitHold();
   else QueryHold();
 }
 
@@ -355,9 +355,9 @@ bool QueryPages::NextPage(QueryList name) {
   if (name == kOrderList) {
     body = OrdersBody(true);
     fn = 5301;
-    s_.LastSendPage = m_.RequestPage = "TabsQueryEntrust";
+    s_.LastSendPage = m_.RequestPage = TradeView::OrderQuery;
     s_.LastSendTab.clear();
-    m_.RequestSubPage.clear();
+    m_.RequestSubPage = TradeView::None;
   } else if (name == kFillList) {
     body = FillsBody(true);
     fn = 5302;
@@ -366,7 +366,7 @@ bool QueryPages::NextPage(QueryList name) {
     body = JournalBody(true);
     fn = 5304;
   } else {
-    body = HoldingsBody(m_.ActivePage == "tsQueryHold", true);
+    body = HoldingsBody(m_.ActivePage == TradeView::HoldingsQuery, true);
     fn = 5303;
   }
   list.Tag = 10;
@@ -412,7 +412,7 @@ bool QueryPages::PageThrottle() {
 
 void QueryPages::PageChange() {
   if (!PageThrottle()) return;
-  if (m_.ActivePage == "TabsEntrust") {
+  if (m_.ActivePage == TradeView::Tickets) {
     (m_.bank.query.*kOrderList).Enabled = (m_.bank.query.*kFillList).Enabled = true;
     if (!m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;   // the side is chosen anew
     if (c_.state.AgentInfoPending && c_.op.ClientKindText.find('1') != std::string::npos) {
@@ -426,23 +426,23 @@ void QueryPages::PageChange() {
 bool QueryPages::mnuFlashClick() { return PageThrottle() && Refresh(); }
 
 bool QueryPages::Refresh() {
-  const std::string& page = m_.ActivePage;
-  if (page == "TabsEntrust") {
-    if (m_.ActiveEntrustPage == "TabsNormalEntrust") {
-      if (m_.ActiveEntrustHoldPage == "TabsEntrustHoldHold") c_.host.QueryHold();
+  const TradeView page = m_.ActivePage;
+  if (page == TradeView::Tickets) {
+    if (m_.ActiveEntrustPage == TradeView::NormalTicket) {
+      if (m_.ActiveEntrustHoldPage == TradeView::TicketHoldings) c_.host.QueryHold();
       else c_.host.QueryTodayEntrust();
-    } else if (m_.ActiveEntrustPage == "TabsCombineEntrust" && s_.QueryAgentEntrust) {
+    } else if (m_.ActiveEntrustPage == TradeView::AgentTicket && s_.QueryAgentEntrust) {
       s_.QueryAgentEntrust();
     }
-  } else if (page == "TabsQueryEntrust") {
+  } else if (page == TradeView::OrderQuery) {
     return QueryEntrust();
-  } else if (page == "TabsQueryReal") {
+  } else if (page == TradeView::FillQuery) {
     return QueryBusin();
-  } else if (page == "TabsHold") {
+  } else if (page == TradeView::FundsAndHoldings) {
     return QueryFund();
-  } else if (page == "tsQueryHold") {
+  } else if (page == TradeView::HoldingsQuery) {
     return QuerySplitHold();
-  } else if (page == "TabsBankZz") {
+  } else if (page == TradeView::BankTransfer) {
     QueryFund();
     c_.host.QueryBankCurrents();
   }
@@ -460,12 +460,12 @@ void QueryPages::TmrRecvMessageTimer() {
   int& tag = m_.ticket.orders.returnWait.Tag;
   if (tag > s_.RecvTimerTag) s_.RecvTimerTag = tag;
   if (++s_.RecvTimerTag >= kRequeryTicks) {
-    if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust" &&
-        m_.ActiveEntrustHoldPage != "TabsEntrustHoldHold")
+    if (m_.ActivePage == TradeView::Tickets && m_.ActiveEntrustPage == TradeView::NormalTicket &&
+        m_.ActiveEntrustHoldPage != TradeView::TicketHoldings)
       c_.host.QueryTodayEntrust();
-    else if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsCombineEntrust" && s_.QueryAgentEntrust)
+    else if (m_.ActivePage == TradeView::Tickets && m_.ActiveEntrustPage == TradeView::AgentTicket && s_.QueryAgentEntrust)
       s_.QueryAgentEntrust();
-    else if (m_.ActivePage == "TabsBankZz" && s_.TransferSucceeded && m_.bank.transfer.bankChoice.Enabled)
+    else if (m_.ActivePage == TradeView::BankTransfer && s_.TransferSucceeded && m_.bank.transfer.bankChoice.Enabled)
       c_.host.QueryBankCurrents();
     s_.RecvTimerTag = 0;
   }

@@ -50,7 +50,8 @@ struct QueryPageState {
   std::string QueryMode = "0";     // journal kind on a "2006" back end
   bool ShowTotal = true;
   // The page the last order query went out from (the orders query clears the sub-page).
-  std::string LastSendPage, LastSendTab;
+  TradeView LastSendPage = TradeView::None;
+  std::string LastSendTab;
   // The re-query timer: 1 s ticks, Tag counts them up to 8.
   bool RecvTimerEnabled = false;
   int RecvTimerTag = 0;

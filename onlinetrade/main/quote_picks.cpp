@@ -66,7 +66,7 @@ GeneralFormPick ForGeneralForm(const Pick& p) {
 void NormalTicketPick(QuotePickHost& host, const PickOptions& o, const Pick& p, const StringList& defaults) {
   SessionModel& m = host.Model();
   if (o.AutoOrderToHold) {
-    host.ShowEntrustHoldPage("TabsEntrustHoldHold");
+    host.ShowEntrustHoldPage(TradeView::TicketHoldings);
     host.QueryHold();
   }
   if (o.PickToGeneral && host.GeneralFormOpen()) {
@@ -212,10 +212,10 @@ void QuotePicks::Click(QuotePickHost& host, const PickOptions& o, int list, cons
     DoubleClickPending = false;
   }
   SessionModel& m = host.Model();
-  if (m.ActivePage != "TabsEntrust" && m.ActivePage != "TabsPreEntrust") host.ShowPage("TabsEntrust");
-  if (m.ActivePage == "TabsEntrust" && m.ActiveEntrustPage != "TabsNormalEntrust" &&
-      m.ActiveEntrustPage != "TabsCombineEntrust" && m.ActiveEntrustPage != "TabsBatchEntrust")
-    host.ShowEntrustPage("TabsNormalEntrust");
+  if (m.ActivePage != TradeView::Tickets && m.ActivePage != TradeView::PreEntered) host.ShowPage(TradeView::Tickets);
+  if (m.ActivePage == TradeView::Tickets && m.ActiveEntrustPage != TradeView::NormalTicket &&
+      m.ActiveEntrustPage != TradeView::AgentTicket && m.ActiveEntrustPage != TradeView::BatchOrders)
+    host.ShowEntrustPage(TradeView::NormalTicket);
   if (!row) return;
   if (list == kCombinationQuoteList) {
     host.PickCombination(*row);
@@ -224,10 +224,10 @@ void QuotePicks::Click(QuotePickHost& host, const PickOptions& o, int list, cons
   Pick p{KindAt(o.QuoteLink), list, ReadPickRow(*row), {}};
   if (p.kind == PickKind::None) return;
   if (p.kind != PickKind::Code) p.price = PickPrice(p.row, p.buy());
-  if (m.ActivePage == "TabsPreEntrust") return PreEnteredPick(m, p, defaults);
-  if (m.ActiveEntrustPage == "TabsNormalEntrust") return NormalTicketPick(host, o, p, defaults);
-  if (m.ActiveEntrustPage == "TabsCombineEntrust") return AgentTicketPick(m, p);
-  if (m.ActiveEntrustPage == "TabsBatchEntrust") return BatchTicketPick(m, p);
+  if (m.ActivePage == TradeView::PreEntered) return PreEnteredPick(m, p, defaults);
+  if (m.ActiveEntrustPage == TradeView::NormalTicket) return NormalTicketPick(host, o, p, defaults);
+  if (m.ActiveEntrustPage == TradeView::AgentTicket) return AgentTicketPick(m, p);
+  if (m.ActiveEntrustPage == TradeView::BatchOrders) return BatchTicketPick(m, p);
 }
 
 void QuotePicks::DoubleClick(QuotePickHost& host, const PickOptions& o, int list, const std::optional<std::string>& row,
@@ -241,10 +241,10 @@ void QuotePicks::DoubleClick(QuotePickHost& host, const PickOptions& o, int list
   auto focus = [&m](const TicketField& code, const TicketField& price, const TicketField& amount) {
     m.FocusIfEnabled(TrimText(m.ticket[code].Text).empty() ? code : FirstOf(m, amount, price));
   };
-  if (m.ActivePage == "TabsPreEntrust") return focus(pre_ticket::Code, pre_ticket::Price, pre_ticket::Amount);
-  if (m.ActivePage != "TabsEntrust") return;
-  if (m.ActiveEntrustPage == "TabsNormalEntrust") return focus(ticket::Code, ticket::Price, ticket::Amount);
-  if (m.ActiveEntrustPage == "TabsBatchEntrust")
+  if (m.ActivePage == TradeView::PreEntered) return focus(pre_ticket::Code, pre_ticket::Price, pre_ticket::Amount);
+  if (m.ActivePage != TradeView::Tickets) return;
+  if (m.ActiveEntrustPage == TradeView::NormalTicket) return focus(ticket::Code, ticket::Price, ticket::Amount);
+  if (m.ActiveEntrustPage == TradeView::BatchOrders)
     return focus(batch_ticket::Code, batch_ticket::Price, batch_ticket::Amount);
 }
 

@@ -38,9 +38,9 @@ class QuotePickHost {
   virtual ~QuotePickHost() = default;
   virtual SessionModel& Model() = 0;
   // Page switching of the main page control and of the order page; the model follows.
-  virtual void ShowPage(std::string_view page) = 0;
-  virtual void ShowEntrustPage(std::string_view page) = 0;
-  virtual void ShowEntrustHoldPage(std::string_view page) = 0;
+  virtual void ShowPage(TradeView page) = 0;
+  virtual void ShowEntrustPage(TradeView page) = 0;
+  virtual void ShowEntrustHoldPage(TradeView page) = 0;
   // The normal ticket's change handling for a control, its contract check and the holdings query.
   virtual void NormalEntrustCodeChange(const TicketField& control) = 0;
   virtual void CheckNormalEntrustCode() = 0;

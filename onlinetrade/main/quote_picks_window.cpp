@@ -14,16 +14,16 @@ class TfrmMain::Families::DepthLinks : public DepthHost {
   explicit DepthLinks(TfrmMain& w) : w_(w) {}
   // QuotePickHost
   SessionModel& Model() override { return w_.Model(); }
-  void ShowPage(std::string_view page) override {
-    if (QWidget* p = PageOfName(w_, page)) w_.PageControlHalvix->setCurrentWidget(p);
-    w_.Model().ActivePage = std::string(page);
+  void ShowPage(TradeView page) override {
+    if (QWidget* p = PageShowing(w_, page)) w_.PageControlHalvix->setCurrentWidget(p);
+    w_.Model().ActivePage = page;
   }
-  void ShowEntrustPage(std::string_view page) override {
-    if (QWidget* p = PageOfName(w_, page)) w_.PageControlEntrust->setCurrentWidget(p);
-    w_.Model().ActiveEntrustPage = std::string(page);
+  void ShowEntrustPage(TradeView page) override {
+    if (QWidget* p = PageShowing(w_, page)) w_.PageControlEntrust->setCurrentWidget(p);
+    w_.Model().ActiveEntrustPage = page;
   }
-  void ShowEntrustHoldPage(std::string_view page) override {
-    w_.Model().ActiveEntrustHoldPage = std::string(page);
+  void ShowEntrustHoldPage(TradeView page) override {
+    w_.Model().ActiveEntrustHoldPage = page;
     w_.NormalTicketPage().ShowEntrustHoldPage();
   }
   void NormalEntrustCodeChange(const TicketField& control) override {

@@ -42,8 +42,8 @@ bool ScheduledWithdrawal::TransferKind() const {
 }
 
 bool ScheduledWithdrawal::Send(TFunctionNumber fn, std::string body) {
-  m_.RequestPage = "TabsServers";
-  m_.RequestSubPage = "TabBespeakFund";
+  m_.RequestPage = TradeView::Services;
+  m_.RequestSubPage = TradeView::Appointments;
   return SendNow(c_, fn, std::move(body));
 }
 

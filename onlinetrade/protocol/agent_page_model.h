@@ -15,7 +15,7 @@ inline ControlState WithText(std::string text) {
   return c;
 }
 
-// The general order form "frmnewCombineEntrust" as the contract-check answers see it.
+// The general order form as the contract-check answers see it.
 struct GeneralFormDialogModel {
   ControlState checkedCode;   // "contractcode" or "secondcode": the code whose check is out
   ControlState hint, firstPendingHint, secondPendingHint;

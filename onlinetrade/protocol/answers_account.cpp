@@ -105,7 +105,7 @@ class AccountAnswers {
     SessionModel::Control& can = bank.funds.drawable;
     can.Hint = FormatMoney(drawable, false);
     can.Text = drawable < 0 ? "0" : FormatMoney(drawable, false);
-    if (m_.ActivePage != "TabsHold") return;
+    if (m_.ActivePage != TradeView::FundsAndHoldings) return;
 
     SessionModel::Control& ratio = bank.funds.riskRatio;
     SessionModel::Control& exch = bank.funds.exchangeRisk;
@@ -192,11 +192,11 @@ class AccountAnswers {
 
   void Orders() {
     std::vector<std::string> rows = AnswerOk(c_.op) ? Rows() : std::vector<std::string>{};
-    if (m_.RequestPage.empty() && m_.RequestSubPage.empty()) {
+    if (m_.RequestPage == TradeView::None && m_.RequestSubPage == TradeView::None) {
       for (const std::string& r : rows) UpdatePending(r, false);
-    } else if (AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust")) {
+    } else if (AskedFrom(m_, TradeView::Tickets, TradeView::NormalTicket)) {
       if (AnswerOk(c_.op)) TicketOrders(rows);
-    } else if (m_.RequestPage == "TabsQueryEntrust") {
+    } else if (m_.RequestPage == TradeView::OrderQuery) {
       if (AnswerOk(c_.op)) QueryOrders(rows);
     }
     const auto& offsets = c_.state.ExchangeTimeOffsets;
@@ -224,7 +224,7 @@ class AccountAnswers {
     }
     if (m_.PendingRowUpdate) {
       m_.PendingRowUpdate = false;
-      if (reporting) c_.host.UpdateEntrustRow("TabsNormalEntrust");
+      if (reporting) c_.host.UpdateEntrustRow(TradeView::NormalTicket);
     }
   }
 
@@ -288,7 +288,7 @@ class AccountAnswers {
     std::string reply;
     bool combined = m_.CombinedHoldingsOption;
     const SessionModel::List* filled = nullptr;
-    if (m_.ActivePage == "TabsEntrust") {
+    if (m_.ActivePage == TradeView::Tickets) {
       if (!combined) {
         SessionModel::List& list = m_.ticket.orders.holdings;
         list.Rows.clear();
@@ -303,7 +303,7 @@ class AccountAnswers {
           for (const std::string& r : rows) list.Rows.push_back(CombinedRow(r));
         });
       }
-    } else if (m_.ActivePage == "TabsHold" || m_.ActivePage == "tsQueryHold") {
+    } else if (m_.ActivePage == TradeView::FundsAndHoldings || m_.ActivePage == TradeView::HoldingsQuery) {
       SessionModel::List& list = combined ? m_.bank.query.combinedHoldings : m_.bank.query.holdings;
       PagedRefresh(list, [&] {
         for (const std::string& r : rows) {

@@ -31,17 +31,17 @@ void EraseRows(StringList& rows, const std::function<bool(const std::string&)>& 
   rows.erase(std::remove_if(rows.begin(), rows.end(), match), rows.end());
 }
 
-bool IsAgentDetailPage(std::string_view page) {
-  return page == "TabsCombineEntrust" || page == "TabsStopEntrust" || page == "TabsPriceSpringEntrust" ||
-         page == "TabsBusinSpringEntrust" || page == "TabsArbitrageEntrust" || page == "TabsBatchEntrust";
+bool IsAgentDetailPage(TradeView page) {
+  return page == TradeView::AgentTicket || page == TradeView::StopOrders || page == TradeView::PriceTrigger ||
+         page == TradeView::FillTrigger || page == TradeView::Arbitrage || page == TradeView::BatchOrders;
 }
 
-std::string DetailPageKind(std::string_view page) {
-  if (page == "TabsCombineEntrust") return "1";
-  if (page == "TabsStopEntrust") return "2";
-  if (page == "TabsPriceSpringEntrust") return "3";
-  if (page == "TabsBusinSpringEntrust") return "4";
-  if (page == "TabsArbitrageEntrust") return "5";
+std::string DetailPageKind(TradeView page) {
+  if (page == TradeView::AgentTicket) return "1";
+  if (page == TradeView::StopOrders) return "2";
+  if (page == TradeView::PriceTrigger) return "3";
+  if (page == TradeView::FillTrigger) return "4";
+  if (page == TradeView::Arbitrage) return "5";
   return "6";
 }
 
@@ -268,7 +268,7 @@ void AgentAnswers::AgentCancel(const StringList& rows) {
   if (ok && !rows.empty()) {
     m.agentOrderStatusHeld = 1;
     const std::string serial = plat::GbkToUtf8(GetField(rows[0], 0)), count = plat::GbkToUtf8(GetField(rows[0], 1));
-    if (m.RequestSubPage == "TabsBatchEntrust") {
+    if (m.RequestSubPage == TradeView::BatchOrders) {
       pages_.QueryBatchEntrust();
       m.SecondStatus = {'2', "批量委托撤单发送成功，批号：" + serial + "，撤单笔数：" + count};
       record += GbkText("批号：" + serial);
@@ -306,7 +306,7 @@ void AgentAnswers::AgentOrderList(const StringList& rows) {
       m.agentOrderStatusHeld = 0;
       ShowStatus(m, m.SecondStatus);
     }
-  } else if (m.ActivePage == "TabsBankZz") {
+  } else if (m.ActivePage == TradeView::BankTransfer) {
     pages_.Focus(m.bank.transfer.amount);
   }
   std::string bank = pages_.TakeBankResultText();
@@ -331,7 +331,7 @@ void AgentAnswers::MaxAmounts(const StringList& rows) {
 
 void AgentAnswers::EntrustDetail(const StringList& rows) {
   SessionModel& m = c_.model;
-  if (m.ActivePage != "TabsEntrust" || !IsAgentDetailPage(m.ActiveEntrustPage)) return;
+  if (m.ActivePage != TradeView::Tickets || !IsAgentDetailPage(m.ActiveEntrustPage)) return;
   StringList& detail = c_.state.EntrustDetailRows;
   detail.clear();
   const std::string kind = DetailPageKind(m.ActiveEntrustPage);
@@ -346,7 +346,7 @@ void AgentAnswers::EntrustDetail(const StringList& rows) {
                           FormatGroupedInt(TextToFloat(f(12), 0)), f(10), hedge, f(0), kind, f(13), f(14), f(15)}));
   }
   if (!pages_.AddToOpenEntrustDetail(EntrustDetailListRows(detail, c_.state.EntrustDetailKind),
-                                     m.ActiveEntrustPage == "TabsCombineEntrust"))
+                                     m.ActiveEntrustPage == TradeView::AgentTicket))
     c_.state.ShowEntrustDetailFlag = true;
 }
 

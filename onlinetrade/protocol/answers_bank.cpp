@@ -116,7 +116,7 @@ class BankAnswers {
     }
     std::string serial = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     SendNow(c_, 5404, RequestPrefix(c_.op) + c_.op.FundPassword);
-    m_.MarkChanged("frmMainBank", b_.transfer.bank);
+    m_.MarkChanged(TradeView::BankTransfer, b_.transfer.bank);
     TRDisplay status{'2', "转帐请求发送成功！"};
     if (SelectedWord(b_.transfer.direction) == "04") {
       char time[32];
@@ -131,7 +131,7 @@ class BankAnswers {
     b_.transfer.amountAgain.Text.clear();
     b_.transfer.amountInWords.Text.clear();
     c_.host.BankChosen();
-    if (m_.ActivePage == "TabsBankZz") m_.FocusIfEnabled(b_.transfer.bank);
+    if (m_.ActivePage == TradeView::BankTransfer) m_.FocusIfEnabled(b_.transfer.bank);
     c_.host.PlaySoundEvent(5);
     m_.BankResultText = status.Text;
     c_.host.QueryBankCurrents();
@@ -156,7 +156,7 @@ class BankAnswers {
                                    FormatMoney(TextToFloat(f(4), 0), false), f(9), f(5), f(0), f(2)}));
         }
       });
-    } else if (m_.ActivePage == "TabsBankZz") {
+    } else if (m_.ActivePage == TradeView::BankTransfer) {
       b_.transfer.amount.TextSelected = true;
       m_.FocusIfEnabled(b_.transfer.amount);
     }

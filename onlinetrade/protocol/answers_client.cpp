@@ -27,10 +27,10 @@ int ClampToInt(double x) {
 
 bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body) { return SendFollowUp(c, fn, std::move(body)); }
 
-bool AskedFrom(const SessionModel& m, std::string_view page, std::string_view sub) {
+bool AskedFrom(const SessionModel& m, TradeView page, TradeView sub) {
   if (m.RequestPage != page || m.RequestSubPage != sub || m.ActivePage != page) return false;
-  if (sub.empty()) return true;
-  return page == "TabsServers" ? m.ActiveServersPage == sub : m.ActiveEntrustPage == sub;
+  if (sub == TradeView::None) return true;
+  return page == TradeView::Services ? m.ActiveServersPage == sub : m.ActiveEntrustPage == sub;
 }
 
 void ShowStatusText(SessionModel& m, char kind, std::string text) { ShowStatus(m, TRDisplay{kind, std::move(text)}); }
@@ -53,7 +53,7 @@ void AgentClientCheck(AnswerContext& c) {
   SessionModel& m = c.model;
   AgentModel& a = m.agent;
   a.clientCheck.check.Enabled = true;
-  if (!AskedFrom(m, "TabsEntrust", "TabsCombineEntrust")) return;
+  if (!AskedFrom(m, TradeView::Tickets, TradeView::AgentTicket)) return;
   ControlState& combo = a.clientCheck.client;
   if (!AnswerOk(c.op)) {
     a.clientCheck.password.TextSelected = true;
@@ -108,7 +108,7 @@ void AgentClientCheck(AnswerContext& c) {
 
 void TradePasswordChanged(AnswerContext& c) {
   SessionModel& m = c.model;
-  m.ActivePage = "TabSModiPass";
+  m.ActivePage = TradeView::Passwords;
   if (!AnswerOk(c.op)) {
     m.FocusIfEnabled(m.bank.password.oldPassword);
     return;
@@ -133,7 +133,7 @@ void LockInput(SessionModel::Control& ctl, bool enabled) {
 
 void FundPasswordChecked(AnswerContext& c) {
   SessionModel& m = c.model;
-  bool reservation = AskedFrom(m, "TabsServers", "TabBespeakFund");
+  bool reservation = AskedFrom(m, TradeView::Services, TradeView::Appointments);
   bool ok = AnswerOk(c.op);
   if (ok) c.op.FundPassword = m.bank.transfer.fundPassword.Text;
   // Proven or not, the typed password does not stay in its field.

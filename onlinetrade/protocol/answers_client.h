@@ -24,7 +24,7 @@ int ClampToInt(double x);
 // Sends a request at once (the ready flag set first); false when the session refused it.
 bool SendNow(AnswerContext& c, TFunctionNumber fn, std::string body);
 // True when the request went out from `page`/`sub` and both are still the active pages.
-bool AskedFrom(const SessionModel& m, std::string_view page, std::string_view sub);
+bool AskedFrom(const SessionModel& m, TradeView page, TradeView sub);
 // A status line text (UTF-8) through ShowStatus.
 void ShowStatusText(SessionModel& m, char kind, std::string text);
 // Overwrites a secret's bytes before it is let go.

@@ -10,12 +10,6 @@
 namespace deltrex {
 namespace {
 
-constexpr std::string_view kMainKey = "frmMain";
-constexpr std::string_view kStopDialog = "frmStopEntrust", kPriceSpringDialog = "frmPriceSpringEntrust",
-                           kBusinSpringDialog = "frmBusinSpringEntrust", kArbitrageDialog = "frmArbitrageEntrust";
-
-std::string Key(std::string_view suffix) { return std::string(kMainKey) + std::string(suffix); }
-
 std::string Cased(std::string_view text, bool upper) {
   std::string s(text);
   for (char& ch : s) {
@@ -54,7 +48,7 @@ class CodeAnswers {
   }
 
  private:
-  bool Open(std::string_view dialog) const { return m_.IsDialogOpen(dialog); }
+  bool Open(TradeDialog dialog) const { return m_.IsDialogOpen(dialog); }
   // --- normal ticket: answers matched by sequence number ---
   // An answer to the ticket's own check goes to the ticket alone; once the ticket has sent, an
   // answer to the ticket page without its sequence number is a stale one and fills nothing.
@@ -63,26 +57,26 @@ class CodeAnswers {
            HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.NormalTicketSequence;
   }
   bool NormalAsked() const {
-    bool page = AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust") || m_.ActivePage == "TabsQueryEntrust";
+    bool page = AskedFrom(m_, TradeView::Tickets, TradeView::NormalTicket) || m_.ActivePage == TradeView::OrderQuery;
     if (m_.NormalTicketSequence.empty()) return page;
     return page && TicketsAnswer();
   }
   // Another page's handling never takes the ticket's answer.
   bool OtherPageMayTake() const { return !TicketsAnswer(); }
-  bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
-  bool DialogAsked(std::string_view sub, std::string_view dialog) const {
-    return AskedFrom(m_, "TabsEntrust", sub) && Open(dialog);
+  bool NormalActive() const { return m_.ActivePage == TradeView::Tickets && m_.ActiveEntrustPage == TradeView::NormalTicket; }
+  bool DialogAsked(TradeView sub, TradeDialog dialog) const {
+    return AskedFrom(m_, TradeView::Tickets, sub) && Open(dialog);
   }
-  bool PreAsked() const { return m_.RequestPage == "TabsPreEntrust" && m_.ActivePage == "TabsPreEntrust"; }
+  bool PreAsked() const { return m_.RequestPage == TradeView::PreEntered && m_.ActivePage == TradeView::PreEntered; }
   bool DefaultLotsAsked() const {
     // The dialog's own check only: another page's 5200 must not set its tick.
-    return m_.ActivePage == "TabSConfig" && m_.ActiveConfigPage == "TabsEntrustOrder" && Open("frmDefaultAmount") &&
+    return m_.ActivePage == TradeView::Settings && m_.ActiveConfigPage == TradeView::TicketSettings && Open(TradeDialog::DefaultLots) &&
            (m_.DefaultAmountSequence.empty() ||
             HeaderField(c_.op.AnswerHeader, hdr::SequenceNo, 4) == m_.DefaultAmountSequence);
   }
 
-  void MarkAndFocus(std::string_view key, const ControlState& c) {
-    m_.MarkChanged(key, c);
+  void MarkAndFocus(TradeForm form, const ControlState& c) {
+    m_.MarkChanged(form, c);
     m_.FocusIfEnabled(c);
   }
 
@@ -133,10 +127,10 @@ class CodeAnswers {
     if (TicketsAnswer()) m_.NormalCodeCheckSequence.clear();
     bool ok = AnswerOk(c_.op);
     ContractRow r(FirstAnswerRow(c_.op.AnswerBody));
-    if (Open("frmnewCombineEntrust") && !m_.agent.generalForm.checkedCode.Text.empty())
+    if (Open(TradeDialog::GeneralOrder) && !m_.agent.generalForm.checkedCode.Text.empty())
       return GeneralDialog(ok, r);
     if (NormalAsked()) {
-      if (Open("frmModiPrice")) {
+      if (Open(TradeDialog::ModifyPrice)) {
         if (ok) {
           m_.ticket.orders.modifyPrice.upLimit.Text =
               std::to_string(plat::RoundToIntegerClamped<long long>(TextToFloat(r.up, 0) * 10000));
@@ -150,20 +144,20 @@ class CodeAnswers {
       if (ok && Replaced(m_.ticket.normal.code)) return;
       if (ok) return NormalTicket(r);
       if (NormalActive()) {
-        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.code);
+        MarkAndFocus(TradeView::NormalTicket, m_.ticket.normal.code);
         m_.ticket.normal.price.ShowHint = false;
         m_.CheckedCode.clear();
       }
       return;
     }
     if (!OtherPageMayTake()) return;
-    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) {
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket)) {
       if (ok) AgentTicket(r);
       return;
     }
-    if (DialogAsked("TabsStopEntrust", kStopDialog)) {
+    if (DialogAsked(TradeView::StopOrders, TradeDialog::StopOrder)) {
       StopEntrustDialogModel& stop = m_.dialogs.stop;
-      if (!ok) return MarkAndFocus(kStopDialog, stop.code);
+      if (!ok) return MarkAndFocus(TradeDialog::StopOrder, stop.code);
       c_.op.CurrentExchType = r.exch;
       stop.available.Text = r.Funds();
       stop.downLimit.Text = r.down;
@@ -172,9 +166,9 @@ class CodeAnswers {
       stop.minOpenHands.Text = std::to_string(AsInt(r.minLots));
       return;
     }
-    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) {
+    if (DialogAsked(TradeView::PriceTrigger, TradeDialog::PriceTrigger)) {
       PriceSpringEntrustDialogModel& d = m_.dialogs.priceTrigger;
-      if (!ok) return MarkAndFocus(kPriceSpringDialog, d.code);
+      if (!ok) return MarkAndFocus(TradeDialog::PriceTrigger, d.code);
       c_.op.CurrentExchType = r.exch;
       d.available.Text = r.Funds();
       d.downLimit.Text = r.down;
@@ -182,12 +176,12 @@ class CodeAnswers {
       KeepLots(d.priceStep, d.minOpenHands, d.maxOpenHands, r);
       return;
     }
-    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog))
-      return TwoLegContract(ok, r, kBusinSpringDialog, m_.dialogs.fillTrigger);
-    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog))
-      return TwoLegContract(ok, r, kArbitrageDialog, m_.dialogs.arbitrage);
-    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) {
-      if (!ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.code);
+    if (DialogAsked(TradeView::FillTrigger, TradeDialog::FillTrigger))
+      return TwoLegContract(ok, r, TradeDialog::FillTrigger, m_.dialogs.fillTrigger);
+    if (DialogAsked(TradeView::Arbitrage, TradeDialog::Arbitrage))
+      return TwoLegContract(ok, r, TradeDialog::Arbitrage, m_.dialogs.arbitrage);
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::BatchOrders)) {
+      if (!ok) return MarkAndFocus(TradeView::BatchOrders, m_.ticket.batch.code);
       c_.op.CurrentExchType = r.exch;
       m_.ticket.batch.available.Text = r.Funds();
       m_.ticket.batch.downLimit.Text = r.down;
@@ -197,7 +191,7 @@ class CodeAnswers {
       return;
     }
     if (PreAsked()) {
-      if (Open("frmModiPreEntrust")) {
+      if (Open(TradeDialog::ModifyPreEntered)) {
         if (ok) {
           ModiPreEntrustDialogModel& d = m_.ticket.pre.modifyDialog;
           d.tick.Text = TrimText(r.step);
@@ -210,18 +204,18 @@ class CodeAnswers {
       const bool earlier = !m_.PreCodeCheckSequence.empty() && sequence != m_.PreCodeCheckSequence;
       if (ok && (earlier || Replaced(m_.ticket.pre.code))) return;
       if (ok) return PreTicket(r);
-      return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.code);
+      return MarkAndFocus(TradeView::PreEntered, m_.ticket.pre.code);
     }
     if (DefaultLotsAsked()) {
       if (ok) m_.ticket.defaultHands.dialog.tick.Text = TrimText(r.step);
-      else MarkAndFocus("frmDefaultAmount", m_.ticket.defaultHands.dialog.code);
+      else MarkAndFocus(TradeDialog::DefaultLots, m_.ticket.defaultHands.dialog.code);
     }
   }
 
   // A leg of the fill-triggered or the arbitrage dialog (the arbitrage dialog shows the funds of
   // its first leg only, and keeps each leg's last price).
   template <class Dialog>
-  void TwoLegContract(bool ok, const ContractRow& r, std::string_view name, Dialog& d) {
+  void TwoLegContract(bool ok, const ContractRow& r, TradeDialog name, Dialog& d) {
     using M = Dialog;
     const bool second = SecondLeg(d.code, d.secondLegSequences);
     if (!ok) return MarkAndFocus(name, d.*(second ? &M::secondCode : &M::code));
@@ -394,18 +388,18 @@ class CodeAnswers {
     a.maxTrim = TrimText(a.max);
     if (NormalAsked()) return NormalPriceChecked(a);
     if (!OtherPageMayTake()) return;
-    if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust")) return AgentPriceChecked(a);
-    if (DialogAsked("TabsStopEntrust", kStopDialog)) return StopPriceChecked(a);
-    if (DialogAsked("TabsPriceSpringEntrust", kPriceSpringDialog)) return PriceSpringPriceChecked(a);
-    if (DialogAsked("TabsBusinSpringEntrust", kBusinSpringDialog)) return BusinSpringPriceChecked(a);
-    if (DialogAsked("TabsArbitrageEntrust", kArbitrageDialog)) return ArbitragePriceChecked(a);
-    if (AskedFrom(m_, "TabsEntrust", "TabsBatchEntrust")) return BatchPriceChecked(a);
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket)) return AgentPriceChecked(a);
+    if (DialogAsked(TradeView::StopOrders, TradeDialog::StopOrder)) return StopPriceChecked(a);
+    if (DialogAsked(TradeView::PriceTrigger, TradeDialog::PriceTrigger)) return PriceSpringPriceChecked(a);
+    if (DialogAsked(TradeView::FillTrigger, TradeDialog::FillTrigger)) return BusinSpringPriceChecked(a);
+    if (DialogAsked(TradeView::Arbitrage, TradeDialog::Arbitrage)) return ArbitragePriceChecked(a);
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::BatchOrders)) return BatchPriceChecked(a);
     if (PreAsked()) PrePriceChecked(a);
   }
 
   void NormalPriceChecked(const PriceAnswer& a) {
     if (!a.ok) {
-      if (NormalActive()) m_.MarkChanged(Key("NormalEntrust"), m_.ticket.normal.price);
+      if (NormalActive()) m_.MarkChanged(TradeView::NormalTicket, m_.ticket.normal.price);
       return;
     }
     m_.ticket.normal.maxAmount.Text = a.maxTrim;
@@ -416,27 +410,27 @@ class CodeAnswers {
       ShowStatusText(m_, '1', "超出最大可委托量[" + Utf(a.maxTrim) + "手]");
       if (NormalActive()) {
         c_.host.PlaySoundEvent(6);
-        MarkAndFocus(Key("NormalEntrust"), m_.ticket.normal.amount);
+        MarkAndFocus(TradeView::NormalTicket, m_.ticket.normal.amount);
       }
     }
   }
 
   void AgentPriceChecked(const PriceAnswer& p) {
     AgentModel& a = m_.agent;
-    if (!p.ok) return MarkAndFocus(Key("CombineEntrust"), a.ticket.price);
+    if (!p.ok) return MarkAndFocus(TradeView::AgentTicket, a.ticket.price);
     a.ticket.maxHands.Text = p.max;
     m_.ticket.normal.bar.maxAmount.Text = p.maxTrim;
     if (OverMaximum(a.ticket.amount, p.maxTrim)) {
       Warn("超出最大可委托量" + Utf(p.max) + "手。");
-      if (AskedFrom(m_, "TabsEntrust", "TabsCombineEntrust"))
-        MarkAndFocus(Key("CombineEntrust"), a.ticket.amount);
+      if (AskedFrom(m_, TradeView::Tickets, TradeView::AgentTicket))
+        MarkAndFocus(TradeView::AgentTicket, a.ticket.amount);
     }
   }
 
   // A dialog's price check: the refused price field marked and focused; else the maximum shown,
   // and an amount over it warned about (the price field `marked` marked, the amount focused).
   template <typename Dialog>
-  void DialogPriceChecked(const PriceAnswer& a, std::string_view dialog, Dialog& d, ControlState Dialog::* refused,
+  void DialogPriceChecked(const PriceAnswer& a, TradeDialog dialog, Dialog& d, ControlState Dialog::* refused,
                           ControlState Dialog::* maximum, ControlState Dialog::* amount,
                           ControlState Dialog::* marked) {
     if (!a.ok) return MarkAndFocus(dialog, d.*refused);
@@ -450,13 +444,13 @@ class CodeAnswers {
 
   void StopPriceChecked(const PriceAnswer& a) {
     using M = StopEntrustDialogModel;
-    DialogPriceChecked(a, kStopDialog, m_.dialogs.stop, &M::price, &M::maxHands,
+    DialogPriceChecked(a, TradeDialog::StopOrder, m_.dialogs.stop, &M::price, &M::maxHands,
                        &M::amount, &M::price);
   }
 
   void PriceSpringPriceChecked(const PriceAnswer& a) {
     using M = PriceSpringEntrustDialogModel;
-    DialogPriceChecked(a, kPriceSpringDialog, m_.dialogs.priceTrigger, &M::comparePrice,
+    DialogPriceChecked(a, TradeDialog::PriceTrigger, m_.dialogs.priceTrigger, &M::comparePrice,
                        &M::maxHands, &M::amount, &M::limitPrice);
   }
 
@@ -464,11 +458,11 @@ class CodeAnswers {
     using M = BusinSpringEntrustDialogModel;
     M& d = m_.dialogs.fillTrigger;
     bool second = SecondLeg(d.price, d.secondLegSequences);
-    if (!a.ok) return MarkAndFocus(kBusinSpringDialog, d.*(second ? &M::secondLimitPrice : &M::price));
+    if (!a.ok) return MarkAndFocus(TradeDialog::FillTrigger, d.*(second ? &M::secondLimitPrice : &M::price));
     (second ? d.secondMaxHands : d.maxHands).Text = a.max;
     if (!a.max.empty() && AmountOverMaximum((second ? d.secondAmount : d.amount).Text, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      MarkAndFocus(kBusinSpringDialog, d.*(second ? &M::secondAmount : &M::amount));
+      MarkAndFocus(TradeDialog::FillTrigger, d.*(second ? &M::secondAmount : &M::amount));
     }
   }
 
@@ -476,43 +470,43 @@ class CodeAnswers {
     using M = ArbitrageEntrustDialogModel;
     M& d = m_.dialogs.arbitrage;
     bool second = SecondLeg(d.price, d.secondLegSequences);
-    if (!a.ok) return MarkAndFocus(kArbitrageDialog, d.*(second ? &M::secondSide : &M::side));
+    if (!a.ok) return MarkAndFocus(TradeDialog::Arbitrage, d.*(second ? &M::secondSide : &M::side));
     (second ? d.secondMaxHands : d.maxHands).Text = a.max;
   }
 
   void BatchPriceChecked(const PriceAnswer& a) {
-    if (!a.ok) return MarkAndFocus(Key("Batch"), m_.ticket.batch.price);
+    if (!a.ok) return MarkAndFocus(TradeView::BatchOrders, m_.ticket.batch.price);
     m_.ticket.batch.maxAmount.Text = a.max;
     if (!a.max.empty() && OverMaximum(m_.ticket.batch.amount, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.max) + "]");
-      MarkAndFocus(Key("Batch"), m_.ticket.batch.amount);
+      MarkAndFocus(TradeView::BatchOrders, m_.ticket.batch.amount);
     }
   }
 
   void PrePriceChecked(const PriceAnswer& a) {
-    if (!a.ok) return MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.price);
+    if (!a.ok) return MarkAndFocus(TradeView::PreEntered, m_.ticket.pre.price);
     m_.ticket.pre.maxAmount.Text = a.max;
     m_.ticket.pre.bar.maxAmount.Text = a.maxTrim;
     if (m_.ticket.pre.amount.TabOrder < m_.ticket.pre.price.TabOrder &&
         OverMaximum(m_.ticket.pre.amount, a.maxTrim)) {
       Warn("超出最大可委托量[" + Utf(a.maxTrim) + "手]");
-      MarkAndFocus(Key("PreEntrust"), m_.ticket.pre.amount);
+      MarkAndFocus(TradeView::PreEntered, m_.ticket.pre.amount);
     }
   }
 
   void ComparePriceChecked() {
     using M = PriceSpringEntrustDialogModel;
     M& d = m_.dialogs.priceTrigger;
-    if (!(m_.RequestPage == "TabsEntrust" && m_.RequestSubPage == "TabsPriceSpringEntrust" &&
-          Open(kPriceSpringDialog)))
+    if (!(m_.RequestPage == TradeView::Tickets && m_.RequestSubPage == TradeView::PriceTrigger &&
+          Open(TradeDialog::PriceTrigger)))
       return;
-    if (!AnswerOk(c_.op)) return MarkAndFocus(kPriceSpringDialog, d.comparePrice);
+    if (!AnswerOk(c_.op)) return MarkAndFocus(TradeDialog::PriceTrigger, d.comparePrice);
     std::string max = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
     d.maxHands.Text = max;
     if (max.empty() || !AmountOverMaximum(d.amount.Text, TrimText(max))) return;
     c_.host.PlaySoundEvent(6);
     c_.host.CenteredMessageBox("委托手数大于最大开仓量[" + Utf(max) + "]！", BoxType::Warning, kButtonsOk);
-    m_.MarkChanged(kPriceSpringDialog, d.limitPrice);
+    m_.MarkChanged(TradeDialog::PriceTrigger, d.limitPrice);
     m_.FocusIfEnabled(d.amount);
   }
 

@@ -52,7 +52,7 @@ class OrderAnswers {
     ShowStatusText(m_, kind, text);
     m_.OrderOutcomeAt = c_.host.TimeOfDay();
   }
-  bool NormalActive() const { return m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustPage == "TabsNormalEntrust"; }
+  bool NormalActive() const { return m_.ActivePage == TradeView::Tickets && m_.ActiveEntrustPage == TradeView::NormalTicket; }
 
   void WriteLine() {
     if (written_) return;
@@ -66,8 +66,8 @@ class OrderAnswers {
     if (!m_.KeepLastOrderData && !m_.DefaultSideOption) m_.ticket.normal.side.ItemIndex = -1;
     bool ok = AnswerOk(c_.op);
     std::string orderNo = GetField(FirstAnswerRow(c_.op.AnswerBody), 0);
-    if (AskedFrom(m_, "TabsEntrust", "TabsNormalEntrust")) return NormalTicket(ok, orderNo);
-    if (m_.RequestPage == "TabsPreEntrust" && m_.RequestSubPage.empty()) PreEntered(ok, orderNo);
+    if (AskedFrom(m_, TradeView::Tickets, TradeView::NormalTicket)) return NormalTicket(ok, orderNo);
+    if (m_.RequestPage == TradeView::PreEntered && m_.RequestSubPage == TradeView::None) PreEntered(ok, orderNo);
   }
 
   void NormalTicket(bool ok, const std::string& orderNo) {
@@ -121,13 +121,13 @@ class OrderAnswers {
         }
         if (!sent) {
           m_.FocusIfEnabled(m_.ticket.normal.code);
-          m_.MarkChanged("frmMainNormalEntrust", m_.ticket.normal.code);
+          m_.MarkChanged(TradeView::NormalTicket, m_.ticket.normal.code);
         }
-        m_.RequestPage = "TabsEntrust";
-        m_.RequestSubPage = "TabsNormalEntrust";
+        m_.RequestPage = TradeView::Tickets;
+        m_.RequestSubPage = TradeView::NormalTicket;
       }
     }
-    if (m_.ActivePage == "TabsEntrust" && m_.ActiveEntrustHoldPage == "TabsEntrustHoldHold") c_.host.QueryHold();
+    if (m_.ActivePage == TradeView::Tickets && m_.ActiveEntrustHoldPage == TradeView::TicketHoldings) c_.host.QueryHold();
   }
 
   void PreEntered(bool ok, const std::string& orderNo) {
@@ -154,8 +154,8 @@ class OrderAnswers {
     line_ += G(text);
     ++m_.PreEntrustSentCount;
     if (!m_.KeepPreEntrustPage && m_.PreEntrustSentCount == m_.PreEntrustSendTotal) {
-      m_.ActivePage = "TabsEntrust";
-      m_.ActiveEntrustPage = "TabsNormalEntrust";
+      m_.ActivePage = TradeView::Tickets;
+      m_.ActiveEntrustPage = TradeView::NormalTicket;
       c_.op.ReadyToSend = true;
       c_.host.QueryTodayEntrust();
     }
@@ -163,7 +163,7 @@ class OrderAnswers {
 
   void Cancelled() {
     Status('2', "撤单委托发送成功");
-    bool query = m_.ActivePage == "TabsQueryEntrust";
+    bool query = m_.ActivePage == TradeView::OrderQuery;
     bool normal = NormalActive();
     if (normal || query) c_.host.CheckNormalEntrustCode();
     if (query) {

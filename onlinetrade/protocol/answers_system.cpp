@@ -148,8 +148,8 @@ void SystemAnswers::Handle(TFunctionNumber fn) {
       if (failed) return;
       std::string info = rows.empty() ? std::string() : GetField(rows[0], 2);
       m.system.info.Text = TrimText(info).empty() ? ReplaceAllText(op.ProductKind, "^", "\r\n") : info;
-      m.ActivePage = "TabSConfig";
-      m.ActiveConfigPage = "TabSLogin";
+      m.ActivePage = TradeView::Settings;
+      m.ActiveConfigPage = TradeView::LoginInfo;
       pages_.ShowSettingsPage();
       op.UpgradeAllowed = true;
       return;
@@ -222,14 +222,14 @@ void SystemAnswers::CombineOrder(const StringList& rows) {
         d->Focused = GeneralFormFocus::Price;
     }
   } else {
-    if (m.ActivePage == "TabsQueryEntrust") pages_.QueryEntrust();
-    if (m.ActivePage == "TabsEntrust" && m.ActiveEntrustPage == "TabsNormalEntrust") pages_.QueryTodayEntrust();
+    if (m.ActivePage == TradeView::OrderQuery) pages_.QueryEntrust();
+    if (m.ActivePage == TradeView::Tickets && m.ActiveEntrustPage == TradeView::NormalTicket) pages_.QueryTodayEntrust();
     pages_.ScrollEntrustListToTop();
     const std::string text = "委托发送成功,委托号：" + plat::GbkToUtf8(rows.empty() ? "" : GetField(rows[0], 0));
     ShowStatus(m, {'2', text});
     record += GbkText(text);
     if (d && d->ExchtypeCanFocus) d->Focused = GeneralFormFocus::Exchange;
-    if (m.ActivePage == "TabsEntrust" && pages_.HoldTabShown()) pages_.QueryHold();
+    if (m.ActivePage == TradeView::Tickets && pages_.HoldTabShown()) pages_.QueryHold();
   }
   WriteOrderLog(c_.state.ProgramDir, c_.op.ClientNo, TradingDay(c_.op, pages_.Today()), record,
                 [this](const std::string& why) { c_.host.Log("order log: " + why); });

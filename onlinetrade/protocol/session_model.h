@@ -14,6 +14,7 @@
 #include "onlinetrade/protocol/new_function.h"
 #include "onlinetrade/protocol/page_models.h"
 #include "onlinetrade/protocol/trade_defs.h"
+#include "onlinetrade/protocol/trade_views.h"
 #include "platform/wintypes.h"
 
 namespace deltrex {
@@ -73,13 +74,14 @@ struct SessionModel {
   SystemModel system;
   // Active pages: the main page control's, the order pages', the servers', the holdings' and the
   // settings page's inner page; the page and sub-page the last request was sent from.
-  std::string ActivePage, ActiveEntrustPage, ActiveServersPage, ActiveEntrustHoldPage, ActiveConfigPage;
-  std::string RequestPage, RequestSubPage;
-  std::vector<std::string> OpenDialogs;   // component names of the open dialogs
+  TradeView ActivePage = TradeView::None, ActiveEntrustPage = TradeView::None, ActiveServersPage = TradeView::None,
+            ActiveEntrustHoldPage = TradeView::None, ActiveConfigPage = TradeView::None;
+  TradeView RequestPage = TradeView::None, RequestSubPage = TradeView::None;
+  std::vector<TradeDialog> OpenDialogs;
   ModelField Focused;                      // the field whose widget is to take the focus
-  // Fields marked for a new check, (registry key, field) in order; the window hands their widgets
-  // to InputFieldChanged and clears them.
-  std::vector<std::pair<std::string, ModelField>> ChangedMarks;
+  // Fields marked for a new check, (form, field) in order; the window hands their widgets to
+  // InputFieldChanged and clears them.
+  std::vector<std::pair<TradeForm, ModelField>> ChangedMarks;
   int AgentCheckCountdown = -1;
   std::string PendingFundPassword;   // kept in memory only
   std::string CheckedCode;
@@ -101,9 +103,9 @@ struct SessionModel {
   bool RecvRequeryFlag = false;
   std::vector<BankRow> TransferBanks, BespeakBanks;
 
-  bool IsDialogOpen(std::string_view name) const {
-    for (const std::string& d : OpenDialogs)
-      if (d == name) return true;
+  bool IsDialogOpen(TradeDialog dialog) const {
+    for (TradeDialog d : OpenDialogs)
+      if (d == dialog) return true;
     return false;
   }
   // Focus goes only to an enabled control.
@@ -111,8 +113,8 @@ struct SessionModel {
     if (c.Enabled) Focused = c;
   }
   void FocusIfEnabled(const TicketField& f) { FocusIfEnabled(ticket[f]); }
-  void MarkChanged(std::string_view key, ModelField field) { ChangedMarks.emplace_back(key, field); }
-  void MarkChanged(std::string_view key, const TicketField& f) { MarkChanged(key, ticket[f]); }
+  void MarkChanged(TradeForm form, ModelField field) { ChangedMarks.emplace_back(form, field); }
+  void MarkChanged(TradeForm form, const TicketField& f) { MarkChanged(form, ticket[f]); }
 
   // --- agent, conditional, system and bill answers ---
   // (The pages the answers compare, RequestPage and ActivePage among them, are declared above.)
@@ -242,8 +244,8 @@ class SessionHost {
   virtual void LoadPreEntrustList() = 0;
   // Lets the message loop run for the given time.
   virtual void Wait(int /*ms*/) = 0;
-  // Runs the saved row update again for the page named.
-  virtual void UpdateEntrustRow(std::string_view /*page*/) = 0;
+  // Runs the saved row update again for the ticket given.
+  virtual void UpdateEntrustRow(TradeView /*ticket*/) = 0;
   // The transfer page's change handler for the bank combo.
   virtual void BankChosen() = 0;
   // The transfer page's fund password proof came back (true: it passed).

@@ -53,7 +53,7 @@ TEST(AgentOrderBodies, FifteenFieldsAndMaskedPasswords) {
 class AgentTicketTest : public AgentTest {
  protected:
   AgentTicketTest() {
-    Pages("TabsEntrust", "TabsCombineEntrust");
+    Pages(TradeView::Tickets, TradeView::AgentTicket);
     model.agent.page.Visible = true;
   }
   void GroupTicket(std::string mode, std::string first, std::string second) {
@@ -218,7 +218,7 @@ TEST_F(AgentTicketTest, ClientCheckPutsThePasswordInFieldFiveAndNeverShowsIt) {
   EXPECT_FALSE(model.agent.orders.panel.Visible);
   agent.TicketPageShown();
   EXPECT_EQ(model.ChangedMarks.back(),
-            (std::pair<std::string, ModelField>{std::string(kAgentTicketKey), model.agent.ticket.client}));
+            (std::pair<TradeForm, ModelField>{TradeView::AgentTicket, model.agent.ticket.client}));
   EXPECT_EQ(LastBody(5100), "0||20002|||pw2|6.1.3.0042|1|2|7|");
   // The check starts on the first visit only.
   agent.TicketPageShown();

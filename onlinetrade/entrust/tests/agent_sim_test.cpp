@@ -19,7 +19,7 @@ class AgentAgainstTheBackEnd : public TicketAgainstTheBackEnd {
     op.PasswordKind = 1;
     plat::MakeDirs(dir.path() + "/20001/Log");
     state.AgentInfoPending = true;
-    Pages("TabsEntrust", "TabsCombineEntrust");
+    Pages(TradeView::Tickets, TradeView::AgentTicket);
   }
   struct NoDialogs : AgentGroupsHost {
     bool ShowGroupDialog(GroupDialog&) override { return false; }

@@ -48,7 +48,7 @@ class TicketAgainstTheBackEnd : public TicketTest {
 struct ReplaceTimerHost : testing::QuietTimerHost {
   explicit ReplaceTimerHost(SessionModel& m) : model(m) {}
   int Today() override { return 20261218; }
-  void ClearRequestPage() override { model.RequestPage.clear(), model.RequestSubPage.clear(); }
+  void ClearRequestPage() override { model.RequestPage = TradeView::None, model.RequestSubPage = TradeView::None; }
   SessionModel& model;
 };
 struct SilentUdp : UdpPushSender {

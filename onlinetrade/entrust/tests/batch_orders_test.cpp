@@ -60,7 +60,7 @@ class BatchTest : public testing::TicketTest {
       HandleOrderAnswer(ctx, fn);
       batch.OrderAnswered(fn);
     });
-    Pages("TabsEntrust", "TabsBatchEntrust");
+    Pages(TradeView::Tickets, TradeView::BatchOrders);
     op.CurrentExchType = "1";
     model.ticket.batch.lots.tick.Text = "1";
     model.ticket.batch.lots.minAmount.Text = "1";
@@ -263,7 +263,7 @@ TEST_F(BatchAgainstTheBackEnd, OneBatchCarriesTheFirstOrdersBatchNumber) {
   for (const sim::deltrex::Contract& c : book.Contracts())
     if (c.exchange == '2' && c.last > 0) dalian = &c;
   ASSERT_NE(dalian, nullptr);
-  Pages("TabsEntrust", "TabsBatchEntrust");
+  Pages(TradeView::Tickets, TradeView::BatchOrders);
   model.ticket.batch.code.Text = dalian->code;
   ASSERT_TRUE(batch.CheckBatchContract());
   Pump();

@@ -39,7 +39,7 @@ class WithConditionalPages : public Base {
     this->op.PasswordKind = 1;
     this->op.PasswordChangeTail = "7";
     answers.Register(this->reception);
-    this->Pages("TabsEntrust", "TabsStopEntrust");
+    this->Pages(TradeView::Tickets, TradeView::StopOrders);
   }
   // A 5439 answer row: status and trigger codes, side, order price and the two triggers.
   static std::string StopRow(std::string_view serial, std::string_view status = "1", std::string_view trigger = "1",

@@ -174,9 +174,9 @@ TEST_F(ConditionalListsTest, DetailAsksTheOrderUnderItsDateAndSerialWithTheKinds
   AgentGroups groups(ctx, dialogs);
   AgentTicket ticket(ctx, groups);
   // A lookup the batch page gave the ticket before stays in force for its own page.
-  ticket.DetailKeyOf = [](std::string_view page, const std::string&, std::string&, std::string& serial) {
+  ticket.DetailKeyOf = [](TradeView page, const std::string&, std::string&, std::string& serial) {
     serial = "B1";
-    return page == "TabsBatchEntrust";
+    return page == TradeView::BatchOrders;
   };
   ConnectOrderDetail(lists, ticket);
   struct Case {
@@ -187,13 +187,13 @@ TEST_F(ConditionalListsTest, DetailAsksTheOrderUnderItsDateAndSerialWithTheKinds
                {ConditionalKind::BusinSpring, "4"},
                {ConditionalKind::Arbitrage, "5"}};
   for (const Case& c : cases) {
-    Pages("TabsEntrust", KindInfo(c.kind).page);
+    Pages(TradeView::Tickets, KindInfo(c.kind).page);
     lists.Rows(c.kind).Lines = {"20261101|7|x|y|", "20261102| 8 |x|y|"};
     lists.Rows(c.kind).ItemIndex = 1;
     EXPECT_TRUE(lists.KeyDown(c.kind, ConditionalLists::kSpace));
     EXPECT_EQ(Sent().back(), std::make_pair(5430, std::string(kPrefix) + "20261102|8|" + c.code + "|"));
   }
-  Pages("TabsEntrust", "TabsBatchEntrust");
+  Pages(TradeView::Tickets, TradeView::BatchOrders);
   model.batchOrderRows.Lines = {"B1|"};
   model.batchOrderRows.ItemIndex = 0;
   EXPECT_TRUE(ticket.mnuCombineEntrustDetailClick());

@@ -76,14 +76,14 @@ TEST_F(DefaultHandsFile, EditingNeedsARowAndASelection) {
 class DefaultHandsDialog : public testing::TicketTest {
  protected:
   DefaultHandsDialog() {
-    Pages("TabSConfig", "", "TabSConfig", "TabsEntrustOrder");
-    model.ActiveConfigPage = "TabsEntrustOrder";
+    Pages(TradeView::Settings, TradeView::None, TradeView::Settings, TradeView::TicketSettings);
+    model.ActiveConfigPage = TradeView::TicketSettings;
   }
 };
 
 TEST_F(DefaultHandsDialog, OnlyItsOwnCheckSetsTheTick) {
   TfrmDefaultAmount dialog(ctx, nullptr, false);
-  ASSERT_TRUE(model.IsDialogOpen("frmDefaultAmount"));
+  ASSERT_TRUE(model.IsDialogOpen(TradeDialog::DefaultLots));
   EXPECT_FALSE(SendDefaultHandsCheck(ctx, " "));
   EXPECT_EQ(host.boxes.back(), "输入非法不能为空！");
   EXPECT_EQ(host.sounds.back(), 6);

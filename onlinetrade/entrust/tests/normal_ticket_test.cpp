@@ -74,10 +74,10 @@ TEST_F(TicketTest, ACheckAnswerFillsOnlyTheTicketWhoseRequestItAnswers) {
   Reply(ContractRow("100", "5", "1", "3550", "3700", "3400", "3"), '0', {}, 2);
   EXPECT_EQ(model.ticket.normal.upLimit.Text, "");
   // The same answer for the agent page, after a fast page switch, does not fill that page either.
-  Pages("TabsEntrust", "TabsCombineEntrust");
+  Pages(TradeView::Tickets, TradeView::AgentTicket);
   Reply(ContractRow("100", "5", "1", "3550", "3700", "3400", "3"));
   EXPECT_EQ(model.agent.ticket.upLimit.Text, "");
-  Pages("TabsEntrust", "TabsNormalEntrust");
+  Pages(TradeView::Tickets, TradeView::NormalTicket);
   Reply(ContractRow("100", "5", "1", "16000", "16500", "15500", "3"));
   EXPECT_EQ(model.ticket.normal.upLimit.Text, "16500");
   // A price answer of an older request leaves the maximum alone.

@@ -14,7 +14,7 @@ std::string DetailRow(std::string client, std::string no, std::string status, in
 class OrderDetailTest : public AgentTest {
  protected:
   OrderDetailTest() {
-    Pages("TabsEntrust", "TabsCombineEntrust");
+    Pages(TradeView::Tickets, TradeView::AgentTicket);
     model.agent.page.Visible = true;
     UsualAgent();
     link.sent.clear();

@@ -171,7 +171,7 @@ TEST_F(OrderListTest, RepricingOffersTheOpenHandsAndRefusesCombinations) {
   EXPECT_EQ(listHost.shown, std::vector<std::string>{"7"});
   EXPECT_EQ(Functions(), std::vector<int>{5200});   // the dialog's limits; a dismissed dialog cancels nothing
   EXPECT_TRUE(state.PendingList.empty());
-  EXPECT_FALSE(model.IsDialogOpen(ModiPriceDialog::kName));
+  EXPECT_FALSE(model.IsDialogOpen(TradeDialog::ModifyPrice));
 
   Entrusts().Selected = 1;
   list.mnuEntrustModiPriceClick();
@@ -233,7 +233,7 @@ TEST_F(OrderListTest, AReplacementWaitsForTheCancelAndLosesTheHandsFilledMeanwhi
   std::vector<int> fns = Functions();
   EXPECT_EQ(std::count(fns.begin(), fns.end(), 5202), 0);
   ASSERT_EQ(fns.back(), 5301);
-  EXPECT_TRUE(model.RequestPage.empty());
+  EXPECT_TRUE(model.RequestPage == TradeView::None);
   // The back end: partly cancelled after 4 fills. Seen twice, the fills are taken off once.
   Reply(AnswerRow("41", "5", "部撤", 10, 4));
   Reply(AnswerRow("41", "5", "部撤", 10, 4));

@@ -73,7 +73,7 @@ class PreEnteredTest : public testing::TicketTest {
       HandleOrderAnswer(ctx, fn);
       pre.OrderAnswered(fn);
     });
-    Pages("TabsPreEntrust", "");
+    Pages(TradeView::PreEntered, TradeView::None);
     op.CurrentExchType = "1";
     host.now = 0.5;
     // The main window hands the number it read from an answer to the model.

@@ -13,7 +13,7 @@ constexpr char kPrefix[] = "0||10001|123456|";
 class StopDefaultsTest : public testing::WithConditionalPages<testing::TicketTest> {
  protected:
   StopDefaultsTest() {
-    model.ActivePage = "TabSConfig";
+    model.ActivePage = TradeView::Settings;
     defaults.SettingsPageShown();
     Reply("0|cu2701|1|5||3||||4|\r\n0|m2701|2|1||1||||1|\r\n");
   }

@@ -88,7 +88,7 @@ TEST_F(StopOrdersTest, LimitsAndHandsComeFromTheCodeChecksAnswer) {
   bool ok = true;
   dlg.CheckCode(ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(model.RequestSubPage, "TabsStopEntrust");
+  EXPECT_EQ(model.RequestSubPage, TradeView::StopOrders);
   Reply(ContractRow("100000", "10", "2", "3000", "3300", "2700", "3"));
   EXPECT_EQ(dlg.Text(&M::priceStep), "10");
   EXPECT_EQ(op.CurrentExchType, "3");
@@ -113,7 +113,7 @@ TEST_F(StopOrdersTest, LimitsAndHandsComeFromTheCodeChecksAnswer) {
     else dlg.CheckProfitTrigger(ok);
     EXPECT_FALSE(ok) << c.value;
     EXPECT_EQ(host.boxes, (std::vector<std::string>{c.box}));
-    EXPECT_EQ(model.ChangedMarks.back(), std::make_pair(std::string(d::Name), ModelField(dlg.Ctl(c.field))));
+    EXPECT_EQ(model.ChangedMarks.back(), std::make_pair(TradeForm(TradeDialog::StopOrder), ModelField(dlg.Ctl(c.field))));
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(StopOrdersTest, ArrowsStepTheTriggerByTheTick) {
 
 TEST_F(StopOrdersTest, ANewOrderSendsBothInstructionsAndAnUntickedOneAsZero) {
   pages.onShow = [&](StopEntrustDialog& dlg) {
-    EXPECT_TRUE(model.IsDialogOpen(d::Name));
+    EXPECT_TRUE(model.IsDialogOpen(TradeDialog::StopOrder));
     dlg.Text(&M::code) = "cu2701";
     model.dialogs.stop.side.ItemIndex = 1;
     dlg.Text(&M::amount) = "2";
@@ -209,7 +209,7 @@ TEST_F(StopOrdersTest, ANewOrderSendsBothInstructionsAndAnUntickedOneAsZero) {
   EXPECT_TRUE(orders.btnStopEntrustAddClick());
   EXPECT_EQ(Sent().back(), std::make_pair(5438, std::string(kPrefix) +
                                                     "cu2701|1|2|3000|2|1|3010|3|1|3020|0|5|1|0|20261218|\r\n"));
-  EXPECT_FALSE(model.IsDialogOpen(d::Name));
+  EXPECT_FALSE(model.IsDialogOpen(TradeDialog::StopOrder));
   EXPECT_TRUE(model.dialogs.stop.lossTrigger.Text.empty());   // the next dialog starts afresh
 
   // An unconfirmed statement refuses after OK, without sending.

@@ -11,7 +11,7 @@ class TicketTest : public AnswersTest {
  protected:
   TicketTest() {
     RegisterNormalTicketAnswers(reception, ctx, ticket);
-    Pages("TabsEntrust", "TabsNormalEntrust");
+    Pages(TradeView::Tickets, TradeView::NormalTicket);
   }
 
   // A 27-field 5200 answer row.

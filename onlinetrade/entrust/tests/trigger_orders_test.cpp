@@ -50,7 +50,7 @@ class TriggerOrdersTest : public testing::WithConditionalPages<testing::TicketTe
 
 TEST_F(TriggerOrdersTest, PriceTriggerChecks) {
   namespace d = price_trigger;
-  Pages("TabsEntrust", "TabsPriceSpringEntrust");
+  Pages(TradeView::Tickets, TradeView::PriceTrigger);
   PriceSpringEntrustDialog dlg(ctx, false);
   dlg.Text(d::Code) = "cu2701";
   bool ok = true;
@@ -122,7 +122,7 @@ TEST_F(TriggerOrdersTest, PriceTriggerAddAndTheStatementGate) {
   EXPECT_TRUE(priceOrders.btnPriceSpringEntrustAddClick());
   EXPECT_EQ(Sent().back(),
             std::make_pair(5442, std::string(kPrefix) + "cu2701|1|2|2|1|2|5|2990|3|1|2980|0|20261218|\r\n"));
-  EXPECT_FALSE(model.IsDialogOpen(d::Name));
+  EXPECT_FALSE(model.IsDialogOpen(TradeDialog::PriceTrigger));
 
   op.BillConfirmFlag = "1";
   const std::size_t sent = link.sent.size();
@@ -133,7 +133,7 @@ TEST_F(TriggerOrdersTest, PriceTriggerAddAndTheStatementGate) {
 
 TEST_F(TriggerOrdersTest, PriceTriggerModifyKeepsTheRowsComparison) {
   namespace d = price_trigger;
-  Pages("TabsEntrust", "TabsPriceSpringEntrust");
+  Pages(TradeView::Tickets, TradeView::PriceTrigger);
   lists.Query(ConditionalKind::PriceSpring);
   Reply("0|20261218|30|1|1|cu2701|2|2|3|1|1|3|3000|2|1|2990|0|20261220|memo|\r\n");
   ASSERT_EQ(model.priceTriggerRows.Lines.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(TriggerOrdersTest, PriceTriggerModifyKeepsTheRowsComparison) {
 
 TEST_F(TriggerOrdersTest, FillTriggerLegsAreCheckedAgainstTheirOwnContract) {
   namespace d = fill_trigger;
-  Pages("TabsEntrust", "TabsBusinSpringEntrust");
+  Pages(TradeView::Tickets, TradeView::FillTrigger);
   BusinSpringEntrustDialog dlg(ctx);
   dlg.Text(d::Code) = "cu2701";
   dlg.Text(d::Code2) = "m2705";
@@ -239,7 +239,7 @@ TEST_F(TriggerOrdersTest, FillTriggerStatementRefusesAnOpeningFirstOrderOnly) {
 
 TEST_F(TriggerOrdersTest, ArbitrageSidesLabelAndConfirm) {
   namespace d = arbitrage;
-  Pages("TabsEntrust", "TabsArbitrageEntrust");
+  Pages(TradeView::Tickets, TradeView::Arbitrage);
   ArbitrageEntrustDialog dlg(ctx, false);
   EXPECT_EQ(dlg.Text(d::ConditionLabel), G("套利价差>="));
   dlg.Text(d::Code) = "cu2701";
@@ -307,7 +307,7 @@ TEST_F(TriggerOrdersTest, ArbitrageAddAndModify) {
   EXPECT_EQ(Sent().back(), std::make_pair(5450, std::string(kPrefix) +
                                                     "cu2701|2|2|1|3|0|0|cu2705|1|2|1|4|0|1|50|10|20261218|1|1|\r\n"));
 
-  Pages("TabsEntrust", "TabsArbitrageEntrust");
+  Pages(TradeView::Tickets, TradeView::Arbitrage);
   lists.Query(ConditionalKind::Arbitrage);
   Reply("0|20261218|31|1|1|cu2701|2|2|1|3|0|1|cu2705|1|2|1|4|0|2|50|10|20261220|memo|2|1|\r\n");
   ASSERT_EQ(model.arbitrageRows.Lines.size(), 1u);

@@ -107,7 +107,7 @@ void AgentController::AdoptSettingsLists() {
     if (!list) continue;
     host_.AddList(id, list);
     LoadTreeListLayout(*list, ListObjectName(id), host_.LayoutStore());
-    HideUnheadedColumns(*list, *FindListRowLayout(ListObjectName(id)));
+    HideUnheadedColumns(*list, *FindListRowLayout(id));
   }
 }
 
@@ -138,7 +138,7 @@ void AgentController::ConnectOrderListItems() {
   auto others = handler;
   handler = [this, others](std::string_view item) {
     SessionModel& m = frame_.Model();
-    if (m.ActivePage != "TabsEntrust" || m.ActiveEntrustPage != "TabsCombineEntrust") {
+    if (m.ActivePage != TradeView::Tickets || m.ActiveEntrustPage != TradeView::AgentTicket) {
       if (others) others(item);
       return;
     }

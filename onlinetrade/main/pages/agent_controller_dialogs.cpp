@@ -151,7 +151,7 @@ bool AgentController::ShowMemberDialog(MemberDialog& dialog) {
 
 void AgentController::ShowEntrustDetail(const StringList& rows) {
   SessionModel& m = frame_.Model();
-  OrderDetailWindow w(frame_.Context(), host_.OrderListDialogs(), rows, m.ActiveEntrustPage == "TabsCombineEntrust");
+  OrderDetailWindow w(frame_.Context(), host_.OrderListDialogs(), rows, m.ActiveEntrustPage == TradeView::AgentTicket);
   w.LastKeyQuery = host_.OrderListLastKeyQuery();
   w.AskDetailAgain = [this] {
     if (agentTicket_) agentTicket_->mnuCombineEntrustDetailClick();

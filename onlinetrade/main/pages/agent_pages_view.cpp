@@ -152,10 +152,10 @@ bool AgentPagesView::Rows(TCustomNewList& list, const StringList& rows) {
 }
 
 // A list of the settings page, under its band caption.
-TCustomNewList* AgentPagesView::BandedList(QWidget* parent, const char* name) {
+TCustomNewList* AgentPagesView::BandedList(QWidget* parent, FrameList id) {
   auto* list = new TNewList(parent);
-  list->setObjectName(name);
-  SetUpListColumns(*list, "frmMain", *FindListRowLayout(name));
+  list->setObjectName(ListObjectName(id));
+  SetUpListColumns(*list, "frmMain", *FindListRowLayout(id));
   list->verticalHeader()->hide();
   return list;
 }
@@ -504,7 +504,7 @@ void AgentPagesView::PassMarks() {
     return nullptr;
   };
   for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-    QWidget* field = it->first == kAgentTicketKey ? widgetOf(it->second) : nullptr;
+    QWidget* field = it->first == TradeView::AgentTicket ? widgetOf(it->second) : nullptr;
     if (!field) {
       ++it;
       continue;
@@ -518,10 +518,10 @@ void AgentPagesView::BuildConfig(QWidget* page) {
   if (!page) return;
   QVBoxLayout* column = Column(page);
   auto* lists = new QHBoxLayout;
-  groups_ = BandedList(page, "dxTreeListGroup");
-  members_ = BandedList(page, "dxTreeListGroupClients");
+  groups_ = BandedList(page, FrameList::AgentGroups);
+  members_ = BandedList(page, FrameList::AgentGroupMembers);
   members_->SetMultiSelect(true);
-  clients_ = BandedList(page, "dxTreeListClients");
+  clients_ = BandedList(page, FrameList::AgentClients);
   lists->addWidget(groups_);
   lists->addWidget(members_);
   lists->addWidget(clients_);

@@ -54,7 +54,7 @@ class AgentPagesView : public QObject {
   static void Items(QComboBox* box, const StringList& items, int index);
   static void Rows(QTableWidget* list, const StringList& rows, int columns);
   static bool Rows(TCustomNewList& list, const StringList& rows);
-  TCustomNewList* BandedList(QWidget* parent, const char* name);
+  TCustomNewList* BandedList(QWidget* parent, FrameList id);
   static QTableWidget* Table(QWidget* parent, const char* name, std::initializer_list<const char*> headers);
   QPushButton* Button(QWidget* parent, QLayout* into, const char* name, const char* caption, std::function<void()> run);
   static QVBoxLayout* Column(QWidget* page);

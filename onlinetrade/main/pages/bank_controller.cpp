@@ -129,9 +129,9 @@ void BankController::Build() {
   bankTransfer_->ResetTabsBankInput();
 
   QObject::connect(host_.MainPageControl(), &QTabWidget::currentChanged, signals_.get(), [this](int) {
-    const std::string& active = frame_.Model().ActivePage;
-    if (active == "TabsBankZz") bankTransfer_->QueryBankAccounts();
-    else if (active == "TabsServers") withdrawal_->Refresh();
+    const TradeView active = frame_.Model().ActivePage;
+    if (active == TradeView::BankTransfer) bankTransfer_->QueryBankAccounts();
+    else if (active == TradeView::Services) withdrawal_->Refresh();
     frame_.SyncFromModel();
   });
 }
@@ -339,7 +339,7 @@ void BankController::BuildWithdrawalPage() {
   tabs->setObjectName("PageControlServers");
   outer->addWidget(tabs);
   QWidget* page = ScrolledPanel(host_.AddPage(tabs, FramePage::Appointments, "预约服务"), "pnlBespeakFund");
-  frame_.Model().ActiveServersPage = "TabBespeakFund";
+  frame_.Model().ActiveServersPage = TradeView::Appointments;
   auto* v = new QVBoxLayout(page);
   BuildReservationForm(page, v);
   auto* help = new QLabel(QString::fromStdString(frame_.Program().BespeakHint), page);

@@ -84,9 +84,9 @@ void BatchController::ConnectAnswers() {
   // The detail of a batch is asked under its batch number, as the agent ticket asks its own.
   AgentTicket& agent = host_.AgentTicketPage();
   auto previous = agent.DetailKeyOf;
-  agent.DetailKeyOf = [previous](std::string_view page, const std::string& row, std::string& date,
+  agent.DetailKeyOf = [previous](TradeView page, const std::string& row, std::string& date,
                                  std::string& serial) {
-    if (page != "TabsBatchEntrust") return previous && previous(page, row, date, serial);
+    if (page != TradeView::BatchOrders) return previous && previous(page, row, date, serial);
     serial = TrimText(GetField(row, 0));
     return !serial.empty();
   };
@@ -134,7 +134,7 @@ void BatchController::GuardPageChanges() {
 void BatchController::BuildBatchTicket() {
   QWidget* page = frame_.Page(FramePage::BatchOrders);
   if (!page) return;
-  batchView_ = new BatchPagesView(frame_, host_, kBatchTicketKey, signals_.get());
+  batchView_ = new BatchPagesView(frame_, host_, kBatchTicketKey, TradeView::BatchOrders, signals_.get());
   BatchPagesView& v = *batchView_;
   BatchTicket& t = *batchTicket_;
   TicketModel& m = frame_.Model().ticket;

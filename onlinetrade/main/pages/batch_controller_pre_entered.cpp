@@ -56,7 +56,7 @@ QComboBox* ModifyCombo(QDialog& form, QGridLayout* grid, const char* name, const
 void BatchController::BuildPreEnteredPage() {
   QWidget* page = frame_.Page(FramePage::PreEntered);
   if (!page) return;
-  preView_ = new BatchPagesView(frame_, host_, kPreEntrustKey, signals_.get());
+  preView_ = new BatchPagesView(frame_, host_, kPreEntrustKey, TradeView::PreEntered, signals_.get());
   BatchPagesView& v = *preView_;
   PreEnteredOrders& p = *preEntered_;
   TicketModel& m = frame_.Model().ticket;
@@ -189,11 +189,11 @@ void BatchController::FollowFinishedPreEnteredRun() {
   QWidget* entrust = frame_.Page(FramePage::Tickets);
   QWidget* normal = frame_.Page(FramePage::NormalTicket);
   auto* pages = pre ? qobject_cast<QTabWidget*>(pre->parentWidget()->parentWidget()) : nullptr;
-  if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != "TabsEntrust") return;
+  if (!pages || !entrust || !normal || pages->currentWidget() != pre || m.ActivePage != TradeView::Tickets) return;
   auto* tickets = qobject_cast<QTabWidget*>(normal->parentWidget()->parentWidget());
   const QSignalBlocker quietPages(pages);
   pages->setCurrentWidget(entrust);
-  if (tickets && m.ActiveEntrustPage == "TabsNormalEntrust") {
+  if (tickets && m.ActiveEntrustPage == TradeView::NormalTicket) {
     const QSignalBlocker quietTickets(tickets);
     tickets->setCurrentWidget(normal);
   }

@@ -36,8 +36,9 @@ class BatchPagesView : public QObject {
   static QString Q(const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
   static std::string Gbk(const QString& text) { return plat::Utf8ToGbk(text.toStdString()); }
 
-  BatchPagesView(PageFrame& frame, BatchHost& host, std::string key, QObject* parent)
-      : QObject(parent), frame_(frame), host_(host), m_(frame.Model()), key_(std::move(key)) {}
+  // `key` is the page's key in the input-field registry, `form` the page as its fields' marks name it.
+  BatchPagesView(PageFrame& frame, BatchHost& host, std::string key, TradeForm form, QObject* parent)
+      : QObject(parent), frame_(frame), host_(host), m_(frame.Model()), key_(std::move(key)), form_(form) {}
 
   QGridLayout* Grid(QWidget* page) {
     auto* box = new QWidget(page);
@@ -161,7 +162,7 @@ class BatchPagesView : public QObject {
     }
     for (auto [state, b] : checks_) b->setChecked(state->Checked);
     for (auto it = m_.ChangedMarks.begin(); it != m_.ChangedMarks.end();) {
-      QWidget* f = it->first == key_ ? WidgetOf(it->second) : nullptr;
+      QWidget* f = it->first == form_ ? WidgetOf(it->second) : nullptr;
       if (!f) {
         ++it;
         continue;
@@ -191,6 +192,7 @@ class BatchPagesView : public QObject {
   BatchHost& host_;
   SessionModel& m_;
   std::string key_;
+  TradeForm form_;
   bool syncing_ = false;
   FocusTargets focus_;
   std::vector<std::pair<const ControlState*, QWidget*>> bound_;

@@ -148,7 +148,7 @@ void ConditionalController::ConnectSettingsPages() {
 
 bool ConditionalController::RefreshShownList() {
   const SessionModel& m = frame_.Model();
-  if (m.ActivePage != "TabsEntrust") return false;
+  if (m.ActivePage != TradeView::Tickets) return false;
   for (ConditionalKind kind : kKinds)
     if (m.ActiveEntrustPage == KindInfo(kind).page) {
       lists_->Query(kind);
@@ -160,7 +160,7 @@ bool ConditionalController::RefreshShownList() {
 
 bool ConditionalController::OrderListItem(std::string_view name) {
   const SessionModel& m = frame_.Model();
-  if ((name != "mnuEntrustDel" && name != "mnuCombineEntrustDetail") || m.ActivePage != "TabsEntrust") return false;
+  if ((name != "mnuEntrustDel" && name != "mnuCombineEntrustDetail") || m.ActivePage != TradeView::Tickets) return false;
   for (ConditionalKind kind : kKinds)
     if (m.ActiveEntrustPage == KindInfo(kind).page) {
       if (name == "mnuEntrustDel") lists_->Cancel(kind);

@@ -254,7 +254,7 @@ bool ConditionalController::ShowStopEntrustDialog(StopEntrustDialog& dialog) {
   InputFieldRegistry& registry = frame_.InputFields();
   StopEntrustForm w(frame_.Window(), key);
   // The dialog's widgets and model kept in step.
-  DialogModelSync sync(frame_.Model(), registry, key);
+  DialogModelSync sync(frame_.Model(), registry, key, TradeDialog::StopOrder);
   for (auto& [field, widget] : w.fields) sync.Add(controls.*field, widget);
   for (auto& [field, label] : w.labels) sync.AddLabel(controls.*field, label);
   RegisterChecks(w, dialog, sync, registry, key);

@@ -42,13 +42,6 @@ static_assert(static_cast<std::size_t>(FrameList::UpgradeFiles) + 1 == kFrameLis
 
 constexpr const char* ListObjectName(FrameList list) { return kFrameListNames[static_cast<std::size_t>(list)]; }
 
-// The list a stored row layout names.
-constexpr std::optional<FrameList> ListNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kFrameListCount; ++i)
-    if (name == kFrameListNames[i]) return static_cast<FrameList>(i);
-  return std::nullopt;
-}
-
 // The lists the window made.
 using FrameLists = std::map<FrameList, TCustomNewList*>;
 

@@ -31,9 +31,8 @@ namespace {
 
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 
-std::string PageName(QTabWidget* tabs) {
-  QWidget* w = tabs ? tabs->currentWidget() : nullptr;
-  return w ? w->objectName().toStdString() : std::string();
+TradeView ViewShown(const PageFrame& frame, QTabWidget* tabs) {
+  return ViewOfWidget(frame, tabs ? tabs->currentWidget() : nullptr);
 }
 
 OrderRows RowsOf(const SessionModel::List& model, const TCustomNewList* list) {
@@ -52,13 +51,13 @@ OrderRows RowsOf(const SessionModel::List& model, const TCustomNewList* list) {
 class NavigationController::PageItems : public NavigationHost {
  public:
   explicit PageItems(NavigationController& c) : c_(c) {}
-  std::string ActivePage() override { return PageName(c_.host_.MainPages()); }
-  void ShowPage(std::string_view page) override {
-    if (QWidget* p = PageOfName(c_.frame_, page)) c_.host_.MainPages()->setCurrentWidget(p);
+  TradeView ActivePage() override { return ViewShown(c_.frame_, c_.host_.MainPages()); }
+  void ShowPage(TradeView page) override {
+    if (QWidget* p = PageShowing(c_.frame_, page)) c_.host_.MainPages()->setCurrentWidget(p);
   }
-  std::string ActiveTicketPage() override { return PageName(c_.host_.TicketPages()); }
-  void ShowTicketPage(std::string_view page) override {
-    if (QWidget* p = PageOfName(c_.frame_, page)) c_.host_.TicketPages()->setCurrentWidget(p);
+  TradeView ActiveTicketPage() override { return ViewShown(c_.frame_, c_.host_.TicketPages()); }
+  void ShowTicketPage(TradeView page) override {
+    if (QWidget* p = PageShowing(c_.frame_, page)) c_.host_.TicketPages()->setCurrentWidget(p);
   }
   void TicketPageChanged() override { c_.PageControlEntrustChange(); }
   void ClearNormalTicket() override {
@@ -203,7 +202,7 @@ void NavigationController::HighlightTicketPage() {
   QWidget* active = tickets->currentWidget();
   for (int i = 0; i < tickets->count(); ++i)
     SetTabTextColorQuietly(*tickets->tabBar(), i, tickets->widget(i) == active ? Qt::blue : Qt::black);
-  frame_.Model().ActiveEntrustPage = PageName(tickets);
+  frame_.Model().ActiveEntrustPage = ViewShown(frame_, tickets);
 }
 
 void NavigationController::PageControlEntrustChange() {

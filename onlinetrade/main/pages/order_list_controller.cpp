@@ -29,7 +29,7 @@ OrderListController::~OrderListController() { signals_.reset(); }
 void OrderListController::OrderListItem(std::string_view item) {
   SessionModel& m = frame_.Model();
   OrderList& list = orderList_->List;
-  const bool query = m.ActivePage == "TabsQueryEntrust";
+  const bool query = m.ActivePage == TradeView::OrderQuery;
   const std::vector<int> rows = query ? TakeOrderListSelection(FrameList::OrderQuery, m.bank.query.orders)
                                       : TakeOrderListSelection(FrameList::Orders, m.ticket.orders.rows);
   if (item == "mnuEntrustDelAll") {
@@ -71,14 +71,14 @@ std::string OrderListController::ProcessRealBackRecord(std::string_view recordGb
   return orderList_->Returns.ProcessRealBackRecord(recordGbk, host_.NormalTicketShown());
 }
 
-void OrderListController::UpdateEntrustRow(std::string_view page) { orderList_->Returns.UpdateEntrustRow(page); }
+void OrderListController::UpdateEntrustRow(TradeView ticket) { orderList_->Returns.UpdateEntrustRow(ticket); }
 
 void OrderListController::QueryTodayEntrust() { orderList_->List.QueryTodayEntrust(); }
 
 void OrderListController::ClearRequestPage() {
   SessionModel& m = frame_.Model();
-  m.RequestPage.clear();
-  m.RequestSubPage.clear();
+  m.RequestPage = TradeView::None;
+  m.RequestSubPage = TradeView::None;
 }
 
 }  // namespace deltrex

@@ -49,7 +49,7 @@ class OrderListController {
   // The re-pricing dialog and contract steps the order list asks for.
   OrderListHost& OrderListDialogs() { return orderListSteps_; }
   std::string ProcessRealBackRecord(std::string_view recordGbk);
-  void UpdateEntrustRow(std::string_view page);
+  void UpdateEntrustRow(TradeView ticket);
   void QueryTodayEntrust();
   void ClearRequestPage();
   // "=", Del, "-" of the navigation: each order list cancels its own rows, the order query

@@ -62,10 +62,17 @@ class PageFrame {
   ~PageFrame() = default;
 };
 
-// The page the protocol names as the active one; null for a name of no page.
-inline QWidget* PageOfName(const PageFrame& frame, std::string_view name) {
-  const std::optional<FramePage> page = PageNamed(name);
+// The page that shows what the session state's view names; null for a view of no page.
+inline QWidget* PageShowing(const PageFrame& frame, TradeView view) {
+  const std::optional<FramePage> page = PageOfView(view);
   return page ? frame.Page(*page) : nullptr;
+}
+
+// What the session state calls the page `widget` is; None for a widget of no page.
+inline TradeView ViewOfWidget(const PageFrame& frame, const QWidget* widget) {
+  for (std::size_t i = 0; widget && i < kFramePageCount; ++i)
+    if (frame.Page(static_cast<FramePage>(i)) == widget) return ViewOfPage(static_cast<FramePage>(i));
+  return TradeView::None;
 }
 
 }  // namespace deltrex

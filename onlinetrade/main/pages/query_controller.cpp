@@ -74,7 +74,7 @@ void QueryController::Build() {
   QObject::connect(pages, &QTabWidget::currentChanged, &signals_, [this, pages](int) {
     QWidget* page = pages->currentWidget();
     if (!page) return;
-    f_.Model().ActivePage = page->objectName().toStdString();
+    f_.Model().ActivePage = ViewOfWidget(f_, page);
     pages_->PageChange();
     f_.SyncFromModel();
   });
@@ -436,10 +436,10 @@ void QueryController::tmrRecvMessageTimer() {
 }
 
 std::optional<FrameList> QueryController::ExportList() const {
-  const std::string& page = f_.Model().ActivePage;
-  if (page == "TabsQueryEntrust") return FrameList::OrderQuery;
-  if (page == "TabsQueryReal") return FrameList::FillQuery;
-  if (page == "TabsHold" || page == "tsQueryHold")
+  const TradeView page = f_.Model().ActivePage;
+  if (page == TradeView::OrderQuery) return FrameList::OrderQuery;
+  if (page == TradeView::FillQuery) return FrameList::FillQuery;
+  if (page == TradeView::FundsAndHoldings || page == TradeView::HoldingsQuery)
     return f_.Model().CombinedHoldingsOption ? FrameList::CombinationHoldings : FrameList::Holdings;
   return std::nullopt;
 }

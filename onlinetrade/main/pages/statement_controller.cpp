@@ -404,8 +404,8 @@ void StatementController::ShowBillWindow(const StringList& memo) {
 void StatementController::StartAutoUpgrade() {
   if (!upgradePage_) return;
   SessionModel& m = frame_.Model();
-  m.ActivePage = "TabSConfig";
-  m.ActiveConfigPage = "TabSAutoUpgrade";
+  m.ActivePage = TradeView::Settings;
+  m.ActiveConfigPage = TradeView::Upgrade;
   // The settings page and its upgrade tab come to the front, the wait box shows for its second,
   // then the download starts.
   frame_.ShowPage(FramePage::Upgrade);

@@ -26,8 +26,8 @@
 namespace deltrex {
 namespace {
 
-constexpr const char* kOrdersTab = PageObjectName(FramePage::TicketOrders);
-constexpr const char* kHoldingsTab = PageObjectName(FramePage::TicketHoldings);
+constexpr TradeView kOrdersTab = ViewOfPage(FramePage::TicketOrders);
+constexpr TradeView kHoldingsTab = ViewOfPage(FramePage::TicketHoldings);
 constexpr FrameList kOrders = FrameList::Orders;
 constexpr FrameList kHoldings = FrameList::TicketHoldings;
 constexpr FrameList kMergedHoldings = FrameList::TicketCombinationHoldings;

@@ -70,7 +70,7 @@ void TriggerController::Build() {
 void TriggerController::BuildTriggerPage(ConditionalKind kind, const char* addName, const char* modiName,
                                          const char* detailName, const char* cancelName, std::function<void()> add,
                                          std::function<void()> modify) {
-  QWidget* page = PageOfName(frame_, KindInfo(kind).page);
+  QWidget* page = PageShowing(frame_, KindInfo(kind).page);
   TCustomNewList* list = frame_.List(ConditionalOrdersList(kind));
   if (!page || !list) return;
   QHBoxLayout* buttons = ButtonRowOverList(page, list);
@@ -157,8 +157,8 @@ void TriggerController::ShowEntrustPage(FramePage sub) {
   frame_.ShowPage(FramePage::Tickets);
   frame_.ShowPage(sub);
   SessionModel& m = frame_.Model();
-  m.ActivePage = PageObjectName(FramePage::Tickets);
-  m.ActiveEntrustPage = PageObjectName(sub);
+  m.ActivePage = ViewOfPage(FramePage::Tickets);
+  m.ActiveEntrustPage = ViewOfPage(sub);
 }
 
 }  // namespace deltrex

@@ -76,8 +76,8 @@ class TriggerController {
     const char* name;
     const char* caption;
   };
-  // Runs the dialog `key` whose widgets follow the model controls of its fields.
-  bool RunTriggerDialog(const std::string& key, const char* title, const std::vector<TriggerField>& fields,
+  // Runs the dialog `key` (`form` in the session state) whose widgets follow the model controls of its fields.
+  bool RunTriggerDialog(const std::string& key, TradeDialog form, const char* title, const std::vector<TriggerField>& fields,
                         std::function<bool()> confirm, const std::vector<FieldGroup>& groups = {});
   void HoldingsDoubleClick(TCustomNewList* list, const QModelIndex& index);
   // The order page with its sub-page `sub` in front, in the model too.

@@ -49,7 +49,7 @@ struct TriggerController::TriggerField {
 // One shown trigger dialog: its widgets in their grid, kept in step with the model.
 class TriggerController::TriggerDialog {
  public:
-  TriggerDialog(TriggerController& c, const std::string& key, const char* title);
+  TriggerDialog(TriggerController& c, const std::string& key, TradeDialog dialog, const char* title);
   void AddGroup(const FieldGroup& g);
   void AddField(const TriggerField& f);
   void AddButtons(std::function<bool()> confirm);
@@ -75,13 +75,14 @@ class TriggerController::TriggerDialog {
   bool working_ = false;
 };
 
-TriggerController::TriggerDialog::TriggerDialog(TriggerController& c, const std::string& key, const char* title)
+TriggerController::TriggerDialog::TriggerDialog(TriggerController& c, const std::string& key, TradeDialog dialog,
+                                                const char* title)
     : c_(c),
       key_(key),
       registry_(c.frame_.InputFields()),
       form_(c.frame_.Window()),
       grid_(new QGridLayout(&form_)),
-      sync_(c.frame_.Model(), registry_, key),
+      sync_(c.frame_.Model(), registry_, key, dialog),
       spinKeys_(new EnterMovesFocus(&form_)) {
   form_.setObjectName(QString::fromStdString(key));
   form_.setWindowTitle(T(title));
@@ -198,10 +199,10 @@ bool TriggerController::TriggerDialog::Run() {
   return result == plat::mrOk;
 }
 
-bool TriggerController::RunTriggerDialog(const std::string& key, const char* title,
+bool TriggerController::RunTriggerDialog(const std::string& key, TradeDialog form, const char* title,
                                          const std::vector<TriggerField>& fields, std::function<bool()> confirm,
                                          const std::vector<FieldGroup>& groups) {
-  TriggerDialog dialog(*this, key, title);
+  TriggerDialog dialog(*this, key, form, title);
   for (const FieldGroup& g : groups) dialog.AddGroup(g);
   for (const TriggerField& f : fields) dialog.AddField(f);
   dialog.AddButtons(std::move(confirm));
@@ -230,7 +231,7 @@ bool TriggerController::ShowPriceSpringDialog(PriceSpringEntrustDialog& d) {
       {at(p::UpLimited, "lblUpLimited"), Kind::Label, "涨停价:", 9, 0},
       {at(&M::maxHands, "lblMaxAmount"), Kind::Label, "最大量:", 9, 1},
   };
-  return RunTriggerDialog(d.Name(), "行情触发委托", fields, nullptr);
+  return RunTriggerDialog(d.Name(), d.Dialog(), "行情触发委托", fields, nullptr);
 }
 
 bool TriggerController::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
@@ -259,7 +260,7 @@ bool TriggerController::ShowBusinSpringDialog(BusinSpringEntrustDialog& d) {
       {at(&M::secondUpLimit, "lblUpLimited2"), Kind::Label, "涨停价:", 7, 2},
       {at(&M::secondMaxHands, "lblMaxAmount2"), Kind::Label, "最大量:", 8, 2},
   };
-  return RunTriggerDialog(d.Name(), "成交触发委托", fields, nullptr,
+  return RunTriggerDialog(d.Name(), d.Dialog(), "成交触发委托", fields, nullptr,
                           {{0, 5, 4, "GroupBox1", "原始委托"}, {2, 5, 4, "GroupBox2", "成交触发单"}});
 }
 
@@ -298,7 +299,7 @@ bool TriggerController::ShowArbitrageDialog(ArbitrageEntrustDialog& d) {
       {at(&M::secondUpLimit, "lblUpLimited2"), Kind::Label, "涨停价:", 12, 2},
       {at(&M::secondMaxHands, "lblMaxAmount2"), Kind::Label, "最大量:", 13, 2},
   };
-  return RunTriggerDialog(d.Name(), "套利委托", fields, [&d] { return d.BtnStopEntrustClick(); });
+  return RunTriggerDialog(d.Name(), d.Dialog(), "套利委托", fields, [&d] { return d.BtnStopEntrustClick(); });
 }
 
 }  // namespace deltrex

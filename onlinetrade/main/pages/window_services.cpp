@@ -74,8 +74,8 @@ class WindowServices::ExternalOrderHost : public CopyDataOrdersHost {
   void FillOrderTicket(const CopyDataOrderFields& f) override {
     SessionModel& m = frame_.Model();
     host_.ShowNormalTicketPage();
-    m.ActivePage = "TabsEntrust";
-    m.ActiveEntrustPage = "TabsNormalEntrust";
+    m.ActivePage = TradeView::Tickets;
+    m.ActiveEntrustPage = TradeView::NormalTicket;
     m.ticket.normal.code.Text = f.Code;
     host_.CheckNormalEntrustCode();
     m.ticket.normal.price.Text = f.Price;

@@ -114,8 +114,8 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
   w->FocusMenus().FocusMoved(nullptr, orders);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤单", "全部撤单", "查看委托明细"}));
 
-  w->Model().ActivePage = "TabsEntrust";
-  w->Model().ActiveEntrustPage = "TabsCombineEntrust";
+  w->Model().ActivePage = TradeView::Tickets;
+  w->Model().ActiveEntrustPage = TradeView::AgentTicket;
   w->Model().agentOrderRows.Lines = {
       FieldsRow({"1", "7", "10001", "x", "cu2701", "1", "1", "71000", "2", "0", "0", "1", "55", "x"})};
   w->SyncFromModel();
@@ -202,8 +202,8 @@ TEST_F(AgentPagesWindow, DetailWindowOverTheDetailAnswer) {
   auto w = std::make_unique<TfrmMain>(op, link, options);
   op.ReadyToSend = true;
   w->TmrSystemTimer();
-  w->Model().ActivePage = "TabsEntrust";
-  w->Model().ActiveEntrustPage = "TabsCombineEntrust";
+  w->Model().ActivePage = TradeView::Tickets;
+  w->Model().ActiveEntrustPage = TradeView::AgentTicket;
   // Two member orders, one filled and one cancelled, in the back end's layout.
   std::string body = "55|1|10001|cu2701|1|1|71000|2|1||8|0|2|20261218|093000|cu2701|\r\n"
                      "55|2|20002|cu2701|1|1|71000|3|1||6|3|0|20261218|093001|cu2701|\r\n";

@@ -247,7 +247,7 @@ TEST_F(BankPagesTest, CertificateIsCheckedAgainBeforeATransfer) {
 
 TEST_F(BankPagesTest, TransferWhileHiddenReReadsRecordsAndFunds) {
   Unlock();
-  model.ActivePage = "TabsHold";
+  model.ActivePage = TradeView::FundsAndHoldings;
   model.Focused = {};
   Answer(5402, "B0001|\r\n");
   EXPECT_TRUE(host.Called("queryBankCurrents"));
@@ -565,7 +565,7 @@ TEST_F(TransferAgainstTheBackEnd, BankToFutures) {
   ASSERT_TRUE(bank.ProveFundPassword());
   Pump();
   ASSERT_TRUE(model.bank.transfer.bank.Enabled);
-  model.ActivePage = "TabsBankZz";
+  model.ActivePage = TradeView::BankTransfer;
   model.bank.transfer.amount.Text = "1000";
   model.bank.transfer.amountAgain.Text = "1000.0005";
   ASSERT_TRUE(bank.ConfirmationExit());

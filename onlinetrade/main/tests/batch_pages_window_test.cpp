@@ -235,8 +235,8 @@ TEST_F(BatchPagesWindow, RunningBatchAsksBeforeItsPageIsLeft) {
   const int batchTab = entrust->indexOf(w->Page(FramePage::BatchOrders));
   entrust->setCurrentIndex(batchTab);
   SessionModel& m = w->Model();
-  m.ActivePage = "TabsEntrust";
-  m.ActiveEntrustPage = "TabsBatchEntrust";
+  m.ActivePage = TradeView::Tickets;
+  m.ActiveEntrustPage = TradeView::BatchOrders;
   m.ticket.batch.lots.tick.Text = "1";
   m.ticket.batch.lots.minAmount.Text = "1";
   m.ticket.batch.downLimit.Text = "2900";
@@ -322,8 +322,8 @@ TEST_F(BatchPagesWindow, DoubleClickModifiesARowInItsDialog) {
 TEST_F(BatchPagesWindow, DetailOfABatchGoesUnderItsBatchNumber) {
   TfrmMain* w = &Open();
   SessionModel& m = w->Model();
-  m.ActivePage = "TabsEntrust";
-  m.ActiveEntrustPage = "TabsBatchEntrust";
+  m.ActivePage = TradeView::Tickets;
+  m.ActiveEntrustPage = TradeView::BatchOrders;
   m.batchOrderRows.Lines = {"12|SR701|" + plat::Utf8ToGbk("买入|开仓") + "|3000|10|" +
                                      plat::Utf8ToGbk("投机|未报") + '|'};
   w->SyncFromModel();

@@ -79,13 +79,13 @@ TEST_F(CombinationWindow, RowPickFillsTheFormAndChecksTheCombination) {
   EXPECT_EQ(rows[1], G("SR701|SR705|跨期|12|3|30|14|2|20|15|10|99|-99|SR701&SR705|郑州|"));
   EXPECT_EQ(w.List(FrameList::CombinationQuotes)->Lines()[1], rows[1]);
 
-  w.Model().ActivePage = "TabsQueryEntrust";
+  w.Model().ActivePage = TradeView::OrderQuery;
   w.List(FrameList::CombinationQuotes)->SelectRow(1);
   w.Depth().Picks().MouseX = -5;   // over no bid cell: a buy
   w.Depth().dxTreeListPriceSelectedClick(5);
   TfrmnewCombineEntrust* form = w.CombinationPages().GeneralFormWindow();
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
+  EXPECT_EQ(w.Model().ActivePage, TradeView::Tickets);
   EXPECT_EQ(LastFunction(), 5508);
   EXPECT_EQ(form->ComboBoxExchtype->currentText().toStdString(), "1 郑州");
   EXPECT_EQ(form->comboxfutuentrustprop->currentText().toStdString(), "7 组合定单");

@@ -100,7 +100,7 @@ TEST_F(ConditionalPagesWindow, AnOrderTypedIntoTheDialogIsSentAndTheListAskedAft
   EXPECT_EQ(Bodies(5201).size(), 1u);
   EXPECT_EQ(Bodies(5438),
             (std::vector<std::string>{"0||10001|123456|cu2701|1|1|3000|2|1|2990|1|1|2980|0|1|1|0|20261218|\r\n"}));
-  EXPECT_FALSE(w.Model().IsDialogOpen("frmStopEntrust"));
+  EXPECT_FALSE(w.Model().IsDialogOpen(TradeDialog::StopOrder));
 
   w.HandleAnswerData(testing::AnswerPacket(5438, "0|41|\r\n"), 0);
   ASSERT_EQ(Bodies(5439).size(), 1u);

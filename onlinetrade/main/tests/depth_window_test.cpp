@@ -50,18 +50,19 @@ TEST(DepthWindow, FollowsTheTicketOfTheActivePage) {
   m.ticket.pre.code.Text = "a0901";
   m.dialogs.stop.code.Text = "ru0901";
   struct Case {
-    const char *page, *sub, *want;
-  } cases[] = {{"TabsEntrust", "TabsNormalEntrust", "cu0901"}, {"TabsEntrust", "TabsCombineEntrust", "al0901"},
-               {"TabsEntrust", "TabsBatchEntrust", "m0901"},   {"TabsPreEntrust", "TabsNormalEntrust", "a0901"},
-               {"TabsEntrust", "TabsStopEntrust", ""},         {"TabsHold", "TabsNormalEntrust", ""}};
+    TradeView page, sub;
+    const char* want;
+  } cases[] = {{TradeView::Tickets, TradeView::NormalTicket, "cu0901"}, {TradeView::Tickets, TradeView::AgentTicket, "al0901"},
+               {TradeView::Tickets, TradeView::BatchOrders, "m0901"},   {TradeView::PreEntered, TradeView::NormalTicket, "a0901"},
+               {TradeView::Tickets, TradeView::StopOrders, ""},         {TradeView::FundsAndHoldings, TradeView::NormalTicket, ""}};
   for (const Case& c : cases) {
     m.ActivePage = c.page;
     m.ActiveEntrustPage = c.sub;
-    EXPECT_EQ(ActiveEntrustCode(m), c.want) << c.page << " " << c.sub;
+    EXPECT_EQ(ActiveEntrustCode(m), c.want) << static_cast<int>(c.page) << " " << static_cast<int>(c.sub);
   }
-  m.OpenDialogs = {"frmStopEntrust"};
-  m.ActiveEntrustPage = "TabsStopEntrust";
-  m.ActivePage = "TabsEntrust";
+  m.OpenDialogs = {TradeDialog::StopOrder};
+  m.ActiveEntrustPage = TradeView::StopOrders;
+  m.ActivePage = TradeView::Tickets;
   EXPECT_EQ(ActiveEntrustCode(m), "ru0901");
 }
 
@@ -131,8 +132,8 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   EXPECT_LE(w.geometry().right() + 1 + depth->width(), 1280);   // the main window moved left
   EXPECT_EQ(depth->x(), w.geometry().x() + w.geometry().width() + 1);
 
-  w.Model().ActivePage = "TabsEntrust";
-  w.Model().ActiveEntrustPage = "TabsNormalEntrust";
+  w.Model().ActivePage = TradeView::Tickets;
+  w.Model().ActiveEntrustPage = TradeView::NormalTicket;
   w.Model().ticket.normal.code.Text = "cu0901";
   EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "cu0901");
   EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
@@ -166,7 +167,7 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
 
 TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   TfrmMain w(op, link, options);
-  w.Model().ActivePage = "TabsQueryEntrust";
+  w.Model().ActivePage = TradeView::OrderQuery;
   QuotePicks& picks = w.Depth().Picks();
   picks.CellRects.Record(1, 0, 60);
   picks.MouseX = 5;
@@ -174,7 +175,7 @@ TEST_F(DepthInMainWindow, PicksFromTheBoardAndDefaultHandsEditing) {
   ASSERT_NE(list, nullptr);
   list->SelectRow(1);
   w.Depth().dxTreeListPriceSelectedClick(0);
-  EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
+  EXPECT_EQ(w.Model().ActivePage, TradeView::Tickets);
   EXPECT_EQ(w.Model().ticket.normal.code.Text, "al0901");
 
   // The drawn cells of the code column give its edges.

@@ -213,8 +213,8 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   LogIn();
   TfrmMain& w = OpenMain();
   ASSERT_TRUE(sim_->Returns().WaitRegistered(kClient, 5000)) << "the window registers for the returns";
-  w.Model().ActivePage = "TabsEntrust";
-  w.Model().ActiveEntrustPage = "TabsNormalEntrust";
+  w.Model().ActivePage = TradeView::Tickets;
+  w.Model().ActiveEntrustPage = TradeView::NormalTicket;
 
   // The unconfirmed statement comes up and is confirmed.
   ConfirmStatement(w);
@@ -234,7 +234,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   })) << "the order row";
 
   // The query pages: the holdings (yesterday's two lots and today's one) and the day's fee.
-  w.Model().ActivePage = "TabsHold";
+  w.Model().ActivePage = TradeView::FundsAndHoldings;
   ASSERT_TRUE(Idle());
   ASSERT_TRUE(w.Queries().Pages().QueryHold());
   ASSERT_TRUE(Idle());
@@ -253,7 +253,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
   EXPECT_DOUBLE_EQ(std::atof(w.Model().bank.funds.fees.Text.c_str()), fee) << w.Model().bank.funds.fees.Text;
 
   // A second order well under the market waits and is cancelled from the order list.
-  w.Model().ActivePage = "TabsEntrust";
+  w.Model().ActivePage = TradeView::Tickets;
   PlaceBuy(w, copper.last - 50 * copper.tick);
   const std::optional<sim::deltrex::Order> waiting = LastOrder();
   ASSERT_TRUE(waiting && waiting->Working());
@@ -313,8 +313,8 @@ TEST_F(DeltrexEndToEnd, LogsInThroughTheSocks5ProxyAndTakesTheReturnsByItsRelay)
   EXPECT_EQ(op.SocksLevel, "5");
   EXPECT_EQ(op.ProxyPassword, "proxy123") << "the protected proxy password reads back";
   TfrmMain& w = OpenMain();
-  w.Model().ActivePage = "TabsEntrust";
-  w.Model().ActiveEntrustPage = "TabsNormalEntrust";
+  w.Model().ActivePage = TradeView::Tickets;
+  w.Model().ActiveEntrustPage = TradeView::NormalTicket;
   ASSERT_TRUE(Run([&] { return w.ReturnsRelayReady(); }));
   ASSERT_TRUE(sim_->Returns().WaitRegistered(kClient, 5000));
   ConfirmStatement(w);

@@ -71,7 +71,7 @@ TEST_F(ListKeysWindow, AnEmptyHoldingsListTakesF7ThenF3AndTheOtherKeys) {
   TfrmMain& w = LoggedIn();
   QTest::keyClick(&w, Qt::Key_F7);
   Pump();
-  ASSERT_EQ(w.Model().ActivePage, "TabsHold");
+  ASSERT_EQ(w.Model().ActivePage, TradeView::FundsAndHoldings);
   TCustomNewList* holdings = w.List(FrameList::Holdings);
   ASSERT_NE(holdings, nullptr);
   ASSERT_EQ(holdings->RowCount(), 0);
@@ -174,7 +174,7 @@ TEST_F(ListKeysWindow, AnExceptionEscapingTheWindowIsLoggedAndShownAndTheWindowG
 
   QTest::keyClick(&w, Qt::Key_F3);   // the window goes on: F3 still brings the order page
   Pump();
-  EXPECT_EQ(w.Model().ActivePage, "TabsEntrust");
+  EXPECT_EQ(w.Model().ActivePage, TradeView::Tickets);
   EXPECT_EQ(plat::EscapedExceptionCount(), escapedBefore + 1);
 }
 

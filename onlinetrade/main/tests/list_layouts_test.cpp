@@ -14,9 +14,9 @@ namespace {
 class LayoutStore : public ::testing::Test {
  protected:
   // A list of the main window as creation builds it.
-  std::unique_ptr<TNewList> MakeList(const char* name) {
+  std::unique_ptr<TNewList> MakeList(FrameList id) {
     auto list = std::make_unique<TNewList>();
-    SetUpListColumns(*list, "frmMain", *FindListRowLayout(name));
+    SetUpListColumns(*list, "frmMain", *FindListRowLayout(id));
     return list;
   }
   plat::testing::TempDir dir;
@@ -31,9 +31,9 @@ TEST_F(LayoutStore, LoginDecidesFourColumnsBeforeAnyLayoutLoads) {
   const Case cases[] = {{{true, true}, true, true}, {{false, false}, false, false}};
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteForcedColumns(store, c.flags));
-    auto busin = MakeList("dxTreeListQueryBusin");
-    auto agent = MakeList("dxTreeListCombineEntrust");
-    auto bail = MakeList("NewListCodeBail");
+    auto busin = MakeList(FrameList::FillQuery);
+    auto agent = MakeList(FrameList::AgentOrders);
+    auto bail = MakeList(FrameList::ContractMargins);
     EXPECT_TRUE(LoadTreeListLayout(*busin, "dxTreeListQueryBusin", store));
     LoadTreeListLayout(*agent, "dxTreeListCombineEntrust", store);
     LoadTreeListLayout(*bail, "NewListCodeBail", store);
@@ -56,7 +56,7 @@ TEST_F(LayoutStore, LoginDecidesFourColumnsBeforeAnyLayoutLoads) {
 }
 
 TEST_F(LayoutStore, ColumnsAndLookComeBackAtTheNextStart) {
-  auto list = MakeList("dxTreeListQueryEntrust");
+  auto list = MakeList(FrameList::OrderQuery);
   list->SetColumnWidth(2, 123);
   list->SetColumnVisible(4, false);
   list->MoveColumn(3, 0);
@@ -75,7 +75,7 @@ TEST_F(LayoutStore, ColumnsAndLookComeBackAtTheNextStart) {
   EXPECT_EQ(plat::IniGetInt(store, key + "\\Columns\\dxTreeListQueryEntrustColumn3", "Width", 0), 123);
   EXPECT_EQ(plat::IniGetString(store, key + "\\Band\\Band0", "Visible", ""), "1");
 
-  auto again = MakeList("dxTreeListQueryEntrust");
+  auto again = MakeList(FrameList::OrderQuery);
   ASSERT_TRUE(LoadTreeListLayout(*again, "dxTreeListQueryEntrust", store));
   EXPECT_EQ(again->Column(2).width, 123);
   EXPECT_FALSE(again->Column(4).visible);
@@ -96,7 +96,7 @@ TEST_F(LayoutStore, StoredHeightWinsOverSizeAndUnknownLooksAreIgnored) {
   ini.SetInt(key, "dxTreeListFontHeigth", -13);
   ini.SetInt(key, "HeaderFontPitch", 2);
   ASSERT_TRUE(ini.Save());
-  auto list = MakeList("dxTreeListRealBack");
+  auto list = MakeList(FrameList::FillReturns);
   plat::GridLook before = list->Look();
   ASSERT_TRUE(LoadTreeListLayout(*list, "dxTreeListRealBack", store));
   EXPECT_EQ(list->Look(), before);
@@ -105,20 +105,20 @@ TEST_F(LayoutStore, StoredHeightWinsOverSizeAndUnknownLooksAreIgnored) {
 }
 
 TEST_F(LayoutStore, RestoredDefaultsLeaveTheDesignLayout) {
-  auto list = MakeList("dxTreeListEntrust");
+  auto list = MakeList(FrameList::Orders);
   int design = list->Column(1).width;
   list->SetColumnWidth(1, design + 40);
   ASSERT_TRUE(SaveTreeListLayout(*list, "dxTreeListEntrust", store));
   plat::IniWriteString(store, "other", "keep", "1");
   ASSERT_TRUE(DeleteFormLayouts(store, "frmMain"));
-  auto again = MakeList("dxTreeListEntrust");
+  auto again = MakeList(FrameList::Orders);
   EXPECT_FALSE(LoadTreeListLayout(*again, "dxTreeListEntrust", store));
   EXPECT_EQ(again->Column(1).width, design);
   EXPECT_EQ(plat::IniGetString(store, "other", "keep", ""), "1");
 }
 
 TEST_F(LayoutStore, QuoteListKeepsItsTwoBandsInTheStore) {
-  auto list = MakeList("dxTreeListPriceSh");
+  auto list = MakeList(FrameList::ShanghaiQuotes);
   ASSERT_EQ(list->BandCount(), 2);
   EXPECT_TRUE(list->Band(0).fixedLeft);
   for (int c = 0; c < list->ColumnCount(); ++c) EXPECT_EQ(list->ColumnBand(c), list->Column(c).tag <= 2 ? 0 : 1) << c;
@@ -129,7 +129,7 @@ TEST_F(LayoutStore, QuoteListKeepsItsTwoBandsInTheStore) {
   EXPECT_EQ(plat::IniGetInt(store, band1, "Width", -1), 0);
   EXPECT_EQ(plat::IniGetInt(store, BandKey("frmMain", "dxTreeListPriceSh", 0), "Width", -1), list->BandWidth(0));
 
-  auto again = MakeList("dxTreeListPriceSh");
+  auto again = MakeList(FrameList::ShanghaiQuotes);
   ASSERT_TRUE(LoadTreeListLayout(*again, "dxTreeListPriceSh", store));
   EXPECT_FALSE(again->Band(1).visible);
   EXPECT_TRUE(again->isColumnHidden(2));
@@ -140,15 +140,16 @@ TEST_F(LayoutStore, QuoteListKeepsItsTwoBandsInTheStore) {
 TEST(ListRows, DescriptorsOfTheMainWindowsLists) {
   EXPECT_EQ(MainWindowLists().size(), 35u);
   for (const ListRowLayout& l : MainWindowLists()) {
-    ASSERT_FALSE(l.Fields.empty()) << l.List;
-    if (std::string_view(l.List) == "dxTreeListEntrustOrder") continue;
-    for (const std::string& f : l.Fields) EXPECT_NE(f.find("|ft"), std::string::npos) << l.List << " " << f;
+    ASSERT_FALSE(l.Fields.empty()) << ListObjectName(l.List);
+    if (l.List == FrameList::TicketFieldOrder) continue;
+    for (const std::string& f : l.Fields)
+      EXPECT_NE(f.find("|ft"), std::string::npos) << ListObjectName(l.List) << " " << f;
   }
-  EXPECT_EQ(FindListRowLayout("dxTreeListPriceSh")->Fields.size(), 31u);
-  EXPECT_EQ(FindListRowLayout("dxTreeListEntrustOrder")->Fields, std::vector<std::string>{"Key"});
+  EXPECT_EQ(FindListRowLayout(FrameList::ShanghaiQuotes)->Fields.size(), 31u);
+  EXPECT_EQ(FindListRowLayout(FrameList::TicketFieldOrder)->Fields, std::vector<std::string>{"Key"});
   // The arbitrage list names c_direction twice; a look-up finds the first.
   TNewList list;
-  SetUpListColumns(list, "frmMain", *FindListRowLayout("dxTreeListArbitrage"));
+  SetUpListColumns(list, "frmMain", *FindListRowLayout(FrameList::ArbitrageOrders));
   EXPECT_EQ(list.GetFieldValue("0|1|2|3|first|5|6|7|8|9|10|11|12|13|14|15|16|second|", "c_direction"), "first");
 }
 

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QTimer>
 
+#include <set>
+
 #include "onlinetrade/main/list_layouts.h"
 #include "onlinetrade/protocol/tests/session_fakes.h"
 #include "onlinetrade/widgets/new_list.h"
@@ -170,6 +172,37 @@ TEST_F(MainWindow, RightsDecideThePages) {
   op.ShowQuotes = false;
   EXPECT_FALSE(Open()->PageShown(FramePage::BankTransfer));
   EXPECT_FALSE(Open()->PageShown(FramePage::QuoteSettings));
+}
+
+// The session state tells the pages by view: each page it tells apart has a view of its own and
+// is found again by it, and showing a main tab or a ticket tells the model.
+TEST_F(MainWindow, EveryPageTheSessionTellsApartHasAViewOfItsOwn) {
+  plat::testing::MessageBoxRecorder boxes;   // the quick page changes query faster than allowed
+  auto w = Open();
+  std::set<TradeView> seen;
+  for (std::size_t i = 0; i < kFramePageCount; ++i) {
+    const FramePage page = static_cast<FramePage>(i);
+    SCOPED_TRACE(PageObjectName(page));
+    QWidget* widget = w->Page(page);
+    ASSERT_NE(widget, nullptr);
+    const TradeView view = ViewOfWidget(*w, widget);
+    EXPECT_EQ(view, ViewOfPage(page));
+    EXPECT_NE(view, TradeView::None);
+    if (view == TradeView::Other) continue;
+    EXPECT_TRUE(seen.insert(view).second);
+    EXPECT_EQ(PageShowing(*w, view), widget);
+  }
+  EXPECT_GT(seen.size(), 20u);
+  EXPECT_EQ(PageShowing(*w, TradeView::None), nullptr);
+  EXPECT_EQ(PageShowing(*w, TradeView::Other), nullptr);
+  for (FramePage page : {FramePage::OrderQuery, FramePage::CashFlow, FramePage::Tickets}) {
+    w->ShowPage(page);
+    EXPECT_EQ(w->Model().ActivePage, ViewOfPage(page)) << PageObjectName(page);
+  }
+  for (FramePage ticket : {FramePage::BatchOrders, FramePage::StopOrders, FramePage::NormalTicket}) {
+    w->ShowPage(ticket);
+    EXPECT_EQ(w->Model().ActiveEntrustPage, ViewOfPage(ticket)) << PageObjectName(ticket);
+  }
 }
 
 TEST_F(MainWindow, FundPasswordLoginOffersItsPagesOnly) {

@@ -1,6 +1,7 @@
 // Page items with a fake millisecond clock against a recording host; the ticket field places and
 // the transparency rule.
 #include "onlinetrade/main/navigation.h"
+#include "onlinetrade/main/pages/frame_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,24 @@
 namespace deltrex {
 namespace {
 
+// The calls are recorded by the pages' object names.
+std::string Named(TradeView view) { return PageObjectName(*PageOfView(view)); }
+
 struct RecordingHost : NavigationHost {
-  std::string page = "TabsHold", ticket = "TabsNormalEntrust";
+  TradeView page = TradeView::FundsAndHoldings, ticket = TradeView::NormalTicket;
   bool bankAllowed = true;
   std::vector<std::string> calls;
   std::string help;
 
-  std::string ActivePage() override { return page; }
-  void ShowPage(std::string_view p) override {
+  TradeView ActivePage() override { return page; }
+  void ShowPage(TradeView p) override {
     page = p;
-    calls.push_back("page " + page);
+    calls.push_back("page " + Named(page));
   }
-  std::string ActiveTicketPage() override { return ticket; }
-  void ShowTicketPage(std::string_view p) override {
+  TradeView ActiveTicketPage() override { return ticket; }
+  void ShowTicketPage(TradeView p) override {
     ticket = p;
-    calls.push_back("ticket " + ticket);
+    calls.push_back("ticket " + Named(ticket));
   }
   void TicketPageChanged() override { calls.push_back("ticket change"); }
   void ClearNormalTicket() override { calls.push_back("clear"); }
@@ -34,7 +38,7 @@ struct RecordingHost : NavigationHost {
     help = text;
     calls.push_back("help");
   }
-  void RefreshActivePage() override { calls.push_back("refresh " + page); }
+  void RefreshActivePage() override { calls.push_back("refresh " + Named(page)); }
   void ShowTooFast() override { calls.push_back("too fast"); }
 };
 
@@ -60,33 +64,33 @@ TEST_F(Navigation, PageItemsSwitchTheirPageAndRefreshIt) {
   struct Case {
     NavItem item;
     bool bankAllowed;
-    const char* page;
+    TradeView page;
   } cases[] = {
-      {NavItem::Entrust, true, "TabsEntrust"},       {NavItem::QueryEntrust, true, "TabsQueryEntrust"},
-      {NavItem::QueryReal, true, "TabsQueryReal"},   {NavItem::AssetHold, true, "TabsHold"},
-      {NavItem::Currents, true, "TabsCurrent"},      {NavItem::PreEntrust, true, "TabsPreEntrust"},
-      {NavItem::BankZz, true, "TabsBankZz"},         {NavItem::BankZz, false, "TabsQueryReal"},
-      {NavItem::ModiPass, true, "TabSModiPass"},     {NavItem::Config, true, "TabSConfig"},
-      {NavItem::ClientReport, true, "TabSClientReport"}, {NavItem::Flash, true, "TabsQueryReal"},
+      {NavItem::Entrust, true, TradeView::Tickets},       {NavItem::QueryEntrust, true, TradeView::OrderQuery},
+      {NavItem::QueryReal, true, TradeView::FillQuery},   {NavItem::AssetHold, true, TradeView::FundsAndHoldings},
+      {NavItem::Currents, true, TradeView::CashFlow},      {NavItem::PreEntrust, true, TradeView::PreEntered},
+      {NavItem::BankZz, true, TradeView::BankTransfer},         {NavItem::BankZz, false, TradeView::FillQuery},
+      {NavItem::ModiPass, true, TradeView::Passwords},     {NavItem::Config, true, TradeView::Settings},
+      {NavItem::ClientReport, true, TradeView::Statement}, {NavItem::Flash, true, TradeView::FillQuery},
   };
   for (const Case& c : cases) {
-    host.page = "TabsQueryReal";
+    host.page = TradeView::FillQuery;
     host.bankAllowed = c.bankAllowed;
     host.calls.clear();
     now += 1000;
     ASSERT_TRUE(nav.Run(c.item));
     EXPECT_EQ(host.page, c.page) << static_cast<int>(c.item);
-    EXPECT_EQ(host.calls.back(), std::string("refresh ") + c.page);
+    EXPECT_EQ(host.calls.back(), std::string("refresh ") + Named(c.page));
   }
 }
 
 TEST_F(Navigation, EscClearsTheShownNormalTicketOrBringsItForward) {
-  host.page = "TabsEntrust";
-  host.ticket = "TabsNormalEntrust";
+  host.page = TradeView::Tickets;
+  host.ticket = TradeView::NormalTicket;
   nav.Run(NavItem::NormalEntrust);
   EXPECT_EQ(host.calls, std::vector<std::string>{"clear"});
 
-  for (auto [page, ticket] : {std::pair{"TabsEntrust", "TabsBatchEntrust"}, std::pair{"TabsHold", "TabsNormalEntrust"}}) {
+  for (auto [page, ticket] : {std::pair{TradeView::Tickets, TradeView::BatchOrders}, std::pair{TradeView::FundsAndHoldings, TradeView::NormalTicket}}) {
     host.page = page;
     host.ticket = ticket;
     host.calls.clear();
@@ -98,14 +102,14 @@ TEST_F(Navigation, EscClearsTheShownNormalTicketOrBringsItForward) {
 }
 
 TEST_F(Navigation, HelpShowsTheActiveTicketsTextOnTheOrderPageOnly) {
-  host.page = "TabsEntrust";
-  host.ticket = "TabsNormalEntrust";
+  host.page = TradeView::Tickets;
+  host.ticket = TradeView::NormalTicket;
   nav.Run(NavItem::Help);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"help", "refresh TabsEntrust"}));
   EXPECT_EQ(host.help.rfind("普通委托：\r\n界面上分三大部分", 0), 0u);
   EXPECT_NE(host.help.find("关联。\r\n\r\n第二部分"), std::string::npos);
 
-  host.page = "TabsHold";
+  host.page = TradeView::FundsAndHoldings;
   host.calls.clear();
   now += 1000;
   nav.Run(NavItem::Help);
@@ -114,28 +118,28 @@ TEST_F(Navigation, HelpShowsTheActiveTicketsTextOnTheOrderPageOnly) {
 
 TEST(TicketHelp, EveryTicketPageHasItsTextAndOthersNone) {
   struct Case {
-    const char* page;
+    TradeView page;
     const char* start;
     const char* end;
   } cases[] = {
-      {"TabsNormalEntrust", "普通委托：", "即时的信息。"},
-      {"TabsCombineEntrust", "关联委托：", "所有客户的委托。"},
-      {"TabsStopEntrust", "止损止盈委托：", "委托明细。\r\n"},
-      {"TabsPriceSpringEntrust", "行情触发委托：", "自动终止）。\r\n"},
-      {"TabsBusinSpringEntrust", "成交触发委托：", "（如果已经触发的话）。\r\n"},
-      {"TabsArbitrageEntrust", "套利委托：", "委托明细。\r\n"},
-      {"TabsBatchEntrust", "批量委托：", "切换到别的页面。\r\n"},
+      {TradeView::NormalTicket, "普通委托：", "即时的信息。"},
+      {TradeView::AgentTicket, "关联委托：", "所有客户的委托。"},
+      {TradeView::StopOrders, "止损止盈委托：", "委托明细。\r\n"},
+      {TradeView::PriceTrigger, "行情触发委托：", "自动终止）。\r\n"},
+      {TradeView::FillTrigger, "成交触发委托：", "（如果已经触发的话）。\r\n"},
+      {TradeView::Arbitrage, "套利委托：", "委托明细。\r\n"},
+      {TradeView::BatchOrders, "批量委托：", "切换到别的页面。\r\n"},
   };
   for (const Case& c : cases) {
     std::string text = TicketHelpText(c.page);
-    EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.page;
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << Named(c.page);
     ASSERT_GE(text.size(), std::string(c.end).size());
-    EXPECT_EQ(text.substr(text.size() - std::string(c.end).size()), c.end) << c.page;
+    EXPECT_EQ(text.substr(text.size() - std::string(c.end).size()), c.end) << Named(c.page);
   }
   // The line holding one blank between the stop-loss and take-profit conditions.
-  EXPECT_NE(TicketHelpText("TabsStopEntrust").find("止损价格：触发止损委托的价格。\r\n \r\n止盈条件有："),
+  EXPECT_NE(TicketHelpText(TradeView::StopOrders).find("止损价格：触发止损委托的价格。\r\n \r\n止盈条件有："),
             std::string::npos);
-  EXPECT_EQ(TicketHelpText("TabsHold"), "");
+  EXPECT_EQ(TicketHelpText(TradeView::FundsAndHoldings), "");
 }
 
 TEST(TicketArrangement, FieldsFollowTheUsersOrderInBothStyles) {

@@ -81,7 +81,7 @@ TEST_F(OrderEntryWindow, TheArbitrageSideIsCheckedOnlyWithATypedCode) {
     return codes;
   };
   TfrmMain& w = Open();
-  w.Model().ActiveEntrustPage = "TabsArbitrageEntrust";
+  w.Model().ActiveEntrustPage = TradeView::Arbitrage;
   std::vector<std::string> opened, changed;
   int priceKind = -1, priceKind2 = -1;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
@@ -138,7 +138,7 @@ TEST_F(OrderEntryWindow, TheArbitrageConfirmChecksTheSecondHands) {
   };
   TfrmMain& w = Open();
   // The page is never offered; its dialog's checks are answered as if it were in front.
-  w.Model().ActiveEntrustPage = "TabsArbitrageEntrust";
+  w.Model().ActiveEntrustPage = TradeView::Arbitrage;
   for (const Case& c : cases) {
     const std::size_t shown = boxes.count();
     std::string second2;

@@ -87,7 +87,7 @@ TEST_F(PageCallbacksWindow, BatchCancelAsksForTheBatchListAgain) {
   ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::BatchOrders)));
   w.AsSessionHost().QueryBatchEntrust();
   Pump();
-  ASSERT_EQ(w.Model().RequestSubPage, "TabsBatchEntrust");
+  ASSERT_EQ(w.Model().RequestSubPage, TradeView::BatchOrders);
   struct Case {
     const char* body;
     int queries;

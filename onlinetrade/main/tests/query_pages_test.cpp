@@ -225,7 +225,7 @@ TEST_F(QueryPagesTest, QuickKeysHitTheThrottle) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "你查询的频率太快了，请减慢按键速度！");
   // The refresh command waits a quarter second only.
-  model.ActivePage = "TabsQueryReal";
+  model.ActivePage = TradeView::FillQuery;
   clock += 0.3;
   EXPECT_TRUE(pages.mnuFlashClick());
   EXPECT_EQ(LastFn(), 5302);
@@ -235,7 +235,7 @@ TEST_F(QueryPagesTest, QuickKeysHitTheThrottle) {
 }
 
 TEST_F(QueryPagesTest, HoldingsAndJournalPaging) {
-  model.ActivePage = "TabsHold";
+  model.ActivePage = TradeView::FundsAndHoldings;
   SessionModel::List& hold = model.bank.query.holdings;
   hold.Rows = {"a|"};
   hold.Selected = 0;
@@ -293,7 +293,7 @@ TEST_F(QueryPagesTest, HistoryModeChecksBeforeSending) {
 
 TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
   const std::string funds = "1|2|3|4000|5|6|7|8|9|10|11|12|13|14|\r\n";
-  model.ActivePage = "TabsQueryReal";
+  model.ActivePage = TradeView::FillQuery;
   ASSERT_TRUE(pages.QueryFund());
   Reply(5300, funds);
   EXPECT_EQ(model.bank.funds.drawable.Text, "4,000.00");   // the transfer page's amount only
@@ -306,7 +306,7 @@ TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
   Reply(5303, holding);   // on the fill page: dropped
   EXPECT_TRUE(model.bank.query.holdings.Rows.empty());
   EXPECT_TRUE(model.ticket.orders.holdings.Rows.empty());
-  model.ActivePage = "TabsEntrust";
+  model.ActivePage = TradeView::Tickets;
   ASSERT_TRUE(pages.QueryHold());
   Reply(5303, holding);   // on the order page: the ticket's list
   EXPECT_EQ(model.ticket.orders.holdings.Rows.size(), 1u);
@@ -314,7 +314,7 @@ TEST_F(QueryPagesTest, AnswersLandByThePageShowing) {
 }
 
 TEST_F(QueryPagesTest, FundsAnswerChainsHoldingsOutsideSplitMode) {
-  model.ActivePage = "TabsHold";
+  model.ActivePage = TradeView::FundsAndHoldings;
   ASSERT_TRUE(pages.QueryFund());
   Reply(5300, "1|2|3|4|5|6|7|8|9|10|11|12|13|14|\r\n");
   EXPECT_EQ(LastFn(), 5303);
@@ -358,8 +358,8 @@ TEST_F(QueryPagesTest, DeleteCancelsOnlyForTradingPasswordSessions) {
 }
 
 TEST_F(QueryPagesTest, RequeryEveryEightTicks) {
-  model.ActivePage = "TabsEntrust";
-  model.ActiveEntrustPage = "TabsNormalEntrust";
+  model.ActivePage = TradeView::Tickets;
+  model.ActiveEntrustPage = TradeView::NormalTicket;
   pages.StartRecvTimer();
   for (int tick = 1; tick <= 16; ++tick) {
     pages.TmrRecvMessageTimer();
@@ -437,7 +437,7 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   ASSERT_EQ(one.error, '0') << one.message;
   EXPECT_EQ(GetField(one.body, 1), std::to_string(book.Orders()[0].no));
 
-  model.ActivePage = "TabsQueryEntrust";
+  model.ActivePage = TradeView::OrderQuery;
   pages.HideBoxClick(false, true);
   Pump();
   SessionModel::List& list = model.bank.query.orders;
@@ -460,14 +460,14 @@ TEST_F(QueryPagesAgainstTheBackEnd, OrdersFundsHoldingsAndJournal) {
   EXPECT_EQ(list.Rows.size(), 3u);
   EXPECT_EQ(pages.OrderFooter(0), G("累计[3]"));
 
-  model.ActivePage = "TabsHold";
+  model.ActivePage = TradeView::FundsAndHoldings;
   clock += 2;
   pages.btnRefreshFundHoldClick();
   Pump();
   EXPECT_FALSE(model.bank.query.funds.Rows.empty());
   EXPECT_EQ(model.bank.query.holdings.Rows.size(), 1u) << model.statusHint.Text;
 
-  model.ActivePage = "TabsCurrent";
+  model.ActivePage = TradeView::CashFlow;
   pages.State().CurrentStart = 20261201;
   clock += 2;
   pages.BtnQueryCurrentClick();

@@ -70,7 +70,7 @@ TEST_F(QueryPagesWindow, ExportWritesTheChosenFileOrSaysThereIsNothing) {
     r.file->file = target;
     return true;
   });
-  window->Model().ActivePage = "TabsQueryEntrust";
+  window->Model().ActivePage = TradeView::OrderQuery;
   EXPECT_EQ(window->Queries().ExportQueryList(), "");
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "没有数据可以导出！");
@@ -95,7 +95,7 @@ TEST_F(QueryPagesWindow, FilterBarAsksAndTheFooterCounts) {
   ASSERT_EQ(LastFn(), 5301);
   std::string body = testing::FakeLink::BodyOf(link.sent.back());
   EXPECT_EQ(GetField(body, 9), "124567ABEF");   // the older letters, to either back end
-  window->Model().ActivePage = "TabsQueryEntrust";
+  window->Model().ActivePage = TradeView::OrderQuery;
   window->HandleAnswerData(testing::AnswerPacket(5301, "20261218|1|1|A|ag2606|1|1|5000|3|0|2|0|0|0|x|0|0|0|0|0|1|0|e|1|r|0||0|\r\n"), 0);
   auto* footer = window->findChild<QLabel*>("dxTreeListQueryEntrustFooter");
   ASSERT_NE(footer, nullptr);
@@ -110,8 +110,8 @@ TEST_F(QueryPagesWindow, FilterBarAsksAndTheFooterCounts) {
 
 TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
   SessionModel& m = window->Model();
-  m.ActivePage = "TabsEntrust";
-  m.ActiveEntrustPage = "TabsNormalEntrust";
+  m.ActivePage = TradeView::Tickets;
+  m.ActiveEntrustPage = TradeView::NormalTicket;
   window->Queries().tmrRecvMessageTimer();   // not started: nothing
   window->Queries().Pages().StartRecvTimer();
   for (int i = 0; i < 7; ++i) window->Queries().tmrRecvMessageTimer();
@@ -119,10 +119,10 @@ TEST_F(QueryPagesWindow, RequeryTimerAndPageChange) {
   window->Queries().tmrRecvMessageTimer();
   EXPECT_EQ(window->Queries().Pages().State().RecvTimerTag, 0);
 
-  m.ActivePage = "TabsQueryEntrust";
+  m.ActivePage = TradeView::OrderQuery;
   window->Queries().Pages().PageChange();
   EXPECT_EQ(LastFn(), 5301);
-  EXPECT_EQ(m.RequestPage, "TabsQueryEntrust");
+  EXPECT_EQ(m.RequestPage, TradeView::OrderQuery);
 }
 
 // Before the 2006 back end 持仓合并 is offered: the holdings panel then shows the merged holdings

@@ -29,9 +29,9 @@ std::string RoleOf(const TicketField& field) {
 
 struct FakePickHost : QuotePickHost {
   SessionModel& Model() override { return m; }
-  void ShowPage(std::string_view page) override { m.ActivePage = std::string(page); }
-  void ShowEntrustPage(std::string_view page) override { m.ActiveEntrustPage = std::string(page); }
-  void ShowEntrustHoldPage(std::string_view page) override { m.ActiveEntrustHoldPage = std::string(page); }
+  void ShowPage(TradeView page) override { m.ActivePage = page; }
+  void ShowEntrustPage(TradeView page) override { m.ActiveEntrustPage = page; }
+  void ShowEntrustHoldPage(TradeView page) override { m.ActiveEntrustHoldPage = page; }
   void NormalEntrustCodeChange(const TicketField& control) override {
     calls.push_back("change:" + RoleOf(control));
   }
@@ -51,8 +51,8 @@ class QuotePicksTest : public ::testing::Test {
   QuotePicksTest() {
     for (auto [tag, left] : {std::pair{1, 0}, {4, 200}, {5, 250}, {6, 300}, {7, 350}})
       picks.CellRects.Record(tag, left, left + 49);
-    host.m.ActivePage = "TabsEntrust";
-    host.m.ActiveEntrustPage = "TabsNormalEntrust";
+    host.m.ActivePage = TradeView::Tickets;
+    host.m.ActiveEntrustPage = TradeView::NormalTicket;
     TicketModel& t = host.m.ticket;
     for (auto [bs, hd] : {std::pair{&t.normal.side, &t.normal.openClose},
                           {&t.pre.side, &t.pre.openClose},
@@ -94,27 +94,27 @@ TEST_F(QuotePicksTest, TheColumnComesFromTheDrawnCellEdges) {
 }
 
 TEST_F(QuotePicksTest, AClickOutsideThePickColumnsOnlySwitchesPages) {
-  host.m.ActivePage = "TabsQueryEntrust";
-  host.m.ActiveEntrustPage = "TabsStopEntrust";
+  host.m.ActivePage = TradeView::OrderQuery;
+  host.m.ActiveEntrustPage = TradeView::StopOrders;
   Click(120, Row("cu0901", "3000", "2999", "3001"));   // 最新价
-  EXPECT_EQ(host.m.ActivePage, "TabsEntrust");
-  EXPECT_EQ(host.m.ActiveEntrustPage, "TabsNormalEntrust");
+  EXPECT_EQ(host.m.ActivePage, TradeView::Tickets);
+  EXPECT_EQ(host.m.ActiveEntrustPage, TradeView::NormalTicket);
   EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   options.QuoteLink = false;
   Click(210, Row("cu0901", "3000", "2999", "3001"));   // 买价 without the quote link
   EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   EXPECT_TRUE(host.calls.empty());
   // The pre-entered page stays in front.
-  host.m.ActivePage = "TabsPreEntrust";
+  host.m.ActivePage = TradeView::PreEntered;
   Click(120, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ActivePage, "TabsPreEntrust");
+  EXPECT_EQ(host.m.ActivePage, TradeView::PreEntered);
 }
 
 TEST_F(QuotePicksTest, WithDoubleClickPickingASingleClickDoesNothing) {
   options.DoubleClickPickPrice = true;
-  host.m.ActivePage = "TabsQueryEntrust";
+  host.m.ActivePage = TradeView::OrderQuery;
   Click(10, Row("cu0901", "3000", "2999", "3001"));
-  EXPECT_EQ(host.m.ActivePage, "TabsQueryEntrust");
+  EXPECT_EQ(host.m.ActivePage, TradeView::OrderQuery);
   EXPECT_EQ(host.m.ticket.normal.code.Text, "");
   for (int list = 0; list < 5; ++list) {
     host.m.ticket.normal.code.Text.clear();
@@ -195,7 +195,7 @@ TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
   options.PickToGeneral = true;
   host.generalOpen = true;
   Click(310, Row("cu0901", "3000", "2999", "3001", "4000", "2000", "3"), 2);
-  EXPECT_EQ(host.m.ActiveEntrustHoldPage, "TabsEntrustHoldHold");
+  EXPECT_EQ(host.m.ActiveEntrustHoldPage, TradeView::TicketHoldings);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"hold"}));
   EXPECT_EQ(host.m.ticket.normal.code.Text, "");   // the general form took the pick alone
   ASSERT_EQ(host.general.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(QuotePicksTest, OrderToHoldingsAndTheGeneralForm) {
 }
 
 TEST_F(QuotePicksTest, PreEnteredPicks) {
-  host.m.ActivePage = "TabsPreEntrust";
+  host.m.ActivePage = TradeView::PreEntered;
   host.m.ticket.pre.code.TabOrder = 5;
   host.m.ticket.pre.price.TabOrder = 4;
   host.m.ticket.pre.amount.TabOrder = 3;
@@ -232,13 +232,13 @@ TEST_F(QuotePicksTest, PreEnteredPicks) {
 }
 
 TEST_F(QuotePicksTest, AgentAndBatchPicks) {
-  host.m.ActiveEntrustPage = "TabsCombineEntrust";
+  host.m.ActiveEntrustPage = TradeView::AgentTicket;
   Click(260, Row("cu0901", "3000", "2999", "3001"));
   EXPECT_EQ(host.m.agent.ticket.code.Text, "cu0901");
   EXPECT_EQ(host.m.agent.ticket.side.Text, G("2 卖出"));
   EXPECT_EQ(host.m.agent.ticket.price.Text, "2999");
   EXPECT_EQ(host.m.Focused, ModelField(host.m.agent.ticket.code));
-  host.m.ActiveEntrustPage = "TabsBatchEntrust";
+  host.m.ActiveEntrustPage = TradeView::BatchOrders;
   host.m.ticket.batch.amount.TabOrder = 1;
   host.m.ticket.batch.price.TabOrder = 2;
   Click(10, Row("if0901", "3000", "2999", "3001"));

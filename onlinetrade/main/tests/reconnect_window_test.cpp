@@ -89,8 +89,8 @@ class ReconnectWindow : public ::testing::Test {
     TfrmMain& w = *window;
     socket.OnDataAvailable = [&w](std::string_view bytes, int error) { w.HandleAnswerData(bytes, error); };
     socket.OnSessionClosed = [&w](int error) { w.Session().TradeSocketSessionClosed(error); };
-    w.Model().ActivePage = "TabsEntrust";
-    w.Model().ActiveEntrustPage = "TabsNormalEntrust";
+    w.Model().ActivePage = TradeView::Tickets;
+    w.Model().ActiveEntrustPage = TradeView::NormalTicket;
     w.Session().TradeSocketSessionConnected(0);
     EXPECT_TRUE(Run([&] { return w.TimerState().StartupRequestsDone && Idle(); })) << w.StatusText();
     return w;

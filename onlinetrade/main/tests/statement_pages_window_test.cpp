@@ -68,8 +68,8 @@ TEST_F(StatementWindow, TheSystemPageShowsTheBackEndsSystemInformationAndANotice
   w.AsReturnsHost().ShowSystemNotice("，请勿下单");
   w.SyncFromModel();
   EXPECT_EQ(memo->toPlainText().toStdString(), "，请勿下单");
-  EXPECT_EQ(w.Model().ActivePage, "TabSConfig");
-  EXPECT_EQ(w.Model().ActiveConfigPage, "TabSLogin");
+  EXPECT_EQ(w.Model().ActivePage, TradeView::Settings);
+  EXPECT_EQ(w.Model().ActiveConfigPage, TradeView::LoginInfo);
 }
 
 TEST_F(StatementWindow, ThePageShowsTheSavedStatementFiltered) {

@@ -55,12 +55,12 @@ TEST_F(TicketSubPagesWindow, TheTabsHoldTheListsAndTheKeysSwitchAndQueryThem) {
   struct Step {
     const char* item;
     int tab;
-    const char* modelPage;
+    TradeView modelPage;
     int query;
     TCustomNewList* list;
-  } steps[] = {{"N5", 1, "TabsEntrustHoldHold", 5303, holdings},
-               {"N4", 0, "TabsEntrustHoldEntrust", 5301, orders},
-               {"N4", 0, "TabsEntrustHoldEntrust", 5301, orders}};   // again: the orders are read again
+  } steps[] = {{"N5", 1, TradeView::TicketHoldings, 5303, holdings},
+               {"N4", 0, TradeView::TicketOrders, 5301, orders},
+               {"N4", 0, TradeView::TicketOrders, 5301, orders}};   // again: the orders are read again
   for (const Step& s : steps) {
     const std::size_t before = Bodies(s.query).size();
     w.NavigationPages().NavAction(s.item)->trigger();
@@ -73,9 +73,9 @@ TEST_F(TicketSubPagesWindow, TheTabsHoldTheListsAndTheKeysSwitchAndQueryThem) {
   }
   // A clicked tab queries its list too; an order sent shows the orders without a query.
   tabs->setCurrentIndex(1);
-  EXPECT_EQ(w.Model().ActiveEntrustHoldPage, "TabsEntrustHoldHold");
+  EXPECT_EQ(w.Model().ActiveEntrustHoldPage, TradeView::TicketHoldings);
   const std::size_t holdQueries = Bodies(5303).size();
-  w.Model().ActiveEntrustHoldPage = "TabsEntrustHoldEntrust";
+  w.Model().ActiveEntrustHoldPage = TradeView::TicketOrders;
   w.SyncFromModel();
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_EQ(Bodies(5303).size(), holdQueries);

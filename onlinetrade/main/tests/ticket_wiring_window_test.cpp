@@ -289,7 +289,7 @@ TEST_F(TicketWiringWindow, TheAgentAnswerDecidesTheAgentPageAndTheHoldingsClient
     EXPECT_EQ(holdClient.Items[0], "10001 " + G("张三"));
     holdClient.ItemIndex = 1;
 
-    w.Model().ActivePage = "TabsHold";
+    w.Model().ActivePage = TradeView::FundsAndHoldings;
     w.Model().bank.query.holdingsSplit.Visible = false;
     const std::size_t before = link.sent.size();
     w.HandleAnswerData(testing::AnswerPacket(5300, Row({{0, "1000"}, {1, "900"}, {3, "5000"}, {4, "100"}}, 14)), 0);

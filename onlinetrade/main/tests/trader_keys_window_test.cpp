@@ -201,7 +201,7 @@ TEST_F(TraderKeysWindow, APreEnteredSendRunEndsOnTheNormalTicketUnlessToldToStay
   StorePreEnteredOrder(dalian);
   SendEveryPreEnteredOrder();
   EXPECT_EQ(ShownPage(), w.Page(FramePage::PreEntered)) << w.StatusText();
-  EXPECT_EQ(w.Model().ActivePage, "TabsPreEntrust");
+  EXPECT_EQ(w.Model().ActivePage, TradeView::PreEntered);
 }
 
 // With the shipped field order (price before amount) the price typed is checked with the back end

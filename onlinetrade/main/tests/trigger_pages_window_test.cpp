@@ -97,7 +97,7 @@ TEST_F(TriggerPagesWindow, APriceTriggerTypedIntoTheDialogIsSent) {
   EXPECT_EQ(Bodies(5455).size(), 1u);
   EXPECT_EQ(Bodies(5442),
             (std::vector<std::string>{"0||10001|123456|cu2701|1|1|2|1|1|1|2990|1|1|2980|0|20261218|\r\n"}));
-  EXPECT_FALSE(w.Model().IsDialogOpen("frmPriceSpringEntrust"));
+  EXPECT_FALSE(w.Model().IsDialogOpen(TradeDialog::PriceTrigger));
 }
 
 // A quick-code digit typed into a dialog expands in its code fields, and in no other edit.
@@ -216,8 +216,8 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
   w.FocusMenus().FocusMoved(nullptr, list);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式", "撤消指令", "全部撤单", "查看委托明细"}));
 
-  w.Model().ActivePage = "TabsEntrust";
-  w.Model().ActiveEntrustPage = "TabsPriceSpringEntrust";
+  w.Model().ActivePage = TradeView::Tickets;
+  w.Model().ActiveEntrustPage = TradeView::PriceTrigger;
   list->ClearLines();
   list->AddLines({FieldsRow({"20261218", "7", G("运行中"), G("未触发"), "cu2701"})});
   w.Model().priceTriggerRows.Lines = list->Lines();
@@ -253,7 +253,7 @@ TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {
   ASSERT_GE(hd.ItemIndex, 0);
   EXPECT_EQ(hd.Items[hd.ItemIndex], G("2 平仓"));
   EXPECT_EQ(w.Model().ticket.normal.amount.Text, "7");
-  EXPECT_EQ(w.Model().ActiveEntrustPage, "TabsNormalEntrust");
+  EXPECT_EQ(w.Model().ActiveEntrustPage, TradeView::NormalTicket);
 
   emit list->doubleClicked(list->model()->index(1, columnOf(5)));
   EXPECT_EQ(w.Model().ticket.normal.amount.Text, "1000");

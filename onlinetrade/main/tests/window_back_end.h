@@ -78,8 +78,8 @@ struct WindowBackEnd {
     link.connected = true;
     op.ReadyToSend = true;
     window = std::make_unique<TfrmMain>(op, link, options);
-    window->Model().ActivePage = "TabsEntrust";
-    window->Model().ActiveEntrustPage = "TabsNormalEntrust";
+    window->Model().ActivePage = TradeView::Tickets;
+    window->Model().ActiveEntrustPage = TradeView::NormalTicket;
     return *window;
   }
   // The window with every page the rights offer, shown, its first requests answered.

@@ -140,7 +140,7 @@ TEST_F(WindowCallbacks, ListOnScreenIsAskedAgain) {
   from = link.sent.size();
   w.HandleAnswerData(testing::AnswerPacket(5509, "900123|\r\n"), 0);
   EXPECT_TRUE(Has(SentSince(from), 5301)) << "a general-form order asks again";
-  EXPECT_EQ(w.Model().RequestPage, "TabsQueryEntrust");
+  EXPECT_EQ(w.Model().RequestPage, TradeView::OrderQuery);
 
   // An older back end's return asks for the ticket's list while the ticket is shown.
   ShowPage(FramePage::Tickets);

@@ -34,7 +34,7 @@ TEST_F(AccountAnswers, FundsRatiosAndColours) {
       {"1000", "100", "", "10.00%", "0.00%", TextColor::Blue, TextColor::Blue},
       {"x", "100", "", "0.00%", "", TextColor::Black, TextColor::Black},
   };
-  model.ActivePage = "TabsHold";
+  model.ActivePage = TradeView::FundsAndHoldings;
   model.bank.query.holdingsSplit.Visible = true;
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.equity) + "/" + k.margin);
@@ -55,7 +55,7 @@ TEST_F(AccountAnswers, FundsRatiosAndColours) {
 }
 
 TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
-  model.ActivePage = "TabsEntrust";
+  model.ActivePage = TradeView::Tickets;
   model.GuaranteeFund = 6000;
   Answer(5300, FundsRow("1000", "900", "5000"));
   EXPECT_EQ(model.bank.funds.drawable.Text, "0");
@@ -65,7 +65,7 @@ TEST_F(AccountAnswers, FundsOutsideTheHoldingsPageOnlyShowTheWithdrawable) {
   EXPECT_EQ(model.bank.funds.drawable.Text, "4,000.00");
 
   // On the holdings page with the holdings sheet hidden the holdings follow.
-  model.ActivePage = "TabsHold";
+  model.ActivePage = TradeView::FundsAndHoldings;
   model.bank.query.holdingsSplit.Visible = false;
   model.agentOrderPageVisible = false;
   model.CombinedHoldingsOption = true;
@@ -94,7 +94,7 @@ std::string OrderRow(std::string no, std::string oc, std::string source, std::st
 }
 
 TEST_F(AccountAnswers, OrderQueryRowsShowTheirOwnCodes) {
-  Pages("TabsQueryEntrust", "");
+  Pages(TradeView::OrderQuery, TradeView::None);
   Answer(5301, OrderRow("1", "4", "8", "3", "12345", "10") + OrderRow("2", "9", "1", "0", "0", "10") +
                    OrderRow("3", "1", "0", "2", "100", "x"));
   const auto& rows = model.bank.query.orders.Rows;
@@ -136,7 +136,7 @@ TEST_F(AccountAnswers, OrderAnswerWithoutPageUpdatesReplaceJobsOnly) {
   for (const Case& k : cases) {
     op.ServerVersion = k.version;
     state.PendingList[0] = "1|a|b|7|c|d|e|f|5|g|0|";
-    Pages("", "", "", "");
+    Pages(TradeView::None, TradeView::None, TradeView::None, TradeView::None);
     Answer(5301, OrderRow("7", "1", "0", "2", "0", "1", k.status));
     EXPECT_EQ(GetField(state.PendingList[0], 10), k.status);
     EXPECT_EQ(GetField(state.PendingList[0], 8), k.left) << k.version << k.status;
@@ -153,7 +153,7 @@ TEST_F(AccountAnswers, TicketHoldingsGiveTheClosableMaximum) {
     const char *bs, *hd;
     bool shown;
   } cases[] = {{"1 买入", "5 平仓", true}, {"1 买入", "6 平今", true}, {"2 卖出", "5 平仓", false}, {"1 买入", "1 开仓", false}};
-  model.ActivePage = "TabsEntrust";
+  model.ActivePage = TradeView::Tickets;
   model.ticket.normal.code.Text = "cu2701";
   for (const Case& k : cases) {
     model.ticket.normal.side.Text = G(k.bs);

@@ -158,10 +158,10 @@ TEST_F(AgentAnswersTest, AgentOrderResetsTheTicketShowsItsResultWithTheListAndLo
 }
 
 TEST_F(AgentAnswersTest, CancellationTextsByTicket) {
-  model.RequestSubPage = "TabsCombineEntrust";
+  model.RequestSubPage = TradeView::AgentTicket;
   Answer(5427, "501|2|\r\n");
   EXPECT_EQ(model.statusHint.Text, "代理委托撤单发送成功，组合流水号：501，撤单笔数：2");
-  model.RequestSubPage = "TabsBatchEntrust";
+  model.RequestSubPage = TradeView::BatchOrders;
   Answer(5427, "77|5|\r\n");
   EXPECT_EQ(model.statusHint.Text, "批量委托撤单发送成功，批号：77，撤单笔数：5");
   EXPECT_EQ(pages.batchQueries, 1);
@@ -180,11 +180,11 @@ TEST_F(AgentAnswersTest, LargestAmountsAndTheirFailure) {
 
 TEST_F(AgentAnswersTest, DetailShowsCancelledBeforeFilledAndWaitsForTheTimerWhenClosed) {
   const std::string row = "501|9001|10002|cu2701|1|2|72140|10|1||2|3|7|20261218|093000|cu2701|\r\n";
-  model.ActivePage = "TabsQueryEntrust";
+  model.ActivePage = TradeView::OrderQuery;
   Answer(5430, row);
   EXPECT_FALSE(timer.ShowEntrustDetailFlag);
-  model.ActivePage = "TabsEntrust";
-  model.ActiveEntrustPage = "TabsStopEntrust";
+  model.ActivePage = TradeView::Tickets;
+  model.ActiveEntrustPage = TradeView::StopOrders;
   Answer(5430, row);
   ASSERT_EQ(timer.EntrustDetailRows.size(), 1u);
   const std::string& d = timer.EntrustDetailRows[0];
@@ -253,8 +253,8 @@ TEST_F(SimAgent, GroupOrderListAndDetailsByTheBackEndsFields) {
   EXPECT_EQ(GetField(line, 8), "3");
   EXPECT_EQ(testing::U(GetField(line, 13)), "已成");
 
-  model.ActivePage = "TabsEntrust";
-  model.ActiveEntrustPage = "TabsCombineEntrust";
+  model.ActivePage = TradeView::Tickets;
+  model.ActiveEntrustPage = TradeView::AgentTicket;
   ASSERT_TRUE(Ask(5430, "20261218|" + GetField(line, 0) + "|1|"));
   ASSERT_EQ(timer.EntrustDetailRows.size(), 2u);
   for (const std::string& d : timer.EntrustDetailRows) {

@@ -14,7 +14,7 @@ std::string JournalRow(std::string serial, std::string code, std::string state) 
 }
 
 TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
-  Pages("TabsBankZz", "");
+  Pages(TradeView::BankTransfer, TradeView::None);
   model.bank.transfer.direction.Text = "04 " + G("查询银行余额");
   op.FundPassword = "654321";
   model.bank.transfer.amount.Text = "100";
@@ -26,7 +26,7 @@ TEST_F(BankAnswers, BalanceRequestWaitsForItsJournalRow) {
   EXPECT_EQ(GetField(state.PendingList[0], 0), "4");
   EXPECT_EQ(GetField(state.PendingList[0], 2), "1");
   EXPECT_EQ(GetField(state.PendingList[0], 3), "B0000007");
-  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<std::string, ModelField>{"frmMainBank", model.bank.transfer.bank}));
+  EXPECT_EQ(model.ChangedMarks.back(), (std::pair<TradeForm, ModelField>{TradeView::BankTransfer, model.bank.transfer.bank}));
   EXPECT_TRUE(model.bank.transfer.amount.Text.empty());
   EXPECT_TRUE(model.bank.transfer.amountInWords.Text.empty());
   EXPECT_EQ(host.sounds.back(), 5);

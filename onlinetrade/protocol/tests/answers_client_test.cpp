@@ -8,7 +8,7 @@ using testing::G;
 class ClientCheckAnswers : public testing::AnswersTest {
  protected:
   void AgentPage(std::vector<std::string> combo, int countdown) {
-    Pages("TabsEntrust", "TabsCombineEntrust");
+    Pages(TradeView::Tickets, TradeView::AgentTicket);
     model.AgentClients = {"10001|" + G("甲") + "|123456|", "10002|" + G("乙") + "|old2|", "10003|" + G("丙") + "|p3|"};
     model.agent.clientCheck.client.Items = std::move(combo);
     model.agent.clientCheck.client.ItemIndex = 0;
@@ -70,7 +70,7 @@ TEST_F(ClientCheckAnswers, AgentCheckOutcomes) {
 
   // An answer after the user left the agent page only enables the button again.
   AgentPage({"10002 " + G("乙")}, 0);
-  model.ActiveEntrustPage = "TabsNormalEntrust";
+  model.ActiveEntrustPage = TradeView::NormalTicket;
   model.agent.clientCheck.check.Enabled = false;
   Answer(5100, "0|10002|" + G("乙") + "|\r\n");
   EXPECT_TRUE(model.agent.clientCheck.check.Enabled);
@@ -82,14 +82,14 @@ TEST_F(ClientCheckAnswers, TradePasswordAnswersShowThePasswordPage) {
   model.bank.password.newPassword.Text = "654321";
   model.bank.password.oldPassword.Text = "123456";
   Answer(5101, "", '1', "旧密码错误");
-  EXPECT_EQ(model.ActivePage, "TabSModiPass");
+  EXPECT_EQ(model.ActivePage, TradeView::Passwords);
   EXPECT_EQ(op.TradePassword, "123456");
   EXPECT_EQ(model.bank.password.oldPassword.Text, "123456");
   EXPECT_FALSE(state.PasswordChangedFlag);
 
-  model.ActivePage = "TabsEntrust";
+  model.ActivePage = TradeView::Tickets;
   Answer(5101, "");
-  EXPECT_EQ(model.ActivePage, "TabSModiPass");
+  EXPECT_EQ(model.ActivePage, TradeView::Passwords);
   EXPECT_EQ(op.TradePassword, "654321");
   EXPECT_EQ(model.AgentClients[0], "10001|A|654321|");
   EXPECT_TRUE(model.bank.password.oldPassword.Text.empty() && model.bank.password.newPassword.Text.empty());
@@ -102,7 +102,7 @@ TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
   const std::vector<ControlState*> inputs = {&b.transfer.bank, &b.transfer.direction, &b.transfer.bankPassword,
                                              &b.transfer.amount, &b.transfer.amountAgain};
   const std::vector<ControlState*> buttons = {&b.transfer.send, &b.transfer.cancel, &b.transfer.queryJournal};
-  Pages("TabsBankZz", "");
+  Pages(TradeView::BankTransfer, TradeView::None);
   model.bank.transfer.fundPassword.Text = "654321";
   Answer(5102, "", '1', "资金密码错误");
   ASSERT_EQ(host.boxes.size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(ClientCheckAnswers, FundPasswordCheckLocksOrUnlocksTheBankPage) {
   EXPECT_EQ(model.Focused, ModelField(model.bank.transfer.bank));
 
   // From the reservation page only its inputs follow the answer.
-  Pages("TabsServers", "TabBespeakFund");
+  Pages(TradeView::Services, TradeView::Appointments);
   model.bank.transfer.send.Enabled = true;
   Answer(5102, "", '1', "x");
   EXPECT_FALSE(model.bank.withdrawal.amount.Enabled);

@@ -38,7 +38,7 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
   model.ticket.normal.quoteBoard.Visible = false;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.exchange);
-    Pages("TabsEntrust", "TabsNormalEntrust");
+    Pages(TradeView::Tickets, TradeView::NormalTicket);
     model.ticket.normal.hedge = {};
     model.ticket.normal.hedge.Checked = true;
     model.ticket.normal.code.Text =
@@ -70,33 +70,33 @@ TEST_F(CodeCheckAnswers, NormalTicketFollowsTheExchange) {
 
 TEST_F(CodeCheckAnswers, OnlyTheAskingTicketTakesTheAnswer) {
   // The user left the normal ticket: nothing changes.
-  Pages("TabsEntrust", "TabsCombineEntrust", "TabsEntrust", "TabsNormalEntrust");
+  Pages(TradeView::Tickets, TradeView::AgentTicket, TradeView::Tickets, TradeView::NormalTicket);
   Answer(5200, ContractRow("3"));
   EXPECT_TRUE(model.agent.orderPageAvailable.Text.empty());
   EXPECT_TRUE(model.agent.ticket.available.Text.empty());
   // The order query page takes it without asking for the request page.
-  Pages("TabsQueryEntrust", "", "", "");
+  Pages(TradeView::OrderQuery, TradeView::None, TradeView::None, TradeView::None);
   Answer(5200, ContractRow("3"));
   EXPECT_EQ(model.agent.orderPageAvailable.Text, "100,000.00");
   // The default lots dialog of the settings page takes it without asking for the request page.
-  Pages("TabSConfig", "", "TabsHold", "");
-  model.ActiveConfigPage = "TabsEntrustOrder";
-  model.OpenDialogs = {"frmDefaultAmount"};
+  Pages(TradeView::Settings, TradeView::None, TradeView::FundsAndHoldings, TradeView::None);
+  model.ActiveConfigPage = TradeView::TicketSettings;
+  model.OpenDialogs = {TradeDialog::DefaultLots};
   Answer(5200, ContractRow("3"));
   EXPECT_EQ(model.ticket.defaultHands.dialog.tick.Text, "10");
   model.OpenDialogs.clear();
   // A refused code on the normal ticket is marked for a new check.
-  Pages("TabsEntrust", "TabsNormalEntrust");
+  Pages(TradeView::Tickets, TradeView::NormalTicket);
   model.CheckedCode = "cu2701";
   Answer(5200, "", '1', "合约代码不存在");
   EXPECT_EQ(model.ChangedMarks.back(),
-            (std::pair<std::string, ModelField>{"frmMainNormalEntrust", model.ticket.normal.code}));
+            (std::pair<TradeForm, ModelField>{TradeView::NormalTicket, model.ticket.normal.code}));
   EXPECT_EQ(model.Focused, ModelField(model.ticket.normal.code));
   EXPECT_TRUE(model.CheckedCode.empty());
 }
 
 TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
-  Pages("TabsEntrust", "TabsCombineEntrust");
+  Pages(TradeView::Tickets, TradeView::AgentTicket);
   model.agent.ticket.accountKind.Text = G("小组");
   model.agent.ticket.group.Tag = 1;
   struct Case {
@@ -115,24 +115,26 @@ TEST_F(CodeCheckAnswers, AgentTicketKeepsTheOpeningLotLimits) {
 
 TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
   struct Case {
-    const char *sub, *dialog;
+    TradeView sub;
+    std::optional<TradeDialog> dialog;
     ControlState* amountEdit;
     int amountTab, priceTab;
     const char* amount;
     const char* status;   // empty: no warning
   } cases[] = {
-      {"TabsNormalEntrust", "", &model.ticket.normal.amount, 1, 2, "11", "超出最大可委托量[10手]"},
-      {"TabsNormalEntrust", "", &model.ticket.normal.amount, 3, 2, "11", ""},
-      {"TabsNormalEntrust", "", &model.ticket.normal.amount, 1, 2, "10", ""},
-      {"TabsCombineEntrust", "", &model.agent.ticket.amount, 0, 0, "11", "超出最大可委托量10手。"},
-      {"TabsStopEntrust", "frmStopEntrust", &model.dialogs.stop.amount, 0, 0, "11",
+      {TradeView::NormalTicket, {}, &model.ticket.normal.amount, 1, 2, "11", "超出最大可委托量[10手]"},
+      {TradeView::NormalTicket, {}, &model.ticket.normal.amount, 3, 2, "11", ""},
+      {TradeView::NormalTicket, {}, &model.ticket.normal.amount, 1, 2, "10", ""},
+      {TradeView::AgentTicket, {}, &model.agent.ticket.amount, 0, 0, "11", "超出最大可委托量10手。"},
+      {TradeView::StopOrders, TradeDialog::StopOrder, &model.dialogs.stop.amount, 0, 0, "11",
        "超出最大可委托量[10]"},
-      {"TabsBatchEntrust", "", &model.ticket.batch.amount, 0, 0, "12", "超出最大可委托量[10]"},
+      {TradeView::BatchOrders, {}, &model.ticket.batch.amount, 0, 0, "12", "超出最大可委托量[10]"},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.sub) + " " + k.amount);
-    Pages("TabsEntrust", k.sub);
-    model.OpenDialogs = {k.dialog};
+    SCOPED_TRACE(std::to_string(static_cast<int>(k.sub)) + " " + k.amount);
+    Pages(TradeView::Tickets, k.sub);
+    model.OpenDialogs.clear();
+    if (k.dialog) model.OpenDialogs = {*k.dialog};
     model.statusHint = {};
     host.sounds.clear();
     model.ticket.normal.amount.TabOrder = k.amountTab;
@@ -154,8 +156,8 @@ TEST_F(CodeCheckAnswers, OverMaximumWarnings) {
 }
 
 TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
-  Pages("TabsEntrust", "TabsBusinSpringEntrust");
-  model.OpenDialogs = {"frmBusinSpringEntrust"};
+  Pages(TradeView::Tickets, TradeView::FillTrigger);
+  model.OpenDialogs = {TradeDialog::FillTrigger};
   BusinSpringEntrustDialogModel& d = model.dialogs.fillTrigger;
   d.code.Tag = 1;
   Answer(5200, ContractRow("3"));
@@ -174,8 +176,8 @@ TEST_F(CodeCheckAnswers, TwoLegDialogsResetTheirLegMarker) {
 
 TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
   GeneralFormDialogModel& d = model.agent.generalForm;
-  model.OpenDialogs = {"frmnewCombineEntrust"};
-  model.ActivePage = "TabsHold";
+  model.OpenDialogs = {TradeDialog::GeneralOrder};
+  model.ActivePage = TradeView::FundsAndHoldings;
   auto& exch = d.exchange;
   exch.Items = {"1 " + G("郑州"), "2 " + G("大连"), "3 " + G("上海"), "4 " + G("中金")};
   d.code.Text = "m2701";
@@ -198,8 +200,8 @@ TEST_F(CodeCheckAnswers, GeneralDialogChecksTheCombinationOfItsTwoCodes) {
 }
 
 TEST_F(CodeCheckAnswers, ComparePriceOverMaximumRaisesABox) {
-  Pages("TabsEntrust", "TabsPriceSpringEntrust");
-  model.OpenDialogs = {"frmPriceSpringEntrust"};
+  Pages(TradeView::Tickets, TradeView::PriceTrigger);
+  model.OpenDialogs = {TradeDialog::PriceTrigger};
   model.dialogs.priceTrigger.amount.Text = "8";
   Answer(5455, "5|\r\n");
   ASSERT_EQ(host.boxes.size(), 1u);

@@ -82,12 +82,13 @@ class AnswersTest : public ::testing::Test {
   void Answer(int fn, std::string_view body, char error = '0', std::string_view message = {}) {
     reception.HandleAnswerData(AnswerPacket(fn, body, '2', ' ', '0', error, message), 0);
   }
-  void Pages(std::string page, std::string sub, std::string requestPage = "*", std::string requestSub = "*") {
+  void Pages(TradeView page, TradeView sub, std::optional<TradeView> requestPage = {},
+             std::optional<TradeView> requestSub = {}) {
     model.ActivePage = page;
-    if (page == "TabsServers") model.ActiveServersPage = sub;
+    if (page == TradeView::Services) model.ActiveServersPage = sub;
     else model.ActiveEntrustPage = sub;
-    model.RequestPage = requestPage == "*" ? page : requestPage;
-    model.RequestSubPage = requestSub == "*" ? sub : requestSub;
+    model.RequestPage = requestPage.value_or(page);
+    model.RequestSubPage = requestSub.value_or(sub);
   }
   // The order log's records of the day, unscrambled.
   std::vector<std::string> LogLines() {

@@ -17,17 +17,17 @@ TEST_F(OrderAnswers, EveryAnswerWritesOneLogLine) {
   struct Case {
     int fn;
     char error;
-    const char* page;
-    const char* sub;
+    TradeView page;
+    TradeView sub;
     const char* ends;   // the line's end (GBK of this UTF-8)
   } cases[] = {
-      {5202, '0', "TabsEntrust", "TabsNormalEntrust", "|委托发送成功,委托号：77"},
-      {5202, '1', "TabsEntrust", "TabsNormalEntrust", "委托确认失败：资金不足|"},
-      {5202, '0', "TabsHold", "", "『委托确认』返回成功！|"},
-      {5203, '0', "TabsQueryEntrust", "", "『委托撤单』返回成功！"},
-      {5203, '1', "TabsEntrust", "TabsNormalEntrust", "委托撤单失败：资金不足"},
-      {5457, '0', "TabsEntrust", "TabsBatchEntrust", "|批量委托成功，批号：3，委托号：78"},
-      {5457, '1', "TabsEntrust", "TabsBatchEntrust", "批量委托确认失败：资金不足|"},
+      {5202, '0', TradeView::Tickets, TradeView::NormalTicket, "|委托发送成功,委托号：77"},
+      {5202, '1', TradeView::Tickets, TradeView::NormalTicket, "委托确认失败：资金不足|"},
+      {5202, '0', TradeView::FundsAndHoldings, TradeView::None, "『委托确认』返回成功！|"},
+      {5203, '0', TradeView::OrderQuery, TradeView::None, "『委托撤单』返回成功！"},
+      {5203, '1', TradeView::Tickets, TradeView::NormalTicket, "委托撤单失败：资金不足"},
+      {5457, '0', TradeView::Tickets, TradeView::BatchOrders, "|批量委托成功，批号：3，委托号：78"},
+      {5457, '1', TradeView::Tickets, TradeView::BatchOrders, "批量委托确认失败：资金不足|"},
   };
   std::size_t n = 0;
   for (const Case& k : cases) {
@@ -46,7 +46,7 @@ TEST_F(OrderAnswers, EveryAnswerWritesOneLogLine) {
 
 TEST_F(OrderAnswers, ALostLogLineStopsNothing) {
   state.ProgramDir = dir.path() + "/missing";
-  Pages("TabsEntrust", "TabsNormalEntrust");
+  Pages(TradeView::Tickets, TradeView::NormalTicket);
   Answer(5202, "77|\r\n");
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
   // The new code check went out and leaves the order's outcome readable.
@@ -54,15 +54,15 @@ TEST_F(OrderAnswers, ALostLogLineStopsNothing) {
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], (std::pair<int, std::string>{5200, "0||10001|123456|cu2701|"}));
   EXPECT_NE(host.logs.back().find("order log not written"), std::string::npos);
-  Pages("TabsEntrust", "TabsBatchEntrust");
+  Pages(TradeView::Tickets, TradeView::BatchOrders);
   Answer(5457, "", '1', "x");
   EXPECT_FALSE(model.ticket.batch.timer.Enabled);
   EXPECT_EQ(model.ticket.batch.send.Text, G("确认"));
 }
 
 TEST_F(OrderAnswers, NormalTicketAfterTheOrder) {
-  Pages("TabsEntrust", "TabsNormalEntrust");
-  model.ActiveEntrustHoldPage = "TabsEntrustHoldHold";
+  Pages(TradeView::Tickets, TradeView::NormalTicket);
+  model.ActiveEntrustHoldPage = TradeView::TicketHoldings;
   model.ticket.normal.price.Text = "72000";
   model.ticket.normal.amount.Text = "2";
   model.agent.orderPageAccount.Text = "A3";
@@ -107,7 +107,7 @@ TEST_F(OrderAnswers, RefusedOrderFocus) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.message);
     op.ServerVersion = k.version;
-    Pages("TabsEntrust", "TabsNormalEntrust");
+    Pages(TradeView::Tickets, TradeView::NormalTicket);
     model.ticket.normal.amount.TabOrder = k.amountTab;
     model.ticket.normal.price.TabOrder = k.priceTab;
     model.Focused = {};
@@ -120,25 +120,25 @@ TEST_F(OrderAnswers, RefusedOrderFocus) {
 TEST_F(OrderAnswers, LastOfThreePreEnteredOrdersSwitchesToTheTicket) {
   model.PreEntrustSendTotal = 3;
   for (int i = 1; i <= 3; ++i) {
-    Pages("TabsPreEntrust", "", "TabsPreEntrust", "");
+    Pages(TradeView::PreEntered, TradeView::None, TradeView::PreEntered, TradeView::None);
     char body[32];
     std::snprintf(body, sizeof body, "%d|\r\n%03d\r\n", 80 + i, i);
     Answer(5202, body);
     EXPECT_TRUE(host.Called("preStatus " + std::to_string(i) + "2"));
-    EXPECT_EQ(model.ActivePage, i < 3 ? "TabsPreEntrust" : "TabsEntrust") << i;
+    EXPECT_EQ(model.ActivePage, i < 3 ? TradeView::PreEntered : TradeView::Tickets) << i;
   }
-  EXPECT_EQ(model.ActiveEntrustPage, "TabsNormalEntrust");
+  EXPECT_EQ(model.ActiveEntrustPage, TradeView::NormalTicket);
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
   EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：83");
 }
 
 TEST_F(OrderAnswers, CancelRefreshesTheActiveList) {
-  Pages("TabsQueryEntrust", "");
+  Pages(TradeView::OrderQuery, TradeView::None);
   Answer(5203, "");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"checkCode", "wait 100", "queryEntrust"}));
   EXPECT_EQ(model.statusHint.Text, "撤单委托发送成功");
   host.calls.clear();
-  Pages("TabsEntrust", "TabsNormalEntrust");
+  Pages(TradeView::Tickets, TradeView::NormalTicket);
   Answer(5203, "");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"checkCode", "wait 100", "queryTodayEntrust"}));
   host.calls.clear();
@@ -147,7 +147,7 @@ TEST_F(OrderAnswers, CancelRefreshesTheActiveList) {
 }
 
 TEST_F(OrderAnswers, BatchAnswerKeepsItsResultForTheBatchList) {
-  Pages("TabsEntrust", "TabsBatchEntrust");
+  Pages(TradeView::Tickets, TradeView::BatchOrders);
   Answer(5457, "0|12|345|\r\n");
   EXPECT_EQ(model.BatchStatus.Text, "批量委托成功，批号：12，委托号：345");
   EXPECT_EQ(model.BatchNo, 12);

@@ -43,7 +43,7 @@ class AnswersAgainstTheBackEnd : public testing::AnswersTest, public testing::Si
 };
 
 TEST_F(AnswersAgainstTheBackEnd, AgentClientChecksInTheTerminalsForm) {
-  Pages("TabsEntrust", "TabsCombineEntrust");
+  Pages(TradeView::Tickets, TradeView::AgentTicket);
   model.AgentClients = {"20001|A|200001|", "10001|B|123456|", "10002|C|222222|"};
   model.agent.clientCheck.client.Items = {"10001 B", "10002 C"};
   model.AgentCheckCountdown = 1;
@@ -76,7 +76,7 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   model.ticket.normal.quoteBoard.Visible = false;
 
   // The agent ticket keeps the back end's lot limits; the opening maximum is no closing unit.
-  Pages("TabsEntrust", "TabsCombineEntrust");
+  Pages(TradeView::Tickets, TradeView::AgentTicket);
   model.agent.ticket.accountKind.Text = G("小组");
   model.agent.ticket.group.Tag = 1;
   model.agent.ticket.openClose.Text = G("2 平仓");
@@ -85,7 +85,7 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   EXPECT_EQ(model.agent.ticket.maxOpenHands.Text, std::to_string(fin.max_lots));
   EXPECT_EQ(model.agent.ticket.minOpenHands.Text, std::to_string(fin.min_lots));
 
-  Pages("TabsEntrust", "TabsNormalEntrust");
+  Pages(TradeView::Tickets, TradeView::NormalTicket);
   model.ticket.normal.hedge.Checked = true;
   model.ticket.normal.code.Text = fin.code;
   Send(5200, Prefix() + fin.code + "|");
@@ -121,7 +121,7 @@ TEST_F(AnswersAgainstTheBackEnd, ContractPriceAndOrder) {
   EXPECT_TRUE(host.Called("queryTodayEntrust"));
 
   // The order shows on the query page.
-  Pages("TabsQueryEntrust", "");
+  Pages(TradeView::OrderQuery, TradeView::None);
   Send(5301, Prefix() + "||||||||");
   ASSERT_FALSE(model.bank.query.orders.Rows.empty()) << model.statusHint.Text;
   const std::string& row = model.bank.query.orders.Rows[0];
@@ -134,7 +134,7 @@ TEST_F(AnswersAgainstTheBackEnd, BankListTransferAndJournal) {
   // The agent's own client 10001 holds the bank accounts.
   op.ClientNo = 10001;
   op.TradePassword = "123456";
-  Pages("TabsBankZz", "");
+  Pages(TradeView::BankTransfer, TradeView::None);
   Send(5401, Prefix());
   const auto& banks = model.bank.transfer.accounts.Rows;
   ASSERT_FALSE(banks.empty()) << model.statusHint.Text;

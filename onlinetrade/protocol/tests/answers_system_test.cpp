@@ -77,7 +77,7 @@ TEST_F(SystemAnswersTest, MarginCentreCombinationCodesAndSystemInformation) {
   Answer(5998, "0|0| |\r\n");
   EXPECT_EQ(model.system.info.Text, "A\r\nB");
   EXPECT_TRUE(op.UpgradeAllowed);
-  EXPECT_EQ(model.ActivePage, "TabSConfig");
+  EXPECT_EQ(model.ActivePage, TradeView::Settings);
   EXPECT_EQ(pages.configChanges, 1);
 }
 
@@ -104,8 +104,8 @@ TEST_F(SystemAnswersTest, CombinationCodeCheckAndOrderFocus) {
     EXPECT_EQ(pages.dialog.Focused, c.focus) << c.message;
     EXPECT_TRUE(pages.dialog.CanConfirm);
   }
-  model.ActivePage = "TabsEntrust";
-  model.ActiveEntrustPage = "TabsNormalEntrust";
+  model.ActivePage = TradeView::Tickets;
+  model.ActiveEntrustPage = TradeView::NormalTicket;
   Answer(5509, "9001|\r\n");
   EXPECT_EQ(model.statusHint.Text, "委托发送成功,委托号：9001");
   EXPECT_EQ(pages.dialog.Focused, GeneralFormFocus::Exchange);

@@ -48,7 +48,7 @@ struct FakeHost : SessionHost {
   void SetPreEntrustStatus(int, char) override {}
   void LoadPreEntrustList() override {}
   void Wait(int) override {}
-  void UpdateEntrustRow(std::string_view) override {}
+  void UpdateEntrustRow(TradeView) override {}
   void BankChosen() override {}
   void FundPasswordChecked(bool) override {}
   void ShowQueriedOrder() override {}
