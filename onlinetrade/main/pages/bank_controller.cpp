@@ -138,7 +138,6 @@ void BankController::Build() {
 
 QWidget* BankController::Reg(QWidget* w, const char* name, const ControlState* state) {
   w->setObjectName(name);
-  bankWidgets_[name] = w;
   if (state) {
     bankBindings_.emplace_back(w, state);
     focus_.Add(*state, w);
@@ -167,11 +166,6 @@ std::pair<QDateEdit*, QDateEdit*> BankController::DateRange(QWidget* page, DateF
     pickers[i++] = picker;
   }
   return {pickers[0], pickers[1]};
-}
-
-QWidget* BankController::BankWidget(std::string_view name) const {
-  auto it = bankWidgets_.find(name);
-  return it == bankWidgets_.end() ? nullptr : it->second;
 }
 
 void BankController::BuildBankPage() {
@@ -298,7 +292,6 @@ void BankController::BuildTransferFigures(QWidget* page, QGridLayout* info) {
     auto* label = new QLabel(Q(caption), page);
     info->addWidget(label, r, 0);
     info->addWidget(Reg(new QLabel(page), name, state), r++, 1);
-    bankWidgets_[std::string(name) + "Label"] = label;
   }
   b.transfer.personalId.Visible = false;
   auto* note = new QLabel(QString::fromStdString(frame_.Program().TransferHint), page);

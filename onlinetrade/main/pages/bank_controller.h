@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,7 +68,6 @@ class BankController {
   std::function<CertificateRecheck()> CertificateCheck;
   // The withdrawal's fund-password dialog; tests put a fake here.
   FundPassDialog EnterFundPass;
-  QWidget* BankWidget(std::string_view name) const;
   // 修改 on the transfer page: the fund-password change dialog.
   void btnModiDrawPassClick();
   // SessionHost
@@ -106,7 +104,6 @@ class BankController {
   std::unique_ptr<ScheduledWithdrawal> withdrawal_;
   std::unique_ptr<PasswordPages> passwordPages_;
   std::unique_ptr<BankKeyboardTargets> bankKeyboard_;
-  std::map<std::string, QWidget*, std::less<>> bankWidgets_;
   // Each widget of the pages with the field it shows.
   std::vector<std::pair<QWidget*, const ControlState*>> bankBindings_;
   // The bound widgets and the reservations list, for the focus requests.

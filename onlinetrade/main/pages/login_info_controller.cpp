@@ -72,7 +72,7 @@ void LoginInfoController::Build() {
     auto* value = new QLabel(login);
     value->setObjectName(t.Name);
     grid->addWidget(value, row++, 1);
-    loginInfo_[t.Name] = value;
+    loginInfo_.push_back(value);
   }
   ChbLoginButton = new QCheckBox(QString::fromUtf8("登录使用确认按钮"), login);
   ChbLoginButton->setObjectName("ChbLoginButton");
@@ -91,9 +91,9 @@ void LoginInfoController::Sync() {
   QString memo = QString::fromStdString(plat::GbkToUtf8(frame_.Model().system.info.Text));
   if (MemoSystemInfo->toPlainText() != memo) MemoSystemInfo->setPlainText(memo);
   const MainTimerState& state = host_.TimerState();
-  for (const LoginInfoText& t : kLoginInfo) {
-    QString text = QString::fromStdString(state.*t.Value);
-    if (QLabel* l = loginInfo_[t.Name]; l && l->text() != text) l->setText(text);
+  for (std::size_t i = 0; i < loginInfo_.size(); ++i) {
+    QString text = QString::fromStdString(state.*kLoginInfo[i].Value);
+    if (loginInfo_[i]->text() != text) loginInfo_[i]->setText(text);
   }
 }
 

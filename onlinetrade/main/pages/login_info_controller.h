@@ -5,9 +5,9 @@
 
 #include <QPointer>
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "onlinetrade/main/settings_pages.h"
 #include "onlinetrade/main/show_mode.h"
@@ -56,7 +56,7 @@ class LoginInfoController {
   LoginInfoHost& host_;
   QPointer<TfrmShowMode> showMode_;
   QPlainTextEdit* MemoSystemInfo = nullptr;
-  std::map<std::string, QLabel*, std::less<>> loginInfo_;
+  std::vector<QLabel*> loginInfo_;   // one a row of kLoginInfo, in its order
   QCheckBox* ChbLoginButton = nullptr;
   // The panel's click filter and the context of the page's connections: gone before the members
   // they use.

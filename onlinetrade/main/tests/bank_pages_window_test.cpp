@@ -35,15 +35,15 @@ class BankPagesWindow : public testing::OfflineWindowTest {
   }
   template <class W>
   W* Widget(const char* name) {
-    return qobject_cast<W*>(window->Bank().BankWidget(name));
+    return window->findChild<W*>(QString::fromUtf8(name));
   }
 };
 
 TEST_F(BankPagesWindow, PagesSitInTheMainWindow) {
   for (auto [widget, page] : {std::pair{"EdtClientMovePass", FramePage::BankTransfer}, std::pair{"btnBankReq", FramePage::BankTransfer},
                               std::pair{"EdtBaspeakFundBalance", FramePage::Services}, std::pair{"EdtOldPass", FramePage::Passwords}}) {
-    ASSERT_NE(window->Bank().BankWidget(widget), nullptr) << widget;
-    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->Bank().BankWidget(widget))) << widget;
+    ASSERT_NE(window->findChild<QWidget*>(QString::fromUtf8(widget)), nullptr) << widget;
+    EXPECT_TRUE(window->Page(page)->isAncestorOf(window->findChild<QWidget*>(QString::fromUtf8(widget)))) << widget;
   }
   for (auto [list, page] : {std::pair{FrameList::BankTransfers, FramePage::BankTransfer}, std::pair{FrameList::Appointments, FramePage::Services}}) {
     ASSERT_NE(window->List(list), nullptr) << ListObjectName(list);
@@ -107,7 +107,7 @@ TEST_F(BankPagesWindow, CancelledFundPasswordDialogSendsNothing) {
 TEST_F(BankPagesWindow, TheReservationFormTakesEnterAndTheListADoubleClick) {
   for (auto [from, to] : {std::pair{"cbbFundPreBankList", "cbbFundPretype"}, std::pair{"cbbFundPretype", "EdtBaspeakFundBalance"},
                           std::pair{"DtpBaspeakFundPreDate", "EdtBaspeakFundRemark"}}) {
-    QWidget* field = window->Bank().BankWidget(from);
+    QWidget* field = window->findChild<QWidget*>(QString::fromUtf8(from));
     ASSERT_NE(field, nullptr) << from;
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);

@@ -62,7 +62,7 @@ TEST_F(PageCallbacksWindow, TransferResultShowsAgainAfterAnAgentOrderList) {
     ~Restore() { plat::SetUnixTimeSource(nullptr); }
   } restore;
   w.Model().bank.transfer.amount.Text = w.Model().bank.transfer.amountAgain.Text = "100";
-  qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
+  w.findChild<QPushButton*>("btnBankReq")->click();
   int fn = 0;
   while ((fn = AnswerNext()) != 0 && fn != 5402) {
   }

@@ -26,7 +26,7 @@ class TransferPageWindow : public ::testing::Test, protected testing::WindowBack
  protected:
   template <class W>
   W* Widget(const char* name) {
-    return qobject_cast<W*>(window->Bank().BankWidget(name));
+    return window->findChild<W*>(QString::fromUtf8(name));
   }
   void Type(const char* name, const char* text, bool enter) {
     auto* e = Widget<QLineEdit>(name);

@@ -106,7 +106,7 @@ struct WindowBackEnd {
   bool ChooseBankToFutures() {
     if (!BringToFront(window->Page(FramePage::BankTransfer))) return false;
     window->Model().bank.transfer.bank.ItemIndex = 0;
-    auto* direction = qobject_cast<QComboBox*>(window->Bank().BankWidget("ComboBoxBusinFlag"));
+    auto* direction = window->findChild<QComboBox*>("ComboBoxBusinFlag");
     if (!direction) return false;
     direction->setCurrentIndex(0);
     Q_EMIT direction->activated(0);

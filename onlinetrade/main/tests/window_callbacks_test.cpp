@@ -182,13 +182,13 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   book.FindAccount(kClient)->fund_password = "";
   TfrmMain& w = LoggedIn();
   ASSERT_TRUE(ChooseBankToFutures());
-  EXPECT_TRUE(w.Bank().BankWidget("EdtClientMovePass")->isHidden());
-  EXPECT_TRUE(w.Bank().BankWidget("LabelMovePass")->isHidden());
-  EXPECT_FALSE(w.Bank().BankWidget("LabelBankPass")->isHidden());
+  EXPECT_TRUE(w.findChild<QWidget*>("EdtClientMovePass")->isHidden());
+  EXPECT_TRUE(w.findChild<QWidget*>("LabelMovePass")->isHidden());
+  EXPECT_FALSE(w.findChild<QWidget*>("LabelBankPass")->isHidden());
 
   w.Model().bank.transfer.amount.Text = w.Model().bank.transfer.amountAgain.Text = "100";
   const std::size_t from = link.sent.size();
-  qobject_cast<QPushButton*>(w.Bank().BankWidget("btnBankReq"))->click();
+  w.findChild<QPushButton*>("btnBankReq")->click();
   Pump();
   Pump();
   w.SyncFromModel();
@@ -197,7 +197,7 @@ TEST_F(WindowCallbacks, NewerTransferLayoutShowsTheRecords) {
   EXPECT_TRUE(Has(sent, 5403));
   EXPECT_TRUE(Has(sent, 5300));
   EXPECT_FALSE(w.List(FrameList::BankTransfers)->Lines().empty());
-  EXPECT_TRUE(w.Bank().BankWidget("btnQueryBankCurrents")->isEnabled());
+  EXPECT_TRUE(w.findChild<QWidget*>("btnQueryBankCurrents")->isEnabled());
 }
 
 // The agent page's client check starts when the page comes to the front, goes on client by
