@@ -65,6 +65,8 @@ class FrameConnection {
 
   IInfoLink* InfoClient() const { return infoClient_.get(); }
   IRealtimeLink* RealtimeClient() const { return realtimeClient_.get(); }
+  // Which quote clients exist: 1 the info client, 2 the real-time client.
+  std::uint32_t LinkState() const { return (infoClient_ ? 1u : 0u) | (realtimeClient_ ? 2u : 0u); }
   void SetInfoClient(std::unique_ptr<IInfoLink> client);
   void SetRealtimeClient(std::unique_ptr<IRealtimeLink> client);
   void DestroyInfoClient();

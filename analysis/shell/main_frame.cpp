@@ -73,6 +73,7 @@ TMFrame::TMFrame(const FrameEnv& env)
     : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
       context_(env.context ? *env.context : CurrentShell()),
       pageGlue_(*this, env_),
+      companion_(connection_, context_.App().Account()),
       connectionHost_(MakeFrameConnectionHost(*this)),
       connection_(*connectionHost_, env_),
       placementHost_(MakeFramePlacementHost(*this)),

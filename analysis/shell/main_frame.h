@@ -324,7 +324,5 @@ std::unique_ptr<FramePlacementHost> MakeFramePlacementHost(const TMFrame& frame)
 
 // The one main frame of the process, or null.
 TMFrame* MainFrame();
-// Bit 0 the information client exists, bit 1 the real-time client exists.
-std::uint32_t GetQuoteLinkState();
 
 }  // namespace zenterm

@@ -97,7 +97,7 @@ void ToolCommands::ViewOptions() {
 
 void ToolCommands::ChangePassword() {
   QuotePasswordLinks links;
-  links.linked = GetQuoteLinkState() != 0;
+  links.linked = frame_.Connection().LinkState() != 0;
   links.infoClient = frame_.Connection().InfoClient() != nullptr;
   TNormalClnt* client = NormalClient();
   links.useDispatcher = client && client->UseDispatcher;
@@ -111,7 +111,7 @@ void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget()); }
 
 void ToolCommands::UserInfo() {
   TAboutBox box(frame_.Widget());
-  box.LoggedIn = GetQuoteLinkState() != 0;
+  box.LoggedIn = frame_.Connection().LinkState() != 0;
   std::memcpy(box.UserName, QuoteUser().userName, sizeof box.UserName);
   box.ExpiryDate = QuoteRightsDate();
   box.Prepare();

@@ -54,6 +54,12 @@ inline STKPTR DemoCopperContract() {
   return STKPTR();
 }
 
+// Which quote clients the running program's frame has (0 before the frame exists).
+inline std::uint32_t QuoteLinkState() {
+  const TMFrame* frame = MainFrame();
+  return frame ? frame->Connection().LinkState() : 0;
+}
+
 // Stands in for a chart's window on a data series: counts the notices of new live data.
 class SeriesWatcher : public plat::MessageWindow {
  public:
@@ -200,7 +206,7 @@ class EndToEndLoggedIn : public EndToEnd {
       TMultiViewMain* page = frame->Page();
       const bool timedOut = std::chrono::steady_clock::now() > deadline;
       if (timedOut) failure = "timed out";
-      const bool ready = GetQuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
+      const bool ready = QuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
       if (timedOut || (ready && step(*frame, *page))) {
         closing = true;
         plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);

@@ -69,7 +69,7 @@ class EndToEndKLine : public EndToEnd {
       if (!frame || closing) return;
       const bool late = std::chrono::steady_clock::now() > deadline;
       TTechForm* chart = nullptr;
-      if (frame->Page() && GetQuoteLinkState() == 3)
+      if (frame->Page() && QuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
       const bool ready = chart && chart->State().inputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;

@@ -91,7 +91,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     }
     if (!frame) return;
     if (step == Step::Connecting) {
-      if (GetQuoteLinkState() != 3 || !frame->Page() || !GetMarket(0)) return;
+      if (QuoteLinkState() != 3 || !frame->Page() || !GetMarket(0)) return;
       index = GetMarket(0)->FindCodeIndex("000001");
       if (index < 0) {
         failure = "000001 is not in market 0";

@@ -88,7 +88,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
     if (!frame || step == Step::Closing) return;
     TMultiViewMain* page = frame->Page();
     if (step == Step::Connecting) {
-      if (GetQuoteLinkState() != 3 || !page || page->panes.GetCount() == 0) return;
+      if (QuoteLinkState() != 3 || !page || page->panes.GetCount() == 0) return;
       contract = FirstFuturesContract();
       if (contract.IsEmpty()) {
         failure = "no futures contract in the demo market";

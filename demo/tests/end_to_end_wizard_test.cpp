@@ -81,7 +81,7 @@ class EndToEndWizard : public EndToEnd {
       if (std::chrono::steady_clock::now() > deadline) {
         failure = "the quotes never came";
       } else {
-        if (GetQuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
+        if (QuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
         if (!contract) contract = CopperContract(code);
         if (!contract) return;
         act(*frame);
@@ -137,7 +137,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
       return;
     }
     TMultiViewMain* page = frame->Page();
-    if (GetQuoteLinkState() != 3 || !page) return;
+    if (QuoteLinkState() != 3 || !page) return;
     if (!contract) contract = CopperContract(code);
     if (!contract) return;
     if (!typed) {
