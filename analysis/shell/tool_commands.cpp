@@ -125,7 +125,7 @@ void ToolCommands::About() {
 
 void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget()); }
 
-void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget()); }
+void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget(), &frame_); }
 
 void ToolCommands::News() { frame_.ExecCommand(44); }
 
@@ -135,7 +135,7 @@ void ToolCommands::InfoMines() {
   if (TMultiViewChild* pane = host_.Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
 }
 
-void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget()); }
+void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget(), &frame_); }
 
 void ToolCommands::OnlineSupport() {
   if (frame_.Handle()) plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0);
