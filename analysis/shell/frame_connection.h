@@ -13,6 +13,7 @@
 namespace zenterm {
 
 struct FrameEnv;
+struct QuoteAccount;
 
 // What the connections ask of the frame.
 class FrameConnectionHost {
@@ -39,7 +40,9 @@ class FrameConnectionHost {
 
 class FrameConnection {
  public:
-  FrameConnection(FrameConnectionHost& host, const FrameEnv& env) : host_(host), env_(env) {}
+  // account: the frame's quote account, which a connect fills from the stored login.
+  FrameConnection(FrameConnectionHost& host, const FrameEnv& env, QuoteAccount& account)
+      : host_(host), env_(env), account_(account) {}
   FrameConnection(const FrameConnection&) = delete;
   FrameConnection& operator=(const FrameConnection&) = delete;
 
@@ -81,6 +84,7 @@ class FrameConnection {
 
   FrameConnectionHost& host_;
   const FrameEnv& env_;
+  QuoteAccount& account_;
   std::unique_ptr<IInfoLink> infoClient_;
   std::unique_ptr<IRealtimeLink> realtimeClient_;
   // The connect under way: the information client of ConnectInfoServer's exchanges, and the

@@ -75,7 +75,7 @@ TMFrame::TMFrame(const FrameEnv& env)
       pageGlue_(*this, env_),
       companion_(connection_, context_.App().Account()),
       connectionHost_(MakeFrameConnectionHost(*this)),
-      connection_(*connectionHost_, env_),
+      connection_(*connectionHost_, env_, context_.App().Account()),
       placementHost_(MakeFramePlacementHost(*this)),
       placement_(*placementHost_) {
   context_.frame = this;

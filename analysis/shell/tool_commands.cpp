@@ -19,6 +19,7 @@
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/hotkey_dialog.h"
 #include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
 #include "analysis/shell/block_steps.h"
@@ -112,8 +113,9 @@ void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget()); }
 void ToolCommands::UserInfo() {
   TAboutBox box(frame_.Widget());
   box.LoggedIn = frame_.Connection().LinkState() != 0;
-  std::memcpy(box.UserName, QuoteUser().userName, sizeof box.UserName);
-  box.ExpiryDate = QuoteRightsDate();
+  const QuoteAccount& account = frame_.Context().App().Account();
+  std::memcpy(box.UserName, account.user.userName, sizeof box.UserName);
+  box.ExpiryDate = account.rightsDate;
   box.Prepare();
   RunModal(box);
 }
