@@ -489,7 +489,7 @@ void TInteSort::KeyDown(int key) {
   if (key == plat::VK_RETURN) {
     const std::vector<ISCI>& items = model_.Panel(currentPanel);
     if (s < 0 || s >= static_cast<int>(items.size())) return;
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = Frame();
     if (frame && GetPageFrame() != &frame->PageGlue()) frame = nullptr;
     InitViewAttr(frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
     openAttr.stock.Set(items[static_cast<std::size_t>(s)].stock);

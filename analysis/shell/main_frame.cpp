@@ -222,7 +222,7 @@ void TMFrame::FormShow() {
   // posted toggle follows and finds it so): the page is then laid out at its size only once more.
   if (hwnd_ && env_.commands) env_.commands->TradingButton();
   // Made at its place, the page and its panes are laid out once.
-  ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "", menus_->PageRect());
+  ownPage_ = std::make_unique<TMultiViewMain>(context_, window_.get(), kPageFromFile, "", menus_->PageRect());
   page_ = ownPage_.get();
   menus_->PageCreated();
   // Made after the frame is on screen, the page window shows only when told.
