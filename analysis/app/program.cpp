@@ -56,7 +56,7 @@ int RunZenterm() {
     // 选择商品: the alarm list, 变更商品 and the K-line chart's overlay and spread choose through it.
     BlockInstrumentPicker picker;
     env.instrumentPicker = &picker;
-    env.makeAlarms = [&picker](plat::HWND frame) { return MakeProgramAlarms(frame, &picker); };
+    env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
     QuoteInfoDialogs infoDialogs;
     env.infoDialogs = &infoDialogs;
     env.makeLinePalette = MakeChartLinePalette;

@@ -200,7 +200,7 @@ bool TMFrame::FormCreate() {
   FormCreateSettings();
   menus_->FormCreateMenus();
   if (!env_.alarms && env_.makeAlarms) {
-    alarms_ = env_.makeAlarms(hwnd_);
+    alarms_ = env_.makeAlarms(*this);
     env_.alarms = alarms_.get();
   }
   ReadIndexSlots();

@@ -71,7 +71,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
   void MakeFrame() {
     env_.links = links_.get();
     env_.connector = connector_.get();
-    env_.makeAlarms = [](plat::HWND frame) { return MakeProgramAlarms(frame); };
+    env_.makeAlarms = [](TMFrame& frame) { return MakeProgramAlarms(frame); };
     frame_ = std::make_unique<TMFrame>(env_);
     connect_ = std::make_unique<DirectConnect>(*frame_);
     frame_->Env().connectDialog = connect_.get();
