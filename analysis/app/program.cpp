@@ -57,7 +57,7 @@ int RunZenterm() {
     BlockInstrumentPicker picker;
     env.instrumentPicker = &picker;
     env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
-    QuoteInfoDialogs infoDialogs;
+    QuoteInfoDialogs infoDialogs(context.Get());
     env.infoDialogs = &infoDialogs;
     env.makeLinePalette = MakeChartLinePalette;
     // The trading panel binds the trading library from the program folder when it is set up.

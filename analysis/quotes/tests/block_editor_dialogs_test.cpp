@@ -16,6 +16,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/quotes/info_dialogs.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/shell_globals.h"
@@ -182,7 +183,7 @@ TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
 
 TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
   BlockInstrumentPicker picker;
-  QuoteInfoDialogs dialogs;
+  QuoteInfoDialogs dialogs(CurrentShell());
   const STKPTR wizardChoice(1, 0, 2);
   std::vector<STKPTR> picked;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
