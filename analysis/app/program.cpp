@@ -67,7 +67,7 @@ int RunZenterm() {
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
     InfoViewRegistration infoViews;
-    BlockDialogRegistration blockDialogs;
+    BlockDialogRegistration blockDialogs(context.Get());
     RegisterReportView(quoteLists.tables);
     struct ReportGone {
       ~ReportGone() { UnregisterReportView(); }

@@ -49,13 +49,13 @@ void TReport::AddBlockTab() {
     plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
   }
-  const std::optional<int> block = RunBlockDialog(Handle(), kBlockUser, kBlockMarket, 0);
+  const std::optional<int> block = RunBlockDialog(Handle(), Shell(), kBlockUser, kBlockMarket, 0);
   if (!block) return;
   tabs_->Add(*block);
   Tabs->SetTabIndex(tabCount - 1);
 }
 
-void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), kBlockUser, kBlockUser, 1); }
+void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), list_.Shell(), kBlockUser, kBlockUser, 1); }
 
 void TReport::EditColumns() {
   if (!RunColumnChooser(this, tables_, ChooseColumnTable(currentBlock))) return;
