@@ -13,6 +13,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_fonts.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -665,7 +666,7 @@ void TReport::RemoveBlockTab(int block) {
   if (loaded) {
     const std::string sys = plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "PARAMETER", "SysBlocks",
                                                "上海期货 大连商品 郑州商品 美汇 上海黄金 LME");
-    TBlockGroup* blocks = BlockTable();
+    TBlockGroup* blocks = Shell().blockTable;
     BlockGroupEntry* first = blocks ? blocks->FindGroupByName(sys.substr(0, sys.find(' '))) : nullptr;
     tabs_->ResetTo(first ? first->id : 0);
     TabsChange(Tabs.get());
