@@ -322,7 +322,4 @@ std::unique_ptr<FrameConnectionHost> MakeFrameConnectionHost(TMFrame& frame);
 // What the frame's placement reaches of it.
 std::unique_ptr<FramePlacementHost> MakeFramePlacementHost(const TMFrame& frame);
 
-// The one main frame of the process, or null.
-TMFrame* MainFrame();
-
 }  // namespace zenterm

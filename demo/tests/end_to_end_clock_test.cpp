@@ -63,7 +63,7 @@ class EndToEndClock : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || closing || busy) return;
       busy = true;
       TMultiViewMain* page = frame->Page();

@@ -24,6 +24,7 @@
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "demo/demo_deployment.h"
 #include "demo/demo_trade_settings.h"
 #include "platform/clock.h"
@@ -56,7 +57,7 @@ inline STKPTR DemoCopperContract() {
 
 // Which quote clients the running program's frame has (0 before the frame exists).
 inline std::uint32_t QuoteLinkState() {
-  const TMFrame* frame = MainFrame();
+  const TMFrame* frame = CurrentShell().frame;
   return frame ? frame->Connection().LinkState() : 0;
 }
 
@@ -201,7 +202,7 @@ class EndToEndLoggedIn : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || closing) return;
       TMultiViewMain* page = frame->Page();
       const bool timedOut = std::chrono::steady_clock::now() > deadline;

@@ -76,7 +76,7 @@ class EndToEndWizard : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || done) return;
       if (std::chrono::steady_clock::now() > deadline) {
         failure = "the quotes never came";
@@ -125,7 +125,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = CurrentShell().frame;
     if (!frame || closing) return;
     const auto close = [&] {
       closing = true;
@@ -258,7 +258,7 @@ TEST_F(EndToEndWizard, LettersStayLettersAfterAModalDialogTookTheKeysRelease) {
   previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
     if (auto* manager = dynamic_cast<TIndexManagerDlg*>(&form)) {
       managerShown = true;
-      QWindow* frameWindow = MainFrame()->Widget()->window()->windowHandle();
+      QWindow* frameWindow = CurrentShell().frame->Widget()->window()->windowHandle();
       QTest::keyRelease(frameWindow, Qt::Key_F);
       QTest::keyRelease(frameWindow, Qt::Key_Control);
       manager->Button9->Perform(plat::BM_CLICK, 0, 0);   // 取消
