@@ -56,8 +56,8 @@ int RunZenterm() {
     // 选择商品: the alarm list, 变更商品 and the K-line chart's overlay and spread choose through it.
     BlockInstrumentPicker picker;
     env.instrumentPicker = &picker;
-    env.makeAlarms = [&picker](plat::HWND frame) { return MakeProgramAlarms(frame, &picker); };
-    QuoteInfoDialogs infoDialogs;
+    env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
+    QuoteInfoDialogs infoDialogs(context.Get());
     env.infoDialogs = &infoDialogs;
     env.makeLinePalette = MakeChartLinePalette;
     // The trading panel binds the trading library from the program folder when it is set up.
@@ -67,7 +67,7 @@ int RunZenterm() {
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
     InfoViewRegistration infoViews;
-    BlockDialogRegistration blockDialogs;
+    BlockDialogRegistration blockDialogs(context.Get());
     RegisterReportView(quoteLists.tables);
     struct ReportGone {
       ~ReportGone() { UnregisterReportView(); }

@@ -11,6 +11,7 @@
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
@@ -31,11 +32,9 @@ std::string ItemName(const BlockItem& item) {
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
 }
 
-TMFrame* Frame() { return MainFrame(); }
-
 }  // namespace
 
-TModiBk::TModiBk(QWidget* owner) : QDialog(owner) {
+TModiBk::TModiBk(QWidget* owner, ShellContext& shell) : QDialog(owner), shell_(shell) {
   setObjectName("ModiBk");
   setWindowTitle(QStringLiteral("编辑板块股"));
   setFixedSize(566, 380);
@@ -87,7 +86,7 @@ TModiBk::TModiBk(QWidget* owner) : QDialog(owner) {
   Edit2->OnKeyDown = [this](TObject*, plat::WORD& key, TShiftState) { Edit2KeyDown(key); };
   ComboBox1->OnChange = [this](TObject*) { ComboBox1Change(); };
 
-  if (TBlockGroup* table = BlockTable()) {
+  if (TBlockGroup* table = shell_.blockTable) {
     for (int m = 0; m < MarketCount(); ++m) {
       const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
       ComboBox1->AddItem(block ? block->NameUtf8() : std::string());
@@ -105,7 +104,7 @@ TModiBk::~TModiBk() = default;
 
 void TModiBk::LoadBlock(int id) {
   members_.Clear();
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell_.blockTable;
   const BlockGroupEntry* block = table && id >= 0 ? table->FindGroup(id) : nullptr;
   if (!block) {
     id_ = table ? table->SlotCount() : 0;
@@ -128,7 +127,7 @@ void TModiBk::RefreshMembers() {
 
 void TModiBk::ComboBox1Change() {
   marketItems_.clear();
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell_.blockTable;
   const BlockGroupEntry* block = table ? table->FindGroupByKind(kBlockMarket, ComboBox1->ItemIndex()) : nullptr;
   if (block && block->items) marketItems_.assign(block->items, block->items + block->itemCount);
   ShowCandidates({});
@@ -211,7 +210,7 @@ void TModiBk::Button5Click() {
   }
   name_ = BlockNameFromEdit(plat::Utf8ToGbk(Edit1->Text()));
   members_.NumberPositions();
-  if (TBlockGroup* table = BlockTable()) {
+  if (TBlockGroup* table = shell_.blockTable) {
     const std::string refusal = BlockNameRefusal(*table, id_, name_);
     if (!refusal.empty()) {
       plat::MessageBox(plat::HandleOf(this), refusal, "警告", plat::MB_ICONWARNING | plat::MB_TOPMOST);
@@ -222,7 +221,8 @@ void TModiBk::Button5Click() {
   done(plat::mrOk);
 }
 
-TEdtBlk::TEdtBlk(QWidget* owner, int highestKind, int lowestKind, int mode) : QDialog(owner), mode_(mode) {
+TEdtBlk::TEdtBlk(QWidget* owner, ShellContext& shell, int highestKind, int lowestKind, int mode)
+    : QDialog(owner), shell_(shell), mode_(mode) {
   setObjectName("EdtBlk");
   setWindowTitle(QStringLiteral("编辑板块"));
   setFixedSize(500, 300);
@@ -247,8 +247,8 @@ TEdtBlk::TEdtBlk(QWidget* owner, int highestKind, int lowestKind, int mode) : QD
     Button4->hide();
     Button5->hide();
   }
-  if (TBlockGroup* table = BlockTable()) ids_ = ListBlocks(*table, lowestKind, highestKind);
-  for (int id : ids_) ListBox1->AddItem(BlockTable()->Slot(id)->NameUtf8());
+  if (TBlockGroup* table = shell_.blockTable) ids_ = ListBlocks(*table, lowestKind, highestKind);
+  for (int id : ids_) ListBox1->AddItem(shell_.blockTable->Slot(id)->NameUtf8());
   if (!ids_.empty()) ListBox1->SetItemIndex(0);
 }
 
@@ -270,14 +270,14 @@ void TEdtBlk::ListBox1DblClick() {
 }
 
 void TEdtBlk::UserBlocksChanged() {
-  if (TBlockGroup* table = BlockTable()) table->SaveUserBlocks();
-  if (TMFrame* frame = Frame()) {
+  if (TBlockGroup* table = shell_.blockTable) table->SaveUserBlocks();
+  if (TMFrame* frame = shell_.frame) {
     if (IShellCommands* commands = frame->Commands()) commands->BuildUserBlockMenu();
   }
 }
 
 void TEdtBlk::Button3Click() {
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell_.blockTable;
   if (!table) return;
   if (!BlockTableHasRoom(*table)) {
     plat::MessageBox(plat::HandleOf(this), kBlockTableFullText, "错误",
@@ -286,7 +286,7 @@ void TEdtBlk::Button3Click() {
   }
   BlockList* list = table->FindUserList();
   if (!list) return;
-  TModiBk editor(this);
+  TModiBk editor(this, shell_);
   editor.LoadBlock(-1);
   if (plat::ShowModalForm(editor) != plat::mrOk || !editor.Accepted()) return;
   BlockGroupEntry* block = table->NewGroup();
@@ -306,7 +306,7 @@ void TEdtBlk::Button3Click() {
 
 BlockGroupEntry* TEdtBlk::SelectedUserBlock() {
   const int row = ListBox1->ItemIndex();
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell_.blockTable;
   if (!table || row < 0 || row >= static_cast<int>(ids_.size())) return nullptr;
   BlockGroupEntry* block = table->FindGroup(ids_[row]);
   return block && block->kind == kBlockUser ? block : nullptr;
@@ -315,7 +315,7 @@ BlockGroupEntry* TEdtBlk::SelectedUserBlock() {
 void TEdtBlk::Button4Click() {
   BlockGroupEntry* block = SelectedUserBlock();
   if (!block) return;
-  TModiBk editor(this);
+  TModiBk editor(this, shell_);
   editor.LoadBlock(block->id);
   if (plat::ShowModalForm(editor) != plat::mrOk || !editor.Accepted()) return;
   plat::CopyToField(block->name, sizeof block->name, editor.NameGbk());
@@ -324,7 +324,7 @@ void TEdtBlk::Button4Click() {
   // A renamed block is renamed in the 自选板块 menu too.
   UserBlocksChanged();
   ListBox1->List()->item(ListBox1->ItemIndex())->setText(QString::fromStdString(block->NameUtf8()));
-  if (TMFrame* frame = Frame()) frame->BroadcastViewCommand(10, STKPTR(), block->id, 0);
+  if (TMFrame* frame = shell_.frame) frame->BroadcastViewCommand(10, STKPTR(), block->id, 0);
 }
 
 void TEdtBlk::Button5Click() {
@@ -340,7 +340,7 @@ void TEdtBlk::Button5Click() {
   ListBox1->SetItemIndex(ids_.empty() ? -1 : 0);
   block->inUse = 0;
   const int id = block->id;
-  if (BlockList* list = BlockTable()->FindUserList()) {
+  if (BlockList* list = shell_.blockTable->FindUserList()) {
     int kept = 0;
     for (int i = 0; i < list->blockCount; ++i) {
       if (list->blockIds[i] != id) list->blockIds[kept++] = list->blockIds[i];
@@ -348,11 +348,12 @@ void TEdtBlk::Button5Click() {
     list->blockCount = static_cast<std::uint16_t>(kept);
   }
   UserBlocksChanged();
-  if (TMFrame* frame = Frame()) plat::SendMessage(frame->Handle(), WM_BLOCK_DELETED, static_cast<plat::WPARAM>(id), 0);
+  if (TMFrame* frame = shell_.frame) plat::SendMessage(frame->Handle(), WM_BLOCK_DELETED, static_cast<plat::WPARAM>(id), 0);
 }
 
-std::optional<int> RunBlockDialog(plat::HWND owner, int highestKind, int lowestKind, int mode, const char* captionUtf8) {
-  TEdtBlk dialog(plat::WidgetOf(owner), highestKind, lowestKind, mode);
+std::optional<int> RunBlockDialog(plat::HWND owner, ShellContext& shell, int highestKind, int lowestKind, int mode,
+                                  const char* captionUtf8) {
+  TEdtBlk dialog(plat::WidgetOf(owner), shell, highestKind, lowestKind, mode);
   if (captionUtf8 && *captionUtf8) dialog.setWindowTitle(QString::fromUtf8(captionUtf8));
   const int saved = ModalInputActive;
   ModalInputActive = 1;
@@ -362,12 +363,12 @@ std::optional<int> RunBlockDialog(plat::HWND owner, int highestKind, int lowestK
   return dialog.ChosenId();
 }
 
-BlockDialogRegistration::BlockDialogRegistration() {
-  SetBlockChooser([](plat::HWND owner) { return RunBlockDialog(owner, kBlockUser, kBlockUser, 0); });
-  SetUserBlockChooser([](plat::HWND owner, std::string_view caption) {
-    return RunBlockDialog(owner, kBlockUser, kBlockUser, 0, std::string(caption).c_str());
+BlockDialogRegistration::BlockDialogRegistration(ShellContext& shell) {
+  SetBlockChooser([&shell](plat::HWND owner) { return RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 0); });
+  SetUserBlockChooser([&shell](plat::HWND owner, std::string_view caption) {
+    return RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 0, std::string(caption).c_str());
   });
-  SetBlockManager([](plat::HWND owner) { RunBlockDialog(owner, kBlockUser, kBlockUser, 1); });
+  SetBlockManager([&shell](plat::HWND owner) { RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 1); });
 }
 
 BlockDialogRegistration::~BlockDialogRegistration() {

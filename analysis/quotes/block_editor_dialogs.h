@@ -16,6 +16,7 @@
 
 namespace zenterm {
 
+class ShellContext;
 class TXPButton;
 class TXPComboBox;
 class TXPEdit;
@@ -23,7 +24,8 @@ class TXPListBox;
 
 class TModiBk final : public QDialog {
  public:
-  explicit TModiBk(QWidget* owner);
+  // shell: the block table the editor changes.
+  TModiBk(QWidget* owner, ShellContext& shell);
   ~TModiBk() override;
 
   // id -1: a new block named "新板块".
@@ -55,6 +57,7 @@ class TModiBk final : public QDialog {
   void AddCandidate(int row);
   void RefreshMembers();
 
+  ShellContext& shell_;
   int id_ = -1;
   std::uint8_t kind_ = kBlockUser;
   std::string name_;
@@ -68,7 +71,8 @@ class TModiBk final : public QDialog {
 class TEdtBlk final : public QDialog {
  public:
   // mode 0 chooses, 1 manages, 2 manages with a double click choosing; managing lists user blocks only.
-  TEdtBlk(QWidget* owner, int highestKind, int lowestKind, int mode);
+  // shell: the block table listed and the frame told of changes.
+  TEdtBlk(QWidget* owner, ShellContext& shell, int highestKind, int lowestKind, int mode);
   ~TEdtBlk() override;
 
   void Button1Click();
@@ -89,6 +93,7 @@ class TEdtBlk final : public QDialog {
   BlockGroupEntry* SelectedUserBlock();
   void UserBlocksChanged();
 
+  ShellContext& shell_;
   int mode_;
   std::vector<int> ids_;
   bool chosen_ = false;
@@ -96,13 +101,13 @@ class TEdtBlk final : public QDialog {
 };
 
 // Runs the block dialog in the mode; the chosen block id after 确定 with a row selected.
-std::optional<int> RunBlockDialog(plat::HWND owner, int highestKind, int lowestKind, int mode,
+std::optional<int> RunBlockDialog(plat::HWND owner, ShellContext& shell, int highestKind, int lowestKind, int mode,
                                   const char* captionUtf8 = nullptr);
 // While it lives, the shell's block choosers and manager use the dialog and the alarm list picks
 // instruments with the block picker.
 class BlockDialogRegistration {
  public:
-  BlockDialogRegistration();
+  explicit BlockDialogRegistration(ShellContext& shell);
   ~BlockDialogRegistration();
   BlockDialogRegistration(const BlockDialogRegistration&) = delete;
   BlockDialogRegistration& operator=(const BlockDialogRegistration&) = delete;

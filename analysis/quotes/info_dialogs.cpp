@@ -13,20 +13,12 @@
 #include "analysis/shell/cell_text.h"
 #include "analysis/shell/info_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_factory.h"
 
 namespace zenterm {
 
-namespace {
-
-QWidget* MainWindowWidget() {
-  TMFrame* frame = MainFrame();
-  return frame ? frame->Widget() : nullptr;
-}
-
-}  // namespace
-
-QuoteInfoDialogs::QuoteInfoDialogs() {
+QuoteInfoDialogs::QuoteInfoDialogs(ShellContext& shell) : shell_(shell) {
   // The menus ask for kind 97 (系统消息) and 99 (免责条款).
   SetMessageWindowOpener([this](int kind, std::string_view caption) {
     ShowMessageWindow(static_cast<char>(kind), caption);
@@ -34,6 +26,8 @@ QuoteInfoDialogs::QuoteInfoDialogs() {
 }
 
 QuoteInfoDialogs::~QuoteInfoDialogs() { SetMessageWindowOpener(nullptr); }
+
+QWidget* QuoteInfoDialogs::MainWindowWidget() const { return shell_.frame ? shell_.frame->Widget() : nullptr; }
 
 TSysMsgDlg& QuoteInfoDialogs::ShowMessageWindow(char kind, std::string_view captionUtf8) {
   sysMsg_.reset();

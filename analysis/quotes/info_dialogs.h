@@ -9,16 +9,20 @@
 
 #include "analysis/shell/frame_services.h"
 
+class QWidget;
+
 namespace zenterm {
 
 struct NewsViewsState;
+class ShellContext;
 class TInfoLinkDlg;
 class TQQMsgDlg;
 class TSysMsgDlg;
 
 class QuoteInfoDialogs final : public IInfoDialogs {
  public:
-  QuoteInfoDialogs();
+  // shell: whose frame the dialogs stand over once it exists.
+  explicit QuoteInfoDialogs(ShellContext& shell);
   ~QuoteInfoDialogs() override;
 
   // Shows the information-mine dialog of the instrument with the entry selected.
@@ -44,6 +48,10 @@ class QuoteInfoDialogs final : public IInfoDialogs {
   void RecreateViewFonts() override;
 
  private:
+  // The frame's window, null while there is no frame.
+  QWidget* MainWindowWidget() const;
+
+  ShellContext& shell_;
   std::unique_ptr<TInfoLinkDlg> infoLink_;
   std::unique_ptr<TSysMsgDlg> sysMsg_;
   std::unique_ptr<TQQMsgDlg> popup_;

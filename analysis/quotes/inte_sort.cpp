@@ -22,6 +22,7 @@
 #include "analysis/shell/quote_items.h"
 #include "analysis/shell/report_sorts.h"
 #include "analysis/shell/shell_fonts.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/files.h"
 #include "platform/msgwindow.h"
@@ -277,7 +278,7 @@ TInteSort::~TInteSort() { plat::KillTimer(Handle(), kLayoutRequestTimer); }
 
 void TInteSort::LoadMembers() {
   std::vector<STKPTR> members;
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = Shell().blockTable;
   if (const BlockGroupEntry* block = table ? table->FindGroup(attributes.tabIds[0]) : nullptr; block && block->items) {
     for (int i = 0; i < block->itemCount && i < kMaxRankingMembers; ++i) {
       const BlockItem& item = block->items[i];
@@ -302,7 +303,7 @@ int TInteSort::ViewCommand(int code, STKPTR, int p1, std::intptr_t) {
 }
 
 void TInteSort::SetBlock(int block) {
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = Shell().blockTable;
   const BlockGroupEntry* entry = table ? table->FindGroup(block) : nullptr;
   if (!entry || entry->itemCount == 0) return;
   attributes.tabIds[0] = static_cast<std::uint16_t>(block);
@@ -489,7 +490,7 @@ void TInteSort::KeyDown(int key) {
   if (key == plat::VK_RETURN) {
     const std::vector<ISCI>& items = model_.Panel(currentPanel);
     if (s < 0 || s >= static_cast<int>(items.size())) return;
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = Frame();
     if (frame && GetPageFrame() != &frame->PageGlue()) frame = nullptr;
     InitViewAttr(frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
     openAttr.stock.Set(items[static_cast<std::size_t>(s)].stock);

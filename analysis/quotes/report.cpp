@@ -13,6 +13,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_fonts.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -115,7 +116,7 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   tables_.LoadTableDefs(data ? *data : fresh);
   model_.rows.reserve(kMaxBlockItems);
   model_.sortKeys.reserve(kMaxBlockItems);
-  if (TMFrame* frame = MainFrame()) gridLines = frame->menu.reportGridding;
+  if (TMFrame* frame = Frame()) gridLines = frame->menu.reportGridding;
   invertDisplay = static_cast<std::uint32_t>(
       plat::IniGetInt(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "InvertDisplay", 0));
   BuildControls();
@@ -473,7 +474,7 @@ void TReport::PaneTimer(int tick) {
     const int count = std::min<int>(static_cast<int>(attributes.columnCount), 64);
     const bool hasSpeed = std::find(attributes.columns, attributes.columns + count, kColSpeed) != attributes.columns + count;
     if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = Frame();
       RequestSpeeds(model_.rows, Grid->TopRow() - 1, VisibleRows(),
                     [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
                     paneId);
@@ -541,7 +542,7 @@ void TReport::TimerTick() {
 
 void TReport::CollectCodes(EArray<STKMS>* list, bool missingStatsOnly) {
   if (!list) return;
-  TMFrame* frame = MainFrame();
+  TMFrame* frame = Frame();
   const int top = Grid->TopRow();
   const int last = std::min(RowCount(), top + VisibleRows());
   for (int r = top; r <= last && list->GetCount() < kMaxSubscribed; ++r) {
@@ -665,7 +666,7 @@ void TReport::RemoveBlockTab(int block) {
   if (loaded) {
     const std::string sys = plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "PARAMETER", "SysBlocks",
                                                "上海期货 大连商品 郑州商品 美汇 上海黄金 LME");
-    TBlockGroup* blocks = BlockTable();
+    TBlockGroup* blocks = Shell().blockTable;
     BlockGroupEntry* first = blocks ? blocks->FindGroupByName(sys.substr(0, sys.find(' '))) : nullptr;
     tabs_->ResetTo(first ? first->id : 0);
     TabsChange(Tabs.get());

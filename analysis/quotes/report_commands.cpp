@@ -22,6 +22,7 @@
 #include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
@@ -49,13 +50,13 @@ void TReport::AddBlockTab() {
     plat::MessageBox(Handle(), kTooManyBlocksText, "提示", plat::MB_OK | plat::MB_ICONINFORMATION);
     return;
   }
-  const std::optional<int> block = RunBlockDialog(Handle(), kBlockUser, kBlockMarket, 0);
+  const std::optional<int> block = RunBlockDialog(Handle(), Shell(), kBlockUser, kBlockMarket, 0);
   if (!block) return;
   tabs_->Add(*block);
   Tabs->SetTabIndex(tabCount - 1);
 }
 
-void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), kBlockUser, kBlockUser, 1); }
+void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), list_.Shell(), kBlockUser, kBlockUser, 1); }
 
 void TReport::EditColumns() {
   if (!RunColumnChooser(this, tables_, ChooseColumnTable(currentBlock))) return;
@@ -70,7 +71,7 @@ void TReport::CloseBlockTab() {
 void TReport::AddCurrentToBlock(int block) {
   const int row = Grid->Row();
   if (row < 1 || row > RowCount()) return;
-  TBlockGroup* blocks = BlockTable();
+  TBlockGroup* blocks = Shell().blockTable;
   BlockGroupEntry* b = blocks ? blocks->FindGroup(block) : nullptr;
   if (!b || !b->items) return;
   const StkField s = model_.rows[static_cast<std::size_t>(row - 1)].stock;
@@ -96,7 +97,7 @@ void TReport::PopupCommands::RemoveFromBlock() {
   std::copy(b.items + p + 1, b.items + b.itemCount, b.items + p);
   --b.itemCount;
   for (int i = 0; i < b.itemCount; ++i) b.items[i].position = static_cast<std::uint16_t>(i);
-  if (TBlockGroup* blocks = BlockTable()) blocks->SaveUserBlocks();
+  if (TBlockGroup* blocks = list_.Shell().blockTable) blocks->SaveUserBlocks();
   list_.TabsChange(list_.Tabs.get());
   list_.SelectGridRow(std::max(1, std::min<int>(b.itemCount, p)), true);
 }

@@ -181,7 +181,7 @@ void ReportInput::MouseMove(TShiftState shift) {
 void TReport::OpenChart() {
   if (RowCount() == 0 || Grid->Row() < 1 || Grid->Row() > RowCount() || !ownerPage) return;
   attributes.stock = model_.rows[static_cast<std::size_t>(Grid->Row() - 1)].stock;
-  TMFrame* frame = MainFrame();
+  TMFrame* frame = Frame();
   const int kind = !frame || frame->menu.trendFirst ? kViewTrend : kViewKLine;
   VIEW_ATTR_12 attr;
   RowList* made = PrepareHandover(*this, kind, false, true, attr);

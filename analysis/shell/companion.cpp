@@ -5,7 +5,7 @@
 
 #include "analysis/core/quote_account.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/shell/main_frame.h"
+#include "analysis/shell/frame_connection.h"
 #include "platform/ipc.h"
 #include "platform/msgwindow.h"
 #include "platform/process.h"
@@ -22,8 +22,8 @@ void CompanionLink::Start(plat::HWND frame) {
 
 std::array<std::uint8_t, 128> CompanionLink::Block() const {
   std::array<std::uint8_t, 128> block{};
-  if (GetQuoteLinkState() != 0) {
-    const QuoteUserInfo& user = QuoteUser();
+  if (connection_.LinkState() != 0) {
+    const QuoteUserInfo& user = account_.user;
     std::memcpy(block.data(), user.userName, sizeof user.userName);
     std::memcpy(block.data() + 64, user.password, sizeof user.password);
   }

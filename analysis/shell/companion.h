@@ -11,8 +11,15 @@
 
 namespace zenterm {
 
+class FrameConnection;
+struct QuoteAccount;
+
 class CompanionLink {
  public:
+  // The frame's quote connection and account, which the hand-over reads.
+  CompanionLink(const FrameConnection& connection, const QuoteAccount& account)
+      : connection_(connection), account_(account) {}
+
   // Starts .\ZentrikMsgr.dll with the frame's shared window handle as its command line.
   void Start(plat::HWND frame);
   // The 128-byte hand-over block: the quote login while a quote link exists, else zeros.
@@ -25,6 +32,10 @@ class CompanionLink {
 
   plat::HWND window = 0;
   int pid = 0;
+
+ private:
+  const FrameConnection& connection_;
+  const QuoteAccount& account_;
 };
 
 }  // namespace zenterm

@@ -50,7 +50,7 @@ int FrameConnection::ShowLoginDialog(bool reconnecting) {
   }
 
   const std::string serverIni = UserFile("SERVER.INI");
-  QuoteUserInfo& user = QuoteUser();
+  QuoteUserInfo& user = account_.user;
   plat::Utf8ToField(user.userName, sizeof user.userName, plat::IniGetString(serverIni, "Server", "UserName", ""));
   plat::Utf8ToField(user.password, sizeof user.password, ReadQuotePassword());
 

@@ -13,6 +13,7 @@
 namespace zenterm {
 
 struct FrameEnv;
+struct QuoteAccount;
 
 // What the connections ask of the frame.
 class FrameConnectionHost {
@@ -39,7 +40,9 @@ class FrameConnectionHost {
 
 class FrameConnection {
  public:
-  FrameConnection(FrameConnectionHost& host, const FrameEnv& env) : host_(host), env_(env) {}
+  // account: the frame's quote account, which a connect fills from the stored login.
+  FrameConnection(FrameConnectionHost& host, const FrameEnv& env, QuoteAccount& account)
+      : host_(host), env_(env), account_(account) {}
   FrameConnection(const FrameConnection&) = delete;
   FrameConnection& operator=(const FrameConnection&) = delete;
 
@@ -65,6 +68,8 @@ class FrameConnection {
 
   IInfoLink* InfoClient() const { return infoClient_.get(); }
   IRealtimeLink* RealtimeClient() const { return realtimeClient_.get(); }
+  // Which quote clients exist: 1 the info client, 2 the real-time client.
+  std::uint32_t LinkState() const { return (infoClient_ ? 1u : 0u) | (realtimeClient_ ? 2u : 0u); }
   void SetInfoClient(std::unique_ptr<IInfoLink> client);
   void SetRealtimeClient(std::unique_ptr<IRealtimeLink> client);
   void DestroyInfoClient();
@@ -79,6 +84,7 @@ class FrameConnection {
 
   FrameConnectionHost& host_;
   const FrameEnv& env_;
+  QuoteAccount& account_;
   std::unique_ptr<IInfoLink> infoClient_;
   std::unique_ptr<IRealtimeLink> realtimeClient_;
   // The connect under way: the information client of ConnectInfoServer's exchanges, and the

@@ -64,7 +64,7 @@ class FrameConnectionLinks : public FrameConnectionHost {
   void LampOff() override { frame_.LampOff(); }
   void GreetCompanion() override {
     const plat::HWND companion = frame_.companion_.window;
-    if (companion && GetQuoteLinkState() != 0) {
+    if (companion && frame_.Connection().LinkState() != 0) {
       plat::PostMessage(frame_.hwnd_, WM_COMPANION, 0, static_cast<plat::LPARAM>(companion));
     }
   }

@@ -190,7 +190,7 @@ std::vector<std::string> HotkeyHelpLines() {
   return lines;
 }
 
-Thotkeydlg::Thotkeydlg(QWidget* owner) : QDialog(owner) {
+Thotkeydlg::Thotkeydlg(QWidget* owner, TMFrame* frame) : QDialog(owner) {
   setObjectName("hotkeydlg");
   setWindowTitle(QStringLiteral("快捷键说明"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -209,29 +209,29 @@ Thotkeydlg::Thotkeydlg(QWidget* owner) : QDialog(owner) {
   OkButton->SetDefault(true);
   OkButton->SetCancel(true);
   OkButton->OnClick = [this](TObject*) { close(); };
-  CustomizeButton->OnClick = [this](TObject*) { RunHotkeyDialog(parentWidget()); };
+  CustomizeButton->OnClick = [this, frame](TObject*) { RunHotkeyDialog(parentWidget(), frame); };
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
 Thotkeydlg::~Thotkeydlg() = default;
 
-int RunHotkeyDialog(QWidget* owner) {
+int RunHotkeyDialog(QWidget* owner, TMFrame* frame) {
   TSetHotkeyDlg dialog(owner);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
   ModalInputActive = 0;
   if (result == plat::mrOk) {
-    if (TMFrame* frame = MainFrame()) frame->UpdateHotkeyCaptions();
+    if (frame) frame->UpdateHotkeyCaptions();
   }
   return result;
 }
 
-Thotkeydlg* ToggleHotkeyHelp(QWidget* owner) {
+Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, TMFrame* frame) {
   QPointer<Thotkeydlg>& window = HelpWindow();
   const bool visible = window && window->isVisible();
   delete window.data();
   if (visible) return nullptr;
-  window = new Thotkeydlg(owner);
+  window = new Thotkeydlg(owner, frame);
   window->show();
   return window.data();
 }

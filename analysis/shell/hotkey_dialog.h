@@ -8,6 +8,7 @@
 
 namespace zenterm {
 
+class TMFrame;
 class TStringGrid;
 class TXPButton;
 class TXPMemo;
@@ -37,7 +38,8 @@ class TSetHotkeyDlg : public QDialog {
 class Thotkeydlg : public QDialog {
  public:
   // Modeless, on top of the other windows, centred on the screen.
-  explicit Thotkeydlg(QWidget* owner);
+  // frame: the one the customize button's dialog tells of new keys (null: none).
+  Thotkeydlg(QWidget* owner, TMFrame* frame);
   ~Thotkeydlg() override;
 
   TXPMemo* KeysMemo;
@@ -49,11 +51,11 @@ class Thotkeydlg : public QDialog {
 std::vector<std::string> HotkeyHelpLines();
 
 // 热键定义: the hot-key dialog run modally while the hot keys stay quiet; after OK the frame's
-// captions follow the new keys. The modal result.
-int RunHotkeyDialog(QWidget* owner);
+// captions follow the new keys (no frame: none do). The modal result.
+int RunHotkeyDialog(QWidget* owner, TMFrame* frame);
 
 // 快捷键: shows the help window, or closes and frees it when it is visible. The window, or null
 // when it was closed.
-Thotkeydlg* ToggleHotkeyHelp(QWidget* owner);
+Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, TMFrame* frame);
 
 }  // namespace zenterm

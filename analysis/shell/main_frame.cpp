@@ -73,8 +73,9 @@ TMFrame::TMFrame(const FrameEnv& env)
     : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
       context_(env.context ? *env.context : CurrentShell()),
       pageGlue_(*this, env_),
+      companion_(connection_, context_.App().Account()),
       connectionHost_(MakeFrameConnectionHost(*this)),
-      connection_(*connectionHost_, env_),
+      connection_(*connectionHost_, env_, context_.App().Account()),
       placementHost_(MakeFramePlacementHost(*this)),
       placement_(*placementHost_) {
   context_.frame = this;
@@ -199,7 +200,7 @@ bool TMFrame::FormCreate() {
   FormCreateSettings();
   menus_->FormCreateMenus();
   if (!env_.alarms && env_.makeAlarms) {
-    alarms_ = env_.makeAlarms(hwnd_);
+    alarms_ = env_.makeAlarms(*this);
     env_.alarms = alarms_.get();
   }
   ReadIndexSlots();
@@ -221,7 +222,7 @@ void TMFrame::FormShow() {
   // posted toggle follows and finds it so): the page is then laid out at its size only once more.
   if (hwnd_ && env_.commands) env_.commands->TradingButton();
   // Made at its place, the page and its panes are laid out once.
-  ownPage_ = std::make_unique<TMultiViewMain>(window_.get(), kPageFromFile, "", menus_->PageRect());
+  ownPage_ = std::make_unique<TMultiViewMain>(context_, window_.get(), kPageFromFile, "", menus_->PageRect());
   page_ = ownPage_.get();
   menus_->PageCreated();
   // Made after the frame is on screen, the page window shows only when told.

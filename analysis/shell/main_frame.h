@@ -73,7 +73,7 @@ struct FrameEnv {
   IIndexLibrary* indexLibrary = nullptr;   // loaded before the page index, its save joined at close
   InstrumentPicker* instrumentPicker = nullptr;   // 选择商品 for the views; null without one
   // Makes the alarm engine at start-up when none is given (the frame keeps it).
-  std::function<std::unique_ptr<IAlarmEngine>(plat::HWND frame)> makeAlarms;
+  std::function<std::unique_ptr<IAlarmEngine>(TMFrame& frame)> makeAlarms;
   // Makes the drawing palette on its first use; without it the drawing tools stay disabled.
   LinePaletteFactory makeLinePalette;
   // Makes the trading panel at start-up when none is given (the frame keeps it); without either
@@ -321,10 +321,5 @@ std::string QuoteUserName();
 std::unique_ptr<FrameConnectionHost> MakeFrameConnectionHost(TMFrame& frame);
 // What the frame's placement reaches of it.
 std::unique_ptr<FramePlacementHost> MakeFramePlacementHost(const TMFrame& frame);
-
-// The one main frame of the process, or null.
-TMFrame* MainFrame();
-// Bit 0 the information client exists, bit 1 the real-time client exists.
-std::uint32_t GetQuoteLinkState();
 
 }  // namespace zenterm

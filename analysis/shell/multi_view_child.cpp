@@ -8,6 +8,7 @@
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/window_helpers.h"
 #include "platform/gdi_handles.h"
@@ -52,6 +53,10 @@ TMultiViewChild::TMultiViewChild(TMultiViewMain* page, MVCDATA_12* paneData, EAr
   cmdBox->background = PaneBackground();
   cmdBox->Refresh();
 }
+
+ShellContext& TMultiViewChild::Shell() const { return ownerPage ? ownerPage->Shell() : CurrentShell(); }
+
+TMFrame* TMultiViewChild::Frame() const { return Shell().frame; }
 
 TMultiViewChild::~TMultiViewChild() {
   if (!detached_ && ownerPage) ownerPage->RemovePane(this);

@@ -21,6 +21,8 @@ class QAction;
 
 namespace zenterm {
 
+class ShellContext;
+class TMFrame;
 class TMultiViewMain;
 class TMVCmdBox;
 
@@ -63,6 +65,11 @@ class TMultiViewChild : public plat::MsgWindow, public SplitPane {
   // Makes the pane the page's active pane and adjusts the main frame's tools to it.
   void Activate();
   int ViewKind() const { return attributes.kind; }
+  // What the pane shares with the frame: its page's, or for a pane outside a page (a test's)
+  // the context in use.
+  ShellContext& Shell() const;
+  // The frame the pane's page belongs to; null while there is none.
+  TMFrame* Frame() const;
   bool IsChartKind() const { return ViewKind() == kViewTrend || ViewKind() == kViewKLine; }
 
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override;

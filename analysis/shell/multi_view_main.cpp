@@ -37,8 +37,9 @@ void CollectLeaves(SplitNode* node, std::vector<SplitNode*>& out) {
 
 TMultiViewChild* PaneOf(const SplitNode* leaf) { return leaf ? static_cast<TMultiViewChild*>(leaf->pane) : nullptr; }
 
-TMultiViewMain::TMultiViewMain(QWidget* owner, std::uint32_t kind, std::string_view path, const QRect& place)
-    : plat::MsgWindow(owner, "MultiViewMain"), tree_(*this) {
+TMultiViewMain::TMultiViewMain(ShellContext& shell, QWidget* owner, std::uint32_t kind, std::string_view path,
+                               const QRect& place)
+    : plat::MsgWindow(owner, "MultiViewMain"), shell_(shell), tree_(*this) {
   ResetPage(kind, path);
   if (owner) setGeometry(place.isEmpty() ? owner->rect() : place);
   CreateHandle();

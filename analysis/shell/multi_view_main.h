@@ -17,6 +17,7 @@
 
 namespace zenterm {
 
+class ShellContext;
 class TMultiViewChild;
 class TTranspWnd;
 struct PageFileNode;
@@ -26,10 +27,12 @@ enum : std::uint32_t { kPageFromFile = 0, kPageNew = 1, kPageDefault = 2 };
 
 class TMultiViewMain : public plat::MsgWindow, private SplitHost {
  public:
-  // owner: the main frame's client area (null: a window of its own). path: the page file, or
-  // "Default" for the default page. place: where in the owner the page goes (its whole area when
-  // empty); a page made there at once has its panes laid out once, before it shows.
-  TMultiViewMain(QWidget* owner, std::uint32_t sourceKind, std::string_view path, const QRect& place = QRect());
+  // shell: what the page's views share with the frame. owner: the main frame's client area
+  // (null: a window of its own). path: the page file, or "Default" for the default page. place:
+  // where in the owner the page goes (its whole area when empty); a page made there at once has
+  // its panes laid out once, before it shows.
+  TMultiViewMain(ShellContext& shell, QWidget* owner, std::uint32_t sourceKind, std::string_view path,
+                 const QRect& place = QRect());
   ~TMultiViewMain() override;
 
   // Fills the empty tree: a new empty pane, or the page file.
@@ -65,6 +68,7 @@ class TMultiViewMain : public plat::MsgWindow, private SplitHost {
   void RemovePane(TMultiViewChild* pane);
   bool HasPane(const TMultiViewChild* pane) const;
 
+  ShellContext& Shell() const { return shell_; }
   SplitTree& Tree() { return tree_; }
   TMultiViewChild* ActivePane() const { return activePane; }
   TMultiViewChild* ZoomedPane() const { return zoomedPane; }
@@ -113,6 +117,7 @@ class TMultiViewMain : public plat::MsgWindow, private SplitHost {
   TMultiViewChild* CreateView(int kind, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                               SplitNode* node);
 
+  ShellContext& shell_;
   SplitTree tree_;
   std::unique_ptr<TTranspWnd> overlay_;
 };

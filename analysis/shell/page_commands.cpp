@@ -66,7 +66,7 @@ bool PageCommands::OfferSave() {
 
 void PageCommands::ReplacePage(std::uint32_t mode) {
   TMultiViewMain* old = host_.Page();
-  auto fresh = std::make_unique<TMultiViewMain>(frame_.Widget(), mode, "", host_.PageRect());
+  auto fresh = std::make_unique<TMultiViewMain>(frame_.Context(), frame_.Widget(), mode, "", host_.PageRect());
   TMultiViewMain* page = fresh.get();
   std::unique_ptr<TMultiViewMain> owned = frame_.AdoptPage(std::move(fresh));
   host_.LayoutClient();

@@ -114,10 +114,9 @@ class RealtimeLink : public IRealtimeLink {
 // The alarm engine with its windows, which reach the page and the menu switch through the frame.
 class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
  public:
-  AlarmLink(plat::HWND frame, InstrumentPicker* picker) {
-    if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame);
-    TMFrame* main = MainFrame();
-    if (AlarmEngine() && main) windows_ = std::make_unique<TAlarmWindows>(*AlarmEngine(), main->Widget(), frame, *this);
+  AlarmLink(TMFrame& frame, InstrumentPicker* picker) : frame_(frame) {
+    if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame.Handle());
+    if (AlarmEngine()) windows_ = std::make_unique<TAlarmWindows>(*AlarmEngine(), frame.Widget(), frame.Handle(), *this);
     if (windows_) windows_->SetInstrumentPicker(picker);
   }
   ~AlarmLink() override {
@@ -150,14 +149,14 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
   }
 
  private:
-  TMultiViewMain* PageWindow() override { return MainFrame() ? MainFrame()->Page() : nullptr; }
-  bool TickChartFirst() const override { return MainFrame() && MainFrame()->menu.tickFirst; }
+  TMultiViewMain* PageWindow() override { return frame_.Page(); }
+  bool TickChartFirst() const override { return frame_.menu.tickFirst; }
   // The menu command 预警设置, which asks to switch the alarms on first.
   void RunAlarmSettings() override {
-    TMFrame* main = MainFrame();
-    if (main && main->Menus()) main->Menus()->AlarmSettings();
+    if (frame_.Menus()) frame_.Menus()->AlarmSettings();
   }
 
+  TMFrame& frame_;
   std::unique_ptr<TAlarm> own_;
   std::unique_ptr<TAlarmWindows> windows_;
 };
@@ -175,7 +174,7 @@ class ProgramLinks : public IQuoteLinkFactory {
 
 std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks() { return std::make_unique<ProgramLinks>(); }
 
-std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame, InstrumentPicker* picker) {
+std::unique_ptr<IAlarmEngine> MakeProgramAlarms(TMFrame& frame, InstrumentPicker* picker) {
   return std::make_unique<AlarmLink>(frame, picker);
 }
 

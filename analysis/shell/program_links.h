@@ -15,9 +15,9 @@ class InstrumentPicker;
 class TMFrame;
 
 std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks();
-// The price alarm engine (made when none exists) as the frame sees it; the alarm list adds
-// instruments through the picker (its 添加 items are disabled without one).
-std::unique_ptr<IAlarmEngine> MakeProgramAlarms(plat::HWND frame, InstrumentPicker* picker = nullptr);
+// The price alarm engine (made when none exists) as the frame sees it, kept by the frame; the
+// alarm list adds instruments through the picker (its 添加 items are disabled without one).
+std::unique_ptr<IAlarmEngine> MakeProgramAlarms(TMFrame& frame, InstrumentPicker* picker = nullptr);
 
 class DirectConnect : public IConnectDialog {
  public:

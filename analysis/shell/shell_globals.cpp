@@ -15,6 +15,4 @@ void SetBlockTable(TBlockGroup* table) { CurrentShell().blockTable = table; }
 PageFrame* GetPageFrame() { return CurrentShell().pageFrame; }
 void SetPageFrame(PageFrame* frame) { CurrentShell().pageFrame = frame; }
 
-TMFrame* MainFrame() { return CurrentShell().frame; }
-
 }  // namespace zenterm

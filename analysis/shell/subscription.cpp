@@ -133,10 +133,4 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
   }
 }
 
-std::uint32_t GetQuoteLinkState() {
-  const TMFrame* frame = MainFrame();
-  if (!frame) return 0;
-  return (frame->Connection().InfoClient() ? 1u : 0u) | (frame->Connection().RealtimeClient() ? 2u : 0u);
-}
-
 }  // namespace zenterm

@@ -19,6 +19,7 @@
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/hotkey_dialog.h"
 #include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgwindow.h"
 #include "platform/msgbox.h"
 #include "analysis/shell/block_steps.h"
@@ -97,7 +98,7 @@ void ToolCommands::ViewOptions() {
 
 void ToolCommands::ChangePassword() {
   QuotePasswordLinks links;
-  links.linked = GetQuoteLinkState() != 0;
+  links.linked = frame_.Connection().LinkState() != 0;
   links.infoClient = frame_.Connection().InfoClient() != nullptr;
   TNormalClnt* client = NormalClient();
   links.useDispatcher = client && client->UseDispatcher;
@@ -111,9 +112,10 @@ void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget()); }
 
 void ToolCommands::UserInfo() {
   TAboutBox box(frame_.Widget());
-  box.LoggedIn = GetQuoteLinkState() != 0;
-  std::memcpy(box.UserName, QuoteUser().userName, sizeof box.UserName);
-  box.ExpiryDate = QuoteRightsDate();
+  box.LoggedIn = frame_.Connection().LinkState() != 0;
+  const QuoteAccount& account = frame_.Context().App().Account();
+  std::memcpy(box.UserName, account.user.userName, sizeof box.UserName);
+  box.ExpiryDate = account.rightsDate;
   box.Prepare();
   RunModal(box);
 }
@@ -125,7 +127,7 @@ void ToolCommands::About() {
 
 void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget()); }
 
-void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget()); }
+void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget(), &frame_); }
 
 void ToolCommands::News() { frame_.ExecCommand(44); }
 
@@ -135,7 +137,7 @@ void ToolCommands::InfoMines() {
   if (TMultiViewChild* pane = host_.Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
 }
 
-void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget()); }
+void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget(), &frame_); }
 
 void ToolCommands::OnlineSupport() {
   if (frame_.Handle()) plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0);

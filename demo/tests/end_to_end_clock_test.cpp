@@ -63,7 +63,7 @@ class EndToEndClock : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || closing || busy) return;
       busy = true;
       TMultiViewMain* page = frame->Page();
@@ -84,7 +84,7 @@ class EndToEndClock : public EndToEnd {
   // Thursday's open reached: the link is up and the client's day is the server's.
   bool PastMidnight() const {
     const sim::CivilTime now = server_->Model().Now();
-    return GetQuoteLinkState() == 3 && now.day == static_cast<int>(kThursday) && now.hour >= 1;
+    return QuoteLinkState() == 3 && now.day == static_cast<int>(kThursday) && now.hour >= 1;
   }
 };
 
@@ -132,12 +132,12 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
       }
       case Step::Disconnect:
         frame.Menus()->Item("C1")->Click();   // 断开连接
-        offline = GetQuoteLinkState() != 3;
+        offline = QuoteLinkState() != 3;
         step = Step::Reconnect;
         return false;
       case Step::Reconnect:
         frame.Menus()->Item("C1")->Click();   // 连接主站
-        if (!plat::testing::PumpUntil([] { return GetQuoteLinkState() == 3; }, 20000)) return true;
+        if (!plat::testing::PumpUntil([] { return QuoteLinkState() == 3; }, 20000)) return true;
         step = Step::Stamped;
         return false;
       case Step::Stamped: {
@@ -156,8 +156,8 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
       case Step::Dropped:
         // The server closes the real-time link; the main timer takes it up again silently.
         server_->Realtime().PushRaw({}, true);
-        dropped = plat::testing::PumpUntil([] { return GetQuoteLinkState() != 3; }, 10000);
-        if (!dropped || !plat::testing::PumpUntil([] { return GetQuoteLinkState() == 3; }, 20000)) return true;
+        dropped = plat::testing::PumpUntil([] { return QuoteLinkState() != 3; }, 10000);
+        if (!dropped || !plat::testing::PumpUntil([] { return QuoteLinkState() == 3; }, 20000)) return true;
         plat::testing::PumpFor(1000);   // the new link's clock records
         dayAfterDrop = PackedDay(CurrentClock);
         return true;
@@ -181,7 +181,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
   ReadSystemClock();
   unsigned dayOfSecond = 0;
   const std::string second = Run([&](TMFrame&, TMultiViewMain&) {
-    if (GetQuoteLinkState() != 3) return false;
+    if (QuoteLinkState() != 3) return false;
     plat::testing::PumpUntil([] { return PackedDay(CurrentClock) == kThursday; }, 3000);
     dayOfSecond = PackedDay(CurrentClock);
     return true;

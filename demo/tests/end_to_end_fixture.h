@@ -24,6 +24,7 @@
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "demo/demo_deployment.h"
 #include "demo/demo_trade_settings.h"
 #include "platform/clock.h"
@@ -52,6 +53,12 @@ inline STKPTR DemoCopperContract() {
     }
   }
   return STKPTR();
+}
+
+// Which quote clients the running program's frame has (0 before the frame exists).
+inline std::uint32_t QuoteLinkState() {
+  const TMFrame* frame = CurrentShell().frame;
+  return frame ? frame->Connection().LinkState() : 0;
 }
 
 // Stands in for a chart's window on a data series: counts the notices of new live data.
@@ -195,12 +202,12 @@ class EndToEndLoggedIn : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || closing) return;
       TMultiViewMain* page = frame->Page();
       const bool timedOut = std::chrono::steady_clock::now() > deadline;
       if (timedOut) failure = "timed out";
-      const bool ready = GetQuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
+      const bool ready = QuoteLinkState() == 3 && page && page->panes.GetCount() > 0;
       if (timedOut || (ready && step(*frame, *page))) {
         closing = true;
         plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);

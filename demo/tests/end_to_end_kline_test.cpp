@@ -65,11 +65,11 @@ class EndToEndKLine : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || closing) return;
       const bool late = std::chrono::steady_clock::now() > deadline;
       TTechForm* chart = nullptr;
-      if (frame->Page() && GetQuoteLinkState() == 3)
+      if (frame->Page() && QuoteLinkState() == 3)
         for (int i = 0; i < frame->Page()->panes.GetCount(); ++i)
           if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
       const bool ready = chart && chart->State().inputAttached && chart->Data().slotCount > 40 && chart->Panes().rects[0].bottom > 100;
@@ -227,7 +227,7 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
 void OnTrendPane(QTimer& timer, std::function<bool(const TRendForm&)> ready, std::function<void(TRendForm&)> act) {
   timer.setInterval(50);
   QObject::connect(&timer, &QTimer::timeout, [&timer, ready = std::move(ready), act = std::move(act)] {
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = CurrentShell().frame;
     if (!frame || !frame->Page()) return;
     for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
       auto* trend = dynamic_cast<TRendForm*>(frame->Page()->panes.GetAt(i));

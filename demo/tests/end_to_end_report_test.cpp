@@ -40,7 +40,7 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = CurrentShell().frame;
     if (!frame || closing) return;
     const auto close = [&] {
       closing = true;
@@ -53,7 +53,7 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
       return;
     }
     TMultiViewMain* page = frame->Page();
-    if (GetQuoteLinkState() != 3 || !page) return;
+    if (QuoteLinkState() != 3 || !page) return;
     TReport* list = nullptr;
     for (int i = 0; i < page->panes.GetCount() && !list; ++i) list = dynamic_cast<TReport*>(page->panes.GetAt(i));
     if (!list || !list->initialised || !list->currentBlock) return;

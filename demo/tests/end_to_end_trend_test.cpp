@@ -78,7 +78,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = CurrentShell().frame;
     if (step != Step::Closing && std::chrono::steady_clock::now() > deadline) {
       if (failure.empty()) failure = "timed out while " + std::to_string(static_cast<int>(step));
       step = Step::Closing;
@@ -88,7 +88,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
     if (!frame || step == Step::Closing) return;
     TMultiViewMain* page = frame->Page();
     if (step == Step::Connecting) {
-      if (GetQuoteLinkState() != 3 || !page || page->panes.GetCount() == 0) return;
+      if (QuoteLinkState() != 3 || !page || page->panes.GetCount() == 0) return;
       contract = FirstFuturesContract();
       if (contract.IsEmpty()) {
         failure = "no futures contract in the demo market";

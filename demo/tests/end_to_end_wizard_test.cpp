@@ -76,12 +76,12 @@ class EndToEndWizard : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = MainFrame();
+      TMFrame* frame = CurrentShell().frame;
       if (!frame || done) return;
       if (std::chrono::steady_clock::now() > deadline) {
         failure = "the quotes never came";
       } else {
-        if (GetQuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
+        if (QuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
         if (!contract) contract = CopperContract(code);
         if (!contract) return;
         act(*frame);
@@ -125,7 +125,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = MainFrame();
+    TMFrame* frame = CurrentShell().frame;
     if (!frame || closing) return;
     const auto close = [&] {
       closing = true;
@@ -137,7 +137,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
       return;
     }
     TMultiViewMain* page = frame->Page();
-    if (GetQuoteLinkState() != 3 || !page) return;
+    if (QuoteLinkState() != 3 || !page) return;
     if (!contract) contract = CopperContract(code);
     if (!contract) return;
     if (!typed) {
@@ -258,7 +258,7 @@ TEST_F(EndToEndWizard, LettersStayLettersAfterAModalDialogTookTheKeysRelease) {
   previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
     if (auto* manager = dynamic_cast<TIndexManagerDlg*>(&form)) {
       managerShown = true;
-      QWindow* frameWindow = MainFrame()->Widget()->window()->windowHandle();
+      QWindow* frameWindow = CurrentShell().frame->Widget()->window()->windowHandle();
       QTest::keyRelease(frameWindow, Qt::Key_F);
       QTest::keyRelease(frameWindow, Qt::Key_Control);
       manager->Button9->Perform(plat::BM_CLICK, 0, 0);   // 取消

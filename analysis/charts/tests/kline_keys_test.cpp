@@ -18,6 +18,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -95,7 +96,7 @@ class KLineKeys : public testing::KLineUserFixture {
   }
   int MainY(const TTechForm& view) const { return (view.Panes().rects[0].top + view.Panes().rects[0].bottom) / 2; }
 
-  TMultiViewMain page{nullptr, kPageNew, ""};
+  TMultiViewMain page{CurrentShell(), nullptr, kPageNew, ""};
   FakePalette palette;
   std::vector<plat::MSG> posted;
   plat::PreDispatchHook previousHook;

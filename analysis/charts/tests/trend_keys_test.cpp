@@ -13,6 +13,7 @@
 #include "analysis/controls/panel.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
 #include "platform/keystate.h"
@@ -206,7 +207,7 @@ TEST_F(TrendKeysTest, TickKeysStepTheCursorAndMoveTheWindowAtItsEdge) {
 }
 
 TEST_F(TrendKeysTest, EnterTogglesTheCrossHairOnlyWhenThePaneSaysSo) {
-  TMultiViewMain page(nullptr, kPageDefault, "");
+  TMultiViewMain page(CurrentShell(), nullptr, kPageDefault, "");
   paneData.property = 0x200;
   TRendForm& v = Open(0, STKPTR(1, 0, 0), &page);
   Key(plat::VK_RETURN);
@@ -286,7 +287,7 @@ TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) 
 }
 
 TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {
-  TMultiViewMain page(nullptr, kPageDefault, "");
+  TMultiViewMain page(CurrentShell(), nullptr, kPageDefault, "");
   TRendForm& v = Open(0, STKPTR(1, 0, 0), &page);
   int backs = 0;
   plat::PreDispatchHook previous = plat::SetPreDispatchHook([&](plat::MSG& m) {

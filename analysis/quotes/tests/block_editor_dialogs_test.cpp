@@ -16,6 +16,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/quotes/info_dialogs.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/shell_globals.h"
@@ -69,7 +70,7 @@ class BlockDialogs : public testing::DataRootFixture {
 };
 
 TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
-  TModiBk editor(nullptr);
+  TModiBk editor(nullptr, CurrentShell());
   editor.LoadBlock(-1);
   EXPECT_EQ(editor.Edit1->Text(), "新板块");
   OnFutures(editor);
@@ -90,7 +91,7 @@ TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
 // The name and code fields carry their captions before them, and the market box is a choice of
 // the markets, not a field to type into.
 TEST_F(BlockDialogs, EditorFieldsHaveCaptionsAndTheMarketIsChosen) {
-  TModiBk editor(nullptr);
+  TModiBk editor(nullptr, CurrentShell());
   const auto captionBefore = [&editor](const char* text, const QWidget* field) {
     for (const QLabel* label : editor.findChildren<QLabel*>()) {
       if (label->text() != QString::fromUtf8(text)) continue;
@@ -108,7 +109,7 @@ TEST_F(BlockDialogs, EditorFieldsHaveCaptionsAndTheMarketIsChosen) {
 TEST_F(BlockDialogs, ConfirmRefusesNoMembersAndAnotherBlocksName) {
   BlockGroupEntry* other = table_.NewGroup();
   plat::Utf8ToField(other->name, sizeof other->name, "Metals");
-  TModiBk editor(nullptr);
+  TModiBk editor(nullptr, CurrentShell());
   editor.LoadBlock(-1);
   editor.Button5Click();
   OnFutures(editor);
@@ -132,7 +133,7 @@ TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
     editor->Button5Click();
     return int{plat::mrCancel};
   });
-  TEdtBlk manager(nullptr, 0, 0, 1);
+  TEdtBlk manager(nullptr, CurrentShell(), 0, 0, 1);
   EXPECT_TRUE(manager.ListedIds().empty()) << "managing lists user blocks only";
   manager.Button3Click();
   EXPECT_EQ(UserBlockNames(), (std::vector<std::string>{"Rubber"}));
@@ -169,7 +170,7 @@ TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
 
 TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
   BlockGroupEntry* mine = table_.NewGroup();
-  TEdtBlk chooser(nullptr, kBlockUser, kBlockMarket, 0);
+  TEdtBlk chooser(nullptr, CurrentShell(), kBlockUser, kBlockMarket, 0);
   EXPECT_EQ(chooser.windowTitle().toStdString(), "选择板块");
   EXPECT_TRUE(chooser.Button3->isHidden());
   ASSERT_GT(chooser.ListedIds().size(), 1u);
@@ -182,7 +183,7 @@ TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
 
 TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
   BlockInstrumentPicker picker;
-  QuoteInfoDialogs dialogs;
+  QuoteInfoDialogs dialogs(CurrentShell());
   const STKPTR wizardChoice(1, 0, 2);
   std::vector<STKPTR> picked;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
@@ -281,11 +282,11 @@ TEST_F(BlockDialogs, BlockListsRunInTheirColumnsOfOwnerDrawnRows) {
     return int{plat::mrCancel};
   });
   table_.NewGroup();
-  TEdtBlk chooser(nullptr, kBlockUser, kBlockMarket, 0);
+  TEdtBlk chooser(nullptr, CurrentShell(), kBlockUser, kBlockMarket, 0);
   chooser.show();
   chooser.Button1->SetFocus();
   measure("blocks", *chooser.ListBox1, 4);
-  TEdtBlk manager(nullptr, kBlockUser, kBlockUser, 1);
+  TEdtBlk manager(nullptr, CurrentShell(), kBlockUser, kBlockUser, 1);
   manager.Button3Click();   // 新建 opens the editor
   plat::SetModalFormResponder(std::move(previous));
 

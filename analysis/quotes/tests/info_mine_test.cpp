@@ -9,6 +9,7 @@
 #include "analysis/controls/tests/list_rows.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/quotes/info_dialogs.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/quotes/tests/text_view_fixture.h"
 #include "analysis/quotes/text_view_box.h"
 #include "platform/testing/test_support.h"
@@ -36,7 +37,7 @@ class InfoMineTest : public testing::InfoViewFixture {
 
 TEST_F(InfoMineTest, LinesShowTheNewest128NewestFirst) {
   WriteMines(300);
-  QuoteInfoDialogs dialogs;
+  QuoteInfoDialogs dialogs(CurrentShell());
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   ASSERT_EQ(d.Count(), 128);
   ASSERT_EQ(d.ListBox1->Count(), 128);
@@ -65,7 +66,7 @@ TEST_F(InfoMineTest, LineFormatsTitleCutAndWholeFileCount) {
 TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
   WriteMines(3);
   WriteInfoFile("SHFE", "cu0601", 2, ".txt", std::string(2, '\0') + "BB");
-  QuoteInfoDialogs dialogs;
+  QuoteInfoDialogs dialogs(CurrentShell());
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   d.ListBox1->SetItemIndex(1);   // entry 1
   d.OpenSelectedLine();
@@ -97,7 +98,7 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
 TEST_F(InfoMineTest, ListRowsAreDrawnInTheThemeColours) {
   Settings().colors[26] = plat::RGB(0, 0, 64);
   WriteMines(3);
-  QuoteInfoDialogs dialogs;
+  QuoteInfoDialogs dialogs(CurrentShell());
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   TListBox& list = *d.ListBox1;
   list.SetItemIndex(0);

@@ -172,7 +172,7 @@ class HookTest : public CommandFixture {
     QWidget* widget = frame->Widget();
     widget->setGeometry(100, 50, 800, 600);
     trading->Attach(widget);
-    page = std::make_unique<TMultiViewMain>(widget, kPageNew, "");
+    page = std::make_unique<TMultiViewMain>(frame->Context(), widget, kPageNew, "");
     page->setGeometry(0, 40, 800, 330);
     frame->SetPage(page.get());
     widget->show();

@@ -71,7 +71,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
   void MakeFrame() {
     env_.links = links_.get();
     env_.connector = connector_.get();
-    env_.makeAlarms = [](plat::HWND frame) { return MakeProgramAlarms(frame); };
+    env_.makeAlarms = [](TMFrame& frame) { return MakeProgramAlarms(frame); };
     frame_ = std::make_unique<TMFrame>(env_);
     connect_ = std::make_unique<DirectConnect>(*frame_);
     frame_->Env().connectDialog = connect_.get();
@@ -107,7 +107,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   ASSERT_EQ(boxes.count(), 0u) << boxes.last().text;
   ASSERT_NE(frame_->Connection().InfoClient(), nullptr);
   ASSERT_NE(frame_->Connection().RealtimeClient(), nullptr);
-  EXPECT_EQ(GetQuoteLinkState(), 3u);
+  EXPECT_EQ(frame_->Connection().LinkState(), 3u);
   EXPECT_EQ(frame_->reconnectBudget, 12);
   ASSERT_EQ(MarketCount(), 2);
   EXPECT_EQ(GetMarket(0)->instrumentCount, kFutures);
@@ -161,7 +161,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   EXPECT_EQ(frame_->Connection().InfoClient(), nullptr);
   EXPECT_EQ(frame_->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(frame_->reconnectBudget, -1);
-  EXPECT_EQ(GetQuoteLinkState(), 0u);
+  EXPECT_EQ(frame_->Connection().LinkState(), 0u);
 }
 
 TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
@@ -194,7 +194,7 @@ TEST_F(FrameEndToEndTest, ALostLinkComesBackSilentlyAndAPushOutStaysOut) {
   EXPECT_EQ(frame_->Connection().RealtimeClient(), nullptr);
   frame_->Timer1Timer();
   plat::testing::PumpFor(100);
-  EXPECT_EQ(GetQuoteLinkState(), 0u);
+  EXPECT_EQ(frame_->Connection().LinkState(), 0u);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class FrameFixture : public DataRootFixture {
   }
   // A page window whose first pane is empty; the views come with AddPane.
   void ShowPage() {
-    if (!page) page = std::make_unique<TMultiViewMain>(nullptr, kPageNew, "");
+    if (!page) page = std::make_unique<TMultiViewMain>(frame->Context(), nullptr, kPageNew, "");
     frame->SetPage(page.get());
   }
   // A new initialised pane under the last one, showing a fake view of the kind.

@@ -631,7 +631,7 @@ TEST_F(WidgetFrameMenusTest, APageMadeAtItsPlaceHasItsPanesLaidOutBeforeItShows)
   ASSERT_TRUE(frame->FormCreate());
   const QRect place = menus->PageRect();
   EXPECT_EQ(place, QRect(0, kMenuBarHeight + TToolBar::kBarHeight, 800, 600 - kMenuBarHeight - TToolBar::kBarHeight));
-  TMultiViewMain page(frame->Widget(), kPageNew, "", place);
+  TMultiViewMain page(frame->Context(), frame->Widget(), kPageNew, "", place);
   EXPECT_FALSE(page.isVisible());
   EXPECT_EQ(page.geometry(), place);
   ASSERT_EQ(page.panes.GetCount(), 1);

@@ -28,7 +28,7 @@ class FramePartsTest : public FrameFixture {
 
 TEST_F(FramePartsTest, TheBarAndTheRowSitAroundThePageAndAnswerTheMenus) {
   TFrameParts parts(*frame);
-  frame->AdoptPage(std::make_unique<TMultiViewMain>(frame->Widget(), kPageNew, ""));
+  frame->AdoptPage(std::make_unique<TMultiViewMain>(frame->Context(), frame->Widget(), kPageNew, ""));
   TFrameMenus& menus = *frame->Menus();
   menus.LayoutClient();
   EXPECT_EQ(parts.statusBar.Widget()->geometry(), QRect(0, 700 - kStatusBarHeight, 1000, kStatusBarHeight));
@@ -62,7 +62,7 @@ TEST_F(FramePartsTest, TheBarAndTheRowSitAroundThePageAndAnswerTheMenus) {
 
 TEST_F(FramePartsTest, RepaintingEveryPartMakesNoLastingGdiObjects) {
   TFrameParts parts(*frame);
-  frame->AdoptPage(std::make_unique<TMultiViewMain>(frame->Widget(), kPageNew, ""));
+  frame->AdoptPage(std::make_unique<TMultiViewMain>(frame->Context(), frame->Widget(), kPageNew, ""));
   TFrameMenus& menus = *frame->Menus();
   menus.LayoutClient();
   parts.quoteRow.MeasureQuoteRow();

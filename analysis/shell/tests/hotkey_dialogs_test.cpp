@@ -111,7 +111,7 @@ TEST_F(HotkeyDialogTest, OkFromTheMenuRewritesTheCaptions) {
     dialog.OkButtonClick();
     return 99;
   });
-  EXPECT_EQ(RunHotkeyDialog(nullptr), plat::mrOk);
+  EXPECT_EQ(RunHotkeyDialog(nullptr, frame.get()), plat::mrOk);
   EXPECT_EQ(modal, 1);
   EXPECT_EQ(ModalInputActive, 0);
   EXPECT_EQ(shell.captions["MenuItem95"], "全屏显示      CTRL+Q");
@@ -126,12 +126,12 @@ TEST_F(HotkeyDialogTest, HelpWindowListsTheDefaultKeys) {
   EXPECT_EQ(lines[20], "Shift + ← 和 →  闪电图、技术分析图向左、右移动半屏");
   EXPECT_EQ(lines[37], "Ctrl+P" + std::string(12, ' ') + "全屏显示");
 
-  Thotkeydlg* shown = ToggleHotkeyHelp(nullptr);
+  Thotkeydlg* shown = ToggleHotkeyHelp(nullptr, frame.get());
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_TRUE(shown->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(shown->KeysMemo->Lines().front(), "系统默认快捷键");
-  EXPECT_EQ(ToggleHotkeyHelp(nullptr), nullptr);
+  EXPECT_EQ(ToggleHotkeyHelp(nullptr, frame.get()), nullptr);
 }
 
 class CycleOrderTest : public CommandFixture {

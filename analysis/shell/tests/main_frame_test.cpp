@@ -144,7 +144,7 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
 TEST_F(MainFrameTest, TheFrameLivesInTheContextItIsHanded) {
   ShellContext& context = *env.context;
   EXPECT_EQ(context.frame, frame.get());
-  EXPECT_EQ(MainFrame(), frame.get());
+  EXPECT_EQ(CurrentShell().frame, frame.get());
   EXPECT_NE(context.pageFrame, nullptr);
   EXPECT_EQ(GetPageFrame(), context.pageFrame);
   ASSERT_TRUE(frame->FormCreate());
@@ -156,7 +156,7 @@ TEST_F(MainFrameTest, TheFrameLivesInTheContextItIsHanded) {
   EXPECT_EQ(context.frame, nullptr);
   EXPECT_EQ(context.pageFrame, nullptr);
   EXPECT_EQ(context.blockTable, nullptr);
-  EXPECT_EQ(MainFrame(), nullptr);
+  EXPECT_EQ(CurrentShell().frame, nullptr);
 }
 
 TEST_F(MainFrameTest, StartUpDefaults) {

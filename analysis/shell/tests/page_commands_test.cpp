@@ -41,7 +41,7 @@ class PageCommandsTest : public FrameFixture {
 
   // A one-pane page file with the name.
   static void WritePage(const std::string& path, const std::string& name) {
-    TMultiViewMain source(nullptr, kPageDefault, "");
+    TMultiViewMain source(CurrentShell(), nullptr, kPageDefault, "");
     source.pagePath = path;
     source.SavePage(0);
     std::string bytes = plat::ReadFileBytes(path).value_or("");

@@ -95,7 +95,7 @@ TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
 
   TMultiViewChild* list = Pane(0);
   TMultiViewChild* kline = Pane(1);
-  TMultiViewMain loaded(nullptr, kPageFromFile, UserFile("two.ppg"));
+  TMultiViewMain loaded(CurrentShell(), nullptr, kPageFromFile, UserFile("two.ppg"));
   ASSERT_EQ(loaded.panes.GetCount(), 2);
   TMultiViewChild* list2 = PaneOf(loaded.Tree().Root()->first->first.get());
   TMultiViewChild* kline2 = PaneOf(loaded.Tree().Root()->first->second.get());
@@ -116,7 +116,7 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
   // A tree that points back at itself: refused with a message.
   tmp.Write("user/bad.ppg", testing::PageFileBytes(12, testing::NodeRecord(20, 20, 0, 1, 1.0f) +
                                                            testing::NodeRecord(20, 20, 0, 1, 0.5f)));
-  TMultiViewMain bad(nullptr, kPageFromFile, UserFile("bad.ppg"));
+  TMultiViewMain bad(CurrentShell(), nullptr, kPageFromFile, UserFile("bad.ppg"));
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "错误");
   EXPECT_NE(boxes.last().text.find("已损坏"), std::string::npos);
@@ -126,8 +126,8 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
 
   // A missing file or one with another magic: quietly the default page.
   tmp.Write("user/other.ppg", std::string(100, 'x'));
-  TMultiViewMain other(nullptr, kPageFromFile, UserFile("other.ppg"));
-  TMultiViewMain missing(nullptr, kPageFromFile, UserFile("missing.ppg"));
+  TMultiViewMain other(CurrentShell(), nullptr, kPageFromFile, UserFile("other.ppg"));
+  TMultiViewMain missing(CurrentShell(), nullptr, kPageFromFile, UserFile("missing.ppg"));
   EXPECT_EQ(boxes.count(), 1u);
   EXPECT_EQ(other.pagePath, "Default");
   EXPECT_EQ(missing.panes.GetCount(), 1);
@@ -147,9 +147,9 @@ TEST_F(PageStorageTest, TheStartPageIsTheLastPageOrTheDefaultPage) {
   // The program's default page loads from its folder; saving in place never overwrites it.
   plat::CopyFileTo(UserFile("last.ppg"), Cfg("Default.ppg"), false);
   const std::string before = Bytes(Cfg("Default.ppg"));
-  TMultiViewMain start(nullptr, kPageFromFile, "");
+  TMultiViewMain start(CurrentShell(), nullptr, kPageFromFile, "");
   EXPECT_EQ(start.pagePath, UserFile("last.ppg"));
-  TMultiViewMain defaults(nullptr, kPageDefault, "");
+  TMultiViewMain defaults(CurrentShell(), nullptr, kPageDefault, "");
   EXPECT_EQ(defaults.pagePath, kDefaultPagePath);
   defaults.SavePage(0);
   EXPECT_EQ(Bytes(Cfg("Default.ppg")), before);

@@ -15,6 +15,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
@@ -206,7 +207,7 @@ class PageFixture : public ShellFixture {
     ShellFixture::TearDown();
   }
   TMultiViewMain& NewPage(int width, int height, std::uint32_t kind = kPageNew) {
-    page = std::make_unique<TMultiViewMain>(nullptr, kind, "");
+    page = std::make_unique<TMultiViewMain>(CurrentShell(), nullptr, kind, "");
     Resize(width, height);
     page->show();
     return *page;

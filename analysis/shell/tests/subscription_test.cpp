@@ -122,11 +122,11 @@ TEST_F(SubscriptionTest, AsksOnceForTheStatisticsOfShownInstruments) {
 }
 
 TEST_F(SubscriptionTest, LinkStateTellsWhichClientsExist) {
-  EXPECT_EQ(GetQuoteLinkState(), 3u);
+  EXPECT_EQ(frame->Connection().LinkState(), 3u);
   frame->Connection().DestroyRealtimeClient();
-  EXPECT_EQ(GetQuoteLinkState(), 1u);
+  EXPECT_EQ(frame->Connection().LinkState(), 1u);
   frame->Connection().DestroyInfoClient();
-  EXPECT_EQ(GetQuoteLinkState(), 0u);
+  EXPECT_EQ(frame->Connection().LinkState(), 0u);
 }
 
 }  // namespace
