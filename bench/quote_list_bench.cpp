@@ -27,6 +27,7 @@
 #include "analysis/quotes/quote_columns.h"
 #include "analysis/quotes/report.h"
 #include "analysis/quotes/report_register.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_globals.h"
@@ -75,7 +76,7 @@ struct QuoteList {
     frame = std::make_unique<TMFrame>(env);
     frame->CreateFrameWindow(false);
     RegisterReportView(tables);
-    page = std::make_unique<TMultiViewMain>(nullptr, kPageDefault, "");
+    page = std::make_unique<TMultiViewMain>(CurrentShell(), nullptr, kPageDefault, "");
     frame->SetPage(page.get());
     plat::MoveWindow(page->Handle(), 0, 0, 1200, 800, false);
     page->show();
