@@ -1,5 +1,6 @@
 #include "analysis/trading/trade_condition_stops.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/condition_list.h"
+#include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_list_views.h"
@@ -171,7 +173,12 @@ void ConditionStopPart::SetFloatingProfit(int row, const std::string& byOpen, co
 }
 
 void ConditionStopPart::StopItemsChanged(const InvestorPosition_Lite& position) {
-  if (onStopItemsChanged) onStopItemsChanged(position);
+  if (openStopDialog) openStopDialog->RefreshIfPosition(position);
+}
+
+void ConditionStopPart::CloseStopDialog() {
+  // Posted: the fill is still being processed, and the dialog may be inside a question box.
+  if (openStopDialog) QMetaObject::invokeMethod(openStopDialog, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void ConditionStopPart::ReportStopProblem(const std::string& text) {

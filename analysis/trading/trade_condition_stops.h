@@ -23,6 +23,7 @@ class QWidget;
 namespace zenterm {
 
 class TConditionPages;
+class TSetStopOrderDlg;
 class TEventLogPage;
 class TXPListView;
 struct TradeSessionSettings;
@@ -97,8 +98,10 @@ class ConditionStopPart : public ConditionOrderHost,
   bool OnPositionListComplete();
   // The positions are about to be queried again: their stores are let go.
   void BeforePositionListRebuild();
-  // The stop dialog while it shows, for its reload.
-  std::function<void(const InvestorPosition_Lite&)> onStopItemsChanged;
+  // The stop dialog while it shows: reloaded when its position's items change, closed when a
+  // fill closes a position (the record it edits may be gone).
+  TSetStopOrderDlg* openStopDialog = nullptr;
+  void CloseStopDialog();
 
   // ---- ConditionOrderHost
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override;

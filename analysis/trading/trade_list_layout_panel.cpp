@@ -83,9 +83,9 @@ void TradeListsPart::OpenStopDialogFor(const std::vector<int>& rows) {
       session.expiredDefault = p_.host_.SessionSettings().StopExpiredDefault;
       TSetStopOrderDlg dialog(p_.host_.DialogParent(), std::move(session));
       dialog.Setup(position, priceTick);
-      p_.host_.Stops().onStopItemsChanged = [&dialog](const InvestorPosition_Lite& changed) { dialog.RefreshIfPosition(changed); };
+      p_.host_.Stops().openStopDialog = &dialog;
       (void)dialog.Execute();
-      p_.host_.Stops().onStopItemsChanged = nullptr;
+      p_.host_.Stops().openStopDialog = nullptr;
     }
     void SetStopMark(int row, bool marked) override { p_.host_.Stops().SetStopMark(row, marked); }
 

@@ -14,6 +14,7 @@
 #include "analysis/trading/fill_processing.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
@@ -396,9 +397,8 @@ void TradeListsPart::ProcessFill(const Trade_Lite& fill) {
       l_.Views().RefreshPositionRow(index, l_.tables_.positions, l_.host_.TradeSystemNumber());
     }
     void PositionsRebuilt() override { l_.PositionsChanged(); }
-    // The stop dialog keeps its own copy until it is reopened.
-    void StopItemsChanged(const InvestorPosition_Lite&) override {}
-    void CloseStopDialog() override {}
+    void StopItemsChanged(const InvestorPosition_Lite& record) override { l_.host_.Stops().StopItemsChanged(record); }
+    void CloseStopDialog() override { l_.host_.Stops().CloseStopDialog(); }
     void LogStopSettings() override { zenterm::LogStopSettings(l_.tables_.positions); }
 
    private:

@@ -26,9 +26,10 @@ void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, Stop
     return;
   }
   const CContractInfo* contract = TradableContracts().FindStock(p.stock);
+  // Fills while the dialog shows can remove or add records: the position is found again after it.
+  const InvestorPosition_Lite edited = p;
   host.RunStopDialog(p, contract ? contract->PriceTick : 0);
   // The dialog saved the shared store: every row of the same position shows whether items remain.
-  const InvestorPosition_Lite& edited = positions.GetData()[row];
   for (int i = 0; i < positions.GetCount(); ++i) {
     const InvestorPosition_Lite& other = positions.GetData()[i];
     if (other.Volume > 0 && SameStopPosition(other, edited)) host.SetStopMark(i, CountStopItems(other) > 0);

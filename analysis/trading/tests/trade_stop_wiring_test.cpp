@@ -11,10 +11,13 @@
 
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_panel.h"
+#include "platform/modal_form.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/testing/msgbox_recorder.h"
 
@@ -133,6 +136,48 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
   EXPECT_EQ(panel->SessionTables().conditionOrders.GetCount(), 0);
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].substr(0, 7), "CF1601 ");
+}
+
+// Fills arrive while the modal stop dialog shows: a partial close trims the items and the dialog's
+// list follows; the close of the last lot removes the record, and the dialog goes with it.
+TEST_F(StopWiringTest, FillsWhileTheStopDialogShowsRefreshItAndTheLastCloseClosesIt) {
+  InvestorPosition_Lite& p = AddCF('2', 2);
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 94, 0, 0, 0, 0));
+  panel->SetState(kStateTrading);
+  panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
+  auto sellToClose = [this](const char* tradeNo) {
+    CZentrikTradeField f{};
+    std::strcpy(f.ContractCode, "CF1601");
+    std::strcpy(f.TradeNo, tradeNo);
+    std::strcpy(f.OrderNo, tradeNo);
+    std::strcpy(f.TradeTime, "10:00:00");
+    f.Direction = '1';
+    f.OffsetFlag = '1';
+    f.HedgeFlag = '1';
+    f.TradePrice = 96;
+    f.TradeVolume = 1;
+    panel->ListsPart().OnNewFill(&f, true);
+  };
+  int rowsShown = -1, rowsAfterFirst = -1;
+  bool closedByTheFill = false;
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
+    auto* dialog = dynamic_cast<TSetStopOrderDlg*>(&form);
+    if (!dialog) return int(plat::mrCancel);
+    rowsShown = dialog->XPListView1->ItemCount();
+    sellToClose("T1");
+    rowsAfterFirst = dialog->XPListView1->ItemCount();
+    sellToClose("T2");
+    plat::ProcessMessages();
+    closedByTheFill = !form.isVisible();
+    return int(plat::mrCancel);
+  });
+  panel->ListsPart().OpenStopDialogFor({0});
+  plat::SetModalFormResponder(previous);
+  EXPECT_EQ(rowsShown, 2);
+  EXPECT_EQ(rowsAfterFirst, 1) << "the item beyond the one lot left is trimmed, and the list shows it";
+  EXPECT_TRUE(closedByTheFill) << "the record the dialog edited is gone";
+  EXPECT_EQ(panel->SessionTables().positions.GetCount(), 0);
 }
 
 TEST_F(StopWiringTest, NothingRunsWithoutASession) {
