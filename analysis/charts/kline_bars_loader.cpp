@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/charts/kline_bar_data.h"
+#include "analysis/charts/kline_index_source.h"
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_series.h"
 #include "analysis/charts/kline_view_state.h"
@@ -14,6 +15,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/formula/index_manager.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -222,6 +224,51 @@ void KLineBarLoader::LoadInfoMines(bool request) {
   if (!request || stock.market > 1 || !HasMarketRight(stock.market, stock.group)) return;
   if (IInfoFileRequests* client = InfoFileClient())
     client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, host_.PaneId());
+}
+
+void KLineBarLoader::ReloadIndex(const char* rawName) {
+  const std::string name = plat::FieldToString(rawName, 16);
+  const std::uint8_t cycle = host_.Period().cycle;
+  const bool spread = host_.SpreadOn();
+  bool matched = false;
+  for (int p = 0; p < host_.PaneCount(); ++p) {
+    CZkIndex* x = panes_.primary[p].get();
+    if (p == 0 && spread && x) x = x->Next.get();
+    for (; x; x = x->Next.get()) {
+      if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
+      matched = true;
+      if (indexes_.ReloadKeepingChain(*x, name.c_str(), cycle)) host_.CalcIndex(*x, true, false);
+      break;
+    }
+    if (!(p == 0 && spread)) AssignChainColors(panes_.primary[p].get());
+  }
+  if (data_.overlays && !spread) {
+    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
+      if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
+      matched = true;
+      if (indexes_.Load(name.c_str(), *n->Index)) {
+        indexes_.LoadUserParams(*n->Index, cycle);
+        host_.CalcOverlayIndex(*n, false);
+      }
+    }
+  }
+  if (matched) host_.Redraw();
+}
+
+void KLineBarLoader::ReloadUserParams(plat::HWND sender, plat::LPARAM cycle) {
+  const std::uint8_t own = host_.Period().cycle;
+  if (host_.SpreadOn() || sender == host_.Handle() || (cycle != 0 && cycle != own)) return;
+  for (int p = 0; p < host_.PaneCount(); ++p) {
+    if (!panes_.primary[p]) continue;
+    indexes_.LoadUserParamsChain(panes_.primary[p].get(), own);
+    host_.CalcIndex(*panes_.primary[p], true, false);
+  }
+  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
+    if (!n->Index) continue;
+    indexes_.LoadUserParams(*n->Index, own);
+    host_.CalcOverlayIndex(*n, false);
+  }
+  host_.Redraw();
 }
 
 }  // namespace zenterm

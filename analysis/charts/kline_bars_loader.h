@@ -1,7 +1,7 @@
 // The K-line view's data side: its series attached or refreshed, the bars copied with the
 // ex-rights state applied, the time axis merged with the overlays', the ex-rights records and the
-// information mines read and asked for, and the indicators calculated again (at once, or deferred
-// while live data stream in). The view through KLineBarLoaderHost. GUI thread.
+// information mines read and asked for, and the indicators calculated again (at once, deferred
+// while live data stream in, or reloaded when the library or the user's parameters change). The view through KLineBarLoaderHost. GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ namespace zenterm {
 class CZkIndex;
 struct COverlappedStock;
 struct KLineBarData;
+struct KLineIndexSource;
 struct KLinePanes;
 struct KLineViewState;
 
@@ -49,8 +50,9 @@ class KLineBarLoaderHost {
 
 class KLineBarLoader {
  public:
-  KLineBarLoader(KLineBarLoaderHost& host, KLineBarData& data, KLinePanes& panes, KLineViewState& state)
-      : host_(host), data_(data), panes_(panes), state_(state) {}
+  KLineBarLoader(KLineBarLoaderHost& host, KLineBarData& data, KLinePanes& panes, KLineViewState& state,
+                 const KLineIndexSource& indexes)
+      : host_(host), data_(data), panes_(panes), state_(state), indexes_(indexes) {}
 
   // mode 0 attaches anew, 1 refreshes.
   void AttachSeries(int mode, bool withOverlays);
@@ -70,12 +72,19 @@ class KLineBarLoader {
   // The periodic refresh: the recalculation deferred by live data.
   void DeferredRecalc();
   void LoadInfoMines(bool request);
+  // The library's indicator of that name (a 16-byte field) changed: reloaded and calculated
+  // wherever the view shows it.
+  void ReloadIndex(const char* rawName);
+  // Another window (sender) stored the user's parameters of cycle (0: every period): reloaded
+  // for every indicator, unless the view shows the spread.
+  void ReloadUserParams(plat::HWND sender, plat::LPARAM cycle);
 
  private:
   KLineBarLoaderHost& host_;
   KLineBarData& data_;
   KLinePanes& panes_;
   KLineViewState& state_;
+  const KLineIndexSource& indexes_;
   bool pendingRecalc_ = false;
   bool pendingFullRecalc_ = false;
 };

@@ -322,7 +322,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
       lineFilesLink_(std::make_unique<LineFilesLink>(*this)),
       lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)),
       dataLink_(std::make_unique<DataLink>(*this)),
-      bars_(std::make_unique<KLineBarLoader>(*dataLink_, data_, panes_, state_)),
+      bars_(std::make_unique<KLineBarLoader>(*dataLink_, data_, panes_, state_, indexes_)),
       overlays_(std::make_unique<KLineOverlays>(*dataLink_, data_, panes_, state_, indexes_)) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
@@ -490,10 +490,10 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       mouse_->Leave();
       return 0;
     case WM_INDEX_CHANGED:
-      if (wParam) ReloadIndexByName(reinterpret_cast<const char*>(wParam));
+      if (wParam) bars_->ReloadIndex(reinterpret_cast<const char*>(wParam));
       return 0;
     case WM_INDEX_PARAM_CHANGED:
-      OnIndexParamChanged(wParam, lParam);
+      bars_->ReloadUserParams(static_cast<plat::HWND>(wParam), lParam);
       return 0;
     case WM_AGENT_DATA:
       OnAgentData(wParam, lParam);
@@ -535,52 +535,6 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (agent) {
     const STKPTR stock = agent->stock;
     bars_->RecalcIndexes(&stock, live);
-  }
-  PaintChart();
-  PresentChart(true);
-}
-
-void TTechForm::ReloadIndexByName(const char* rawName) {
-  const std::string name = plat::FieldToString(rawName, 16);
-  bool matched = false;
-  for (int p = 0; p < PaneCount(); ++p) {
-    CZkIndex* x = panes_.primary[p].get();
-    if (p == 0 && overlays_->SpreadOn() && x) x = x->Next.get();
-    for (; x; x = x->Next.get()) {
-      if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
-      matched = true;
-      if (indexes_.ReloadKeepingChain(*x, name.c_str(), Cycle())) CalcOwnIndex(*this, *x, true, false);
-      break;
-    }
-    if (!(p == 0 && overlays_->SpreadOn())) AssignChainColors(panes_.primary[p].get());
-  }
-  if (data_.overlays && !overlays_->SpreadOn()) {
-    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-      if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
-      matched = true;
-      if (indexes_.Load(name.c_str(), *n->Index)) {
-        indexes_.LoadUserParams(*n->Index, Cycle());
-        CalcOverlayIndex(*this, *n, false);
-      }
-    }
-  }
-  if (matched) {
-    PaintChart();
-    PresentChart(true);
-  }
-}
-
-void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
-  if (overlays_->SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
-  for (int p = 0; p < PaneCount(); ++p) {
-    if (!panes_.primary[p]) continue;
-    indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
-    CalcOwnIndex(*this, *panes_.primary[p], true, false);
-  }
-  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-    if (!n->Index) continue;
-    indexes_.LoadUserParams(*n->Index, Cycle());
-    CalcOverlayIndex(*this, *n, false);
   }
   PaintChart();
   PresentChart(true);

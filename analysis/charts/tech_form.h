@@ -96,8 +96,6 @@ class TTechForm : public TechFormBase,
 
   // ---- Structure (tech_form.cpp)
   void FormCreate();
-  void ReloadIndexByName(const char* name);
-  void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
   void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
   // The bars, the time axis and the marks' records.
   KLineBarData& Data() { return data_; }
