@@ -350,5 +350,63 @@ TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   EXPECT_STREQ(f.Panes().primary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
 }
 
+// What a pane's indicators were last calculated over; a value no calculation leaves behind marks
+// one that was not calculated.
+constexpr std::uint32_t kNotCalculated = 999999;
+
+// Live bars of the own series calculate the main indicator at once; the sub panes wait for the
+// periodic refresh (view command 8 with 3), which calculates them once.
+TEST_F(KLineForm, LiveBarsCalculateTheMainPaneAtOnceAndTheSubPanesAtTheRefresh) {
+  std::vector<BarRecord> day(3);
+  for (int i = 0; i < 3; ++i)
+    day[i] = BarRecord{MakePackedTime(2012, 3, 1 + i), 5000u + i, 4990, 5010u + i, 4980, 10, 0, 0};
+  WriteRecords(DataFile("SHFE", "day/cu0601.day"), day);
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  f.Bars().AttachSeries(0, false);
+  f.Bars().LoadBars(false, true, 2);
+  const std::uint32_t bars = f.Data().barCount;
+  ASSERT_GT(bars, 0u);
+  CZkIndex& main = *f.Panes().primary[0];
+  CZkIndex& sub = *f.Panes().primary[1];
+  main.BarsEvaluated = sub.BarsEvaluated = kNotCalculated;
+  const STKPTR own = f.attributes.stock.Get();
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 0, f.Data().series);
+  EXPECT_EQ(main.BarsEvaluated, bars);
+  EXPECT_EQ(sub.BarsEvaluated, kNotCalculated) << "the sub pane waits for the refresh";
+  f.ViewCommand(8, own, 3, 0);
+  EXPECT_EQ(sub.BarsEvaluated, bars);
+  sub.BarsEvaluated = kNotCalculated;
+  f.ViewCommand(8, own, 3, 0);
+  EXPECT_EQ(sub.BarsEvaluated, kNotCalculated) << "nothing was pending any more";
+}
+
+// Parameters another window stored for the view's period (or for every period) are loaded and
+// calculated; the view's own notice, another period's, or a view showing the spread changes nothing.
+TEST_F(KLineForm, ParametersStoredElsewhereReloadTheIndicators) {
+  struct Case {
+    const char* name;
+    bool fromSelf;
+    plat::LPARAM cycle;
+    bool spread;
+    bool reloads;
+  };
+  const Case cases[] = {
+      {"another window, the view's period", false, kCycleDay, false, true},
+      {"another window, every period", false, 0, false, true},
+      {"another window, another period", false, kCycle30Min, false, false},
+      {"the view itself", true, kCycleDay, false, false},
+      {"a view showing the spread", false, kCycleDay, true, false},
+  };
+  for (const Case& c : cases) {
+    TTechForm& f = Make(cu, {"K", "VOL"});
+    if (c.spread) f.Overlays().StartSpread(al, 3, kSpreadBoth, false);
+    CZkIndex& sub = *f.Panes().primary[1];
+    sub.BarsEvaluated = kNotCalculated;
+    const plat::HWND sender = c.fromSelf ? f.Handle() : f.Handle() + 1;
+    f.WndProc(f.Handle(), WM_INDEX_PARAM_CHANGED, static_cast<plat::WPARAM>(sender), c.cycle);
+    EXPECT_EQ(sub.BarsEvaluated != kNotCalculated, c.reloads) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zenterm
