@@ -19,27 +19,33 @@ struct KLineIndexSource;
 struct KLinePanes;
 struct KLineViewState;
 
-class KLineBarLoaderHost {
+// What the data side and the overlays share of the view: its window, period and panes, the
+// indicators calculated, the chart painted again.
+class KLineCalcHost {
  public:
-  virtual ~KLineBarLoaderHost() = default;
-  virtual STKPTR Instrument() const = 0;
-  virtual std::uint32_t PaneId() const = 0;
-  // The subscriber of the series, the owner of a message box.
+  virtual ~KLineCalcHost() = default;
+  // The subscriber of the series, the window calculations report to, a message box's owner.
   virtual plat::HWND Handle() const = 0;
-  // The most bars a series may hold (the settings' record limit).
-  virtual std::uint32_t MaxBars() const = 0;
   virtual KLinePeriod Period() const = 0;
   virtual int PaneCount() const = 0;
-  virtual bool SpreadOn() const = 0;
-  // The spread's outputs over the partner's bars.
-  virtual void ComputeSpread() = 0;
   // The indicator over the own bars (follow: the chain behind it too), an overlay's over its own.
   virtual void CalcIndex(CZkIndex& index, bool follow, bool incremental) = 0;
   virtual void CalcOverlayIndex(COverlappedStock& node, bool incremental) = 0;
-  // The self-drawn and reference lines of the instrument and period.
-  virtual void LoadLines() = 0;
   // The chart painted again and shown.
   virtual void Redraw() = 0;
+};
+
+class KLineBarLoaderHost : public KLineCalcHost {
+ public:
+  virtual STKPTR Instrument() const = 0;
+  virtual std::uint32_t PaneId() const = 0;
+  // The most bars a series may hold (the settings' record limit).
+  virtual std::uint32_t MaxBars() const = 0;
+  virtual bool SpreadOn() const = 0;
+  // The spread's outputs over the partner's bars.
+  virtual void ComputeSpread() = 0;
+  // The self-drawn and reference lines of the instrument and period.
+  virtual void LoadLines() = 0;
   // The quote panel's series (the latest trades, the minutes) detached and, for a named
   // instrument, attached anew; its detail list filled.
   virtual void AttachQuoteSeries(const STKPTR& stock, bool named) = 0;

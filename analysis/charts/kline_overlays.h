@@ -3,37 +3,20 @@
 // The view through KLineOverlaysHost. GUI thread.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "analysis/charts/kline_period.h"
-#include "analysis/core/market_records.h"
-#include "platform/wintypes.h"
+#include "analysis/charts/kline_bars_loader.h"
 
 namespace zenterm {
 
-class CZkIndex;
-struct COverlappedStock;
-struct KLineBarData;
-struct KLineIndexSource;
-struct KLinePanes;
-struct KLineViewState;
 struct MVCDATA_12;
 
-class KLineOverlaysHost {
+class KLineOverlaysHost : public KLineCalcHost {
  public:
-  virtual ~KLineOverlaysHost() = default;
-  // The subscriber of the overlays' series and the window their calculations report to.
-  virtual plat::HWND Handle() const = 0;
-  virtual KLinePeriod Period() const = 0;
-  virtual int PaneCount() const = 0;
   // The main pane's indicator as the page stores its name (may be empty).
   virtual std::string MainIndexName() const = 0;
-  virtual void CalcIndex(CZkIndex& index, bool follow, bool incremental) = 0;
-  virtual void CalcOverlayIndex(COverlappedStock& node, bool incremental) = 0;
   // The bars loaded again with the first visible slot kept in view.
   virtual void ReloadBarsKeepingView() = 0;
-  virtual void Redraw() = 0;
   // The frame asked to subscribe the pages' instruments anew.
   virtual void Subscribe() = 0;
 };
