@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "analysis/charts/tech_form.h"
-#include "analysis/core/data_agent.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"

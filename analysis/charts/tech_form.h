@@ -4,7 +4,8 @@
 // instruments or one spread partner, ex-rights and information-mine marks, and self-drawn lines.
 //
 // The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
-// the pointer state) and wires the parts that paint and react: the chart painter and the marks
+// the pointer state) and wires the parts that load, paint and react: the data side and the
+// overlays (kline_bars_loader, kline_overlays), the chart painter and the marks
 // (kline_painter, kline_marks), the menus (kline_menu_items) and their commands (kline_commands),
 // the bar-info window (kline_bar_info), the geometry the keys and the mouse test against
 // (kline_geometry), the keys (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
