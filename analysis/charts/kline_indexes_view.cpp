@@ -46,7 +46,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
   if (recalculate) {
     std::uint8_t kind = 0;
     std::uint32_t multiplier = 0;
-    view.SeriesType(kind, multiplier);
+    view.Period().SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
     (void)index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
                           view.Data().bars.data(), count, false, false);
@@ -105,7 +105,7 @@ void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const s
 
 // A main-chart indicator as pane 0's head (the overlays follow with CLOSE), then the colours.
 void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std::string& name, bool recalculate) {
-  if (view.SpreadOn()) return;
+  if (view.Overlays().SpreadOn()) return;
   std::unique_ptr<CZkIndex>& head = view.Panes().primary[0];
   if (!head) head = std::make_unique<CZkIndex>();
   if (!SameName(head->Name, sizeof head->Name, name)) {
@@ -118,7 +118,7 @@ void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std:
   const std::string overlayName = library.FindIndex("CLOSE") ? "CLOSE" : name;
   for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
     if (!node->Index) continue;
-    if (library.LoadIndex(overlayName, *node->Index) && recalculate) view.RecalcIndexes(&node->Instrument, false);
+    if (library.LoadIndex(overlayName, *node->Index) && recalculate) view.Bars().RecalcIndexes(&node->Instrument, false);
   }
   int color = 3;
   for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);

@@ -110,7 +110,7 @@ bool OpenInfoMineAt(const TTechForm& view, int bar) {
   const int r = pitch > 0 ? static_cast<int>(std::floor(3 / pitch)) : 0;
   const int lo = std::max(0, bar - r - 1);
   const int hi = std::min(bar + r, static_cast<int>(view.Data().slotCount) - 1);
-  const SlotPeriod period = SlotsPeriodOf(view.Data().slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), view.IsDayCycle());
+  const SlotPeriod period = SlotsPeriodOf(view.Data().slotTimes.data(), static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), view.Period().IsDay());
   const int hit = FindInfoMine(view.Data().infoMines, PackedToYmd(period.from), PackedToYmd(period.to));
   if (hit < 0) return false;
   if (view.State().infoMineOpener) {
@@ -149,7 +149,7 @@ void TTechForm::DeleteSelected() {
   };
   bool removed = false;
   // 2. A selected overlaid instrument.
-  if (data_.overlays && !SpreadOn()) {
+  if (data_.overlays && !overlays_->SpreadOn()) {
     std::unique_ptr<COverlappedStock>* link = &data_.overlays;
     while (*link && !((*link)->Index && (*link)->Index->Selected)) link = &(*link)->Next;
     if (*link) {
@@ -168,10 +168,10 @@ void TTechForm::DeleteSelected() {
     }
   }
   // 3. The spread.
-  if (!removed && SpreadOn() && panes_.primary[0] && panes_.primary[0]->Selected) {
-    RemoveOverlays();
-    LoadBars(false, false, 2);
-    RecalcIndexes(nullptr, false);
+  if (!removed && overlays_->SpreadOn() && panes_.primary[0] && panes_.primary[0]->Selected) {
+    overlays_->RemoveAll();
+    bars_->LoadBars(false, false, 2);
+    bars_->RecalcIndexes(nullptr, false);
     PostSubscribe();
     removed = true;
   }

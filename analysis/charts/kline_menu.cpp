@@ -45,7 +45,7 @@ KLineMenuState MenuStateOf(const TTechForm& view) {
   s.cycle = view.Cycle();
   s.paneCount = view.PaneCount();
   s.tableShown = view.State().barTableShown;
-  s.spread = view.SpreadOn();
+  s.spread = view.Overlays().SpreadOn();
   s.overlaid = view.Data().overlays && !s.spread;
   s.relativeAxis = view.Data().overlays && view.Data().overlays->Mode != 0;
   s.scaleKind = view.State().scaleKind;

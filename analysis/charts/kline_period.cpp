@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "analysis/core/data_agent.h"
+
 namespace zenterm {
 
 namespace {
@@ -35,6 +37,10 @@ constexpr KLineHotkeyCaption kCaptions[] = {
 };
 
 }  // namespace
+
+void KLinePeriod::SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const {
+  CycleToDataType(cycle, count, kind, multiplier);
+}
 
 const CycleControls* FindCycleControls(int code) {
   for (const CycleControls& c : kCycles)

@@ -36,6 +36,16 @@ constexpr std::uint32_t CycleTimeKey(int code, std::uint32_t time) {
   return IsDayBasedCycle(code) ? time & ~0x7FFu : time;
 }
 
+// The view's period: its code and the count of 任意分 (minutes) or 任意天 (days), 1 elsewhere.
+struct KLinePeriod {
+  std::uint8_t cycle = kCycleDay;
+  std::uint32_t count = 1;
+
+  bool IsDay() const { return IsDayBasedCycle(cycle); }
+  // Series kind and multiplier of the period.
+  void SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const;
+};
+
 // The controls of one period: the chart's menu item, the main window's menu item and tool button.
 struct CycleControls {
   int code;

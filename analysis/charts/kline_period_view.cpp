@@ -1,8 +1,13 @@
-// The hot-key captions of the K-line view's menu.
+// The K-line view's period and the hot-key captions of its menu.
 #include "analysis/charts/tech_form.h"
 #include "analysis/shell/hotkey_captions.h"
 
 namespace zenterm {
+
+KLinePeriod TTechForm::Period() const {
+  // 任意分 and 任意天 keep their count in the record's word at 336.
+  return {attributes.cycle, attributes.topRow > 0 ? static_cast<std::uint32_t>(attributes.topRow) : 1};
+}
 
 void TTechForm::UpdateHotkeyCaptions() {
   for (const KLineHotkeyCaption& c : KLineHotkeyCaptions())

@@ -1,10 +1,9 @@
-// The K-line view's data series: attaching, refreshing, forced reloads, the real-time
-// subscription and what the page file keeps.
+// The K-line view's refresh and forced reload, the real-time subscription and what the page
+// file keeps.
 #include <array>
 #include <cstring>
 
 #include "analysis/charts/tech_form.h"
-#include "analysis/core/data_agent.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -14,49 +13,10 @@
 
 namespace zenterm {
 
-void TTechForm::AttachSeries(int mode, bool withOverlays) {
-  const STKPTR stock = attributes.stock.Get();
-  state_.nameEntry = GetNameEntry(stock.Packed());
-  OverlayCode(stock, state_.nameEntry, state_.code);
-  state_.codeLabel = plat::FieldToUtf8(state_.code, sizeof state_.code);
-  std::uint8_t kind;
-  std::uint32_t multiplier;
-  SeriesType(kind, multiplier);
-  const auto self = static_cast<std::uint32_t>(Handle());
-  if (mode == 0) {
-    // The quote panel shows the latest trades and the minutes; the K-line view keeps no tick series.
-    for (int* series : {&tickSeries_, &RecentSeries, &minuteSeries_}) {
-      if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
-      *series = -1;
-    }
-    if (state_.nameEntry) {
-      RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
-      minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
-    }
-    QuotePart().FillDetailList(true);
-    if (data_.series >= 0) DetachDataAgent(data_.series, Handle(), kSubscriberWindow);
-    data_.series = state_.nameEntry ? AttachDataAgent(stock, kind, multiplier, Handle(), kSubscriberWindow) : -1;
-    if (withOverlays)
-      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-        if (n->SeriesIndex >= 0) DetachDataAgent(n->SeriesIndex, Handle(), kSubscriberWindow);
-        n->SeriesIndex = AttachDataAgent(n->Instrument, kind, multiplier, Handle(), kSubscriberWindow);
-      }
-  } else {
-    for (int series : {minuteSeries_, tickSeries_, data_.series >= 0 ? data_.series : RecentSeries})
-      if (series >= 0) CDataAgent::Refresh(series);
-    if (withOverlays)
-      for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-        if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
-  }
-  QuotePart().PaintSheet();
-}
-
-void TTechForm::RecalcIndicators() { RecalcIndexes(nullptr, false); }
-
 void TTechForm::RefreshChart() {
-  AttachSeries(1, true);
-  LoadBars(true, true, 0);
-  RecalcIndicators();
+  bars_->AttachSeries(1, true);
+  bars_->LoadBars(true, true, 0);
+  bars_->RecalcIndicators();
   PaintChart();
   PresentChart(true);
   UpdateValuePanel();
@@ -67,19 +27,19 @@ void TTechForm::RequestData() {
   if (!KLineThrottle().Admit(stock, plat::TickCount())) return;
   IInfoRequests* client = InfoClient();
   if (!client || !GetNameEntry(stock.Packed())) return;
-  const std::uint32_t count = CycleCount();
+  const std::uint32_t count = Period().count;
   // The store's path check has already refused any folder or code that is not a plain name.
   for (const std::string& path : ReloadFiles(stock, Cycle(), count, true)) plat::RemoveFile(plat::MapPath(path));
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
     for (const std::string& path : ReloadFiles(n->Instrument, Cycle(), count, IsIntradayCycle(Cycle())))
       plat::RemoveFile(plat::MapPath(path));
-  AttachSeries(0, true);
+  bars_->AttachSeries(0, true);
   std::uint8_t kind;
   std::uint32_t multiplier;
-  SeriesType(kind, multiplier);
+  Period().SeriesType(kind, multiplier);
   client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, paneId);
-  LoadBars(false, true, 2);
-  RecalcIndicators();
+  bars_->LoadBars(false, true, 2);
+  bars_->RecalcIndicators();
   PaintChart();
   PresentChart(true);
 }

@@ -79,7 +79,7 @@ void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
     if (slot >= 0) {
       const HoverSlots range = HoverSlotsAt(static_cast<std::uint32_t>(slot), axis.Pitch(),
                                             std::max<std::uint32_t>(std::min(data.barCount, slotCount), 1));
-      const SlotPeriod period = SlotsPeriodOf(data.slotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), view.IsDayCycle());
+      const SlotPeriod period = SlotsPeriodOf(data.slotTimes.data(), range.lo, std::min(range.hi, slotCount - 1), view.Period().IsDay());
       std::string text;
       switch (HoverMarkAt(panes.rects[0], at.y)) {
         case HoverMark::ExRights:

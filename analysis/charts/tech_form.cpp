@@ -18,6 +18,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/input.h"
@@ -57,7 +58,7 @@ namespace {
 // The view no longer a subscriber of its own series or its overlays'.
 void FreeSeries(TTechForm& view) {
   KLineBarData& data = view.Data();
-  if (data.overlays) DetachOverlaySeries(view, data.overlays.get());
+  if (data.overlays) view.Overlays().DetachSeries(data.overlays.get());
   data.overlays.reset();
   if (data.series >= 0) DetachDataAgent(data.series, view.Handle(), kSubscriberWindow);
   data.series = -1;
@@ -76,8 +77,8 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     FocusView();
   }
   KLineGeometry Geometry() const override { return view_.Geometry(); }
-  bool IsDayCycle() const override { return view_.IsDayCycle(); }
-  bool SpreadOn() const override { return view_.SpreadOn(); }
+  bool IsDayCycle() const override { return view_.Period().IsDay(); }
+  bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }
   bool EnterTogglesCrossHair() const override { return (view_.attributes.property & 0x200) != 0; }
   bool DetailListShown() const override { return view_.QuotePart().Expanded() && view_.QuotePart().Visible(); }
   void MoveDetailSelection(std::uint16_t key) override { view_.QuotePart().MoveSelection(static_cast<plat::WORD>(key)); }
@@ -88,7 +89,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   int CrossHairRowAt(int bar, int fallback) const override {
     const KLineBarData& data = view_.data_;
     if (static_cast<std::size_t>(bar) >= data.slotTimes.size()) return fallback;
-    if (view_.SpreadOn() && view_.panes_.primary[0]) {
+    if (view_.overlays_->SpreadOn() && view_.panes_.primary[0]) {
       const double v = FirstOutputValue(*view_.panes_.primary[0], static_cast<std::uint32_t>(bar));
       return std::isfinite(v) ? view_.Geometry().MainPaneY(v) : fallback;
     }
@@ -107,17 +108,17 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   void ShowReport() override { view_.MenuItems().reportForm->trigger(); }
   void FocusView() override { plat::SetFocus(view_.Handle()); }
   void DropOverlays() override {
-    const bool spread = view_.SpreadOn();
-    view_.RemoveOverlays();
-    view_.LoadBars(false, false, 2);
-    if (spread) view_.RecalcIndexes(nullptr, false);
+    const bool spread = view_.overlays_->SpreadOn();
+    view_.overlays_->RemoveAll();
+    view_.bars_->LoadBars(false, false, 2);
+    if (spread) view_.bars_->RecalcIndexes(nullptr, false);
     view_.Repaint();
     PostSubscribe();
   }
   void GoBack() override { PostToPage(WM_PANE_BACK, 0); }
   void LoadOlderBars(bool resetScroll) override {
-    view_.LoadBars(false, resetScroll, 1);
-    view_.RecalcIndicators();
+    view_.bars_->LoadBars(false, resetScroll, 1);
+    view_.bars_->RecalcIndicators();
   }
   void DeleteSelected() override { view_.DeleteSelected(); }
   STKPTR NextInstrument(int step) override {
@@ -163,7 +164,7 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   void Activate() override { view_.Activate(); }
   KLineGeometry Geometry() const override { return view_.Geometry(); }
   int PaneCount() const override { return view_.PaneCount(); }
-  bool SpreadOn() const override { return view_.SpreadOn(); }
+  bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }
   bool PaneReversed(int pane) const override { return zenterm::PaneReversed(view_, pane); }
   LinePalette* Palette() const override { return view_.Palette(); }
   void TrackPointer() override {
@@ -186,8 +187,8 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   void LayoutLines() override { view_.LayoutLines(); }
   void SaveLines() override { view_.lineFiles_->Save(); }
   void LoadOlderBars() override {
-    view_.LoadBars(false, false, 1);
-    view_.RecalcIndicators();
+    view_.bars_->LoadBars(false, false, 1);
+    view_.bars_->RecalcIndicators();
   }
   void Inform(const char* text) override {
     plat::MessageBox(view_.Handle(), text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
@@ -225,18 +226,18 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   const CZkIndexManager* Library() const override { return view_.Library(); }
   void Repaint() override { view_.Repaint(); }
   void ReloadBars(bool recalculate) override {
-    view_.LoadBars(false, false, 2);
-    if (recalculate) view_.RecalcIndexes(nullptr, false);
+    view_.bars_->LoadBars(false, false, 2);
+    if (recalculate) view_.bars_->RecalcIndexes(nullptr, false);
   }
   void Redraw() override {
     view_.PaintChart();
     view_.PresentChart(true);
     view_.UpdateValuePanel();
   }
-  void RemoveOverlays() override { view_.RemoveOverlays(); }
-  void AddOverlay(const STKPTR& stock, bool relative) override { view_.AddOverlay(stock, relative, true); }
+  void RemoveOverlays() override { view_.overlays_->RemoveAll(); }
+  void AddOverlay(const STKPTR& stock, bool relative) override { view_.overlays_->Add(stock, relative, true); }
   void StartSpread(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode) override {
-    view_.StartArbitrage(partner, priceField, mode, true);
+    view_.overlays_->StartSpread(partner, priceField, mode, true);
   }
   void CalcIndex(CZkIndex& index) override { CalcOwnIndex(view_, index, false, false); }
   void CalcOverlayIndex(COverlappedStock& node) override { zenterm::CalcOverlayIndex(view_, node, false); }
@@ -249,11 +250,60 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
     for (int p = 0; p < view_.PaneCount(); ++p) view_.indexes_.LoadUserParamsChain(view_.panes_.primary[p].get(), cycle);
     for (COverlappedStock* n = view_.data_.overlays.get(); n; n = n->Next.get())
       if (n->Index) view_.indexes_.LoadUserParams(*n->Index, cycle);
-    view_.AttachSeries(0, true);
-    view_.LoadBars(true, true, 0);
-    view_.RecalcIndicators();
+    view_.bars_->AttachSeries(0, true);
+    view_.bars_->LoadBars(true, true, 0);
+    view_.bars_->RecalcIndicators();
   }
   void SelectIndex(std::string_view name) override { view_.SelectIndex(name); }
+
+ private:
+  TTechForm& view_;
+};
+
+// The view as the host of its data side and of its overlays.
+class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlaysHost {
+ public:
+  explicit DataLink(TTechForm& view) : view_(view) {}
+  STKPTR Instrument() const override { return view_.attributes.stock.Get(); }
+  std::uint32_t PaneId() const override { return view_.paneId; }
+  plat::HWND Handle() const override { return view_.Handle(); }
+  std::uint32_t MaxBars() const override { return view_.Shell().App().Settings().maxDataRecords; }
+  KLinePeriod Period() const override { return view_.Period(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }
+  void ComputeSpread() override { view_.overlays_->ComputeSpread(); }
+  void CalcIndex(CZkIndex& index, bool follow, bool incremental) override { CalcOwnIndex(view_, index, follow, incremental); }
+  void CalcOverlayIndex(COverlappedStock& node, bool incremental) override {
+    zenterm::CalcOverlayIndex(view_, node, incremental);
+  }
+  void LoadLines() override {
+    view_.lineFiles_->Load();
+    view_.lineFiles_->LoadRefLines();
+  }
+  void Redraw() override {
+    view_.PaintChart();
+    view_.PresentChart(true);
+  }
+  void AttachQuoteSeries(const STKPTR& stock, bool named) override {
+    const auto self = static_cast<std::uint32_t>(view_.Handle());
+    for (int* series : {&view_.tickSeries_, &view_.RecentSeries, &view_.minuteSeries_}) {
+      if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+      *series = -1;
+    }
+    if (named) {
+      view_.RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
+      view_.minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+    }
+    view_.QuotePart().FillDetailList(true);
+  }
+  void RefreshQuoteSeries(int barsSeries) override {
+    for (int series : {view_.minuteSeries_, view_.tickSeries_, barsSeries >= 0 ? barsSeries : view_.RecentSeries})
+      if (series >= 0) CDataAgent::Refresh(series);
+  }
+  void PaintQuoteSheet() override { view_.QuotePart().PaintSheet(); }
+  std::string MainIndexName() const override { return PaneName(view_.attributes.indicatorNames[0]); }
+  void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
+  void Subscribe() override { PostSubscribe(); }
 
  private:
   TTechForm& view_;
@@ -270,7 +320,10 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
       mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, state_.selectedSlot,
                                                                            state_.firstVisibleOverride, state_.zoomLevel})),
       lineFilesLink_(std::make_unique<LineFilesLink>(*this)),
-      lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)) {
+      lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)),
+      dataLink_(std::make_unique<DataLink>(*this)),
+      bars_(std::make_unique<KLineBarLoader>(*dataLink_, data_, panes_, state_, indexes_)),
+      overlays_(std::make_unique<KLineOverlays>(*dataLink_, data_, panes_, state_, indexes_)) {
   // Stand-ins for the program's own cross, hand, rubber and drag cursors.
   static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
                                                    plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
@@ -317,18 +370,11 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
       }
     }
   }
-  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
 
   if (cs.MaOnK && SameIndexName(PaneName(attributes.indicatorNames[0]), "K")) SelectIndex("MA", false);
 
-  if (!d.overlaid[0].IsEndMarker() && GetNameEntry(d.overlaid[0].Packed())) {
-    if (d.overlayFlag) {
-      StartArbitrage(d.overlaid[0].Get(), d.overlaySetting, d.overlaySetting2, false);
-    } else {
-      for (int k = 0; k < 8 && !d.overlaid[k].IsEndMarker(); ++k)
-        if (GetNameEntry(d.overlaid[k].Packed())) AddOverlay(d.overlaid[k].Get(), d.overlaySetting2 != 0, false);
-    }
-  }
+  overlays_->Restore(d);
 
   panes_.SetDefaultRatios(PaneCount(), d.areaFractions);
   state_.barTableShown = (attributes.viewFlags & 2) != 0;
@@ -354,11 +400,11 @@ void TTechForm::FormCreate() {
 void TTechForm::InitView() {
   TechFormBase::InitView();
   PaintAttached = true;
-  LoadWeights();
-  AttachSeries(0, true);
-  LoadBars(true, true, 0);
-  LoadInfoMines(true);
-  RecalcIndexes(nullptr, false);
+  bars_->LoadWeights();
+  bars_->AttachSeries(0, true);
+  bars_->LoadBars(true, true, 0);
+  bars_->LoadInfoMines(true);
+  bars_->RecalcIndexes(nullptr, false);
   ResizeAttached = true;
   FormResize();
   state_.inputAttached = true;
@@ -373,7 +419,7 @@ void TTechForm::ApplyColors() {
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
   UpdateValuePanel();
-  panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
     PresentChart(true);
@@ -384,7 +430,7 @@ void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incr
   if (!index.Name[0]) return;
   std::uint8_t kind;
   std::uint32_t multiplier;
-  view.SeriesType(kind, multiplier);
+  view.Period().SeriesType(kind, multiplier);
   index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
                   follow, incremental);
 }
@@ -396,7 +442,7 @@ void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool increm
   if (node.SeriesIndex >= 0) CDataAgent::GetItems(node.SeriesIndex, items, count);
   std::uint8_t kind;
   std::uint32_t multiplier;
-  view.SeriesType(kind, multiplier);
+  view.Period().SeriesType(kind, multiplier);
   node.Index->Calculate(view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
                         static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
                         incremental);
@@ -444,10 +490,10 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
       mouse_->Leave();
       return 0;
     case WM_INDEX_CHANGED:
-      if (wParam) ReloadIndexByName(reinterpret_cast<const char*>(wParam));
+      if (wParam) bars_->ReloadIndex(reinterpret_cast<const char*>(wParam));
       return 0;
     case WM_INDEX_PARAM_CHANGED:
-      OnIndexParamChanged(wParam, lParam);
+      bars_->ReloadUserParams(static_cast<plat::HWND>(wParam), lParam);
       return 0;
     case WM_AGENT_DATA:
       OnAgentData(wParam, lParam);
@@ -475,11 +521,11 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     QuotePart().PaintSheet();
     return;
   }
-  if (live) PendingRecalc = PendingFullRecalc = 1;
-  LoadBars(false, false, 2);
+  if (live) bars_->DeferRecalc();
+  bars_->LoadBars(false, false, 2);
   if (index == data_.series) {
     const STKPTR own = attributes.stock.Get();
-    RecalcIndexes(&own, live);
+    bars_->RecalcIndexes(&own, live);
     PaintChart();
     PresentChart(true);
     UpdateValuePanel();
@@ -488,53 +534,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   const CDataAgent* agent = DataAgentAt(index);
   if (agent) {
     const STKPTR stock = agent->stock;
-    RecalcIndexes(&stock, live);
-  }
-  PaintChart();
-  PresentChart(true);
-}
-
-void TTechForm::ReloadIndexByName(const char* rawName) {
-  const std::string name = plat::FieldToString(rawName, 16);
-  bool matched = false;
-  for (int p = 0; p < PaneCount(); ++p) {
-    CZkIndex* x = panes_.primary[p].get();
-    if (p == 0 && SpreadOn() && x) x = x->Next.get();
-    for (; x; x = x->Next.get()) {
-      if (!SameIndexName(plat::FieldToString(x->Name, sizeof x->Name), name)) continue;
-      matched = true;
-      if (indexes_.ReloadKeepingChain(*x, name.c_str(), Cycle())) CalcOwnIndex(*this, *x, true, false);
-      break;
-    }
-    if (!(p == 0 && SpreadOn())) AssignChainColors(panes_.primary[p].get());
-  }
-  if (data_.overlays && !SpreadOn()) {
-    for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-      if (!n->Index || !SameIndexName(plat::FieldToString(n->Index->Name, 16), name)) continue;
-      matched = true;
-      if (indexes_.Load(name.c_str(), *n->Index)) {
-        indexes_.LoadUserParams(*n->Index, Cycle());
-        CalcOverlayIndex(*this, *n, false);
-      }
-    }
-  }
-  if (matched) {
-    PaintChart();
-    PresentChart(true);
-  }
-}
-
-void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
-  if (SpreadOn() || static_cast<plat::HWND>(sender) == Handle() || (cycle != 0 && cycle != Cycle())) return;
-  for (int p = 0; p < PaneCount(); ++p) {
-    if (!panes_.primary[p]) continue;
-    indexes_.LoadUserParamsChain(panes_.primary[p].get(), Cycle());
-    CalcOwnIndex(*this, *panes_.primary[p], true, false);
-  }
-  for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-    if (!n->Index) continue;
-    indexes_.LoadUserParams(*n->Index, Cycle());
-    CalcOverlayIndex(*this, *n, false);
+    bars_->RecalcIndexes(&stock, live);
   }
   PaintChart();
   PresentChart(true);

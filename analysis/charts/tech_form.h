@@ -4,7 +4,8 @@
 // instruments or one spread partner, ex-rights and information-mine marks, and self-drawn lines.
 //
 // The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
-// the pointer state) and wires the parts that paint and react: the chart painter and the marks
+// the pointer state) and wires the parts that load, paint and react: the data side and the
+// overlays (kline_bars_loader, kline_overlays), the chart painter and the marks
 // (kline_painter, kline_marks), the menus (kline_menu_items) and their commands (kline_commands),
 // the bar-info window (kline_bar_info), the geometry the keys and the mouse test against
 // (kline_geometry), the keys (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
@@ -23,6 +24,7 @@
 #include "analysis/charts/kline_bar_data.h"
 #include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
+#include "analysis/charts/kline_bars_loader.h"
 #include "analysis/charts/kline_commands.h"
 #include "analysis/charts/kline_geometry.h"
 #include "analysis/charts/kline_index_source.h"
@@ -34,6 +36,7 @@
 #include "analysis/charts/kline_mines.h"
 #include "analysis/charts/kline_mouse_input.h"
 #include "analysis/charts/kline_overlay.h"
+#include "analysis/charts/kline_overlays.h"
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_pointer.h"
@@ -94,8 +97,6 @@ class TTechForm : public TechFormBase,
 
   // ---- Structure (tech_form.cpp)
   void FormCreate();
-  void ReloadIndexByName(const char* name);
-  void OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle);
   void OnAgentData(plat::WPARAM kind, plat::LPARAM series);
   // The bars, the time axis and the marks' records.
   KLineBarData& Data() { return data_; }
@@ -113,41 +114,15 @@ class TTechForm : public TechFormBase,
 
   // ---- Periods (kline_period*.cpp); switching them is a command (kline_commands.cpp)
   std::uint8_t Cycle() const { return attributes.cycle; }
-  // Minutes of 任意分 or days of 任意天.
-  std::uint32_t CycleCount() const;
-  // Series kind and multiplier of the view's period.
-  void SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const;
-  bool IsDayCycle() const { return IsDayBasedCycle(attributes.cycle); }
+  KLinePeriod Period() const;
 
-  // ---- Bars and ex-rights (kline_bars*.cpp, ex_rights*.cpp)
-  bool LoadWeights();
-  bool LoadBars(bool reloadLines, bool resetScroll, int overlayMode);
-  void AdjustBarsForward();
-  void AdjustBarsBackward();
-  bool BuildTimeAxis();
+  // ---- The data side: series, bars and ex-rights, time axis, information mines, recalculation
+  KLineBarLoader& Bars() const { return *bars_; }
   // Where the panes, the plot and the bars are now.
   KLineGeometry Geometry() const;
-  // stock null: every instrument.
-  void RecalcIndexes(const STKPTR* stock, bool incremental);
-  // Periodic chart refresh (view command 8 with p1 3): the recalculation deferred by live data.
-  void DeferredRecalc();
-  // Ex-rights data arrived (view command 18).
-  void OnWeightsArrived();
 
-  // ---- Information mines (kline_mines*.cpp)
-  void LoadInfoMines(bool request);
-
-  // ---- Overlays and spread analysis (kline_overlay*.cpp)
-  void AddOverlay(const STKPTR& stock, bool relative, bool recalculate);
-  void RemoveOverlays();
-  void StartArbitrage(const STKPTR& partner, std::uint32_t priceField, std::uint8_t mode, bool recalculate);
-  void ComputeArbitrage();
-  bool SpreadOn() const { return data_.overlays && !data_.overlays->Index; }
-
-  // ---- Series (kline_series*.cpp)
-  // mode 0 attaches anew, 1 reloads.
-  void AttachSeries(int mode, bool withOverlays);
-  void RecalcIndicators();
+  // ---- Overlays and spread analysis
+  KLineOverlays& Overlays() const { return *overlays_; }
 
   // ---- Menu commands (kline_commands.cpp): what the frame's menus and commands ask of the chart
   TechViewOps& TechOps() override;
@@ -236,8 +211,6 @@ class TTechForm : public TechFormBase,
   void SelectLibraryIndex(const std::string& gbkName) override;
 
   plat::HCURSOR Cursors[8] = {};
-  std::uint8_t PendingRecalc = 0;
-  std::uint8_t PendingFullRecalc = 0;
   // Which handlers InitView has attached: nothing paints or resizes before it.
   bool PaintAttached = false;
   bool ResizeAttached = false;
@@ -263,6 +236,10 @@ class TTechForm : public TechFormBase,
   class LineFilesLink;
   std::unique_ptr<LineFilesLink> lineFilesLink_;
   std::unique_ptr<KLineLineFiles> lineFiles_;
+  class DataLink;
+  std::unique_ptr<DataLink> dataLink_;
+  std::unique_ptr<KLineBarLoader> bars_;
+  std::unique_ptr<KLineOverlays> overlays_;
 };
 
 }  // namespace zenterm

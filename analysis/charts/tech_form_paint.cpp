@@ -147,14 +147,14 @@ KLinePaintView PaintViewOf(TTechForm& view, plat::HDC dc) {
   v.code = view.State().code;
   v.first = static_cast<std::uint32_t>(std::max(view.Geometry().FirstVisible(), 0));
   v.visible = static_cast<std::uint32_t>(std::max(view.Geometry().VisibleCount(), 0));
-  view.SeriesType(v.dataType, v.multiplier);
+  view.Period().SeriesType(v.dataType, v.multiplier);
   v.times = view.Data().slotTimes.data();
   v.slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
   v.bars = view.Data().bars.data();
   v.barCount = std::min<std::uint32_t>(view.Data().barCount, static_cast<std::uint32_t>(view.Data().bars.size()));
   v.overlays = view.Data().overlays.get();
-  v.spread = view.SpreadOn();
-  v.dayBased = view.IsDayCycle();
+  v.spread = view.Overlays().SpreadOn();
+  v.dayBased = view.Period().IsDay();
   v.weights = view.Data().weights;
   v.mines = view.Data().infoMines;
   v.antiAlias = view.Pointer().buttonDown == 0 && !ViewPrinting(view) ? 1 : 0;
@@ -168,7 +168,7 @@ KLineTitle TitleOf(const TTechForm& view) {
   KLineTitle title;
   title.name = plat::FieldToUtf8(entry.name, sizeof entry.name);
   title.code = view.State().codeLabel.empty() ? plat::FieldToUtf8(entry.code, sizeof entry.code) : view.State().codeLabel;
-  title.period = CyclePeriodName(view.Cycle(), view.CycleCount());
+  title.period = CyclePeriodName(view.Cycle(), view.Period().count);
   title.exRights = static_cast<int>(view.State().exRights);
   return title;
 }

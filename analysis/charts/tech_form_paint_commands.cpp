@@ -62,9 +62,9 @@ void TTechForm::SetZoomLevel(int level) {
 }
 
 void TTechForm::RecalcAll() {
-  AttachSeries(1, true);
-  LoadBars(false, true, 2);
-  RecalcIndexes(nullptr, false);
+  bars_->AttachSeries(1, true);
+  bars_->LoadBars(false, true, 2);
+  bars_->RecalcIndexes(nullptr, false);
   PaintChart();
   PresentChart(true);
   UpdateValuePanel();
@@ -88,12 +88,12 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
     }
     case 8:
-      if (p1 == 3) DeferredRecalc();
+      if (p1 == 3) bars_->DeferredRecalc();
       if (p1 == 0) PostKey(Handle(), plat::VK_NEXT);
       break;
     case 14:
       if (!SameInstrument(stock, own)) break;
-      LoadInfoMines(false);
+      bars_->LoadInfoMines(false);
       PaintChart();
       PresentChart(true);
       break;
@@ -114,7 +114,7 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       TechFormBase::ViewCommand(code, stock, p1, p2);   // the quote panel's static information
       break;
     case 18:
-      if (SameInstrument(stock, own)) OnWeightsArrived();
+      if (SameInstrument(stock, own)) bars_->OnWeightsArrived();
       break;
     default:
       break;
@@ -132,12 +132,12 @@ void TTechForm::SetInstrument(const STKPTR& stock) {
 
 void TTechForm::LoadInstrumentData() {
   const STKPTR stock = attributes.stock.Get();
-  LoadWeights();
+  bars_->LoadWeights();
   // A new instrument needs its own series; refreshing would keep the old one's bars.
-  AttachSeries(0, true);
-  LoadBars(true, true, 0);
-  LoadInfoMines(true);
-  RecalcIndexes(&stock, false);
+  bars_->AttachSeries(0, true);
+  bars_->LoadBars(true, true, 0);
+  bars_->LoadInfoMines(true);
+  bars_->RecalcIndexes(&stock, false);
   PaintChart();
   PresentChart(true);
   QuotePart().ResetScroll();

@@ -234,7 +234,7 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     if (h.rect.right <= h.rect.left) continue;
     plat::FillRect(dc.get(), h.rect, fill.get());
     CZkIndex* head = panes_.primary[p].get();
-    if (p == 0 && SpreadOn() && head) {
+    if (p == 0 && overlays_->SpreadOn() && head) {
       PaintSpreadHeader(h, *head, *data_.overlays, state_.nameEntry, slotTime, data_.spreadRange);
     } else if (p == 0 && data_.overlays && head) {
       PaintOverlayHeader(h, *head, data_.overlays.get());

@@ -304,9 +304,9 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
                   STKPTR partner = chart.attributes.stock.Get();
                   partner.index = static_cast<std::uint16_t>(partner.index + 1);
                   if (spread) {
-                    chart.StartArbitrage(partner, 3, 1, true);
+                    chart.Overlays().StartSpread(partner, 3, 1, true);
                   } else {
-                    chart.AddOverlay(partner, true, true);
+                    chart.Overlays().Add(partner, true, true);
                   }
                   step = 1;
                   return false;

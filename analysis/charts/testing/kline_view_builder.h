@@ -113,7 +113,7 @@ class KLineViewBuilder {
       if (!head) continue;
       std::uint8_t kind = 0;
       std::uint32_t multiplier = 0;
-      view->SeriesType(kind, multiplier);
+      view->Period().SeriesType(kind, multiplier);
       (void)head->Calculate(view->Handle(), view->State().code, kind, static_cast<std::int32_t>(multiplier), view->State().nameEntry,
                             view->Data().bars.data(), view->Data().barCount, true, false);
     }

@@ -140,35 +140,35 @@ TEST_F(KLineForm, PaneCountZeroAndStoredRatios) {
 
 TEST_F(KLineForm, OverlaysTakeTheOwnInstrumentOnceAndShareOneScale) {
   TTechForm& f = Make(cu, {"K", "VOL"});
-  f.AddOverlay(cu, true, false);
-  f.AddOverlay(cu, true, false);
+  f.Overlays().Add(cu, true, false);
+  f.Overlays().Add(cu, true, false);
   ASSERT_EQ(OverlayCount(f.Data().overlays.get()), 1) << "the own instrument once, then refused";
   EXPECT_EQ(NameOf(f.Data().overlays->Index.get()), "CLOSE");
   EXPECT_GE(f.Data().overlays->SeriesIndex, 0);
-  f.AddOverlay(al, false, false);
+  f.Overlays().Add(al, false, false);
   ASSERT_EQ(OverlayCount(f.Data().overlays.get()), 2);
   EXPECT_EQ(f.Data().overlays->Mode, 0);
   EXPECT_EQ(f.Data().overlays->Next->Mode, 0);
-  EXPECT_FALSE(f.SpreadOn());
+  EXPECT_FALSE(f.Overlays().SpreadOn());
   const KLinePaneState s = f.KLineState();
   ASSERT_EQ(s.overlaid.size(), 2u);
   EXPECT_TRUE(s.overlaid[0].ownFlag);
-  f.RemoveOverlays();
+  f.Overlays().RemoveAll();
   EXPECT_EQ(f.Data().overlays, nullptr);
   EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
 }
 
 TEST_F(KLineForm, SpreadReplacesTheMainIndicatorUntilAnOverlayEndsIt) {
   TTechForm& f = Make(cu, {"K", "VOL"});
-  f.AddOverlay(al, true, false);
-  f.StartArbitrage(al, 3, kSpreadBoth, false);
-  ASSERT_TRUE(f.SpreadOn());
+  f.Overlays().Add(al, true, false);
+  f.Overlays().StartSpread(al, 3, kSpreadBoth, false);
+  ASSERT_TRUE(f.Overlays().SpreadOn());
   EXPECT_EQ(OverlayCount(f.Data().overlays.get()), 1);
   EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "套利分析");
   EXPECT_EQ(f.Panes().primary[0]->ChartKind(), 2u);
   EXPECT_FALSE(f.KLineState().overlaid[0].ownFlag) << "the page keeps the spread flag";
-  f.AddOverlay(cu, true, false);
-  EXPECT_FALSE(f.SpreadOn());
+  f.Overlays().Add(cu, true, false);
+  EXPECT_FALSE(f.Overlays().SpreadOn());
   EXPECT_EQ(NameOf(f.Panes().primary[0].get()), "K");
   EXPECT_EQ(OverlayCount(f.Data().overlays.get()), 1);
   EXPECT_EQ(f.Data().overlays->Instrument, cu);
@@ -208,11 +208,11 @@ TEST_F(KLineForm, ExRightsOnlyForStockMarkets) {
   w.dividend = 100;
   WriteRecords(DataFile("SH", "weight/600010.wgt"), std::vector<WeightRecord>{w, w}, "torn");
   TTechForm& stock = Make(stock600010, {"K"});
-  EXPECT_TRUE(stock.LoadWeights());
+  EXPECT_TRUE(stock.Bars().LoadWeights());
   EXPECT_EQ(stock.Data().weights.size(), 2u);
   EXPECT_EQ(Calls("weights 0 0"), 1);
   TTechForm& future = Make(cu, {"K"});
-  EXPECT_FALSE(future.LoadWeights());
+  EXPECT_FALSE(future.Bars().LoadWeights());
   EXPECT_TRUE(future.Data().weights.empty());
   EXPECT_EQ(Calls("weights 1"), 0);
 }
@@ -226,13 +226,13 @@ TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
   }
   WriteRecords(DataFile("SHFE", "base/cu06012.idx"), std::vector<char>(bytes.begin(), bytes.end()));
   TTechForm& f = Make(cu, {"K"});
-  f.LoadInfoMines(true);
+  f.Bars().LoadInfoMines(true);
   ASSERT_EQ(f.Data().infoMines.size(), 7u);
   EXPECT_EQ(Calls("f10"), 0) << "no right to the market";
   EXPECT_EQ(FindInfoMine(f.Data().infoMines, 20120101, 20120204), 3);
   EXPECT_NE(InfoMineTipText(f.Data().infoMines, 20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
   QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
-  f.LoadInfoMines(true);
+  f.Bars().LoadInfoMines(true);
   EXPECT_EQ(Calls("f10 1 0 2"), 1);
 }
 
@@ -266,7 +266,7 @@ TEST_F(KLineForm, InformationMineCommandOpensTheListOnTheNewestEntry) {
   }
   WriteRecords(DataFile("SHFE", "base/cu06012.idx"), std::vector<char>(bytes.begin(), bytes.end()));
   TTechForm& f = Make(cu, {"K"});
-  f.LoadInfoMines(false);
+  f.Bars().LoadInfoMines(false);
   const STKPTR own = f.attributes.stock.Get();
   f.ViewCommand(kCmdOpenInfoMines, own, 0, 0);
   EXPECT_TRUE(dialogs.shown.empty()) << "a frame without the dialogs";
@@ -302,12 +302,12 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
   answer = "7";
   f.Commands().SetCycle(kCycleAnyMin);
   EXPECT_EQ(f.Cycle(), kCycleAnyMin);
-  EXPECT_EQ(f.CycleCount(), 7u);
+  EXPECT_EQ(f.Period().count, 7u);
   EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 7}));
   EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "LastAnyMin", ""), "7");
   answer = "0";
   f.Commands().SetCycle(kCycleAnyMin);   // asked again; 0 keeps the period
-  EXPECT_EQ(f.CycleCount(), 7u);
+  EXPECT_EQ(f.Period().count, 7u);
   answer.reset();
   f.Commands().SetCycle(kCycleAnyDay);   // cancelled
   EXPECT_EQ(f.Cycle(), kCycleAnyMin);
@@ -317,8 +317,8 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
 
 TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
   TTechForm& f = Make(cu, {"K"});
-  f.AttachSeries(0, false);
-  f.LoadBars(false, true, 2);
+  f.Bars().AttachSeries(0, false);
+  f.Bars().LoadBars(false, true, 2);
   const std::uint32_t bars = f.Data().barCount;
   f.Data().barCount = bars + 1;   // a reload would set it back
   f.WndProc(f.Handle(), WM_AGENT_DATA, 37, f.Data().series);
@@ -339,7 +339,7 @@ TEST_F(KLineForm, CodesThatAreNoPlainNameNameNoFiles) {
 
 TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   TTechForm& f = Make(cu, {"K", "VOL"});
-  f.AddOverlay(al, true, false);
+  f.Overlays().Add(al, true, false);
   CZkIndex* stored = library.FindIndex("CLOSE");
   ASSERT_NE(stored, nullptr);
   ASSERT_TRUE(stored->Compile("OPEN;", true));
@@ -348,6 +348,64 @@ TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   f.WndProc(f.Handle(), WM_INDEX_CHANGED, reinterpret_cast<plat::WPARAM>(name), 0);
   EXPECT_STREQ(f.Data().overlays->Index->FormulaOrEmpty(), "OPEN;");
   EXPECT_STREQ(f.Panes().primary[1]->FormulaOrEmpty(), "VOL;") << "other indicators stay";
+}
+
+// What a pane's indicators were last calculated over; a value no calculation leaves behind marks
+// one that was not calculated.
+constexpr std::uint32_t kNotCalculated = 999999;
+
+// Live bars of the own series calculate the main indicator at once; the sub panes wait for the
+// periodic refresh (view command 8 with 3), which calculates them once.
+TEST_F(KLineForm, LiveBarsCalculateTheMainPaneAtOnceAndTheSubPanesAtTheRefresh) {
+  std::vector<BarRecord> day(3);
+  for (int i = 0; i < 3; ++i)
+    day[i] = BarRecord{MakePackedTime(2012, 3, 1 + i), 5000u + i, 4990, 5010u + i, 4980, 10, 0, 0};
+  WriteRecords(DataFile("SHFE", "day/cu0601.day"), day);
+  TTechForm& f = Make(cu, {"K", "VOL"});
+  f.Bars().AttachSeries(0, false);
+  f.Bars().LoadBars(false, true, 2);
+  const std::uint32_t bars = f.Data().barCount;
+  ASSERT_GT(bars, 0u);
+  CZkIndex& main = *f.Panes().primary[0];
+  CZkIndex& sub = *f.Panes().primary[1];
+  main.BarsEvaluated = sub.BarsEvaluated = kNotCalculated;
+  const STKPTR own = f.attributes.stock.Get();
+  f.WndProc(f.Handle(), WM_AGENT_DATA, 0, f.Data().series);
+  EXPECT_EQ(main.BarsEvaluated, bars);
+  EXPECT_EQ(sub.BarsEvaluated, kNotCalculated) << "the sub pane waits for the refresh";
+  f.ViewCommand(8, own, 3, 0);
+  EXPECT_EQ(sub.BarsEvaluated, bars);
+  sub.BarsEvaluated = kNotCalculated;
+  f.ViewCommand(8, own, 3, 0);
+  EXPECT_EQ(sub.BarsEvaluated, kNotCalculated) << "nothing was pending any more";
+}
+
+// Parameters another window stored for the view's period (or for every period) are loaded and
+// calculated; the view's own notice, another period's, or a view showing the spread changes nothing.
+TEST_F(KLineForm, ParametersStoredElsewhereReloadTheIndicators) {
+  struct Case {
+    const char* name;
+    bool fromSelf;
+    plat::LPARAM cycle;
+    bool spread;
+    bool reloads;
+  };
+  const Case cases[] = {
+      {"another window, the view's period", false, kCycleDay, false, true},
+      {"another window, every period", false, 0, false, true},
+      {"another window, another period", false, kCycle30Min, false, false},
+      {"the view itself", true, kCycleDay, false, false},
+      {"a view showing the spread", false, kCycleDay, true, false},
+  };
+  for (const Case& c : cases) {
+    TTechForm& f = Make(cu, {"K", "VOL"});
+    if (c.spread) f.Overlays().StartSpread(al, 3, kSpreadBoth, false);
+    CZkIndex& sub = *f.Panes().primary[1];
+    sub.BarsEvaluated = kNotCalculated;
+    const plat::HWND sender = c.fromSelf ? f.Handle() : f.Handle() + 1;
+    f.WndProc(f.Handle(), WM_INDEX_PARAM_CHANGED, static_cast<plat::WPARAM>(sender), c.cycle);
+    EXPECT_EQ(sub.BarsEvaluated != kNotCalculated, c.reloads) << c.name;
+  }
 }
 
 }  // namespace
