@@ -157,6 +157,7 @@ class TRendForm : public TDrawView,
   plat::HWND ChartWindow() const override { return Handle(); }
   plat::RECT CrossArea() const override;
   int PercentAxisWidth() const override { return TickShown() ? TickChart.RightMargin : Trend.PercentWidth; }
+  const UtilSettings& CrossSettings() const override;
   bool TickShown() const;
   // TrendDaysHost.
   const MinuteRecord* TodayMinutes(int& count) const override;
