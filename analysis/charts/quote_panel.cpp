@@ -443,9 +443,8 @@ TradeCell TradeCellText(const UtilSettings& settings, const TradeListContext& c,
       char format[8];
       std::snprintf(format, sizeof format, "%%.%df", std::clamp(c.decimals, 0, 9));
       std::snprintf(text, sizeof text, format, static_cast<double>(r.price) / (c.priceDivisor ? c.priceDivisor : 1));
-      cell.colour = colours[c.previousClose == 0 ? ColorIndex(colour::kUnchanged)
-                                                 : CompareColorIndex(static_cast<std::int32_t>(r.price),
-                                                                     static_cast<std::int32_t>(c.previousClose))];
+      cell.colour =
+          GetPriceColor(settings, static_cast<std::int32_t>(c.previousClose), static_cast<std::int32_t>(r.price));
       break;
     }
     case 2:

@@ -26,6 +26,7 @@
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_services.h"
 #include "platform/gdi.h"
 #include "platform/gdi_handles.h"
@@ -186,7 +187,8 @@ class TReport final : public TChildView,
   ColumnTableSet& tables_;
   ReportSortModel model_;
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
-  ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this}};
+  ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this,
+                                          Shell().App().Settings()}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<PopupCommands> commands_;
   std::unique_ptr<ReportMenu> menu_;
@@ -210,6 +212,7 @@ class TReport::PopupCommands final : public ReportMenuHost {
   void ToggleLinked() override;
   void PrintView() override { list_.PrintView(); }
   void EditScrolling() override;
+  TBlockGroup* MenuBlocks() const override;
 
  private:
   TReport& list_;

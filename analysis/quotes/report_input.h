@@ -13,6 +13,7 @@
 
 namespace zenterm {
 
+class ShellContext;
 class TMsgDrawGrid;
 class ReportTabs;
 class ReportSortModel;
@@ -49,6 +50,7 @@ struct ReportInputState {
   ReportSortModel& model;
   VIEW_ATTR_12& attributes;
   BlockGroupEntry*& currentBlock;
+  const ShellContext& shell;  // the block table
 };
 
 class ReportInput {
