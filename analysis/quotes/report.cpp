@@ -161,7 +161,7 @@ void TReport::BuildControls() {
   Grid->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
     handled = false;
     if (key == plat::VK_PRIOR || key == plat::VK_NEXT || key == plat::VK_UP || key == plat::VK_DOWN) {
-      KeyScrollActive = false;
+      keyScrolling_ = false;
       Subscribe();
     }
   };
@@ -188,7 +188,7 @@ void TReport::BuildControls() {
       bars_->UpdateRows();
       bars_->UpdateColumns();
     }
-    if (!KeyScrollActive) Subscribe();
+    if (!keyScrolling_) Subscribe();
   };
   Grid->OnColumnMoved = [this](TObject*, int from, int to) {
     // The column table keeps the new order for every list of its kind.
@@ -206,8 +206,8 @@ void TReport::BuildControls() {
   tabs_ = std::make_unique<ReportTabs>(ReportTabState{*Tabs, tabBlocks, tabCount, loadedTab, attributes, Shell()});
   inputLink_ = std::make_unique<InputLink>(*this);
   input_ = std::make_unique<ReportInput>(*inputLink_,
-                                         ReportInputState{*Grid, *tabs_, model_, attributes, currentBlock, Shell()});
-  bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this);
+                                         ReportInputState{*Grid, *tabs_, model_, attributes, currentBlock, Shell(), keyScrolling_});
+  bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this, keyScrolling_);
   FormResize();
   Grid->show();
   Tabs->show();

@@ -37,9 +37,6 @@ class QAction;
 
 namespace zenterm {
 
-// Set while a scroll key is held or the row scroll bar is dragged in any list: top-row changes
-// then ask for no new subscription until it ends.
-extern bool KeyScrollActive;
 // Ticks of the 100 ms change clock a quote change stays highlighted, and the clock's period.
 inline constexpr int kFreshTicks = 16;
 inline constexpr int kChangeClockPeriod = 65000;
@@ -153,6 +150,9 @@ class TReport final : public TChildView,
   std::unique_ptr<TMsgDrawGrid> Grid;
   std::unique_ptr<TTabSet> Tabs;
   ReportScrollBars& ScrollBars() { return *bars_; }
+  // Set while a scroll key is held or the row scroll bar is dragged: top-row changes then ask
+  // for no new subscription until it ends.
+  bool KeyScrolling() const { return keyScrolling_; }
   const ReportSortModel& Model() const { return model_; }
   ReportSortModel& Model() { return model_; }
 
@@ -187,6 +187,7 @@ class TReport final : public TChildView,
   ColumnTableSet& tables_;
   ReportSortModel model_;
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
+  bool keyScrolling_ = false;
   ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this,
                                           Shell().App().Settings()}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;

@@ -50,7 +50,8 @@ struct ReportInputState {
   ReportSortModel& model;
   VIEW_ATTR_12& attributes;
   BlockGroupEntry*& currentBlock;
-  const ShellContext& shell;  // the block table
+  const ShellContext& shell;   // the block table
+  bool& keyScrolling;          // a scroll key is held
 };
 
 class ReportInput {

@@ -28,7 +28,7 @@ struct ReportTabState {
   int& count;
   const int& loaded;
   VIEW_ATTR_12& attributes;
-  const ShellContext& shell;  // the block table
+  const ShellContext& shell;   // the block table
 };
 
 class ReportTabs {

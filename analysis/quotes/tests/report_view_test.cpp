@@ -402,7 +402,7 @@ TEST_F(ReportViewTest, ThePageTimerPagesDownAndWrapsToTheFirstRow) {
   testing::Drain();
   EXPECT_GT(list->Grid->TopRow(), 1);
   EXPECT_EQ(list->GridRow(), list->Grid->TopRow()) << "the selection keeps its place on the page";
-  EXPECT_FALSE(KeyScrollActive) << "the posted key goes up again";
+  EXPECT_FALSE(list->KeyScrolling()) << "the posted key goes up again";
   list->Grid->SetRow(list->RowCount());
   list->ViewCommand(kCmdTimer, STKPTR(), 0, 0);
   testing::Drain();
@@ -569,9 +569,9 @@ TEST_F(ReportViewTest, TheRowBarShowsOnlyWhileRowsAreHiddenAndMovesTheTopRow) {
   const plat::RECT thumb = list->ScrollBars().RowBar->ThumbRect();
   const plat::LPARAM at = plat::MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
   plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
-  EXPECT_TRUE(KeyScrollActive);
+  EXPECT_TRUE(list->KeyScrolling());
   plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONUP, 0, at);
-  EXPECT_FALSE(KeyScrollActive);
+  EXPECT_FALSE(list->KeyScrolling());
   Show(1);
   EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
 }
