@@ -146,6 +146,7 @@ class TRendForm : public TDrawView,
   int TickSeriesId() const override { return tickSeries_; }
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { QuotePart().NoteBaseOpenInterest(known); }
+  const UtilSettings& ListSettings() const override { return CrossSettings(); }
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();

@@ -12,7 +12,8 @@ namespace zenterm {
 namespace {
 
 std::string Entry(double base, int row, int column) {
-  return FormatSpiralDate(static_cast<int>(std::trunc(SpiralOffsetDate(base, row, column))));
+  const SpiralDate date = SpiralOffsetDate(base, row, column);
+  return FormatSpiralDate(static_cast<int>(std::trunc(date.value)), date.carry);
 }
 
 TEST(SpiralCalendar, DatesLieTheRootOfTheRowTimesThePeriodAfterTheBase) {
