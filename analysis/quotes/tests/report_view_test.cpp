@@ -374,7 +374,7 @@ TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetti
   ColumnTable& table = tables.Table(ChooseColumnTable(blocks->table->FindGroup(1)));
   table.ids[2] = 6;    // 最新
   table.ids[3] = 25;   // 买价
-  for (int n = 1; n <= 64; ++n) Settings().colors[n - 1] = plat::RGB(n, 100, 200);
+  for (int n = 1; n <= 64; ++n) Context().Settings().colors[n - 1] = plat::RGB(n, 100, 200);
   Show(1);
   list->Grid->SetRow(1);
   Key(plat::VK_DOWN);   // the selected row is the second
