@@ -58,9 +58,7 @@ QuoteCell QuoteCellOf(const UtilSettings& settings, const STKPTR& stock, int id,
   std::snprintf(decimals, sizeof decimals, "%%.%df", entry.decimals);
   const auto reference = static_cast<std::int32_t>(q.previousClose);
   // The rise, level or fall colour of a price against the previous close; 0 is level.
-  const auto priceColor = [&](std::uint32_t p) {
-    return GetPriceColor(settings, reference, static_cast<std::int32_t>(p));
-  };
+  const auto priceColor = [&](std::uint32_t p) { return GetPriceColor(settings, reference, std::int32_t(p)); };
   double v = 0;
   const bool has = GetQuoteItemValue(stock, id, &v) == 1;
   const auto shown = [&](const char* format, plat::COLORREF color) -> QuoteCell {
@@ -97,8 +95,7 @@ QuoteCell QuoteCellOf(const UtilSettings& settings, const STKPTR& stock, int id,
       return has ? QuoteCell{Format("%.0f", v / unit), Theme(settings, colour::kVolumeText)}
                  : QuoteCell{kNone, Theme(settings, colour::kVolumeText)};
     case 30:
-      return has ? QuoteCell{Format("%.0f", v / unit), Theme(settings, colour::kAmount)}
-                 : QuoteCell{kNone, Theme(settings, colour::kAmount)};
+      return {has ? Format("%.0f", v / unit) : kNone, Theme(settings, colour::kAmount)};
     case 31: {
       int hour = static_cast<int>((q.timeOfDay >> 12) & 0x1F);
       ShiftZoneHour(TimeZones(), stock.market, entry.group, hour);
