@@ -62,21 +62,23 @@ struct QuoteList {
     for (auto& q : quotes) q.last = q.previousClose = 300000;
     root.Write("data/SHFE/real.shf", quotes);
     io = std::make_unique<TDataIO>(0);
-    std::memset(QuoteUser().marketRights, 0xFF, sizeof QuoteUser().marketRights);
+    QuoteUserInfo& user = app.Get().Account().user;
+    std::memset(user.marketRights, 0xFF, sizeof user.marketRights);
 
     // The block file and the page the frame saves go to the bench's folder, not the caller's.
     plat::MakeDirs(root.Root() + "user");
-    Settings().userFolder = root.Root() + "user/";
+    app.Get().Settings().userFolder = root.Root() + "user/";
     std::string block = "[FileInfo]\r\nVersion=1\r\n\r\n[自选一]\r\n";
     for (int i = 0; i < rows; ++i) block += "I" + std::to_string(i + 1) + "=SHFE " + Code(i) + "\r\n";
     plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(block));
     blocks = std::make_unique<TBlockGroup>();
     SetBlockTable(blocks.get());
 
+    env.context = &shell.Get();
     frame = std::make_unique<TMFrame>(env);
     frame->CreateFrameWindow(false);
     RegisterReportView(tables);
-    page = std::make_unique<TMultiViewMain>(CurrentShell(), nullptr, kPageDefault, "");
+    page = std::make_unique<TMultiViewMain>(shell.Get(), nullptr, kPageDefault, "");
     frame->SetPage(page.get());
     plat::MoveWindow(page->Handle(), 0, 0, 1200, 800, false);
     page->show();
@@ -153,6 +155,8 @@ struct QuoteList {
   int RowsInMarket() const { return list ? list->RowCount() : 1; }
 
   zenbench::BenchRoot root{"quote_list"};   // first: everything below lives in it
+  ScopedContext<AppContext> app;
+  ScopedContext<ShellContext> shell{app.Get()};
   std::unique_ptr<TDataIO> io;
   std::unique_ptr<TBlockGroup> blocks;
   FrameEnv env;

@@ -53,12 +53,12 @@ int RunZenterm() {
     env.indexLibrary = &indexes;
     env.links = links.get();
     env.connector = connector.get();
-    // 选择商品: the alarm list, 变更商品 and the K-line chart's overlay and spread choose through it.
-    BlockInstrumentPicker picker;
-    env.instrumentPicker = &picker;
-    env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
     QuoteInfoDialogs infoDialogs(context.Get());
     env.infoDialogs = &infoDialogs;
+    // 选择商品: the alarm list, 变更商品 and the K-line chart's overlay and spread choose through it.
+    BlockInstrumentPicker& picker = infoDialogs.Picker();
+    env.instrumentPicker = &picker;
+    env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
     env.makeLinePalette = MakeChartLinePalette;
     // The trading panel binds the trading library from the program folder when it is set up.
     env.makeTrading = MakeTradePanel;
@@ -77,7 +77,7 @@ int RunZenterm() {
     if (!frame.CreateFrameWindow(true)) return 0;
     // Typing in the frame opens the keyboard wizard, a window of the frame's; it goes before the
     // frame does.
-    TSmartKB wizard(frame.Widget(), &indexes);
+    TSmartKB wizard(frame.Widget(), context.Get(), &indexes);
     SetSmartKB(&wizard);
     struct WizardGone {
       ~WizardGone() { SetSmartKB(nullptr); }

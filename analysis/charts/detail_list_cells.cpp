@@ -32,8 +32,8 @@ bool ListVolumesInHundreds(const TrendAttr& a) {
   return a.marketType == 1 || a.marketType == 4 || a.marketType == 6 || a.NoTickDetail();
 }
 
-plat::GdiHandle<plat::HFONT> ListFont() {
-  const FontSetting& f = Settings().fonts[15];
+plat::GdiHandle<plat::HFONT> ListFont(const UtilSettings& settings) {
+  const FontSetting& f = settings.fonts[15];
   return CreateSwissFont(f.height, false, plat::FieldToUtf8(f.face, sizeof f.face));
 }
 
@@ -387,7 +387,7 @@ void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
 void TrendListPages::DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds) {
   Fill(dc, rect, ThemeColor(colour::kBackground));
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::GdiHandle font = ListFont();
+  plat::GdiHandle font = ListFont(host_.ListSettings());
   plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   plat::SIZE digit{};
   plat::GetTextExtentPoint32(dc, "8", digit);

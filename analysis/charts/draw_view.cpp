@@ -25,6 +25,7 @@
 #include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tooltip.h"
 #include "platform/gdi_handles.h"
@@ -38,7 +39,7 @@ namespace zenterm {
 
 namespace {
 
-plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
+plat::COLORREF Colour(const ShellContext& shell, int n) { return shell.App().Settings().colors[n - 1]; }
 
 constexpr int kStepButton = 17;
 
@@ -52,6 +53,7 @@ class TDrawView::MenuLink final : public DrawViewMenuHost {
   plat::HWND ViewHandle() const override { return view_.Handle(); }
   STKPTR MenuStock() const override { return view_.attributes.stock.Get(); }
   InstrumentPicker* MenuPicker() const override { return view_.ActivePicker(); }
+  ShellContext& MenuShell() const override { return view_.Shell(); }
   void ShowPaneForm(int form) override { view_.PostToPage(WM_PANE_SHOW + form); }
   void RunViewKey(int key) override { view_.HandleViewKey(key); }
   void ShowInstrument(const STKPTR& stock) override { view_.ViewCommand(kCmdShowStock, stock, stock.market, 0); }
@@ -82,6 +84,7 @@ class TDrawView::PanelLink final : public QuotePanelHost {
   bool PanelPaneActive() const override { return view_.active; }
   void ActivatePane() override { view_.Activate(); }
   void PopupPanelMenu(int x, int y) override { view_.PopupContextMenu(x, y); }
+  ShellContext& PanelShell() const override { return view_.Shell(); }
   void ShowBrokerQueueCheck(bool shown) override { view_.menu_->ShowBrokerQueue(shown); }
 
  private:
@@ -142,7 +145,7 @@ void TDrawView::InitView() {
   if (!stepBox_) {
     const std::uint32_t codes[2] = {kCmdStepLeft, kCmdStepRight};
     stepBox_ = std::make_unique<TMVCmdBox>(this, codes, 2);
-    stepBox_->background = Colour(colour::kBackground);
+    stepBox_->background = Colour(Shell(), colour::kBackground);
   }
   PlaceStepBox();
   stepBox_->Refresh();
@@ -153,7 +156,7 @@ void TDrawView::ApplyColors() {
   SetClassBackground(nullptr);
   quotePart_->ApplyColors();
   if (stepBox_) {
-    stepBox_->background = Colour(colour::kBackground);
+    stepBox_->background = Colour(Shell(), colour::kBackground);
     stepBox_->Refresh();
   }
   TChildView::ApplyColors();
@@ -228,7 +231,7 @@ void TDrawView::PopupContextMenu(int x, int y) { menu_->Popup(x, y); }
 
 void TDrawView::AddToBlock(int block) {
   const STKPTR stock = attributes.stock.Get();
-  if (TBlockGroup* blocks = BlockTable()) {
+  if (TBlockGroup* blocks = Shell().blockTable) {
     if (BlockGroupEntry* entry = blocks->FindGroup(block)) {
       bool held = false;
       for (int i = 0; i < entry->itemCount && !held; ++i) {
@@ -239,12 +242,12 @@ void TDrawView::AddToBlock(int block) {
       }
     }
   }
-  if (PageFrame* frame = GetPageFrame()) frame->BroadcastViewCommand(kCmdBlockChanged, stock, block, 0);
+  if (PageFrame* frame = Shell().pageFrame) frame->BroadcastViewCommand(kCmdBlockChanged, stock, block, 0);
 }
 
 InstrumentPicker* TDrawView::ActivePicker() const {
   if (picker_) return picker_;
-  PageFrame* frame = GetPageFrame();
+  PageFrame* frame = Shell().pageFrame;
   return frame ? frame->Picker() : nullptr;
 }
 
@@ -253,7 +256,7 @@ void TDrawView::ToggleLinked() {
   data->linked = linked;
   menu_->ShowLinked(linked != 0);
   if (!linked)
-    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
+    if (PageFrame* frame = Shell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
 void TDrawView::RepaintDetailGrid() { quotePart_->DetailList()->Invalidate(); }
@@ -296,14 +299,14 @@ void TDrawView::FormPaint(plat::HDC dc) {
   HideCrossHair();
   plat::RECT client{};
   plat::GetClientRect(Handle(), client);
-  plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(Shell(), colour::kBackground)));
   plat::FillRect(dc, client, background.get());
 }
 
 void TDrawView::DrawCrossHair(int x, int y, bool noErase) {
   plat::HDC dc = plat::GetDC(Handle());
   if (!dc) return;
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kCrossHair)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, Colour(Shell(), colour::kCrossHair)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
   auto inside = [](const plat::RECT& r, int px, int py) {
@@ -351,9 +354,9 @@ void TDrawView::PrintView() {
   plat::InvalidateRect(Handle(), nullptr, true);
   plat::UpdateWindow(Handle());
   redrawFlags = kRedrawRebuild;
-  const std::vector<plat::COLORREF> whites = {Colour(colour::kBackground), plat::GetSysColor(plat::COLOR_BTNFACE),
-                                              Colour(colour::kRowBackground), Colour(colour::kHeaderBackground),
-                                              Colour(colour::kEvenRow), Colour(colour::kSelectedRow)};
+  const std::vector<plat::COLORREF> whites = {Colour(Shell(), colour::kBackground), plat::GetSysColor(plat::COLOR_BTNFACE),
+                                              Colour(Shell(), colour::kRowBackground), Colour(Shell(), colour::kHeaderBackground),
+                                              Colour(Shell(), colour::kEvenRow), Colour(Shell(), colour::kSelectedRow)};
   const PrintOutcome outcome = PrintWindowPicture(printer, Handle(), whites);
   if (outcome != PrintOutcome::Printed) {
     const char* text = outcome == PrintOutcome::NotPrepared ? "准备打印时出现错误。  " : "系统资源不足，打印失败。  ";

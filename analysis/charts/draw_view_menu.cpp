@@ -12,6 +12,7 @@
 #include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/menu.h"
@@ -128,7 +129,7 @@ void DrawViewMenu::UpdateHotkeyCaptions() {
 void DrawViewMenu::RebuildBlockMenu() {
   QMenu* blockMenu = items_.addToBlock;
   blockMenu->clear();
-  TBlockGroup* blocks = BlockTable();
+  TBlockGroup* blocks = host_.MenuShell().blockTable;
   if (!blocks) return;
   for (int id = 0; id < blocks->SlotCount(); ++id) {
     const BlockGroupEntry* entry = blocks->Slot(id);
@@ -164,7 +165,7 @@ void DrawViewMenu::AddAlarm() {
   ModalInputActive = 0;
   if (!ok) return;
   if (engine->AddAlarm(alarm) >= 0) {
-    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+    if (PageFrame* frame = host_.MenuShell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
   }
 }
 

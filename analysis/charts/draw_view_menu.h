@@ -16,6 +16,7 @@ class QWidget;
 namespace zenterm {
 
 class InstrumentPicker;
+class ShellContext;
 
 class DrawViewMenuHost {
  public:
@@ -25,6 +26,8 @@ class DrawViewMenuHost {
   virtual plat::HWND ViewHandle() const = 0;
   virtual STKPTR MenuStock() const = 0;
   virtual InstrumentPicker* MenuPicker() const = 0;
+  // The view's page frame and block table.
+  virtual ShellContext& MenuShell() const = 0;
   // Asks the page for another form: 0 report, 1 tick, 2 minutes, 3 K-line, 5 news.
   virtual void ShowPaneForm(int form) = 0;
   virtual void RunViewKey(int key) = 0;

@@ -424,11 +424,11 @@ int MakeTradeIncrements(int marketType, const void* source, int count, void* tar
 }
 
 
-TradeCell TradeCellText(const TradeListContext& c, const TickRecord* records, int count, int index, int col) {
+TradeCell TradeCellText(const UtilSettings& settings, const TradeListContext& c, const TickRecord* records, int count, int index, int col) {
   TradeCell cell;
   if (!records || index < 0 || index >= count) return cell;
   const TickRecord& r = records[index];
-  const auto& colours = Settings().colors;
+  const auto& colours = settings.colors;
   const plat::COLORREF direction = r.direction == 0 ? colours[18] : (r.direction == 1 ? colours[20] : colours[19]);
   char text[64];
   switch (col) {
@@ -443,7 +443,8 @@ TradeCell TradeCellText(const TradeListContext& c, const TickRecord* records, in
       char format[8];
       std::snprintf(format, sizeof format, "%%.%df", std::clamp(c.decimals, 0, 9));
       std::snprintf(text, sizeof text, format, static_cast<double>(r.price) / (c.priceDivisor ? c.priceDivisor : 1));
-      cell.colour = GetPriceColor(static_cast<std::int32_t>(c.previousClose), static_cast<std::int32_t>(r.price));
+      cell.colour =
+          GetPriceColor(settings, static_cast<std::int32_t>(c.previousClose), static_cast<std::int32_t>(r.price));
       break;
     }
     case 2:

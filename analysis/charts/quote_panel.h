@@ -15,6 +15,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // Market types of the market description that the panel tells apart.
 enum : int { kMarketStock = 1, kMarketFutures = 2, kMarketStockHk = 6, kMarketFutures2 = 7 };
 inline bool IsStockLikeMarket(int type) { return type == kMarketStock || type == kMarketStockHk; }
@@ -110,7 +112,7 @@ struct TradeCell {
 };
 // The cell of column col (0 time, 1 price, 2 volume or index amount, 3 open-interest change and
 // 4 nature for futures) for record index of the trades.
-TradeCell TradeCellText(const TradeListContext& context, const TickRecord* records, int count, int index, int col);
+TradeCell TradeCellText(const UtilSettings& settings, const TradeListContext& context, const TickRecord* records, int count, int index, int col);
 
 // One text in a detail-list cell: alignment 0 centres, 2 right-aligns ending 1 pixel inside the
 // right edge, else left 5 pixels in; vertically centred. A text wider than the cell shows "***"

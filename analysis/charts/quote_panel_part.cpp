@@ -16,6 +16,7 @@
 #include "analysis/core/dbf_table.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/cell_text.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_globals.h"
@@ -30,7 +31,6 @@ namespace zenterm {
 
 namespace {
 
-plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -64,8 +64,8 @@ TBigAmount::TBigAmount(QWidget* owner) : QDialog(owner) {
 
 QuotePanelPart::QuotePanelPart(QuotePanelHost& host, bool infoVisible) : host_(host) {
   // The depth rows' prices go to the main frame's order entry unless the owner takes them.
-  onOrderPrice_ = [](const STKPTR& stock, double price, int side) {
-    if (PageFrame* frame = GetPageFrame()) frame->SetOrderPriceFromChart(stock, price, side != 0);
+  onOrderPrice_ = [this](const STKPTR& stock, double price, int side) {
+    if (PageFrame* frame = host_.PanelShell().pageFrame) frame->SetOrderPriceFromChart(stock, price, side != 0);
   };
   filteredRows_.reserve(1024);
   Build();
@@ -149,6 +149,8 @@ void QuotePanelPart::Init() {
   list_->SetScrollBars(expanded_ ? ssVertical : ssNone);
   list_->Invalidate();
 }
+
+plat::COLORREF QuotePanelPart::Colour(int n) const { return host_.PanelShell().App().Settings().colors[n - 1]; }
 
 void QuotePanelPart::ApplyColors() {
   const int d = std::max<int>(1, Measure(2, "0").cx);

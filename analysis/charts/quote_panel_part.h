@@ -28,6 +28,7 @@ class TPanel;
 class TOwnerDrawPanel;
 class TStringGrid;
 class EToolTip;
+class ShellContext;
 struct VIEW_ATTR_12;
 
 // The big-order threshold dialog: the threshold in trading units in Edit1, with its spin button.
@@ -65,6 +66,8 @@ class QuotePanelHost {
   // The view's context menu at a screen point, and its 显示经纪队列 check.
   virtual void PopupPanelMenu(int x, int y) = 0;
   virtual void ShowBrokerQueueCheck(bool shown) = 0;
+  // The view's settings and page frame.
+  virtual ShellContext& PanelShell() const = 0;
 };
 
 class QuotePanelPart {
@@ -149,6 +152,8 @@ class QuotePanelPart {
   void ScrollToNewest(int lessRows);
   // Text size in a font on the view's device context.
   plat::SIZE Measure(int font, std::string_view utf8) const;
+  // Theme colour COLOR<n> of the view's settings.
+  plat::COLORREF Colour(int n) const;
   void DrawDetailCell(int col, int row, const plat::RECT& rect);
   void DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in);
   void ListMouseMove(int x, int y);

@@ -16,6 +16,7 @@
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/paint/antialias_wrapper.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/cell_text.h"
 #include "analysis/shell/quote_items.h"
 #include "analysis/shell/view_attr.h"
@@ -30,7 +31,7 @@ namespace zenterm {
 
 namespace {
 
-plat::COLORREF Colour(int n) { return Settings().colors[n - 1]; }
+plat::COLORREF SettingColour(const UtilSettings& settings, int n) { return settings.colors[n - 1]; }
 
 // Text drawing of the panel: one font and colour at a time on a transparent background.
 struct PanelPen {
@@ -101,12 +102,12 @@ namespace {
 
 // Title "name(code)" centred, drawn from GBK as the name table holds it, and the line under
 // it; the title's height.
-int DrawSheetTitle(plat::HDC dc, int width, const PanelInstrument& in) {
+int DrawSheetTitle(const UtilSettings& settings, plat::HDC dc, int width, const PanelInstrument& in) {
   const std::string title = plat::FieldToUtf8(in.entry->name, sizeof in.entry->name) + "(" +
                             plat::FieldToUtf8(in.entry->code, sizeof in.entry->code) + ")";
   const std::string titleGbk = plat::Utf8ToGbk(title);
   plat::SelectObject(dc, ViewFont(0));
-  plat::SetTextColor(dc, Colour(colour::kNameText));
+  plat::SetTextColor(dc, SettingColour(settings, colour::kNameText));
   plat::SIZE titleSize{};
   plat::GetTextExtentPoint32A(dc, titleGbk.data(), static_cast<int>(titleGbk.size()), titleSize);
   TextOutAA(dc, (width - titleSize.cx) / 2, 2, titleGbk.data(), static_cast<int>(titleGbk.size()));
@@ -117,6 +118,7 @@ int DrawSheetTitle(plat::HDC dc, int width, const PanelInstrument& in) {
 
 // The measures one paint of the sheet draws its rows with.
 struct SheetRowsPaint {
+  const UtilSettings& settings;
   const PanelPen& pen;
   const PanelSource& source;
   int width;
@@ -128,7 +130,7 @@ struct SheetRowsPaint {
 
 void DrawSheetValue(const SheetRowsPaint& p, std::string& text, int type, int right, int y) {
   const int colour = FormatPanelItem(p.source, type, text);
-  p.pen.Use(ViewFont(2), Colour(colour + 1));
+  p.pen.Use(ViewFont(2), SettingColour(p.settings, colour + 1));
   p.pen.Right(right, y, p.rowHeight, text);
 }
 
@@ -142,7 +144,7 @@ void DrawSheetRows(const SheetRowsPaint& p, const std::vector<SheetRow>& rows) {
       plat::LineTo(p.pen.dc, p.width, row.y);
       continue;
     }
-    p.pen.Use(ViewFont(1), Colour(colour::kCaptionText));
+    p.pen.Use(ViewFont(1), SettingColour(p.settings, colour::kCaptionText));
     switch (row.kind) {
       case SheetRow::kIndex:
         p.pen.Left(5, row.y, p.rowHeight, row.caption);
@@ -165,24 +167,24 @@ void DrawSheetRows(const SheetRowsPaint& p, const std::vector<SheetRow>& rows) {
 }
 
 // Title and rows of an instrument with a name-table entry; the sheet's height.
-int DrawSheet(plat::HDC dc, int width, const PanelInstrument& in, const PanelSource& source,
+int DrawSheet(const UtilSettings& settings, plat::HDC dc, int width, const PanelInstrument& in, const PanelSource& source,
               const VIEW_ATTR_12& attributes, plat::RECT* levelRowRects) {
   const PanelPen pen{dc};
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, Colour(colour::kGrid)));
+  plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, SettingColour(settings, colour::kGrid)));
   plat::HPEN oldPen = plat::SelectObject(dc, linePen.get());
-  pen.Use(ViewFont(1), Colour(colour::kCaptionText));
+  pen.Use(ViewFont(1), SettingColour(settings, colour::kCaptionText));
   const int labelWidth = pen.Size("卖一").cx;
   const int labelHeight = pen.Size("0").cy;
-  pen.Use(ViewFont(2), Colour(colour::kCaptionText));
+  pen.Use(ViewFont(2), SettingColour(settings, colour::kCaptionText));
   const int d = pen.Size("0").cx;
   const int rowHeight = std::max(labelHeight, static_cast<int>(pen.Size("0").cy)) + 4;
-  const int titleHeight = DrawSheetTitle(dc, width, in);
+  const int titleHeight = DrawSheetTitle(settings, dc, width, in);
   int needed = 0;
   const std::vector<SheetRow> rows =
       LayoutQuoteSheet(attributes.detailItems, sizeof attributes.detailItems, source.marketType, source.indexGroup,
                        FullBook(source.marketType, source.quote), titleHeight, rowHeight, needed);
-  DrawSheetRows(SheetRowsPaint{pen, source, width, rowHeight, labelWidth, d, levelRowRects}, rows);
+  DrawSheetRows(SheetRowsPaint{settings, pen, source, width, rowHeight, labelWidth, d, levelRowRects}, rows);
   plat::SelectObject(dc, oldPen);
   return needed;
 }
@@ -212,7 +214,7 @@ void QuotePanelPart::PaintSheet() {
   }
   const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
   int needed = sheetHeight_;
-  if (in.entry) needed = DrawSheet(dc.get(), width, in, MakeSource(), host_.PanelAttributes(), levelRowRects_);
+  if (in.entry) needed = DrawSheet(host_.PanelShell().App().Settings(), dc.get(), width, in, MakeSource(), host_.PanelAttributes(), levelRowRects_);
   plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
   plat::SelectObject(dc.get(), oldFont);
   plat::SelectObject(dc.get(), oldBitmap);
@@ -461,7 +463,7 @@ void QuotePanelPart::DrawTradeCell(plat::HDC dc, int col, int row, const plat::R
     context.previousOpenInterest = in.market->staticInfo[in.index].previousOpenInterest;
   }
   const int index = RecordOfRow(row);
-  const TradeCell cell = TradeCellText(context, records, count, index, col);
+  const TradeCell cell = TradeCellText(host_.PanelShell().App().Settings(), context, records, count, index, col);
   if (cell.text.empty()) return;
   if (cell.usedStatic) baseOpenInterestKnown_ = true;
   pen.Use(ViewFont(2), cell.colour);

@@ -16,27 +16,21 @@ constexpr double kRowNumbers[9] = {1, 2, 3, 5, 8, 13, 21, 34, 55};
 constexpr double kPeriods[4] = {25.2, 29.53, 87.97, 58.6};
 constexpr const char* kTitles[4] = {"Sun", "Moon", "Mer2", "Mer1"};
 
-// Hundreds of days that the last offset pushed out of the day digits, for the next format.
-int pendingCarry = 0;
-
 // The leap rule on the two-digit year the table prints (00 counts as leap).
 bool LeapTwoDigit(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
 
 }  // namespace
 
-double SpiralOffsetDate(double base, int row, int column) {
+SpiralDate SpiralOffsetDate(double base, int row, int column) {
   if (row < 0 || row > 8) row = 0;
   if (column < 0 || column > 3) column = 0;
   double a = std::sqrt(kRowNumbers[row]) * kPeriods[column];
   long long day = static_cast<long long>(std::trunc(base)) % 100;
   int carry = static_cast<int>(std::trunc((day + a) * 0.01));
-  pendingCarry = carry;
-  return base + a - carry * 100.0;
+  return {base + a - carry * 100.0, carry};
 }
 
-std::string FormatSpiralDate(int value) {
-  int carry = pendingCarry;
-  pendingCarry = 0;
+std::string FormatSpiralDate(int value, int carry) {
   int year = (value / 10000) % 100;
   int month = (value % 10000) / 100;
   int day = value % 100 + carry * 100;
@@ -79,8 +73,9 @@ plat::RECT DrawSpiralCalendar(plat::HDC dc, int left, int top, double base) {
     for (int j = 0; j < 4; ++j) plat::TextOut(dc, left + h + j * w, top + r, kTitles[j]);
     for (int k = 0; k < 9; ++k) {
       for (int j = 0; j < 4; ++j) {
-        int date = static_cast<int>(std::trunc(SpiralOffsetDate(base, k, j)));
-        plat::TextOut(dc, left + 2 + j * w, top + (2 + k) * r, FormatSpiralDate(date));
+        const SpiralDate date = SpiralOffsetDate(base, k, j);
+        plat::TextOut(dc, left + 2 + j * w, top + (2 + k) * r,
+                      FormatSpiralDate(static_cast<int>(std::trunc(date.value)), date.carry));
       }
     }
   }

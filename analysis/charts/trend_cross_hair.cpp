@@ -67,7 +67,7 @@ void TrendCrossHair::DrawLabels(int x, int y, const std::string& value, const st
     plat::ReleaseDC(host_.ChartWindow(), windowDC);
   }
   if (!labelDC_ || !labelBitmaps_[0] || !labelBitmaps_[1]) return;
-  const FontSetting& f10 = Settings().fonts[9];
+  const FontSetting& f10 = host_.CrossSettings().fonts[9];
   plat::GdiHandle font = CreateSwissFont(f10.height, f10.bold == 1, plat::FieldToUtf8(f10.face, sizeof f10.face));
   plat::HDC window = plat::GetDC(host_.ChartWindow());
   auto put = [&](int which, const std::string& text, auto place) {

@@ -9,6 +9,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class TrendCrossHairHost {
  public:
   virtual ~TrendCrossHairHost() = default;
@@ -21,6 +23,8 @@ class TrendCrossHairHost {
   virtual int PercentAxisWidth() const = 0;
   // The whole back buffer to the window.
   virtual void CopyToWindow() = 0;
+  // The theme font the labels are written in.
+  virtual const UtilSettings& CrossSettings() const = 0;
 };
 
 // Where the lines are is the view's (x and y, 0 0 when none); the part moves it.

@@ -21,6 +21,7 @@
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/view_factory.h"
@@ -33,11 +34,6 @@
 namespace zenterm {
 
 namespace {
-
-// One program-wide last forced reload: the same instrument is asked again after 2 s at the soonest.
-STKPTR g_lastRequested;
-std::uint32_t g_lastRequestTick = 0;
-bool g_requestedOnce = false;
 
 constexpr std::uint32_t kListFlags = kTrendDetailPage | kTrendDistributionPage;
 
@@ -83,6 +79,7 @@ class TRendForm::InputLink final : public TrendInputHost {
     view_.TickCrossHairAt(x, y, tick, fromKey);
   }
   void Redraw(bool reload) override { view_.RedrawChart(reload); }
+  ShellContext& InputShell() const override { return view_.Shell(); }
   void PageTicks(int by) override { view_.PageTicks(by); }
   void CycleInfoPanel() override { view_.MenuItems().klineForm->trigger(); }
   bool InfoListScrolling() const override { return view_.InfoListScrolling(); }
@@ -336,7 +333,7 @@ void TRendForm::SetLoadProgress(std::uint32_t percent) {
   if (percent == LoadProgress) return;
   LoadProgress = percent;
   if (percent != 100 && backDC_) {
-    PaintLoadProgress(backDC_.get(), ChartRect, LoadProgress);
+    PaintLoadProgress(Shell().App().Settings(), backDC_.get(), ChartRect, LoadProgress);
     CopyToWindow();
   }
   if (listPages_->DetailShown()) listPages_->ShowDetailTitle(percent);
@@ -398,8 +395,8 @@ void TRendForm::CopyToWindow() {
 void TRendForm::MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth) {
   valueWidth = percentWidth = timeWidth = 0;
   if (!backDC_) return;
-  const FontSetting& f6 = Settings().fonts[5];
-  const FontSetting& f7 = Settings().fonts[6];
+  const FontSetting& f6 = Shell().App().Settings().fonts[5];
+  const FontSetting& f7 = Shell().App().Settings().fonts[6];
   plat::SIZE size{};
   {
     plat::GdiHandle font = CreateSwissFont(f6.height, f6.bold == 1, plat::FieldToUtf8(f6.face, sizeof f6.face));
@@ -437,7 +434,7 @@ void TRendForm::RedrawChart(bool reload) {
     return;
   }
   if (!backDC_ || CrossDrawn) return;
-  ChartPaintInput in;
+  ChartPaintInput in{Shell().App().Settings()};
   in.chart = ChartRect;
   in.attr = &a;
   in.nameUtf8 = InstrumentNameOf(a.stock);
@@ -524,7 +521,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       attributes.stock.Set(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
       if (active) {
-        if (PageFrame* frame = GetPageFrame()) frame->SetTradeContract(stock);
+        if (PageFrame* frame = Shell().pageFrame) frame->SetTradeContract(stock);
       }
       SubscribeSeries(0);
       days_.Reload();
@@ -532,7 +529,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       RedrawChart(true);
       QuotePart().ResetScroll();
       QuotePart().PaintSheet();
-      if (PageFrame* frame = GetPageFrame()) {
+      if (PageFrame* frame = Shell().pageFrame) {
         plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
         if (!listMoved && !InstrumentPagingFlag) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
       }
@@ -569,13 +566,16 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   return 0;
 }
 
+const UtilSettings& TRendForm::CrossSettings() const { return Shell().App().Settings(); }
+
 void TRendForm::RequestData() {
   const STKPTR stock = attributes.stock.Get();
   const std::uint32_t now = plat::TickCount();
-  if (g_requestedOnce && stock == g_lastRequested && now - g_lastRequestTick < 2000) return;
-  g_requestedOnce = true;
-  g_lastRequested = stock;
-  g_lastRequestTick = now;
+  // The same instrument is asked again after 2 s at the soonest, whichever chart asks.
+  ShellContext::ChartReload& last = Shell().lastChartReload;
+  const std::uint32_t packed = stock.market | static_cast<std::uint32_t>(stock.index) << 16;
+  if (last.made && packed == last.stock && now - last.tick < 2000) return;
+  last = {packed, now, true};
   IInfoRequests* client = InfoClient();
   if (!client || !GetNameEntry(stock.Packed())) return;
   // The local files stay until the answers replace them: a request that fails keeps the cache.

@@ -146,6 +146,7 @@ class TRendForm : public TDrawView,
   int TickSeriesId() const override { return tickSeries_; }
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { QuotePart().NoteBaseOpenInterest(known); }
+  const UtilSettings& ListSettings() const override { return CrossSettings(); }
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();
@@ -157,6 +158,7 @@ class TRendForm : public TDrawView,
   plat::HWND ChartWindow() const override { return Handle(); }
   plat::RECT CrossArea() const override;
   int PercentAxisWidth() const override { return TickShown() ? TickChart.RightMargin : Trend.PercentWidth; }
+  const UtilSettings& CrossSettings() const override;
   bool TickShown() const;
   // TrendDaysHost.
   const MinuteRecord* TodayMinutes(int& count) const override;

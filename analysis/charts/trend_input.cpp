@@ -15,6 +15,7 @@
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_services.h"
 #include "platform/input.h"
@@ -100,7 +101,7 @@ void TrendInput::KeyUp(std::uint16_t key) {
   if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
   // One subscription after a burst of instrument changes.
   InstrumentPagingFlag = 0;
-  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+  if (PageFrame* frame = host_.InputShell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
 }
 
 void TrendInput::EscapeKey() {

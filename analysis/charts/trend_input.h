@@ -17,6 +17,7 @@ class TrendCrossHair;
 class TrendHistoryDays;
 struct ChartPoint;
 struct TickRecord;
+class ShellContext;
 struct TrendAttr;
 struct VIEW_ATTR_12;
 
@@ -44,6 +45,8 @@ class TrendInputHost {
   // A press makes the view the active pane.
   virtual void ActivateView() = 0;
   virtual TrendAttr Attr() const = 0;
+  // The view's page frame.
+  virtual ShellContext& InputShell() const = 0;
 };
 
 // What the part reads and changes of its view directly.

@@ -18,6 +18,7 @@ namespace zenterm {
 
 class TDrawGrid;
 class TPanel;
+struct UtilSettings;
 
 class TrendListHost {
  public:
@@ -32,6 +33,8 @@ class TrendListHost {
   virtual void PopupContextMenu(int x, int y) = 0;
   // Whether the open interest the first trade is compared with was known.
   virtual void NoteBaseOpenInterest(bool known) = 0;
+  // The theme font the lists are written in.
+  virtual const UtilSettings& ListSettings() const = 0;
 };
 
 class TrendListPages {

@@ -89,8 +89,8 @@ namespace zenterm {
 namespace {
 
 // A theme font in its own weight or forced to normal weight (legends).
-plat::GdiHandle<plat::HFONT> ThemeFont(int n, bool allowBold) {
-  const FontSetting& f = Settings().fonts[n - 1];
+plat::GdiHandle<plat::HFONT> ThemeFont(const UtilSettings& settings, int n, bool allowBold) {
+  const FontSetting& f = settings.fonts[n - 1];
   return CreateSwissFont(f.height, allowBold && f.bold == 1, plat::FieldToUtf8(f.face, sizeof f.face));
 }
 
@@ -165,8 +165,8 @@ void PanelSeparator(plat::HDC dc, const ChartPaintInput& in) {
   Segment(dc, x, in.chart.top, x, in.chart.bottom);
 }
 
-void Legend(plat::HDC dc, const std::int32_t* caption, const char* first, bool average, bool volumePane) {
-  plat::GdiHandle font = ThemeFont(16, false);
+void Legend(const UtilSettings& settings, plat::HDC dc, const std::int32_t* caption, const char* first, bool average, bool volumePane) {
+  plat::GdiHandle font = ThemeFont(settings, 16, false);
   plat::HFONT old = plat::SelectObject(dc, font.get());
   const int w = TextWidth(dc, "分");
   if (caption[8] != kCaptionHidden) {
@@ -186,8 +186,8 @@ void Legend(plat::HDC dc, const std::int32_t* caption, const char* first, bool a
   plat::SelectObject(dc, old);
 }
 
-void Title(plat::HDC dc, int x, int y, const std::string& text) {
-  plat::GdiHandle font = ThemeFont(16, true);
+void Title(const UtilSettings& settings, plat::HDC dc, int x, int y, const std::string& text) {
+  plat::GdiHandle font = ThemeFont(settings, 16, true);
   plat::HFONT old = plat::SelectObject(dc, font.get());
   plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
   Text(dc, x, y, text);
@@ -238,12 +238,13 @@ void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendA
 // pen and the base font selected with the rise colour as text colour. The caller restores the DC.
 struct ChartTools {
   ChartTools(plat::HDC dc, const ChartPaintInput& in)
-      : saved(plat::SaveDC(dc)),
+      : settings(in.settings),
+        saved(plat::SaveDC(dc)),
         thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kGrid))),
         thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(colour::kGrid))),
-        baseFont(ThemeFont(16, false)),
-        axisFont(ThemeFont(6, true)),
-        timeFont(ThemeFont(7, true)) {
+        baseFont(ThemeFont(settings, 16, false)),
+        axisFont(ThemeFont(settings, 6, true)),
+        timeFont(ThemeFont(settings, 7, true)) {
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
     plat::FillRect(dc, in.chart, background.get());
@@ -251,6 +252,7 @@ struct ChartTools {
     plat::SelectObject(dc, baseFont.get());
     plat::SetTextColor(dc, ThemeColor(colour::kFall));
   }
+  const UtilSettings& settings;
   int saved;
   plat::GdiHandle<plat::HPEN> thin, thick;
   plat::GdiHandle<plat::HFONT> baseFont, axisFont, timeFont;
@@ -372,10 +374,10 @@ void PaintDayCurvesAndCaptions(const TrendDayPaint& p) {
   if (!p.first) return;
   const bool history = n == 1 && day.IsHistory;
   const int tx = day.CaptionPos[0], ty = day.CaptionPos[1];
-  if (tx != kCaptionHidden) Title(dc, tx, ty + 1, TrendTitle(in.nameUtf8, in.code, n, history, day.TradeDate));
-  Legend(dc, day.CaptionPos, "分时走势", true, p.volumePane);
+  if (tx != kCaptionHidden) Title(in.settings, dc, tx, ty + 1, TrendTitle(in.nameUtf8, in.code, n, history, day.TradeDate));
+  Legend(in.settings, dc, day.CaptionPos, "分时走势", true, p.volumePane);
   if (tx != kCaptionHidden && in.loadProgress >= 100 && !in.panelVisible) {
-    PaintQuoteHeader(dc, tx + QuoteHeaderOffset(n, history), in.clientWidth, *in.attr);
+    PaintQuoteHeader(in.settings, dc, tx + QuoteHeaderOffset(n, history), in.clientWidth, *in.attr);
   }
 }
 
@@ -457,7 +459,7 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
     PaintDayCurvesAndCaptions(p);
   }
   plat::RestoreDC(dc, tools.saved);
-  PaintLoadProgress(dc, in.chart, in.loadProgress);
+  PaintLoadProgress(in.settings, dc, in.chart, in.loadProgress);
 }
 
 void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
@@ -485,22 +487,22 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
     Curve(dc, tick.OiPoints, points, ThemeColor(colour::kOpenInterestLine), false);
   }
   if (tick.CaptionPos[0] != kCaptionHidden) {
-    Title(dc, tick.CaptionPos[0], tick.CaptionPos[1], TrendTitle(in.nameUtf8, in.code, 1, false, 0));
+    Title(in.settings, dc, tick.CaptionPos[0], tick.CaptionPos[1], TrendTitle(in.nameUtf8, in.code, 1, false, 0));
     if (in.loadProgress >= 100 && !in.panelVisible) {
-      PaintQuoteHeader(dc, tick.CaptionPos[0] + kTickQuoteHeaderOffset, in.clientWidth, a);
+      PaintQuoteHeader(in.settings, dc, tick.CaptionPos[0] + kTickQuoteHeaderOffset, in.clientWidth, a);
     }
   }
-  Legend(dc, tick.CaptionPos, "闪电走势", tick.ShowAverage != 0, volumePane);
+  Legend(in.settings, dc, tick.CaptionPos, "闪电走势", tick.ShowAverage != 0, volumePane);
   plat::RestoreDC(dc, tools.saved);
-  PaintLoadProgress(dc, in.chart, in.loadProgress);
+  PaintLoadProgress(in.settings, dc, in.chart, in.loadProgress);
 }
 
-void PaintLoadProgress(plat::HDC dc, const plat::RECT& chart, std::uint32_t percent) {
+void PaintLoadProgress(const UtilSettings& settings, plat::HDC dc, const plat::RECT& chart, std::uint32_t percent) {
   const std::optional<plat::RECT> strip = LoadProgressStrip(chart, percent);
   if (!strip) return;
   plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
   plat::FillRect(dc, *strip, fill.get());
-  plat::GdiHandle font = ThemeFont(16, true);
+  plat::GdiHandle font = ThemeFont(settings, 16, true);
   plat::HFONT old = plat::SelectObject(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::SetTextColor(dc, ThemeColor(colour::kBackground));
@@ -508,11 +510,11 @@ void PaintLoadProgress(plat::HDC dc, const plat::RECT& chart, std::uint32_t perc
   plat::SelectObject(dc, old);
 }
 
-void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& a) {
+void PaintQuoteHeader(const UtilSettings& settings, plat::HDC dc, int x, int clientWidth, const TrendAttr& a) {
   const int saved = plat::SaveDC(dc);
   plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
   plat::FillRect(dc, plat::RECT{x, 3, clientWidth - 1, 18}, fill.get());
-  plat::GdiHandle font = ThemeFont(16, true);
+  plat::GdiHandle font = ThemeFont(settings, 16, true);
   plat::SelectObject(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const RealQuote& q = a.quote;

@@ -15,6 +15,7 @@ namespace zenterm {
 
 class CMultiTrend;
 class Tick;
+struct UtilSettings;
 
 // The chart area: the client area without the info panel (when shown, left or right of it).
 plat::RECT ChartRectOf(int clientWidth, int clientHeight, bool panelVisible, bool panelOnLeft, int panelWidth);
@@ -44,6 +45,7 @@ inline constexpr int kTickQuoteHeaderOffset = 103;
 // What the painters need beside the model: the chart area, the instrument and where the info
 // panel stands (a separator is drawn toward it).
 struct ChartPaintInput {
+  const UtilSettings& settings;   // the theme's fonts
   plat::RECT chart{};
   const TrendAttr* attr = nullptr;
   std::string nameUtf8;
@@ -60,8 +62,8 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
 // The tick chart laid out by its model.
 void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in);
 // The strip of a running load over the chart's top with its percent (nothing at 100).
-void PaintLoadProgress(plat::HDC dc, const plat::RECT& chart, std::uint32_t percent);
+void PaintLoadProgress(const UtilSettings& settings, plat::HDC dc, const plat::RECT& chart, std::uint32_t percent);
 // "[hh:mm:ss] 最新:" and the day's prices from x to the client's right edge, from the live quote.
-void PaintQuoteHeader(plat::HDC dc, int x, int clientWidth, const TrendAttr& attr);
+void PaintQuoteHeader(const UtilSettings& settings, plat::HDC dc, int x, int clientWidth, const TrendAttr& attr);
 
 }  // namespace zenterm

@@ -55,7 +55,7 @@ void QuoteInfoDialogs::ShowRealtimeMessage(int mode) {
 
 TInfoLinkDlg& QuoteInfoDialogs::ShowInfoLinkDialog(int kind, int entry, const STKPTR& stock) {
   if (!infoLink_) {
-    infoLink_ = std::make_unique<TInfoLinkDlg>(nullptr, kind, stock, entry);
+    infoLink_ = std::make_unique<TInfoLinkDlg>(nullptr, shell_.App().Settings(), kind, stock, entry);
   } else {
     infoLink_->ShowList(kind, entry, stock);
   }
@@ -81,11 +81,11 @@ void QuoteInfoDialogs::InfoLinkRefreshText(const STKPTR& stock, int kind) {
 }
 
 void QuoteInfoDialogs::PickerFillMarketList() {
-  if (TSelStockDlg* picker = OpenInstrumentPicker()) picker->FillMarketList(picker->ListBox2->ItemIndex());
+  if (TSelStockDlg* picker = picker_.OpenDialog()) picker->FillMarketList(picker->ListBox2->ItemIndex());
 }
 
 bool QuoteInfoDialogs::PickerChoose(const STKPTR& stock) {
-  TSelStockDlg* picker = OpenInstrumentPicker();
+  TSelStockDlg* picker = picker_.OpenDialog();
   if (!picker) return false;
   picker->Choose(stock);
   return true;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "analysis/quotes/instrument_picker.h"
 #include "analysis/shell/frame_services.h"
 
 class QWidget;
@@ -46,12 +47,15 @@ class QuoteInfoDialogs final : public IInfoDialogs {
   void PickerFillMarketList() override;
   bool PickerChoose(const STKPTR& stock) override;
   void RecreateViewFonts() override;
+  // The program's instrument picker; its open dialog takes the wizard's choice.
+  BlockInstrumentPicker& Picker() { return picker_; }
 
  private:
   // The frame's window, null while there is no frame.
   QWidget* MainWindowWidget() const;
 
   ShellContext& shell_;
+  BlockInstrumentPicker picker_{shell_};
   std::unique_ptr<TInfoLinkDlg> infoLink_;
   std::unique_ptr<TSysMsgDlg> sysMsg_;
   std::unique_ptr<TQQMsgDlg> popup_;

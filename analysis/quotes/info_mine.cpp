@@ -61,9 +61,10 @@ std::string InfoLinkLine(const InfoLinkRecord& record, int kind) {
   return head + plat::GbkToUtf8(entry.TitleGbk()) + " (" + std::to_string(characters) + "字)";
 }
 
-TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, int kind, const STKPTR& stock, int entry)
+TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, int kind, const STKPTR& stock, int entry)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
+      settings_(settings),
       kind_(kind),
       stock_(stock) {
   setWindowTitle(QString::fromUtf8("信息地雷"));
@@ -169,7 +170,7 @@ void TInfoLinkDlg::ShowListAgain() {
 }
 
 void TInfoLinkDlg::ApplyColors() {
-  const UtilSettings& settings = Settings();
+  const UtilSettings& settings = settings_;
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, ToQColor(settings.colors[ColorIndex(colour::kTextViewBackground)]));
   palette.setColor(QPalette::Base, ToQColor(settings.colors[ColorIndex(colour::kTextViewBackground)]));

@@ -16,6 +16,7 @@
 namespace zenterm {
 
 class InfoTextBox;
+struct UtilSettings;
 class TListBox;
 
 inline constexpr int kMaxInfoLinkEntries = 128;
@@ -31,7 +32,7 @@ std::string InfoLinkLine(const InfoLinkRecord& entry, int kind);
 
 class TInfoLinkDlg : public QWidget {
  public:
-  TInfoLinkDlg(QWidget* owner, int kind, const STKPTR& stock, int entry);
+  TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, int kind, const STKPTR& stock, int entry);
   ~TInfoLinkDlg() override;
 
   // Takes over another instrument or kind, selects the entry's line and shows the list.
@@ -64,6 +65,7 @@ class TInfoLinkDlg : public QWidget {
  private:
   void SelectEntryLine(int entry);
 
+  const UtilSettings& settings_;
   int kind_;
   STKPTR stock_;
   std::vector<InfoLinkRecord> entries_;

@@ -8,20 +8,14 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/form_helpers.h"
-#include "analysis/shell/shell_globals.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/modal_form.h"
 #include "platform/text.h"
 
 namespace zenterm {
-namespace {
 
-TSelStockDlg* g_openPicker = nullptr;
-
-}  // namespace
-
-TSelStockDlg* OpenInstrumentPicker() { return g_openPicker; }
-
-TSelStockDlg::TSelStockDlg(QWidget* owner, int layout, int initialRow) : QDialog(owner) {
+TSelStockDlg::TSelStockDlg(QWidget* owner, const ShellContext& shell, int layout, int initialRow)
+    : QDialog(owner), shell_(shell) {
   setObjectName("SelStockDlg");
   setWindowTitle(QStringLiteral("选择商品"));
   ListBox2 = new TXPListBox(this);
@@ -98,14 +92,12 @@ PickOptions TSelStockDlg::Options() const {
   return o;
 }
 
-TSelStockDlg::~TSelStockDlg() {
-  if (g_openPicker == this) g_openPicker = nullptr;
-}
+TSelStockDlg::~TSelStockDlg() = default;
 
 void TSelStockDlg::FillMarketList(int initialRow) {
   blocks_.clear();
   ListBox2->Clear();
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell_.blockTable;
   if (table) {
     auto addKind = [&](int kind, int positions) {
       for (int p = 0; p < positions; ++p) {
@@ -129,7 +121,7 @@ void TSelStockDlg::ListBox2Click() {
   items_.clear();
   ListBox1->Clear();
   const int row = ListBox2->ItemIndex();
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell_.blockTable;
   const BlockGroupEntry* block =
       table && row >= 0 && row < static_cast<int>(blocks_.size()) ? table->FindGroup(blocks_[row]) : nullptr;
   if (!block || !block->items) return;
@@ -164,14 +156,14 @@ std::optional<STKPTR> BlockInstrumentPicker::PickInstrument(QWidget* owner) {
 std::optional<STKPTR> BlockInstrumentPicker::PickWithOptions(QWidget* owner, int layout, PickOptions& options) {
   // The markets' blocks head the list, one row for each market that has one.
   int row = 0;
-  if (TBlockGroup* table = BlockTable())
+  if (TBlockGroup* table = shell_.blockTable)
     for (int p = 0; p < options.market && p < MarketCount(); ++p) row += table->FindGroupByKind(kBlockMarket, p) != nullptr;
-  TSelStockDlg dialog(owner, layout, row);
+  TSelStockDlg dialog(owner, shell_, layout, row);
   // Registered while shown, so the keyboard wizard's choice lands here.
-  TSelStockDlg* previous = g_openPicker;
-  g_openPicker = &dialog;
+  TSelStockDlg* previous = open_;
+  open_ = &dialog;
   const int result = plat::ShowModalForm(dialog);
-  g_openPicker = previous;
+  open_ = previous;
   if (result != plat::mrOk || dialog.Picked().IsEmpty()) return std::nullopt;
   if (layout == 1 || layout == 2) options = dialog.Options();
   return dialog.Picked();

@@ -12,6 +12,7 @@
 
 namespace zenterm {
 
+class ShellContext;
 class TXPButton;
 class TXPListBox;
 class TXPRadioButton;
@@ -19,7 +20,8 @@ class TXPRadioButton;
 class TSelStockDlg final : public QDialog {
  public:
   // layout 1: overlay options (坐标), 2: spread options (数据项, 类型), other: none.
-  TSelStockDlg(QWidget* owner, int layout, int initialRow);
+  // shell: the block table the lists come from.
+  TSelStockDlg(QWidget* owner, const ShellContext& shell, int layout, int initialRow);
   ~TSelStockDlg() override;
 
   // The market blocks, then the preset and the user blocks; the initial row (0 when out of range) shown.
@@ -52,19 +54,24 @@ class TSelStockDlg final : public QDialog {
   TXPRadioButton* XPRadioButton1 = nullptr;  // 差价及比价
 
  private:
+  const ShellContext& shell_;
   std::vector<int> blocks_;
   std::vector<STKPTR> items_;
   STKPTR picked_;
 };
 
-// The picker open now, or null.
-TSelStockDlg* OpenInstrumentPicker();
-
 // The picker as the alarm list uses it.
 class BlockInstrumentPicker final : public InstrumentPicker {
  public:
+  explicit BlockInstrumentPicker(const ShellContext& shell) : shell_(shell) {}
   std::optional<STKPTR> PickInstrument(QWidget* owner) override;
   std::optional<STKPTR> PickWithOptions(QWidget* owner, int layout, PickOptions& options) override;
+  // The dialog shown now, or null: the keyboard wizard's choice lands there.
+  TSelStockDlg* OpenDialog() const { return open_; }
+
+ private:
+  const ShellContext& shell_;
+  TSelStockDlg* open_ = nullptr;
 };
 
 }  // namespace zenterm

@@ -41,7 +41,7 @@ constexpr plat::UINT_PTR kLayoutRequestTimer = 1;
 constexpr std::size_t kMaxSortListMembers = 256;   // the request's list slots
 constexpr plat::UINT kLayoutRequestDelayMs = 300;
 
-plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
+plat::COLORREF ThemeColor(const ShellContext& shell, int n) { return shell.App().Settings().colors[n - 1]; }
 
 int RecordSize(int kind) {
   switch (kind) {
@@ -414,7 +414,7 @@ std::string TInteSort::FittedValue(plat::HDC dc, double value, int panel, bool s
 
 void TInteSort::FormPaint(plat::HDC dc) {
   plat::RECT client{0, 0, width(), height()};
-  plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
+  plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(Shell(), colour::kBackground)));
   plat::FillRect(dc, client, background.get());
   const int pw = client.right / 3, ph = client.bottom / 3;
   for (int i = 0; i < kRankingPanels; ++i) {
@@ -430,7 +430,7 @@ void TInteSort::PaintPanel(plat::HDC dc, int panel, const plat::RECT& area) {
   plat::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   plat::SetViewportOrgEx(dc, area.left, area.top, nullptr);
   const int width = area.right - area.left, height = area.bottom - area.top;
-  const plat::COLORREF back = plat::ColorToRGB(ThemeColor(colour::kRowBackground));
+  const plat::COLORREF back = plat::ColorToRGB(ThemeColor(Shell(), colour::kRowBackground));
   const plat::COLORREF inverse = back ^ 0xFFFFFF;
   plat::GdiHandle fill(plat::CreateSolidBrush(back));
   plat::FillRect(dc, plat::RECT{0, 0, width, height}, fill.get());
@@ -450,16 +450,16 @@ void TInteSort::PaintPanel(plat::HDC dc, int panel, const plat::RECT& area) {
   const int valueSpace = width - nameWidth;
   const int value1End = nameWidth + valueSpace * 19 / 48;
   const plat::UINT right = plat::DT_RIGHT | plat::DT_VCENTER | plat::DT_SINGLELINE;
-  auto valueColor = [](std::uint32_t flags, int shift) {
-    if (flags & (0x08u << shift)) return ThemeColor(colour::kUnchanged);
-    if (flags & (0x04u << shift)) return ThemeColor(colour::kVolumeText);
-    if (flags & (0x02u << shift)) return ThemeColor(colour::kFall);
-    return ThemeColor(colour::kRise);
+  auto valueColor = [this](std::uint32_t flags, int shift) {
+    if (flags & (0x08u << shift)) return ThemeColor(Shell(), colour::kUnchanged);
+    if (flags & (0x04u << shift)) return ThemeColor(Shell(), colour::kVolumeText);
+    if (flags & (0x02u << shift)) return ThemeColor(Shell(), colour::kFall);
+    return ThemeColor(Shell(), colour::kRise);
   };
   for (int r = 0; r < rowsPerPanel && r < static_cast<int>(items.size()); ++r) {
     const ISCI& item = items[static_cast<std::size_t>(r)];
     const int top = rowHeight * (r + 1) + 2;
-    plat::SetTextColor(dc, ThemeColor(colour::kGridText));
+    plat::SetTextColor(dc, ThemeColor(Shell(), colour::kGridText));
     plat::RECT name{0, top, nameWidth, top + rowHeight};
     plat::DrawTextA(dc, item.name, static_cast<int>(strnlen(item.name, sizeof item.name)), name, right);
     plat::SetTextColor(dc, valueColor(item.flags, 4));
@@ -472,7 +472,7 @@ void TInteSort::PaintPanel(plat::HDC dc, int panel, const plat::RECT& area) {
   const int s = selectedRow[static_cast<std::size_t>(panel)];
   if (s != -1) {
     const int top = rowHeight * (s + 1) + 2;
-    plat::GdiHandle mark(plat::CreateSolidBrush(ThemeColor(colour::kListGridLine)));
+    plat::GdiHandle mark(plat::CreateSolidBrush(ThemeColor(Shell(), colour::kListGridLine)));
     plat::FrameRect(dc, plat::RECT{2, top, width - 2, top + rowHeight - 1}, mark.get());
   }
   plat::RestoreDC(dc, saved);
@@ -491,7 +491,7 @@ void TInteSort::KeyDown(int key) {
     const std::vector<ISCI>& items = model_.Panel(currentPanel);
     if (s < 0 || s >= static_cast<int>(items.size())) return;
     TMFrame* frame = Frame();
-    if (frame && GetPageFrame() != &frame->PageGlue()) frame = nullptr;
+    if (frame && Shell().pageFrame != &frame->PageGlue()) frame = nullptr;
     InitViewAttr(frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
     openAttr.stock.Set(items[static_cast<std::size_t>(s)].stock);
     openAttr.currentBlock = attributes.tabIds[0];

@@ -20,6 +20,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/text_view.h"
 #include "analysis/quotes/text_view_box.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
 #include "platform/checked_number.h"
@@ -39,7 +40,7 @@ constexpr char kBusyRow[] = "◇ 正在补全新闻，请稍候...";
 constexpr char kMoreRow[] = "◇ 查看更多新闻...";
 constexpr char kRead[] = "★";
 
-plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
+plat::COLORREF ThemeColor(const ShellContext& shell, int n) { return shell.App().Settings().colors[n - 1]; }
 
 QColor QtColor(plat::COLORREF c) {
   c = plat::ColorToRGB(c);
@@ -403,36 +404,36 @@ int TMsgForm::ViewCommand(int code, STKPTR, int p1, std::intptr_t) {
   return 0;
 }
 
-void TMsgForm::SetFonts() { SetReaderFont(RichEdit1, NewsList, fontStep, 0, 1.8); }
+void TMsgForm::SetFonts() { SetReaderFont(Shell().App().Settings(), RichEdit1, NewsList, fontStep, 0, 1.8); }
 
 void TMsgForm::ApplyColors() {
   QPalette text = RichEdit1->palette();
-  text.setColor(QPalette::Base, QtColor(ThemeColor(colour::kTextViewBackground)));
-  text.setColor(QPalette::Text, QtColor(ThemeColor(colour::kTextViewText)));
+  text.setColor(QPalette::Base, QtColor(ThemeColor(Shell(), colour::kTextViewBackground)));
+  text.setColor(QPalette::Text, QtColor(ThemeColor(Shell(), colour::kTextViewText)));
   RichEdit1->setPalette(text);
   QPalette list = NewsList->palette();
-  list.setColor(QPalette::Base, QtColor(ThemeColor(colour::kTextViewBackground)));
-  list.setColor(QPalette::Text, QtColor(ThemeColor(colour::kTextViewListText)));
+  list.setColor(QPalette::Base, QtColor(ThemeColor(Shell(), colour::kTextViewBackground)));
+  list.setColor(QPalette::Text, QtColor(ThemeColor(Shell(), colour::kTextViewListText)));
   NewsList->setPalette(list);
   SetFonts();
-  Panel1->SetColor(ThemeColor(colour::kTextViewBackground));
-  Panel2->SetColor(ThemeColor(colour::kTextViewBackground));
-  SearchPageTab->SetColor(ThemeColor(colour::kTextViewBackground));
-  SearchPageTab->SetActiveButtonColor(ThemeColor(colour::kTabText));
-  SearchPageTab->SetActiveFontColor(ThemeColor(colour::kTabButton));
-  SearchPageTab->SetArrowColor(ThemeColor(colour::kTabText));
-  SearchPageTab->SetButtonColor(ThemeColor(colour::kTabButton));
-  SearchPageTab->SetFontColor(ThemeColor(colour::kTabText));
-  BranchPageTab->SetColor(ThemeColor(colour::kTextViewBackground));
-  BranchPageTab->SetActiveButtonColor(ThemeColor(colour::kTextViewBackground));
-  BranchPageTab->SetActiveFontColor(ThemeColor(colour::kSectionTab));
-  BranchPageTab->SetArrowColor(ThemeColor(colour::kCurrentSectionTab));
-  BranchPageTab->SetBorderColor(ThemeColor(colour::kTextViewBackground));
-  BranchPageTab->SetButtonColor(ThemeColor(colour::kTextViewBackground));
-  BranchPageTab->SetFontColor(ThemeColor(colour::kCurrentSectionTab));
+  Panel1->SetColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  Panel2->SetColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  SearchPageTab->SetColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  SearchPageTab->SetActiveButtonColor(ThemeColor(Shell(), colour::kTabText));
+  SearchPageTab->SetActiveFontColor(ThemeColor(Shell(), colour::kTabButton));
+  SearchPageTab->SetArrowColor(ThemeColor(Shell(), colour::kTabText));
+  SearchPageTab->SetButtonColor(ThemeColor(Shell(), colour::kTabButton));
+  SearchPageTab->SetFontColor(ThemeColor(Shell(), colour::kTabText));
+  BranchPageTab->SetColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  BranchPageTab->SetActiveButtonColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  BranchPageTab->SetActiveFontColor(ThemeColor(Shell(), colour::kSectionTab));
+  BranchPageTab->SetArrowColor(ThemeColor(Shell(), colour::kCurrentSectionTab));
+  BranchPageTab->SetBorderColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  BranchPageTab->SetButtonColor(ThemeColor(Shell(), colour::kTextViewBackground));
+  BranchPageTab->SetFontColor(ThemeColor(Shell(), colour::kCurrentSectionTab));
   TChildView::ApplyColors();
   if (cmdBox) {
-    cmdBox->background = ThemeColor(colour::kTextViewBackground);
+    cmdBox->background = ThemeColor(Shell(), colour::kTextViewBackground);
     cmdBox->Refresh();
   }
 }

@@ -19,6 +19,7 @@
 #include "analysis/quotes/text_view_box.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -185,7 +186,7 @@ int TZQNote::ViewCommand(int code, STKPTR, int p1, std::intptr_t) {
 }
 
 void TZQNote::SetFonts() {
-  const QFont font = ReaderFont(fontStep);
+  const QFont font = ReaderFont(Shell().App().Settings(), fontStep);
   RichEdit1->setFont(font);
   NoteList->Font().SetName(font.family().toStdString());
   NoteList->Font().SetHeight(-font.pixelSize());
@@ -193,8 +194,9 @@ void TZQNote::SetFonts() {
 }
 
 void TZQNote::ApplyColors() {
-  const std::uint32_t back = Settings().colors[ColorIndex(colour::kTextViewBackground)];
-  const std::uint32_t text = Settings().colors[ColorIndex(colour::kTextViewListText)];
+  const UtilSettings& settings = Shell().App().Settings();
+  const std::uint32_t back = settings.colors[ColorIndex(colour::kTextViewBackground)];
+  const std::uint32_t text = settings.colors[ColorIndex(colour::kTextViewListText)];
   QPalette palette = RichEdit1->palette();
   palette.setColor(QPalette::Base, QtColor(back));
   palette.setColor(QPalette::Text, QtColor(text));

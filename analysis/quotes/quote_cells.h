@@ -9,6 +9,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 struct QuoteCell {
   std::string text;             // UTF-8; "---" where the column does not apply
   plat::COLORREF color = 0;
@@ -18,7 +20,7 @@ struct QuoteCell {
 };
 
 // rowNumber: the grid row the 序 column shows.
-QuoteCell QuoteCellOf(const STKPTR& stock, int id, int rowNumber);
+QuoteCell QuoteCellOf(const UtilSettings& settings, const STKPTR& stock, int id, int rowNumber);
 
 // An amount in 万亿, 亿 and 万 with two decimals.
 std::string ScaledAmountText(double value);

@@ -95,8 +95,9 @@ TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   }
   // The instrument must be reachable: its block, another tab holding it, or its market's tab.
   const STKPTR stock = attributes.stock.Get();
-  if (!stock.IsEmpty() && !BlockHolds(FindBlock(current), stock)) {
-    auto holder = std::find_if(ids.begin(), ids.end(), [&](std::uint16_t id) { return BlockHolds(FindBlock(id), stock); });
+  if (!stock.IsEmpty() && !BlockHolds(FindBlock(Shell().blockTable, current), stock)) {
+    auto holder = std::find_if(ids.begin(), ids.end(),
+                               [&](std::uint16_t id) { return BlockHolds(FindBlock(Shell().blockTable, id), stock); });
     if (holder != ids.end()) {
       current = *holder;
     } else {
@@ -160,7 +161,7 @@ void TReport::BuildControls() {
   Grid->OnKeyUp2 = [this](TObject*, plat::WPARAM key, bool& handled) {
     handled = false;
     if (key == plat::VK_PRIOR || key == plat::VK_NEXT || key == plat::VK_UP || key == plat::VK_DOWN) {
-      KeyScrollActive = false;
+      keyScrolling_ = false;
       Subscribe();
     }
   };
@@ -187,7 +188,7 @@ void TReport::BuildControls() {
       bars_->UpdateRows();
       bars_->UpdateColumns();
     }
-    if (!KeyScrollActive) Subscribe();
+    if (!keyScrolling_) Subscribe();
   };
   Grid->OnColumnMoved = [this](TObject*, int from, int to) {
     // The column table keeps the new order for every list of its kind.
@@ -202,10 +203,11 @@ void TReport::BuildControls() {
   Tabs->SetEndMargin(0);
   Tabs->OnChange = [this](TObject* sender) { TabsChange(sender); };
   Tabs->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
-  tabs_ = std::make_unique<ReportTabs>(ReportTabState{*Tabs, tabBlocks, tabCount, loadedTab, attributes});
+  tabs_ = std::make_unique<ReportTabs>(ReportTabState{*Tabs, tabBlocks, tabCount, loadedTab, attributes, Shell()});
   inputLink_ = std::make_unique<InputLink>(*this);
-  input_ = std::make_unique<ReportInput>(*inputLink_, ReportInputState{*Grid, *tabs_, model_, attributes, currentBlock});
-  bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this);
+  input_ = std::make_unique<ReportInput>(*inputLink_,
+                                         ReportInputState{*Grid, *tabs_, model_, attributes, currentBlock, Shell(), keyScrolling_});
+  bars_ = std::make_unique<ReportScrollBars>(static_cast<ReportScrollHost&>(*this), *Grid, this, keyScrolling_);
   FormResize();
   Grid->show();
   Tabs->show();
@@ -236,12 +238,12 @@ int TReport::FindGridRow(const STKPTR& stock) const {
 }
 
 void TReport::Subscribe() {
-  if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+  if (PageFrame* frame = Shell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
 }
 
 void TReport::HandToTrading(const STKPTR& stock) {
   if (!active) return;
-  if (PageFrame* frame = GetPageFrame()) frame->SetTradeContract(stock);
+  if (PageFrame* frame = Shell().pageFrame) frame->SetTradeContract(stock);
 }
 
 void TReport::SelectGridRow(int row, bool handOver) {
@@ -307,12 +309,12 @@ void TReport::ApplyColors() {
   cells_.MakeFonts();
   ApplyColumnTable();
   if (bars_) bars_->UpdateColumns();
-  Grid->SetFixedColor(ListColour(colour::kHeaderBackground));
-  Grid->SetColor(ListColour(colour::kRowBackground));
+  Grid->SetFixedColor(ListColour(Shell().App().Settings(), colour::kHeaderBackground));
+  Grid->SetColor(ListColour(Shell().App().Settings(), colour::kRowBackground));
   Grid->Invalidate();
   Tabs->Invalidate();
   if (cmdBox) {
-    cmdBox->background = ListColour(colour::kRowBackground);
+    cmdBox->background = ListColour(Shell().App().Settings(), colour::kRowBackground);
     cmdBox->Refresh();
   }
 }
@@ -340,14 +342,15 @@ void TReport::InitView() {
     if (!plat::RegisterDragDrop(Grid->Handle(), dropTarget_.get())) dropTarget_.reset();
   }
   const std::vector<std::uint16_t> open =
-      OpenTabs(pendingTabs_.data(), static_cast<int>(pendingTabs_.size()), [](int id) { return FindBlock(id) != nullptr; });
+      OpenTabs(pendingTabs_.data(), static_cast<int>(pendingTabs_.size()),
+               [this](int id) { return FindBlock(Shell().blockTable, id) != nullptr; });
   tabCount = 0;
   const TNotifyEvent change = std::move(Tabs->OnChange);
   Tabs->OnChange = nullptr;
   Tabs->Clear();
   for (std::uint16_t id : open) {
     tabBlocks[tabCount++] = id;
-    Tabs->Add(BlockTabTitle(FindBlock(id)->NameUtf8()));
+    Tabs->Add(BlockTabTitle(FindBlock(Shell().blockTable, id)->NameUtf8()));
   }
   StoreTabIds(attributes, tabBlocks, tabCount);
   const std::uint32_t sort = static_cast<std::uint32_t>(model_.sortColumn);
@@ -384,7 +387,7 @@ void TReport::TabsChange(TObject* sender) {
   loadedTab = Tabs->TabIndex();
   if (loadedTab < 0 || loadedTab >= tabCount) return;
   attributes.currentBlock = tabBlocks[loadedTab];
-  currentBlock = FindBlock(tabBlocks[loadedTab]);
+  currentBlock = FindBlock(Shell().blockTable, tabBlocks[loadedTab]);
   if (!currentBlock || !currentBlock->items) return;
   ApplyColumnTable();
   LoadRowsOfBlock();
@@ -504,7 +507,7 @@ int TReport::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
     case kCmdBlockChanged: {
       const int tab = static_cast<int>(std::find(tabBlocks, tabBlocks + tabCount, p1) - tabBlocks);
       if (tab >= tabCount) break;
-      if (BlockGroupEntry* b = FindBlock(p1)) Tabs->SetTitle(tab, BlockTabTitle(b->NameUtf8()));
+      if (BlockGroupEntry* b = FindBlock(Shell().blockTable, p1)) Tabs->SetTitle(tab, BlockTabTitle(b->NameUtf8()));
       if (tab == loadedTab) TabsChange(Tabs.get());
       break;
     }
@@ -637,7 +640,7 @@ void TReport::LocateStock(const STKPTR& stock) {
   }
   for (int t = 0; t < tabCount; ++t) {
     if (t == loadedTab && Tabs->TabIndex() >= 0) continue;
-    if (!BlockHolds(FindBlock(tabBlocks[t]), stock)) continue;
+    if (!BlockHolds(FindBlock(Shell().blockTable, tabBlocks[t]), stock)) continue;
     tabs_->SelectQuietly(t);
     attributes.stock.Set(stock);
     TabsChange(nullptr);

@@ -26,6 +26,7 @@
 #include "analysis/shell/child_view.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_services.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_services.h"
 #include "platform/gdi.h"
 #include "platform/gdi_handles.h"
@@ -36,9 +37,6 @@ class QAction;
 
 namespace zenterm {
 
-// Set while a scroll key is held or the row scroll bar is dragged in any list: top-row changes
-// then ask for no new subscription until it ends.
-extern bool KeyScrollActive;
 // Ticks of the 100 ms change clock a quote change stays highlighted, and the clock's period.
 inline constexpr int kFreshTicks = 16;
 inline constexpr int kChangeClockPeriod = 65000;
@@ -152,6 +150,9 @@ class TReport final : public TChildView,
   std::unique_ptr<TMsgDrawGrid> Grid;
   std::unique_ptr<TTabSet> Tabs;
   ReportScrollBars& ScrollBars() { return *bars_; }
+  // Set while a scroll key is held or the row scroll bar is dragged: top-row changes then ask
+  // for no new subscription until it ends.
+  bool KeyScrolling() const { return keyScrolling_; }
   const ReportSortModel& Model() const { return model_; }
   ReportSortModel& Model() { return model_; }
 
@@ -186,7 +187,9 @@ class TReport final : public TChildView,
   ColumnTableSet& tables_;
   ReportSortModel model_;
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
-  ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this}};
+  bool keyScrolling_ = false;
+  ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this,
+                                          Shell().App().Settings()}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<PopupCommands> commands_;
   std::unique_ptr<ReportMenu> menu_;
@@ -210,6 +213,7 @@ class TReport::PopupCommands final : public ReportMenuHost {
   void ToggleLinked() override;
   void PrintView() override { list_.PrintView(); }
   void EditScrolling() override;
+  TBlockGroup* MenuBlocks() const override;
 
  private:
   TReport& list_;

@@ -13,10 +13,11 @@ namespace zenterm {
 class ReportSortModel;
 class TMultiViewChild;
 struct BlockGroupEntry;
+struct UtilSettings;
 struct VIEW_ATTR_12;
 
 // The list's colour n of the user's scheme (1-based, as the colour roles count).
-plat::COLORREF ListColour(int n);
+plat::COLORREF ListColour(const UtilSettings& settings, int n);
 // The column id shown in grid column col, -1 outside the list's columns.
 int ListColumnId(const VIEW_ATTR_12& attributes, int col);
 
@@ -29,6 +30,7 @@ struct ReportCellView {
   const bool& gridLines;
   const std::uint32_t& invertDisplay;
   const TMultiViewChild* pane;       // named in the start log's first paint
+  const UtilSettings& settings;      // the colours and fonts
 };
 
 class ReportCellPainter {

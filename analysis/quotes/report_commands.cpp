@@ -58,6 +58,8 @@ void TReport::AddBlockTab() {
 
 void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), list_.Shell(), kBlockUser, kBlockUser, 1); }
 
+TBlockGroup* TReport::PopupCommands::MenuBlocks() const { return list_.Shell().blockTable; }
+
 void TReport::EditColumns() {
   if (!RunColumnChooser(this, tables_, ChooseColumnTable(currentBlock))) return;
   // The list shows its tab again with the edited columns.
@@ -82,7 +84,7 @@ void TReport::AddCurrentToBlock(int block) {
 }
 
 void TReport::TellBlockChanged(int block) {
-  if (PageFrame* frame = GetPageFrame()) {
+  if (PageFrame* frame = Shell().pageFrame) {
     frame->BroadcastViewCommand(kCmdBlockChanged, STKPTR(), block, 0);
   } else {
     ViewCommand(kCmdBlockChanged, STKPTR(), block, 0);

@@ -10,6 +10,7 @@
 #include "analysis/quotes/report.h"
 #include "analysis/quotes/report_input.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -71,7 +72,7 @@ int ReportInput::DropCodes(std::string_view gbk, plat::POINT screen) {
     }
   };
   const auto changed = [this, &block] {
-    if (TBlockGroup* blocks = BlockTable()) blocks->SaveUserBlocks();
+    if (TBlockGroup* blocks = s_.shell.blockTable) blocks->SaveUserBlocks();
     s_.model.resetToTop = false;
     host_.BlockChanged(block.id);
   };

@@ -13,6 +13,7 @@
 
 namespace zenterm {
 
+class ShellContext;
 class TMsgDrawGrid;
 class ReportTabs;
 class ReportSortModel;
@@ -49,6 +50,8 @@ struct ReportInputState {
   ReportSortModel& model;
   VIEW_ATTR_12& attributes;
   BlockGroupEntry*& currentBlock;
+  const ShellContext& shell;   // the block table
+  bool& keyScrolling;          // a scroll key is held
 };
 
 class ReportInput {

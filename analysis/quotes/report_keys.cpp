@@ -17,8 +17,6 @@
 
 namespace zenterm {
 
-bool KeyScrollActive = false;
-
 namespace {
 constexpr std::uint32_t kPropertyNextProduct = 0x100;
 }
@@ -49,7 +47,7 @@ void ReportInput::ScrollKeyDown(plat::WPARAM key, bool& handled) {
     handled = false;
     return;
   }
-  KeyScrollActive = true;
+  s_.keyScrolling = true;
   const int top = s_.grid.TopRow();
   const int old = s_.grid.Row();
   const int rows = RowCount();

@@ -69,7 +69,7 @@ void ReportMenu::UpdateCaptions() {
 
 void ReportMenu::Opening() {
   addToBlock_->clear();
-  if (TBlockGroup* blocks = BlockTable()) {
+  if (TBlockGroup* blocks = host_.MenuBlocks()) {
     for (int id = 0; id < blocks->SlotCount(); ++id) {
       BlockGroupEntry* b = blocks->Slot(id);
       if (!b || !b->inUse || b->kind != kBlockUser) continue;

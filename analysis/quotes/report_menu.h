@@ -12,6 +12,7 @@ class QWidget;
 namespace zenterm {
 
 struct BlockGroupEntry;
+class TBlockGroup;
 class ReportViewOps;
 
 // What the items follow when the menu opens.
@@ -42,6 +43,8 @@ class ReportMenuHost {
   virtual void PrintView() = 0;
   // 属性: how PageUp and PageDown scroll.
   virtual void EditScrolling() = 0;
+  // The blocks 加入自选 offers.
+  virtual TBlockGroup* MenuBlocks() const = 0;
 };
 
 class ReportMenu {

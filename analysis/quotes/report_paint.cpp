@@ -38,7 +38,7 @@ void Fill(plat::HDC dc, const plat::RECT& r, plat::COLORREF c) {
 
 void ReportCellPainter::MakeFonts() {
   const auto make = [this](int n) {
-    const FontSetting& f = Settings().fonts[n - 1];
+    const FontSetting& f = view_.settings.fonts[n - 1];
     return CreateSwissFont(f.height + view_.attributes.fontStep - 1, f.bold == 1,
                            plat::FieldToUtf8(f.face, sizeof f.face));
   };
@@ -47,7 +47,7 @@ void ReportCellPainter::MakeFonts() {
   headerFont_ = make(14);
 }
 
-plat::COLORREF ListColour(int n) { return Settings().colors[n - 1]; }
+plat::COLORREF ListColour(const UtilSettings& settings, int n) { return settings.colors[n - 1]; }
 
 int ListColumnId(const VIEW_ATTR_12& attributes, int col) {
   if (col < 0 || col >= static_cast<int>(attributes.columnCount) || col >= 64) return -1;
@@ -58,8 +58,8 @@ void ReportCellPainter::Draw(plat::HDC dc, int col, int row, const plat::RECT& r
   const int background = selected ? 64 : row == 0 ? 34 : row % 2 == 0 ? 63 : 17;
   plat::RECT wide = rect;
   wide.right += 1;
-  Fill(dc, wide, ListColour(background));
-  plat::SetBkColor(dc, ListColour(background));
+  Fill(dc, wide, ListColour(view_.settings, background));
+  plat::SetBkColor(dc, ListColour(view_.settings, background));
   plat::SetBkMode(dc, plat::TRANSPARENT);
   if (row == 0) {
     DrawHeader(dc, rect, col);
@@ -70,7 +70,7 @@ void ReportCellPainter::Draw(plat::HDC dc, int col, int row, const plat::RECT& r
     if (StartLogEnabled()) NoteStartPaint(view_.pane);
   }
   if (view_.gridLines) {
-    plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ListColour(colour::kListGridLine)));
+    plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ListColour(view_.settings, colour::kListGridLine)));
     plat::HGDIOBJ old = plat::SelectObject(dc, pen.get());
     plat::MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
     plat::LineTo(dc, rect.right - 1, rect.bottom - 1);
@@ -84,10 +84,10 @@ void ReportCellPainter::DrawHeader(plat::HDC dc, const plat::RECT& rect, int col
   plat::HGDIOBJ old = plat::SelectObject(dc, headerFont_.get());
   std::string title = ReportColumnTitle(id, view_.block);
   if (id == view_.model.sortColumn) {
-    plat::SetTextColor(dc, ListColour(colour::kSortedHeaderText));
+    plat::SetTextColor(dc, ListColour(view_.settings, colour::kSortedHeaderText));
     title += view_.model.descending ? "↓" : "↑";
   } else {
-    plat::SetTextColor(dc, ListColour(colour::kHeaderText));
+    plat::SetTextColor(dc, ListColour(view_.settings, colour::kHeaderText));
   }
   DrawCellText(dc, rect, title, 2, 0);
   plat::SelectObject(dc, old);
@@ -97,26 +97,27 @@ void ReportCellPainter::DrawData(plat::HDC dc, int col, int row, const plat::REC
   if (row - 1 >= static_cast<int>(view_.model.rows.size())) return;
   const ReportRow& r = view_.model.rows[static_cast<std::size_t>(row - 1)];
   const int id = ListColumnId(view_.attributes, col);
-  QuoteCell cell = QuoteCellOf(r.stock.Get(), id, row);
+  QuoteCell cell = QuoteCellOf(view_.settings, r.stock.Get(), id, row);
   const bool fresh = r.key32 != 0 && ChangeIsFresh(view_.changeClock, r.key16);
   const auto changed = [&](int columnId) { return fresh && (r.key32 & ChangeBit(columnId)) != 0; };
-  const auto changedVariant = [](plat::COLORREF c) {
-    if (c == ListColour(colour::kFall)) return ListColour(colour::kFallChanged);
-    if (c == ListColour(colour::kRise)) return ListColour(colour::kRiseChanged);
-    if (c == ListColour(colour::kUnchanged)) return ListColour(colour::kUnchangedChanged);
+  const auto changedVariant = [this](plat::COLORREF c) {
+    if (c == ListColour(view_.settings, colour::kFall)) return ListColour(view_.settings, colour::kFallChanged);
+    if (c == ListColour(view_.settings, colour::kRise)) return ListColour(view_.settings, colour::kRiseChanged);
+    if (c == ListColour(view_.settings, colour::kUnchanged))
+      return ListColour(view_.settings, colour::kUnchangedChanged);
     return c;
   };
   const auto inverted = [&] {
-    Fill(dc, rect, ListColour(colour::kHighlight));
-    plat::SetBkColor(dc, ListColour(colour::kHighlight));
-    cell.color = ListColour(colour::kHighlightText);
+    Fill(dc, rect, ListColour(view_.settings, colour::kHighlight));
+    plat::SetBkColor(dc, ListColour(view_.settings, colour::kHighlight));
+    cell.color = ListColour(view_.settings, colour::kHighlightText);
   };
   if (id == 7 || id == 24 || id == 28 || id == 29) {
     if (changed(id)) {
       if (view_.invertDisplay || id == 24) {
         inverted();
-      } else if (cell.color == ListColour(colour::kVolumeText)) {
-        cell.color = ListColour(colour::kVolumeChanged);
+      } else if (cell.color == ListColour(view_.settings, colour::kVolumeText)) {
+        cell.color = ListColour(view_.settings, colour::kVolumeChanged);
       }
     }
   } else if (id == 6 || id == 25 || id == 26) {
@@ -131,8 +132,10 @@ void ReportCellPainter::DrawData(plat::HDC dc, int col, int row, const plat::REC
     if (r.key32 & 8) cell.color = changedVariant(cell.color);
     if (r.key32 & 16) cell.rightColor = changedVariant(cell.rightColor);
   } else if (id == 33 && fresh) {
-    if ((r.key32 & 32) && cell.color == ListColour(colour::kVolumeText)) cell.color = ListColour(colour::kVolumeChanged);
-    if ((r.key32 & 64) && cell.rightColor == ListColour(colour::kVolumeText)) cell.rightColor = ListColour(colour::kVolumeChanged);
+    if ((r.key32 & 32) && cell.color == ListColour(view_.settings, colour::kVolumeText))
+      cell.color = ListColour(view_.settings, colour::kVolumeChanged);
+    if ((r.key32 & 64) && cell.rightColor == ListColour(view_.settings, colour::kVolumeText))
+      cell.rightColor = ListColour(view_.settings, colour::kVolumeChanged);
   }
   plat::HGDIOBJ old = plat::SelectObject(dc, id == kColName ? nameFont_.get() : cellFont_.get());
   if (cell.pair) {

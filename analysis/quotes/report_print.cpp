@@ -32,8 +32,10 @@ bool TReport::PrintTo(plat::Printer& printer) {
   plat::HDC canvas = printer.Canvas();
   if (canvas && !window.isNull()) {
     const PrintLayout l = ComputePrintLayout(printer.PageWidth(), printer.PageHeight(), window.width(), window.height());
-    std::vector<plat::COLORREF> whites = {ListColour(colour::kRowBackground), ListColour(colour::kHeaderBackground),
-                                          ListColour(colour::kEvenRow), ListColour(colour::kSelectedRow), 0xFFFFFFFF};
+    std::vector<plat::COLORREF> whites = {ListColour(Shell().App().Settings(), colour::kRowBackground),
+                                          ListColour(Shell().App().Settings(), colour::kHeaderBackground),
+                                          ListColour(Shell().App().Settings(), colour::kEvenRow),
+                                          ListColour(Shell().App().Settings(), colour::kSelectedRow), 0xFFFFFFFF};
     if (l.rotated) whites.push_back(plat::GetSysColor(plat::COLOR_BTNFACE));
     plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(0, 0, 0)));
     plat::HGDIOBJ oldPen = plat::SelectObject(canvas, pen.get());

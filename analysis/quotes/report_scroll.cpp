@@ -20,29 +20,31 @@ constexpr int kRowBarTop = 15;   // the small panel above the row bar
 // asks once.
 class ReportRowBar : public TScrollBar {
  public:
-  ReportRowBar(QWidget* parent, std::function<void()> released) : TScrollBar(parent), released_(std::move(released)) {
+  ReportRowBar(QWidget* parent, bool& held, std::function<void()> released)
+      : TScrollBar(parent), held_(held), released_(std::move(released)) {
     SetKind(sbVertical);
   }
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) override {
-    if (msg == plat::WM_LBUTTONDOWN) KeyScrollActive = true;
-    if (msg == plat::WM_CAPTURECHANGED && static_cast<plat::HWND>(lParam) != hwnd && KeyScrollActive) {
-      KeyScrollActive = false;
+    if (msg == plat::WM_LBUTTONDOWN) held_ = true;
+    if (msg == plat::WM_CAPTURECHANGED && static_cast<plat::HWND>(lParam) != hwnd && held_) {
+      held_ = false;
       if (released_) released_();
     }
     return TScrollBar::WndProc(hwnd, msg, wParam, lParam);
   }
 
  private:
+  bool& held_;
   std::function<void()> released_;
 };
 
-ReportScrollBars::ReportScrollBars(ReportScrollHost& host, TMsgDrawGrid& grid, QWidget* parent)
+ReportScrollBars::ReportScrollBars(ReportScrollHost& host, TMsgDrawGrid& grid, QWidget* parent, bool& held)
     : host_(host), grid_(grid) {
   grid_.SetScrollBars(ssNone);
   ColumnBar = std::make_unique<TScrollBar>(parent);
   ColumnBar->SetKind(sbHorizontal);
   ColumnBar->OnScroll = [this](TObject*, TScrollCode code, int& pos) { ScrollColumns(code, pos); };
-  RowBar = std::make_unique<ReportRowBar>(parent, [this] { host_.Subscribe(); });
+  RowBar = std::make_unique<ReportRowBar>(parent, held, [this] { host_.Subscribe(); });
   RowBar->OnScroll = [this](TObject*, TScrollCode code, int& pos) { ScrollRows(code, pos); };
   ColumnBar->hide();
   RowBar->hide();

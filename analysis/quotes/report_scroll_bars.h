@@ -29,7 +29,8 @@ class ReportScrollHost {
 
 class ReportScrollBars {
  public:
-  ReportScrollBars(ReportScrollHost& host, TMsgDrawGrid& grid, QWidget* parent);
+  // held: set while the row bar is held.
+  ReportScrollBars(ReportScrollHost& host, TMsgDrawGrid& grid, QWidget* parent, bool& held);
 
   // Each bar shown while rows (columns) are hidden, its range and position the grid's.
   void UpdateRows();

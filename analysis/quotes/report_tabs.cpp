@@ -5,13 +5,12 @@
 #include "analysis/controls/tab_set.h"
 #include "analysis/core/blocks.h"
 #include "analysis/quotes/report.h"
-#include "analysis/shell/shell_globals.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_attr.h"
 
 namespace zenterm {
 
-BlockGroupEntry* FindBlock(int id) {
-  TBlockGroup* blocks = BlockTable();
+BlockGroupEntry* FindBlock(TBlockGroup* blocks, int id) {
   BlockGroupEntry* b = blocks ? blocks->FindGroup(id) : nullptr;
   return b && b->inUse ? b : nullptr;
 }
@@ -24,7 +23,7 @@ void StoreTabIds(VIEW_ATTR_12& attributes, const std::uint16_t* blocks, int coun
 }
 
 void ReportTabs::Add(int block) {
-  BlockGroupEntry* b = FindBlock(block);
+  BlockGroupEntry* b = FindBlock(s_.shell.blockTable, block);
   Append(block, b ? BlockTabTitle(b->NameUtf8()) : std::string());
 }
 
@@ -64,7 +63,7 @@ void ReportTabs::ResetTo(int block) {
   s_.blocks[0] = static_cast<std::uint16_t>(block);
   s_.count = 1;
   StoreTabIds(s_.attributes, s_.blocks, s_.count);
-  BlockGroupEntry* shown = FindBlock(block);
+  BlockGroupEntry* shown = FindBlock(s_.shell.blockTable, block);
   const TNotifyEvent change = s_.strip.OnChange;
   s_.strip.OnChange = nullptr;
   s_.strip.Clear();

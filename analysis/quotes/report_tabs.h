@@ -8,6 +8,8 @@
 
 namespace zenterm {
 
+class ShellContext;
+class TBlockGroup;
 class TTabSet;
 struct BlockGroupEntry;
 struct VIEW_ATTR_12;
@@ -15,7 +17,7 @@ struct VIEW_ATTR_12;
 inline constexpr int kMaxReportTabs = 64;
 
 // The block of an id while it is in use, else null.
-BlockGroupEntry* FindBlock(int id);
+BlockGroupEntry* FindBlock(TBlockGroup* blocks, int id);
 // The pane record's tab list: the first blocks of the tabs, as many as it has room for.
 void StoreTabIds(VIEW_ATTR_12& attributes, const std::uint16_t* blocks, int count);
 
@@ -26,6 +28,7 @@ struct ReportTabState {
   int& count;
   const int& loaded;
   VIEW_ATTR_12& attributes;
+  const ShellContext& shell;   // the block table
 };
 
 class ReportTabs {

@@ -11,6 +11,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/index_library.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
@@ -29,8 +30,10 @@ std::string FieldText(const char* field, std::size_t size) { return plat::FieldT
 
 }  // namespace
 
-TSmartKB::TSmartKB(QWidget* owner, const IIndexLibrary* indexes)
-    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint), indexes_(indexes) {
+TSmartKB::TSmartKB(QWidget* owner, ShellContext& shell, const IIndexLibrary* indexes)
+    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      shell_(shell),
+      indexes_(indexes) {
   setObjectName("SmartKB");
   setWindowTitle(QStringLiteral("智能键盘"));
   setFixedSize(196, 260);
@@ -74,7 +77,7 @@ void TSmartKB::ClearEdit() { Edit1->SetText(""); }
 
 void TSmartKB::GatherSources() {
   sources_ = SmartKBSources{};
-  sources_.hotkeys = Settings().hotkeys;
+  sources_.hotkeys = shell_.App().Settings().hotkeys;
   sources_.year = plat::LocalNow().year;
   indicatorDescriptions_.clear();
   if (indexes_) {
@@ -87,7 +90,7 @@ void TSmartKB::GatherSources() {
   }
   sources_.pageCount = PageCount();
   sources_.pageExists = [](int n) { return n >= 1 && n <= PageCount() && PageTable()[n - 1].path[0] != 0; };
-  if (TBlockGroup* table = BlockTable()) {
+  if (TBlockGroup* table = shell_.blockTable) {
     for (int m = 0; m < MarketCount(); ++m) {
       BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
       auto& list = sources_.markets.emplace_back();
@@ -134,7 +137,7 @@ void TSmartKB::Take(const SmartKBHit& hit) {
       choice_ = Choice::kCommand;
       hotkeyRow_ = -1;
       for (int row = 0; row < kHotkeyCommands && hotkeyRow_ < 0; ++row) {
-        if (Settings().hotkeys[row].command == hit.index) hotkeyRow_ = row;
+        if (shell_.App().Settings().hotkeys[row].command == hit.index) hotkeyRow_ = row;
       }
       break;
     case kHitIndicator: {
@@ -199,7 +202,7 @@ std::string TSmartKB::CellText(int col, int row) const {
   switch (hit.kind) {
     case kHitCommand: {
       for (int i = 0; i < kHotkeyCommands; ++i) {
-        const HotkeyDef& h = Settings().hotkeys[i];
+        const HotkeyDef& h = shell_.App().Settings().hotkeys[i];
         if (h.command == hit.index) return col == 0 ? FieldText(h.keys, sizeof h.keys) : FieldText(h.name, sizeof h.name);
       }
       return {};

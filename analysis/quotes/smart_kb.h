@@ -14,13 +14,14 @@
 namespace zenterm {
 
 class IIndexLibrary;
+class ShellContext;
 class TDrawGrid;
 class TXPEdit;
 
 class TSmartKB final : public QDialog, public ISmartKB {
  public:
   // indexes may be null (no indicator is found then).
-  TSmartKB(QWidget* owner, const IIndexLibrary* indexes);
+  TSmartKB(QWidget* owner, ShellContext& shell, const IIndexLibrary* indexes);
   ~TSmartKB() override;
 
   // ISmartKB
@@ -59,6 +60,7 @@ class TSmartKB final : public QDialog, public ISmartKB {
   void DrawGrid1DrawCell(int col, int row, const plat::RECT& rect, unsigned state);
   void Take(const SmartKBHit& hit);
 
+  ShellContext& shell_;  // the hotkeys and the block table
   const IIndexLibrary* indexes_;
   SmartKBSources sources_;
   std::vector<std::string> indicatorDescriptions_;

@@ -13,6 +13,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/text_view_box.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/block_steps.h"
 #include "analysis/shell/multi_view_main.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr int kF10Number = 1;       // the F10 files; the information mines use 2
 constexpr int kWideForm = 810;      // narrower forms get the hint and a shorter text box
 
-plat::COLORREF ThemeColor(int n) { return Settings().colors[n - 1]; }
+plat::COLORREF ThemeColor(const ShellContext& shell, int n) { return shell.App().Settings().colors[n - 1]; }
 
 std::string NameOf(const STKPTR& stock) {
   const NameTableEntry* entry = GetNameEntry(stock.Packed());
@@ -253,21 +254,21 @@ void TTextForm::SelectSection(int k) {
 
 void TTextForm::ApplyColors() {
   QPalette palette = RichEdit1->palette();
-  const plat::COLORREF back = plat::ColorToRGB(ThemeColor(colour::kTextViewBackground));
-  const plat::COLORREF fore = plat::ColorToRGB(ThemeColor(colour::kTextViewText));
+  const plat::COLORREF back = plat::ColorToRGB(ThemeColor(Shell(), colour::kTextViewBackground));
+  const plat::COLORREF fore = plat::ColorToRGB(ThemeColor(Shell(), colour::kTextViewText));
   palette.setColor(QPalette::Base, QColor(plat::GetRValue(back), plat::GetGValue(back), plat::GetBValue(back)));
   palette.setColor(QPalette::Text, QColor(plat::GetRValue(fore), plat::GetGValue(fore), plat::GetBValue(fore)));
   RichEdit1->setPalette(palette);
   SetFont();
   TChildView::ApplyColors();
   if (cmdBox) {
-    cmdBox->background = ThemeColor(colour::kTextViewBackground);
+    cmdBox->background = ThemeColor(Shell(), colour::kTextViewBackground);
     cmdBox->Refresh();
   }
 }
 
 void TTextForm::SetFont() {
-  const FontSetting& font = Settings().fonts[1];
+  const FontSetting& font = Shell().App().Settings().fonts[1];
   QFont qfont(QString::fromStdString(plat::FieldToUtf8(font.face, sizeof font.face)));
   // Font heights are pixel sizes here, as the theme fonts are drawn everywhere else.
   qfont.setPixelSize(std::max(1, std::abs(font.height) + fontStep - 1));
@@ -286,10 +287,10 @@ void TTextForm::FormPaint(plat::HDC dc) {
   const int width = this->width();
   const int columns = TabColumns(width);
   plat::RECT client{0, 0, width, this->height()};
-  plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(colour::kTextViewBackground)));
+  plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(Shell(), colour::kTextViewBackground)));
   plat::FillRect(dc, client, background.get());
 
-  plat::GdiHandle frame(plat::CreateSolidBrush(ThemeColor(colour::kSectionTab)));
+  plat::GdiHandle frame(plat::CreateSolidBrush(ThemeColor(Shell(), colour::kSectionTab)));
   auto box = [&](int l, int t, int r, int b) { plat::FrameRect(dc, plat::RECT{l, t, r, b}, frame.get()); };
   box(10, 2, 85, 26);
   box(10, 25, 85, 50);
@@ -300,7 +301,7 @@ void TTextForm::FormPaint(plat::HDC dc) {
   box(105 + 75 * columns, 2, 190 + 75 * columns, 26);
   box(105 + 75 * columns, 25, 190 + 75 * columns, 50);
 
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kTextViewText)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(Shell(), colour::kTextViewText)));
   const plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int lineY = width < kWideForm ? 80 : 56;
   plat::MoveToEx(dc, 0, lineY, nullptr);
@@ -310,7 +311,7 @@ void TTextForm::FormPaint(plat::HDC dc) {
   plat::GdiHandle font(plat::CreateFont(14, 0, 0, 0, plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0, 0, 0, "宋体"));
   const plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::SetTextColor(dc, ThemeColor(colour::kSectionTab));
+  plat::SetTextColor(dc, ThemeColor(Shell(), colour::kSectionTab));
   const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
   const STKPTR stock = attributes.stock.Get();
   plat::RECT label{10, 2, 85, 26};
@@ -322,11 +323,11 @@ void TTextForm::FormPaint(plat::HDC dc) {
     if (entry.Empty()) continue;
     const int j = k % columns, i = k / columns;
     plat::RECT cell{95 + 75 * j, 2 + 24 * i, 170 + 75 * j, 26 + 24 * i};
-    plat::SetTextColor(dc, ThemeColor(k == currentSection ? colour::kCurrentSectionTab : colour::kSectionTab));
+    plat::SetTextColor(dc, ThemeColor(Shell(), k == currentSection ? colour::kCurrentSectionTab : colour::kSectionTab));
     const std::string title = plat::GbkTruncate(entry.TitleGbk(), 8);
     plat::DrawTextA(dc, title.data(), static_cast<int>(title.size()), cell, centred);
   }
-  plat::SetTextColor(dc, ThemeColor(colour::kSectionTab));
+  plat::SetTextColor(dc, ThemeColor(Shell(), colour::kSectionTab));
   plat::RECT prev{105 + 75 * columns, 2, 190 + 75 * columns, 26};
   plat::DrawText(dc, NameOf(Neighbour(-1)) + "▲", prev, centred);
   plat::RECT next{105 + 75 * columns, 25, 190 + 75 * columns, 50};
@@ -384,7 +385,7 @@ void TTextForm::NTXTS1Click() {
   linked = wasLinked ? 0 : 1;
   if (data) data->linked = linked;
   if (wasLinked)
-    if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
+    if (PageFrame* frame = Shell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_PANE_UNLINKED, 0, 0);
 }
 
 void TTextForm::N1Click() { RichEdit1->CopyText(); }

@@ -177,8 +177,8 @@ void PageDownLater(InfoTextBox* box) {
       box, [box] { box->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }, Qt::QueuedConnection);
 }
 
-QFont ReaderFont(int fontStep) {
-  const FontSetting& font = Settings().fonts[1];
+QFont ReaderFont(const UtilSettings& settings, int fontStep) {
+  const FontSetting& font = settings.fonts[1];
   QFont qfont(QString::fromStdString(plat::FieldToUtf8(font.face, sizeof font.face)));
   // Font heights are pixel sizes here, as the theme fonts are drawn everywhere else.
   qfont.setPixelSize(std::max(1, std::abs(font.height) + fontStep - 1));
@@ -190,8 +190,9 @@ int ReaderRowHeight(const QFont& font, int extra, double factor) {
   return factor != 0 ? static_cast<int>(factor * text) : text + extra;
 }
 
-void SetReaderFont(InfoTextBox* box, QListWidget* list, int fontStep, int extra, double factor) {
-  const QFont qfont = ReaderFont(fontStep);
+void SetReaderFont(const UtilSettings& settings, InfoTextBox* box, QListWidget* list, int fontStep, int extra,
+                   double factor) {
+  const QFont qfont = ReaderFont(settings, fontStep);
   box->setFont(qfont);
   list->setFont(qfont);
   list->setStyleSheet(QString("QListWidget::item { height: %1px; }").arg(ReaderRowHeight(qfont, extra, factor)));

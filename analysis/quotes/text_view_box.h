@@ -17,6 +17,8 @@ class QMenu;
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class InfoTextBox : public QTextBrowser {
  public:
   // owner: the window that owns the link boxes.
@@ -75,11 +77,12 @@ bool SecondPressWithin300(std::uint32_t& lastPress, std::uint32_t tick);
 // The reader pages down after the notice that asked for it is handled.
 void PageDownLater(InfoTextBox* box);
 // Theme font 2 at its size + step - 1.
-QFont ReaderFont(int fontStep);
+QFont ReaderFont(const UtilSettings& settings, int fontStep);
 // Rows extra pixels above the font's text height, or factor text heights apart when factor is not 0.
 int ReaderRowHeight(const QFont& font, int extra, double factor);
 // The reader font on the reader and the list, with rows of the reader row height.
-void SetReaderFont(InfoTextBox* box, QListWidget* list, int fontStep, int extra, double factor);
+void SetReaderFont(const UtilSettings& settings, InfoTextBox* box, QListWidget* list, int fontStep, int extra,
+                   double factor);
 // The list's rows from the first visible one, for printing.
 std::vector<std::string> RowsFromTop(const QListWidget* list);
 

@@ -183,7 +183,11 @@ int GetQuoteItemValue(STKPTR stock, int item, double* value) {
 }
 
 plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value) {
-  const auto& colors = Settings().colors;
+  return GetPriceColor(Settings(), reference, value);
+}
+
+plat::COLORREF GetPriceColor(const UtilSettings& settings, std::int32_t reference, std::int32_t value) {
+  const auto& colors = settings.colors;
   return colors[reference == 0 ? ColorIndex(colour::kUnchanged) : CompareColorIndex(value, reference)];
 }
 

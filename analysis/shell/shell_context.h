@@ -3,6 +3,8 @@
 // frame (FrameEnv::context); a test makes its own. GUI thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "analysis/core/app_context.h"
 
 namespace zenterm {
@@ -22,6 +24,8 @@ class ShellContext {
   TMFrame* frame = nullptr;           // set by the frame for its life
   PageFrame* pageFrame = nullptr;     // the frame's page glue, or a test's
   TBlockGroup* blockTable = nullptr;  // the block table the frame owns
+  // The charts' last forced reload (market | index << 16, its tick), one for the program.
+  struct ChartReload { std::uint32_t stock = 0, tick = 0; bool made = false; } lastChartReload;
 
  private:
   AppContext* core_ = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/charts/testing/kline_view_builder.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/theme_colors.h"
 #include "analysis/core/user_settings.h"
 #include "bench/bench_json.h"
@@ -31,9 +32,11 @@ constexpr int kHeight = 900;
 
 testing::KLineViewBuilder& Chart() {
   static testing::KLineViewBuilder* builder = [] {
+    // The bench's own context, in use for the rest of the run.
+    static auto* context = new ScopedContext<AppContext>;
     // The default theme, as a user without a colour file of his own sees it (the settings start
     // all black, which would paint black on black).
-    for (int i = 0; i < 64; ++i) Settings().colors[i] = DefaultThemeColor(i + 1);
+    for (int i = 0; i < 64; ++i) context->Get().Settings().colors[i] = DefaultThemeColor(i + 1);
     auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
     b->Make(kBars, kWidth, kHeight);
     return b;

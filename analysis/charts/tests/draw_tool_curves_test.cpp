@@ -116,7 +116,7 @@ TEST_F(CurveToolTest, ARegressionBandFitsTheClosesRightOfItsFirstAnchor) {
 }
 
 TEST_F(CurveToolTest, ArrowsAreDrawnOnlyInsideThePaneButHitInTheirBox) {
-  Settings().colors[2] = plat::RGB(0, 160, 0);   // COLOR03: arrows pointing up
+  Context().Settings().colors[2] = plat::RGB(0, 160, 0);   // COLOR03: arrows pointing up
   auto up = Line(kToolUpArrow, 5, 50);
   int x = up->Anchors[0].x, y = up->Anchors[0].y;
   up->Layout(canvas.dc, 0);

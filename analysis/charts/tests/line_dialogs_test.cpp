@@ -62,7 +62,7 @@ TEST_F(LineDialogsTest, ThePropertyDialogReadsBothEndsAndTheColour) {
 TEST_F(LineDialogsTest, TheTextDialogStartsEveryNoteFromTheDefaultsAndTakesTheChosenFont) {
   for (auto [background, colour] : {std::pair{plat::RGB(255, 255, 255), plat::RGB(0, 0, 0)},
                                     {plat::RGB(0, 0, 40), plat::RGB(255, 255, 255)}}) {
-    Settings().colors[0] = background;
+    Context().Settings().colors[0] = background;
     auto note = CreateDrawTool(kToolText);
     note->FontHeight = 40;
     note->FontStyle = 3;

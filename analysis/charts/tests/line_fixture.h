@@ -10,6 +10,7 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/line_context.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "platform/testing/gui_support.h"
 
@@ -26,11 +27,17 @@ inline int Centre(int slot) { return 17 + 10 * slot; }
 inline int Row(double value) { return kPane.bottom - static_cast<int>(value * 2); }
 
 class LineFixture : public ::testing::Test {
+ private:
+  // Made first and gone last: the views and lines of the tests live in it.
+  ScopedContext<AppContext> app_;
+
  protected:
+  AppContext& Context() { return app_.Get(); }
+
   LineFixture() {
-    for (int i = 0; i < 64; ++i) Settings().colors[i] = plat::RGB(i * 3, 100, 200 - i * 2);
-    Settings().colors[0] = plat::RGB(255, 255, 255);   // background
-    Settings().colors[34] = plat::RGB(255, 0, 0) ^ plat::RGB(255, 255, 255);   // red lines
+    for (int i = 0; i < 64; ++i) Context().Settings().colors[i] = plat::RGB(i * 3, 100, 200 - i * 2);
+    Context().Settings().colors[0] = plat::RGB(255, 255, 255);   // background
+    Context().Settings().colors[34] = plat::RGB(255, 0, 0) ^ plat::RGB(255, 255, 255);   // red lines
     for (int s = 0; s < kBars; ++s) {
       times.push_back(BarTime(s));
       BarRecord bar{};

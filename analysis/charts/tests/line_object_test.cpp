@@ -48,7 +48,7 @@ TEST_F(LineObjectTest, ColoursTooCloseToTheBackgroundTurnBlackOrWhite) {
   };
   auto line = Line(1, 1, 10, 2, 20);
   for (const Case& c : cases) {
-    Settings().colors[0] = c.background;
+    Context().Settings().colors[0] = c.background;
     line->Color = c.colour;
     EXPECT_EQ(line->LineColor(false), c.shown) << std::hex << c.colour;
     EXPECT_EQ(line->LineColor(true), c.shown ^ c.background);

@@ -9,6 +9,7 @@
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/charts/testing/kline_view_builder.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
@@ -188,13 +189,16 @@ TEST_F(LineStore, RefLinesReplaceOnlyTheFirstRecordOfTheInstrument) {
 
 // The view's lines through the user folder's files.
 class LineStoreView : public LineStore {
+ private:
+  ScopedContext<AppContext> app_;
+
  protected:
   void SetUp() override {
-    saved = Settings().userFolder;
-    Settings().userFolder = tmp.path();
+    saved = app_.Get().Settings().userFolder;
+    app_.Get().Settings().userFolder = tmp.path();
     ASSERT_NE(builder.library, nullptr);
   }
-  void TearDown() override { Settings().userFolder = saved; }
+  void TearDown() override { app_.Get().Settings().userFolder = saved; }
   std::string saved;
   testing::KLineViewBuilder builder;
 };

@@ -303,7 +303,8 @@ TEST(FormatIndexAmount, StepsThroughUnits) {
 }
 
 TEST(TradeCellText, FuturesRowsShowInterestChangeAndNature) {
-  for (int i = 0; i < 64; ++i) Settings().colors[i] = static_cast<plat::COLORREF>(i + 1);   // COLORn is n
+  UtilSettings settings;
+  for (int i = 0; i < 64; ++i) settings.colors[i] = static_cast<plat::COLORREF>(i + 1);   // COLORn is n
   auto tick = [](int minute, std::uint32_t price, float volume, float interest, std::uint8_t direction) {
     TickRecord r{};
     r.time = (9u << 6) | static_cast<std::uint32_t>(minute);
@@ -330,7 +331,7 @@ TEST(TradeCellText, FuturesRowsShowInterestChangeAndNature) {
       {2, 4, "双平", 19},  {3, 4, "多换", 19}, {4, 4, "多平", 21}, {5, 1, "", 0},      {0, 5, "", 0},
   };
   for (const Case& c : cases) {
-    const TradeCell cell = TradeCellText(futures, ticks.data(), 5, c.index, c.col);
+    const TradeCell cell = TradeCellText(settings, futures, ticks.data(), 5, c.index, c.col);
     EXPECT_EQ(cell.text, c.text) << c.index << " " << c.col;
     EXPECT_EQ(cell.colour, c.colour) << c.index << " " << c.col;
     EXPECT_FALSE(cell.usedStatic);
@@ -338,22 +339,21 @@ TEST(TradeCellText, FuturesRowsShowInterestChangeAndNature) {
   // Once the static record is in, the first trade counts from the day's starting interest.
   futures.staticLoaded = true;
   futures.previousOpenInterest = 1000;
-  TradeCell first = TradeCellText(futures, ticks.data(), 5, 0, 3);
+  TradeCell first = TradeCellText(settings, futures, ticks.data(), 5, 0, 3);
   EXPECT_EQ(first.text, "+5");
   EXPECT_TRUE(first.usedStatic);
-  EXPECT_EQ(TradeCellText(futures, ticks.data(), 5, 0, 4).text, "双开");
+  EXPECT_EQ(TradeCellText(settings, futures, ticks.data(), 5, 0, 4).text, "双开");
 
   TradeListContext stock;
   stock.marketType = kMarketStock;
-  EXPECT_EQ(TradeCellText(stock, ticks.data(), 5, 1, 3).text, "");
+  EXPECT_EQ(TradeCellText(settings, stock, ticks.data(), 5, 1, 3).text, "");
   TradeListContext index = stock;
   index.indexGroup = true;
   const std::vector<TickRecord> amounts = {tick(31, 1, 1, 5e8f, 2), tick(32, 1, 1, 5e8f + 20000, 2),
                                            tick(33, 1, 1, 4e8f, 2)};
-  EXPECT_EQ(TradeCellText(index, amounts.data(), 3, 0, 2).text, "5.00亿");
-  EXPECT_EQ(TradeCellText(index, amounts.data(), 3, 1, 2).text, "2.00万");
-  EXPECT_EQ(TradeCellText(index, amounts.data(), 3, 2, 2).text, "0.00");
-  Settings() = UtilSettings{};
+  EXPECT_EQ(TradeCellText(settings, index, amounts.data(), 3, 0, 2).text, "5.00亿");
+  EXPECT_EQ(TradeCellText(settings, index, amounts.data(), 3, 1, 2).text, "2.00万");
+  EXPECT_EQ(TradeCellText(settings, index, amounts.data(), 3, 2, 2).text, "0.00");
 }
 
 TEST(DrawGridCellText, TooWideTextShowsStars) {

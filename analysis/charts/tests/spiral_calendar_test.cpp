@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "platform/testing/gui_support.h"
 
@@ -12,7 +13,8 @@ namespace zenterm {
 namespace {
 
 std::string Entry(double base, int row, int column) {
-  return FormatSpiralDate(static_cast<int>(std::trunc(SpiralOffsetDate(base, row, column))));
+  const SpiralDate date = SpiralOffsetDate(base, row, column);
+  return FormatSpiralDate(static_cast<int>(std::trunc(date.value)), date.carry);
 }
 
 TEST(SpiralCalendar, DatesLieTheRootOfTheRowTimesThePeriodAfterTheBase) {
@@ -35,12 +37,13 @@ TEST(SpiralCalendar, DatesLieTheRootOfTheRowTimesThePeriodAfterTheBase) {
 }
 
 TEST(SpiralCalendar, TheTableCoversElevenRowsOfFourColumns) {
-  FontSetting& font = Settings().fonts[7];
+  ScopedContext<AppContext> context;
+  FontSetting& font = context.Get().Settings().fonts[7];
   font.height = 12;
   font.bold = 0;
   std::strcpy(font.face, "Tahoma");
-  Settings().colors[0] = plat::RGB(0, 0, 0);
-  Settings().colors[12] = plat::RGB(0, 0, 255);
+  context.Get().Settings().colors[0] = plat::RGB(0, 0, 0);
+  context.Get().Settings().colors[12] = plat::RGB(0, 0, 255);
   plat::testing::Canvas canvas(300, 200, plat::RGB(9, 9, 9));
   plat::RECT r = DrawSpiralCalendar(canvas.dc, 10, 20, 20080315);
   // Columns of 12 x 4 + 5 pixels, rows of 13.

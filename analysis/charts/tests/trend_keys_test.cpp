@@ -207,7 +207,8 @@ TEST_F(TrendKeysTest, TickKeysStepTheCursorAndMoveTheWindowAtItsEdge) {
 }
 
 TEST_F(TrendKeysTest, EnterTogglesTheCrossHairOnlyWhenThePaneSaysSo) {
-  TMultiViewMain page(CurrentShell(), nullptr, kPageDefault, "");
+  ShellContext shell(Context());
+  TMultiViewMain page(shell, nullptr, kPageDefault, "");
   paneData.property = 0x200;
   TRendForm& v = Open(0, STKPTR(1, 0, 0), &page);
   Key(plat::VK_RETURN);
@@ -287,7 +288,8 @@ TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) 
 }
 
 TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {
-  TMultiViewMain page(CurrentShell(), nullptr, kPageDefault, "");
+  ShellContext shell(Context());
+  TMultiViewMain page(shell, nullptr, kPageDefault, "");
   TRendForm& v = Open(0, STKPTR(1, 0, 0), &page);
   int backs = 0;
   plat::PreDispatchHook previous = plat::SetPreDispatchHook([&](plat::MSG& m) {

@@ -222,7 +222,7 @@ TEST_F(TrendMenusTest, PropertyDialogIsFilledFromThePaneAndWritesItBack) {
 
 TEST_F(TrendMenusTest, RealtimeCodesOnlyWithTheRightOnceAndWithinTheLimit) {
   TRendForm& v = Open();
-  QuoteUserInfo& user = QuoteUser();
+  QuoteUserInfo& user = Context().Account().user;
   const QuoteUserInfo saved = user;
   std::memset(&user, 0, sizeof user);
   EArray<STKMS> list{300};

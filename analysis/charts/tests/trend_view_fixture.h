@@ -29,10 +29,10 @@ class TrendFormTest : public DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    for (int i = 0; i < 64; ++i) Settings().colors[i] = 0x202020 + static_cast<unsigned>(i);
-    Settings().colors[0] = kBackground;
-    Settings().colors[32] = kStrip;   // COLOR33
-    for (auto& f : Settings().fonts) f.height = -12;
+    for (int i = 0; i < 64; ++i) Context().Settings().colors[i] = 0x202020 + static_cast<unsigned>(i);
+    Context().Settings().colors[0] = kBackground;
+    Context().Settings().colors[32] = kStrip;   // COLOR33
+    for (auto& f : Context().Settings().fonts) f.height = -12;
     plat::SetTickCountSource([this] { return now; });
   }
   void TearDown() override {

@@ -23,6 +23,9 @@ class SettingsFixture : public ::testing::Test {
   ScopedContext<AppContext> context_;
 
  protected:
+  // The fixture's own context, the one in use while the test runs.
+  AppContext& Context() { return context_.Get(); }
+
   void SetUp() override {
     oldDir_ = plat::CurrentDir();
     const char* xdg = std::getenv("XDG_CONFIG_HOME");

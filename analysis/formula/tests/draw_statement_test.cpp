@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/tests/formula_builders.h"
@@ -51,7 +52,8 @@ std::string DrawText(const CZkIndexDraw& d) {
 }
 
 TEST(DrawStatements, CompileWithTheirArgumentsAndAttributes) {
-  Settings().colors[5] = 0xABCDEF;
+  ScopedContext<AppContext> context;
+  context.Get().Settings().colors[5] = 0xABCDEF;
   struct Case {
     const char* formula;
     const char* draw;
@@ -90,7 +92,7 @@ TEST(DrawStatements, CompileWithTheirArgumentsAndAttributes) {
     EXPECT_EQ(static_cast<bool>(index.Flags & IndexNeedsFullRecalc), std::string(c.draw).ends_with(" full"))
         << c.formula;
   }
-  Settings().colors[5] = 0;
+  context.Get().Settings().colors[5] = 0;
 }
 
 TEST(DrawStatements, ReportTheirErrorsAtTheFaultySpan) {

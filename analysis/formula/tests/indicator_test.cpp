@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/core/mem_alloc.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
 #include "platform/messages.h"
@@ -237,18 +238,20 @@ TEST_F(Populated, AssignCopiesTheDefinitionButNotTheProgram) {
 }
 
 TEST(Indicator, DefaultColorsCycleThroughTheThemeFromTheStart) {
-  for (int i = 0; i < 64; ++i) Settings().colors[i] = 0x100 + i;
+  ScopedContext<AppContext> context;
+  for (int i = 0; i < 64; ++i) context.Get().Settings().colors[i] = 0x100 + i;
   CZkIndex index;
   for (int i = 0; i < 5; ++i) index.AppendVariable(MakeVariable(("L" + std::to_string(i)).c_str(), VariableVisibleOutput));
   EXPECT_EQ(index.AssignDefaultColors(9), 6);
   const std::uint32_t expected[] = {0x109, 0x10A, 0x103, 0x104, 0x105};
   int i = 0;
   for (CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) EXPECT_EQ(v->Color, expected[i++]);
-  Settings() = UtilSettings{};
+  context.Get().Settings() = UtilSettings{};
 }
 
 TEST(Indicator, DefaultColorsSkipStickStylesIntermediatesAndExplicitColors) {
-  for (int i = 0; i < 64; ++i) Settings().colors[i] = 0x100 + i;
+  ScopedContext<AppContext> context;
+  for (int i = 0; i < 64; ++i) context.Get().Settings().colors[i] = 0x100 + i;
   CZkIndex index;
   index.AppendVariable(MakeVariable("A", VariableVisibleOutput, IndexStyleColorStick));
   index.AppendVariable(MakeVariable("B", VariableVisibleOutput, IndexStyleCrossDot));
@@ -270,20 +273,21 @@ TEST(Indicator, DefaultColorsSkipStickStylesIntermediatesAndExplicitColors) {
   EXPECT_EQ(index.VariableAt(1)->Color, 0x103u);
   EXPECT_EQ(index.AssignDefaultColors(63), 4);
   EXPECT_EQ(index.VariableAt(1)->Color, 0x13Fu);
-  Settings() = UtilSettings{};
+  context.Get().Settings() = UtilSettings{};
 }
 
 TEST(Indicator, PaletteColorsFollowTheTheme) {
+  ScopedContext<AppContext> context;
   CZkIndexVariable v;
   v.Flags = VariableExplicitColor | VariablePaletteColor;
   v.Color = 7;
-  Settings().colors[7] = 0x123456;
+  context.Get().Settings().colors[7] = 0x123456;
   EXPECT_EQ(v.ResolvedColor(), 0x123456u);
-  Settings().colors[7] = 0x654321;
+  context.Get().Settings().colors[7] = 0x654321;
   EXPECT_EQ(v.ResolvedColor(), 0x654321u);
   v.Flags = VariableExplicitColor;
   EXPECT_EQ(v.ResolvedColor(), 7u);
-  Settings() = UtilSettings{};
+  context.Get().Settings() = UtilSettings{};
 }
 
 TEST(Indicator, LongChainsAreDestroyedWithoutDeepRecursion) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/core/tests/market_fixture.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/function_table.h"
 #include "analysis/formula/indicator.h"
@@ -233,7 +234,8 @@ TEST(Parser, NestedCallsAreBounded) {
 }
 
 TEST(Parser, OutputAttributes) {
-  Settings().colors[7] = 0x123456;
+  ScopedContext<AppContext> context;
+  context.Get().Settings().colors[7] = 0x123456;
   CZkIndex index;
   ASSERT_TRUE(CompileUtf8(index,
                           "A:C,STICK ;B:C, COLORRED ,LINETHICK2;D:C,COLORSYSCOLOR7;E:C,COLOR0000FF;"
@@ -269,9 +271,9 @@ TEST(Parser, OutputAttributes) {
   }
   EXPECT_FALSE(v);
   // The theme-following line takes the entry's colour as the theme has it at paint time.
-  Settings().colors[7] = 0x654321;
+  context.Get().Settings().colors[7] = 0x654321;
   EXPECT_EQ(index.VariableAt(2)->ResolvedColor(), 0x654321u);
-  Settings().colors[7] = 0;
+  context.Get().Settings().colors[7] = 0;
 }
 
 TEST(Parser, ReferenceLines) {

@@ -63,6 +63,10 @@ class BlockDialogs : public testing::DataRootFixture {
     return names;
   }
 
+  // The shell context in use while the test runs, over the fixture's.
+  ShellContext& Shell() { return shell_.Get(); }
+
+  ScopedContext<ShellContext> shell_{Context()};
   TBlockGroup table_;
   std::vector<std::string> boxes_;
   int answer_ = plat::IDYES;
@@ -70,7 +74,7 @@ class BlockDialogs : public testing::DataRootFixture {
 };
 
 TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
-  TModiBk editor(nullptr, CurrentShell());
+  TModiBk editor(nullptr, Shell());
   editor.LoadBlock(-1);
   EXPECT_EQ(editor.Edit1->Text(), "新板块");
   OnFutures(editor);
@@ -91,7 +95,7 @@ TEST_F(BlockDialogs, TypedCodeWithOneMatchIsAddedOnceAndTheFieldCleared) {
 // The name and code fields carry their captions before them, and the market box is a choice of
 // the markets, not a field to type into.
 TEST_F(BlockDialogs, EditorFieldsHaveCaptionsAndTheMarketIsChosen) {
-  TModiBk editor(nullptr, CurrentShell());
+  TModiBk editor(nullptr, Shell());
   const auto captionBefore = [&editor](const char* text, const QWidget* field) {
     for (const QLabel* label : editor.findChildren<QLabel*>()) {
       if (label->text() != QString::fromUtf8(text)) continue;
@@ -109,7 +113,7 @@ TEST_F(BlockDialogs, EditorFieldsHaveCaptionsAndTheMarketIsChosen) {
 TEST_F(BlockDialogs, ConfirmRefusesNoMembersAndAnotherBlocksName) {
   BlockGroupEntry* other = table_.NewGroup();
   plat::Utf8ToField(other->name, sizeof other->name, "Metals");
-  TModiBk editor(nullptr, CurrentShell());
+  TModiBk editor(nullptr, Shell());
   editor.LoadBlock(-1);
   editor.Button5Click();
   OnFutures(editor);
@@ -133,7 +137,7 @@ TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
     editor->Button5Click();
     return int{plat::mrCancel};
   });
-  TEdtBlk manager(nullptr, CurrentShell(), 0, 0, 1);
+  TEdtBlk manager(nullptr, Shell(), 0, 0, 1);
   EXPECT_TRUE(manager.ListedIds().empty()) << "managing lists user blocks only";
   manager.Button3Click();
   EXPECT_EQ(UserBlockNames(), (std::vector<std::string>{"Rubber"}));
@@ -170,7 +174,7 @@ TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
 
 TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
   BlockGroupEntry* mine = table_.NewGroup();
-  TEdtBlk chooser(nullptr, CurrentShell(), kBlockUser, kBlockMarket, 0);
+  TEdtBlk chooser(nullptr, Shell(), kBlockUser, kBlockMarket, 0);
   EXPECT_EQ(chooser.windowTitle().toStdString(), "选择板块");
   EXPECT_TRUE(chooser.Button3->isHidden());
   ASSERT_GT(chooser.ListedIds().size(), 1u);
@@ -182,14 +186,14 @@ TEST_F(BlockDialogs, ChooserListsAllKindsAndReturnsTheSelectedBlock) {
 }
 
 TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
-  BlockInstrumentPicker picker;
-  QuoteInfoDialogs dialogs(CurrentShell());
+  QuoteInfoDialogs dialogs(Shell());
+  BlockInstrumentPicker& picker = dialogs.Picker();
   const STKPTR wizardChoice(1, 0, 2);
   std::vector<STKPTR> picked;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
     auto* dialog = dynamic_cast<TSelStockDlg*>(&form);
     if (!dialog) return int{plat::mrCancel};
-    EXPECT_EQ(OpenInstrumentPicker(), dialog);
+    EXPECT_EQ(picker.OpenDialog(), dialog);
     if (picked.empty()) {
       dialog->ListBox2->SetItemIndex(1);   // the futures market
       dialog->ListBox2Click();
@@ -206,7 +210,7 @@ TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
     picked.push_back(*stock);
   }
   plat::SetModalFormResponder(std::move(previous));
-  EXPECT_EQ(OpenInstrumentPicker(), nullptr);
+  EXPECT_EQ(picker.OpenDialog(), nullptr);
   EXPECT_FALSE(dialogs.PickerChoose(wizardChoice));
   EXPECT_TRUE(picked[0] == STKPTR(1, 0, 1));
   EXPECT_TRUE(picked[1] == wizardChoice);
@@ -215,7 +219,7 @@ TEST_F(BlockDialogs, PickerTakesTheClickedRowOrTheWizardsChoice) {
 // The picker draws the block's instruments itself: their names in four columns of 18-pixel rows
 // on white, the picked row in the face colour while the list lacks the focus.
 TEST_F(BlockDialogs, PickerListsTheBlocksNamesInFourColumns) {
-  BlockInstrumentPicker picker;
+  BlockInstrumentPicker picker(Shell());
   std::vector<std::string> names;
   int width = 0, height = 0, shareOfFour = -1;
   QRgb unpicked = 0, picked = 0;
@@ -282,11 +286,11 @@ TEST_F(BlockDialogs, BlockListsRunInTheirColumnsOfOwnerDrawnRows) {
     return int{plat::mrCancel};
   });
   table_.NewGroup();
-  TEdtBlk chooser(nullptr, CurrentShell(), kBlockUser, kBlockMarket, 0);
+  TEdtBlk chooser(nullptr, Shell(), kBlockUser, kBlockMarket, 0);
   chooser.show();
   chooser.Button1->SetFocus();
   measure("blocks", *chooser.ListBox1, 4);
-  TEdtBlk manager(nullptr, CurrentShell(), kBlockUser, kBlockUser, 1);
+  TEdtBlk manager(nullptr, Shell(), kBlockUser, kBlockUser, 1);
   manager.Button3Click();   // 新建 opens the editor
   plat::SetModalFormResponder(std::move(previous));
 
@@ -318,7 +322,7 @@ TEST_F(BlockDialogs, PickerOffersTheChartsOptionsByLayout) {
        {true, 1, 0}},
       {2, false, true, true, [](TSelStockDlg& d) { d.XPRadioButton1->SetChecked(true); }, {true, 3, 2}},
   };
-  BlockInstrumentPicker picker;
+  BlockInstrumentPicker picker(Shell());
   for (const Case& c : cases) {
     plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog& form) {
       auto& dialog = dynamic_cast<TSelStockDlg&>(form);

@@ -37,7 +37,8 @@ class InfoMineTest : public testing::InfoViewFixture {
 
 TEST_F(InfoMineTest, LinesShowTheNewest128NewestFirst) {
   WriteMines(300);
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   ASSERT_EQ(d.Count(), 128);
   ASSERT_EQ(d.ListBox1->Count(), 128);
@@ -66,7 +67,8 @@ TEST_F(InfoMineTest, LineFormatsTitleCutAndWholeFileCount) {
 TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
   WriteMines(3);
   WriteInfoFile("SHFE", "cu0601", 2, ".txt", std::string(2, '\0') + "BB");
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   d.ListBox1->SetItemIndex(1);   // entry 1
   d.OpenSelectedLine();
@@ -96,9 +98,10 @@ TEST_F(InfoMineTest, MissingTextIsRequestedAndShownWhenItArrives) {
 // The list draws its rows itself on the theme's colour, 1.6 text heights of the theme font apart,
 // the selected row in the face colour while the list lacks the focus, the highlight while it has it.
 TEST_F(InfoMineTest, ListRowsAreDrawnInTheThemeColours) {
-  Settings().colors[26] = plat::RGB(0, 0, 64);
+  Context().Settings().colors[26] = plat::RGB(0, 0, 64);
   WriteMines(3);
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   TInfoLinkDlg& d = dialogs.ShowInfoLinkDialog(2, 0, cu);
   TListBox& list = *d.ListBox1;
   list.SetItemIndex(0);

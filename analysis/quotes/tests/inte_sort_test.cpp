@@ -202,7 +202,7 @@ TEST_F(InteSortViewTest, TheChainStartsAtTheFirstLayoutOfAnEligibleBlock) {
   asks.clear();
   Make(0, 600, 600);
   EXPECT_TRUE(asks.empty()) << "a block that is not a market group is not ranked";
-  std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+  std::memset(Context().Account().user.marketRights, 0, sizeof Context().Account().user.marketRights);
   Make(n + g + 1, 600, 600);
   EXPECT_TRUE(asks.empty()) << "no right, no request";
 }

@@ -63,7 +63,8 @@ TEST(MessageText, TheFirstLineGivesTheLinkOnlyWhenItStartsWithUpperCaseUrl) {
 TEST_F(MessageTest, UpdateNoticeTurnsIntoTheSystemMessagesOnItsFirstClose) {
   WriteProgramFile(".\\update.txt", "URL:\r\n升级说明");
   WriteProgramFile(".\\SYSMSG.TXT", "URL:http://news.example.cn/a\r\n系统消息正文");
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   dialogs.ShowUpdateNotice("软件更新提示");
   TSysMsgDlg* w = dialogs.MessageWindow();
   ASSERT_NE(w, nullptr);
@@ -88,7 +89,8 @@ TEST_F(MessageTest, OnlyWebLinksOpen) {
     boxes.push_back(r.text);
     return plat::IDOK;
   });
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   dialogs.ShowSystemMessages();
   dialogs.MessageWindow()->XPButton2Click();
   plat::SetMessageBoxResponder(std::move(previous));
@@ -98,7 +100,8 @@ TEST_F(MessageTest, OnlyWebLinksOpen) {
 
 TEST_F(MessageTest, DisclaimerKeepsItsFirstLineAndSaysOk) {
   WriteProgramFile(".\\notice.txt", "URL:http://a.cn\r\n免责");
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   TSysMsgDlg& w = dialogs.ShowMessageWindow('c', "免责公告");
   EXPECT_EQ(w.XPRichEdit1->Text(), "URL:http://a.cn\n免责");
   EXPECT_EQ(w.Button1->text().toStdString(), "确定");
@@ -129,7 +132,8 @@ TEST_F(MessageTest, PopupShowsTheInstantMessageAndRemembersTheTick) {
   const std::string setting = UserFile("SETTING.INI");
   WriteProgramFile(".\\RTMSG.TXT", "URL:http://msg.example.cn\r\n行情提示");
   {
-    QuoteInfoDialogs dialogs(CurrentShell());
+    ShellContext shell(Context());
+    QuoteInfoDialogs dialogs(shell);
     dialogs.ShowRealtimeMessage(3);
     TQQMsgDlg* p = dialogs.PopupMessage();
     ASSERT_NE(p, nullptr);
@@ -143,7 +147,8 @@ TEST_F(MessageTest, PopupShowsTheInstantMessageAndRemembersTheTick) {
     p->ImageClick(380, 5);
     EXPECT_EQ(plat::IniGetInt(setting, "PARAMETER", "Networkblocked", 0), TodayNumber());
   }
-  QuoteInfoDialogs dialogs(CurrentShell());
+  ShellContext shell(Context());
+  QuoteInfoDialogs dialogs(shell);
   dialogs.ShowRealtimeMessage(3);
   EXPECT_TRUE(dialogs.PopupMessage()->Flag()) << "ticked today";
   dialogs.ShowRealtimeMessage(1);

@@ -21,7 +21,7 @@ class NewsTest : public testing::InfoViewFixture {
  protected:
   void SetUp() override {
     InfoViewFixture::SetUp();
-    std::memset(QuoteUser().infoRights, 0xFF, sizeof QuoteUser().infoRights);
+    std::memset(Context().Account().user.infoRights, 0xFF, sizeof Context().Account().user.infoRights);
     typeFile = plat::MapPath(NewsTypeFile());
     NewsIndex().Load();
   }
@@ -31,7 +31,7 @@ class NewsTest : public testing::InfoViewFixture {
     index.count = 0;
     index.refreshing = false;
     index.dirty = false;
-    std::memset(QuoteUser().infoRights, 0, sizeof QuoteUser().infoRights);
+    std::memset(Context().Account().user.infoRights, 0, sizeof Context().Account().user.infoRights);
     InfoViewFixture::TearDown();
   }
   void WriteTypes(const std::vector<std::pair<std::string, std::string>>& keys) {

@@ -110,8 +110,8 @@ TEST_F(NotesTest, NoteTextsOpenFromDiskOrAreAskedForAndShownOnArrival) {
 // colour behind them, rows 8 pixels above the reader font's text height (growing with the font
 // steps), the selected row in the face colour while the list lacks the focus.
 TEST_F(NotesTest, PaneShowsTheListWithRowsInTheThemeColours) {
-  Settings().colors[26] = plat::RGB(0, 0, 0);
-  Settings().colors[27] = plat::RGB(255, 255, 0);
+  Context().Settings().colors[26] = plat::RGB(0, 0, 0);
+  Context().Settings().colors[27] = plat::RGB(255, 255, 0);
   WriteList(0, {Note(1, "一", "k1", 1205 | 1015u << 20), Note(2, "二", "k2", 1206 | 1100u << 20)});
   TZQNote& f = Make(0);
   TListBox& list = *f.NoteList;
@@ -122,7 +122,7 @@ TEST_F(NotesTest, PaneShowsTheListWithRowsInTheThemeColours) {
     const plat::RECT r = list.ItemRect(1);
     return r.bottom - r.top;
   };
-  EXPECT_EQ(rowHeight(), QFontMetrics(ReaderFont(0)).height() + 8);
+  EXPECT_EQ(rowHeight(), QFontMetrics(ReaderFont(Context().Settings(), 0)).height() + 8);
   EXPECT_EQ(testing::ListRowColour(list, 1), testing::PictureRgb(plat::RGB(0, 0, 0)));
   EXPECT_EQ(testing::ListRowColour(list, 0), testing::PictureRgb(clBtnFace));
   EXPECT_TRUE(f.RadioButton1->isVisible());
@@ -133,7 +133,8 @@ TEST_F(NotesTest, PaneShowsTheListWithRowsInTheThemeColours) {
             testing::PictureRgb(plat::RGB(0, 0, 0)))
       << "the pane shows the list";
   f.ViewCommand(15, STKPTR(), 1, 0);   // one font step larger
-  ASSERT_TRUE(plat::testing::PumpUntil([&] { return rowHeight() == QFontMetrics(ReaderFont(1)).height() + 8; }, 10000));
+  ASSERT_TRUE(plat::testing::PumpUntil(
+      [&] { return rowHeight() == QFontMetrics(ReaderFont(Context().Settings(), 1)).height() + 8; }, 10000));
 }
 
 }  // namespace

@@ -374,7 +374,7 @@ TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetti
   ColumnTable& table = tables.Table(ChooseColumnTable(blocks->table->FindGroup(1)));
   table.ids[2] = 6;    // 最新
   table.ids[3] = 25;   // 买价
-  for (int n = 1; n <= 64; ++n) Settings().colors[n - 1] = plat::RGB(n, 100, 200);
+  for (int n = 1; n <= 64; ++n) Context().Settings().colors[n - 1] = plat::RGB(n, 100, 200);
   Show(1);
   list->Grid->SetRow(1);
   Key(plat::VK_DOWN);   // the selected row is the second
@@ -402,7 +402,7 @@ TEST_F(ReportViewTest, ThePageTimerPagesDownAndWrapsToTheFirstRow) {
   testing::Drain();
   EXPECT_GT(list->Grid->TopRow(), 1);
   EXPECT_EQ(list->GridRow(), list->Grid->TopRow()) << "the selection keeps its place on the page";
-  EXPECT_FALSE(KeyScrollActive) << "the posted key goes up again";
+  EXPECT_FALSE(list->KeyScrolling()) << "the posted key goes up again";
   list->Grid->SetRow(list->RowCount());
   list->ViewCommand(kCmdTimer, STKPTR(), 0, 0);
   testing::Drain();
@@ -549,6 +549,40 @@ TEST_F(ReportViewTest, DraggingARowCarriesItsMarketFolderAndCode) {
   EXPECT_EQ(texts, std::vector<std::string>{std::string("SHFE,al0601") + '\0'}) << "one drag per press";
 }
 
+// Holding one list's row bar keeps only that list from subscribing: another list scrolled
+// meanwhile still asks for its new rows.
+TEST_F(ReportViewTest, AHeldRowBarHoldsBackOnlyItsOwnList) {
+  Send(WM_PANE_SPLIT_H, list);
+  Send(WM_PANE_SHOW, Pane(1));
+  testing::Drain();
+  auto* other = dynamic_cast<TReport*>(Pane(1));
+  ASSERT_TRUE(other);
+  list = dynamic_cast<TReport*>(Pane(0));
+  ASSERT_TRUE(list);
+  Show(0);   // 30 rows
+  other->ViewCommand(kCmdShowStock, STKPTR(), 0, 0);
+  testing::Drain();
+  ASSERT_FALSE(list->ScrollBars().RowBar->isHidden());
+  ASSERT_GT(other->RowCount(), other->Grid->VisibleRowCount());
+  const auto subscribes = [this] {
+    int n = 0;
+    for (const auto& seen : frame.window.seen) n += seen.msg == WM_SUBSCRIBE;
+    return n;
+  };
+  const plat::RECT thumb = list->ScrollBars().RowBar->ThumbRect();
+  const plat::LPARAM at = plat::MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+  plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+  ASSERT_TRUE(list->KeyScrolling());
+  testing::Drain();
+  const int before = subscribes();
+  other->Grid->SetTopRow(3);
+  testing::Drain();
+  EXPECT_GT(subscribes(), before) << "the other list's new rows are asked for";
+  EXPECT_FALSE(other->KeyScrolling());
+  plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(list->KeyScrolling());
+}
+
 TEST_F(ReportViewTest, TheRowBarShowsOnlyWhileRowsAreHiddenAndMovesTheTopRow) {
   Show(1);
   EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
@@ -569,9 +603,9 @@ TEST_F(ReportViewTest, TheRowBarShowsOnlyWhileRowsAreHiddenAndMovesTheTopRow) {
   const plat::RECT thumb = list->ScrollBars().RowBar->ThumbRect();
   const plat::LPARAM at = plat::MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
   plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
-  EXPECT_TRUE(KeyScrollActive);
+  EXPECT_TRUE(list->KeyScrolling());
   plat::SendMessage(list->ScrollBars().RowBar->Handle(), plat::WM_LBUTTONUP, 0, at);
-  EXPECT_FALSE(KeyScrollActive);
+  EXPECT_FALSE(list->KeyScrolling());
   Show(1);
   EXPECT_TRUE(list->ScrollBars().RowBar->isHidden());
 }

@@ -6,6 +6,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/tests/settings_fixture.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/vkeys.h"
 
 namespace zenterm {
@@ -31,7 +32,8 @@ class SmartKBWindow : public testing::SettingsFixture {
   void Key(plat::WORD key) { wizard_.Edit1KeyDown(key); }
 
   int savedCount_ = 0;
-  TSmartKB wizard_{nullptr, nullptr};
+  ShellContext shell_{Context()};
+  TSmartKB wizard_{nullptr, shell_, nullptr};
 };
 
 TEST_F(SmartKBWindow, PagesAreListedAndTheChosenRowBecomesThePage) {

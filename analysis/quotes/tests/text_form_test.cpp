@@ -73,9 +73,9 @@ TEST_F(TextFormTest, TheTextBoxLeavesRoomForTheHintBelow810) {
 }
 
 TEST_F(TextFormTest, TheHeaderDrawsTheTabColumnsAndTheRuleForItsWidth) {
-  Settings().colors[26] = plat::RGB(0, 0, 0);        // COLOR27 background
-  Settings().colors[45] = plat::RGB(0, 255, 0);      // COLOR46 rule
-  Settings().colors[58] = plat::RGB(0, 0, 255);      // COLOR59 frames
+  Context().Settings().colors[26] = plat::RGB(0, 0, 0);        // COLOR27 background
+  Context().Settings().colors[45] = plat::RGB(0, 255, 0);      // COLOR46 rule
+  Context().Settings().colors[58] = plat::RGB(0, 0, 255);      // COLOR59 frames
   TTextForm& f = Make(cu);
   auto pixel = [&](int x, int y) {
     plat::UpdateWindow(f.Handle());
@@ -154,7 +154,7 @@ TEST_F(TextFormTest, OnlyTheFirstFourMarketsAskForAnIndex) {
   f.InitView();
   Make(ru).InitView();
   EXPECT_EQ(Calls("index"), (std::vector<std::string>{"index 1 2 1"}));
-  std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+  std::memset(Context().Account().user.marketRights, 0, sizeof Context().Account().user.marketRights);
   Make(cu).InitView();
   EXPECT_EQ(Calls("index").size(), 1u) << "no right, no request";
   EXPECT_EQ(f.Text()->Text(), "");

@@ -74,13 +74,13 @@ class InfoViewFixture : public DataRootFixture {
     Start();
     ASSERT_EQ(io->status, 0);
     SetInfoClient(std::make_unique<FileRequestClient>(infoLog, indexStale));
-    std::memset(QuoteUser().marketRights, 0xFF, sizeof QuoteUser().marketRights);
-    settingsBefore = Settings();
+    std::memset(Context().Account().user.marketRights, 0xFF, sizeof Context().Account().user.marketRights);
+    settingsBefore = Context().Settings();
   }
   void TearDown() override {
     // A test may recolour the theme.
-    Settings() = settingsBefore;
-    std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+    Context().Settings() = settingsBefore;
+    std::memset(Context().Account().user.marketRights, 0, sizeof Context().Account().user.marketRights);
     DataRootFixture::TearDown();
   }
   // "<market folder>/base/<code><number><ext>" written with the bytes.

@@ -65,12 +65,12 @@ class BackEndFixture : public DataRootFixture {
     });
     ASSERT_EQ(BindTradeAdapter(0), 1);
     TradeAdapterHostSetter()(RecordPost, AnswerBox);
-    const std::string settings = Settings().userFolder + "Consign.ini";
+    const std::string settings = Context().Settings().userFolder + "Consign.ini";
     const sim::TradeAccount& a = opt.accounts.front();
     ASSERT_EQ(TradeAdapter().TradeInitialize(77, 2566, 0, a.investor.c_str(), a.password.c_str(), settings.c_str()), 0);
     ASSERT_TRUE(WaitForEvent(9, false));   // logged in
     account = TradeAccountDir();
-    ASSERT_EQ(account, Settings().userFolder + a.investor + "/");
+    ASSERT_EQ(account, Context().Settings().userFolder + a.investor + "/");
   }
   void TearDown() override {
     if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
@@ -25,15 +26,18 @@ int FakeDate(char* out) {
 }
 
 class TradeAccountTest : public testing::Test {
+ private:
+  ScopedContext<AppContext> app_;
+
  protected:
   void SetUp() override {
     ClearTradeAdapter();
-    saved_ = Settings().userFolder;
-    Settings().userFolder = "/tmp/u/";
+    saved_ = app_.Get().Settings().userFolder;
+    app_.Get().Settings().userFolder = "/tmp/u/";
   }
   void TearDown() override {
     ClearTradeAdapter();
-    Settings().userFolder = saved_;
+    app_.Get().Settings().userFolder = saved_;
   }
   std::string saved_;
 };

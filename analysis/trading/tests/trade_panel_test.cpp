@@ -268,7 +268,7 @@ class TradePanelTest : public testing::DataRootFixture {
     ASSERT_TRUE(plat::WriteFileAtomic(lib.customerFile, plat::Utf8ToGbk("尊敬的客户：欢迎。")));
     ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("结算单：资金 1000000.00")));
     // The account folder and its trade-log folder, as the library makes them at its first login.
-    ASSERT_TRUE(plat::MakeDirs(Settings().userFolder + "8001/tradelog"));
+    ASSERT_TRUE(plat::MakeDirs(Context().Settings().userFolder + "8001/tradelog"));
     panel = std::make_unique<TTradePanel>(host);
     host.panel = panel.get();
     panel->InitTradePanel(0);
@@ -396,7 +396,7 @@ TEST(TradePanelKeypad, EveryResetDrawsAPermutationAfresh) {
 // ---- The account's options
 
 // One price-triggered buy of CF1601 kept in the demo account's DEALLIST.SET from an earlier day.
-bool KeepConditionOrder() {
+bool KeepConditionOrder(const std::string& userFolder) {
   ConditionOrder o{};
   std::strcpy(o.ContractCode, "CF1601");
   o.Direction = '0';
@@ -409,7 +409,7 @@ bool KeepConditionOrder() {
   o.TriggerPrice = 3000;
   std::string file = "ZKDL14";
   file.append(reinterpret_cast<const char*>(&o), 104);
-  return plat::WriteFileAtomic(Settings().userFolder + "8001/DEALLIST.SET", file);
+  return plat::WriteFileAtomic(userFolder + "8001/DEALLIST.SET", file);
 }
 
 TEST_F(TradePanelTest, AccountOptionsTakeTheirFallbacksAndLimits) {
@@ -437,7 +437,7 @@ TEST_F(TradePanelTest, ResetFillsTheLoginPageFromTheLibraryAndTheUserFile) {
   EXPECT_EQ(panel->LoginPage().StatusText(), "电信、网通用户请分别登录电信、网通站点。");
   EXPECT_EQ(panel->BankPage().notice, "请使用Quorix网上交易软件的银期转帐功能。");
   for (const char* server : {"5", "-1", "2"}) {
-    ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "Consign.ini", "QX", "server", server));
+    ASSERT_TRUE(plat::IniWriteString(Context().Settings().userFolder + "Consign.ini", "QX", "server", server));
     panel->InitTradePanel(0);
     EXPECT_EQ(panel->LoginPage().SelectedServer(), std::string(server) == "2" ? 2 : 0) << server;
   }
@@ -473,7 +473,7 @@ TEST_F(TradePanelTest, LoginSendsUpTo47KeypadDigitsWholeAndNeverStoresThePasswor
   EXPECT_EQ(lib.lastPassword.substr(0, 12), "012345678901");
   EXPECT_EQ(panel->LoginPage().StatusText(), "登录失败。");
   EXPECT_TRUE(panel->LoginPage().FieldsEnabled());
-  const std::string user = Settings().userFolder + "Consign.ini";
+  const std::string user = Context().Settings().userFolder + "Consign.ini";
   if (const auto bytes = plat::ReadFileBytes(user)) EXPECT_EQ(bytes->find("0123456789"), std::string::npos);
   // The next reset shows an empty account.
   panel->InitTradePanel(0);
@@ -500,7 +500,7 @@ TEST_F(TradePanelTest, LoginRefusesAnOverlongAccountOrPasswordWithoutCallingTheL
 
 // The remembered account changes only with a login that succeeds.
 TEST_F(TradePanelTest, OnlyASuccessfulLoginReplacesTheRememberedAccount) {
-  const std::string user = Settings().userFolder + "Consign.ini";
+  const std::string user = Context().Settings().userFolder + "Consign.ini";
   plat::IniWriteString(user, "QX", "SaveAccount", "1");
   plat::IniWriteString(user, "QX", "Account", "7777");
   panel->LoginPage().SetSaveAccount(true);
@@ -562,7 +562,7 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   EXPECT_EQ(TradableContracts().Count(), 2);   // XX9999 is unknown to market 3
   EXPECT_TRUE(panel->Session().AutoOrders());
   // The day's full trade log tells of the login and of the automatic orders switched on.
-  const auto log = plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
+  const auto log = plat::ReadFileBytes(Context().Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
   ASSERT_TRUE(log);
   const std::string text = plat::GbkToUtf8(*log);
   EXPECT_NE(text.find("登录成功，2.0.137，止损止盈和条件单已禁用。"), std::string::npos) << text;
@@ -662,7 +662,7 @@ TEST_F(TradePanelTest, LoginKeepsTheDayFilesOfItsTradeDateOnlyAndAsksTheMonitori
   static int cfmmcQueries = 0;
   cfmmcQueries = 0;
   TradeAdapter().QueryCFMMC = [] { return ++cfmmcQueries, 0; };
-  const std::string account = Settings().userFolder + "8001/";
+  const std::string account = Context().Settings().userFolder + "8001/";
   ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "General", "Date", "20261217"));
   ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "Insert", "1", "09:00:00"));
   lib.loginFlags = "00";
@@ -755,7 +755,7 @@ TEST_F(TradePanelTest, ConnectionLossWarnsOncePerDayAndComingBackQueriesAgain) {
   EXPECT_EQ(boxes.count(), 1u);
   EXPECT_EQ(lib.calls.front(), "QueryOrder");
   // A stored date before today lets the box show again.
-  ASSERT_TRUE(plat::IniWriteString(Settings().userFolder + "8001/Consign.ini", "Config", "lndw", "19991231"));
+  ASSERT_TRUE(plat::IniWriteString(Context().Settings().userFolder + "8001/Consign.ini", "Config", "lndw", "19991231"));
   lib.Post(2, -1);
   Pump();
   EXPECT_EQ(boxes.count(), 2u);
@@ -852,7 +852,7 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
   boxes.Answer(plat::IDYES);
   panel->OnTradeCloseClick(true);
   // A condition order kept by the account from before: the login loads it and stops for review.
-  ASSERT_TRUE(KeepConditionOrder());
+  ASSERT_TRUE(KeepConditionOrder(Context().Settings().userFolder));
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->Session().AutoOrders());
@@ -927,7 +927,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
   EXPECT_EQ(tab, 1);
   EXPECT_FALSE(pendingShown);   // a library of the second kind has no automatic pending orders
   EXPECT_EQ(panel->SessionOptions().SimpleUI, 0);
-  EXPECT_EQ(plat::IniGetString(Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
+  EXPECT_EQ(plat::IniGetString(Context().Settings().userFolder + "8001/Consign.ini", "Script", "SimpleUI", ""), "0");
 }
 
 // A library of the first kind turns stopped orders outside trading hours into pending ones;
@@ -1027,7 +1027,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateTrading);
   auto logged = [&] {
-    const std::string text = plat::GbkToUtf8(plat::ReadFileBytes(Settings().userFolder + "8001/tradelog/" +
+    const std::string text = plat::GbkToUtf8(plat::ReadFileBytes(Context().Settings().userFolder + "8001/tradelog/" +
                                                                   TradeDateText() + "traderes.txt").value_or(""));
     int n = 0;
     for (std::size_t at = text.find("当前参数设置:"); at != std::string::npos; at = text.find("当前参数设置:", at + 1)) ++n;
@@ -1096,7 +1096,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
 // in place: 确定 shows and saves them, 取消 leaves lists and file alone, 恢复默认值 brings back the
 // program-wide defaults.
 TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
-  const std::string file = Settings().userFolder + "8001/Tradecol.ini";
+  const std::string file = Context().Settings().userFolder + "8001/Tradecol.ini";
   ASSERT_TRUE(plat::WriteFileAtomic(file, "[position]\r\np2=50\r\n"));
   lib.loginFlags = "00";
   WalkToTrading();
@@ -1162,7 +1162,7 @@ TEST_F(TradePanelTest, ColumnWidthsComeFromTheAccountAndTheDialogEditsThem) {
 }
 
 TEST_F(TradePanelTest, ConditionOrdersLeftFromBeforeHoldTheLoginOnTheReviewPage) {
-  ASSERT_TRUE(KeepConditionOrder());
+  ASSERT_TRUE(KeepConditionOrder(Context().Settings().userFolder));
   WalkToTrading();
   ASSERT_EQ(panel->State(), kStateReview);
   EXPECT_FALSE(panel->Session().AutoOrders());

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "analysis/formula/paint/line_aa.h"
@@ -31,11 +32,17 @@ inline constexpr plat::COLORREF kLabel = plat::RGB(0, 255, 255);     // COLOR43
 inline constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
 
 class PaintFixture : public ::testing::Test {
+ private:
+  // Made first and gone last: the painters read the theme from it.
+  ScopedContext<AppContext> app_;
+
  protected:
+  AppContext& Context() { return app_.Get(); }
+
   PaintFixture() {
-    std::copy(std::begin(Settings().colors), std::end(Settings().colors), std::begin(savedColors_));
-    std::copy(std::begin(Settings().fonts), std::end(Settings().fonts), std::begin(savedFonts_));
-    auto& c = Settings().colors;
+    std::copy(std::begin(Context().Settings().colors), std::end(Context().Settings().colors), std::begin(savedColors_));
+    std::copy(std::begin(Context().Settings().fonts), std::end(Context().Settings().fonts), std::begin(savedFonts_));
+    auto& c = Context().Settings().colors;
     std::fill(std::begin(c), std::end(c), plat::RGB(1, 2, 3));
     c[0] = kBackground;
     c[1] = kFall;
@@ -45,7 +52,7 @@ class PaintFixture : public ::testing::Test {
     c[12] = kText;
     c[28] = kMarked;
     c[42] = kLabel;
-    FontSetting& f = Settings().fonts[5];
+    FontSetting& f = Context().Settings().fonts[5];
     f.bold = 0;
     std::memset(f.face, 0, sizeof f.face);
     std::strcpy(f.face, "Arial");
@@ -53,8 +60,8 @@ class PaintFixture : public ::testing::Test {
     EXPECT_TRUE(dib.Resize(nullptr, 240, 200));
   }
   ~PaintFixture() override {
-    std::copy(std::begin(savedColors_), std::end(savedColors_), std::begin(Settings().colors));
-    std::copy(std::begin(savedFonts_), std::end(savedFonts_), std::begin(Settings().fonts));
+    std::copy(std::begin(savedColors_), std::end(savedColors_), std::begin(Context().Settings().colors));
+    std::copy(std::begin(savedFonts_), std::end(savedFonts_), std::begin(Context().Settings().fonts));
   }
 
   plat::COLORREF At(int x, int y) const {
