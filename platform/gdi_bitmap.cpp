@@ -1,4 +1,6 @@
 // Bitmaps, DIB sections and blits.
+#include <QFile>
+#include <QImageReader>
 #include <cstring>
 
 #include "platform/gdi_internal.h"
@@ -141,8 +143,18 @@ HBITMAP CreateBitmapFromImage(const QImage& image) {
 }
 
 HBITMAP LoadBitmapFromFile(std::string_view path) {
+  QFile file(QString::fromUtf8(path.data(), static_cast<int>(path.size())));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
   QImage img;
-  if (!img.load(QString::fromUtf8(path.data(), static_cast<int>(path.size())))) return nullptr;
+  // A Windows bitmap goes to the built-in decoder by name: left to find it, the reader loads
+  // every image format plug-in to ask it first (and tries a name it cannot open again with
+  // each suffix they know).
+  if (file.peek(2) == "BM") {
+    QImageReader reader(&file, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.read(&img)) file.seek(0);
+  }
+  if (img.isNull() && !img.load(&file, nullptr)) return nullptr;
   return CreateBitmapFromImage(img);
 }
 

@@ -121,6 +121,15 @@ std::optional<Key> UserKey() {
   return CachedKey();
 }
 
+// The cipher fetched once (each use of the library's named cipher fetches it again); the
+// named one when the fetch fails.
+const EVP_CIPHER* Aes256Gcm() {
+  static std::once_flag once;
+  static EVP_CIPHER* fetched = nullptr;
+  std::call_once(once, [] { fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr); });
+  return fetched ? fetched : EVP_aes_256_gcm();
+}
+
 // AES-256-GCM in one direction; false when the library refuses or (decrypting) the tag is wrong.
 bool Gcm(bool encrypt, const Key& key, const unsigned char* nonce, const std::string& in, std::string* out,
          unsigned char* tag) {
@@ -131,7 +140,7 @@ bool Gcm(bool encrypt, const Key& key, const unsigned char* nonce, const std::st
   auto* dst = reinterpret_cast<unsigned char*>(out->data());
   auto* src = reinterpret_cast<const unsigned char*>(in.data());
   auto* aad = reinterpret_cast<const unsigned char*>(kPrefix.data());
-  bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), nonce, encrypt ? 1 : 0) == 1 &&
+  bool ok = EVP_CipherInit_ex(ctx, Aes256Gcm(), nullptr, key.data(), nonce, encrypt ? 1 : 0) == 1 &&
             EVP_CipherUpdate(ctx, nullptr, &len, aad, static_cast<int>(kPrefix.size())) == 1 &&
             EVP_CipherUpdate(ctx, dst, &len, src, static_cast<int>(in.size())) == 1;
   if (ok && !encrypt) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1;
@@ -173,6 +182,12 @@ std::optional<std::string> Unprotect(std::string_view text) {
   std::string plain;
   if (!Gcm(false, *key, nonce, sealed, &plain, tag)) return std::nullopt;
   return plain;
+}
+
+ProtectionWarmup::ProtectionWarmup() : thread_([] { Aes256Gcm(); }) {}
+
+ProtectionWarmup::~ProtectionWarmup() {
+  if (thread_.joinable()) thread_.join();
 }
 
 namespace testhooks {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace plat {
 
@@ -15,6 +16,19 @@ std::optional<std::string> Protect(std::string_view plain);
 // The bytes back; nullopt for anything Protect did not make with this user's key (clear text
 // from an older file, a changed or cut value, another user's value).
 std::optional<std::string> Unprotect(std::string_view protectedText);
+
+// Sets up the cipher on a thread of its own: the library's first use (its configuration and
+// providers) would otherwise take the first caller's time. Going, it waits for that thread.
+class ProtectionWarmup {
+ public:
+  ProtectionWarmup();
+  ~ProtectionWarmup();
+  ProtectionWarmup(const ProtectionWarmup&) = delete;
+  ProtectionWarmup& operator=(const ProtectionWarmup&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 namespace testhooks {
 // Forgets the key read so far, so that the next call reads the key file again.

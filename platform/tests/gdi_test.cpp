@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/fixed_font.h"
 #include "platform/gdi_handles.h"
 
@@ -375,6 +376,37 @@ TEST(GdiBitmaps, LoadsBitmapFiles) {
   EXPECT_EQ(PixelOf(BitmapImage(b), 2, 1), RGB(9, 8, 7));
   DeleteObject(b);
   EXPECT_EQ(LoadBitmapFromFile(dir / "missing.bmp"), nullptr);
+}
+
+// Whatever the name says, the content decides: a bitmap or PNG under the other's name or none.
+TEST(GdiBitmaps, LoadsEachKindOfFileByItsContent) {
+  plat::testing::TempDir dir;
+  QImage img(4, 3, QImage::Format_RGB32);
+  img.fill(qRgb(30, 60, 90));
+  const struct {
+    const char* name;
+    const char* format;   // null: the bytes below
+    const char* bytes;
+    bool loads;
+  } cases[] = {
+      {"b.bmp", "BMP", nullptr, true},      {"p.png", "PNG", nullptr, true},
+      {"p-as.bmp", "PNG", nullptr, true},   {"b-as.png", "BMP", nullptr, true},
+      {"b.dat", "BMP", nullptr, true},      {"cut.bmp", nullptr, "BM\x10\0\0", false},
+      {"empty.bmp", nullptr, "", false},    {"text.bmp", nullptr, "not a picture", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir / c.name;
+    if (c.format) {
+      ASSERT_TRUE(img.save(QString::fromStdString(path), c.format)) << c.name;
+    } else {
+      ASSERT_TRUE(plat::WriteFileAtomic(path, c.bytes)) << c.name;
+    }
+    HBITMAP b = LoadBitmapFromFile(path);
+    EXPECT_EQ(b != nullptr, c.loads) << c.name;
+    if (!b) continue;
+    EXPECT_EQ(PixelOf(BitmapImage(b), 3, 2), RGB(30, 60, 90)) << c.name;
+    DeleteObject(b);
+  }
 }
 
 class GdiText : public ::testing::Test {

@@ -52,6 +52,18 @@ TEST_F(ProtectUser, RoundTripsAndIsSafeInAnIniValue) {
   EXPECT_NE(Protect("same"), Protect("same"));   // a fresh nonce each time
 }
 
+TEST_F(ProtectUser, SealsAndOpensWhileTheCipherIsSetUpOnAnotherThread) {
+  std::optional<std::string> sealed;
+  {
+    ProtectionWarmup warmup;
+    sealed = Protect("while warming");
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_EQ(Unprotect(*sealed), "while warming");
+  }
+  ProtectionWarmup again;   // a second set-up changes nothing
+  EXPECT_EQ(Unprotect(*sealed), "while warming");
+}
+
 TEST_F(ProtectUser, RejectsWhatItDidNotMake) {
   std::string sealed = *Protect("trading password");
   std::string flipped = sealed;

@@ -11,6 +11,7 @@
 #include "analysis/shell/start_log.h"
 #include "platform/app_exceptions.h"
 #include "platform/files.h"
+#include "platform/protect.h"
 
 int main(int argc, char** argv) {
   zenterm::MarkStartLogMain();
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   zenterm::ProgramExceptions exceptions;
   // The start's timing log's baseline: the program up on its display and gone again at once.
   if (zenterm::StartLogEnabled() && std::getenv("ZENTERM_START_QUIT")) return 0;
+  // The login dialog reads the stored password: the cipher is set up meanwhile.
+  plat::ProtectionWarmup protectionWarmup;
   // The frame ends the program through its quit message, not when a dialog or the last window closes.
   QApplication::setQuitOnLastWindowClosed(false);
   // What the parts share; the settings object comes first after it: it makes the program folder
