@@ -4,6 +4,7 @@
 #include <new>
 
 #include "analysis/charts/tech_form_paint.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_data.h"
@@ -42,8 +43,8 @@ void TTechForm::OnWeightsArrived() {
   LoadWeights();
   LoadBars(false, false, 2);
   RecalcIndexes(nullptr, false);
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::AdjustBarsForward() { zenterm::AdjustBarsForward({data_.bars.data(), data_.barCount}, data_.weights); }
@@ -52,7 +53,7 @@ void TTechForm::AdjustBarsBackward() { zenterm::AdjustBarsBackward({data_.bars.d
 
 bool TTechForm::LoadBars(bool reloadLines, bool resetScroll, int overlayMode) {
   data_.barCount = 0;
-  const std::size_t capacity = std::max<std::uint32_t>(Settings().maxDataRecords, 1);
+  const std::size_t capacity = std::max<std::uint32_t>(Shell().App().Settings().maxDataRecords, 1);
   if (data_.bars.size() < capacity) {
     try {
       data_.bars.resize(capacity);
@@ -205,8 +206,8 @@ void TTechForm::DeferredRecalc() {
     calculated = true;
   }
   if (calculated) {
-    PaintChart();
-    PresentChart(true);
+    paint_->PaintChart();
+    paint_->PresentChart(true);
   }
 }
 

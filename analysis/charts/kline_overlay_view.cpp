@@ -84,9 +84,9 @@ void TTechForm::AddOverlay(const STKPTR& stock, bool relative, bool recalculate)
     CalcOverlayIndex(*this, *n, false);
   }
   panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
-  PaintChart();
-  PresentChart(true);
-  PostSubscribe();
+  paint_->PaintChart();
+  paint_->PresentChart(true);
+  PostSubscribe(*this);
 }
 
 void TTechForm::RemoveOverlays() {
@@ -142,9 +142,9 @@ void TTechForm::StartArbitrage(const STKPTR& partner, std::uint32_t priceField, 
   if (!recalculate) return;
   for (int p = 1; p < PaneCount(); ++p)
     if (panes_.primary[p]) CalcOwnIndex(*this, *panes_.primary[p], true, false);
-  PaintChart();
-  PresentChart(true);
-  PostSubscribe();
+  paint_->PaintChart();
+  paint_->PresentChart(true);
+  PostSubscribe(*this);
 }
 
 void TTechForm::ComputeArbitrage() {

@@ -57,9 +57,9 @@ void TTechForm::RefreshChart() {
   AttachSeries(1, true);
   LoadBars(true, true, 0);
   RecalcIndicators();
-  PaintChart();
-  PresentChart(true);
-  UpdateValuePanel();
+  paint_->PaintChart();
+  paint_->PresentChart(true);
+  paint_->UpdateValuePanel();
 }
 
 void TTechForm::RequestData() {
@@ -80,8 +80,8 @@ void TTechForm::RequestData() {
   client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, paneId);
   LoadBars(false, true, 2);
   RecalcIndicators();
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {

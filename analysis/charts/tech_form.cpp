@@ -6,6 +6,7 @@
 
 #include <QMenu>
 
+#include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
@@ -18,6 +19,8 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
+#include "analysis/shell/start_log.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/input.h"
@@ -81,10 +84,10 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   bool EnterTogglesCrossHair() const override { return (view_.attributes.property & 0x200) != 0; }
   bool DetailListShown() const override { return view_.QuotePart().Expanded() && view_.QuotePart().Visible(); }
   void MoveDetailSelection(std::uint16_t key) override { view_.QuotePart().MoveSelection(static_cast<plat::WORD>(key)); }
-  void Repaint() override { view_.Repaint(); }
-  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
+  void Repaint() override { view_.paint_->Repaint(); }
+  void UpdateValuePanel() override { view_.paint_->UpdateValuePanel(); }
   void ToggleCrossHair(int x, int y) override { view_.mouse_->ToggleCrossHair(x, y); }
-  void CrossHairOff() override { view_.CrossHairOff(); }
+  void CrossHairOff() override { view_.paint_->CrossHairOff(); }
   int CrossHairRowAt(int bar, int fallback) const override {
     const KLineBarData& data = view_.data_;
     if (static_cast<std::size_t>(bar) >= data.slotTimes.size()) return fallback;
@@ -92,7 +95,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       const double v = FirstOutputValue(*view_.panes_.primary[0], static_cast<std::uint32_t>(bar));
       return std::isfinite(v) ? view_.Geometry().MainPaneY(v) : fallback;
     }
-    const int own = OwnBarAt(view_, data.slotTimes[static_cast<std::size_t>(bar)]);
+    const int own = OwnBarAt(data, data.slotTimes[static_cast<std::size_t>(bar)]);
     if (own < 0 || !view_.state_.nameEntry) return fallback;
     const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.state_.nameEntry);
     return view_.Geometry().MainPaneY(close);
@@ -111,15 +114,15 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     view_.RemoveOverlays();
     view_.LoadBars(false, false, 2);
     if (spread) view_.RecalcIndexes(nullptr, false);
-    view_.Repaint();
-    PostSubscribe();
+    view_.paint_->Repaint();
+    PostSubscribe(view_);
   }
   void GoBack() override { PostToPage(WM_PANE_BACK, 0); }
   void LoadOlderBars(bool resetScroll) override {
     view_.LoadBars(false, resetScroll, 1);
     view_.RecalcIndicators();
   }
-  void DeleteSelected() override { view_.DeleteSelected(); }
+  void DeleteSelected() override { view_.commands_->DeleteSelected(); }
   STKPTR NextInstrument(int step) override {
     const STKPTR current = view_.attributes.stock.Get();
     STKPTR next = current;
@@ -140,7 +143,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   void ShowSteppedInstrument(const STKPTR& stock) override {
     view_.SetInstrument(stock);
     if (view_.ownerPage && view_.ownerPage->ActivePane() == &view_)
-      if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
+      if (PageFrame* frame = view_.Shell().pageFrame) (void)frame->SetTradeContract(stock);
     view_.QuotePart().PaintSheet();
     FocusView();
   }
@@ -164,8 +167,13 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   KLineGeometry Geometry() const override { return view_.Geometry(); }
   int PaneCount() const override { return view_.PaneCount(); }
   bool SpreadOn() const override { return view_.SpreadOn(); }
-  bool PaneReversed(int pane) const override { return zenterm::PaneReversed(view_, pane); }
-  LinePalette* Palette() const override { return view_.Palette(); }
+  bool PaneReversed(int pane) const override { return view_.paint_->PaneReversed(pane); }
+  // The one given for the view, else the frame's.
+  LinePalette* Palette() const override {
+    if (view_.state_.palette) return view_.state_.palette;
+    PageFrame* frame = view_.Shell().pageFrame;
+    return frame ? frame->DrawingPalette() : nullptr;
+  }
   void TrackPointer() override {
     if (!view_.Handle()) return;
     plat::TRACKMOUSEEVENT track;
@@ -173,17 +181,17 @@ class TTechForm::MouseLink final : public KLineMouseHost {
     track.hwndTrack = view_.Handle();
     plat::TrackMouseEvent(track);
   }
-  void Repaint() override { view_.Repaint(); }
-  void Present() override { view_.PresentChart(true); }
-  void DrawMarks(unsigned marks) override { view_.DrawMarks(marks, nullptr); }
-  void DrawCrossHairLabels(bool erase) override { view_.DrawCrossHairLabels(erase, nullptr); }
-  void PaintPaneTitles() override { view_.PaintPaneTitles(nullptr, false); }
-  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
-  void ShowBarInfoPanel(bool shown) override { view_.ShowBarInfoPanel(shown); }
-  void CrossHairOff() override { view_.CrossHairOff(); }
-  void HideHoverTip() override { HideKLineHoverTip(); }
+  void Repaint() override { view_.paint_->Repaint(); }
+  void Present() override { view_.paint_->PresentChart(true); }
+  void DrawMarks(unsigned marks) override { view_.paint_->DrawMarks(marks, nullptr); }
+  void DrawCrossHairLabels(bool erase) override { view_.paint_->DrawCrossHairLabels(erase, nullptr); }
+  void PaintPaneTitles() override { view_.paint_->PaintPaneTitles(nullptr, false); }
+  void UpdateValuePanel() override { view_.paint_->UpdateValuePanel(); }
+  void ShowBarInfoPanel(bool shown) override { view_.paint_->ShowBarInfoPanel(shown); }
+  void CrossHairOff() override { view_.paint_->CrossHairOff(); }
+  void HideHoverTip() override { HideKLineHoverTip(view_); }
   bool OpenInfoMineAt(int bar) override { return zenterm::OpenInfoMineAt(view_, bar); }
-  void LayoutLines() override { view_.LayoutLines(); }
+  void LayoutLines() override { view_.paint_->LayoutLines(); }
   void SaveLines() override { view_.lineFiles_->Save(); }
   void LoadOlderBars() override {
     view_.LoadBars(false, false, 1);
@@ -206,7 +214,8 @@ class TTechForm::LineFilesLink final : public KLineLineFilesHost {
   const NameTableEntry* InstrumentEntry() const override { return view_.state_.nameEntry; }
   std::uint8_t Cycle() const override { return view_.Cycle(); }
   int PaneCount() const override { return view_.PaneCount(); }
-  void LayoutLines() override { view_.LayoutLines(); }
+  void LayoutLines() override { view_.paint_->LayoutLines(); }
+  const UtilSettings& UserSettings() const override { return view_.Shell().App().Settings(); }
 
  private:
   TTechForm& view_;
@@ -223,15 +232,15 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   int PaneCount() const override { return view_.PaneCount(); }
   InstrumentPicker* Picker() const override { return view_.ActivePicker(); }
   const CZkIndexManager* Library() const override { return view_.Library(); }
-  void Repaint() override { view_.Repaint(); }
+  void Repaint() override { view_.paint_->Repaint(); }
   void ReloadBars(bool recalculate) override {
     view_.LoadBars(false, false, 2);
     if (recalculate) view_.RecalcIndexes(nullptr, false);
   }
   void Redraw() override {
-    view_.PaintChart();
-    view_.PresentChart(true);
-    view_.UpdateValuePanel();
+    view_.paint_->PaintChart();
+    view_.paint_->PresentChart(true);
+    view_.paint_->UpdateValuePanel();
   }
   void RemoveOverlays() override { view_.RemoveOverlays(); }
   void AddOverlay(const STKPTR& stock, bool relative) override { view_.AddOverlay(stock, relative, true); }
@@ -254,6 +263,50 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
     view_.RecalcIndicators();
   }
   void SelectIndex(std::string_view name) override { view_.SelectIndex(name); }
+  const UtilSettings& UserSettings() const override { return view_.Shell().App().Settings(); }
+  void Present() override { view_.paint_->PresentChart(true); }
+  void SaveLines() override { view_.lineFiles_->Save(); }
+  void DetachOverlay(COverlappedStock& node) override { DetachOverlaySeries(view_, &node); }
+  void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
+  void Resubscribe() override { PostSubscribe(view_); }
+  void RemovePane(int pane) override {
+    const int n = view_.PaneCount();
+    if (pane <= 0 || pane >= n) return;
+    KLineLines& lines = view_.lines_;
+    lines.RemoveOfPane(pane);
+    for (auto& line : lines.lines)
+      if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
+    view_.lineFiles_->Save();
+    view_.panes_.Remove(pane, n);
+    auto& names = view_.attributes.indicatorNames;
+    for (int p = pane; p + 1 < n; ++p) std::memcpy(names[p], names[p + 1], sizeof names[p]);
+    std::memset(names[n - 1], 0, sizeof names[n - 1]);
+    view_.attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
+    view_.menus_.CheckPaneCount(view_.PaneCount());
+  }
+
+ private:
+  TTechForm& view_;
+};
+
+// The view as its painting's host.
+class TTechForm::PaintLink final : public KLineChartPaintHost {
+ public:
+  explicit PaintLink(TTechForm& view) : view_(view) {}
+  plat::HWND Handle() const override { return view_.Handle(); }
+  KLineGeometry Geometry() const override { return view_.Geometry(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  STKPTR Instrument() const override { return view_.attributes.stock.Get(); }
+  std::uint8_t Cycle() const override { return view_.Cycle(); }
+  std::uint32_t CycleCount() const override { return view_.CycleCount(); }
+  void SeriesType(std::uint8_t& kind, std::uint32_t& multiplier) const override { view_.SeriesType(kind, multiplier); }
+  bool IsDayCycle() const override { return view_.IsDayCycle(); }
+  bool SpreadOn() const override { return view_.SpreadOn(); }
+  QuotePanelPlace QuotePanel() const override { return QuotePanelOf(view_); }
+  bool Printing() const override { return ViewPrinting(view_); }
+  void RefreshBarTable() override { RefreshInfoGrid(view_); }
+  void PlaceBarTable() override { PlaceInfoGrid(view_); }
+  void NoteStartPaint() override { zenterm::NoteStartPaint(static_cast<const TMultiViewChild*>(&view_)); }
 
  private:
   TTechForm& view_;
@@ -262,7 +315,10 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
     : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
-      commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_)), menus_(*this, library),
+      commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),
+      menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
+      paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_}, this,
+                                               Shell().App().Settings())),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
@@ -342,7 +398,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
 
 TTechForm::~TTechForm() {
   FreeSeries(*this);
-  backBuffer_.Release();
+  paint_->Release();
 }
 
 TechViewOps& TTechForm::TechOps() { return *commands_; }
@@ -372,11 +428,11 @@ void TTechForm::ApplyColors() {
   TechFormBase::ApplyColors();
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
-  UpdateValuePanel();
+  paint_->UpdateValuePanel();
   panes_.AssignColors(PaneCount(), SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
-    PresentChart(true);
+    paint_->PresentChart(true);
   }
 }
 
@@ -459,7 +515,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
 
 void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (kind != 0 && kind != 100) {
-    SetLoadProgress(static_cast<int>(kind));
+    paint_->SetLoadProgress(static_cast<int>(kind));
     return;
   }
   state_.loadProgress = 100;
@@ -468,7 +524,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (index < 0) return;
   if (index == (tickSeries_ >= 0 ? tickSeries_ : RecentSeries)) {
     QuotePart().Refresh(kind == 100);
-    PaintQuoteLine(0);
+    paint_->PaintQuoteLine(0);
     return;
   }
   if (index == minuteSeries_) {
@@ -480,9 +536,9 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (index == data_.series) {
     const STKPTR own = attributes.stock.Get();
     RecalcIndexes(&own, live);
-    PaintChart();
-    PresentChart(true);
-    UpdateValuePanel();
+    paint_->PaintChart();
+    paint_->PresentChart(true);
+    paint_->UpdateValuePanel();
     return;
   }
   const CDataAgent* agent = DataAgentAt(index);
@@ -490,8 +546,8 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     const STKPTR stock = agent->stock;
     RecalcIndexes(&stock, live);
   }
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::ReloadIndexByName(const char* rawName) {
@@ -519,8 +575,8 @@ void TTechForm::ReloadIndexByName(const char* rawName) {
     }
   }
   if (matched) {
-    PaintChart();
-    PresentChart(true);
+    paint_->PaintChart();
+    paint_->PresentChart(true);
   }
 }
 
@@ -536,8 +592,8 @@ void TTechForm::OnIndexParamChanged(plat::WPARAM sender, plat::LPARAM cycle) {
     indexes_.LoadUserParams(*n->Index, Cycle());
     CalcOverlayIndex(*this, *n, false);
   }
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::FormClose(CloseAction& action) {
@@ -554,7 +610,7 @@ void TTechForm::FormClose(CloseAction& action) {
   data_.weights.clear();
   lines_.lines.clear();
   lines_.count = 0;
-  backBuffer_.Release();
+  paint_->Release();
   action = CloseAction::caFree;
 }
 

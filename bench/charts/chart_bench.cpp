@@ -52,8 +52,8 @@ void BM_KLineLayoutPaint(benchmark::State& state) {
   view.State().firstVisibleOverride = -1;
   for (auto _ : state) {
     LayoutPaneRects(view);
-    view.PaintChart();
-    benchmark::DoNotOptimize(view.BackBuffer().Pixels());
+    view.ChartPaint().PaintChart();
+    benchmark::DoNotOptimize(view.ChartPaint().BackBuffer().Pixels());
   }
   Report(state, static_cast<std::uint32_t>(view.Geometry().VisibleCount()));
 }
@@ -62,13 +62,13 @@ BENCHMARK(BM_KLineLayoutPaint)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_CopyBackBuffer(benchmark::State& state) {
   TTechForm& view = *Chart().view;
   view.State().zoomLevel = static_cast<std::uint32_t>(state.range(0));
-  const DibPixels pixels = view.BackBuffer().Pixels();
-  const std::size_t size = view.BackBuffer().Size();
+  const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
+  const std::size_t size = view.ChartPaint().BackBuffer().Size();
   std::vector<std::uint8_t> copy(size);
   for (auto _ : state) {
     for (int y = 0; y < pixels.Height(); ++y) {
-      std::memcpy(copy.data() + static_cast<std::size_t>(y) * view.BackBuffer().Stride(), pixels.RowPtr(y),
-                  static_cast<std::size_t>(view.BackBuffer().Stride()));
+      std::memcpy(copy.data() + static_cast<std::size_t>(y) * view.ChartPaint().BackBuffer().Stride(), pixels.RowPtr(y),
+                  static_cast<std::size_t>(view.ChartPaint().BackBuffer().Stride()));
     }
     benchmark::DoNotOptimize(copy.data());
   }
@@ -116,8 +116,8 @@ bool SaveFrames(const std::string& folder) {
     view.State().zoomLevel = zoom;
     view.State().firstVisibleOverride = -1;
     LayoutPaneRects(view);
-    view.PaintChart();
-    const DibPixels pixels = view.BackBuffer().Pixels();
+    view.ChartPaint().PaintChart();
+    const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
     if (!pixels) return false;
     std::ofstream out(folder + "/kline_z" + std::to_string(zoom) + ".ppm", std::ios::binary);
     out << "P6\n" << pixels.Width() << ' ' << pixels.Height() << "\n255\n";

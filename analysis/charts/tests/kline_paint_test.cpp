@@ -73,7 +73,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   }
 
   // Frame lines below the title strip and above the time strip, the scale's line on the left.
-  const DibPixels pixels = view.BackBuffer().Pixels();
+  const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   auto colour = [&](int x, int y) {
     const std::uint8_t* p = pixels.PixelAt(x, y);
@@ -103,8 +103,8 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
   WeightRecord w{};
   w.date = tuesday;
   view.Data().weights = {w};
-  view.PaintChart();
-  const DibPixels pixels = view.BackBuffer().Pixels();
+  view.ChartPaint().PaintChart();
+  const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   const KLineSlots axis = SlotsOf(view);
   auto slotOf = [&](PackedTime t) {
@@ -213,19 +213,19 @@ TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   const KLineColumns cols = ColumnsOf(view);
   view.Pointer().crossHairOn = 1;
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
-  view.PaintChart();
+  view.ChartPaint().PaintChart();
   ASSERT_GE(view.State().selectedSlot, 0) << "the slot under the cross-hair";
-  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
+  view.ChartPaint().DrawCrossHairLabels(false, view.ChartPaint().BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, cols.PlotRight()) << "right-aligned at the plot's edge";
   EXPECT_EQ(view.Pointer().valueLabel.bottom, view.Pointer().crossHair.y);
   EXPECT_EQ(view.Pointer().timeLabel.left, view.Pointer().crossHair.x);
   EXPECT_EQ(view.Pointer().timeLabel.top, 400 - 16);
 
   // Near the right edge the value label moves to the plot's left.
-  view.DrawCrossHairLabels(true, view.BackBuffer().Dc());
+  view.ChartPaint().DrawCrossHairLabels(true, view.ChartPaint().BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, view.Pointer().valueLabel.left);
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
-  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
+  view.ChartPaint().DrawCrossHairLabels(false, view.ChartPaint().BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.left, cols.PlotLeft());
   EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
 }
@@ -237,7 +237,7 @@ TEST_F(KLinePaint, EachPresentShowsOnlyTheMarksOfThatMoment) {
   auto presentAt = [&](int x) {
     view.Pointer().crossHairOn = 1;
     view.Pointer().crossHair = view.Pointer().mouse = {x, y};
-    view.PresentChart(true);
+    view.ChartPaint().PresentChart(true);
     return view.BackingImage().copy();
   };
   const QImage there = presentAt(cols.PlotLeft() + 200);
@@ -375,7 +375,7 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   EXPECT_EQ(grid->Row(), 50);
   // New bars grow the table while it is shown.
   builder.SetBars(testing::DailyBars(60));
-  view.PaintChart();
+  view.ChartPaint().PaintChart();
   EXPECT_EQ(grid->RowCount(), 61);
   EXPECT_EQ(grid->Row(), 60);
 
@@ -414,7 +414,7 @@ TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {
   TTechForm& view = builder.Make(30, 600, 400);
   view.attributes.viewFlags |= 2;
   view.State().barTableShown = true;
-  view.PaintChart();
+  view.ChartPaint().PaintChart();
   TDrawGrid* grid = InfoGridOf(view, false);
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(grid->isVisible());
