@@ -19,6 +19,7 @@
 #include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/core/theme_colors.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "bench/bench_json.h"
 
 namespace {
@@ -31,11 +32,13 @@ constexpr int kHeight = 900;
 
 testing::KLineViewBuilder& Chart() {
   static testing::KLineViewBuilder* builder = [] {
+    auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
+    TTechForm& view = b->Make(kBars, kWidth, kHeight);
     // The default theme, as a user without a colour file of his own sees it (the settings start
     // all black, which would paint black on black).
-    for (int i = 0; i < 64; ++i) Settings().colors[i] = DefaultThemeColor(i + 1);
-    auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
-    b->Make(kBars, kWidth, kHeight);
+    UtilSettings& settings = view.Shell().App().Settings();
+    for (int i = 0; i < 64; ++i) settings.colors[i] = DefaultThemeColor(i + 1);
+    view.ApplyColors();
     return b;
   }();
   return *builder;

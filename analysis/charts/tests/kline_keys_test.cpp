@@ -96,7 +96,7 @@ class KLineKeys : public testing::KLineUserFixture {
   }
   int MainY(const TTechForm& view) const { return (view.Panes().rects[0].top + view.Panes().rects[0].bottom) / 2; }
 
-  TMultiViewMain page{CurrentShell(), nullptr, kPageNew, ""};
+  TMultiViewMain page{shell, nullptr, kPageNew, ""};
   FakePalette palette;
   std::vector<plat::MSG> posted;
   plat::PreDispatchHook previousHook;
@@ -409,11 +409,11 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
     ++bar;
   }
   // A new theme reaches the window while it is shown.
-  const std::uint32_t background = Settings().colors[0];
-  Settings().colors[0] = 0x402010;   // COLOR01
+  const std::uint32_t background = context().Settings().colors[0];
+  context().Settings().colors[0] = 0x402010;   // COLOR01
   view.ApplyColors();
   EXPECT_EQ(view.ChartPaint().BarInfo().Panel()->Color(), 0x402010u);
-  Settings().colors[0] = background;
+  context().Settings().colors[0] = background;
   view.FormKeyDown(plat::VK_ESCAPE, 0);
   EXPECT_FALSE(view.ChartPaint().BarInfo().Panel()->isVisible());
 }
