@@ -155,13 +155,8 @@ void TTechForm::HandleViewKey(int code) {
   switch (code) {
     case 28:
     case 29:
-      if (pointer_.crossHairOn) {
-        paint_->DrawCrossHairLabels(true, nullptr);
-        paint_->DrawMarks(kMarkCrossHair, nullptr);
-        pointer_.crossHairOn = 0;
-        state_.selectedSlot = -1;
-        paint_->PaintPaneTitles(nullptr, false);
-      }
+      // The bar-info window goes with the cross-hair: nothing is left over the table.
+      paint_->CrossHairOff();
       attributes.viewFlags |= 2;
       ShowInfoGrid(*this, true);
       break;

@@ -378,6 +378,21 @@ TEST_F(KLineKeys, DeleteChain) {
   EXPECT_EQ(view.Panes().rects[1].bottom, 400 - 16);
 }
 
+// The bar table taking the chart's place takes the cross-hair and its bar-info window with it.
+TEST_F(KLineKeys, TheBarTableTakesTheCrossHairAndItsBarInfoWindowAway) {
+  TTechForm& view = Make();
+  const int x = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 10);
+  view.Mouse().Move(x, MainY(view));
+  view.Mouse().ToggleCrossHair(x, MainY(view));
+  ASSERT_NE(view.ChartPaint().BarInfo().Panel(), nullptr);
+  ASSERT_TRUE(view.ChartPaint().BarInfo().Panel()->isVisible());
+  view.HandleViewKey(28);
+  EXPECT_TRUE(view.State().barTableShown);
+  EXPECT_EQ(view.Pointer().crossHairOn, 0);
+  EXPECT_EQ(view.State().selectedSlot, -1);
+  EXPECT_FALSE(view.ChartPaint().BarInfo().Panel()->isVisible()) << "no window left over the table";
+}
+
 TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar) {
   TTechForm& view = Make();
   EXPECT_TRUE(view.ChartPaint().BarInfo().Panel() == nullptr || !view.ChartPaint().BarInfo().Panel()->isVisible());
