@@ -41,6 +41,15 @@ int ReadParameter(const char* key, int def) { return plat::IniGetInt(SettingIni(
 
 std::string PaneName(const char (&field)[16]) { return plat::FieldToString(field, sizeof field); }
 
+// The pointer's cursors by KLinePointer::cursor: stand-ins for the program's own cross, hand,
+// rubber and drag cursors.
+void LoadPointerCursors(plat::HCURSOR (&cursors)[8]) {
+  static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
+                                                   plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
+                                                   plat::IDC_SIZEALL, plat::IDC_SIZEWE};
+  for (int i = 0; i < 8; ++i) cursors[i] = plat::LoadCursor(kCursorIds[i]);
+}
+
 // The first drawn output's value at the bar, NaN without one.
 double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
   for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get())
@@ -327,12 +336,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                                                            state_.firstVisibleOverride, state_.zoomLevel})),
       lineFilesLink_(std::make_unique<LineFilesLink>(*this)),
       lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)) {
-  // Stand-ins for the program's own cross, hand, rubber and drag cursors.
-  static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
-                                                   plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
-                                                   plat::IDC_SIZEALL, plat::IDC_SIZEWE};
-  for (int i = 0; i < 8; ++i) Cursors[i] = plat::LoadCursor(kCursorIds[i]);
-
+  LoadPointerCursors(Cursors);
   state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
                                                            static_cast<int>(kZoomLevels) - 1));
   ChartSettings& cs = KLineChartSettings();
