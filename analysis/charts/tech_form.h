@@ -103,10 +103,8 @@ class TTechForm : public TechFormBase,
   const KLineBarData& Data() const { return data_; }
   // The self-drawn lines.
   KLineLines& DrawnLines() { return lines_; }
-  const KLineLines& DrawnLines() const { return lines_; }
   // The pointer's and the keys' state.
   KLinePointer& Pointer() { return pointer_; }
-  const KLinePointer& Pointer() const { return pointer_; }
   // The panes and their indicators.
   KLinePanes& Panes() { return panes_; }
   const KLinePanes& Panes() const { return panes_; }
