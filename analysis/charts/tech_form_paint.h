@@ -1,10 +1,7 @@
-// What the K-line view's painting, header, tooltip and command files share: the view's geometry
-// as the layout helpers see it, the quote panel beside the chart, the own bar of a slot and the
-// series of an overlay. GUI thread.
+// What the K-line view's files share beside its parts: the view's geometry as the layout helpers
+// see it, the quote panel beside the chart, the indicators' calculation, the series of an
+// overlay, the hover tooltip and the bar table. GUI thread.
 #pragma once
-
-#include <cstdint>
-#include <span>
 
 #include "analysis/charts/kline_layout.h"
 #include "analysis/charts/tech_form.h"
