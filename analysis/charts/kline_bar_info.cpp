@@ -140,7 +140,7 @@ void KLineBarInfo::Update(const KLineBarInfoView& view) {
   const BarInfoTexts change = BarInfoTextsOf(changeBar, reference, divisor, entry->decimals, zoneTime, view.cycle, futures);
   const auto set = [this](int v, const std::string& text, int colorIndex) {
     labels_[v]->setText(QString::fromStdString(text));
-    SetColour(labels_[v], Settings().colors[colorIndex]);
+    SetColour(labels_[v], settings_.colors[colorIndex]);
   };
   set(11, texts.date, ColorIndex(colour::kCaptionText));
   set(12, change.change, change.closeColor);

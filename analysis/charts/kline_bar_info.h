@@ -13,6 +13,7 @@ class QWidget;
 namespace zenterm {
 
 class TPanel;
+struct UtilSettings;
 
 // What the window shows: the selected own bar of the view's instrument.
 struct KLineBarInfoView {
@@ -25,7 +26,8 @@ struct KLineBarInfoView {
 
 class KLineBarInfo {
  public:
-  explicit KLineBarInfo(QWidget* owner) : owner_(owner) {}
+  // settings: the theme's colours of the texts.
+  KLineBarInfo(QWidget* owner, const UtilSettings& settings) : owner_(owner), settings_(settings) {}
 
   // Shown at (left, top) with the view's bar, or hidden.
   void Show(bool shown, int left, int top, const KLineBarInfoView& view);
@@ -41,6 +43,7 @@ class KLineBarInfo {
   void Build();
 
   QWidget* owner_;
+  const UtilSettings& settings_;
   TPanel* panel_ = nullptr;
   QLabel* labels_[21] = {};
 };

@@ -63,6 +63,11 @@ bool KLineCommands::Run(KLineMenuCommand command, int arg) {
     case C::kIndexManager: ManageIndicators(); return true;
     case C::kEditFormula: EditFormula(); return true;
     case C::kPeriod: SetCycle(arg); return true;
+    case C::kEraseIndex: EraseIndex(); return true;
+    case C::kDeleteLine: DeleteMenuLine(); return true;
+    case C::kDeleteAllLines: ConfirmDeleteAllLines(); return true;
+    case C::kLineProperties: EditLineProperties(); return true;
+    case C::kDeleteIndex: DeleteSelected(); return true;
     default: return false;
   }
 }

@@ -25,8 +25,11 @@ class CZkIndexManager;
 class InstrumentPicker;
 struct COverlappedStock;
 struct KLineBarData;
+struct KLineLines;
 struct KLinePanes;
+struct KLinePointer;
 struct KLineViewState;
+struct UtilSettings;
 
 class KLineCommandsHost {
  public:
@@ -58,12 +61,32 @@ class KLineCommandsHost {
   virtual void ApplyCycle(int code, int count) = 0;
   // What the frame asks of the view itself.
   virtual void SelectIndex(std::string_view name) = 0;
+  // The theme's colours an overlay's lines take.
+  virtual const UtilSettings& UserSettings() const = 0;
+  // The chart shown again with its lines, nothing painted anew.
+  virtual void Present() = 0;
+  virtual void SaveLines() = 0;
+  // The view no longer subscribes the overlay's series (the node is out of the chain).
+  virtual void DetachOverlay(COverlappedStock& node) = 0;
+  // The bars loaded anew keeping the first visible slot in view.
+  virtual void ReloadBarsKeepingView() = 0;
+  // The frame asked to subscribe the pages' instruments anew.
+  virtual void Resubscribe() = 0;
+  // Sub pane `pane` taken away with its lines and its name.
+  virtual void RemovePane(int pane) = 0;
+};
+
+// What the delete and line commands change of the view beside its bars, panes and state.
+struct KLineCommandLines {
+  KLineLines& lines;
+  KLinePointer& pointer;
 };
 
 class KLineCommands final : public TechViewOps, public KLineMenuOps {
  public:
-  KLineCommands(KLineCommandsHost& host, KLineBarData& data, KLinePanes& panes, KLineViewState& state)
-      : host_(host), data_(data), panes_(panes), state_(state) {}
+  KLineCommands(KLineCommandsHost& host, KLineBarData& data, KLinePanes& panes, KLineViewState& state,
+                KLineCommandLines lines)
+      : host_(host), data_(data), panes_(panes), state_(state), lines_(lines.lines), pointer_(lines.pointer) {}
 
   // Runs the chart menu's command when it is one of these; false: the view's own.
   bool Run(KLineMenuCommand command, int arg);
@@ -97,6 +120,19 @@ class KLineCommands final : public TechViewOps, public KLineMenuOps {
   // The parameter dialog's texts after OK: applied, stored, recomputed and announced.
   void ApplyIndexParams(CZkIndex& target, const std::vector<std::string>& texts, bool allPeriods);
 
+  // ---- Deleting (kline_delete_commands.cpp)
+  // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
+  // or a selected sub pane (asked first).
+  void DeleteSelected();
+  // 删除指标 of the chart menu: the Delete key's work, as a key.
+  void EraseIndex();
+  // The line menu: 删除画线 (the pointer's menu line), 全部删除 (asked first), 画线属性.
+  void DeleteMenuLine();
+  void ConfirmDeleteAllLines();
+  void EditLineProperties();
+  // Every self-drawn line of the instrument and period away (the palette's command).
+  void DeleteAllLines();
+
  private:
   bool SpreadOn() const;
   // Without a picker the overlay or spread command ends the one that runs.
@@ -106,6 +142,8 @@ class KLineCommands final : public TechViewOps, public KLineMenuOps {
   KLineBarData& data_;
   KLinePanes& panes_;
   KLineViewState& state_;
+  KLineLines& lines_;
+  KLinePointer& pointer_;
 };
 
 }  // namespace zenterm

@@ -143,10 +143,10 @@ void TTechForm::SelectIndex(const char* gbkName, bool recalculate) {
     default: break;
   }
   if (recalculate && Handle()) {
-    PaintChart();
-    PresentChart(true);
+    paint_->PaintChart();
+    paint_->PresentChart(true);
   }
-  PostSubscribe();
+  PostSubscribe(*this);
 }
 
 void SelectPrevSubIndex(TTechForm& view) {
@@ -186,19 +186,9 @@ void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* default
   (void)PaneRatiosFor(count, noStoredRatios, view.Panes().ratios);
   LayoutPaneRects(view);
   if (view.Handle()) {
-    view.PaintChart();
-    view.PresentChart(true);
+    view.ChartPaint().PaintChart();
+    view.ChartPaint().PresentChart(true);
   }
-}
-
-void TTechForm::DeleteAllLines() {
-  lines_.lines.clear();
-  lines_.count = 0;
-  lines_.countCopy = 0;
-  lines_.active = -1;
-  lines_.editState = 0;
-  lineFiles_->Save();
-  if (Handle()) PresentChart(true);
 }
 
 }  // namespace zenterm

@@ -13,6 +13,7 @@
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/cmd_box.h"
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgwindow.h"
 #include "platform/vkeys.h"
 
@@ -25,7 +26,7 @@ constexpr char kGridName[] = "DrawGrid1";
 void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat::RECT& rect) {
   plat::HDC dc = grid.Canvas();
   if (!dc) return;
-  const UtilSettings& s = Settings();
+  const UtilSettings& s = view.Shell().App().Settings();
   plat::RECT cell = rect;
   cell.right += 1;
   {
@@ -106,6 +107,21 @@ void PlaceInfoGrid(TTechForm& view) {
   grid->SetBounds(view.State().chartRect.left, 0, view.State().chartRect.right - view.State().chartRect.left, client.bottom);
 }
 
+void RefreshInfoGrid(TTechForm& view) {
+  TDrawGrid* grid = InfoGridOf(view, false);
+  // A pane restored with its table opens on it.
+  if (!grid) {
+    if (view.Handle()) ShowInfoGrid(view, true);
+    return;
+  }
+  const int rows = static_cast<int>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size())) + 1;
+  if (grid->RowCount() < rows) {
+    grid->SetRowCount(rows);
+    grid->SetRow(rows - 1);
+  }
+  grid->Invalidate();
+}
+
 void ShowInfoGrid(TTechForm& view, bool show) {
   TDrawGrid* grid = InfoGridOf(view, show);
   if (!grid) return;
@@ -114,8 +130,7 @@ void ShowInfoGrid(TTechForm& view, bool show) {
     grid->SetRowCount(2);
     grid->hide();
     if (view.StepBox()) view.StepBox()->show();
-    view.PaintChart();
-    view.PresentChart(true);
+    view.ChartPaint().Repaint();
     return;
   }
   // The step strip would sit over the table.

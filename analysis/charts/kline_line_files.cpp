@@ -25,11 +25,15 @@ void CopyUtf8(char* field, std::size_t size, std::string_view utf8) {
   std::memcpy(field, utf8.data(), n);
 }
 
-// Empty before the user folder is known: nothing is read or written then.
-std::string LineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("linerec.dat"); }
-std::string RefLineStorePath() { return Settings().userFolder.empty() ? std::string() : UserFile("RefLine.dat"); }
+constexpr char kLineFile[] = "linerec.dat";
+constexpr char kRefLineFile[] = "RefLine.dat";
 
 }  // namespace
+
+// Empty before the user folder is known: nothing is read or written then.
+std::string KLineLineFiles::StorePath(std::string_view name) const {
+  return host_.UserSettings().userFolder.empty() ? std::string() : UserFile(name);
+}
 
 StoreKey KLineLineFiles::Key() const {
   StoreKey key;
@@ -95,7 +99,7 @@ void KLineLineFiles::Save() const {
   const int count = std::min<int>(static_cast<int>(lines_.count), static_cast<int>(lines_.lines.size()));
   for (int i = 0; i < count; ++i)
     if (const TLine* line = lines_.lines[static_cast<std::size_t>(i)].get()) records.push_back(RecordOf(*line));
-  const std::string path = LineStorePath();
+  const std::string path = StorePath(kLineFile);
   if (!path.empty()) (void)ReplaceStoredLines(path, Key(), host_.Cycle(), records);
 }
 
@@ -104,7 +108,7 @@ void KLineLineFiles::Load() {
   lines_.count = lines_.countCopy = 0;
   lines_.active = -1;
   lines_.editState = 0;
-  const std::string path = LineStorePath();
+  const std::string path = StorePath(kLineFile);
   if (path.empty()) return;
   for (const LKEEPER& r : LoadStoredLines(path, Key(), host_.Cycle())) {
     if (lines_.lines.size() >= static_cast<std::size_t>(kMaxKLineLines)) break;
@@ -128,15 +132,15 @@ void KLineLineFiles::SaveRefLines() const {
   const StoreKey key = Key();
   std::optional<RefLineRecord> record;
   if (!lines.empty()) record = MakeRefLineRecord(key, lines);
-  if (!RefLineStorePath().empty()) (void)ReplaceStoredRefLines(RefLineStorePath(), key, record);
+  if (!StorePath(kRefLineFile).empty()) (void)ReplaceStoredRefLines(StorePath(kRefLineFile), key, record);
 }
 
 void KLineLineFiles::LoadRefLines() {
   CZkIndex* main = panes_.primary[0].get();
   if (!main) return;
   main->RefLineCount = 0;
-  if (RefLineStorePath().empty()) return;
-  const std::optional<RefLineRecord> record = LoadStoredRefLines(RefLineStorePath(), Key());
+  if (StorePath(kRefLineFile).empty()) return;
+  const std::optional<RefLineRecord> record = LoadStoredRefLines(StorePath(kRefLineFile), Key());
   if (!record) return;
   for (const auto& [decimals, value] : RefLinesOf(*record)) main->AddRefLine(value, decimals);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "analysis/charts/line_store.h"
 #include "analysis/core/market_records.h"
@@ -14,6 +16,7 @@ namespace zenterm {
 class TLine;
 struct KLineLines;
 struct KLinePanes;
+struct UtilSettings;
 
 class KLineLineFilesHost {
  public:
@@ -24,6 +27,8 @@ class KLineLineFilesHost {
   virtual int PaneCount() const = 0;
   // The loaded lines placed on the chart.
   virtual void LayoutLines() = 0;
+  // Where the user folder is (empty before it is known: no file is read or written then).
+  virtual const UtilSettings& UserSettings() const = 0;
 };
 
 class KLineLineFiles {
@@ -42,6 +47,7 @@ class KLineLineFiles {
  private:
   LKEEPER RecordOf(const TLine& line) const;
   std::unique_ptr<TLine> LineOf(const LKEEPER& record, int pane) const;
+  std::string StorePath(std::string_view name) const;
 
   KLineLineFilesHost& host_;
   KLineLines& lines_;

@@ -1,6 +1,5 @@
 // The K-line view's right-click menus: which menu opens where, the checks of the chart's items,
-// and the commands the view keeps (pane count, properties, lines, deletion); the rest
-// run in its commands part.
+// and the commands the view keeps (pane count, properties); the rest run in its commands part.
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "platform/menu.h"
@@ -24,13 +23,8 @@ void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
   if (commands_->Run(command, arg)) return;
   using C = KLineMenuCommand;
   switch (command) {
-    case C::kEraseIndex: EraseIndex(); break;
     case C::kPaneCount: SetPaneCount(arg); break;
     case C::kProperties: EditProperties(); break;
-    case C::kDeleteLine: DeleteMenuLine(); break;
-    case C::kDeleteAllLines: ConfirmDeleteAllLines(); break;
-    case C::kLineProperties: EditLineProperties(); break;
-    case C::kDeleteIndex: DeleteSelected(); break;
     default: break;
   }
 }
@@ -77,11 +71,6 @@ void TTechForm::PopupContextMenu(int x, int y) {
   }
   menus_.Prepare(MenuStateOf(*this));
   TechFormBase::PopupContextMenu(x, y);
-}
-
-void TTechForm::EraseIndex() {
-  plat::PostMessage(Handle(), plat::WM_KEYDOWN, plat::VK_DELETE, 0);
-  plat::PostMessage(Handle(), plat::WM_KEYUP, plat::VK_DELETE, 0);
 }
 
 void TTechForm::SetPaneCount(int count) {

@@ -14,12 +14,12 @@ class ChartLinePalette : public LinePalette {
     LineToolHost host;
     host.ActiveIsKLine = [this] { return Active() != nullptr; };
     host.DeleteAllLines = [this] {
-      if (TTechForm* chart = Active()) chart->DeleteAllLines();
+      if (TTechForm* chart = Active()) chart->Commands().DeleteAllLines();
     };
     host.ShowSpiralCalendar = [this](bool on) {
       if (TTechForm* chart = Active()) {
         chart->State().spiralCalendarShown = on ? 1 : 0;
-        chart->Repaint();
+        chart->ChartPaint().Repaint();
       }
     };
     host.PaletteClosed = [this] {

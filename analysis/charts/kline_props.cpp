@@ -14,6 +14,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
@@ -98,7 +99,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
   const bool today = plat::IniGetInt(DefUi(), "UI", "TodayMinOnly", 0) != 0;
   if (d.XPCheckBox1->Checked() != today) {
     plat::IniWriteString(DefUi(), "UI", "TodayMinOnly", d.XPCheckBox1->Checked() ? "1" : "0");
-    if (PageFrame* frame = GetPageFrame()) plat::SendMessage(frame->FrameHandle(), WM_DEFAULT_PROPS, 0, 0);
+    if (PageFrame* frame = view.Shell().pageFrame) plat::SendMessage(frame->FrameHandle(), WM_DEFAULT_PROPS, 0, 0);
   }
   for (const auto& [bit, box] : {std::pair{0x20u, d.XPCheckBox6}, std::pair{0x40u, d.XPCheckBox4}}) {
     if (box->Checked() == ((p & bit) != 0)) continue;

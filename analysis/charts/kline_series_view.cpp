@@ -17,9 +17,9 @@ void TTechForm::RefreshChart() {
   bars_->AttachSeries(1, true);
   bars_->LoadBars(true, true, 0);
   bars_->RecalcIndicators();
-  PaintChart();
-  PresentChart(true);
-  UpdateValuePanel();
+  paint_->PaintChart();
+  paint_->PresentChart(true);
+  paint_->UpdateValuePanel();
 }
 
 void TTechForm::RequestData() {
@@ -40,8 +40,8 @@ void TTechForm::RequestData() {
   client->RequestHistory(stock.market, stock.index, Cycle(), static_cast<int>(multiplier), 0, paneId);
   bars_->LoadBars(false, true, 2);
   bars_->RecalcIndicators();
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {

@@ -10,6 +10,7 @@
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/formula/chart_util.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/tooltip.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -21,11 +22,10 @@ namespace {
 // The charts' one tooltip of the main frame, made on first use; a new frame gets a new one. A
 // tooltip whose frame window is gone went with it and is never touched again: it is only kept
 // where it stays reachable.
-EToolTip* FrameToolTip() {
+EToolTip* FrameToolTip(const PageFrame* frame) {
   static EToolTip* tip = nullptr;
   static plat::HWND owner = 0;
   static std::vector<EToolTip*> orphans;
-  PageFrame* frame = GetPageFrame();
   const plat::HWND window = frame ? frame->FrameHandle() : 0;
   if (!window || !plat::IsWindow(window)) return nullptr;
   if (!tip || owner != window) {
@@ -41,10 +41,9 @@ EToolTip* FrameToolTip() {
 }
 
 // Shows text at the view's point (x, y + 21) in the frame's client coordinates.
-bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
-  EToolTip* tip = FrameToolTip();
+bool ShowTip(const PageFrame* frame, plat::HWND view, plat::POINT at, const std::string& text) {
+  EToolTip* tip = FrameToolTip(frame);
   if (!tip || text.empty()) return false;
-  PageFrame* frame = GetPageFrame();
   plat::POINT p{at.x, at.y + 21};
   plat::ClientToScreen(view, p);
   plat::ScreenToClient(frame->FrameHandle(), p);
@@ -58,8 +57,8 @@ bool ShowTip(plat::HWND view, plat::POINT at, const std::string& text) {
 
 }  // namespace
 
-void HideKLineHoverTip() {
-  if (EToolTip* tip = FrameToolTip()) tip->Hide();
+void HideKLineHoverTip(const TTechForm& view) {
+  if (EToolTip* tip = FrameToolTip(view.Shell().pageFrame)) tip->Hide();
 }
 
 void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
@@ -89,7 +88,7 @@ void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
         case HoverMark::InfoMine: text = InfoMineTipText(data.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
       }
-      shown = ShowTip(view.Handle(), at, text);
+      shown = ShowTip(view.Shell().pageFrame, view.Handle(), at, text);
     }
   }
   if (!shown && lines.editState == 0) {
@@ -99,13 +98,13 @@ void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
       if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
       const int decimals = std::clamp(CountDecimals(panes.ranges[0][1]), 0, 4);
       const double value = MainPaneValueAt(panes.rects[0], panes.ranges[0][0], panes.ranges[0][1], at.y);
-      shown = ShowTip(view.Handle(), at, LineTooltipText(line->Type, decimals, value));
+      shown = ShowTip(view.Shell().pageFrame, view.Handle(), at, LineTooltipText(line->Type, decimals, value));
     }
   }
   if (shown) {
     pointer.tip = at;
   } else if (pointer.tip.x != -1 || pointer.tip.y != -1) {
-    HideKLineHoverTip();
+    HideKLineHoverTip(view);
     pointer.tip = {-1, -1};
   }
 }

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 
+#include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/controls/draw_grid.h"
 #include "analysis/core/data_agent.h"
@@ -19,6 +20,7 @@
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_context.h"
+#include "analysis/shell/start_log.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
 #include "platform/input.h"
@@ -38,6 +40,15 @@ std::string SettingIni() { return UserFile("SETTING.INI"); }
 int ReadParameter(const char* key, int def) { return plat::IniGetInt(SettingIni(), kParameter, key, def); }
 
 std::string PaneName(const char (&field)[16]) { return plat::FieldToString(field, sizeof field); }
+
+// The pointer's cursors by KLinePointer::cursor: stand-ins for the program's own cross, hand,
+// rubber and drag cursors.
+void LoadPointerCursors(plat::HCURSOR (&cursors)[8]) {
+  static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
+                                                   plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
+                                                   plat::IDC_SIZEALL, plat::IDC_SIZEWE};
+  for (int i = 0; i < 8; ++i) cursors[i] = plat::LoadCursor(kCursorIds[i]);
+}
 
 // The first drawn output's value at the bar, NaN without one.
 double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
@@ -82,10 +93,10 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   bool EnterTogglesCrossHair() const override { return (view_.attributes.property & 0x200) != 0; }
   bool DetailListShown() const override { return view_.QuotePart().Expanded() && view_.QuotePart().Visible(); }
   void MoveDetailSelection(std::uint16_t key) override { view_.QuotePart().MoveSelection(static_cast<plat::WORD>(key)); }
-  void Repaint() override { view_.Repaint(); }
-  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
+  void Repaint() override { view_.paint_->Repaint(); }
+  void UpdateValuePanel() override { view_.paint_->UpdateValuePanel(); }
   void ToggleCrossHair(int x, int y) override { view_.mouse_->ToggleCrossHair(x, y); }
-  void CrossHairOff() override { view_.CrossHairOff(); }
+  void CrossHairOff() override { view_.paint_->CrossHairOff(); }
   int CrossHairRowAt(int bar, int fallback) const override {
     const KLineBarData& data = view_.data_;
     if (static_cast<std::size_t>(bar) >= data.slotTimes.size()) return fallback;
@@ -93,7 +104,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       const double v = FirstOutputValue(*view_.panes_.primary[0], static_cast<std::uint32_t>(bar));
       return std::isfinite(v) ? view_.Geometry().MainPaneY(v) : fallback;
     }
-    const int own = OwnBarAt(view_, data.slotTimes[static_cast<std::size_t>(bar)]);
+    const int own = OwnBarAt(data, data.slotTimes[static_cast<std::size_t>(bar)]);
     if (own < 0 || !view_.state_.nameEntry) return fallback;
     const double close = static_cast<double>(data.bars[static_cast<std::size_t>(own)].close) / DivisorOf(*view_.state_.nameEntry);
     return view_.Geometry().MainPaneY(close);
@@ -112,15 +123,15 @@ class TTechForm::KeyLink final : public KLineKeyHost {
     view_.overlays_->RemoveAll();
     view_.bars_->LoadBars(false, false, 2);
     if (spread) view_.bars_->RecalcIndexes(nullptr, false);
-    view_.Repaint();
-    PostSubscribe();
+    view_.paint_->Repaint();
+    PostSubscribe(view_);
   }
   void GoBack() override { PostToPage(WM_PANE_BACK, 0); }
   void LoadOlderBars(bool resetScroll) override {
     view_.bars_->LoadBars(false, resetScroll, 1);
     view_.bars_->RecalcIndicators();
   }
-  void DeleteSelected() override { view_.DeleteSelected(); }
+  void DeleteSelected() override { view_.commands_->DeleteSelected(); }
   STKPTR NextInstrument(int step) override {
     const STKPTR current = view_.attributes.stock.Get();
     STKPTR next = current;
@@ -141,7 +152,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
   void ShowSteppedInstrument(const STKPTR& stock) override {
     view_.SetInstrument(stock);
     if (view_.ownerPage && view_.ownerPage->ActivePane() == &view_)
-      if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
+      if (PageFrame* frame = view_.Shell().pageFrame) (void)frame->SetTradeContract(stock);
     view_.QuotePart().PaintSheet();
     FocusView();
   }
@@ -165,8 +176,13 @@ class TTechForm::MouseLink final : public KLineMouseHost {
   KLineGeometry Geometry() const override { return view_.Geometry(); }
   int PaneCount() const override { return view_.PaneCount(); }
   bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }
-  bool PaneReversed(int pane) const override { return zenterm::PaneReversed(view_, pane); }
-  LinePalette* Palette() const override { return view_.Palette(); }
+  bool PaneReversed(int pane) const override { return view_.paint_->PaneReversed(pane); }
+  // The one given for the view, else the frame's.
+  LinePalette* Palette() const override {
+    if (view_.state_.palette) return view_.state_.palette;
+    PageFrame* frame = view_.Shell().pageFrame;
+    return frame ? frame->DrawingPalette() : nullptr;
+  }
   void TrackPointer() override {
     if (!view_.Handle()) return;
     plat::TRACKMOUSEEVENT track;
@@ -174,17 +190,17 @@ class TTechForm::MouseLink final : public KLineMouseHost {
     track.hwndTrack = view_.Handle();
     plat::TrackMouseEvent(track);
   }
-  void Repaint() override { view_.Repaint(); }
-  void Present() override { view_.PresentChart(true); }
-  void DrawMarks(unsigned marks) override { view_.DrawMarks(marks, nullptr); }
-  void DrawCrossHairLabels(bool erase) override { view_.DrawCrossHairLabels(erase, nullptr); }
-  void PaintPaneTitles() override { view_.PaintPaneTitles(nullptr, false); }
-  void UpdateValuePanel() override { view_.UpdateValuePanel(); }
-  void ShowBarInfoPanel(bool shown) override { view_.ShowBarInfoPanel(shown); }
-  void CrossHairOff() override { view_.CrossHairOff(); }
-  void HideHoverTip() override { HideKLineHoverTip(); }
+  void Repaint() override { view_.paint_->Repaint(); }
+  void Present() override { view_.paint_->PresentChart(true); }
+  void DrawMarks(unsigned marks) override { view_.paint_->DrawMarks(marks, nullptr); }
+  void DrawCrossHairLabels(bool erase) override { view_.paint_->DrawCrossHairLabels(erase, nullptr); }
+  void PaintPaneTitles() override { view_.paint_->PaintPaneTitles(nullptr, false); }
+  void UpdateValuePanel() override { view_.paint_->UpdateValuePanel(); }
+  void ShowBarInfoPanel(bool shown) override { view_.paint_->ShowBarInfoPanel(shown); }
+  void CrossHairOff() override { view_.paint_->CrossHairOff(); }
+  void HideHoverTip() override { HideKLineHoverTip(view_); }
   bool OpenInfoMineAt(int bar) override { return zenterm::OpenInfoMineAt(view_, bar); }
-  void LayoutLines() override { view_.LayoutLines(); }
+  void LayoutLines() override { view_.paint_->LayoutLines(); }
   void SaveLines() override { view_.lineFiles_->Save(); }
   void LoadOlderBars() override {
     view_.bars_->LoadBars(false, false, 1);
@@ -207,7 +223,8 @@ class TTechForm::LineFilesLink final : public KLineLineFilesHost {
   const NameTableEntry* InstrumentEntry() const override { return view_.state_.nameEntry; }
   std::uint8_t Cycle() const override { return view_.Cycle(); }
   int PaneCount() const override { return view_.PaneCount(); }
-  void LayoutLines() override { view_.LayoutLines(); }
+  void LayoutLines() override { view_.paint_->LayoutLines(); }
+  const UtilSettings& UserSettings() const override { return view_.Shell().App().Settings(); }
 
  private:
   TTechForm& view_;
@@ -224,15 +241,15 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   int PaneCount() const override { return view_.PaneCount(); }
   InstrumentPicker* Picker() const override { return view_.ActivePicker(); }
   const CZkIndexManager* Library() const override { return view_.Library(); }
-  void Repaint() override { view_.Repaint(); }
+  void Repaint() override { view_.paint_->Repaint(); }
   void ReloadBars(bool recalculate) override {
     view_.bars_->LoadBars(false, false, 2);
     if (recalculate) view_.bars_->RecalcIndexes(nullptr, false);
   }
   void Redraw() override {
-    view_.PaintChart();
-    view_.PresentChart(true);
-    view_.UpdateValuePanel();
+    view_.paint_->PaintChart();
+    view_.paint_->PresentChart(true);
+    view_.paint_->UpdateValuePanel();
   }
   void RemoveOverlays() override { view_.overlays_->RemoveAll(); }
   void AddOverlay(const STKPTR& stock, bool relative) override { view_.overlays_->Add(stock, relative, true); }
@@ -255,6 +272,47 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
     view_.bars_->RecalcIndicators();
   }
   void SelectIndex(std::string_view name) override { view_.SelectIndex(name); }
+  const UtilSettings& UserSettings() const override { return view_.Shell().App().Settings(); }
+  void Present() override { view_.paint_->PresentChart(true); }
+  void SaveLines() override { view_.lineFiles_->Save(); }
+  void DetachOverlay(COverlappedStock& node) override { DetachOverlaySeries(view_, &node); }
+  void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
+  void Resubscribe() override { PostSubscribe(view_); }
+  void RemovePane(int pane) override {
+    const int n = view_.PaneCount();
+    if (pane <= 0 || pane >= n) return;
+    KLineLines& lines = view_.lines_;
+    lines.RemoveOfPane(pane);
+    for (auto& line : lines.lines)
+      if (line && static_cast<int>(line->Context.Pane) > pane) --line->Context.Pane;
+    view_.lineFiles_->Save();
+    view_.panes_.Remove(pane, n);
+    auto& names = view_.attributes.indicatorNames;
+    for (int p = pane; p + 1 < n; ++p) std::memcpy(names[p], names[p + 1], sizeof names[p]);
+    std::memset(names[n - 1], 0, sizeof names[n - 1]);
+    view_.attributes.indicatorCount = static_cast<std::uint32_t>(n - 1);
+    view_.menus_.CheckPaneCount(view_.PaneCount());
+  }
+
+ private:
+  TTechForm& view_;
+};
+
+// The view as its painting's host.
+class TTechForm::PaintLink final : public KLineChartPaintHost {
+ public:
+  explicit PaintLink(TTechForm& view) : view_(view) {}
+  plat::HWND Handle() const override { return view_.Handle(); }
+  KLineGeometry Geometry() const override { return view_.Geometry(); }
+  int PaneCount() const override { return view_.PaneCount(); }
+  STKPTR Instrument() const override { return view_.attributes.stock.Get(); }
+  KLinePeriod Period() const override { return view_.Period(); }
+  bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }
+  QuotePanelPlace QuotePanel() const override { return QuotePanelOf(view_); }
+  bool Printing() const override { return ViewPrinting(view_); }
+  void RefreshBarTable() override { RefreshInfoGrid(view_); }
+  void PlaceBarTable() override { PlaceInfoGrid(view_); }
+  void NoteStartPaint() override { zenterm::NoteStartPaint(static_cast<const TMultiViewChild*>(&view_)); }
 
  private:
   TTechForm& view_;
@@ -281,8 +339,8 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
     view_.lineFiles_->LoadRefLines();
   }
   void Redraw() override {
-    view_.PaintChart();
-    view_.PresentChart(true);
+    view_.paint_->PaintChart();
+    view_.paint_->PresentChart(true);
   }
   void AttachQuoteSeries(const STKPTR& stock, bool named) override {
     const auto self = static_cast<std::uint32_t>(view_.Handle());
@@ -303,7 +361,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   void PaintQuoteSheet() override { view_.QuotePart().PaintSheet(); }
   std::string MainIndexName() const override { return PaneName(view_.attributes.indicatorNames[0]); }
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
-  void Subscribe() override { PostSubscribe(); }
+  void Subscribe() override { PostSubscribe(view_); }
 
  private:
   TTechForm& view_;
@@ -312,7 +370,10 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
     : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
-      commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_)), menus_(*this, library),
+      commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),
+      menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
+      paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_}, this,
+                                               Shell().App().Settings())),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
@@ -324,12 +385,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
       dataLink_(std::make_unique<DataLink>(*this)),
       bars_(std::make_unique<KLineBarLoader>(*dataLink_, data_, panes_, state_, indexes_)),
       overlays_(std::make_unique<KLineOverlays>(*dataLink_, data_, panes_, state_, indexes_)) {
-  // Stand-ins for the program's own cross, hand, rubber and drag cursors.
-  static constexpr std::uintptr_t kCursorIds[8] = {plat::IDC_ARROW, plat::IDC_CROSS,  plat::IDC_HAND,
-                                                   plat::IDC_HAND,  plat::IDC_SIZENS, plat::IDC_CROSS,
-                                                   plat::IDC_SIZEALL, plat::IDC_SIZEWE};
-  for (int i = 0; i < 8; ++i) Cursors[i] = plat::LoadCursor(kCursorIds[i]);
-
+  LoadPointerCursors(Cursors);
   state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
                                                            static_cast<int>(kZoomLevels) - 1));
   ChartSettings& cs = KLineChartSettings();
@@ -388,7 +444,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
 
 TTechForm::~TTechForm() {
   FreeSeries(*this);
-  backBuffer_.Release();
+  paint_->Release();
 }
 
 TechViewOps& TTechForm::TechOps() { return *commands_; }
@@ -418,11 +474,11 @@ void TTechForm::ApplyColors() {
   TechFormBase::ApplyColors();
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
-  UpdateValuePanel();
+  paint_->UpdateValuePanel();
   panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
-    PresentChart(true);
+    paint_->PresentChart(true);
   }
 }
 
@@ -505,7 +561,7 @@ plat::LRESULT TTechForm::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
 
 void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (kind != 0 && kind != 100) {
-    SetLoadProgress(static_cast<int>(kind));
+    paint_->SetLoadProgress(static_cast<int>(kind));
     return;
   }
   state_.loadProgress = 100;
@@ -514,7 +570,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (index < 0) return;
   if (index == (tickSeries_ >= 0 ? tickSeries_ : RecentSeries)) {
     QuotePart().Refresh(kind == 100);
-    PaintQuoteLine(0);
+    paint_->PaintQuoteLine(0);
     return;
   }
   if (index == minuteSeries_) {
@@ -526,9 +582,9 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
   if (index == data_.series) {
     const STKPTR own = attributes.stock.Get();
     bars_->RecalcIndexes(&own, live);
-    PaintChart();
-    PresentChart(true);
-    UpdateValuePanel();
+    paint_->PaintChart();
+    paint_->PresentChart(true);
+    paint_->UpdateValuePanel();
     return;
   }
   const CDataAgent* agent = DataAgentAt(index);
@@ -536,8 +592,8 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     const STKPTR stock = agent->stock;
     bars_->RecalcIndexes(&stock, live);
   }
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::FormClose(CloseAction& action) {
@@ -554,7 +610,7 @@ void TTechForm::FormClose(CloseAction& action) {
   data_.weights.clear();
   lines_.lines.clear();
   lines_.count = 0;
-  backBuffer_.Release();
+  paint_->Release();
   action = CloseAction::caFree;
 }
 

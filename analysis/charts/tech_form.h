@@ -5,11 +5,12 @@
 //
 // The class is the frame: it keeps the view's state in parts (the panes, the bar data, the lines,
 // the pointer state) and wires the parts that load, paint and react: the data side and the
-// overlays (kline_bars_loader, kline_overlays), the chart painter and the marks
-// (kline_painter, kline_marks), the menus (kline_menu_items) and their commands (kline_commands),
-// the bar-info window (kline_bar_info), the geometry the keys and the mouse test against
-// (kline_geometry), the keys (kline_key_input), the mouse (kline_mouse_input). Its own code is spread over tech_form*.cpp and
-// the kline_*_view.cpp, kline_keys and kline_menu files. GUI thread only.
+// overlays (kline_bars_loader, kline_overlays), the painting with the bar-info window
+// (kline_chart_paint, over the chart painter and the marks), the menus (kline_menu_items) and
+// their commands with the delete chain (kline_commands, kline_delete_commands), the geometry the
+// keys and the mouse test against (kline_geometry), the keys (kline_key_input), the mouse
+// (kline_mouse_input). Its own code is spread over tech_form*.cpp and the kline_*_view.cpp,
+// kline_keys and kline_menu files. GUI thread only.
 #pragma once
 
 #include <array>
@@ -22,9 +23,9 @@
 
 #include "analysis/charts/ex_rights.h"
 #include "analysis/charts/kline_bar_data.h"
-#include "analysis/charts/kline_bar_info.h"
 #include "analysis/charts/kline_bars.h"
 #include "analysis/charts/kline_bars_loader.h"
+#include "analysis/charts/kline_chart_paint.h"
 #include "analysis/charts/kline_commands.h"
 #include "analysis/charts/kline_geometry.h"
 #include "analysis/charts/kline_index_source.h"
@@ -103,10 +104,8 @@ class TTechForm : public TechFormBase,
   const KLineBarData& Data() const { return data_; }
   // The self-drawn lines.
   KLineLines& DrawnLines() { return lines_; }
-  const KLineLines& DrawnLines() const { return lines_; }
   // The pointer's and the keys' state.
   KLinePointer& Pointer() { return pointer_; }
-  const KLinePointer& Pointer() const { return pointer_; }
   // The panes and their indicators.
   KLinePanes& Panes() { return panes_; }
   const KLinePanes& Panes() const { return panes_; }
@@ -136,49 +135,20 @@ class TTechForm : public TechFormBase,
   // 信息窗口 shown or hidden: the chart takes the width left beside the panel.
   void PanelToggled() override;
   void SetPaneCount(int count);   // 视图组合: the pane count
-  void EraseIndex();              // the Delete key's work
   // The chart's own menu items (kline_menu_items.cpp).
   const KLineChartMenus& Menus() const { return menus_; }
 
   // ---- What the page file keeps (KLineStateOps)
   KLinePaneState KLineState() const override;
 
-  // ---- Layout, painting, header texts, tooltips (painting files)
+  // ---- Layout and painting: the window's notices go to the painting part (kline_chart_paint*.cpp)
   void FormResize() override;
   void FormPaint(plat::HDC dc) override;
-  void PaintChart();
-  void PresentChart(bool show);
-  void LayoutLines();
-  // The exclusive-or and progress marks of the bits (KLineMark) into dc; null: the dragged border
-  // into the picture, the rest onto the window.
-  void DrawMarks(unsigned marks, plat::HDC dc);
-  void PaintQuoteLine(plat::HDC dc);
-  void PaintPaneTitles(plat::HDC dc, bool redrawCrossHair);
-  void DrawCrossHairLabels(bool erase, plat::HDC dc);
-  // The bar-info window's texts from the selected bar.
-  void UpdateValuePanel();
-  // The bar-info window over the main pane's scale column, shown with the cross-hair.
-  void ShowBarInfoPanel(bool shown);
-  const KLineBarInfo& BarInfo() const { return barInfo_; }
-  void SetLoadProgress(int percent);
-  // For the start's timing log: the chart went to the screen with its bars.
-  void NoteStartPaintWithBars() const;
-  void DeleteAllLines();
+  KLineChartPaint& ChartPaint() { return *paint_; }
 
   // ---- Keyboard (kline_keys.cpp)
   void FormKeyDown(std::uint16_t key, unsigned shift) override;
   KLineKeyInput& Keys() { return *keys_; }
-  // Delete: a line under the pointer, else a selected overlay, the spread, a selected indicator
-  // or a selected sub pane (asked first).
-  void DeleteSelected();
-  // The line menu: 删除画线 (the pointer's menu line), 全部删除.
-  void DeleteMenuLine();
-  void ConfirmDeleteAllLines();
-  void EditLineProperties();   // 画线属性
-  void CrossHairOff();
-  void Repaint();
-  // The palette the frame holds, or the one given for the view.
-  LinePalette* Palette() const;
 
   // ---- Mouse (kline_mouse_input.cpp)
   KLineMouseInput& Mouse() { return *mouse_; }
@@ -190,12 +160,6 @@ class TTechForm : public TechFormBase,
   // handed to it.
   KLineViewState& State() { return state_; }
   const KLineViewState& State() const { return state_; }
-  // The chart's picture.
-  EDibBitmap& BackBuffer() { return backBuffer_; }
-  const EDibBitmap& BackBuffer() const { return backBuffer_; }
-  // The window's picture, kept for the next paint.
-  EDibBitmap& Composed() { return composed_; }
-
   const CZkIndexManager* Library() const { return indexes_.library; }
   // The view shows the instrument (its entry and code); no data are loaded.
   void SetInstrument(const STKPTR& stock);
@@ -206,7 +170,6 @@ class TTechForm : public TechFormBase,
   void FormClose(CloseAction& action) override;
 
  private:
-  void RemovePane(int pane);
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
   void SelectLibraryIndex(const std::string& gbkName) override;
 
@@ -216,8 +179,6 @@ class TTechForm : public TechFormBase,
   bool ResizeAttached = false;
   const KLineIndexSource indexes_;
   KLineViewState state_;
-  EDibBitmap backBuffer_;
-  EDibBitmap composed_;
   KLineBarData data_;
   KLinePanes panes_;
   KLineLines lines_;
@@ -226,7 +187,9 @@ class TTechForm : public TechFormBase,
   std::unique_ptr<CommandsLink> commandsLink_;
   std::unique_ptr<KLineCommands> commands_;
   KLineChartMenus menus_;
-  KLineBarInfo barInfo_{this};
+  class PaintLink;
+  std::unique_ptr<PaintLink> paintLink_;
+  std::unique_ptr<KLineChartPaint> paint_;
   class KeyLink;
   std::unique_ptr<KeyLink> keyLink_;
   std::unique_ptr<KLineKeyInput> keys_;

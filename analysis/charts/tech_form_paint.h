@@ -1,44 +1,20 @@
-// What the K-line view's painting, header, tooltip and command files share: the view's geometry
-// as the layout helpers see it, the quote panel beside the chart, the own bar of a slot and the
-// series of an overlay. GUI thread.
+// What the K-line view's files share beside its parts: the view's geometry as the layout helpers
+// see it, the quote panel beside the chart, the indicators' calculation, the series of an
+// overlay, the hover tooltip and the bar table. GUI thread.
 #pragma once
-
-#include <cstdint>
-#include <span>
 
 #include "analysis/charts/kline_layout.h"
 #include "analysis/charts/tech_form.h"
-#include "analysis/formula/paint/paint_settings.h"
 
 namespace zenterm {
 
-// The quote panel beside the chart: shown, on the left, its width.
-struct QuotePanelPlace {
-  bool visible = false;
-  bool left = false;
-  int width = 0;
-};
+// The quote panel beside the chart.
 QuotePanelPlace QuotePanelOf(const TTechForm& view);
 // The view prints (no smoothing) or asks for a new picture after printing.
 bool ViewPrinting(const TTechForm& view);
 
 KLineColumns ColumnsOf(const TTechForm& view);
 KLineSlots SlotsOf(const TTechForm& view);
-// Reversal of a pane's value axis: the main pane by N37, sub panes also by the reverse-sub switch.
-bool PaneReversed(const TTechForm& view, int pane);
-// The indicator painter's switches from the chart settings.
-IndexPaintSettings PaintSettingsOf();
-
-// The entry's price divisor, 1 for none (read by value: the entry is a packed record).
-inline std::uint32_t DivisorOf(const NameTableEntry& entry) {
-  const std::uint32_t divisor = entry.priceDivisor;
-  return divisor ? divisor : 1;
-}
-
-// The bar-info window's texts from the selected bar.
-KLineBarInfoView BarInfoViewOf(const TTechForm& view);
-// Where the bar-info window goes: beside the scale column's edge, below the main pane's header.
-plat::POINT BarInfoPlaceOf(const TTechForm& view);
 
 // The indicator over the view's own bars (follow: the chain behind it too), and an overlay's
 // indicator over its instrument's bars.
@@ -52,15 +28,12 @@ void DetachOverlaySeries(const TTechForm& view, COverlappedStock* node);
 // Remembers the first visible slot's time, reloads the bars and keeps that slot in view.
 void ReloadBarsKeepingView(TTechForm& view);
 // The hover tooltip of the charts hidden.
-void HideKLineHoverTip();
+void HideKLineHoverTip(const TTechForm& view);
 // The pointer resting on the chart once it was armed: the ex-rights or information-mine details
 // of the slots under it, else the name of the self-drawn line under it, in the frame's tooltip.
 void OnKLineHover(TTechForm& view, plat::LPARAM lParam);
 // The frame asked to subscribe the pages' instruments anew.
-void PostSubscribe();
-
-// The own bar at a time, or -1.
-int OwnBarAt(const TTechForm& view, PackedTime time);
+void PostSubscribe(const TTechForm& view);
 
 // The page's constructor of a K-line pane, over the library the program set.
 TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
@@ -85,6 +58,9 @@ class TDrawGrid;
 TDrawGrid* InfoGridOf(TTechForm& view, bool create);
 // The table's theme colours: COLOR01 behind the cells, COLOR34 for its fixed row.
 void ApplyInfoGridColors(TDrawGrid& grid);
+// The table grown with the bars while it is shown (its last row selected); a pane restored with
+// its table opens on it.
+void RefreshInfoGrid(TTechForm& view);
 // Shows the bars as the table instead of the chart (rows at least bars + 1, the last selected,
 // focused), or hides it again with 2 rows and repaints the chart.
 void ShowInfoGrid(TTechForm& view, bool show);

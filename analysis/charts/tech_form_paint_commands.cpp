@@ -9,7 +9,9 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
 
@@ -32,8 +34,8 @@ bool SameInstrument(const STKPTR& a, const STKPTR& b) { return a.market == b.mar
 
 TMultiViewChild* CreateKLineView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                  EArray<VIEW_ATTR_12>* history, SplitNode* node) {
-  // New panes take their indicators from the frame's library (none without a frame).
-  PageFrame* frame = GetPageFrame();
+  // New panes take their indicators from the page's frame's library (none without a frame).
+  PageFrame* frame = page ? page->Shell().pageFrame : nullptr;
   auto* view = new TTechForm(page, attr, data, history, node, frame ? frame->IndexManager() : nullptr);
   // The instrument, period and switches the page hands over, unless the view's base took them;
   // the panes stay as the view built them.
@@ -57,17 +59,17 @@ void TTechForm::SetZoomLevel(int level) {
   if (wanted >= kZoomLevels || wanted == state_.zoomLevel) return;
   state_.zoomLevel = wanted;
   state_.firstVisibleOverride = -1;
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
 }
 
 void TTechForm::RecalcAll() {
   bars_->AttachSeries(1, true);
   bars_->LoadBars(false, true, 2);
   bars_->RecalcIndexes(nullptr, false);
-  PaintChart();
-  PresentChart(true);
-  UpdateValuePanel();
+  paint_->PaintChart();
+  paint_->PresentChart(true);
+  paint_->UpdateValuePanel();
 }
 
 
@@ -83,7 +85,7 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (SameInstrument(stock, own)) break;
       SetInstrument(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
-      if (PageFrame* frame = GetPageFrame()) (void)frame->SetTradeContract(stock);
+      if (PageFrame* frame = Shell().pageFrame) (void)frame->SetTradeContract(stock);
       LoadInstrumentData();
       break;
     }
@@ -94,11 +96,11 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
     case 14:
       if (!SameInstrument(stock, own)) break;
       bars_->LoadInfoMines(false);
-      PaintChart();
-      PresentChart(true);
+      paint_->PaintChart();
+      paint_->PresentChart(true);
       break;
     case 20:   // 信息地雷: the information-mine list of the chart's instrument, newest entry chosen
-      if (PageFrame* frame = GetPageFrame(); frame && frame->InfoDialogs() && !data_.infoMines.empty()) {
+      if (PageFrame* frame = Shell().pageFrame; frame && frame->InfoDialogs() && !data_.infoMines.empty()) {
         frame->InfoDialogs()->ShowInfoLink(own, static_cast<int>(kInfoMineIndexKind), static_cast<int>(data_.infoMines.size()) - 1);
       }
       break;
@@ -107,8 +109,8 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
     case 16:
       if (!SameInstrument(stock, own)) break;
-      PaintChart();
-      PresentChart(true);
+      paint_->PaintChart();
+      paint_->PresentChart(true);
       break;
     case 17:
       TechFormBase::ViewCommand(code, stock, p1, p2);   // the quote panel's static information
@@ -138,12 +140,12 @@ void TTechForm::LoadInstrumentData() {
   bars_->LoadBars(true, true, 0);
   bars_->LoadInfoMines(true);
   bars_->RecalcIndexes(&stock, false);
-  PaintChart();
-  PresentChart(true);
+  paint_->PaintChart();
+  paint_->PresentChart(true);
   QuotePart().ResetScroll();
   QuotePart().PaintSheet();
-  UpdateValuePanel();
-  if (PageFrame* frame = GetPageFrame()) {
+  paint_->UpdateValuePanel();
+  if (PageFrame* frame = Shell().pageFrame) {
     plat::SendMessage(frame->FrameHandle(), kLinkChartsMessage, 0, reinterpret_cast<plat::LPARAM>(this));
     plat::PostMessage(frame->FrameHandle(), kSubscribeMessage, 0, 0);
   }
@@ -153,13 +155,8 @@ void TTechForm::HandleViewKey(int code) {
   switch (code) {
     case 28:
     case 29:
-      if (pointer_.crossHairOn) {
-        DrawCrossHairLabels(true, nullptr);
-        DrawMarks(kMarkCrossHair, nullptr);
-        pointer_.crossHairOn = 0;
-        state_.selectedSlot = -1;
-        PaintPaneTitles(nullptr, false);
-      }
+      // The bar-info window goes with the cross-hair: nothing is left over the table.
+      paint_->CrossHairOff();
       attributes.viewFlags |= 2;
       ShowInfoGrid(*this, true);
       break;

@@ -20,6 +20,7 @@
 #include "analysis/core/app_context.h"
 #include "analysis/core/theme_colors.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "bench/bench_json.h"
 
 namespace {
@@ -34,11 +35,13 @@ testing::KLineViewBuilder& Chart() {
   static testing::KLineViewBuilder* builder = [] {
     // The bench's own context, in use for the rest of the run.
     static auto* context = new ScopedContext<AppContext>;
+    auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
+    TTechForm& view = b->Make(kBars, kWidth, kHeight);
     // The default theme, as a user without a colour file of his own sees it (the settings start
     // all black, which would paint black on black).
-    for (int i = 0; i < 64; ++i) context->Get().Settings().colors[i] = DefaultThemeColor(i + 1);
-    auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
-    b->Make(kBars, kWidth, kHeight);
+    UtilSettings& settings = context->Get().Settings();
+    for (int i = 0; i < 64; ++i) settings.colors[i] = DefaultThemeColor(i + 1);
+    view.ApplyColors();
     return b;
   }();
   return *builder;
@@ -55,8 +58,8 @@ void BM_KLineLayoutPaint(benchmark::State& state) {
   view.State().firstVisibleOverride = -1;
   for (auto _ : state) {
     LayoutPaneRects(view);
-    view.PaintChart();
-    benchmark::DoNotOptimize(view.BackBuffer().Pixels());
+    view.ChartPaint().PaintChart();
+    benchmark::DoNotOptimize(view.ChartPaint().BackBuffer().Pixels());
   }
   Report(state, static_cast<std::uint32_t>(view.Geometry().VisibleCount()));
 }
@@ -65,13 +68,13 @@ BENCHMARK(BM_KLineLayoutPaint)->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_CopyBackBuffer(benchmark::State& state) {
   TTechForm& view = *Chart().view;
   view.State().zoomLevel = static_cast<std::uint32_t>(state.range(0));
-  const DibPixels pixels = view.BackBuffer().Pixels();
-  const std::size_t size = view.BackBuffer().Size();
+  const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
+  const std::size_t size = view.ChartPaint().BackBuffer().Size();
   std::vector<std::uint8_t> copy(size);
   for (auto _ : state) {
     for (int y = 0; y < pixels.Height(); ++y) {
-      std::memcpy(copy.data() + static_cast<std::size_t>(y) * view.BackBuffer().Stride(), pixels.RowPtr(y),
-                  static_cast<std::size_t>(view.BackBuffer().Stride()));
+      std::memcpy(copy.data() + static_cast<std::size_t>(y) * view.ChartPaint().BackBuffer().Stride(), pixels.RowPtr(y),
+                  static_cast<std::size_t>(view.ChartPaint().BackBuffer().Stride()));
     }
     benchmark::DoNotOptimize(copy.data());
   }
@@ -119,8 +122,8 @@ bool SaveFrames(const std::string& folder) {
     view.State().zoomLevel = zoom;
     view.State().firstVisibleOverride = -1;
     LayoutPaneRects(view);
-    view.PaintChart();
-    const DibPixels pixels = view.BackBuffer().Pixels();
+    view.ChartPaint().PaintChart();
+    const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
     if (!pixels) return false;
     std::ofstream out(folder + "/kline_z" + std::to_string(zoom) + ".ppm", std::ios::binary);
     out << "P6\n" << pixels.Width() << ' ' << pixels.Height() << "\n255\n";

@@ -517,7 +517,7 @@ TEST_F(EndToEndKLine, TheBarInfoWindowFollowsZoomAndRecalculation) {
   ASSERT_EQ(Run([&](TMFrame& frame, TTechForm& chart) {
               chart.Activate();
               const auto date = [&] {
-                return chart.BarInfo().Label(11) ? chart.BarInfo().Label(11)->text().toStdString() : std::string();
+                return chart.ChartPaint().BarInfo().Label(11) ? chart.ChartPaint().BarInfo().Label(11)->text().toStdString() : std::string();
               };
               // What the window shows once the pointer moved off the cross-hair and back.
               const auto under = [&] {
@@ -573,12 +573,12 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
                 return false;
               }
               if (chart.Data().weights.empty() || chart.Data().barCount < 200) return false;
-              const auto close = [&] { return chart.BarInfo().Label(14) ? chart.BarInfo().Label(14)->text().toStdString() : std::string(); };
+              const auto close = [&] { return chart.ChartPaint().BarInfo().Label(14) ? chart.ChartPaint().BarInfo().Label(14)->text().toStdString() : std::string(); };
               chart.FormKeyDown(plat::VK_LEFT, 0);   // the newest bar, after both events
               before = close();
               chart.Commands().ChooseExRights(ExRightsItem::kBackward);       // 后复权
               after = close();
-              chart.UpdateValuePanel();
+              chart.ChartPaint().UpdateValuePanel();
               refreshed = close();
               return true;
             }),

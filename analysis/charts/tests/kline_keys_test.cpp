@@ -96,7 +96,7 @@ class KLineKeys : public testing::KLineUserFixture {
   }
   int MainY(const TTechForm& view) const { return (view.Panes().rects[0].top + view.Panes().rects[0].bottom) / 2; }
 
-  TMultiViewMain page{CurrentShell(), nullptr, kPageNew, ""};
+  TMultiViewMain page{shell, nullptr, kPageNew, ""};
   FakePalette palette;
   std::vector<plat::MSG> posted;
   plat::PreDispatchHook previousHook;
@@ -344,7 +344,7 @@ TEST_F(KLineKeys, DeleteChain) {
   line->Anchors[0].flag = 1;
   view.DrawnLines().lines.push_back(std::move(line));
   view.DrawnLines().count = 1;
-  view.Repaint();
+  view.ChartPaint().Repaint();
   const int lineY = view.DrawnLines().lines[0]->Anchors[0].y;
   view.Mouse().Move(view.Geometry().BarCentre(view.Geometry().FirstVisible() + 40), lineY);
   ASSERT_TRUE(view.Pointer().cursor == 3 || view.Pointer().cursor == 2 || view.Pointer().cursor == 6) << view.Pointer().cursor;
@@ -378,10 +378,25 @@ TEST_F(KLineKeys, DeleteChain) {
   EXPECT_EQ(view.Panes().rects[1].bottom, 400 - 16);
 }
 
+// The bar table taking the chart's place takes the cross-hair and its bar-info window with it.
+TEST_F(KLineKeys, TheBarTableTakesTheCrossHairAndItsBarInfoWindowAway) {
+  TTechForm& view = Make();
+  const int x = view.Geometry().BarCentre(view.Geometry().FirstVisible() + 10);
+  view.Mouse().Move(x, MainY(view));
+  view.Mouse().ToggleCrossHair(x, MainY(view));
+  ASSERT_NE(view.ChartPaint().BarInfo().Panel(), nullptr);
+  ASSERT_TRUE(view.ChartPaint().BarInfo().Panel()->isVisible());
+  view.HandleViewKey(28);
+  EXPECT_TRUE(view.State().barTableShown);
+  EXPECT_EQ(view.Pointer().crossHairOn, 0);
+  EXPECT_EQ(view.State().selectedSlot, -1);
+  EXPECT_FALSE(view.ChartPaint().BarInfo().Panel()->isVisible()) << "no window left over the table";
+}
+
 TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar) {
   TTechForm& view = Make();
-  EXPECT_TRUE(view.BarInfo().Panel() == nullptr || !view.BarInfo().Panel()->isVisible());
-  const auto text = [&](int label) { return view.BarInfo().Label(label)->text().toStdString(); };
+  EXPECT_TRUE(view.ChartPaint().BarInfo().Panel() == nullptr || !view.ChartPaint().BarInfo().Panel()->isVisible());
+  const auto text = [&](int label) { return view.ChartPaint().BarInfo().Label(label)->text().toStdString(); };
   const auto price = [](const char* format, double v) {
     char out[32];
     std::snprintf(out, sizeof out, format, v);
@@ -390,11 +405,11 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
   int bar = view.Geometry().FirstVisible() + 10;
   view.Mouse().Move(view.Geometry().BarCentre(bar), MainY(view));
   view.Mouse().ToggleCrossHair(view.Geometry().BarCentre(bar), MainY(view));
-  ASSERT_NE(view.BarInfo().Panel(), nullptr);
-  ASSERT_TRUE(view.BarInfo().Panel()->isVisible());
+  ASSERT_NE(view.ChartPaint().BarInfo().Panel(), nullptr);
+  ASSERT_TRUE(view.ChartPaint().BarInfo().Panel()->isVisible());
   // The scale is on the left: the window covers its column below the main pane's header.
-  EXPECT_EQ(view.BarInfo().Panel()->Left(), view.State().chartRect.left + 1);
-  EXPECT_EQ(view.BarInfo().Panel()->Top(), view.State().chartRect.top + 18 + 17);
+  EXPECT_EQ(view.ChartPaint().BarInfo().Panel()->Left(), view.State().chartRect.left + 1);
+  EXPECT_EQ(view.ChartPaint().BarInfo().Panel()->Top(), view.State().chartRect.top + 18 + 17);
   for (int step = 0; step < 2; ++step) {
     const BarRecord& b = view.Data().bars[static_cast<std::size_t>(bar)];
     const BarRecord& before = view.Data().bars[static_cast<std::size_t>(bar - 1)];
@@ -409,13 +424,13 @@ TEST_F(KLineKeys, TheBarInfoWindowComesWithTheCrossHairAndFollowsTheSelectedBar)
     ++bar;
   }
   // A new theme reaches the window while it is shown.
-  const std::uint32_t background = Settings().colors[0];
-  Settings().colors[0] = 0x402010;   // COLOR01
+  const std::uint32_t background = context().Settings().colors[0];
+  context().Settings().colors[0] = 0x402010;   // COLOR01
   view.ApplyColors();
-  EXPECT_EQ(view.BarInfo().Panel()->Color(), 0x402010u);
-  Settings().colors[0] = background;
+  EXPECT_EQ(view.ChartPaint().BarInfo().Panel()->Color(), 0x402010u);
+  context().Settings().colors[0] = background;
   view.FormKeyDown(plat::VK_ESCAPE, 0);
-  EXPECT_FALSE(view.BarInfo().Panel()->isVisible());
+  EXPECT_FALSE(view.ChartPaint().BarInfo().Panel()->isVisible());
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
                       static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};
   view.DrawnLines().lines.push_back(std::move(line));
   view.DrawnLines().count = 1;
-  view.Repaint();
+  view.ChartPaint().Repaint();
   plat::POINT at{view.Geometry().BarCentre(view.Geometry().FirstVisible() + 20), view.DrawnLines().lines[0]->Anchors[0].y};
   plat::ClientToScreen(view.Handle(), at);
 

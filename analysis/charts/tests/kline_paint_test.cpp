@@ -12,6 +12,7 @@
 #include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/charts/tests/null_page_frame.h"
 #include "analysis/controls/draw_grid.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/value_range.h"
 #include "analysis/shell/page_frame.h"
@@ -28,15 +29,20 @@ using testing::KLineViewBuilder;
 std::string NameOf(const CZkIndex* index) { return index ? plat::FieldToString(index->Name, sizeof index->Name) : ""; }
 
 class KLinePaint : public ::testing::Test {
+ private:
+  // Made first and gone last: the views the tests make live in it.
+  ScopedContext<AppContext> context_;
+
  protected:
   void SetUp() override {
-    std::copy(std::begin(Settings().colors), std::end(Settings().colors), saved);
     // A black background, every other entry its own colour; COLOR14 draws the frame lines.
-    for (int i = 0; i < 64; ++i) Settings().colors[i] = i == 0 ? 0 : 0x010203u * static_cast<std::uint32_t>(i + 1);
-    Settings().colors[13] = 0x404040;
+    for (int i = 0; i < 64; ++i) colors()[i] = i == 0 ? 0 : 0x010203u * static_cast<std::uint32_t>(i + 1);
+    colors()[13] = 0x404040;
     ASSERT_NE(builder.library, nullptr);
   }
-  void TearDown() override { std::copy(std::begin(saved), std::end(saved), Settings().colors); }
+
+  // The theme's colours of the test's context.
+  std::uint32_t (&colors())[64] { return context_.Get().Settings().colors; }
 
   // The value range the painter reports for pane p without the view's margins.
   void RawRange(TTechForm& view, int p, double& min, double& max) {
@@ -48,7 +54,6 @@ class KLinePaint : public ::testing::Test {
   }
 
   KLineViewBuilder builder;
-  std::uint32_t saved[64] = {};
 };
 
 TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
@@ -73,7 +78,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
   }
 
   // Frame lines below the title strip and above the time strip, the scale's line on the left.
-  const DibPixels pixels = view.BackBuffer().Pixels();
+  const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   auto colour = [&](int x, int y) {
     const std::uint8_t* p = pixels.PixelAt(x, y);
@@ -93,7 +98,7 @@ TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
 }
 
 TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
-  Settings().colors[19] = 0x00C0FF;   // COLOR20, the marks
+  colors()[19] = 0x00C0FF;   // COLOR20, the marks
   TTechForm& view = builder.Make(40, 800, 400);
   // A mine dated on a weekend belongs to the Monday after it; an ex-rights date on the slot itself.
   const PackedTime saturday = MakePackedTime(2010, 1, 16);
@@ -103,8 +108,8 @@ TEST_F(KLinePaint, ExRightsAndInformationMineMarksSitOnTheirSlots) {
   WeightRecord w{};
   w.date = tuesday;
   view.Data().weights = {w};
-  view.PaintChart();
-  const DibPixels pixels = view.BackBuffer().Pixels();
+  view.ChartPaint().PaintChart();
+  const DibPixels pixels = view.ChartPaint().BackBuffer().Pixels();
   ASSERT_TRUE(pixels);
   const KLineSlots axis = SlotsOf(view);
   auto slotOf = [&](PackedTime t) {
@@ -213,19 +218,19 @@ TEST_F(KLinePaint, CrossHairLabelsSitAtTheValueAndTheTimeStrip) {
   const KLineColumns cols = ColumnsOf(view);
   view.Pointer().crossHairOn = 1;
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotLeft() + 30, view.Panes().rects[0].top + 100};
-  view.PaintChart();
+  view.ChartPaint().PaintChart();
   ASSERT_GE(view.State().selectedSlot, 0) << "the slot under the cross-hair";
-  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
+  view.ChartPaint().DrawCrossHairLabels(false, view.ChartPaint().BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, cols.PlotRight()) << "right-aligned at the plot's edge";
   EXPECT_EQ(view.Pointer().valueLabel.bottom, view.Pointer().crossHair.y);
   EXPECT_EQ(view.Pointer().timeLabel.left, view.Pointer().crossHair.x);
   EXPECT_EQ(view.Pointer().timeLabel.top, 400 - 16);
 
   // Near the right edge the value label moves to the plot's left.
-  view.DrawCrossHairLabels(true, view.BackBuffer().Dc());
+  view.ChartPaint().DrawCrossHairLabels(true, view.ChartPaint().BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.right, view.Pointer().valueLabel.left);
   view.Pointer().crossHair = view.Pointer().mouse = {cols.PlotRight() - 5, view.Panes().rects[0].top + 100};
-  view.DrawCrossHairLabels(false, view.BackBuffer().Dc());
+  view.ChartPaint().DrawCrossHairLabels(false, view.ChartPaint().BackBuffer().Dc());
   EXPECT_EQ(view.Pointer().valueLabel.left, cols.PlotLeft());
   EXPECT_LE(view.Pointer().timeLabel.right, cols.PlotRight());
 }
@@ -237,7 +242,7 @@ TEST_F(KLinePaint, EachPresentShowsOnlyTheMarksOfThatMoment) {
   auto presentAt = [&](int x) {
     view.Pointer().crossHairOn = 1;
     view.Pointer().crossHair = view.Pointer().mouse = {x, y};
-    view.PresentChart(true);
+    view.ChartPaint().PresentChart(true);
     return view.BackingImage().copy();
   };
   const QImage there = presentAt(cols.PlotLeft() + 200);
@@ -375,7 +380,7 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
   EXPECT_EQ(grid->Row(), 50);
   // New bars grow the table while it is shown.
   builder.SetBars(testing::DailyBars(60));
-  view.PaintChart();
+  view.ChartPaint().PaintChart();
   EXPECT_EQ(grid->RowCount(), 61);
   EXPECT_EQ(grid->Row(), 60);
 
@@ -387,7 +392,7 @@ TEST_F(KLinePaint, TheBarTableReplacesTheChart) {
 }
 
 TEST_F(KLinePaint, TheBarTableStandsOnTheChartBackgroundAndFollowsTheTheme) {
-  Settings().colors[0] = 0x600000;   // COLOR01
+  colors()[0] = 0x600000;   // COLOR01
   TTechForm& view = builder.Make(5, 600, 400);
   view.HandleViewKey(28);
   TDrawGrid* grid = InfoGridOf(view, false);
@@ -400,11 +405,11 @@ TEST_F(KLinePaint, TheBarTableStandsOnTheChartBackgroundAndFollowsTheTheme) {
     return plat::testing::PixelOf(image, 20, image.height() * 3 / 4);
   };
   EXPECT_EQ(belowTheRows(), 0x600000u);
-  EXPECT_EQ(grid->FixedColor(), Settings().colors[33]);
+  EXPECT_EQ(grid->FixedColor(), colors()[33]);
 
   // Another theme reaches the table that is shown.
-  Settings().colors[0] = 0x006000;
-  Settings().colors[33] = 0x203040;
+  colors()[0] = 0x006000;
+  colors()[33] = 0x203040;
   view.ApplyColors();
   EXPECT_EQ(belowTheRows(), 0x006000u);
   EXPECT_EQ(grid->FixedColor(), 0x203040u);
@@ -414,7 +419,7 @@ TEST_F(KLinePaint, APaneRestoredWithItsTableOpensOnIt) {
   TTechForm& view = builder.Make(30, 600, 400);
   view.attributes.viewFlags |= 2;
   view.State().barTableShown = true;
-  view.PaintChart();
+  view.ChartPaint().PaintChart();
   TDrawGrid* grid = InfoGridOf(view, false);
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(grid->isVisible());

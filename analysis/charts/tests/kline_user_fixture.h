@@ -1,5 +1,6 @@
-// A K-line view test with its own user folder (the line files, SETTING.INI), the chart switches
-// restored afterwards and every message box recorded and answered with `answer`.
+// A K-line view test in its own application context with its own user folder (the line files,
+// SETTING.INI), the chart switches restored afterwards and every message box recorded and
+// answered with `answer`.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "analysis/charts/testing/kline_view_builder.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
@@ -16,11 +19,14 @@
 namespace zenterm::testing {
 
 class KLineUserFixture : public ::testing::Test {
+ private:
+  // Made first and gone last: the views the tests make live in it.
+  ScopedContext<AppContext> context_;
+
  protected:
   void SetUp() override {
-    savedFolder_ = Settings().userFolder;
     savedChart_ = KLineChartSettings();
-    Settings().userFolder = tmp.path();
+    context().Settings().userFolder = tmp.path();
     ASSERT_NE(builder.library, nullptr);
     previousBoxes_ = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
       boxes.push_back(r.text);
@@ -30,17 +36,19 @@ class KLineUserFixture : public ::testing::Test {
   void TearDown() override {
     plat::SetMessageBoxResponder(previousBoxes_);
     plat::SetModalFormResponder(nullptr);
-    Settings().userFolder = savedFolder_;
     KLineChartSettings() = savedChart_;
   }
 
+  AppContext& context() { return context_.Get(); }
+
   plat::testing::TempDir tmp;
+  // The shell the tests' pages belong to.
+  ShellContext shell{context_.Get()};
   KLineViewBuilder builder;
   std::vector<std::string> boxes;
   int answer = plat::IDYES;
 
  private:
-  std::string savedFolder_;
   ChartSettings savedChart_;
   plat::MessageBoxResponder previousBoxes_;
 };

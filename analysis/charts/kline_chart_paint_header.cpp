@@ -1,13 +1,19 @@
 // The K-line view's texts besides the panes: the real-time quote line in the title strip, the
 // pane headers with indicator titles and values (whose rectangles the mouse code hit-tests), the
-// cross-hair labels, the load progress and the spiral calendar.
+// cross-hair labels, the bar-info window and the load progress.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "analysis/charts/kline_chart_paint.h"
+#include "analysis/charts/kline_bar_data.h"
 #include "analysis/charts/kline_header.h"
-#include "analysis/charts/spiral_calendar.h"
-#include "analysis/charts/tech_form_paint.h"
+#include "analysis/charts/kline_marks.h"
+#include "analysis/charts/kline_overlay.h"
+#include "analysis/charts/kline_panes.h"
+#include "analysis/charts/kline_pointer.h"
+#include "analysis/charts/kline_series.h"
+#include "analysis/charts/kline_view_state.h"
 #include "analysis/formula/chart_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
@@ -74,34 +80,34 @@ int HeaderText(plat::HDC dc, const plat::RECT& header, int x, const std::string&
 
 }  // namespace
 
-void TTechForm::PaintQuoteLine(plat::HDC given) {
-  if (state_.loadProgress != 100 || QuotePanelOf(*this).visible || !state_.nameEntry) return;
-  CallDc dc(Handle(), given);
+void KLineChartPaint::PaintQuoteLine(plat::HDC given) {
+  if (s_.view.loadProgress != 100 || host_.QuotePanel().visible || !s_.view.nameEntry) return;
+  CallDc dc(host_.Handle(), given);
   if (!dc.get()) return;
   plat::RECT client{};
-  if (Handle()) plat::GetClientRect(Handle(), client);
-  const plat::RECT strip{state_.chartRect.left + 180, 0, std::max(state_.chartRect.right, client.right) - 1, kKLineTitleHeight};
+  if (host_.Handle()) plat::GetClientRect(host_.Handle(), client);
+  const plat::RECT strip{s_.view.chartRect.left + 180, 0, std::max(s_.view.chartRect.right, client.right) - 1, kKLineTitleHeight};
   if (strip.right <= strip.left) return;
   {
     plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
     plat::FillRect(dc.get(), strip, fill.get());
   }
-  const RealQuote* quote = QuoteOf(attributes.stock.Get());
+  const RealQuote* quote = QuoteOf(host_.Instrument());
   if (!quote) return;
   int hour = static_cast<int>((quote->timeOfDay >> 12) & 0x1F);
-  ShiftZoneHour(TimeZones(), state_.nameEntry->market, state_.nameEntry->group, hour);
+  ShiftZoneHour(TimeZones(), s_.view.nameEntry->market, s_.view.nameEntry->group, hour);
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   int x = strip.left;
   for (const QuoteLineItem& item :
-       QuoteLineItems(*quote, hour, DivisorOf(*state_.nameEntry), state_.nameEntry->decimals)) {
+       QuoteLineItems(*quote, hour, DivisorOf(*s_.view.nameEntry), s_.view.nameEntry->decimals)) {
     plat::SetTextColor(dc.get(), ThemeColor(colour::kChartTitle));
     plat::TextOut(dc.get(), x, 3, item.caption);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), item.caption, size);
     x += size.cx;
-    plat::SetTextColor(dc.get(), Settings().colors[item.valueColor]);
+    plat::SetTextColor(dc.get(), settings_.colors[item.valueColor]);
     plat::TextOut(dc.get(), x, 3, item.value);
     plat::GetTextExtentPoint32(dc.get(), item.value, size);
     x += size.cx + 8;
@@ -203,41 +209,41 @@ void PaintIndexHeaders(const PaneHeader& h, CZkIndex* head, int bar, plat::COLOR
 
 }  // namespace
 
-void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
-  CallDc dc(Handle(), given);
+void KLineChartPaint::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
+  CallDc dc(host_.Handle(), given);
   if (!dc.get()) return;
   if (redrawCrossHair) {
     DrawCrossHairLabels(true, dc.get());
     DrawMarks(kMarkCrossHair, dc.get());
   }
-  const KLineColumns cols = ColumnsOf(*this);
+  const KLineColumns cols = host_.Geometry().Columns();
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
   const plat::COLORREF background = ThemeColor(colour::kBackground);
 
-  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
+  const std::uint32_t slotCount = std::min<std::uint32_t>(s_.data.slotCount, static_cast<std::uint32_t>(s_.data.slotTimes.size()));
   int bar = -1;
   PackedTime slotTime = 0;
   if (slotCount > 0) {
-    const std::uint32_t s = state_.selectedSlot >= 0 && static_cast<std::uint32_t>(state_.selectedSlot) < slotCount
-                                ? static_cast<std::uint32_t>(state_.selectedSlot)
+    const std::uint32_t s = s_.view.selectedSlot >= 0 && static_cast<std::uint32_t>(s_.view.selectedSlot) < slotCount
+                                ? static_cast<std::uint32_t>(s_.view.selectedSlot)
                                 : slotCount - 1;
-    slotTime = data_.slotTimes[s];
-    bar = OwnBarAt(*this, slotTime);
+    slotTime = s_.data.slotTimes[s];
+    bar = OwnBarAt(s_.data, slotTime);
   }
   PaneHeader h{dc.get(), {}, ThemeColor(colour::kChartText), GbkHeight(dc.get())};
-  const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
+  const int paneCount = std::clamp(host_.PaneCount(), 1, kKLineMaxPanes);
   for (int p = 0; p < paneCount; ++p) {
-    h.rect = {cols.PlotLeft() + 2, panes_.rects[p].top + 3, cols.PlotRight() - 1, panes_.rects[p].top + 17};
+    h.rect = {cols.PlotLeft() + 2, s_.panes.rects[p].top + 3, cols.PlotRight() - 1, s_.panes.rects[p].top + 17};
     if (h.rect.right <= h.rect.left) continue;
     plat::FillRect(dc.get(), h.rect, fill.get());
-    CZkIndex* head = panes_.primary[p].get();
-    if (p == 0 && overlays_->SpreadOn() && head) {
-      PaintSpreadHeader(h, *head, *data_.overlays, state_.nameEntry, slotTime, data_.spreadRange);
-    } else if (p == 0 && data_.overlays && head) {
-      PaintOverlayHeader(h, *head, data_.overlays.get());
+    CZkIndex* head = s_.panes.primary[p].get();
+    if (p == 0 && host_.SpreadOn() && head) {
+      PaintSpreadHeader(h, *head, *s_.data.overlays, s_.view.nameEntry, slotTime, s_.data.spreadRange);
+    } else if (p == 0 && s_.data.overlays && head) {
+      PaintOverlayHeader(h, *head, s_.data.overlays.get());
     } else {
       PaintIndexHeaders(h, head, bar, background);
     }
@@ -248,26 +254,26 @@ void TTechForm::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
   }
 }
 
-void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(data_.slotCount, static_cast<std::uint32_t>(data_.slotTimes.size()));
+void KLineChartPaint::DrawCrossHairLabels(bool erase, plat::HDC given) {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(s_.data.slotCount, static_cast<std::uint32_t>(s_.data.slotTimes.size()));
   if (slotCount == 0) return;
-  CallDc dc(Handle(), given);
+  CallDc dc(host_.Handle(), given);
   if (!dc.get()) return;
   if (erase) {
-    if (!Empty(pointer_.valueLabel) || !Empty(pointer_.timeLabel)) {
-      for (const plat::RECT& r : {pointer_.valueLabel, pointer_.timeLabel}) {
+    if (!Empty(s_.pointer.valueLabel) || !Empty(s_.pointer.timeLabel)) {
+      for (const plat::RECT& r : {s_.pointer.valueLabel, s_.pointer.timeLabel}) {
         if (!Empty(r) && backBuffer_.Dc()) {
           plat::BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer_.Dc(), r.left, r.top,
                        plat::SRCCOPY);
         }
       }
-      pointer_.valueLabel = {};
-      pointer_.timeLabel = {};
+      s_.pointer.valueLabel = {};
+      s_.pointer.timeLabel = {};
     }
     return;
   }
-  const KLineColumns cols = ColumnsOf(*this);
-  if (!cols.InPlot(pointer_.crossHair) || !state_.nameEntry) return;
+  const KLineColumns cols = host_.Geometry().Columns();
+  if (!cols.InPlot(s_.pointer.crossHair) || !s_.view.nameEntry) return;
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
@@ -275,72 +281,83 @@ void TTechForm::DrawCrossHairLabels(bool erase, plat::HDC given) {
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(colors.fill));
   plat::GdiHandle<plat::HBRUSH> frame(plat::CreateSolidBrush(colors.ink));
   plat::SetTextColor(dc.get(), colors.ink);
-  const int y = pointer_.crossHair.y;
-  const int paneCount = std::clamp(PaneCount(), 1, kMaxKLinePanes);
+  const int y = s_.pointer.crossHair.y;
+  const int paneCount = std::clamp(host_.PaneCount(), 1, kKLineMaxPanes);
   for (int p = 0; p < paneCount; ++p) {
-    const plat::RECT& pane = panes_.rects[p];
+    const plat::RECT& pane = s_.panes.rects[p];
     if (y < pane.top + 17 || y >= pane.bottom) continue;
-    const double value = CrossHairValue(pane, panes_.ranges[p][0], panes_.ranges[p][1], y, PaneReversed(*this, p));
-    const std::string text = CrossHairValueText(value, state_.nameEntry->decimals);
+    const double value = CrossHairValue(pane, s_.panes.ranges[p][0], s_.panes.ranges[p][1], y, PaneReversed(p));
+    const std::string text = CrossHairValueText(value, s_.view.nameEntry->decimals);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), text, size);
     int left = cols.PlotRight() - size.cx - 4;
-    if (pointer_.crossHair.x >= left) left = cols.PlotLeft();
-    pointer_.valueLabel = {left, y - size.cy - 4, left + size.cx + 4, y};
-    plat::FillRect(dc.get(), pointer_.valueLabel, fill.get());
-    plat::FrameRect(dc.get(), pointer_.valueLabel, frame.get());
-    plat::TextOut(dc.get(), left + 2, pointer_.valueLabel.top + 2, text);
+    if (s_.pointer.crossHair.x >= left) left = cols.PlotLeft();
+    s_.pointer.valueLabel = {left, y - size.cy - 4, left + size.cx + 4, y};
+    plat::FillRect(dc.get(), s_.pointer.valueLabel, fill.get());
+    plat::FrameRect(dc.get(), s_.pointer.valueLabel, frame.get());
+    plat::TextOut(dc.get(), left + 2, s_.pointer.valueLabel.top + 2, text);
     break;
   }
-  int slot = state_.selectedSlot;
-  if (slot < 0 && cols.InPlot(pointer_.mouse)) slot = SlotsOf(*this).SlotAt(pointer_.mouse.x, slotCount);
+  int slot = s_.view.selectedSlot;
+  if (slot < 0 && cols.InPlot(s_.pointer.mouse)) slot = host_.Geometry().Slots().SlotAt(s_.pointer.mouse.x, slotCount);
   if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
-  PackedTime t = data_.slotTimes[static_cast<std::size_t>(slot)];
-  ShiftToZoneTime(TimeZones(), state_.nameEntry->market, state_.nameEntry->group, t);
-  const std::string text = CrossHairTimeText(t, Cycle());
+  PackedTime t = s_.data.slotTimes[static_cast<std::size_t>(slot)];
+  ShiftToZoneTime(TimeZones(), s_.view.nameEntry->market, s_.view.nameEntry->group, t);
+  const std::string text = CrossHairTimeText(t, host_.Period().cycle);
   plat::SIZE size;
   plat::GetTextExtentPoint32(dc.get(), text, size);
-  int left = pointer_.crossHair.x;
+  int left = s_.pointer.crossHair.x;
   if (left + size.cx + 4 > cols.PlotRight()) left = cols.PlotRight() - size.cx - 4;
-  const int top = state_.chartRect.bottom - kKLineTimeHeight;
-  pointer_.timeLabel = {left, top, left + size.cx + 4, top + size.cy + 4};
-  plat::FillRect(dc.get(), pointer_.timeLabel, fill.get());
-  plat::FrameRect(dc.get(), pointer_.timeLabel, frame.get());
+  const int top = s_.view.chartRect.bottom - kKLineTimeHeight;
+  s_.pointer.timeLabel = {left, top, left + size.cx + 4, top + size.cy + 4};
+  plat::FillRect(dc.get(), s_.pointer.timeLabel, fill.get());
+  plat::FrameRect(dc.get(), s_.pointer.timeLabel, frame.get());
   plat::TextOut(dc.get(), left + 2, top + 2, text);
 }
 
-KLineBarInfoView BarInfoViewOf(const TTechForm& view) {
-  const std::uint32_t slotCount = std::min<std::uint32_t>(view.Data().slotCount, static_cast<std::uint32_t>(view.Data().slotTimes.size()));
+KLineBarInfoView KLineChartPaint::BarInfoView() const {
+  const std::uint32_t slotCount = std::min<std::uint32_t>(s_.data.slotCount, static_cast<std::uint32_t>(s_.data.slotTimes.size()));
+  const std::int32_t slot = s_.view.selectedSlot;
   KLineBarInfoView v;
-  v.entry = view.State().nameEntry;
-  v.bars = view.Data().bars.data();
-  v.bar = view.State().selectedSlot >= 0 && static_cast<std::uint32_t>(view.State().selectedSlot) < slotCount
-              ? OwnBarAt(view, view.Data().slotTimes[static_cast<std::size_t>(view.State().selectedSlot)])
-              : -1;
-  v.cycle = view.Cycle();
-  v.instrument = view.attributes.stock.Get();
+  v.entry = s_.view.nameEntry;
+  v.bars = s_.data.bars.data();
+  v.bar = slot >= 0 && static_cast<std::uint32_t>(slot) < slotCount ? OwnBarAt(s_.data, s_.data.slotTimes[static_cast<std::size_t>(slot)]) : -1;
+  v.cycle = host_.Period().cycle;
+  v.instrument = host_.Instrument();
   return v;
 }
 
-plat::POINT BarInfoPlaceOf(const TTechForm& view) {
-  const bool right = (view.attributes.property & 0x20) == 0 && (view.attributes.property & 0x40) != 0;
-  return {right ? view.State().chartRect.right - view.State().axisWidth + 1 : view.State().chartRect.left + 1, view.State().chartRect.top + kKLineTitleHeight + 17};
+// Beside the scale column's edge, below the main pane's header.
+plat::POINT KLineChartPaint::BarInfoPlace() const {
+  const std::uint32_t property = host_.Geometry().property;
+  const bool right = (property & 0x20) == 0 && (property & 0x40) != 0;
+  const plat::RECT& chart = s_.view.chartRect;
+  return {right ? chart.right - s_.view.axisWidth + 1 : chart.left + 1, chart.top + kKLineTitleHeight + 17};
 }
 
-void TTechForm::ShowBarInfoPanel(bool shown) {
+void KLineChartPaint::ShowBarInfoPanel(bool shown) {
   // The window is made only once the view has its own.
-  if (!Handle() && !barInfo_.Panel()) return;
-  const plat::POINT at = BarInfoPlaceOf(*this);
-  barInfo_.Show(shown, at.x, at.y, BarInfoViewOf(*this));
+  if (!host_.Handle() && !barInfo_.Panel()) return;
+  const plat::POINT at = BarInfoPlace();
+  barInfo_.Show(shown, at.x, at.y, BarInfoView());
 }
 
-void TTechForm::UpdateValuePanel() { barInfo_.Update(BarInfoViewOf(*this)); }
+void KLineChartPaint::UpdateValuePanel() { barInfo_.Update(BarInfoView()); }
 
+void KLineChartPaint::CrossHairOff() {
+  if (!s_.pointer.crossHairOn) return;
+  DrawCrossHairLabels(true, nullptr);
+  DrawMarks(kMarkCrossHair, nullptr);
+  s_.pointer.crossHairOn = 0;
+  s_.view.selectedSlot = -1;
+  PaintPaneTitles(nullptr, false);
+  ShowBarInfoPanel(false);
+}
 
-void TTechForm::SetLoadProgress(int percent) {
+void KLineChartPaint::SetLoadProgress(int percent) {
   const auto p = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
-  if (p == state_.loadProgress) return;
-  state_.loadProgress = p;
+  if (p == s_.view.loadProgress) return;
+  s_.view.loadProgress = p;
   if (p != 100) DrawMarks(kMarkLoadProgress, nullptr);
 }
 
