@@ -83,9 +83,9 @@ class SettingsController {
   // After the focus menus: the list appearance item.
   void ConnectListStyleItem();
 
-  QCheckBox* OptionBox(std::string_view name) const;
-  // A box other pages make joins the boxes found by name.
-  void AddOptionBox(std::string_view name, QCheckBox* box);
+  QCheckBox* OptionBox(FrameOption option) const;
+  // A box other pages make joins the settings pages' boxes.
+  void AddOptionBox(FrameOption option, QCheckBox* box);
 
   // "恢复系统默认值": true when the user agreed and the program restarts.
   bool mnuDefaultClick();
@@ -120,8 +120,8 @@ class SettingsController {
   bool ShowListStyle(FrameList id);
 
  private:
-  // A box two to a row in `grid` from `place` on, found by name, closing up when hidden.
-  QCheckBox* AddPairedBox(QWidget* page, QGridLayout* grid, int& place, const char* name, const char* caption);
+  // A box two to a row in `grid` from `place` on, closing up when hidden.
+  QCheckBox* AddPairedBox(QWidget* page, QGridLayout* grid, int& place, FrameOption option, const char* caption);
   // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
   void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
   void AddExtraLines(QGridLayout* extra, int row, FrameOptionWidgets& out);
@@ -139,7 +139,7 @@ class SettingsController {
 
   PageFrame& frame_;
   SettingsHost& host_;
-  std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+  std::array<QCheckBox*, kFrameOptionCount> optionBoxes_{};
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
   QLineEdit* edtSoundTime = nullptr;
