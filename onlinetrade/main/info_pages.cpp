@@ -34,6 +34,7 @@ class TfrmMain::Families::FocusMenuLinks : public FocusMenuHost {
   void RunOrderListItem(const std::string& item) override {
     if (w_.f_->navigation_->OnOrderListItem) w_.f_->navigation_->OnOrderListItem(item);
   }
+  QWidget* AgentOrderTable() override { return w_.f_->agents_ ? w_.Agents().OrderTable() : nullptr; }
 
  private:
   TfrmMain& w_;

@@ -64,6 +64,8 @@ AgentController::AgentController(PageFrame& frame, AgentHost& host)
 
 AgentController::~AgentController() = default;
 
+QWidget* AgentController::OrderTable() const { return agentView_ ? agentView_->OrderTable() : nullptr; }
+
 void AgentController::Sync() {
   if (agentView_) agentView_->Sync();
 }

@@ -63,6 +63,8 @@ class AgentController : private AgentGroupsHost {
   QuoteTicket& Quotes() { return *quotes_; }
   // The detail window "委托明细" over a 5430 answer, shown modally.
   void ShowEntrustDetail(const StringList& rows);
+  // The agent order list; null before the pages are made.
+  QWidget* OrderTable() const;
 
   // After the order list: the pages' widgets, and the agent answers taken over.
   void Connect();

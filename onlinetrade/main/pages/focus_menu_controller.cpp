@@ -83,7 +83,7 @@ FocusedListKind FocusMenuController::ListKindOf(QWidget* w) const {
       if (TCustomNewList* list = frame_.List(static_cast<FrameList>(i)); list && static_cast<QWidget*>(list) == w)
         return FocusedListKindOf(static_cast<FrameList>(i));
     // The agent order list is a table of its page, not one of the window's lists.
-    if (w->objectName() == ListObjectName(FrameList::AgentOrders)) return FocusedListKind::Agent;
+    if (QWidget* agent = host_.AgentOrderTable(); agent && w == agent) return FocusedListKind::Agent;
   }
   return FocusedListKind::None;
 }

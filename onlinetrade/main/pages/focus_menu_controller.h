@@ -27,6 +27,8 @@ class FocusMenuHost {
  public:
   // The order lists' handler of an item ("mnuEntrustDel", "mnuCombineEntrustDetail", ...).
   virtual void RunOrderListItem(const std::string& item) = 0;
+  // The agent order list, which the window's lists do not hold; null when not made.
+  virtual QWidget* AgentOrderTable() = 0;
 
  protected:
   ~FocusMenuHost() = default;
