@@ -178,7 +178,7 @@ bool SettingsController::ShowListStyle(FrameList id) {
 }
 
 void SettingsController::ConnectListStyleItem() {
-  QAction* item = host_.FocusMenuAction("mnuShowStyle1");
+  QAction* item = host_.FocusMenuAction(FocusMenuItem::ListStyle);
   if (!item) return;
   QObject::connect(item, &QAction::triggered, signals_.get(), [this] {
     // The popup leaves the focus where it was: on the list (or a cell editor inside it).

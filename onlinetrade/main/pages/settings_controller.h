@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/settings_pages.h"
@@ -35,7 +36,7 @@ struct OrderListPage;
 class SettingsHost {
  public:
   virtual QAction* NavAction(std::string_view name) = 0;
-  virtual QAction* FocusMenuAction(std::string_view name) = 0;
+  virtual QAction* FocusMenuAction(FocusMenuItem item) = 0;
   virtual QWidget* CommonOptionsPanel() = 0;
   virtual QWidget* ExtraOptionsPanel() = 0;
   virtual QListWidget* LinkList() = 0;

@@ -185,7 +185,7 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
 
 TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSets) {
   auto w = Open();
-  QAction* item = w->FocusMenus().FocusMenuAction("mnuShowStyle1");
+  QAction* item = w->FocusMenus().FocusMenuAction(FocusMenuItem::ListStyle);
   ASSERT_NE(item, nullptr);
   item->setVisible(true);   // as entering a list shows it
   EXPECT_TRUE(item->isEnabled());
