@@ -3,6 +3,7 @@
 // with its field-order page. The tickets and pages built elsewhere connect the On... hooks.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,8 +59,9 @@ class NavigationController {
   bool Built() const { return navigator_ != nullptr; }
   // The page items' handler (F1, Esc, F3-F10, F12 and the menu-only pages).
   bool RunNavItem(NavItem item);
-  // The hidden menu items by name ("mnuEntrust", "N4", "mnuEntrustDel", ...).
-  QAction* NavAction(std::string_view name) const;
+  // The hidden menu items: the page items and the others.
+  QAction* NavAction(NavItem item) const;
+  QAction* NavAction(NavMenuItem item) const;
   void PageControlEntrustChange();
   // Lays out the normal ticket's fields (through OnArrangeNormalTicket) in the saved field order.
   void ArrangeTicketPanels();
@@ -89,8 +91,9 @@ class NavigationController {
  private:
   class PageItems;
   QAction* AddAction(const char* name, const char* caption, QWidget* owner, std::function<void()> run);
-  void AddKeyAction(const char* name, const char* caption, const QKeySequence& key, QWidget* owner,
-                    Qt::ShortcutContext context, std::function<void()> run);
+  QAction* AddKeyAction(const char* name, const char* caption, const QKeySequence& key, QWidget* owner,
+                        Qt::ShortcutContext context, std::function<void()> run);
+  QAction* AddMenuItem(NavMenuItem item, const char* caption, QWidget* owner, std::function<void()> run);
   void BuildPageItems();
   void BuildOrderListItems();
   void BuildMenuItems();
@@ -105,7 +108,8 @@ class NavigationController {
   NavigationPagesHost& host_;
   std::unique_ptr<PageItems> pageItems_;
   std::unique_ptr<PageNavigator> navigator_;
-  std::map<std::string, QAction*, std::less<>> navActions_;
+  std::array<QAction*, kNavItemCount> pageActions_{};
+  std::array<QAction*, kNavMenuItemCount> menuActions_{};
   std::vector<FieldPlace> ticketPlaces_;
   bool keySwitch_ = false;   // a page item is running: its own end refreshes
   QPushButton* btnSaveEntrustOrder = nullptr;

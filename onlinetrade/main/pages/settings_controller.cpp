@@ -148,8 +148,8 @@ void SettingsController::SetStayOnTop(bool on) {
   bool shown = window->isVisible();
   window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
   if (shown) window->show();
-  for (const char* name : {"NStayOnTop", "NStayOnTop1"})
-    if (QAction* a = host_.NavAction(name)) a->setChecked(on);
+  for (NavMenuItem item : {NavMenuItem::StayOnTop, NavMenuItem::StayOnTopCopy})
+    if (QAction* a = host_.NavAction(item)) a->setChecked(on);
 }
 
 bool SettingsController::OpenLink(int row) {

@@ -28,6 +28,8 @@ class QSlider;
 
 namespace deltrex {
 
+enum class NavMenuItem;
+
 class BatchTicket;
 class NormalTicket;
 struct OrderListPage;
@@ -35,7 +37,7 @@ struct OrderListPage;
 // What the settings pages reach of the window and of the other page families.
 class SettingsHost {
  public:
-  virtual QAction* NavAction(std::string_view name) = 0;
+  virtual QAction* NavAction(NavMenuItem item) = 0;
   virtual QAction* FocusMenuAction(FocusMenuItem item) = 0;
   virtual QWidget* CommonOptionsPanel() = 0;
   virtual QWidget* ExtraOptionsPanel() = 0;
