@@ -58,9 +58,8 @@ void FocusMenuController::BuildOrderListItems() {
   using enum FocusMenuItem;
   for (auto [item, caption] : {std::pair{ModifyPrice, "撤单改价"}, std::pair{Cancel, "撤单"},
                                std::pair{CancelAll, "全部撤单"}, std::pair{OrderDetail, "查看委托明细"}}) {
-    std::string order = FocusMenuItemName(item);
     QObject::connect(AddItem(pmDel, item, caption), &QAction::triggered, signals_.get(),
-                     [this, order] { host_.RunOrderListItem(order); });
+                     [this, item = item] { host_.RunOrderListItem(item); });
   }
   QAction* sep = pmDel->addSeparator();
   sep->setObjectName(FocusMenuItemName(CancelSeparator));

@@ -25,8 +25,8 @@ class PageFrame;
 // What the items run of the rest of the window.
 class FocusMenuHost {
  public:
-  // The order lists' handler of an item ("mnuEntrustDel", "mnuCombineEntrustDetail", ...).
-  virtual void RunOrderListItem(const std::string& item) = 0;
+  // The order lists' handler of an item (cancel, order detail, ...).
+  virtual void RunOrderListItem(FocusMenuItem item) = 0;
   // The agent order list, which the window's lists do not hold; null when not made.
   virtual QWidget* AgentOrderTable() = 0;
 

@@ -149,15 +149,13 @@ void NavigationController::BuildOrderListItems() {
   for (FrameList list : {FrameList::Orders, FrameList::OrderQuery}) {
     TCustomNewList* l = frame_.List(list);
     if (!l) continue;
-    for (auto [name, caption, key] : {std::tuple{"mnuEntrustModiPrice", "撤单改价", "="},
-                                      std::tuple{"mnuEntrustDel", "撤单", "Del"},
-                                      std::tuple{"mnuEntrustDelAll", "全部撤单", "-"}}) {
-      std::string item = name;
-      AddKeyAction(name, caption, QKeySequence(QString::fromLatin1(key)), l, Qt::WidgetWithChildrenShortcut,
-                   [this, item] {
+    for (auto [item, caption, key] : {std::tuple{FocusMenuItem::ModifyPrice, "撤单改价", "="},
+                                      std::tuple{FocusMenuItem::Cancel, "撤单", "Del"},
+                                      std::tuple{FocusMenuItem::CancelAll, "全部撤单", "-"}})
+      AddKeyAction(FocusMenuItemName(item), caption, QKeySequence(QString::fromLatin1(key)), l,
+                   Qt::WidgetWithChildrenShortcut, [this, item = item] {
                      if (OnOrderListItem) OnOrderListItem(item);
                    });
-    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <QKeySequence>
 
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/pages/page_frame.h"
 
@@ -83,7 +84,7 @@ class NavigationController {
   std::function<void(bool running)> OnKeySwitch;                   // around one page item's run
   std::function<void(const std::vector<FieldPlace>&, bool horizontal)> OnArrangeNormalTicket;
   std::function<void(int subPage)> OnNormalSubPage;                // Alt+1 orders, Alt+2 holdings
-  std::function<void(std::string_view item)> OnOrderListItem;      // "=", Del, "-" on the order lists
+  std::function<void(FocusMenuItem item)> OnOrderListItem;         // "=", Del, "-" on the order lists
   std::function<void()> OnDepthWindow, OnSwitchAgentMode;          // F2, F11
   std::function<void(const std::string& textUtf8)> OnShowHelp;     // replaces the modal help window
   std::function<void()> OnRestartProgram;                          // replaces starting the program again

@@ -329,7 +329,7 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
 TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
   TfrmMain& w = Open();
   std::vector<std::string> items;
-  w.NavigationPages().OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
+  w.NavigationPages().OnOrderListItem = [&](FocusMenuItem item) { items.emplace_back(FocusMenuItemName(item)); };
   QWidget* orders = w.List(FrameList::Orders);
   QWidget* quotes = w.List(FrameList::ShanghaiQuotes);
   ASSERT_TRUE(orders && quotes);
