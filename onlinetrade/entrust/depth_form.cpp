@@ -26,10 +26,14 @@ TfrmPriceList::TfrmPriceList(QWidget* parent, bool stayOnTop) : QDialog(parent) 
   auto* grid = new QGridLayout(this);
   grid->setSpacing(2);
   int row = 0;
-  auto value = [&](const QString& caption, const QString& name, const QString& captionName = {}) {
+  auto value = [&](const QString& caption, const QString& name, QLabel*& box, QLabel** captionBox = nullptr,
+                   const QString& captionName = {}) {
     auto* label = new QLabel(caption, this);
-    if (!captionName.isEmpty()) label->setObjectName(captionName);
-    auto* box = new QLabel(this);
+    if (captionBox) {
+      label->setObjectName(captionName);
+      *captionBox = label;
+    }
+    box = new QLabel(this);
     box->setObjectName(name);
     box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -45,6 +49,8 @@ TfrmPriceList::TfrmPriceList(QWidget* parent, bool stayOnTop) : QDialog(parent) 
     price->setObjectName((sell ? "SellPrice" : "BuyPrice") + n);
     auto* amount = new QLabel(this);
     amount->setObjectName((sell ? "SellAmount" : "BuyAmount") + n);
+    (sell ? boxes_.SellPrice : boxes_.BuyPrice)[level - 1] = price;
+    (sell ? boxes_.SellAmount : boxes_.BuyAmount)[level - 1] = amount;
     for (QLabel* box : {price, amount}) {
       box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -61,18 +67,18 @@ TfrmPriceList::TfrmPriceList(QWidget* parent, bool stayOnTop) : QDialog(parent) 
     line->setFrameShadow(QFrame::Sunken);
     grid->addWidget(line, row++, 0, 1, 3);
   };
-  auto* code = new QLabel(this);
-  code->setObjectName("lblCode");
-  grid->addWidget(code, row++, 0, 1, 3);
+  boxes_.Code = new QLabel(this);
+  boxes_.Code->setObjectName("lblCode");
+  grid->addWidget(boxes_.Code, row++, 0, 1, 3);
   bevel();
   for (int level = 5; level >= 1; --level) pairRow(true, level);
   bevel();
   for (int level = 1; level <= 5; ++level) pairRow(false, level);
   bevel();
-  value(U("最新"), "LastPrice");
-  value(U("涨跌"), "UpDown");
-  value(U("结算"), "Square", "Label13");
-  value(U("总手"), "BusinAmount");
+  value(U("最新"), "LastPrice", boxes_.LastPrice);
+  value(U("涨跌"), "UpDown", boxes_.UpDown);
+  value(U("结算"), "Square", boxes_.Square, &boxes_.SquareCaption, "Label13");
+  value(U("总手"), "BusinAmount", boxes_.BusinAmount);
 
   // The pop-up menu's hidden items: both close the window.
   auto* exit = new QAction(QStringLiteral("Exit"), this);
@@ -89,28 +95,21 @@ TfrmPriceList::TfrmPriceList(QWidget* parent, bool stayOnTop) : QDialog(parent) 
 
 TfrmPriceList::~TfrmPriceList() = default;
 
-QLabel* TfrmPriceList::Value(std::string_view name) const {
-  return findChild<QLabel*>(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-}
-
 void TfrmPriceList::ShowLabels(const DepthLabels& l) {
   labels_ = l;
-  auto put = [this](const QString& name, const std::string& text) {
-    if (QLabel* label = findChild<QLabel*>(name)) label->setText(FromGbk(text));
-  };
-  put("lblCode", l.Code);
-  for (int i = 0; i < 5; ++i) {
-    const QString n = QString::number(i + 1);
-    put("SellPrice" + n, l.SellPrice[i]);
-    put("SellAmount" + n, l.SellAmount[i]);
-    put("BuyPrice" + n, l.BuyPrice[i]);
-    put("BuyAmount" + n, l.BuyAmount[i]);
+  auto put = [](QLabel* label, const std::string& text) { label->setText(FromGbk(text)); };
+  put(boxes_.Code, l.Code);
+  for (std::size_t i = 0; i < 5; ++i) {
+    put(boxes_.SellPrice[i], l.SellPrice[i]);
+    put(boxes_.SellAmount[i], l.SellAmount[i]);
+    put(boxes_.BuyPrice[i], l.BuyPrice[i]);
+    put(boxes_.BuyAmount[i], l.BuyAmount[i]);
   }
-  put("LastPrice", l.LastPrice);
-  put("UpDown", l.UpDown);
-  put("Label13", l.SquareCaption);
-  put("Square", l.Square);
-  put("BusinAmount", l.BusinAmount);
+  put(boxes_.LastPrice, l.LastPrice);
+  put(boxes_.UpDown, l.UpDown);
+  put(boxes_.SquareCaption, l.SquareCaption);
+  put(boxes_.Square, l.Square);
+  put(boxes_.BusinAmount, l.BusinAmount);
 }
 
 void TfrmPriceList::closeEvent(QCloseEvent* event) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <string_view>
 
 class QLabel;
 
@@ -25,6 +24,13 @@ struct DepthLabels {
   bool operator==(const DepthLabels&) const = default;
 };
 
+// The window's value boxes, one for each text of DepthLabels.
+struct DepthLabelBoxes {
+  QLabel* Code = nullptr;
+  std::array<QLabel*, 5> SellPrice{}, SellAmount{}, BuyPrice{}, BuyAmount{};
+  QLabel *LastPrice = nullptr, *UpDown = nullptr, *SquareCaption = nullptr, *Square = nullptr, *BusinAmount = nullptr;
+};
+
 class TfrmPriceList : public QDialog {
  public:
   TfrmPriceList(QWidget* parent, bool stayOnTop);
@@ -37,8 +43,7 @@ class TfrmPriceList : public QDialog {
 
   void ShowLabels(const DepthLabels& labels);
   const DepthLabels& Labels() const { return labels_; }
-  // A value box or caption by its name ("SellPrice5", "BuyAmount1", "LastPrice", "Label13", "lblCode").
-  QLabel* Value(std::string_view name) const;
+  const DepthLabelBoxes& Boxes() const { return boxes_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -46,6 +51,7 @@ class TfrmPriceList : public QDialog {
 
  private:
   DepthLabels labels_;
+  DepthLabelBoxes boxes_;
   bool closed_ = false;
 };
 

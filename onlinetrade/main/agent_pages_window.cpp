@@ -19,7 +19,7 @@ class TfrmMain::Families::AgentLinks : public AgentHost {
   QTabWidget* MainPages() override { return w_.PageControlHalvix; }
   QTabWidget* ConfigPages() override { return w_.PageControlConfig; }
   QTabWidget* EntrustPages() override { return w_.PageControlEntrust; }
-  std::function<void(std::string_view item)>& OrderListItem() override { return w_.f_->navigation_->OnOrderListItem; }
+  std::function<void(FocusMenuItem item)>& OrderListItem() override { return w_.f_->navigation_->OnOrderListItem; }
   void PopUpOrderListMenu(QWidget* list, const QPoint& at) override { w_.FocusMenus().PopUpOrderListMenu(list, at); }
 
  private:

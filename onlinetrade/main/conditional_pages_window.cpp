@@ -27,8 +27,8 @@ void TfrmMain::Families::BuildConditionalPages(TfrmMain& w) {
     if (!conditional_->RefreshShownList() && refresh) refresh();
   };
   auto item = navigation_->OnOrderListItem;
-  navigation_->OnOrderListItem = [this, item](std::string_view name) {
-    if (!conditional_->OrderListItem(name) && item) item(name);
+  navigation_->OnOrderListItem = [this, item](FocusMenuItem menuItem) {
+    if (!conditional_->OrderListItem(menuItem) && item) item(menuItem);
   };
 }
 

@@ -5,11 +5,27 @@
 // agent order list its appearance, cancel and detail items.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+
 #include "onlinetrade/main/pages/frame_lists.h"
 
 namespace deltrex {
 
 enum class FocusedListKind { None, Quote, Order, Conditional, Agent };
+
+// The items by what they do, each with its object name (the window walk uses it); the name is
+// written here only.
+enum class FocusMenuItem { QuoteSettings, ListStyle, ModifyPrice, Cancel, CancelAll, OrderDetail, CancelSeparator };
+inline constexpr const char* kFocusMenuItemNames[] = {
+    "mnuPriceConfig", "mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
+    "mnuCombineEntrustDetail", "mnuEntrustDelSep",
+};
+inline constexpr std::size_t kFocusMenuItemCount = std::size(kFocusMenuItemNames);
+static_assert(static_cast<std::size_t>(FocusMenuItem::CancelSeparator) + 1 == kFocusMenuItemCount);
+constexpr const char* FocusMenuItemName(FocusMenuItem item) {
+  return kFocusMenuItemNames[static_cast<std::size_t>(item)];
+}
 
 struct FocusMenuItems {
   bool mnuPriceConfig = false, mnuShowStyle1 = false, mnuEntrustModiPrice = false, mnuEntrustDel = false,

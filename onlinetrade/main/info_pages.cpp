@@ -31,9 +31,10 @@ class TfrmMain::Families::LoginInfoLinks : public LoginInfoHost {
 class TfrmMain::Families::FocusMenuLinks : public FocusMenuHost {
  public:
   explicit FocusMenuLinks(TfrmMain& w) : w_(w) {}
-  void RunOrderListItem(const std::string& item) override {
+  void RunOrderListItem(FocusMenuItem item) override {
     if (w_.f_->navigation_->OnOrderListItem) w_.f_->navigation_->OnOrderListItem(item);
   }
+  QWidget* AgentOrderTable() override { return w_.f_->agents_ ? w_.Agents().OrderTable() : nullptr; }
 
  private:
   TfrmMain& w_;

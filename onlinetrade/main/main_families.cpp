@@ -47,7 +47,7 @@ void TfrmMain::ReleaseWindowServices() {
   if (f_->services_) f_->services_->Release();
 }
 QCheckBox* TfrmMain::OptionBox(FrameOption option) const {
-  return f_->settingsPages_->OptionBox(OptionObjectName(option));
+  return f_->settingsPages_->OptionBox(option);
 }
 bool TfrmMain::StayOnTop() const { return f_->settingsPages_->StayOnTop(); }
 

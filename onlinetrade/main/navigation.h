@@ -4,8 +4,10 @@
 // the main window answers `NavigationHost` and applies the places.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,21 @@ struct NavItemDef {
 };
 const std::vector<NavItemDef>& NavItems();
 const NavItemDef* FindNavItem(NavItem item);
+inline constexpr std::size_t kNavItemCount = static_cast<std::size_t>(NavItem::ClientReport) + 1;
+
+// The navigation's other hidden items by what they do, each with its object name (the window walk
+// uses it), written here only. The copies are the same items in the second popup menu.
+enum class NavMenuItem {
+  DepthWindow, AgentSwitch, NormalOrders, NormalHoldings, StayOnTop, StayOnTopCopy, QuickCodes, QuickFamilies,
+  Defaults, DefaultsCopy,
+};
+inline constexpr const char* kNavMenuItemNames[] = {
+    "mnuPriceList", "N2", "N4", "N5", "NStayOnTop", "NStayOnTop1", "mnuQuickCode", "mnuQuickCodeType",
+    "mnuDefault", "mnuDefault1",
+};
+inline constexpr std::size_t kNavMenuItemCount = std::size(kNavMenuItemNames);
+static_assert(static_cast<std::size_t>(NavMenuItem::DefaultsCopy) + 1 == kNavMenuItemCount);
+constexpr const char* NavMenuItemName(NavMenuItem item) { return kNavMenuItemNames[static_cast<std::size_t>(item)]; }
 
 inline constexpr const char* kTooFastText = "你查询的频率太快了，请减慢按键速度！";
 

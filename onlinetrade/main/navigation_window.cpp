@@ -43,9 +43,9 @@ class TfrmMain::Families::NavigationLinks : public NavigationPagesHost {
 class TfrmMain::Families::SettingsLinks : public SettingsHost {
  public:
   explicit SettingsLinks(TfrmMain& w) : w_(w) {}
-  QAction* NavAction(std::string_view name) override { return w_.NavigationPages().NavAction(name); }
-  QAction* FocusMenuAction(std::string_view name) override {
-    return w_.f_->focusMenus_ ? w_.f_->focusMenus_->FocusMenuAction(name) : nullptr;
+  QAction* NavAction(NavMenuItem item) override { return w_.NavigationPages().NavAction(item); }
+  QAction* FocusMenuAction(FocusMenuItem item) override {
+    return w_.f_->focusMenus_ ? w_.f_->focusMenus_->FocusMenuAction(item) : nullptr;
   }
   QWidget* CommonOptionsPanel() override { return w_.pnlGeneralOptions; }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }

@@ -31,7 +31,7 @@ void TfrmMain::Families::ConnectOrderList(TfrmMain& w) {
   navigation_->OnKeySwitch = [this](bool running) {
     if (queries_) queries_->Pages().KeySwitch(running);
   };
-  navigation_->OnOrderListItem = [this](std::string_view item) { orderLists_->OrderListItem(item); };
+  navigation_->OnOrderListItem = [this](FocusMenuItem item) { orderLists_->OrderListItem(item); };
 }
 
 }  // namespace deltrex

@@ -46,7 +46,7 @@ class TfrmMain::Families::DepthLinks : public DepthHost {
   ScreenSize Screen() override { return w_.options_.Screen; }
   int TradePanelTop() override { return w_.pnlTrade->mapTo(&w_, QPoint(0, 0)).y(); }
   QWidget* ExtraOptionsPanel() override { return w_.pnlExtraOptions; }
-  void AddOptionBox(const char* name, QCheckBox* box) override { w_.SettingsPages().AddOptionBox(name, box); }
+  void AddOptionBox(FrameOption option, QCheckBox* box) override { w_.SettingsPages().AddOptionBox(option, box); }
   void chkEntrustPriceChangeClick(bool on) override { w_.QuoteBoard().chkEntrustPriceChangeClick(on); }
   void chkFlashPriceClick(bool on) override { w_.QuoteBoard().chkFlashPriceClick(on); }
   void SetBoardBounds() override { w_.SetBoardBounds(); }

@@ -14,6 +14,7 @@
 #include "onlinetrade/main/quote_board.h"
 #include "onlinetrade/protocol/answers_client.h"
 #include "onlinetrade/main/pages/agent_pages_view.h"
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/widgets/new_list.h"
 
@@ -63,6 +64,8 @@ AgentController::AgentController(PageFrame& frame, AgentHost& host)
     : frame_(frame), host_(host), quotes_(std::make_unique<AgentQuoteTicket>(*this)) {}
 
 AgentController::~AgentController() = default;
+
+QWidget* AgentController::OrderTable() const { return agentView_ ? agentView_->OrderTable() : nullptr; }
 
 void AgentController::Sync() {
   if (agentView_) agentView_->Sync();
@@ -134,20 +137,20 @@ void AgentController::ConnectPageChanges() {
 
 // On the agent page the list popup's cancels work on the agent order list.
 void AgentController::ConnectOrderListItems() {
-  std::function<void(std::string_view)>& handler = host_.OrderListItem();
+  std::function<void(FocusMenuItem)>& handler = host_.OrderListItem();
   auto others = handler;
-  handler = [this, others](std::string_view item) {
+  handler = [this, others](FocusMenuItem item) {
     SessionModel& m = frame_.Model();
     if (m.ActivePage != TradeView::Tickets || m.ActiveEntrustPage != TradeView::AgentTicket) {
       if (others) others(item);
       return;
     }
     const int selected = m.agentOrderRows.ItemIndex;
-    if (item == "mnuEntrustDelAll") {
+    if (item == FocusMenuItem::CancelAll) {
       agentTicket_->CancelAll();
-    } else if (item == "mnuEntrustDel" && selected >= 0) {
+    } else if (item == FocusMenuItem::Cancel && selected >= 0) {
       agentTicket_->dxTreeListCombineEntrustKeyDown(AgentTicket::Key::Delete, false, {selected});
-    } else if (item == "mnuCombineEntrustDetail") {
+    } else if (item == FocusMenuItem::OrderDetail) {
       agentTicket_->mnuCombineEntrustDetailClick();
     }
     frame_.SyncFromModel();

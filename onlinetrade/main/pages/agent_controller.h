@@ -19,6 +19,8 @@ class QWidget;
 
 namespace deltrex {
 
+enum class FocusMenuItem;
+
 class AgentPagesView;
 class QuoteTicket;
 class AnswerReception;
@@ -43,7 +45,7 @@ class AgentHost {
   virtual QTabWidget* ConfigPages() = 0;
   virtual QTabWidget* EntrustPages() = 0;
   // The handler of the order lists' popup items, which the agent page wraps.
-  virtual std::function<void(std::string_view item)>& OrderListItem() = 0;
+  virtual std::function<void(FocusMenuItem item)>& OrderListItem() = 0;
   virtual void PopUpOrderListMenu(QWidget* list, const QPoint& at) = 0;
 
  protected:
@@ -63,6 +65,8 @@ class AgentController : private AgentGroupsHost {
   QuoteTicket& Quotes() { return *quotes_; }
   // The detail window "委托明细" over a 5430 answer, shown modally.
   void ShowEntrustDetail(const StringList& rows);
+  // The agent order list; null before the pages are made.
+  QWidget* OrderTable() const;
 
   // After the order list: the pages' widgets, and the agent answers taken over.
   void Connect();

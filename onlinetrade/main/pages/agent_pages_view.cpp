@@ -160,6 +160,8 @@ TCustomNewList* AgentPagesView::BandedList(QWidget* parent, FrameList id) {
   return list;
 }
 
+QWidget* AgentPagesView::OrderTable() const { return orders_; }
+
 QTableWidget* AgentPagesView::Table(QWidget* parent, const char* name, std::initializer_list<const char*> headers) {
   auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
   t->setObjectName(name);
@@ -414,7 +416,7 @@ void AgentPagesView::BuildOrderList(QWidget* page, QBoxLayout* row) {
   auto* list = new QVBoxLayout(listPanel_);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(1);
-  orders_ = Table(listPanel_, "dxTreeListCombineEntrust",
+  orders_ = Table(listPanel_, ListObjectName(FrameList::AgentOrders),
                   {"序号", "组号", "资产帐号", "下单方式", "合约", "买卖", "开平", "价格", "委托手数", "成交手数",
                    "撤单手数", "投保", "批号", "状态"});
   list->addWidget(orders_, 1);

@@ -43,6 +43,8 @@ class AgentPagesView : public QObject {
   std::vector<std::pair<FrameList, TCustomNewList*>> SettingsLists() const;
   // The ticket's price edit, whose own selection the quote clicks ask about.
   QLineEdit* PriceEdit() const { return price_; }
+  // The agent order list, a table of the page rather than one of the window's lists.
+  QWidget* OrderTable() const;
   void Sync();
 
  private:

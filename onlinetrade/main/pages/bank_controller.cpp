@@ -23,6 +23,7 @@
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/soft_keyboard.h"
 #include "onlinetrade/protocol/session.h"
+#include "onlinetrade/widgets/input_fields.h"
 #include "onlinetrade/widgets/new_list.h"
 #include "platform/clock.h"
 #include "platform/date_picker.h"
@@ -34,6 +35,9 @@ namespace deltrex {
 // The window's page layout helpers (main_window.cpp).
 
 namespace {
+
+// The transfer page's inputs in the input-field registry.
+constexpr std::string_view kBankFormKey = "frmMainBank";
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString FromGbk(const std::string& gbk) { return QString::fromStdString(plat::GbkToUtf8(gbk)); }
@@ -256,9 +260,12 @@ void BankController::ConnectTransferFields(const TransferFields& f) {
     if (handled) frame_.SyncFromModel();
     return handled;
   }));
-  QObject::connect(f.bank, qOverload<int>(&QComboBox::activated), context, [this, sync](int i) {
+  RegisterTransferChecks(f);
+  InputFieldRegistry* fields = &frame_.InputFields();
+  // A choice the registry has judged already (or that changed nothing) is not judged again here.
+  QObject::connect(f.bank, qOverload<int>(&QComboBox::activated), context, [this, fields, bank = f.bank, sync](int i) {
     frame_.Model().bank.transfer.bank.ItemIndex = i;
-    if (bankTransfer_->BankComboCheck()) bankTransfer_->ComboBoxBankIdExit();
+    if (fields->CheckInputField(kBankFormKey, bank)) bankTransfer_->ComboBoxBankIdExit();
     sync();
   });
   QObject::connect(f.direction, qOverload<int>(&QComboBox::activated), context, [this, sync](int i) {
@@ -267,14 +274,47 @@ void BankController::ConnectTransferFields(const TransferFields& f) {
     bankTransfer_->ComboBoxBusinFlagExit();
     sync();
   });
-  QObject::connect(f.amount, &QLineEdit::editingFinished, context, [this, sync] {
-    bankTransfer_->AmountExit();
-    sync();
-  });
-  QObject::connect(f.amount2, &QLineEdit::editingFinished, context, [this, sync] {
-    bankTransfer_->ConfirmationExit();
-    sync();
-  });
+  // Moving on to a later field judges a changed amount (the registry's walk); so does Enter.
+  for (QLineEdit* amount : {f.amount, f.amount2}) {
+    // Enter judges the amount once and moves on only when it passed; the registry's own Enter
+    // handling comes after this filter and never sees the key.
+    amount->installEventFilter(new EnterMovesOn(amount, [fields, sync](QWidget* from) {
+      if (fields->CheckInputField(kBankFormKey, from)) {
+        int key = plat::VK_RETURN;
+        InputFieldRegistry::InputFieldKeyDown(from, key, false, false);
+      }
+      sync();
+    }));
+  }
+}
+
+// The registry judges a field when the trader moves past it after a change, or after a check
+// or an answer marked it; a check that refuses keeps the focus on its field.
+void BankController::RegisterTransferChecks(const TransferFields& f) {
+  BankTransferModel& t = frame_.Model().bank.transfer;
+  auto chosen = [](SessionModel::Control& state, QComboBox* combo) {
+    if (combo->currentIndex() >= 0) state.ItemIndex = combo->currentIndex();
+  };
+  const std::pair<QWidget*, std::function<bool()>> checks[] = {
+      {f.bank, [this, &t, chosen, combo = f.bank] {
+         chosen(t.bank, combo);
+         return bankTransfer_->BankComboCheck();
+       }},
+      {f.direction, [this, &t, chosen, combo = f.direction] {
+         chosen(t.direction, combo);
+         return bankTransfer_->DirectionComboCheck();
+       }},
+      {f.amount, [this] { return bankTransfer_->AmountExit(); }},
+      {f.amount2, [this] { return bankTransfer_->ConfirmationExit(); }}};
+  InputFieldRegistry& fields = frame_.InputFields();
+  for (const auto& [field, check] : checks) {
+    fields.RegisterInputField(kBankFormKey, field, [this, check = check](QWidget*, bool& ok) {
+      ok = check();
+      frame_.SyncFromModel();
+    });
+    // Nothing is typed yet: nothing to judge until a change or a mark.
+    fields.InputFieldChecked(kBankFormKey, field);
+  }
 }
 
 void BankController::BuildTransferFigures(QWidget* page, QGridLayout* info) {
@@ -511,11 +551,16 @@ void BankController::Sync() {
     w->setEnabled(c.Enabled);
     if (!c.Visible) w->setVisible(false);
     else if (w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible()) w->setVisible(true);
+    // What the model puts into a field is no change of the trader's for the registry to judge.
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
       QString text = FromGbk(c.Text);
-      if (e->text() != text) e->setText(text);
+      if (e->text() != text) {
+        const QSignalBlocker quiet(e);
+        e->setText(text);
+      }
       e->setStyleSheet(c.ButtonFace ? "background-color: palette(button);" : QString());
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      const QSignalBlocker quiet(combo);
       QStringList items;
       for (const std::string& item : c.Items) items << FromGbk(item);
       QStringList shown;
@@ -534,7 +579,22 @@ void BankController::Sync() {
       label->setToolTip(FromGbk(c.Hint));
     }
   }
+  PassMarks();
   focus_.Apply(frame_.Model().Focused);
+}
+
+// Fields a check or an answer marked for a new check, handed to the registry.
+void BankController::PassMarks() {
+  auto& marks = frame_.Model().ChangedMarks;
+  for (auto it = marks.begin(); it != marks.end();) {
+    QWidget* field = it->first == TradeView::BankTransfer ? focus_.WidgetOf(it->second) : nullptr;
+    if (!field) {
+      ++it;
+      continue;
+    }
+    frame_.InputFields().InputFieldChanged(kBankFormKey, field);
+    it = marks.erase(it);
+  }
 }
 
 CertificateRecheck BankController::RecheckCertificate() {

@@ -89,6 +89,8 @@ class BankController {
   void BuildBankPage();
   TransferFields BuildTransferFields(QWidget* page, QGridLayout* grid);
   void ConnectTransferFields(const TransferFields& f);
+  void RegisterTransferChecks(const TransferFields& f);
+  void PassMarks();
   void BuildTransferFigures(QWidget* page, QGridLayout* info);
   void BuildBankRecords(QWidget* page, QVBoxLayout* v);
   void BuildWithdrawalPage();

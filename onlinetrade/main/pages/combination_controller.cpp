@@ -180,8 +180,8 @@ void CombinationController::BuildCodePage() {
     frame_.SyncFromModel();
   });
   // These lists come after the window loaded the others' layouts; they keep theirs the same way.
-  for (TCustomNewList* list : {from, to})
-    LoadTreeListLayout(*list, list->objectName().toStdString(), host_.LayoutStore());
+  for (auto [list, id] : {std::pair{from, FrameList::UnpickedCombinationCodes}, std::pair{to, FrameList::PickedCombinationCodes}})
+    LoadTreeListLayout(*list, ListObjectName(id), host_.LayoutStore());
 }
 
 // --- general order form ---

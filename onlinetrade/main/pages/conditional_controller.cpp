@@ -18,6 +18,7 @@
 
 #include "onlinetrade/main/focus_keys.h"
 #include "onlinetrade/main/pages/button_row.h"
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/protocol/answers_conditional.h"
 #include "onlinetrade/widgets/input_fields.h"
@@ -158,12 +159,13 @@ bool ConditionalController::RefreshShownList() {
   return false;
 }
 
-bool ConditionalController::OrderListItem(std::string_view name) {
+bool ConditionalController::OrderListItem(FocusMenuItem item) {
   const SessionModel& m = frame_.Model();
-  if ((name != "mnuEntrustDel" && name != "mnuCombineEntrustDetail") || m.ActivePage != TradeView::Tickets) return false;
+  if ((item != FocusMenuItem::Cancel && item != FocusMenuItem::OrderDetail) || m.ActivePage != TradeView::Tickets)
+    return false;
   for (ConditionalKind kind : kKinds)
     if (m.ActiveEntrustPage == KindInfo(kind).page) {
-      if (name == "mnuEntrustDel") lists_->Cancel(kind);
+      if (item == FocusMenuItem::Cancel) lists_->Cancel(kind);
       else if (lists_->OnOrderDetail) lists_->OnOrderDetail(kind);
       frame_.SyncFromModel();
       return true;

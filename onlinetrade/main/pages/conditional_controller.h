@@ -25,6 +25,8 @@ class QWidget;
 
 namespace deltrex {
 
+enum class FocusMenuItem;
+
 class AnswerReception;
 class ConditionalAnswers;
 class PageFrame;
@@ -64,7 +66,7 @@ class ConditionalController {
   bool RefreshShownList();
   // The order lists' cancel and detail items on a shown conditional list; false when they are
   // not for one.
-  bool OrderListItem(std::string_view item);
+  bool OrderListItem(FocusMenuItem item);
 
  private:
   class AnswerPages;

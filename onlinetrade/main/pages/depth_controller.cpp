@@ -204,26 +204,26 @@ void DepthController::BuildQuoteOptionBoxes() {
   SessionModel& m = frame_.Model();
   const ClientSettings& settings = frame_.Settings();
   int row = grid->rowCount();
-  auto box = [&](const char* name, const ControlState& state, const char* caption, bool on, auto onClick) {
+  auto box = [&](FrameOption option, const ControlState& state, const char* caption, bool on, auto onClick) {
     auto* b = new QCheckBox(U(caption), page);
-    b->setObjectName(name);
+    b->setObjectName(OptionObjectName(option));
     b->setChecked(on);
     b->setVisible(state.Visible);
     grid->addWidget(b, row, 0, 1, 2);
     ++row;
-    host_.AddOptionBox(name, b);
+    host_.AddOptionBox(option, b);
     QObject::connect(b, &QCheckBox::toggled, signals_.get(), onClick);
   };
-  box("chkEntrustPriceChange", m.system.priceFollowsQuote, "委托下单时价格是否随行情变动",
+  box(FrameOption::PriceFollowsQuote, m.system.priceFollowsQuote, "委托下单时价格是否随行情变动",
       settings.EntrustPriceChangFlag, [this](bool on) {
     host_.chkEntrustPriceChangeClick(on);
     frame_.Model().ticket.normal.priceMode.Text = plat::Utf8ToGbk(on ? "跟随价" : "固定价");
   });
-  box("chkFlashPrice", m.system.flashQuotes, "行情闪动", settings.FlashPriceFlag,
+  box(FrameOption::FlashQuotes, m.system.flashQuotes, "行情闪动", settings.FlashPriceFlag,
       [this](bool on) { host_.chkFlashPriceClick(on); });
-  box("chkPriceListCount", m.system.quoteCount, "限制行情代码显示个数", ShowPriceLimit,
+  box(FrameOption::QuoteCount, m.system.quoteCount, "限制行情代码显示个数", ShowPriceLimit,
       [this](bool on) { chkPriceListCountClick(on); });
-  box("chkTransSHDLPrice", m.agent.ticket.zeroPriceToLimit, "代理委托时上海大连输入0转换为涨跌停",
+  box(FrameOption::AgentZeroToLimit, m.agent.ticket.zeroPriceToLimit, "代理委托时上海大连输入0转换为涨跌停",
       settings.AgentZeroToLimit, [this](bool on) { chkTransSHDLPriceClick(on); });
   m.ticket.normal.priceMode.Text = plat::Utf8ToGbk(settings.EntrustPriceChangFlag ? "跟随价" : "固定价");
   m.ticket.normal.depthPriceMode.Text = plat::Utf8ToGbk(settings.AgentPriceChangFlag ? "跟随价" : "固定价");

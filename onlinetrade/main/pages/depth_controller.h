@@ -22,6 +22,7 @@ class QWidget;
 namespace deltrex {
 
 class PageFrame;
+enum class FrameOption;
 struct MainTimerState;
 struct ScreenSize;
 
@@ -39,7 +40,7 @@ class DepthHost : public QuotePickHost {
   virtual int TradePanelTop() = 0;
   // The further options page the quote board's boxes join, and the window's register of boxes.
   virtual QWidget* ExtraOptionsPanel() = 0;
-  virtual void AddOptionBox(const char* name, QCheckBox* box) = 0;
+  virtual void AddOptionBox(FrameOption option, QCheckBox* box) = 0;
   virtual void chkEntrustPriceChangeClick(bool on) = 0;
   virtual void chkFlashPriceClick(bool on) = 0;
   virtual void SetBoardBounds() = 0;

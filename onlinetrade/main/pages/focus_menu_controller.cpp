@@ -19,12 +19,12 @@ FocusMenuController::~FocusMenuController() { Release(); }
 
 void FocusMenuController::Release() { QObject::disconnect(focusConnection_); }
 
-QAction* FocusMenuController::AddItem(QMenu* menu, const char* name, const char* caption) {
+QAction* FocusMenuController::AddItem(QMenu* menu, FocusMenuItem item, const char* caption) {
   QAction* a =
       menu ? menu->addAction(QString::fromUtf8(caption)) : new QAction(QString::fromUtf8(caption), frame_.Window());
-  a->setObjectName(name);
+  a->setObjectName(FocusMenuItemName(item));
   a->setVisible(false);
-  focusActions_[name] = a;
+  focusActions_[static_cast<std::size_t>(item)] = a;
   return a;
 }
 
@@ -32,7 +32,8 @@ void FocusMenuController::Build() {
   pmDel = new QMenu(frame_.Window());
   pmDel->setObjectName("pmDel");
   BuildOrderListItems();
-  QObject::connect(AddItem(nullptr, "mnuPriceConfig", "自选行情设置"), &QAction::triggered, signals_.get(), [this] {
+  QAction* quoteSettings = AddItem(nullptr, FocusMenuItem::QuoteSettings, "自选行情设置");
+  QObject::connect(quoteSettings, &QAction::triggered, signals_.get(), [this] {
     for (FramePage id : {FramePage::Settings, FramePage::QuoteSettings})
       if (QWidget* page = frame_.Page(id)) {
         QWidget* stack = page->parentWidget();
@@ -52,25 +53,22 @@ void FocusMenuController::Build() {
 
 // pmDel: the appearance, the cancel items and the conditional lists' detail.
 void FocusMenuController::BuildOrderListItems() {
-  AddItem(pmDel, "mnuShowStyle1", "抬头、字体等格式");
-  for (auto [name, caption] : {std::pair{"mnuEntrustModiPrice", "撤单改价"}, std::pair{"mnuEntrustDel", "撤单"},
-                               std::pair{"mnuEntrustDelAll", "全部撤单"}}) {
-    std::string order = name;
-    QObject::connect(AddItem(pmDel, name, caption), &QAction::triggered, signals_.get(),
-                     [this, order] { host_.RunOrderListItem(order); });
-  }
+  AddItem(pmDel, FocusMenuItem::ListStyle, "抬头、字体等格式");
   // The conditional order lists show their orders' detail (the agent ticket's detail command).
-  QObject::connect(AddItem(pmDel, "mnuCombineEntrustDetail", "查看委托明细"), &QAction::triggered, signals_.get(),
-                   [this] { host_.RunOrderListItem("mnuCombineEntrustDetail"); });
+  using enum FocusMenuItem;
+  for (auto [item, caption] : {std::pair{ModifyPrice, "撤单改价"}, std::pair{Cancel, "撤单"},
+                               std::pair{CancelAll, "全部撤单"}, std::pair{OrderDetail, "查看委托明细"}}) {
+    QObject::connect(AddItem(pmDel, item, caption), &QAction::triggered, signals_.get(),
+                     [this, item = item] { host_.RunOrderListItem(item); });
+  }
   QAction* sep = pmDel->addSeparator();
-  sep->setObjectName("mnuEntrustDelSep");
+  sep->setObjectName(FocusMenuItemName(CancelSeparator));
   sep->setVisible(false);
-  focusActions_["mnuEntrustDelSep"] = sep;
+  focusActions_[static_cast<std::size_t>(CancelSeparator)] = sep;
 }
 
-QAction* FocusMenuController::FocusMenuAction(std::string_view name) const {
-  auto it = focusActions_.find(name);
-  return it == focusActions_.end() ? nullptr : it->second;
+QAction* FocusMenuController::FocusMenuAction(FocusMenuItem item) const {
+  return focusActions_[static_cast<std::size_t>(item)];
 }
 
 void FocusMenuController::PopUpOrderListMenu(QWidget* list, const QPoint& at) {
@@ -83,7 +81,7 @@ FocusedListKind FocusMenuController::ListKindOf(QWidget* w) const {
       if (TCustomNewList* list = frame_.List(static_cast<FrameList>(i)); list && static_cast<QWidget*>(list) == w)
         return FocusedListKindOf(static_cast<FrameList>(i));
     // The agent order list is a table of its page, not one of the window's lists.
-    if (w->objectName() == ListObjectName(FrameList::AgentOrders)) return FocusedListKind::Agent;
+    if (QWidget* agent = host_.AgentOrderTable(); agent && w == agent) return FocusedListKind::Agent;
   }
   return FocusedListKind::None;
 }
@@ -92,14 +90,15 @@ void FocusMenuController::FocusMoved(QWidget* old, QWidget* now) {
   FocusedListKind left = ListKindOf(old), entered = ListKindOf(now);
   if (left == entered) return;
   focusMenu_ = FocusMenuAfter(focusMenu_, left, entered);
-  const std::pair<const char*, bool> shown[] = {
-      {"mnuPriceConfig", focusMenu_.mnuPriceConfig},           {"mnuShowStyle1", focusMenu_.mnuShowStyle1},
-      {"mnuEntrustModiPrice", focusMenu_.mnuEntrustModiPrice}, {"mnuEntrustDel", focusMenu_.mnuEntrustDel},
-      {"mnuEntrustDelAll", focusMenu_.mnuEntrustDelAll},       {"mnuEntrustDelSep", focusMenu_.mnuEntrustDelSep},
-      {"mnuCombineEntrustDetail", focusMenu_.mnuCombineEntrustDetail}};
-  for (auto [name, on] : shown)
-    if (QAction* a = FocusMenuAction(name)) a->setVisible(on);
-  if (QAction* del = FocusMenuAction("mnuEntrustDel"))
+  using enum FocusMenuItem;
+  const std::pair<FocusMenuItem, bool> shown[] = {
+      {QuoteSettings, focusMenu_.mnuPriceConfig}, {ListStyle, focusMenu_.mnuShowStyle1},
+      {ModifyPrice, focusMenu_.mnuEntrustModiPrice}, {Cancel, focusMenu_.mnuEntrustDel},
+      {CancelAll, focusMenu_.mnuEntrustDelAll},   {CancelSeparator, focusMenu_.mnuEntrustDelSep},
+      {OrderDetail, focusMenu_.mnuCombineEntrustDetail}};
+  for (auto [item, on] : shown)
+    if (QAction* a = FocusMenuAction(item)) a->setVisible(on);
+  if (QAction* del = FocusMenuAction(Cancel))
     del->setText(QString::fromUtf8(focusMenu_.CancelsInstruction ? "撤消指令" : "撤单"));
 }
 

@@ -5,7 +5,7 @@
 
 #include <QMetaObject>
 
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,8 +25,10 @@ class PageFrame;
 // What the items run of the rest of the window.
 class FocusMenuHost {
  public:
-  // The order lists' handler of an item ("mnuEntrustDel", "mnuCombineEntrustDetail", ...).
-  virtual void RunOrderListItem(const std::string& item) = 0;
+  // The order lists' handler of an item (cancel, order detail, ...).
+  virtual void RunOrderListItem(FocusMenuItem item) = 0;
+  // The agent order list, which the window's lists do not hold; null when not made.
+  virtual QWidget* AgentOrderTable() = 0;
 
  protected:
   ~FocusMenuHost() = default;
@@ -43,14 +45,14 @@ class FocusMenuController {
   void Release();
 
   const FocusMenuItems& FocusMenu() const { return focusMenu_; }
-  QAction* FocusMenuAction(std::string_view name) const;
+  QAction* FocusMenuAction(FocusMenuItem item) const;
   // The application's focus change (tests call it directly).
   void FocusMoved(QWidget* old, QWidget* now);
   // The order lists' popup menu at a point of `list`.
   void PopUpOrderListMenu(QWidget* list, const QPoint& at);
 
  private:
-  QAction* AddItem(QMenu* menu, const char* name, const char* caption);
+  QAction* AddItem(QMenu* menu, FocusMenuItem item, const char* caption);
   void BuildOrderListItems();
   FocusedListKind ListKindOf(QWidget* w) const;
 
@@ -58,7 +60,7 @@ class FocusMenuController {
   FocusMenuHost& host_;
   FocusMenuItems focusMenu_;
   QMenu* pmDel = nullptr;
-  std::map<std::string, QAction*, std::less<>> focusActions_;
+  std::array<QAction*, kFocusMenuItemCount> focusActions_{};
   QMetaObject::Connection focusConnection_;
   // The context of the items' connections: gone before the members they use.
   std::unique_ptr<QObject> signals_;

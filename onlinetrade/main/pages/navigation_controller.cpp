@@ -97,16 +97,23 @@ QAction* NavigationController::AddAction(const char* name, const char* caption, 
   auto* a = new QAction(U(caption), owner);
   a->setObjectName(name);
   QObject::connect(a, &QAction::triggered, signals_.get(), [run = std::move(run)] { run(); });
-  navActions_[name] = a;
   return a;
 }
 
-void NavigationController::AddKeyAction(const char* name, const char* caption, const QKeySequence& key,
-                                        QWidget* owner, Qt::ShortcutContext context, std::function<void()> run) {
+QAction* NavigationController::AddKeyAction(const char* name, const char* caption, const QKeySequence& key,
+                                            QWidget* owner, Qt::ShortcutContext context, std::function<void()> run) {
   QAction* a = AddAction(name, caption, owner, std::move(run));
   a->setShortcut(key);
   a->setShortcutContext(context);
   owner->addAction(a);
+  return a;
+}
+
+QAction* NavigationController::AddMenuItem(NavMenuItem item, const char* caption, QWidget* owner,
+                                           std::function<void()> run) {
+  QAction* a = AddAction(NavMenuItemName(item), caption, owner, std::move(run));
+  menuActions_[static_cast<std::size_t>(item)] = a;
+  return a;
 }
 
 // The page items, F2, F11 and the normal ticket's sub-page keys.
@@ -114,21 +121,27 @@ void NavigationController::BuildPageItems() {
   QWidget* window = frame_.Window();
   for (const NavItemDef& d : NavItems()) {
     NavItem item = d.Item;
-    AddKeyAction(d.Name, d.Caption, QKeySequence(QString::fromLatin1(d.Key)), window, Qt::WindowShortcut,
-                 [this, item] { RunNavItem(item); });
+    pageActions_[static_cast<std::size_t>(item)] =
+        AddKeyAction(d.Name, d.Caption, QKeySequence(QString::fromLatin1(d.Key)), window, Qt::WindowShortcut,
+                     [this, item] { RunNavItem(item); });
   }
-  AddKeyAction("mnuPriceList", "行情盘口", QKeySequence(Qt::Key_F2), window, Qt::WindowShortcut, [this] {
+  auto keyItem = [this](NavMenuItem item, const char* caption, const QKeySequence& key, QWidget* owner,
+                        Qt::ShortcutContext context, std::function<void()> run) {
+    menuActions_[static_cast<std::size_t>(item)] =
+        AddKeyAction(NavMenuItemName(item), caption, key, owner, context, std::move(run));
+  };
+  keyItem(NavMenuItem::DepthWindow, "行情盘口", QKeySequence(Qt::Key_F2), window, Qt::WindowShortcut, [this] {
     if (OnDepthWindow) OnDepthWindow();
   });
-  AddKeyAction("N2", "切换代理客户和小组", QKeySequence(Qt::Key_F11), frame_.Page(FramePage::AgentTicket),
-               Qt::WidgetWithChildrenShortcut, [this] {
-                 if (OnSwitchAgentMode) OnSwitchAgentMode();
-               });
-  for (auto [name, caption, sub] : {std::tuple{"N4", "委托切换", 0}, std::tuple{"N5", "持仓切换", 1}})
-    AddKeyAction(name, caption, QKeySequence(sub == 0 ? "Alt+1" : "Alt+2"), window, Qt::WindowShortcut,
-                 [this, sub = sub] {
-                   if (host_.NormalTicketShown() && OnNormalSubPage) OnNormalSubPage(sub);
-                 });
+  keyItem(NavMenuItem::AgentSwitch, "切换代理客户和小组", QKeySequence(Qt::Key_F11), frame_.Page(FramePage::AgentTicket),
+          Qt::WidgetWithChildrenShortcut, [this] {
+            if (OnSwitchAgentMode) OnSwitchAgentMode();
+          });
+  for (auto [item, caption, sub] :
+       {std::tuple{NavMenuItem::NormalOrders, "委托切换", 0}, std::tuple{NavMenuItem::NormalHoldings, "持仓切换", 1}})
+    keyItem(item, caption, QKeySequence(sub == 0 ? "Alt+1" : "Alt+2"), window, Qt::WindowShortcut, [this, sub = sub] {
+      if (host_.NormalTicketShown() && OnNormalSubPage) OnNormalSubPage(sub);
+    });
 }
 
 // The order lists' own items: only while one of them has the focus.
@@ -136,34 +149,34 @@ void NavigationController::BuildOrderListItems() {
   for (FrameList list : {FrameList::Orders, FrameList::OrderQuery}) {
     TCustomNewList* l = frame_.List(list);
     if (!l) continue;
-    for (auto [name, caption, key] : {std::tuple{"mnuEntrustModiPrice", "撤单改价", "="},
-                                      std::tuple{"mnuEntrustDel", "撤单", "Del"},
-                                      std::tuple{"mnuEntrustDelAll", "全部撤单", "-"}}) {
-      std::string item = name;
-      AddKeyAction(name, caption, QKeySequence(QString::fromLatin1(key)), l, Qt::WidgetWithChildrenShortcut,
-                   [this, item] {
+    for (auto [item, caption, key] : {std::tuple{FocusMenuItem::ModifyPrice, "撤单改价", "="},
+                                      std::tuple{FocusMenuItem::Cancel, "撤单", "Del"},
+                                      std::tuple{FocusMenuItem::CancelAll, "全部撤单", "-"}})
+      AddKeyAction(FocusMenuItemName(item), caption, QKeySequence(QString::fromLatin1(key)), l,
+                   Qt::WidgetWithChildrenShortcut, [this, item = item] {
                      if (OnOrderListItem) OnOrderListItem(item);
                    });
-    }
   }
 }
 
 // The popup menus' items without keys: stay on top, the quick-code choice, the defaults.
 void NavigationController::BuildMenuItems() {
   QWidget* window = frame_.Window();
-  for (const char* name : {"NStayOnTop", "NStayOnTop1"})
-    AddAction(name, "总在最前", window, [this] { host_.SetStayOnTop(!frame_.StayOnTop()); })->setCheckable(true);
-  for (auto [name, products] : {std::pair{"mnuQuickCode", false}, std::pair{"mnuQuickCodeType", true}})
-    AddAction(name, products ? "快捷品种" : "快捷合约", window, [this, products = products] {
+  using enum NavMenuItem;
+  for (NavMenuItem item : {StayOnTop, StayOnTopCopy})
+    AddMenuItem(item, "总在最前", window, [this] { host_.SetStayOnTop(!frame_.StayOnTop()); })->setCheckable(true);
+  for (auto [item, products] : {std::pair{QuickCodes, false}, std::pair{QuickFamilies, true}})
+    AddMenuItem(item, products ? "快捷品种" : "快捷合约", window, [this, products = products] {
       host_.mnuQuickCodeClick(products);
     })->setCheckable(true);
-  for (const char* name : {"mnuDefault", "mnuDefault1"})
-    AddAction(name, "恢复系统默认值", window, [this] { host_.mnuDefaultClick(); });
+  for (NavMenuItem item : {Defaults, DefaultsCopy})
+    AddMenuItem(item, "恢复系统默认值", window, [this] { host_.mnuDefaultClick(); });
 }
 
-QAction* NavigationController::NavAction(std::string_view name) const {
-  auto it = navActions_.find(name);
-  return it == navActions_.end() ? nullptr : it->second;
+QAction* NavigationController::NavAction(NavItem item) const { return pageActions_[static_cast<std::size_t>(item)]; }
+
+QAction* NavigationController::NavAction(NavMenuItem item) const {
+  return menuActions_[static_cast<std::size_t>(item)];
 }
 
 // One key press is one throttle check and one refresh: the page changes it causes leave both to it.

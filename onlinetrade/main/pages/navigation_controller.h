@@ -3,6 +3,7 @@
 // with its field-order page. The tickets and pages built elsewhere connect the On... hooks.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include <QKeySequence>
 
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/pages/page_frame.h"
 
@@ -58,8 +60,9 @@ class NavigationController {
   bool Built() const { return navigator_ != nullptr; }
   // The page items' handler (F1, Esc, F3-F10, F12 and the menu-only pages).
   bool RunNavItem(NavItem item);
-  // The hidden menu items by name ("mnuEntrust", "N4", "mnuEntrustDel", ...).
-  QAction* NavAction(std::string_view name) const;
+  // The hidden menu items: the page items and the others.
+  QAction* NavAction(NavItem item) const;
+  QAction* NavAction(NavMenuItem item) const;
   void PageControlEntrustChange();
   // Lays out the normal ticket's fields (through OnArrangeNormalTicket) in the saved field order.
   void ArrangeTicketPanels();
@@ -81,7 +84,7 @@ class NavigationController {
   std::function<void(bool running)> OnKeySwitch;                   // around one page item's run
   std::function<void(const std::vector<FieldPlace>&, bool horizontal)> OnArrangeNormalTicket;
   std::function<void(int subPage)> OnNormalSubPage;                // Alt+1 orders, Alt+2 holdings
-  std::function<void(std::string_view item)> OnOrderListItem;      // "=", Del, "-" on the order lists
+  std::function<void(FocusMenuItem item)> OnOrderListItem;         // "=", Del, "-" on the order lists
   std::function<void()> OnDepthWindow, OnSwitchAgentMode;          // F2, F11
   std::function<void(const std::string& textUtf8)> OnShowHelp;     // replaces the modal help window
   std::function<void()> OnRestartProgram;                          // replaces starting the program again
@@ -89,8 +92,9 @@ class NavigationController {
  private:
   class PageItems;
   QAction* AddAction(const char* name, const char* caption, QWidget* owner, std::function<void()> run);
-  void AddKeyAction(const char* name, const char* caption, const QKeySequence& key, QWidget* owner,
-                    Qt::ShortcutContext context, std::function<void()> run);
+  QAction* AddKeyAction(const char* name, const char* caption, const QKeySequence& key, QWidget* owner,
+                        Qt::ShortcutContext context, std::function<void()> run);
+  QAction* AddMenuItem(NavMenuItem item, const char* caption, QWidget* owner, std::function<void()> run);
   void BuildPageItems();
   void BuildOrderListItems();
   void BuildMenuItems();
@@ -105,7 +109,8 @@ class NavigationController {
   NavigationPagesHost& host_;
   std::unique_ptr<PageItems> pageItems_;
   std::unique_ptr<PageNavigator> navigator_;
-  std::map<std::string, QAction*, std::less<>> navActions_;
+  std::array<QAction*, kNavItemCount> pageActions_{};
+  std::array<QAction*, kNavMenuItemCount> menuActions_{};
   std::vector<FieldPlace> ticketPlaces_;
   bool keySwitch_ = false;   // a page item is running: its own end refreshes
   QPushButton* btnSaveEntrustOrder = nullptr;

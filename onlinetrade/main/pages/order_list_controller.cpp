@@ -7,6 +7,7 @@
 
 #include "onlinetrade/entrust/order_list_page.h"
 #include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/protocol/session_model.h"
 #include "onlinetrade/widgets/new_list.h"
@@ -26,19 +27,19 @@ OrderListController::OrderListController(PageFrame& frame, OrderListControllerHo
 
 OrderListController::~OrderListController() { signals_.reset(); }
 
-void OrderListController::OrderListItem(std::string_view item) {
+void OrderListController::OrderListItem(FocusMenuItem item) {
   SessionModel& m = frame_.Model();
   OrderList& list = orderList_->List;
   const bool query = m.ActivePage == TradeView::OrderQuery;
   const std::vector<int> rows = query ? TakeOrderListSelection(FrameList::OrderQuery, m.bank.query.orders)
                                       : TakeOrderListSelection(FrameList::Orders, m.ticket.orders.rows);
-  if (item == "mnuEntrustDelAll") {
+  if (item == FocusMenuItem::CancelAll) {
     if (query) list.btnWidthdrwAllClick();
     else list.mnuEntrustDelAllClick();
-  } else if (item == "mnuEntrustModiPrice") {
+  } else if (item == FocusMenuItem::ModifyPrice) {
     if (query) list.QueryEntrustModiPriceClick();
     else list.mnuEntrustModiPriceClick();
-  } else if (item == "mnuEntrustDel") {
+  } else if (item == FocusMenuItem::Cancel) {
     if (query) host_.DeleteOnQueryOrderList();
     else list.dxTreeListEntrustKeyDown(OrderList::Key::Delete, false, rows);
   }

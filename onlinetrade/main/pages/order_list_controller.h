@@ -16,6 +16,8 @@ class QObject;
 
 namespace deltrex {
 
+enum class FocusMenuItem;
+
 class AnswerReception;
 class MainTimer;
 class NormalTicket;
@@ -54,7 +56,7 @@ class OrderListController {
   void ClearRequestPage();
   // "=", Del, "-" of the navigation: each order list cancels its own rows, the order query
   // page's or the ticket's.
-  void OrderListItem(std::string_view item);
+  void OrderListItem(FocusMenuItem item);
 
  private:
   // The re-pricing dialog "撤单改价" over the list's dialog state, and the contract steps.

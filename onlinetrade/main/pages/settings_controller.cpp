@@ -148,8 +148,8 @@ void SettingsController::SetStayOnTop(bool on) {
   bool shown = window->isVisible();
   window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
   if (shown) window->show();
-  for (const char* name : {"NStayOnTop", "NStayOnTop1"})
-    if (QAction* a = host_.NavAction(name)) a->setChecked(on);
+  for (NavMenuItem item : {NavMenuItem::StayOnTop, NavMenuItem::StayOnTopCopy})
+    if (QAction* a = host_.NavAction(item)) a->setChecked(on);
 }
 
 bool SettingsController::OpenLink(int row) {
@@ -178,7 +178,7 @@ bool SettingsController::ShowListStyle(FrameList id) {
 }
 
 void SettingsController::ConnectListStyleItem() {
-  QAction* item = host_.FocusMenuAction("mnuShowStyle1");
+  QAction* item = host_.FocusMenuAction(FocusMenuItem::ListStyle);
   if (!item) return;
   QObject::connect(item, &QAction::triggered, signals_.get(), [this] {
     // The popup leaves the focus where it was: on the list (or a cell editor inside it).

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "onlinetrade/main/focus_menu.h"
 #include "onlinetrade/main/pages/page_frame.h"
 #include "onlinetrade/main/quick_codes.h"
 #include "onlinetrade/main/settings_pages.h"
@@ -27,6 +28,8 @@ class QSlider;
 
 namespace deltrex {
 
+enum class NavMenuItem;
+
 class BatchTicket;
 class NormalTicket;
 struct OrderListPage;
@@ -34,8 +37,8 @@ struct OrderListPage;
 // What the settings pages reach of the window and of the other page families.
 class SettingsHost {
  public:
-  virtual QAction* NavAction(std::string_view name) = 0;
-  virtual QAction* FocusMenuAction(std::string_view name) = 0;
+  virtual QAction* NavAction(NavMenuItem item) = 0;
+  virtual QAction* FocusMenuAction(FocusMenuItem item) = 0;
   virtual QWidget* CommonOptionsPanel() = 0;
   virtual QWidget* ExtraOptionsPanel() = 0;
   virtual QListWidget* LinkList() = 0;
@@ -83,9 +86,9 @@ class SettingsController {
   // After the focus menus: the list appearance item.
   void ConnectListStyleItem();
 
-  QCheckBox* OptionBox(std::string_view name) const;
-  // A box other pages make joins the boxes found by name.
-  void AddOptionBox(std::string_view name, QCheckBox* box);
+  QCheckBox* OptionBox(FrameOption option) const;
+  // A box other pages make joins the settings pages' boxes.
+  void AddOptionBox(FrameOption option, QCheckBox* box);
 
   // "恢复系统默认值": true when the user agreed and the program restarts.
   bool mnuDefaultClick();
@@ -120,8 +123,8 @@ class SettingsController {
   bool ShowListStyle(FrameList id);
 
  private:
-  // A box two to a row in `grid` from `place` on, found by name, closing up when hidden.
-  QCheckBox* AddPairedBox(QWidget* page, QGridLayout* grid, int& place, const char* name, const char* caption);
+  // A box two to a row in `grid` from `place` on, closing up when hidden.
+  QCheckBox* AddPairedBox(QWidget* page, QGridLayout* grid, int& place, FrameOption option, const char* caption);
   // The normal ticket's and the order lists' option boxes, in the grid from `place` on.
   void AddTicketOptionBoxes(QWidget* page, QGridLayout* grid, int& place);
   void AddExtraLines(QGridLayout* extra, int row, FrameOptionWidgets& out);
@@ -139,7 +142,7 @@ class SettingsController {
 
   PageFrame& frame_;
   SettingsHost& host_;
-  std::map<std::string, QCheckBox*, std::less<>> optionBoxes_;
+  std::array<QCheckBox*, kFrameOptionCount> optionBoxes_{};
   // The general page's boxes two to a row, in their order; the shown ones close up.
   std::vector<QCheckBox*> pairedOptionBoxes_;
   QLineEdit* edtSoundTime = nullptr;

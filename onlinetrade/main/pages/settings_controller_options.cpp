@@ -24,42 +24,42 @@ namespace {
 
 // Option boxes that store their value the moment they are clicked.
 struct ImmediateOption {
-  const char* Box;
+  FrameOption Box;
   const char* Caption;
   const char* Key;
   bool ClientSettings::*Flag;
 };
 const ImmediateOption kImmediateOptions[] = {
-    {"chkCombainOrderNotClearLastData", "代理委托不清空上次委托数据", "bCombineOrderNotClearLastOrderData",
+    {FrameOption::AgentKeepsLastOrder, "代理委托不清空上次委托数据", "bCombineOrderNotClearLastOrderData",
      &ClientSettings::bCombineOrderNotClearLastOrderData},
-    {"chkbatchOrderNotClearLastData", "批量委托不清空上次委托数据", "bbatchOrderNotClearLastOrderData",
+    {FrameOption::BatchKeepsLastOrder, "批量委托不清空上次委托数据", "bbatchOrderNotClearLastOrderData",
      &ClientSettings::bbatchOrderNotClearLastOrderData},
-    {"CheckDouClickPickPrice", "双击拾取价格", "bCheckDoubleClickPickPrice", &ClientSettings::bCheckDoubleClickPickPrice},
-    {"chkpnlHintexchange", "隐藏委托提示栏", "bchkpnlHintexchange", &ClientSettings::bchkpnlHintexchange},
-    {"chkTray", "最小化为托盘图标", "bshowTray", &ClientSettings::bshowTray},
-    {"chkEntrustHint", "委托确认再次提示", "bEntrustHint", &ClientSettings::bEntrustHint},
-    {"chkPreEntrstPageTransEntrustPage", "预埋单发送完不切换到委托界面", "bPreEntrustPageTransEntrstPage",
+    {FrameOption::DoubleClickPicksPrice, "双击拾取价格", "bCheckDoubleClickPickPrice", &ClientSettings::bCheckDoubleClickPickPrice},
+    {FrameOption::ExchangeInHint, "隐藏委托提示栏", "bchkpnlHintexchange", &ClientSettings::bchkpnlHintexchange},
+    {FrameOption::MinimizeToTray, "最小化为托盘图标", "bshowTray", &ClientSettings::bshowTray},
+    {FrameOption::OrderHint, "委托确认再次提示", "bEntrustHint", &ClientSettings::bEntrustHint},
+    {FrameOption::PreEnteredToTickets, "预埋单发送完不切换到委托界面", "bPreEntrustPageTransEntrstPage",
      &ClientSettings::bPreEntrustPageTransEntrstPage},
-    {"chkPickOrderToNewEntrust", "通用委托打开后委托拾取到通用委托中", "bPickOrderToNewEntrust",
+    {FrameOption::PickToGeneralOrder, "通用委托打开后委托拾取到通用委托中", "bPickOrderToNewEntrust",
      &ClientSettings::bPickOrderToNewEntrust},
-    {"chkCommNotClearlastOrderData", "通用委托不清空上次委托数据", "bNotClearCommEntrustData",
+    {FrameOption::GeneralKeepsLastOrder, "通用委托不清空上次委托数据", "bNotClearCommEntrustData",
      &ClientSettings::bNotClearCommEntrustData},
 };
 
 struct TicketOptionBox {
-  const char* Box;
+  FrameOption Box;
   const char* Caption;
 };
 constexpr TicketOptionBox kTicketOptionBoxes[] = {
-    {"chkShowDefauBuySal", "下单默认显示买卖方向"},
-    {"chkShdlshijia", "上海大连输入0转换涨跌停价格"},
-    {"chkAutoorderToHold", "下单时切换到持仓页面"},
-    {"chkNotClearlastOrderData", "下单不清空上次委托数据"},
-    {"chkOpenAutoFitDropParmeter", "开仓成交后自动填平仓单"},
-    {"CheckBoxSHowHedge", "显示套期保值委托"},
-    {"ChkBoxDoubleClickWithdrw", "双击委托撤单提示"},
-    {"CheckBoxWithdrwEntrust", "撤单后自动填单"},
-    {"CheckBoxAllBatchChangePage", "批量委托完成前允许换页面"},
+    {FrameOption::DefaultSideShown, "下单默认显示买卖方向"},
+    {FrameOption::ShanghaiDalianMarketPrice, "上海大连输入0转换涨跌停价格"},
+    {FrameOption::OrderToHoldings, "下单时切换到持仓页面"},
+    {FrameOption::TicketKeepsLastOrder, "下单不清空上次委托数据"},
+    {FrameOption::PrefillCloseAmount, "开仓成交后自动填平仓单"},
+    {FrameOption::ShowHedge, "显示套期保值委托"},
+    {FrameOption::DoubleClickCancelHint, "双击委托撤单提示"},
+    {FrameOption::FillAfterCancel, "撤单后自动填单"},
+    {FrameOption::BatchAllowsPageChange, "批量委托完成前允许换页面"},
 };
 
 // A line that reads as a sentence with a short number edit inside it, left-aligned.
@@ -81,13 +81,12 @@ QWidget* EditLine(QWidget* page, const char* name, QLineEdit*& edit, const char*
 
 }  // namespace
 
-QCheckBox* SettingsController::OptionBox(std::string_view name) const {
-  auto it = optionBoxes_.find(name);
-  return it == optionBoxes_.end() ? nullptr : it->second;
+QCheckBox* SettingsController::OptionBox(FrameOption option) const {
+  return optionBoxes_[static_cast<std::size_t>(option)];
 }
 
-void SettingsController::AddOptionBox(std::string_view name, QCheckBox* box) {
-  optionBoxes_[std::string(name)] = box;
+void SettingsController::AddOptionBox(FrameOption option, QCheckBox* box) {
+  optionBoxes_[static_cast<std::size_t>(option)] = box;
 }
 
 FrameOptionWidgets SettingsController::BuildOptionBoxes() {
@@ -99,17 +98,19 @@ FrameOptionWidgets SettingsController::BuildOptionBoxes() {
   common->setAlignment(Qt::AlignTop);
   extra->setAlignment(Qt::AlignTop);
   int row = 0;
-  auto box = [&](const char* name, const char* caption) { return AddPairedBox(extraPanel, extra, row, name, caption); };
+  auto box = [&](FrameOption option, const char* caption) {
+    return AddPairedBox(extraPanel, extra, row, option, caption);
+  };
   int place = 0;
   AddTicketOptionBoxes(commonPanel, common, place);
-  for (auto [name, caption] : {std::pair{"CheckBoxShowDropOpen", "使用反向开仓功能"},
-                               std::pair{"CheckBoxShowDropTodayDrop", "使用平仓+平今功能"}})
-    AddPairedBox(commonPanel, common, place, name, caption);
+  for (auto [option, caption] : {std::pair{FrameOption::ShowCloseOpen, "使用反向开仓功能"},
+                                 std::pair{FrameOption::ShowCloseToday, "使用平仓+平今功能"}})
+    AddPairedBox(commonPanel, common, place, option, caption);
   for (const ImmediateOption& o : kImmediateOptions) box(o.Box, o.Caption);
   FrameOptionWidgets out;
-  out.ShowNewCombineBtn = box("chkshownewCombinBtn", "显示通用委托按钮");
-  out.CombinePrice = box("CheckBoxCombinePrice", "行情关联(点击买价、买量、卖价、卖量是否传递到委托界面)");
-  out.LockScreen = box("chkLockScreen", "启用自动锁屏");
+  out.ShowNewCombineBtn = box(FrameOption::GeneralOrderButton, "显示通用委托按钮");
+  out.CombinePrice = box(FrameOption::CombinationPrice, "行情关联(点击买价、买量、卖价、卖量是否传递到委托界面)");
+  out.LockScreen = box(FrameOption::LockScreen, "启用自动锁屏");
   AddExtraLines(extra, row, out);
   return out;
 }
@@ -154,13 +155,13 @@ void SettingsController::ConnectImmediateOptionBoxes() {
   }
 }
 
-QCheckBox* SettingsController::AddPairedBox(QWidget* page, QGridLayout* grid, int& place, const char* name,
+QCheckBox* SettingsController::AddPairedBox(QWidget* page, QGridLayout* grid, int& place, FrameOption option,
                                             const char* caption) {
   auto* b = new QCheckBox(QString::fromUtf8(caption), page);
-  b->setObjectName(name);
+  b->setObjectName(OptionObjectName(option));
   grid->addWidget(b, place / 2, place % 2);
   ++place;
-  optionBoxes_[name] = b;
+  AddOptionBox(option, b);
   pairedOptionBoxes_.push_back(b);
   return b;
 }
@@ -186,13 +187,14 @@ void SettingsController::ReflowOptionBoxes() {
 void SettingsController::ConnectTicketOptionBoxes() {
   ClientSettings& settings = frame_.Settings();
   // The ticket's handlers keep the flag and write the key; the settings follow for the close.
-  for (auto [name, flag, click] :
-       {std::tuple{"chkShowDefauBuySal", &ClientSettings::showDefaultBS, &NormalTicket::chkShowDefauBuySalClick},
-        std::tuple{"chkShdlshijia", &ClientSettings::bShdlshijia, &NormalTicket::chkShdlshijiaClick},
-        std::tuple{"chkAutoorderToHold", &ClientSettings::bAutoOrderToHold, &NormalTicket::chkAutoorderToHoldClick},
-        std::tuple{"chkNotClearlastOrderData", &ClientSettings::bNotClearLastOrderData,
+  using enum FrameOption;
+  for (auto [option, flag, click] :
+       {std::tuple{DefaultSideShown, &ClientSettings::showDefaultBS, &NormalTicket::chkShowDefauBuySalClick},
+        std::tuple{ShanghaiDalianMarketPrice, &ClientSettings::bShdlshijia, &NormalTicket::chkShdlshijiaClick},
+        std::tuple{OrderToHoldings, &ClientSettings::bAutoOrderToHold, &NormalTicket::chkAutoorderToHoldClick},
+        std::tuple{TicketKeepsLastOrder, &ClientSettings::bNotClearLastOrderData,
                    &NormalTicket::chkNotClearlastOrderDataClick}}) {
-    QCheckBox* b = OptionBox(name);
+    QCheckBox* b = OptionBox(option);
     b->setChecked(settings.*flag);
     QObject::connect(b, &QCheckBox::toggled, signals_.get(), [this, flag = flag, click = click](bool on) {
       frame_.Settings().*flag = on;
@@ -201,9 +203,9 @@ void SettingsController::ConnectTicketOptionBoxes() {
     });
   }
   // Offered only where the program's settings file asks for it; hidden, the option does nothing.
-  OptionBox("chkShdlshijia")->setVisible(frame_.Model().ticket.normal.zeroForLimitPrice.Visible);
+  OptionBox(ShanghaiDalianMarketPrice)->setVisible(frame_.Model().ticket.normal.zeroForLimitPrice.Visible);
 
-  QCheckBox* prefill = OptionBox("chkOpenAutoFitDropParmeter");
+  QCheckBox* prefill = OptionBox(PrefillCloseAmount);
   prefill->setChecked(settings.bOpenAutoFitDropParmeter);
   QObject::connect(prefill, &QCheckBox::toggled, signals_.get(), [this](bool on) {
     frame_.Settings().bOpenAutoFitDropParmeter = on;
@@ -211,7 +213,7 @@ void SettingsController::ConnectTicketOptionBoxes() {
     WriteClientIniBool(frame_.ClientIni(), "configs", "bOpenAutoFitDropParmeter", on);
   });
 
-  QCheckBox* hedge = OptionBox("CheckBoxSHowHedge");
+  QCheckBox* hedge = OptionBox(ShowHedge);
   hedge->setChecked(settings.ShowHedge);
   host_.Ticket().CheckBoxSHowHedgeClick(settings.ShowHedge);
   QObject::connect(hedge, &QCheckBox::toggled, signals_.get(), [this](bool on) {
@@ -228,8 +230,8 @@ void SettingsController::ConnectTicketOptionBoxes() {
 
 // The order lists' and the batch page's boxes: the flag kept, the page told at once.
 void SettingsController::ConnectStoredTicketBoxes() {
-  auto stored = [this](const char* name, bool ClientSettings::*flag, std::function<void(bool)> apply) {
-    QCheckBox* b = OptionBox(name);
+  auto stored = [this](FrameOption option, bool ClientSettings::*flag, std::function<void(bool)> apply) {
+    QCheckBox* b = OptionBox(option);
     b->setChecked(frame_.Settings().*flag);
     apply(frame_.Settings().*flag);
     QObject::connect(b, &QCheckBox::toggled, signals_.get(), [this, flag, apply](bool on) {
@@ -237,11 +239,11 @@ void SettingsController::ConnectStoredTicketBoxes() {
       apply(on);
     });
   };
-  stored("ChkBoxDoubleClickWithdrw", &ClientSettings::DoubleClickWithdrw,
+  stored(FrameOption::DoubleClickCancelHint, &ClientSettings::DoubleClickWithdrw,
          [this](bool on) { host_.OrderList().List.DoubleClickConfirm = on; });
-  stored("CheckBoxWithdrwEntrust", &ClientSettings::WithdrwEntrust,
+  stored(FrameOption::FillAfterCancel, &ClientSettings::WithdrwEntrust,
          [this](bool on) { host_.OrderList().List.FillTicketAfterCancel = on; });
-  stored("CheckBoxAllBatchChangePage", &ClientSettings::AllBatchChangePage,
+  stored(FrameOption::BatchAllowsPageChange, &ClientSettings::AllBatchChangePage,
          [this](bool on) { host_.Batches().AllowPageChange = on; });
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "onlinetrade/main/client_settings.h"
+#include "onlinetrade/main/navigation.h"
 #include "onlinetrade/main/pages/settings_controller.h"
 #include "onlinetrade/main/pages/page_layout.h"
 #include "onlinetrade/protocol/session_model.h"
@@ -228,8 +229,8 @@ void SettingsController::mnuQuickCodeClick(bool products) {
 
 // Boxes and menu items follow the choice; the box clicks end in the list refresh.
 void SettingsController::ShowQuickChoice() {
-  host_.NavAction("mnuQuickCode")->setChecked(quickChoice_.MenuCode);
-  host_.NavAction("mnuQuickCodeType")->setChecked(quickChoice_.MenuType);
+  host_.NavAction(NavMenuItem::QuickCodes)->setChecked(quickChoice_.MenuCode);
+  host_.NavAction(NavMenuItem::QuickFamilies)->setChecked(quickChoice_.MenuType);
   CheckBoxQiuckCode->setChecked(quickChoice_.BoxCode);
   CheckBoxQiuckCodeType->setChecked(quickChoice_.BoxType);
   frame_.Settings().QuickCode = quickChoice_.MenuCode;

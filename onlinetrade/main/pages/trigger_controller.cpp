@@ -148,7 +148,7 @@ void TriggerController::HoldingsDoubleClick(TCustomNewList* list, const QModelIn
   const std::string line = list->Lines()[row];
   // The columns carry their design position as their tag.
   const int column = list->Column(index.column()).tag;
-  const HoldingFields f = list->objectName() == "NewListHoldInfo" ? HoldingFields::TicketList() : HoldingFields();
+  const HoldingFields f = list == frame_.List(FrameList::TicketHoldings) ? HoldingFields::TicketList() : HoldingFields();
   closeFromHoldings_->dxTreeListHoldsInfoDblClick(&line, f, column);
   frame_.SyncFromModel();
 }

@@ -106,8 +106,8 @@ TEST_F(AgentPagesWindow, TheOrderListOffersItsPopupItemsWhileFocused) {
   ASSERT_NE(orders, nullptr);
   auto offered = [&] {
     std::vector<std::string> names;
-    for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
-                             "mnuCombineEntrustDetail"})
+    using enum FocusMenuItem;
+    for (FocusMenuItem item : {ListStyle, ModifyPrice, Cancel, CancelAll, OrderDetail})
       if (QAction* a = w->FocusMenus().FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
     return names;
   };

@@ -136,8 +136,8 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   w.Model().ActiveEntrustPage = TradeView::NormalTicket;
   w.Model().ticket.normal.code.Text = "cu0901";
   EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "cu0901");
-  EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
-  EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "-");
+  EXPECT_EQ(depth->Boxes().Code->text().toStdString(), "cu0901(铜)");
+  EXPECT_EQ(depth->Boxes().SellPrice[0]->text().toStdString(), "-");
   EXPECT_EQ(w.AsTimerHost().ShowPriceDepth(), "");   // unchanged code
   // A code no list holds keeps the contract on show and registers nothing.
   w.Model().ticket.normal.code.Text = "zz9999";
@@ -148,13 +148,13 @@ TEST_F(DepthInMainWindow, FollowsTheTicketAndClosesItsReference) {
   std::string record;
   for (const std::string& f : Record("cu0901", "3000")) record += f + ",";
   w.AsTimerHost().ApplyPriceRecord(record);
-  EXPECT_EQ(depth->Value("SellPrice1")->text().toStdString(), "0");
-  EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
-  EXPECT_EQ(depth->Value("lblCode")->text().toStdString(), "cu0901(铜)");
+  EXPECT_EQ(depth->Boxes().SellPrice[0]->text().toStdString(), "0");
+  EXPECT_EQ(depth->Boxes().LastPrice->text().toStdString(), "3000");
+  EXPECT_EQ(depth->Boxes().Code->text().toStdString(), "cu0901(铜)");
   record.clear();
   for (const std::string& f : Record("al0901", "17000")) record += f + ",";
   w.AsTimerHost().ApplyPriceRecord(record);   // another contract's record leaves the window alone
-  EXPECT_EQ(depth->Value("LastPrice")->text().toStdString(), "3000");
+  EXPECT_EQ(depth->Boxes().LastPrice->text().toStdString(), "3000");
 
   w.TimerState().QuoteCodesChanged = false;
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -270,7 +270,7 @@ TEST_F(DeltrexEndToEnd, LogsInConfirmsTradesCancelsAndClosesCleanly) {
     if (orders->Rows[i].rfind(waitingNo + "|", 0) == 0) w.List(FrameList::Orders)->SelectRow(static_cast<int>(i));
   boxes.Answer(plat::IDYES);
   ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
-  w.NavigationPages().OnOrderListItem("mnuEntrustDel");
+  w.NavigationPages().OnOrderListItem(FocusMenuItem::Cancel);
   ASSERT_TRUE(Run([&] { return !LastOrder()->Working(); })) << w.StatusText() << " / " << boxes.last().text;
   EXPECT_EQ(LastOrder()->cancelled, 1);
 

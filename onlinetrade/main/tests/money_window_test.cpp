@@ -274,7 +274,7 @@ TEST_F(MoneyWindow, EachOrderListCancelsItsOwnSelectedOrder) {
   std::vector<std::string> offered;
   plat::testing::Scoped<plat::PopupMenuResponder> popup(
       plat::SetPopupMenuResponder, [&](const plat::PopupMenuRequest& r) -> plat::UINT {
-        for (const char* item : {"mnuEntrustDel", "mnuEntrustModiPrice", "mnuEntrustDelAll"})
+        for (FocusMenuItem item : {FocusMenuItem::Cancel, FocusMenuItem::ModifyPrice, FocusMenuItem::CancelAll})
           if (QAction* a = w.FocusMenus().FocusMenuAction(item); a && a->isVisible()) offered.push_back(a->text().toStdString());
         return r.IdOf("撤单");
       });

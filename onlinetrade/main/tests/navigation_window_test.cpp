@@ -89,32 +89,33 @@ QTabWidget* TabsOf(QWidget* page) { return qobject_cast<QTabWidget*>(page->paren
 
 TEST_F(WindowNavigation, KeysSwitchPagesAndAQuickSecondPressIsRefused) {
   auto w = Open();
+  using enum NavItem;
   struct Case {
-    const char* action;
+    NavItem action;
     const char* key;
     FramePage page;
-  } cases[] = {{"mnuQueryEntrust", "F4", FramePage::OrderQuery}, {"mnuQueryReal", "F6", FramePage::FillQuery},
-               {"mnuAssetHold", "F7", FramePage::FundsAndHoldings},           {"mnuCurrents", "F8", FramePage::CashFlow},
-               {"mnuPreEntrust", "F9", FramePage::PreEntered},    {"mnuBankZz", "F10", FramePage::BankTransfer},
-               {"mnuModiPass", "F12", FramePage::Passwords},       {"mnuEntrust", "F3", FramePage::Tickets}};
+  } cases[] = {{QueryEntrust, "F4", FramePage::OrderQuery}, {QueryReal, "F6", FramePage::FillQuery},
+               {AssetHold, "F7", FramePage::FundsAndHoldings},  {Currents, "F8", FramePage::CashFlow},
+               {PreEntrust, "F9", FramePage::PreEntered},       {BankZz, "F10", FramePage::BankTransfer},
+               {ModiPass, "F12", FramePage::Passwords},         {Entrust, "F3", FramePage::Tickets}};
   QTabWidget* main = TabsOf(w->Page(FramePage::Tickets));
   for (const Case& c : cases) {
     QAction* a = w->NavigationPages().NavAction(c.action);
-    ASSERT_NE(a, nullptr) << c.action;
+    ASSERT_NE(a, nullptr) << FindNavItem(c.action)->Name;
     EXPECT_EQ(a->shortcut(), QKeySequence(c.key));
     ticks += 400;
     a->trigger();
-    EXPECT_EQ(main->currentWidget(), w->Page(c.page)) << c.action;
+    EXPECT_EQ(main->currentWidget(), w->Page(c.page)) << FindNavItem(c.action)->Name;
   }
-  EXPECT_EQ(w->NavigationPages().NavAction("mnuNormalEntrust")->shortcut(), QKeySequence(Qt::Key_Escape));
-  EXPECT_EQ(w->NavigationPages().NavAction("N4")->shortcut(), QKeySequence("Alt+1"));
+  EXPECT_EQ(w->NavigationPages().NavAction(NavItem::NormalEntrust)->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(w->NavigationPages().NavAction(NavMenuItem::NormalOrders)->shortcut(), QKeySequence("Alt+1"));
 
   plat::testing::MessageBoxRecorder boxes;
   refreshes = 0;
   ticks += 1000;
-  w->NavigationPages().NavAction("mnuFlash")->trigger();
+  w->NavigationPages().NavAction(NavItem::Flash)->trigger();
   ticks += 300;
-  w->NavigationPages().NavAction("mnuFlash")->trigger();
+  w->NavigationPages().NavAction(NavItem::Flash)->trigger();
   EXPECT_EQ(refreshes, 1);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "你查询的频率太快了，请减慢按键速度！");
@@ -126,18 +127,18 @@ TEST_F(WindowNavigation, EscClearsTheNormalTicketAndF1ShowsItsHelp) {
   std::string help;
   w->NavigationPages().OnClearNormalTicket = [&] { ++cleared; };
   w->NavigationPages().OnShowHelp = [&](const std::string& text) { help = text; };
-  w->NavigationPages().NavAction("mnuEntrust")->trigger();
+  w->NavigationPages().NavAction(NavItem::Entrust)->trigger();
   ticks += 400;
-  w->NavigationPages().NavAction("mnuNormalEntrust")->trigger();
+  w->NavigationPages().NavAction(NavItem::NormalEntrust)->trigger();
   EXPECT_EQ(cleared, 1);
   ticks += 400;
-  w->NavigationPages().NavAction("mnuHelp")->trigger();
+  w->NavigationPages().NavAction(NavItem::Help)->trigger();
   EXPECT_EQ(help.rfind("普通委托：", 0), 0u);
   // Away from the order page Esc brings the ticket back instead.
   ticks += 400;
-  w->NavigationPages().NavAction("mnuAssetHold")->trigger();
+  w->NavigationPages().NavAction(NavItem::AssetHold)->trigger();
   ticks += 400;
-  w->NavigationPages().NavAction("mnuNormalEntrust")->trigger();
+  w->NavigationPages().NavAction(NavItem::NormalEntrust)->trigger();
   EXPECT_EQ(cleared, 1);
   EXPECT_TRUE(w->AsReturnsHost().NormalTicketShown());
 }
@@ -185,7 +186,7 @@ TEST_F(WindowNavigation, SavedFieldOrderDrivesTheTabOrder) {
 
 TEST_F(WindowNavigation, TheAppearanceItemOpensTheDialogAndTheListKeepsWhatItSets) {
   auto w = Open();
-  QAction* item = w->FocusMenus().FocusMenuAction("mnuShowStyle1");
+  QAction* item = w->FocusMenus().FocusMenuAction(FocusMenuItem::ListStyle);
   ASSERT_NE(item, nullptr);
   item->setVisible(true);   // as entering a list shows it
   EXPECT_TRUE(item->isEnabled());
@@ -358,16 +359,16 @@ TEST_F(WindowNavigation, QuickCodesExpandInCodeEditsAndTheSetsStayInStep) {
   w->SettingsPages().ExpandQuickCode(&code, &other);   // another edit's change handler
   EXPECT_EQ(code.text().toStdString(), "1");
 
-  w->NavigationPages().NavAction("mnuQuickCodeType")->trigger();
-  EXPECT_FALSE(w->NavigationPages().NavAction("mnuQuickCode")->isChecked());
+  w->NavigationPages().NavAction(NavMenuItem::QuickFamilies)->trigger();
+  EXPECT_FALSE(w->NavigationPages().NavAction(NavMenuItem::QuickCodes)->isChecked());
   code.setText("3");
   w->SettingsPages().ExpandQuickCode(&code, &code);
   EXPECT_EQ(code.text().toStdString(), "ru");
   EXPECT_EQ(code.cursorPosition(), 2);
   EXPECT_FALSE(code.hasSelectedText());
-  w->NavigationPages().NavAction("mnuQuickCodeType")->trigger();   // the checked item checks the other
+  w->NavigationPages().NavAction(NavMenuItem::QuickFamilies)->trigger();   // the checked item checks the other
   EXPECT_TRUE(w->SettingsPages().QuickChoice().MenuCode);
-  EXPECT_TRUE(w->NavigationPages().NavAction("mnuQuickCode")->isChecked());
+  EXPECT_TRUE(w->NavigationPages().NavAction(NavMenuItem::QuickCodes)->isChecked());
 
   // Saving fills the ticket's code box.
   w->SettingsPages().btnQucikCodeSaveClick(false);

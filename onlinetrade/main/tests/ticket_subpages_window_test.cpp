@@ -53,23 +53,24 @@ TEST_F(TicketSubPagesWindow, TheTabsHoldTheListsAndTheKeysSwitchAndQueryThem) {
   EXPECT_GT(orders->height(), 50);
 
   struct Step {
-    const char* item;
+    NavMenuItem item;
     int tab;
     TradeView modelPage;
     int query;
     TCustomNewList* list;
-  } steps[] = {{"N5", 1, TradeView::TicketHoldings, 5303, holdings},
-               {"N4", 0, TradeView::TicketOrders, 5301, orders},
-               {"N4", 0, TradeView::TicketOrders, 5301, orders}};   // again: the orders are read again
+  } steps[] = {{NavMenuItem::NormalHoldings, 1, TradeView::TicketHoldings, 5303, holdings},
+               {NavMenuItem::NormalOrders, 0, TradeView::TicketOrders, 5301, orders},
+               // again: the orders are read again
+               {NavMenuItem::NormalOrders, 0, TradeView::TicketOrders, 5301, orders}};
   for (const Step& s : steps) {
     const std::size_t before = Bodies(s.query).size();
     w.NavigationPages().NavAction(s.item)->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(tabs->currentIndex(), s.tab) << s.item;
-    EXPECT_EQ(w.Model().ActiveEntrustHoldPage, s.modelPage) << s.item;
-    EXPECT_EQ(Bodies(s.query).size(), before + 1) << s.item;
-    EXPECT_TRUE(s.list->isVisible()) << s.item;
-    EXPECT_EQ(QApplication::focusWidget(), s.list) << s.item;
+    EXPECT_EQ(tabs->currentIndex(), s.tab) << NavMenuItemName(s.item);
+    EXPECT_EQ(w.Model().ActiveEntrustHoldPage, s.modelPage) << NavMenuItemName(s.item);
+    EXPECT_EQ(Bodies(s.query).size(), before + 1) << NavMenuItemName(s.item);
+    EXPECT_TRUE(s.list->isVisible()) << NavMenuItemName(s.item);
+    EXPECT_EQ(QApplication::focusWidget(), s.list) << NavMenuItemName(s.item);
   }
   // A clicked tab queries its list too; an order sent shows the orders without a query.
   tabs->setCurrentIndex(1);

@@ -131,7 +131,7 @@ TEST_F(TicketWiringWindow, OrderTypedIntoTheTicketGoesOutAndItsAnswerShows) {
   boxes.Answer(plat::IDYES);
   const std::size_t beforeDelete = SentFunctions().size();
   ASSERT_TRUE(w.NavigationPages().OnOrderListItem);
-  w.NavigationPages().OnOrderListItem("mnuEntrustDel");
+  w.NavigationPages().OnOrderListItem(FocusMenuItem::Cancel);
   ASSERT_GE(boxes.count(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "真的要撤消所选的委托单吗？");
   const bool working = book.Orders().back().Working();

@@ -4,6 +4,7 @@
 // stale capital amount stays behind.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +139,39 @@ TEST_F(TransferPageWindow, BankToFuturesTakesTheBankPasswordAndForgetsIt) {
   EXPECT_EQ(w.StatusText(), "转帐请求发送成功！");
   EXPECT_EQ(Text("edtClientBankPass"), "");
   EXPECT_EQ(boxes.count(), 0u);
+}
+
+// A refused amount is marked for a new check: moving on to the confirmation judges it again and
+// keeps the focus on it; each move judges it once, and a mended amount lets the trader on.
+TEST_F(TransferPageWindow, ARefusedAmountIsJudgedAgainWhenTheTraderMovesPastIt) {
+  plat::testing::MessageBoxRecorder boxes;
+  TfrmMain& w = OpenWithEveryPage();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(testing::BringToFront(w.Page(FramePage::BankTransfer)));
+  Pump();
+  w.SyncFromModel();
+  ASSERT_TRUE(w.Page(FramePage::BankTransfer)->isVisible());
+  auto* amount = Widget<QLineEdit>("EdtZzBalance");
+  auto* again = Widget<QLineEdit>("EdtZzBalance2");
+  amount->setFocus();
+  Type("EdtZzBalance", "1x", true);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(boxes.last().text, "金额输入非法！");
+  EXPECT_EQ(QApplication::focusWidget(), amount);
+
+  again->setFocus();
+  ASSERT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(boxes.last().text, "金额输入非法！");
+  EXPECT_EQ(QApplication::focusWidget(), amount);
+
+  amount->clear();
+  Type("EdtZzBalance", "100", true);
+  EXPECT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), again);
+  EXPECT_EQ(Text("EdtTotalLimitedChN"), plat::GbkToUtf8(MoneyToChineseText(100)));
+  w.SyncFromModel();
+  EXPECT_EQ(boxes.count(), 2u);
 }
 
 }  // namespace

@@ -208,8 +208,8 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
   ASSERT_TRUE(list && quotes);
   auto offered = [&] {
     std::vector<std::string> names;
-    for (const char* item : {"mnuShowStyle1", "mnuEntrustModiPrice", "mnuEntrustDel", "mnuEntrustDelAll",
-                             "mnuCombineEntrustDetail"})
+    using enum FocusMenuItem;
+    for (FocusMenuItem item : {ListStyle, ModifyPrice, Cancel, CancelAll, OrderDetail})
       if (QAction* a = w.FocusMenus().FocusMenuAction(item); a && a->isVisible()) names.push_back(a->text().toStdString());
     return names;
   };
@@ -230,7 +230,7 @@ TEST_F(TriggerPagesWindow, AConditionalListOffersItsPopupItemsWhileFocused) {
 
   w.FocusMenus().FocusMoved(list, quotes);
   EXPECT_EQ(offered(), (std::vector<std::string>{"抬头、字体等格式"}));   // the quote list's own
-  EXPECT_EQ(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->text().toStdString(), "撤单");
+  EXPECT_EQ(w.FocusMenus().FocusMenuAction(FocusMenuItem::Cancel)->text().toStdString(), "撤单");
 }
 
 TEST_F(TriggerPagesWindow, ADoubleClickOnAHoldingFillsTheTicket) {

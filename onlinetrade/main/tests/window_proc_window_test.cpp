@@ -329,23 +329,23 @@ TEST_F(WindowProcWindow, LoginInformationPageShowsWhatTheStartUpWrote) {
 TEST_F(WindowProcWindow, OrderListsOfferTheirPopupItemsWhileFocused) {
   TfrmMain& w = Open();
   std::vector<std::string> items;
-  w.NavigationPages().OnOrderListItem = [&](std::string_view item) { items.emplace_back(item); };
+  w.NavigationPages().OnOrderListItem = [&](FocusMenuItem item) { items.emplace_back(FocusMenuItemName(item)); };
   QWidget* orders = w.List(FrameList::Orders);
   QWidget* quotes = w.List(FrameList::ShanghaiQuotes);
   ASSERT_TRUE(orders && quotes);
-  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction(FocusMenuItem::Cancel)->isVisible());
   w.FocusMenus().FocusMoved(nullptr, orders);
-  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
-  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuPriceConfig")->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction(FocusMenuItem::Cancel)->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction(FocusMenuItem::QuoteSettings)->isVisible());
   // A right click on the list pops pmDel up; its item runs the list's handler.
   auto previous = plat::SetPopupMenuResponder([](const plat::PopupMenuRequest& r) { return r.IdOf("撤单"); });
   emit orders->customContextMenuRequested(QPoint(5, 5));
   plat::SetPopupMenuResponder(previous);
   EXPECT_EQ(items, std::vector<std::string>{"mnuEntrustDel"});
   w.FocusMenus().FocusMoved(orders, quotes);
-  EXPECT_FALSE(w.FocusMenus().FocusMenuAction("mnuEntrustDel")->isVisible());
-  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuEntrustDelAll")->isVisible());
-  EXPECT_TRUE(w.FocusMenus().FocusMenuAction("mnuPriceConfig")->isVisible());
+  EXPECT_FALSE(w.FocusMenus().FocusMenuAction(FocusMenuItem::Cancel)->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction(FocusMenuItem::CancelAll)->isVisible());
+  EXPECT_TRUE(w.FocusMenus().FocusMenuAction(FocusMenuItem::QuoteSettings)->isVisible());
 }
 
 }  // namespace
