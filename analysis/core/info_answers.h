@@ -6,8 +6,12 @@
 #include <string>
 
 #include "analysis/core/quote_frame.h"
+#include "platform/wintypes.h"
 
 namespace zenterm {
+
+struct QuoteAccount;
+struct UtilSettings;
 
 // What the answers need of the client reading them.
 class InfoAnswersHost {
@@ -23,13 +27,16 @@ class InfoAnswersHost {
 
 class InfoAnswers {
  public:
-  explicit InfoAnswers(InfoAnswersHost& host) : host_(host) {}
+  // account: its frame's window hears of the answers; settings: how many bars a file keeps.
+  InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings)
+      : host_(host), account_(account), settings_(settings) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
 
  private:
   const FrameHeader& Header() const { return host_.AnswerHeader(); }
+  plat::HWND Frame() const;
   void OnNotice(const std::uint8_t* body, int length);
   void OnNameTable(const std::uint8_t* body, int length);
   void OnStaticInfo(const std::uint8_t* body, int length);
@@ -63,6 +70,8 @@ class InfoAnswers {
   } answer_;
 
   InfoAnswersHost& host_;
+  const QuoteAccount& account_;
+  const UtilSettings& settings_;
 };
 
 }  // namespace zenterm

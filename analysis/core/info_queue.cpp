@@ -7,7 +7,6 @@
 #include "analysis/core/name_rules.h"
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
-#include "analysis/core/quote_account.h"
 #include "analysis/core/secret_wipe.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/clock.h"
@@ -295,7 +294,7 @@ void PumpInfoRequests() {
   }
 }
 
-int MatchInfoAnswer(const FrameHeader& header) {
+int MatchInfoAnswer(const FrameHeader& header, plat::HWND frame) {
   DropAtHead(false);
   Ring& q = Queue();
   int result = 0;
@@ -304,7 +303,7 @@ int MatchInfoAnswer(const FrameHeader& header) {
     const bool isNewsList = e.Kind == kReqNews && e.Param == 0;
     if (header.Code == kRefusalCode && isNewsList && NewsIndex().refreshing) {
       NewsIndex().refreshing = false;
-      plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
+      plat::PostMessage(frame, WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
     }
     if (header.Code == kRefusalCode && e.Kind == kReqTrend) {
       std::uint16_t market = e.Market;
@@ -316,7 +315,7 @@ int MatchInfoAnswer(const FrameHeader& header) {
             STKPTR stock;
             std::uint32_t date;
           } record{STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index)), e.Arg1};
-          plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 31),
+          plat::SendMessage(frame, WM_INFO_DATA, plat::MAKEWPARAM(0, 31),
                             reinterpret_cast<plat::LPARAM>(&record));
         }
       }

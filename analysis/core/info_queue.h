@@ -11,8 +11,11 @@
 
 #include "analysis/core/market_records.h"
 #include "analysis/core/quote_frame.h"
+#include "platform/wintypes.h"
 
 namespace zenterm {
+
+struct QuoteUserInfo;
 
 inline constexpr int kInfoQueueSize = 256;
 inline constexpr int kMaxInFlight = 2;
@@ -68,15 +71,17 @@ std::uint8_t AnswerCodeOf(std::uint8_t kind);
 // The wire code of a ranking's sort column (Param); -1 for a column that cannot be ranked.
 int SortColumnCode(std::int32_t param);
 
-// Builds the body of a request; the code to send goes to code. The body's length, or -1 when
-// the kind has no body.
-int BuildRequestBody(const InfoRequest& request, std::uint8_t* body, int capacity, std::uint8_t& code);
+// Builds the body of a request; the code to send goes to code. A password change names user and
+// its current password. The body's length, or -1 when the kind has no body.
+int BuildRequestBody(const InfoRequest& request, const QuoteUserInfo& user, std::uint8_t* body, int capacity,
+                     std::uint8_t& code);
 
 void QueueInfoRequest(InfoRequest request);
 void PumpInfoRequests();
 // For the last frame of every answer: 1 when it completed a fresh news list of all
-// categories (the caller then asks for newer news), else 0.
-int MatchInfoAnswer(const FrameHeader& header);
+// categories (the caller then asks for newer news), else 0. frame hears of a refused news list
+// or trend day.
+int MatchInfoAnswer(const FrameHeader& header, plat::HWND frame);
 // Empties the queue and frees the lists queued requests own.
 void ResetInfoQueue();
 

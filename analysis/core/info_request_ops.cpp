@@ -6,6 +6,7 @@
 
 #include "analysis/core/date_util.h"
 #include "analysis/core/info_files.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/name_rules.h"
@@ -42,9 +43,9 @@ std::optional<Target> Find(int market, int index) {
                 STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index))};
 }
 
-std::optional<Target> FindWithRight(int market, int index) {
+std::optional<Target> FindWithRight(const QuoteAccount& account, int market, int index) {
   std::optional<Target> t = Find(market, index);
-  if (!t || !HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) return std::nullopt;
+  if (!t || !account.HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) return std::nullopt;
   return t;
 }
 
@@ -248,7 +249,7 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
     }
     return 0;
   }
-  if (!wantOlder || count >= Settings().maxDataRecords) return 0;
+  if (!wantOlder || count >= context_.Settings().maxDataRecords) return 0;
   PackedTime before = firstBar.time;
   if (dayBars) {
     before = PackedDateOf(before);
@@ -270,7 +271,7 @@ void TNormalClnt::RequestNameTable(int market) {
 
 void TNormalClnt::RequestHistory(int market, int index, int period, int minutes, int wantOlder,
                                  std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t) return;
   if (period == 3) period = minutes % 60 == 0 ? 7 : minutes % 5 == 0 ? 4 : 1;
   if (period == 12) period = 8;
@@ -301,7 +302,7 @@ void TNormalClnt::RequestHistory(int market, int index, int period, int minutes,
 }
 
 void TNormalClnt::RequestTicks(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t || Queued(kReqTicks, *t, true)) return;
   std::optional<std::uint32_t> held = DayFileRequest(t->store->CodeFile("tick", t->code, ".tik"), *t, 0, 20, 4, 8);
   if (!held) return;
@@ -311,7 +312,7 @@ void TNormalClnt::RequestTicks(int market, int index, std::uint32_t requesterId)
 }
 
 void TNormalClnt::RequestMinutes(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t || Queued(kReqMinutes, *t, true)) return;
   std::optional<std::uint32_t> held = DayFileRequest(t->store->CodeFile("tick", t->code, ".trd"), *t, 16, 28, 0, 4);
   if (!held) return;
@@ -322,7 +323,7 @@ void TNormalClnt::RequestMinutes(int market, int index, std::uint32_t requesterI
 }
 
 void TNormalClnt::RequestRecentTicks(int market, int index, int count, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t || Queued(kReqRecentTicks, *t, false)) return;
   InfoRequest r = Request(kReqRecentTicks, *t, requesterId);
   r.Arg1 = static_cast<std::uint32_t>(count);
@@ -330,7 +331,7 @@ void TNormalClnt::RequestRecentTicks(int market, int index, int count, std::uint
 }
 
 void TNormalClnt::RequestTrend(int market, int index, PackedTime date, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t) return;
   InfoRequest r = Request(kReqTrend, *t, requesterId);
   r.Arg1 = PackedDateOf(date);
@@ -410,7 +411,7 @@ void TNormalClnt::RequestF10Text(int market, int index, int parameter, std::stri
 }
 
 void TNormalClnt::RequestWeights(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t) return;
   const std::string path = t->store->CodeFile("weight", t->code, ".wgt");
   std::uint32_t first = 0, second = 0;

@@ -47,7 +47,7 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
   SetQuoteAccount("demo", "secret1");
   ASSERT_FALSE(plat::DirExists(Root() + "data"));
 
-  auto client = std::make_unique<TNormalClnt>();
+  auto client = std::make_unique<TNormalClnt>(Context());
   ASSERT_EQ(client->Login(0, false), kLoginOk) << client->NoticeText;
   ASSERT_EQ(client->UpdateMarketInfo(), 0);
   TNormalClnt* info = client.get();

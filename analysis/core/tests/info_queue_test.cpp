@@ -1,4 +1,5 @@
 #include "analysis/core/info_queue.h"
+#include "analysis/core/quote_account.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ class InfoQueueTest : public testing::DataRootFixture {
     QueueInfoRequest(Req(kReqSysMessages));
     QueueInfoRequest(Req(kReqInstantMessage));
   }
+  plat::HWND Frame() { return Context().Account().mainFrame; }
   std::uint32_t tick = 100000;
 };
 
@@ -68,12 +70,12 @@ TEST_F(InfoQueueTest, TwoInFlightAnswersInOrderAndTimeOut) {
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"22::0", "23::0"}));
   EXPECT_EQ(Pending(), (std::vector<std::string>{"16:cu0601:0"}));
 
-  EXPECT_EQ(MatchInfoAnswer(Answer(102)), 0);   // not the oldest request's answer: nothing
+  EXPECT_EQ(MatchInfoAnswer(Answer(102), Frame()), 0);   // not the oldest request's answer: nothing
   EXPECT_EQ(InspectInfoQueue().inFlight, 2);
-  MatchInfoAnswer(Answer(203));
+  MatchInfoAnswer(Answer(203), Frame());
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"23::0", "16:cu0601:0"}));
   EXPECT_EQ(InspectInfoQueue().history, 1);
-  MatchInfoAnswer(Answer(2));   // a refusal completes the oldest too
+  MatchInfoAnswer(Answer(2), Frame());   // a refusal completes the oldest too
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"16:cu0601:0"}));
 
   tick += kInfoAnswerTimeoutMs - 1;
@@ -108,7 +110,7 @@ TEST_F(InfoQueueTest, DuplicatesAreDroppedOrReplaceWhatWaits) {
   // Ticks answered less than a second ago are not asked again; after a second they are.
   ResetInfoQueue();
   QueueInfoRequest(Req(kReqTicks, "cu0601", 3));
-  MatchInfoAnswer(Answer(20));
+  MatchInfoAnswer(Answer(20), Frame());
   tick += 999;
   QueueInfoRequest(Req(kReqTicks, "cu0601", 4));
   EXPECT_EQ(InspectInfoQueue().inFlight, 0);
@@ -117,8 +119,8 @@ TEST_F(InfoQueueTest, DuplicatesAreDroppedOrReplaceWhatWaits) {
   EXPECT_EQ(InspectInfoQueue().inFlight, 1);
   // Weights answered once are never asked again while the answer is in the history.
   QueueInfoRequest(Req(kReqWeights, "cu0601"));
-  MatchInfoAnswer(Answer(20));
-  MatchInfoAnswer(Answer(18));
+  MatchInfoAnswer(Answer(20), Frame());
+  MatchInfoAnswer(Answer(18), Frame());
   tick += 60000;
   QueueInfoRequest(Req(kReqWeights, "cu0601"));
   EXPECT_EQ(InspectInfoQueue().inFlight, 0);
@@ -139,8 +141,8 @@ TEST_F(InfoQueueTest, StaticRequestsSkipWhatIsLoaded) {
   ASSERT_EQ(InspectInfoQueue().pending, 3);
   EXPECT_EQ(InspectInfoQueue().entries[3].List, (std::vector<STKMS>{{1, 1}}));
 
-  MatchInfoAnswer(Answer(203));   // the first goes, losing its loaded (1, 0)
-  MatchInfoAnswer(Answer(204));   // the second has nothing left: finished without a frame, the next goes
+  MatchInfoAnswer(Answer(203), Frame());   // the first goes, losing its loaded (1, 0)
+  MatchInfoAnswer(Answer(204), Frame());   // the second has nothing left: finished without a frame, the next goes
   const std::vector<std::string> flight = InFlight();
   ASSERT_EQ(flight.size(), 3u);
   EXPECT_EQ(flight[0], "28::0");

@@ -29,12 +29,12 @@ class InfoRequestTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     ResetInfoQueue();
-    testing::GrantAllQuoteRights();
+    testing::GrantAllQuoteRights(Context().Account());
     StartWithMarkets();
   }
   void TearDown() override {
     ResetInfoQueue();
-    QuoteUser() = QuoteUserInfo{};
+    Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }
   // A file of the SHFE market last written at a market time (UTC+8) of March 2012.
@@ -48,7 +48,7 @@ class InfoRequestTest : public testing::DataRootFixture {
   std::string Bytes(const std::vector<T>& records) {
     return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(T));
   }
-  TNormalClnt client;   // not installed: requests stay in the queue
+  TNormalClnt client{Context()};   // not installed: requests stay in the queue
 };
 
 TEST_F(InfoRequestTest, DayBarsAreAskedFromTheDayAfterTheLastCompleteBar) {
@@ -249,13 +249,13 @@ TEST_F(InfoRequestTest, RequestBodies) {
     SCOPED_TRACE(c.name);
     std::uint8_t body[1014];
     std::uint8_t code = 0;
-    const int n = BuildRequestBody(c.request, body, sizeof body, code);
+    const int n = BuildRequestBody(c.request, Context().Account().user, body, sizeof body, code);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(body), static_cast<std::size_t>(std::max(n, 0))), c.body);
   }
   std::uint8_t body[1014];
   std::uint8_t wire = 0;
-  ASSERT_EQ(BuildRequestBody(ranking, body, sizeof body, wire), 775);
+  ASSERT_EQ(BuildRequestBody(ranking, Context().Account().user, body, sizeof body, wire), 775);
   EXPECT_EQ(wire, 101);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 10), std::string("\x0E\x00\x00\x00\x00\x01\x00\x01\x03\x02", 10));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body) + 10, 765), std::string(765, '\0'));
@@ -263,7 +263,7 @@ TEST_F(InfoRequestTest, RequestBodies) {
   InfoRequest block = ranking;
   block.List.clear();
   block.Arg1 = 0x0102;
-  ASSERT_EQ(BuildRequestBody(block, body, sizeof body, wire), 775);
+  ASSERT_EQ(BuildRequestBody(block, Context().Account().user, body, sizeof body, wire), 775);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 8), std::string("\x0E\x01\x00\x00\x00\x02\x01\x00", 8));
 }
 

@@ -70,7 +70,7 @@ TEST_F(RealtimeClientTest, LoginHeartbeatAndSubscriptionBytes) {
   plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
   plat::IniWriteInt(ini, "Server", "Port2", port);
 
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   plat::SOCKET peer = plat::SocketAccept(listener);
   plat::SocketSetTimeouts(peer, 3000, 3000);
@@ -107,7 +107,7 @@ TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
   opt.realtime.writes.split = true;
   StartServer(opt);
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_EQ(client.Subscribe(List(0, 5, 1), 1, 1), 0);
   ASSERT_TRUE(PumpUntil([&] { return !EventsOf(0, 5).empty(); }));
@@ -158,7 +158,7 @@ TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
 TEST_F(RealtimeClientTest, NoBookGroupsAndStockMarketsCountOnlyVolumeAsTrades) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_EQ(client.Subscribe(List(1, 0, 1), 1, 1), 0);
   ASSERT_TRUE(PumpUntil([&] { return !EventsOf(1, 0).empty(); }));
@@ -173,7 +173,7 @@ TEST_F(RealtimeClientTest, NoBookGroupsAndStockMarketsCountOnlyVolumeAsTrades) {
 TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   auto clockPosts = [&] { return Seen(WM_QUOTE_DATA).size() - events.size(); };
   ASSERT_TRUE(PumpUntil([&] { return clockPosts() >= 1; }));
@@ -199,7 +199,7 @@ TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
 TEST_F(RealtimeClientTest, PushOutClosesTheLinkAfterItsNotice) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
   server->Realtime().KickOut(0, "10.0.0.9", "您的帐号已在其他地方登录。");
@@ -219,7 +219,7 @@ TEST_F(RealtimeClientTest, PushOutClosesTheLinkAfterItsNotice) {
 TEST_F(RealtimeClientTest, BodySizeLimitAndSkippedRecords) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
 
@@ -249,7 +249,7 @@ TEST_F(RealtimeClientTest, BodySizeLimitAndSkippedRecords) {
 TEST_F(RealtimeClientTest, VolumesThatAreNoNumbersOrPastAnyIntegerStillCompare) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -291,12 +291,12 @@ TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {
   LoadStoreFromModel();
   Connect();
   NewsIndex().Load();
-  testing::GrantAllQuoteRights();
+  testing::GrantAllQuoteRights(Context().Account());
   std::vector<std::string> flashes;
   frame.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM l) {
     if (msg == WM_NEWS_FLASH) flashes.push_back(reinterpret_cast<const NewsEntry*>(l)->headline);
   };
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
 
@@ -342,7 +342,7 @@ TEST_F(RealtimeClientTest, SlowNetworkNoticeIsAskedOnceADayAtMost) {
   Connect();   // a recording information client
   auto instants = [&] { return std::count(infoLog.calls.begin(), infoLog.calls.end(), "instant 3"); };
 
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return client.SlowNetwork == 1; }));
   EXPECT_EQ(instants(), 1);
