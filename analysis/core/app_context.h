@@ -43,6 +43,8 @@ class AppContext {
   plat::FileCache& DayFiles() { return *dayFiles_; }
   // The rights of the quote login and the frame's window.
   QuoteAccount& Account() { return *account_; }
+  // The codec the real-time link's compressed bodies came in last; a new link tries it first.
+  int& RealtimeCodec() { return realtimeCodec_; }
 
  private:
   UtilSettings settings_;
@@ -51,6 +53,7 @@ class AppContext {
   std::unique_ptr<plat::FileCache> trendFiles_;
   std::unique_ptr<plat::FileCache> dayFiles_;
   std::unique_ptr<QuoteAccount> account_;
+  int realtimeCodec_ = 0;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

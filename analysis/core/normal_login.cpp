@@ -77,7 +77,7 @@ TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(notices),
       context_(context),
       answers_(*this, context.Account(), context.Settings()),
-      framer_(QuoteLink::Information, *this) {}
+      framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {
   OnClose(0);

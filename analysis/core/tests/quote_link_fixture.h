@@ -61,7 +61,7 @@ class QuoteLinkFixture : public DataRootFixture {
 
   void SetUp() override {
     DataRootFixture::SetUp();
-    PacketCodec = 0;
+    Context().RealtimeCodec() = 0;
     QuoteClockTick() = 0;
     QuoteMidnightFlag() = false;
     QuoteServerClock() = 0;

@@ -152,7 +152,7 @@ TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
     auto sessions = server->Realtime().Sessions();
     return !sessions.empty() && sessions[0].subscription.size() == 256;
   }));
-  EXPECT_NE(PacketCodec, 0);   // compressed frames came in
+  EXPECT_NE(Context().RealtimeCodec(), 0);   // compressed frames came in
 }
 
 TEST_F(RealtimeClientTest, NoBookGroupsAndStockMarketsCountOnlyVolumeAsTrades) {
