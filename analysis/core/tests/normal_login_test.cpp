@@ -161,6 +161,18 @@ TEST_F(SilentServerTest, AnAbortedLoginReturnsAtOnce) {
   EXPECT_EQ(client.Create(), 0);
 }
 
+// The login's rights go to the account of the client's own context, whichever context is in use.
+TEST_F(NormalLoginTest, TheRightsGoToTheAccountOfTheClientsOwnContext) {
+  TNormalClnt client{Context()};
+  ScopedContext<AppContext> other;
+  other.Get().Settings().userFolder = Context().Settings().userFolder;   // the same user's files
+  ASSERT_EQ(client.Login(0, false), kLoginOk) << client.NoticeText;
+  EXPECT_TRUE(Context().Account().HasMarketRight(0, 1));
+  EXPECT_GT(Context().Account().rightsDate, 0);
+  EXPECT_FALSE(other.Get().Account().HasMarketRight(0, 1));
+  EXPECT_EQ(other.Get().Account().rightsDate, 0);
+}
+
 TEST_F(NormalLoginTest, AsyncLinkHeartbeatAndClose) {
   TNormalClnt client{Context()};
   ASSERT_EQ(client.Login(0, false), kLoginOk);

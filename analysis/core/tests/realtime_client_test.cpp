@@ -101,6 +101,28 @@ TEST_F(RealtimeClientTest, LoginHeartbeatAndSubscriptionBytes) {
   EXPECT_TRUE(SawLinkEvent(0));
 }
 
+// A client reports to the frame of the context it was made in, whichever context is in use.
+TEST_F(RealtimeClientTest, TheLinksEndReachesTheFrameOfTheClientsOwnContext) {
+  std::uint16_t port = 0;
+  plat::SOCKET listener = plat::ListenLocal(21000, 2, &port);
+  ASSERT_NE(listener, plat::INVALID_SOCKET);
+  const std::string ini = ProgramFile(".\\server.ini");
+  plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
+  plat::IniWriteInt(ini, "Server", "Port2", port);
+
+  TRealDataClnt client{Context()};
+  testing::MessageLog otherFrame;
+  ScopedContext<AppContext> other;
+  other.Get().Account().mainFrame = otherFrame.Handle();
+  ASSERT_EQ(client.ConnectAndLogin(), 1);
+  plat::SOCKET peer = plat::SocketAccept(listener);
+  plat::SocketClose(peer);
+  plat::SocketClose(listener);
+  EXPECT_TRUE(PumpUntil([&] { return !client.IsOpen(); }));
+  EXPECT_TRUE(SawLinkEvent(0));
+  EXPECT_TRUE(otherFrame.seen.empty());
+}
+
 TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
   sim::QuoteServerOptions opt;
   opt.realtime.codecs = {sim::Codec::Lzw, sim::Codec::Zlib, sim::Codec::Plain};
