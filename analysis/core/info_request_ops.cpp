@@ -45,7 +45,9 @@ std::optional<Target> Find(int market, int index) {
 
 std::optional<Target> FindWithRight(const QuoteAccount& account, int market, int index) {
   std::optional<Target> t = Find(market, index);
-  if (!t || !account.HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) return std::nullopt;
+  if (!t || !account.HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) {
+    return std::nullopt;
+  }
   return t;
 }
 
