@@ -19,6 +19,7 @@ class FileCache;
 
 namespace zenterm {
 
+class InfoRequestQueue;
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
@@ -45,6 +46,8 @@ class AppContext {
   QuoteAccount& Account() { return *account_; }
   // The codec the real-time link's compressed bodies came in last; a new link tries it first.
   int& RealtimeCodec() { return realtimeCodec_; }
+  // The information requests waiting, in flight and answered a moment ago.
+  InfoRequestQueue& InfoRequests() { return *infoRequests_; }
 
  private:
   UtilSettings settings_;
@@ -54,6 +57,7 @@ class AppContext {
   std::unique_ptr<plat::FileCache> dayFiles_;
   std::unique_ptr<QuoteAccount> account_;
   int realtimeCodec_ = 0;
+  std::unique_ptr<InfoRequestQueue> infoRequests_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

@@ -125,7 +125,7 @@ int InfoAnswers::Dispatch(const std::uint8_t* body, int length) {
       QuoteTrace("未知的应答 (DispatchInfo)");
       return -1;
   }
-  if (header.IsLastPart() && MatchInfoAnswer(header, Frame()) == 1) host_.RequestLatestNews();
+  if (header.IsLastPart() && queue_.Match(header, Frame()) == 1) host_.RequestLatestNews();
   return 0;
 }
 

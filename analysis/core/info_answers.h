@@ -10,6 +10,7 @@
 
 namespace zenterm {
 
+class InfoRequestQueue;
 struct QuoteAccount;
 struct UtilSettings;
 
@@ -27,9 +28,11 @@ class InfoAnswersHost {
 
 class InfoAnswers {
  public:
-  // account: its frame's window hears of the answers; settings: how many bars a file keeps.
-  InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings)
-      : host_(host), account_(account), settings_(settings) {}
+  // account: its frame's window hears of the answers; settings: how many bars a file keeps;
+  // queue: the requests the answers are matched with.
+  InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
+              InfoRequestQueue& queue)
+      : host_(host), account_(account), settings_(settings), queue_(queue) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -72,6 +75,7 @@ class InfoAnswers {
   InfoAnswersHost& host_;
   const QuoteAccount& account_;
   const UtilSettings& settings_;
+  InfoRequestQueue& queue_;
 };
 
 }  // namespace zenterm

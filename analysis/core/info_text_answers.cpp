@@ -80,7 +80,7 @@ void InfoAnswers::OnNews(const std::uint8_t* body, int length) {
     return;
   }
   if (body[0] != 2) return;
-  if (first) answer_.haveNewsId = FindPendingNewsText(answer_.newsId);
+  if (first) answer_.haveNewsId = queue_.FindPendingNewsText(answer_.newsId);
   if (!answer_.haveNewsId) return;
   const std::string path = TNewsIndex::TextPath(answer_.newsId);
   if (first) {
@@ -119,7 +119,7 @@ void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
   if (body[0] != 1) return;
   if (first) {
     char key[16] = {};
-    answer_.haveNoteKey = FindPendingNoteKey(key);
+    answer_.haveNoteKey = queue_.FindPendingNoteKey(key);
     std::memcpy(answer_.noteKey, key, 16);
     if (answer_.haveNoteKey && !IsSafeNoteKey(FieldText(answer_.noteKey, 16))) {
       QuoteTrace("注释名称无效 (DispatchInfo)");
@@ -227,7 +227,7 @@ void InfoAnswers::OnRanking(const std::uint8_t* body, int length) {
 
   std::uint16_t mode = 0;
   std::uint32_t requester = 0, counter = 0;
-  if (!FindPendingSort(mode, requester, counter)) return;
+  if (!queue_.FindPendingSort(mode, requester, counter)) return;
   if (mode == 0) {
     static std::mt19937 random(static_cast<unsigned>(std::time(nullptr)));
     std::string target;

@@ -76,7 +76,7 @@ std::string RefusalText(const std::uint8_t* body, int length) {
 TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(notices),
       context_(context),
-      answers_(*this, context.Account(), context.Settings()),
+      answers_(*this, context.Account(), context.Settings(), context.InfoRequests()),
       framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {
@@ -113,7 +113,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
       return r == kLinkRefused ? kLoginNoDispatcher : kLoginNetworkFailure;
     }
   }
-  ResetInfoQueue();
+  context_.InfoRequests().Reset();
 
   if (UseDispatcher) {
     std::uint8_t account[kAccountInfoSize] = {};
@@ -146,7 +146,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
       Close();
       return r == kLinkRefused ? kLoginNoServer : kLoginNetworkFailure;
     }
-    ResetInfoQueue();
+    context_.InfoRequests().Reset();
     const int exchanged = LoginExchange(false, account);
     if (exchanged != 0) {
       Close();

@@ -62,7 +62,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     testing::GrantAllQuoteRights(Context().Account());
     StartWithMarkets();
     Context().Account().mainFrame = frame.Handle();
@@ -89,7 +89,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     Context().Account().mainFrame = 0;
     NewsIndex().count = 0;
     NewsIndex().dirty = false;
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }
@@ -363,7 +363,7 @@ TEST_F(InfoAnswersTest, AQueuedPasswordChangeIsAnsweredAndLeavesNoPasswordBehind
   }));
   EXPECT_EQ(client->NoticeText, "用户密码修改成功，下次登录时请使用新密码。  ");
   // The answered request stays for the duplicate checks, without the password.
-  const InfoQueueView queue = InspectInfoQueue();
+  const InfoQueueView queue = Context().InfoRequests().Inspect();
   ASSERT_EQ(queue.history, 1);
   EXPECT_EQ(queue.entries[0].Kind, kReqPassword);
   EXPECT_EQ(std::string(queue.entries[0].Text, sizeof queue.entries[0].Text), std::string(80, '\0'));

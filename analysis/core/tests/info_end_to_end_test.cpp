@@ -22,7 +22,7 @@ using plat::testing::PumpUntil;
 class InfoEndToEndTest : public testing::QuoteLinkFixture {
  protected:
   void TearDown() override {
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     QuoteLinkFixture::TearDown();
   }
   bool Stored(std::uint16_t code, const STKPTR& stock) const {

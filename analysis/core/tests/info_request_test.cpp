@@ -21,19 +21,17 @@ BarRecord Bar(unsigned month, unsigned day, unsigned hour = 0, unsigned minute =
   return b;
 }
 
-// The requests the queue holds (nothing is sent: no client is installed).
-std::vector<InfoRequest> Queued() { return InspectInfoQueue().entries; }
 
 class InfoRequestTest : public testing::DataRootFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
-    ResetInfoQueue();
+    Queue().Reset();
     testing::GrantAllQuoteRights(Context().Account());
     StartWithMarkets();
   }
   void TearDown() override {
-    ResetInfoQueue();
+    Queue().Reset();
     Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }
@@ -48,6 +46,9 @@ class InfoRequestTest : public testing::DataRootFixture {
   std::string Bytes(const std::vector<T>& records) {
     return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(T));
   }
+  InfoRequestQueue& Queue() { return Context().InfoRequests(); }
+  // The requests the queue holds (nothing is sent: no client is installed).
+  std::vector<InfoRequest> Queued() { return Queue().Inspect().entries; }
   TNormalClnt client{Context()};   // not installed: requests stay in the queue
 };
 
@@ -86,7 +87,7 @@ TEST_F(InfoRequestTest, MinuteBarsLoseTheirLastDateAndOlderBarsAreAskedBeforeThe
   EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "min1/cu0601.m1")).value_or(0), 32u);
 
   // Older bars: everything before the first bar, one minute back (09:00 borrows from the hour).
-  ResetInfoQueue();
+  Queue().Reset();
   WriteAt("hour/cu0601.hr", Bytes(std::vector<BarRecord>{Bar(3, 2, 10, 0), Bar(3, 5, 10, 0)}), 5, 10, 0);
   client.RequestHistory(1, 0, 7, 60, 1, 5);
   ASSERT_EQ(Queued().size(), 1u);
@@ -125,7 +126,7 @@ TEST_F(InfoRequestTest, MinuteBarFilesAreComparedByTradingDay) {
     io.reset();
     Start();
     testing::AddNightSession(GetMarket(1)->info.groups[0]);
-    ResetInfoQueue();
+    Queue().Reset();
     WriteAt("min1/cu0601.m1", Bytes(c.bars), c.writtenDay, c.writtenHour, c.writtenMinute);
     client.RequestHistory(1, 0, 0, 0, 0, 5);
     EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "min1/cu0601.m1")).value_or(0), c.kept * 32);
@@ -154,7 +155,7 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetInfoQueue();
+    Queue().Reset();
     std::vector<TickRecord> ticks(3);
     ticks[2].price = 4321;
     ticks[2].volume = 999999;
@@ -170,7 +171,7 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
   }
 
   // Minutes of a day the group does not trade (a Saturday): nothing is asked.
-  ResetInfoQueue();
+  Queue().Reset();
   CurrentClock = MakePackedTime(2012, 3, 10, 2, 0);
   io.reset();
   Start();
@@ -199,7 +200,7 @@ TEST_F(InfoRequestTest, TicksOfANightSessionAfterMidnight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetInfoQueue();
+    Queue().Reset();
     WriteAt("tick/cu0601.tik", Bytes(std::vector<TickRecord>(3)), c.day, c.hour, c.minute);
     client.RequestTicks(1, 0, 3);
     ASSERT_EQ(Queued().size(), 1u);

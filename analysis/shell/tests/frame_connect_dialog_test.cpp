@@ -44,7 +44,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     QCoreApplication::exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FreeDataAgents();
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     NewsIndex().refreshing = false;
     SetUnsavedQuotePassword("");
     QuoteLinkFixture::TearDown();

@@ -62,7 +62,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
     UnregisterFrameFakeViews();
     ViewLog() = nullptr;
     FreeDataAgents();
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     NewsIndex().refreshing = false;
     QuoteLinkFixture::TearDown();
   }
