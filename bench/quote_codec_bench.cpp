@@ -71,11 +71,12 @@ BENCHMARK(BM_ZlibInflate8K);
 
 class CountingSink : public zenterm::FrameSink {
  public:
-  CountingSink() : framer(zenterm::QuoteLink::Realtime, *this) {}
+  CountingSink() : framer(zenterm::QuoteLink::Realtime, *this, codec) {}
   int OnFrameBody(const std::uint8_t*, int length) override {
     bytes += length;
     return 0;
   }
+  int codec = 0;
   zenterm::FrameAssembler framer;
   std::int64_t bytes = 0;
  public:

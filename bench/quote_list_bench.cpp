@@ -94,14 +94,15 @@ struct QuoteList {
     const std::string ini = ProgramFile(".\\server.ini");
     plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
     plat::IniWriteInt(ini, "Server", "Port2", port);
-    if (listener != plat::INVALID_SOCKET && link.ConnectAndLogin() == 1) peer = plat::SocketAccept(listener);
+    link = std::make_unique<TRealDataClnt>(frame->Context().App());
+    if (listener != plat::INVALID_SOCKET && link->ConnectAndLogin() == 1) peer = plat::SocketAccept(listener);
     if (peer != plat::INVALID_SOCKET) plat::SocketSetTimeouts(peer, 3000, 3000);
     Drain();
   }
   ~QuoteList() {
     if (peer != plat::INVALID_SOCKET) plat::SocketClose(peer);
     if (listener != plat::INVALID_SOCKET) plat::SocketClose(listener);
-    link.Close();
+    link->Close();
     frame->SetPage(nullptr);
     page.reset();
     UnregisterReportView();
@@ -164,7 +165,7 @@ struct QuoteList {
   ColumnTableSet tables;
   std::unique_ptr<TMultiViewMain> page;
   TReport* list = nullptr;
-  TRealDataClnt link;
+  std::unique_ptr<TRealDataClnt> link;   // in the frame's context
   plat::SOCKET listener = plat::INVALID_SOCKET;
   plat::SOCKET peer = plat::INVALID_SOCKET;
   std::uint32_t step = 0;
@@ -192,7 +193,7 @@ void QuoteBurst(benchmark::State& state, bool repaint) {
   for (auto _ : state) {
     const std::string& bytes = passes[pass++ % passes.size()];
     plat::SocketSendAll(q.peer, bytes);
-    q.link.OnReceive(0);
+    q.link->OnReceive(0);
     if (repaint) {
       QPainter p(&image);
       grid->render(&p);

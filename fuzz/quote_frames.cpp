@@ -12,7 +12,7 @@ namespace {
 
 class Sink : public zenterm::FrameSink {
  public:
-  explicit Sink(zenterm::QuoteLink link) : framer(link, *this) {}
+  explicit Sink(zenterm::QuoteLink link) : framer(link, *this, codec) {}
   void OnFrameTag(std::uint8_t) override {}
   int OnFrameBody(const std::uint8_t* body, int length) override {
     // Touch every byte so a body pointing outside its buffer shows up.
@@ -20,6 +20,7 @@ class Sink : public zenterm::FrameSink {
     for (int i = 0; i < length; ++i) sum += body[i];
     return (sum & 0xFF) == 0xA5 ? -1 : 0;
   }
+  int codec = 0;
   zenterm::FrameAssembler framer;
 };
 

@@ -43,11 +43,11 @@ int RunZenterm() {
     ~NoticesGone() { SetSeriesFunctionNotices(nullptr); }
   } noticesGone;
   try {
-    std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks();
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
     ProgramIndexLibrary indexes;
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(CurrentAppContext());
+    std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks(context.Get().App());
     FrameEnv env;
     env.context = &context.Get();
     env.indexLibrary = &indexes;

@@ -2,6 +2,7 @@
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/esock.h"
+#include "analysis/core/info_queue.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/quote_account.h"
 #include "platform/file_cache.h"
@@ -13,7 +14,8 @@ AppContext::AppContext()
       agents_(std::make_unique<DataAgentTable>()),
       trendFiles_(std::make_unique<plat::FileCache>()),
       dayFiles_(std::make_unique<plat::FileCache>()),
-      account_(std::make_unique<QuoteAccount>()) {}
+      account_(std::make_unique<QuoteAccount>()),
+      infoRequests_(std::make_unique<InfoRequestQueue>()) {}
 
 AppContext::~AppContext() { MemFree(settings_.barScratch); }
 

@@ -19,6 +19,7 @@ class FileCache;
 
 namespace zenterm {
 
+class InfoRequestQueue;
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
@@ -43,6 +44,10 @@ class AppContext {
   plat::FileCache& DayFiles() { return *dayFiles_; }
   // The rights of the quote login and the frame's window.
   QuoteAccount& Account() { return *account_; }
+  // The codec the real-time link's compressed bodies came in last; a new link tries it first.
+  int& RealtimeCodec() { return realtimeCodec_; }
+  // The information requests waiting, in flight and answered a moment ago.
+  InfoRequestQueue& InfoRequests() { return *infoRequests_; }
 
  private:
   UtilSettings settings_;
@@ -51,6 +56,8 @@ class AppContext {
   std::unique_ptr<plat::FileCache> trendFiles_;
   std::unique_ptr<plat::FileCache> dayFiles_;
   std::unique_ptr<QuoteAccount> account_;
+  int realtimeCodec_ = 0;
+  std::unique_ptr<InfoRequestQueue> infoRequests_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

@@ -41,10 +41,10 @@ BarFile BarFileOf(int barKind) {
   return {"min", ".min"};
 }
 
-// The bars of an answer merged into the file's newest MaxDataRecords bars: a new bar replaces
+// The bars of an answer merged into the file's newest maxRecords bars: a new bar replaces
 // a held one of the same time. Nothing is written when a bar has no year; a failed write
 // deletes the file, a failed read leaves it alone.
-void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind) {
+void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind, std::size_t maxRecords) {
   if (barKind >= 8 && barKind <= 12) {
     for (BarRecord& b : bars) b.time = PackedDateOf(b.time);
   }
@@ -58,7 +58,7 @@ void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind
     std::optional<std::string> bytes = plat::ReadFileBytes(path);
     if (!bytes) return;
     const std::size_t count = bytes->size() / kBarSize;
-    const std::size_t keep = std::min<std::size_t>(count, Settings().maxDataRecords);
+    const std::size_t keep = std::min<std::size_t>(count, maxRecords);
     held.resize(keep);
     if (keep > 0) std::memcpy(held.data(), bytes->data() + (count - keep) * kBarSize, keep * kBarSize);
   }
@@ -91,6 +91,8 @@ void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind
 
 }  // namespace
 
+plat::HWND InfoAnswers::Frame() const { return account_.mainFrame; }
+
 int InfoAnswers::Dispatch(const std::uint8_t* body, int length) {
   if (length <= 0) return 0;   // not even matched with the request in flight
   const FrameHeader header = Header();
@@ -109,7 +111,7 @@ int InfoAnswers::Dispatch(const std::uint8_t* body, int length) {
     case 20: OnTicks(body, length, false); break;
     case 30:
       host_.SetNotice("用户密码修改成功，下次登录时请使用新密码。  ");
-      plat::PostMessage(MainFrameWindow(), WM_SERVER_NOTICE, 0, 0);
+      plat::PostMessage(Frame(), WM_SERVER_NOTICE, 0, 0);
       break;
     case 31: OnTrendDay(body, length); break;
     case 33: OnAdvice(body, length); break;
@@ -123,20 +125,20 @@ int InfoAnswers::Dispatch(const std::uint8_t* body, int length) {
       QuoteTrace("未知的应答 (DispatchInfo)");
       return -1;
   }
-  if (header.IsLastPart() && MatchInfoAnswer(header) == 1) host_.RequestLatestNews();
+  if (header.IsLastPart() && queue_.Match(header, Frame()) == 1) host_.RequestLatestNews();
   return 0;
 }
 
 void InfoAnswers::PostProgress(std::uint16_t code, int records, std::uint16_t detail, std::uint32_t stock) {
   const FrameHeader& h = Header();
   if (records <= 0 && !h.IsLastPart()) return;
-  plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(detail, code), static_cast<plat::LPARAM>(stock));
+  plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(detail, code), static_cast<plat::LPARAM>(stock));
 }
 
 void InfoAnswers::OnNotice(const std::uint8_t* body, int length) {
   if (length < 3 || body[2] < kNoticeLevel) return;
   host_.SetNotice(RefusalText(body, length));
-  plat::PostMessage(MainFrameWindow(), WM_SERVER_NOTICE, 0, 0);
+  plat::PostMessage(Frame(), WM_SERVER_NOTICE, 0, 0);
 }
 
 void InfoAnswers::OnNameTable(const std::uint8_t* body, int length) {
@@ -150,7 +152,7 @@ void InfoAnswers::OnNameTable(const std::uint8_t* body, int length) {
   }
   if (!Header().IsLastPart()) return;
   StoreNameTable(*store);
-  plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 6), body[0]);
+  plat::SendMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 6), body[0]);
 }
 
 void InfoAnswers::OnStaticInfo(const std::uint8_t* body, int length) {
@@ -169,7 +171,7 @@ void InfoAnswers::OnStaticInfo(const std::uint8_t* body, int length) {
     std::memcpy(raw + 2, rec + 4, 24);
     RefreshDataAgentsOf(STKPTR(rec[0], 0, static_cast<std::uint16_t>(index)));
   }
-  if (Header().IsLastPart()) plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 9), 0);
+  if (Header().IsLastPart()) plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 9), 0);
 }
 
 void InfoAnswers::OnMinutes(const std::uint8_t* body, int length) {
@@ -243,7 +245,7 @@ void InfoAnswers::OnBars(const std::uint8_t* body, int length) {
     MakeDirs((t->store->MarketDir() + file.sub).c_str());
     std::vector<BarRecord> bars(static_cast<std::size_t>(records));
     std::memcpy(bars.data(), body + kBarEcho, bars.size() * kBarSize);
-    MergeBars(path, std::move(bars), barKind);
+    MergeBars(path, std::move(bars), barKind, settings_.maxDataRecords);
   }
   PostProgress(12, records, static_cast<std::uint16_t>(Progress(Header()) << 8 | (barKind & 0xFF)), t->stock.Packed());
 }
@@ -272,7 +274,7 @@ void InfoAnswers::OnTrendDay(const std::uint8_t* body, int length) {
     STKPTR stock;
     std::uint32_t date;
   } record{t->stock, date};
-  plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 31), reinterpret_cast<plat::LPARAM>(&record));
+  plat::SendMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 31), reinterpret_cast<plat::LPARAM>(&record));
 }
 
 void InfoAnswers::OnExtQuote(const std::uint8_t* body, int length) {
@@ -282,7 +284,7 @@ void InfoAnswers::OnExtQuote(const std::uint8_t* body, int length) {
     std::memcpy(&t->store->extQuotes[t->index], body + 9, sizeof(ExtQuote));
   }
   if (Header().IsLastPart()) {
-    plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 102),
+    plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 102),
                       static_cast<plat::LPARAM>(t->stock.Packed()));
   }
 }

@@ -6,8 +6,13 @@
 #include <string>
 
 #include "analysis/core/quote_frame.h"
+#include "platform/wintypes.h"
 
 namespace zenterm {
+
+class InfoRequestQueue;
+struct QuoteAccount;
+struct UtilSettings;
 
 // What the answers need of the client reading them.
 class InfoAnswersHost {
@@ -23,13 +28,18 @@ class InfoAnswersHost {
 
 class InfoAnswers {
  public:
-  explicit InfoAnswers(InfoAnswersHost& host) : host_(host) {}
+  // account: its frame's window hears of the answers; settings: how many bars a file keeps;
+  // queue: the requests the answers are matched with.
+  InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
+              InfoRequestQueue& queue)
+      : host_(host), account_(account), settings_(settings), queue_(queue) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
 
  private:
   const FrameHeader& Header() const { return host_.AnswerHeader(); }
+  plat::HWND Frame() const;
   void OnNotice(const std::uint8_t* body, int length);
   void OnNameTable(const std::uint8_t* body, int length);
   void OnStaticInfo(const std::uint8_t* body, int length);
@@ -63,6 +73,9 @@ class InfoAnswers {
   } answer_;
 
   InfoAnswersHost& host_;
+  const QuoteAccount& account_;
+  const UtilSettings& settings_;
+  InfoRequestQueue& queue_;
 };
 
 }  // namespace zenterm

@@ -7,20 +7,15 @@
 #include "analysis/core/name_rules.h"
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
-#include "analysis/core/quote_account.h"
 #include "analysis/core/secret_wipe.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 
 namespace zenterm {
-namespace {
-
-constexpr std::uint8_t kRefusalCode = 2;
-constexpr std::uint8_t kNewsCode = 15;
 
 // Entries from hist to head were answered, head to send are in flight, send to tail wait.
-struct Ring {
+struct InfoQueueRing {
   InfoRequest entries[kInfoQueueSize];
   std::uint8_t tail = 0;
   std::uint8_t send = 0;
@@ -29,10 +24,12 @@ struct Ring {
   int count = 0;
 };
 
-Ring& Queue() {
-  static Ring ring;
-  return ring;
-}
+namespace {
+
+using Ring = InfoQueueRing;
+
+constexpr std::uint8_t kRefusalCode = 2;
+constexpr std::uint8_t kNewsCode = 15;
 
 std::uint32_t Now() { return plat::TickCount(); }
 
@@ -42,8 +39,7 @@ bool SameTarget(const InfoRequest& a, const InfoRequest& b) {
 
 // Scans a region from its newest entry back; fn returns true to stop. The entry stopped at.
 template <typename Fn>
-InfoRequest* Scan(std::uint8_t from, std::uint8_t to, Fn&& fn) {
-  Ring& q = Queue();
+InfoRequest* Scan(Ring& q, std::uint8_t from, std::uint8_t to, Fn&& fn) {
   for (std::uint8_t i = to; i != from;) {
     --i;
     if (q.entries[i].Kind != 0 && fn(q.entries[i])) return &q.entries[i];
@@ -52,22 +48,21 @@ InfoRequest* Scan(std::uint8_t from, std::uint8_t to, Fn&& fn) {
 }
 
 template <typename Fn>
-InfoRequest* ScanPending(Fn&& fn) {
-  return Scan(Queue().send, Queue().tail, fn);
+InfoRequest* ScanPending(Ring& q, Fn&& fn) {
+  return Scan(q, q.send, q.tail, fn);
 }
 template <typename Fn>
-InfoRequest* ScanInFlight(Fn&& fn) {
-  return Scan(Queue().head, Queue().send, fn);
+InfoRequest* ScanInFlight(Ring& q, Fn&& fn) {
+  return Scan(q, q.head, q.send, fn);
 }
 template <typename Fn>
-InfoRequest* ScanHistory(Fn&& fn) {
-  return Scan(Queue().hist, Queue().head, fn);
+InfoRequest* ScanHistory(Ring& q, Fn&& fn) {
+  return Scan(q, q.hist, q.head, fn);
 }
 
 // Advances the head past finished entries and, when timeOut, past requests unanswered for
 // 20,000 ms. Entries leaving this way are cleared so that the history never holds them.
-void DropAtHead(bool timeOut) {
-  Ring& q = Queue();
+void DropAtHead(Ring& q, bool timeOut) {
   const std::uint32_t now = Now();
   while (q.head != q.send) {
     InfoRequest& e = q.entries[q.head];
@@ -90,9 +85,9 @@ Verdict Replace(InfoRequest* pending, InfoRequest& request) {
 // is dropped for the same request or replaced by another; the same one pending or in flight
 // for another requester drops the new one.
 template <typename OfKind, typename Same>
-Verdict OnePendingPerRequester(InfoRequest& r, OfKind ofKind, Same same) {
+Verdict OnePendingPerRequester(Ring& q, InfoRequest& r, OfKind ofKind, Same same) {
   Verdict v = Verdict::Queue;
-  ScanPending([&](InfoRequest& e) {
+  ScanPending(q, [&](InfoRequest& e) {
     if (!ofKind(e)) return false;
     if (e.RequesterId == r.RequesterId) {
       v = same(e) ? Verdict::Drop : Replace(&e, r);
@@ -105,70 +100,70 @@ Verdict OnePendingPerRequester(InfoRequest& r, OfKind ofKind, Same same) {
     return false;
   });
   if (v != Verdict::Queue) return v;
-  return ScanInFlight(same) ? Verdict::Drop : Verdict::Queue;
+  return ScanInFlight(q, same) ? Verdict::Drop : Verdict::Queue;
 }
 
 // The request replaces what its requester has pending of the kind.
-Verdict ReplaceOwnPending(InfoRequest& r) {
+Verdict ReplaceOwnPending(Ring& q, InfoRequest& r) {
   auto sameKindRequester = [&](const InfoRequest& e) { return e.Kind == r.Kind && e.RequesterId == r.RequesterId; };
-  if (InfoRequest* e = ScanPending(sameKindRequester)) return Replace(e, r);
+  if (InfoRequest* e = ScanPending(q, sameKindRequester)) return Replace(e, r);
   return Verdict::Queue;
 }
 
 // The same request pending or in flight drops the new one; else it replaces its requester's.
 template <typename Same>
-Verdict DropOrReplace(InfoRequest& r, Same same) {
-  if (ScanPending(same) || ScanInFlight(same)) return Verdict::Drop;
-  return ReplaceOwnPending(r);
+Verdict DropOrReplace(Ring& q, InfoRequest& r, Same same) {
+  if (ScanPending(q, same) || ScanInFlight(q, same)) return Verdict::Drop;
+  return ReplaceOwnPending(q, r);
 }
 
 // Minutes, ticks and weights: answered for the instrument a moment ago (weights: at all).
-bool AnsweredBefore(const InfoRequest& r) {
+bool AnsweredBefore(Ring& q, const InfoRequest& r) {
   auto sameKindTarget = [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); };
-  if (r.Kind == kReqWeights && ScanHistory(sameKindTarget)) return true;
+  if (r.Kind == kReqWeights && ScanHistory(q, sameKindTarget)) return true;
   const std::uint32_t now = Now();
   return (r.Kind == kReqMinutes || r.Kind == kReqTicks) &&
-         ScanHistory([&](const InfoRequest& e) { return sameKindTarget(e) && now - e.SentTick < kRecentAnswerMs; });
+         ScanHistory(q, [&](const InfoRequest& e) { return sameKindTarget(e) && now - e.SentTick < kRecentAnswerMs; });
 }
 
-Verdict CheckDuplicates(InfoRequest& r) {
+Verdict CheckDuplicates(Ring& q, InfoRequest& r) {
   switch (r.Kind) {
     case kReqMinuteBars:
     case kReqDayBars: {
       auto isBars = [](const InfoRequest& e) { return e.Kind == kReqMinuteBars || e.Kind == kReqDayBars; };
-      return OnePendingPerRequester(r, isBars, [&](const InfoRequest& e) {
+      return OnePendingPerRequester(q, r, isBars, [&](const InfoRequest& e) {
         return isBars(e) && e.Param == r.Param && SameTarget(e, r);
       });
     }
     case kReqTrend:
-      return OnePendingPerRequester(
+      return OnePendingPerRequester(q,
           r, [&](const InfoRequest& e) { return e.Kind == r.Kind; },
           [&](const InfoRequest& e) { return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r); });
     case kReqMinutes:
     case kReqTicks:
     case kReqRecentTicks:
     case kReqWeights:
-      if (AnsweredBefore(r)) return Verdict::Drop;
-      return DropOrReplace(r, [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); });
+      if (AnsweredBefore(q, r)) return Verdict::Drop;
+      return DropOrReplace(q, r, [&](const InfoRequest& e) { return e.Kind == r.Kind && SameTarget(e, r); });
     case kReqF10Index:
-      return DropOrReplace(r, [&](const InfoRequest& e) {
+      return DropOrReplace(q, r, [&](const InfoRequest& e) {
         return e.Kind == r.Kind && e.Arg1 == r.Arg1 && SameTarget(e, r);
       });
     case kReqF10Text:
-      return DropOrReplace(r, [&](const InfoRequest& e) {
+      return DropOrReplace(q, r, [&](const InfoRequest& e) {
         return e.Kind == r.Kind && e.Param == r.Param && e.Arg1 == r.Arg1 && e.Arg2 == r.Arg2 && SameTarget(e, r) &&
                std::strncmp(e.Text, r.Text, sizeof e.Text) == 0;
       });
     case kReqNews: {
       if (r.Param != 0) return Verdict::Queue;
       auto isList = [](const InfoRequest& e) { return e.Kind == kReqNews && e.Param == 0; };
-      if (InfoRequest* e = ScanPending(isList)) return Replace(e, r);
-      return ScanInFlight(isList) ? Verdict::Drop : Verdict::Queue;
+      if (InfoRequest* e = ScanPending(q, isList)) return Replace(e, r);
+      return ScanInFlight(q, isList) ? Verdict::Drop : Verdict::Queue;
     }
     case kReqRanking:
-      return ReplaceOwnPending(r);
+      return ReplaceOwnPending(q, r);
     case kReqStaticInfo:
-      ScanPending([&](const InfoRequest& e) {
+      ScanPending(q, [&](const InfoRequest& e) {
         if (e.Kind != kReqStaticInfo) return false;
         for (const STKMS& held : e.List) std::erase(r.List, held);
         return false;
@@ -205,6 +200,10 @@ void DropLoadedStatics(InfoRequest& e) {
 }
 
 }  // namespace
+
+InfoRequestQueue::InfoRequestQueue() : ring_(std::make_unique<InfoQueueRing>()) {}
+
+InfoRequestQueue::~InfoRequestQueue() { Reset(); }
 
 std::string_view InfoRequest::CodeText() const { return FieldText(Code, sizeof Code); }
 
@@ -247,7 +246,8 @@ int SortColumnCode(std::int32_t param) {
   return -1;
 }
 
-void QueueInfoRequest(InfoRequest request) {
+void InfoRequestQueue::Add(InfoRequest request) {
+  Ring& q = *ring_;
   // This copy of the request goes when the call ends, whatever became of it.
   struct Forget {
     InfoRequest& r;
@@ -255,11 +255,10 @@ void QueueInfoRequest(InfoRequest request) {
   } forget{request};
   if (!IsQueuedKind(request.Kind)) return;
   if (request.Kind == kReqRanking && SortColumnCode(request.Param) < 0) return;
-  DropAtHead(true);
-  Ring& q = Queue();
+  DropAtHead(q, true);
   if (q.count >= kInfoQueueSize) return;
-  if (CheckDuplicates(request) != Verdict::Queue) {
-    PumpInfoRequests();
+  if (CheckDuplicates(q, request) != Verdict::Queue) {
+    Pump();
     return;
   }
   // The oldest answered entry gives up its slot.
@@ -267,11 +266,11 @@ void QueueInfoRequest(InfoRequest request) {
   q.entries[q.tail] = std::move(request);
   ++q.tail;
   ++q.count;
-  PumpInfoRequests();
+  Pump();
 }
 
-void PumpInfoRequests() {
-  Ring& q = Queue();
+void InfoRequestQueue::Pump() {
+  Ring& q = *ring_;
   const int inFlight = static_cast<std::uint8_t>(q.send - q.head);
   int room = kMaxInFlight - inFlight;
   while (room > 0 && q.send != q.tail) {
@@ -295,16 +294,16 @@ void PumpInfoRequests() {
   }
 }
 
-int MatchInfoAnswer(const FrameHeader& header) {
-  DropAtHead(false);
-  Ring& q = Queue();
+int InfoRequestQueue::Match(const FrameHeader& header, plat::HWND frame) {
+  Ring& q = *ring_;
+  DropAtHead(q, false);
   int result = 0;
   if (q.head != q.send) {
     InfoRequest& e = q.entries[q.head];
     const bool isNewsList = e.Kind == kReqNews && e.Param == 0;
     if (header.Code == kRefusalCode && isNewsList && NewsIndex().refreshing) {
       NewsIndex().refreshing = false;
-      plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
+      plat::PostMessage(frame, WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
     }
     if (header.Code == kRefusalCode && e.Kind == kReqTrend) {
       std::uint16_t market = e.Market;
@@ -316,7 +315,7 @@ int MatchInfoAnswer(const FrameHeader& header) {
             STKPTR stock;
             std::uint32_t date;
           } record{STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index)), e.Arg1};
-          plat::SendMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 31),
+          plat::SendMessage(frame, WM_INFO_DATA, plat::MAKEWPARAM(0, 31),
                             reinterpret_cast<plat::LPARAM>(&record));
         }
       }
@@ -329,12 +328,12 @@ int MatchInfoAnswer(const FrameHeader& header) {
       --q.count;
     }
   }
-  PumpInfoRequests();
+  Pump();
   return result;
 }
 
-void ResetInfoQueue() {
-  Ring& q = Queue();
+void InfoRequestQueue::Reset() {
+  Ring& q = *ring_;
   for (InfoRequest& e : q.entries) {
     ForgetPassword(e);
     e = InfoRequest{};
@@ -343,8 +342,9 @@ void ResetInfoQueue() {
   q.count = 0;
 }
 
-bool FindPendingSort(std::uint16_t& mode, std::uint32_t& requesterId, std::uint32_t& arg3) {
-  const InfoRequest* e = ScanInFlight([](const InfoRequest& r) { return r.Kind == kReqRanking; });
+bool InfoRequestQueue::FindPendingSort(std::uint16_t& mode, std::uint32_t& requesterId, std::uint32_t& arg3) const {
+  Ring& q = *ring_;
+  const InfoRequest* e = ScanInFlight(q, [](const InfoRequest& r) { return r.Kind == kReqRanking; });
   if (!e) return false;
   mode = e->Market;
   requesterId = e->RequesterId;
@@ -352,28 +352,31 @@ bool FindPendingSort(std::uint16_t& mode, std::uint32_t& requesterId, std::uint3
   return true;
 }
 
-bool FindPendingNewsText(std::uint32_t& id) {
-  const InfoRequest* e = ScanInFlight([](const InfoRequest& r) { return r.Kind == kReqNews && r.Param == 2; });
+bool InfoRequestQueue::FindPendingNewsText(std::uint32_t& id) const {
+  Ring& q = *ring_;
+  const InfoRequest* e = ScanInFlight(q, [](const InfoRequest& r) { return r.Kind == kReqNews && r.Param == 2; });
   if (!e) return false;
   id = e->Arg1;
   return true;
 }
 
-bool FindPendingNoteKey(char key[16]) {
-  const InfoRequest* e = ScanInFlight([](const InfoRequest& r) { return r.Kind == kReqNoteText; });
+bool InfoRequestQueue::FindPendingNoteKey(char key[16]) const {
+  Ring& q = *ring_;
+  const InfoRequest* e = ScanInFlight(q, [](const InfoRequest& r) { return r.Kind == kReqNoteText; });
   if (!e) return false;
   std::memcpy(key, e->Text, 16);
   return true;
 }
 
-bool AnyQueued(const std::function<bool(const InfoRequest&, QueueRegion)>& pred) {
-  return ScanPending([&](const InfoRequest& e) { return pred(e, QueueRegion::Pending); }) ||
-         ScanInFlight([&](const InfoRequest& e) { return pred(e, QueueRegion::InFlight); }) ||
-         ScanHistory([&](const InfoRequest& e) { return pred(e, QueueRegion::History); });
+bool InfoRequestQueue::AnyQueued(const std::function<bool(const InfoRequest&, QueueRegion)>& pred) const {
+  Ring& q = *ring_;
+  return ScanPending(q, [&](const InfoRequest& e) { return pred(e, QueueRegion::Pending); }) ||
+         ScanInFlight(q, [&](const InfoRequest& e) { return pred(e, QueueRegion::InFlight); }) ||
+         ScanHistory(q, [&](const InfoRequest& e) { return pred(e, QueueRegion::History); });
 }
 
-InfoQueueView InspectInfoQueue() {
-  Ring& q = Queue();
+InfoQueueView InfoRequestQueue::Inspect() const {
+  Ring& q = *ring_;
   InfoQueueView view;
   view.history = static_cast<std::uint8_t>(q.head - q.hist);
   view.inFlight = static_cast<std::uint8_t>(q.send - q.head);

@@ -1,4 +1,4 @@
-// The process-wide queue of information requests: a ring of 256 entries that merges
+// The queue of information requests of an application context: a ring of 256 entries that merges
 // duplicates, keeps at most two requests in flight, matches every answer with the oldest
 // request in flight, drops requests whose answer does not come within 20,000 ms, and keeps
 // answered requests for the duplicate checks. GUI thread only.
@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "analysis/core/market_records.h"
 #include "analysis/core/quote_frame.h"
+#include "platform/wintypes.h"
 
 namespace zenterm {
+
+struct QuoteUserInfo;
 
 inline constexpr int kInfoQueueSize = 256;
 inline constexpr int kMaxInFlight = 2;
@@ -68,26 +72,12 @@ std::uint8_t AnswerCodeOf(std::uint8_t kind);
 // The wire code of a ranking's sort column (Param); -1 for a column that cannot be ranked.
 int SortColumnCode(std::int32_t param);
 
-// Builds the body of a request; the code to send goes to code. The body's length, or -1 when
-// the kind has no body.
-int BuildRequestBody(const InfoRequest& request, std::uint8_t* body, int capacity, std::uint8_t& code);
-
-void QueueInfoRequest(InfoRequest request);
-void PumpInfoRequests();
-// For the last frame of every answer: 1 when it completed a fresh news list of all
-// categories (the caller then asks for newer news), else 0.
-int MatchInfoAnswer(const FrameHeader& header);
-// Empties the queue and frees the lists queued requests own.
-void ResetInfoQueue();
-
-// The in-flight requests answers need: false when none is in flight.
-bool FindPendingSort(std::uint16_t& mode, std::uint32_t& requesterId, std::uint32_t& arg3);
-bool FindPendingNewsText(std::uint32_t& id);
-bool FindPendingNoteKey(char key[16]);
+// Builds the body of a request; the code to send goes to code. A password change names user and
+// its current password. The body's length, or -1 when the kind has no body.
+int BuildRequestBody(const InfoRequest& request, const QuoteUserInfo& user, std::uint8_t* body, int capacity,
+                     std::uint8_t& code);
 
 enum class QueueRegion { Pending, InFlight, History };
-// True when some queued entry satisfies pred (entries scanned from the newest back).
-bool AnyQueued(const std::function<bool(const InfoRequest&, QueueRegion)>& pred);
 
 // For tests: visits the entries as pending (P), in flight (F) or answered (H).
 struct InfoQueueView {
@@ -96,6 +86,38 @@ struct InfoQueueView {
   int history = 0;
   std::vector<InfoRequest> entries;   // history, then in flight, then pending, oldest first
 };
-InfoQueueView InspectInfoQueue();
+
+struct InfoQueueRing;
+
+class InfoRequestQueue {
+ public:
+  InfoRequestQueue();
+  ~InfoRequestQueue();
+  InfoRequestQueue(const InfoRequestQueue&) = delete;
+  InfoRequestQueue& operator=(const InfoRequestQueue&) = delete;
+
+  void Add(InfoRequest request);
+  // Sends what waits, at most two in flight, through the installed information client.
+  void Pump();
+  // For the last frame of every answer: 1 when it completed a fresh news list of all
+  // categories (the caller then asks for newer news), else 0. frame hears of a refused news list
+  // or trend day.
+  int Match(const FrameHeader& header, plat::HWND frame);
+  // Empties the queue and frees the lists queued requests own.
+  void Reset();
+
+  // The in-flight requests answers need: false when none is in flight.
+  bool FindPendingSort(std::uint16_t& mode, std::uint32_t& requesterId, std::uint32_t& arg3) const;
+  bool FindPendingNewsText(std::uint32_t& id) const;
+  bool FindPendingNoteKey(char key[16]) const;
+
+  // True when some queued entry satisfies pred (entries scanned from the newest back).
+  bool AnyQueued(const std::function<bool(const InfoRequest&, QueueRegion)>& pred) const;
+
+  InfoQueueView Inspect() const;
+
+ private:
+  std::unique_ptr<InfoQueueRing> ring_;
+};
 
 }  // namespace zenterm

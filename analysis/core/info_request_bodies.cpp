@@ -1,6 +1,7 @@
 // The bodies of the queued information requests, byte by byte.
 #include <cstring>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
@@ -69,8 +70,7 @@ bool WriteRanking(BodyWriter& w, const InfoRequest& r, int listCount) {
 }
 
 // Text holds the new password; user and current password come from the logged-in account.
-void WritePassword(BodyWriter& w, const InfoRequest& r) {
-  const QuoteUserInfo& user = QuoteUser();
+void WritePassword(BodyWriter& w, const InfoRequest& r, const QuoteUserInfo& user) {
   char name[16] = {}, current[12] = {}, fresh[12] = {};
   std::memcpy(name, user.userName, 15);
   std::memcpy(current, user.password, 11);
@@ -82,7 +82,8 @@ void WritePassword(BodyWriter& w, const InfoRequest& r) {
 
 }  // namespace
 
-int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std::uint8_t& code) {
+int BuildRequestBody(const InfoRequest& r, const QuoteUserInfo& user, std::uint8_t* body, int capacity,
+                     std::uint8_t& code) {
   BodyWriter w(body, capacity);
   code = AnswerCodeOf(r.Kind);
   const std::uint32_t market = r.Market;
@@ -134,7 +135,7 @@ int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std
       w.Stocks(r.List, kListSlots).U16(static_cast<std::uint32_t>(listCount));
       break;
     case kReqPassword:
-      WritePassword(w, r);
+      WritePassword(w, r, user);
       break;
     case kReqTrend:
       w.U8(1).U8(market).Field(r.Code, kCodeField).U32(r.Arg1);
@@ -155,7 +156,7 @@ int BuildRequestBody(const InfoRequest& r, std::uint8_t* body, int capacity, std
 int TNormalClnt::SendRequest(const InfoRequest& request) {
   std::uint8_t body[kMaxRequestFrame - kFrameHeaderSize];
   std::uint8_t code = 0;
-  const int length = BuildRequestBody(request, body, sizeof body, code);
+  const int length = BuildRequestBody(request, context_.Account().user, body, sizeof body, code);
   int sent = length < 0 ? -1 : SendFrame(code, body, length);
   if (request.Kind == kReqPassword) WipeSecret(body, sizeof body);
   return sent;

@@ -6,6 +6,7 @@
 
 #include "analysis/core/date_util.h"
 #include "analysis/core/info_files.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/name_rules.h"
@@ -42,9 +43,11 @@ std::optional<Target> Find(int market, int index) {
                 STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index))};
 }
 
-std::optional<Target> FindWithRight(int market, int index) {
+std::optional<Target> FindWithRight(const QuoteAccount& account, int market, int index) {
   std::optional<Target> t = Find(market, index);
-  if (!t || !HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) return std::nullopt;
+  if (!t || !account.HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) {
+    return std::nullopt;
+  }
   return t;
 }
 
@@ -64,8 +67,9 @@ std::optional<PackedTime> FileMarketTime(const std::string& path, const TMarketD
   return ToMarketTime(*written, store.info.hourOffset);
 }
 
-bool Queued(std::uint8_t kind, const Target& t, bool recentAnswers, std::int32_t param = -1) {
-  return AnyQueued([&](const InfoRequest& e, QueueRegion region) {
+bool Queued(const InfoRequestQueue& queue, std::uint8_t kind, const Target& t, bool recentAnswers,
+            std::int32_t param = -1) {
+  return queue.AnyQueued([&](const InfoRequest& e, QueueRegion region) {
     if (e.Kind != kind || e.Market != t.stock.market || e.CodeText() != t.code) return false;
     if (param >= 0 && e.Param != param) return false;
     if (region != QueueRegion::History) return true;
@@ -248,7 +252,7 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
     }
     return 0;
   }
-  if (!wantOlder || count >= Settings().maxDataRecords) return 0;
+  if (!wantOlder || count >= context_.Settings().maxDataRecords) return 0;
   PackedTime before = firstBar.time;
   if (dayBars) {
     before = PackedDateOf(before);
@@ -265,12 +269,12 @@ void TNormalClnt::RequestNameTable(int market) {
   InfoRequest r;
   r.Kind = kReqNameTable;
   r.Market = static_cast<std::uint16_t>(market);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestHistory(int market, int index, int period, int minutes, int wantOlder,
                                  std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t) return;
   if (period == 3) period = minutes % 60 == 0 ? 7 : minutes % 5 == 0 ? 4 : 1;
   if (period == 12) period = 8;
@@ -286,7 +290,8 @@ void TNormalClnt::RequestHistory(int market, int index, int period, int minutes,
   } else if (period == 7 || period == 13 || period == 14) {
     file = {7, "hour", ".hr"};
   }
-  if (Queued(kReqMinuteBars, *t, false, file.barKind) || Queued(kReqDayBars, *t, false, file.barKind)) return;
+  const InfoRequestQueue& queue = context_.InfoRequests();
+  if (Queued(queue, kReqMinuteBars, *t, false, file.barKind) || Queued(queue, kReqDayBars, *t, false, file.barKind)) return;
   const std::string path = t->store->CodeFile(file.sub, t->code, file.suffix);
   if (path.empty()) return;
   TrimStaleBarFile(path, *t->store, t->group, file.barKind == 8);
@@ -297,44 +302,44 @@ void TNormalClnt::RequestHistory(int market, int index, int period, int minutes,
   r.Param = file.barKind;
   r.Arg1 = first;
   r.Arg2 = second;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestTicks(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
-  if (!t || Queued(kReqTicks, *t, true)) return;
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  if (!t || Queued(context_.InfoRequests(), kReqTicks, *t, true)) return;
   std::optional<std::uint32_t> held = DayFileRequest(t->store->CodeFile("tick", t->code, ".tik"), *t, 0, 20, 4, 8);
   if (!held) return;
   InfoRequest r = Request(kReqTicks, *t, requesterId);
   r.Arg1 = *held;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestMinutes(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
-  if (!t || Queued(kReqMinutes, *t, true)) return;
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  if (!t || Queued(context_.InfoRequests(), kReqMinutes, *t, true)) return;
   std::optional<std::uint32_t> held = DayFileRequest(t->store->CodeFile("tick", t->code, ".trd"), *t, 16, 28, 0, 4);
   if (!held) return;
   InfoRequest r = Request(kReqMinutes, *t, requesterId);
   r.Param = 1;
   r.Arg1 = *held;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestRecentTicks(int market, int index, int count, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
-  if (!t || Queued(kReqRecentTicks, *t, false)) return;
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  if (!t || Queued(context_.InfoRequests(), kReqRecentTicks, *t, false)) return;
   InfoRequest r = Request(kReqRecentTicks, *t, requesterId);
   r.Arg1 = static_cast<std::uint32_t>(count);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestTrend(int market, int index, PackedTime date, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t) return;
   InfoRequest r = Request(kReqTrend, *t, requesterId);
   r.Arg1 = PackedDateOf(date);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestNotes(int list) {
@@ -346,7 +351,7 @@ void TNormalClnt::RequestNotes(int list) {
   InfoRequest r;
   r.Kind = kReqNotesList;
   r.Market = static_cast<std::uint16_t>(list);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestNoteText(int market, const char key[16], int parameter) {
@@ -355,7 +360,7 @@ void TNormalClnt::RequestNoteText(int market, const char key[16], int parameter)
   r.Market = static_cast<std::uint16_t>(market);
   r.Param = parameter;
   std::memcpy(r.Text, key, 16);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestNews(bool older, int category) {
@@ -371,7 +376,7 @@ void TNormalClnt::RequestNews(bool older, int category) {
     r.Arg2 = 1;
     r.Arg1 = static_cast<std::uint32_t>(oldest - 1);
   }
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestNewsItem(std::uint32_t flags, std::uint32_t id) {
@@ -380,7 +385,7 @@ void TNormalClnt::RequestNewsItem(std::uint32_t flags, std::uint32_t id) {
   r.Param = 2;
   r.Market = static_cast<std::uint16_t>(flags >> 1);
   r.Arg1 = id;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 bool TNormalClnt::RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) {
@@ -393,7 +398,7 @@ bool TNormalClnt::RequestF10Index(int market, int index, int f10Kind, std::uint3
   InfoRequest r = Request(kReqF10Index, *t, requesterId);
   r.Arg1 = static_cast<std::uint32_t>(f10Kind);
   r.Arg2 = f10Kind == 3 ? first : 0;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
   return true;
 }
 
@@ -406,21 +411,21 @@ void TNormalClnt::RequestF10Text(int market, int index, int parameter, std::stri
   std::memcpy(r.Text, section.data(), std::min(section.size(), sizeof r.Text - 1));
   r.Arg1 = arg1;
   r.Arg2 = arg2;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestWeights(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(market, index);
+  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
   if (!t) return;
   const std::string path = t->store->CodeFile("weight", t->code, ".wgt");
   std::uint32_t first = 0, second = 0;
   if (path.empty() || CheckLocalFile(kReqWeights, t->stock, path, first, second, false) == 0) return;
-  QueueInfoRequest(Request(kReqWeights, *t, requesterId));
+  context_.InfoRequests().Add(Request(kReqWeights, *t, requesterId));
 }
 
 void TNormalClnt::RequestExtQuote(int market, int index) {
   std::optional<Target> t = Find(market, index);
-  if (t) QueueInfoRequest(Request(kReqExtQuote, *t, 0));
+  if (t) context_.InfoRequests().Add(Request(kReqExtQuote, *t, 0));
 }
 
 void TNormalClnt::RequestSortData(std::uint32_t extra, int column, const STKMS* list, int count,
@@ -434,34 +439,34 @@ void TNormalClnt::RequestSortData(std::uint32_t extra, int column, const STKMS* 
   if (list && count > 0) r.List.assign(list, list + std::min(count, kMaxListSlots));
   // Without a list, count is the id of the block to rank.
   r.Arg1 = static_cast<std::uint32_t>(list ? r.List.size() : std::max(count, 0));
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestSysMessages() {
   InfoRequest r;
   r.Kind = kReqSysMessages;
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestInstantMessage(int parameter) {
   InfoRequest r;
   r.Kind = kReqInstantMessage;
   r.Arg1 = static_cast<std::uint32_t>(parameter);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::RequestStaticInfo(std::vector<STKMS> list) {
   InfoRequest r;
   r.Kind = kReqStaticInfo;
   r.List = std::move(list);
-  QueueInfoRequest(std::move(r));
+  context_.InfoRequests().Add(std::move(r));
 }
 
 void TNormalClnt::QueueChangePassword(std::string_view newPassword) {
   InfoRequest r;
   r.Kind = kReqPassword;
   std::memcpy(r.Text, newPassword.data(), std::min<std::size_t>(newPassword.size(), 11));
-  QueueInfoRequest(r);
+  context_.InfoRequests().Add(r);
   WipeSecret(r.Text, sizeof r.Text);
 }
 

@@ -76,11 +76,11 @@ void InfoAnswers::OnNews(const std::uint8_t* body, int length) {
       std::memcpy(e.headline, item + 10, 79);
       news.Put(e, true);
     }
-    if (last && !news.refreshing) plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
+    if (last && !news.refreshing) plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
     return;
   }
   if (body[0] != 2) return;
-  if (first) answer_.haveNewsId = FindPendingNewsText(answer_.newsId);
+  if (first) answer_.haveNewsId = queue_.FindPendingNewsText(answer_.newsId);
   if (!answer_.haveNewsId) return;
   const std::string path = TNewsIndex::TextPath(answer_.newsId);
   if (first) {
@@ -90,7 +90,7 @@ void InfoAnswers::OnNews(const std::uint8_t* body, int length) {
     AppendToFile(path, body + 2, static_cast<std::size_t>(length - 2));
   }
   if (last) {
-    plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(2, 15), static_cast<plat::LPARAM>(answer_.newsId));
+    plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(2, 15), static_cast<plat::LPARAM>(answer_.newsId));
     answer_.haveNewsId = false;
   }
 }
@@ -112,14 +112,14 @@ void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
     if (!records.empty()) AppendToFile(path, records.data(), records.size());
     if (last) {
       StampFile(path);
-      plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 16), list);
+      plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 16), list);
     }
     return;
   }
   if (body[0] != 1) return;
   if (first) {
     char key[16] = {};
-    answer_.haveNoteKey = FindPendingNoteKey(key);
+    answer_.haveNoteKey = queue_.FindPendingNoteKey(key);
     std::memcpy(answer_.noteKey, key, 16);
     if (answer_.haveNoteKey && !IsSafeNoteKey(FieldText(answer_.noteKey, 16))) {
       QuoteTrace("注释名称无效 (DispatchInfo)");
@@ -155,7 +155,7 @@ void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
   }
   if (!Header().IsLastPart()) return;
   if (answer_.fileOk && plat::FileExists(path)) StampFile(path);
-  plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, weights ? 18 : 21),
+  plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, weights ? 18 : 21),
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }
 
@@ -170,7 +170,7 @@ void InfoAnswers::OnAdvice(const std::uint8_t* body, int length) {
     MergeAdviceFile(path, body + kEcho, records);
   }
   if (Header().IsLastPart()) {
-    plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 33), static_cast<plat::LPARAM>(t->stock.Packed()));
+    plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 33), static_cast<plat::LPARAM>(t->stock.Packed()));
   }
 }
 
@@ -192,7 +192,7 @@ void InfoAnswers::OnF10Index(const std::uint8_t* body, int length) {
   }
   if (!Header().IsLastPart()) return;
   if (answer_.fileOk && plat::FileExists(path)) StampFile(path);
-  plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(static_cast<std::uint16_t>(kind), 40),
+  plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(static_cast<std::uint16_t>(kind), 40),
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }
 
@@ -213,7 +213,7 @@ void InfoAnswers::OnF10Section(const std::uint8_t* body, int length) {
     answer_.written += n;
   }
   if (Header().IsLastPart()) {
-    plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(static_cast<std::uint16_t>(kind), 41),
+    plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(static_cast<std::uint16_t>(kind), 41),
                       static_cast<plat::LPARAM>(t->stock.Packed()));
   }
 }
@@ -227,7 +227,7 @@ void InfoAnswers::OnRanking(const std::uint8_t* body, int length) {
 
   std::uint16_t mode = 0;
   std::uint32_t requester = 0, counter = 0;
-  if (!FindPendingSort(mode, requester, counter)) return;
+  if (!queue_.FindPendingSort(mode, requester, counter)) return;
   if (mode == 0) {
     static std::mt19937 random(static_cast<unsigned>(std::time(nullptr)));
     std::string target;
@@ -265,7 +265,7 @@ void InfoAnswers::OnMessageText(const std::uint8_t* body, int length) {
   if (length > 4) AppendToFile(path, body + 4, static_cast<std::size_t>(length - 4));
   if (!Header().IsLastPart()) return;
   const std::uint32_t number = instant && length >= 4 ? LoadU32(body) : 0;
-  plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, instant ? 204 : 203),
+  plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, instant ? 204 : 203),
                     static_cast<plat::LPARAM>(number));
 }
 

@@ -22,6 +22,8 @@
 
 namespace zenterm {
 
+class AppContext;
+
 inline constexpr std::uint16_t kDefaultInfoPort = 13152;
 inline constexpr int kAccountInfoSize = 128;
 
@@ -50,8 +52,10 @@ class TNormalClnt : public ESock,
                     private FrameSink,
                     private InfoAnswersHost {
  public:
-  // notices: as ESock's; it also hears of an updater that cannot be started.
-  explicit TNormalClnt(ICoreNotices* notices = nullptr);
+  // context: the account the login fills and whose frame hears of the link and the answers, the
+  // settings the answers follow. notices: as ESock's; it also hears of an updater that cannot be
+  // started.
+  explicit TNormalClnt(AppContext& context, ICoreNotices* notices = nullptr);
   ~TNormalClnt() override;
 
   // ---- Connection and login
@@ -154,7 +158,10 @@ class TNormalClnt : public ESock,
   void SetNotice(std::string text) override { NoticeText = std::move(text); }
   void RequestLatestNews() override { RequestNews(false, 0); }
 
-  InfoAnswers answers_{*this};
+  plat::HWND Frame() const;
+
+  AppContext& context_;
+  InfoAnswers answers_;
 
   FrameAssembler framer_;
   std::uint8_t sendBuffer_[kSendBufferSize] = {};

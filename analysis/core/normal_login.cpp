@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/link_connect.h"
 #include "analysis/core/normal_client.h"
@@ -72,7 +73,11 @@ std::string RefusalText(const std::uint8_t* body, int length) {
   return plat::GbkToUtf8(plat::GbkTruncate(gbk, 255));
 }
 
-TNormalClnt::TNormalClnt(ICoreNotices* notices) : ESock(notices), framer_(QuoteLink::Information, *this) {}
+TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
+    : ESock(notices),
+      context_(context),
+      answers_(*this, context.Account(), context.Settings(), context.InfoRequests()),
+      framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {
   OnClose(0);
@@ -108,7 +113,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
       return r == kLinkRefused ? kLoginNoDispatcher : kLoginNetworkFailure;
     }
   }
-  ResetInfoQueue();
+  context_.InfoRequests().Reset();
 
   if (UseDispatcher) {
     std::uint8_t account[kAccountInfoSize] = {};
@@ -116,7 +121,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
       std::optional<std::string> saved = plat::ReadFileBytes(ProgramFile(kDsInfoFile), kAccountInfoSize + 1);
       if (!saved || saved->size() != kAccountInfoSize) return kLoginNoDispatcher;
       std::memcpy(account, saved->data(), kAccountInfoSize);
-      SetQuoteRights(account);
+      context_.Account().SetRights(account);
     } else {
       const int r = LoginExchange(true, account);
       if (r != 0) {
@@ -141,7 +146,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
       Close();
       return r == kLinkRefused ? kLoginNoServer : kLoginNetworkFailure;
     }
-    ResetInfoQueue();
+    context_.InfoRequests().Reset();
     const int exchanged = LoginExchange(false, account);
     if (exchanged != 0) {
       Close();
@@ -200,7 +205,7 @@ int TNormalClnt::LoginExchange(bool firstPhase, std::uint8_t* account) {
       if (bodyLength_ < kAccountInfoSize) return 1;   // a short answer is a broken frame
       NoticeText.clear();
       if (UseDispatcher && firstPhase && account) std::memcpy(account, body_, kAccountInfoSize);
-      if (!UseDispatcher || firstPhase) SetQuoteRights(body_);
+      if (!UseDispatcher || firstPhase) context_.Account().SetRights(body_);
       return 0;
     case kSecondLoginCode:
       NoticeText.clear();
@@ -300,7 +305,7 @@ void TNormalClnt::OnClose(int) {
   DropWaitingBytes();
   body_ = nullptr;
   bodyLength_ = 0;
-  plat::PostMessage(MainFrameWindow(), WM_QUOTE_LINK_EVENT, 0, 0);
+  plat::PostMessage(Frame(), WM_QUOTE_LINK_EVENT, 0, 0);
 }
 
 void TNormalClnt::DropWaitingBytes() {
@@ -309,6 +314,8 @@ void TNormalClnt::DropWaitingBytes() {
 }
 
 int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return answers_.Dispatch(body, length); }
+
+plat::HWND TNormalClnt::Frame() const { return context_.Account().mainFrame; }
 
 TNormalClnt* NormalClient() { return dynamic_cast<TNormalClnt*>(InfoClient()); }
 

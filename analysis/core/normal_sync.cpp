@@ -10,7 +10,6 @@
 #include "analysis/core/link_connect.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/normal_client.h"
-#include "analysis/core/quote_account.h"
 #include "analysis/core/secret_wipe.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
@@ -126,7 +125,7 @@ int TNormalClnt::CheckVersion(plat::HWND dialog) {
   if (localVersion < serverVersion) {
     std::string error;
     if (plat::StartCommandLine(kUpdaterCommand, plat::ProgramDir(), true, &error) == 0) {
-      TellUser(notices_, MainFrameWindow(), kUpdaterMissing, "提示");
+      TellUser(notices_, Frame(), kUpdaterMissing, "提示");
     }
   }
   return 0;

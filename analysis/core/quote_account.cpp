@@ -11,31 +11,33 @@ bool TestBit(const std::uint8_t* bits, std::uint32_t n) { return (bits[n / 8] & 
 
 }  // namespace
 
-QuoteUserInfo& QuoteUser() { return CurrentAppContext().Account().user; }
-
-std::int32_t& QuoteRightsDate() { return CurrentAppContext().Account().rightsDate; }
-
-void SetQuoteRights(const std::uint8_t* accountInfo) {
-  QuoteUserInfo& info = QuoteUser();
-  std::memcpy(info.marketRights, accountInfo + 2, sizeof info.marketRights);
-  std::memcpy(info.infoRights, accountInfo + 98, sizeof info.infoRights);
+void QuoteAccount::SetRights(const std::uint8_t* accountInfo) {
+  std::memcpy(user.marketRights, accountInfo + 2, sizeof user.marketRights);
+  std::memcpy(user.infoRights, accountInfo + 98, sizeof user.infoRights);
   const std::uint16_t packed = static_cast<std::uint16_t>(accountInfo[0] | accountInfo[1] << 8);
   const int day = packed & 0x1F;
   const int month = (packed >> 5) & 0xF;
   const int year = packed >> 9;   // years since 2000
-  QuoteRightsDate() = year * 10000 + month * 100 + day;
+  rightsDate = year * 10000 + month * 100 + day;
 }
 
-bool HasMarketRight(std::uint32_t market, std::uint32_t group) {
+bool QuoteAccount::HasMarketRight(std::uint32_t market, std::uint32_t group) const {
   if (market > 47 || group > 14) return false;
-  return TestBit(QuoteUser().marketRights, market * 16 + group);
+  return TestBit(user.marketRights, market * 16 + group);
 }
 
-bool HasInfoRight(std::uint32_t category) {
+bool QuoteAccount::HasInfoRight(std::uint32_t category) const {
   if (category < 1 || category > 128) return false;
-  return TestBit(QuoteUser().infoRights, category - 1);
+  return TestBit(user.infoRights, category - 1);
 }
 
+QuoteUserInfo& QuoteUser() { return CurrentAppContext().Account().user; }
+std::int32_t& QuoteRightsDate() { return CurrentAppContext().Account().rightsDate; }
+void SetQuoteRights(const std::uint8_t* accountInfo) { CurrentAppContext().Account().SetRights(accountInfo); }
+bool HasMarketRight(std::uint32_t market, std::uint32_t group) {
+  return CurrentAppContext().Account().HasMarketRight(market, group);
+}
+bool HasInfoRight(std::uint32_t category) { return CurrentAppContext().Account().HasInfoRight(category); }
 plat::HWND MainFrameWindow() { return CurrentAppContext().Account().mainFrame; }
 void SetMainFrameWindow(plat::HWND hwnd) { CurrentAppContext().Account().mainFrame = hwnd; }
 

@@ -1,6 +1,6 @@
-// The logged-in quote account and the window the quote clients report to. Both belong to the
-// main frame; they live here, process-wide, so that the market data core can reach them before
-// and without the frame. GUI thread.
+// The logged-in quote account and the window the quote clients report to. The application
+// context holds them, so that the market data core reaches them before and without the frame.
+// GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -23,24 +23,25 @@ static_assert(sizeof(QuoteUserInfo) == 176);
 // gave, their date and the frame's window the core posts to.
 struct QuoteAccount {
   QuoteUserInfo user{};
+  // (year - 2000) * 10000 + month * 100 + day.
   std::int32_t rightsDate = 0;
+  // 0 while there is none: link events, quote data and answer notices are posted or sent there.
   plat::HWND mainFrame = 0;
+
+  // Takes the bitmaps and the rights date from a 128-byte login answer (dsinfo.dat).
+  void SetRights(const std::uint8_t* accountInfo);
+  // Market 0-47, group 0-14; false outside.
+  bool HasMarketRight(std::uint32_t market, std::uint32_t group) const;
+  // Category 1-128; false outside.
+  bool HasInfoRight(std::uint32_t category) const;
 };
 
-// The account of the context in use.
+// The same for the account of the context in use, for code that is not handed one.
 QuoteUserInfo& QuoteUser();
-// The rights date of the account as (year - 2000) * 10000 + month * 100 + day.
 std::int32_t& QuoteRightsDate();
-// Takes the bitmaps and the rights date from a 128-byte login answer (dsinfo.dat).
 void SetQuoteRights(const std::uint8_t* accountInfo);
-
-// Market 0-47, group 0-14; false outside.
 bool HasMarketRight(std::uint32_t market, std::uint32_t group);
-// Category 1-128; false outside.
 bool HasInfoRight(std::uint32_t category);
-
-// The main frame's window (0 while there is none): link events, quote data and answer notices
-// are posted or sent there.
 plat::HWND MainFrameWindow();
 void SetMainFrameWindow(plat::HWND hwnd);
 

@@ -7,8 +7,6 @@
 
 namespace zenterm {
 
-int PacketCodec = 0;
-
 namespace {
 
 void DiscardTrace(std::string_view) {}
@@ -31,9 +29,10 @@ FrameHeader MakeRequestHeader(std::uint8_t code, std::uint16_t bodyLength) {
   return h;
 }
 
-FrameAssembler::FrameAssembler(QuoteLink link, FrameSink& sink)
+FrameAssembler::FrameAssembler(QuoteLink link, FrameSink& sink, int& codec)
     : link_(link),
       sink_(sink),
+      codec_(codec),
       buffer_(new std::uint8_t[kReceiveBufferSize + 2]()),
       decoded_(new std::uint8_t[kDecodedBodySize]()),
       lzw_(new LCompressLite) {}
@@ -147,13 +146,13 @@ bool FrameAssembler::DecodeZlib(const std::uint8_t* raw, int rawLength, int& len
 
 // The codec that worked last is tried first; the other one is the fallback.
 bool FrameAssembler::DecodeRealtime(const std::uint8_t* raw, int rawLength, int& length) {
-  const bool zlibFirst = PacketCodec == kCodecZlib;
+  const bool zlibFirst = codec_ == kCodecZlib;
   if (zlibFirst ? DecodeZlib(raw, rawLength, length) : DecodeLzw(raw, rawLength, length)) {
-    if (PacketCodec == kCodecUnknown) PacketCodec = kCodecLzw;
+    if (codec_ == kCodecUnknown) codec_ = kCodecLzw;
     return true;
   }
   if (zlibFirst ? DecodeLzw(raw, rawLength, length) : DecodeZlib(raw, rawLength, length)) {
-    PacketCodec = zlibFirst ? kCodecLzw : kCodecZlib;
+    codec_ = zlibFirst ? kCodecLzw : kCodecZlib;
     return true;
   }
   return false;

@@ -40,10 +40,6 @@ inline constexpr int kMaxRequestFrame = 1024;
 // A request header: '@', the code, one part, the body length, plain.
 FrameHeader MakeRequestHeader(std::uint8_t code, std::uint16_t bodyLength);
 
-// Which codec last decoded a compressed real-time body: 0 not known yet, 1 LZW, 2 zlib.
-// Process-wide and never reset, not even by a reconnection. GUI thread.
-extern int PacketCodec;
-
 enum class QuoteLink { Information, Realtime };
 
 enum class FrameState : std::uint32_t { WaitHeader, WaitBody };
@@ -67,9 +63,13 @@ class FrameSink {
 
 // The framing state of one client: receive buffer, stored header, state, decoded-body buffer
 // and LZW decoder. GUI thread.
+//
+// codec: which codec last decoded a compressed real-time body (0 not known yet, 1 LZW, 2 zlib),
+// tried first on the next; its owner keeps it across reconnections. The information link, LZW
+// only, leaves it alone.
 class FrameAssembler {
  public:
-  FrameAssembler(QuoteLink link, FrameSink& sink);
+  FrameAssembler(QuoteLink link, FrameSink& sink, int& codec);
   ~FrameAssembler();
   FrameAssembler(const FrameAssembler&) = delete;
   FrameAssembler& operator=(const FrameAssembler&) = delete;
@@ -107,6 +107,7 @@ class FrameAssembler {
 
   QuoteLink link_;
   FrameSink& sink_;
+  int& codec_;
   FrameHeader header_{};
   FrameState state_ = FrameState::WaitHeader;
   std::unique_ptr<std::uint8_t[]> buffer_;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/link_connect.h"
 #include "analysis/core/mem_alloc.h"
@@ -41,11 +42,14 @@ int TodayAsNumber() {
 
 }  // namespace
 
-TRealDataClnt::TRealDataClnt(ICoreNotices* notices) : ESock(notices), framer_(QuoteLink::Realtime, *this) {
+TRealDataClnt::TRealDataClnt(AppContext& context, ICoreNotices* notices)
+    : ESock(notices), context_(context), framer_(QuoteLink::Realtime, *this, context.RealtimeCodec()) {
   LastActivity = Now();
 }
 
 TRealDataClnt::~TRealDataClnt() { OnClose(0); }
+
+plat::HWND TRealDataClnt::Frame() const { return context_.Account().mainFrame; }
 
 int TRealDataClnt::ConnectAndLogin(const void* account) { return Login(account) && StartNotices() ? 1 : 0; }
 
@@ -183,7 +187,7 @@ void TRealDataClnt::OnClose(int) {
   Close();
   framer_.Reset();
   sendFill_ = 0;
-  plat::PostMessage(MainFrameWindow(), WM_QUOTE_LINK_EVENT, 0, 1);
+  plat::PostMessage(Frame(), WM_QUOTE_LINK_EVENT, 0, 1);
 }
 
 void TRealDataClnt::OnFrameTag(std::uint8_t tag) {
@@ -212,7 +216,7 @@ int TRealDataClnt::DispatchQuote(const std::uint8_t* body, int length) {
     auto* block = static_cast<std::uint8_t*>(MemAlloc(kPushedOutBlock));
     if (block) std::memcpy(block, body, kPushedOutBlock);
     // The main frame frees the block (MemFree) after showing its text.
-    if (!plat::PostMessage(MainFrameWindow(), WM_QUOTE_LINK_EVENT, 2, reinterpret_cast<plat::LPARAM>(block))) {
+    if (!plat::PostMessage(Frame(), WM_QUOTE_LINK_EVENT, 2, reinterpret_cast<plat::LPARAM>(block))) {
       MemFree(block);
     }
     return -1;

@@ -19,6 +19,8 @@
 
 namespace zenterm {
 
+class AppContext;
+
 #pragma pack(push, 1)
 // One entry of the ring of quote events; sent to the main frame with WM_QUOTE_DATA.
 struct QuoteEvent {
@@ -80,7 +82,8 @@ PackedTime& QuoteServerClock();
 
 class TRealDataClnt : public ESock, private FrameSink {
  public:
-  explicit TRealDataClnt(ICoreNotices* notices = nullptr);
+  // context: its account's frame hears of the link and the quotes.
+  explicit TRealDataClnt(AppContext& context, ICoreNotices* notices = nullptr);
   ~TRealDataClnt() override;
 
   // Connects to dsAddr:Port2 of the program folder's server.ini, sends the login and switches
@@ -130,6 +133,9 @@ class TRealDataClnt : public ESock, private FrameSink {
   // One pushed record: clock, control (news flash, instant-message notice), advice or quote.
   void ApplyRecord(const std::uint8_t* raw);
 
+  plat::HWND Frame() const;
+
+  AppContext& context_;
   FrameAssembler framer_;
   std::uint8_t sendBuffer_[kSendBufferSize] = {};
   int sendFill_ = 0;

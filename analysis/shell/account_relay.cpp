@@ -7,7 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "analysis/core/normal_client.h"
+#include "analysis/core/esock.h"
+#include "analysis/core/link_connect.h"
 #include "analysis/core/secret_wipe.h"
 #include "platform/socket.h"
 #include "platform/text.h"
@@ -17,6 +18,22 @@ namespace {
 
 constexpr int kRequestSize = 127;
 std::atomic<int> relayTimeoutMs{kAccountRelayTimeoutMs};
+
+// The relay's own blocking connection to the account server, through the proxy settings as the
+// quote clients connect; it carries no quote frames and hears no notices.
+class RelayLink : public ESock {
+ public:
+  int Connect(const std::string& host, std::uint16_t port) { return LinkConnect(*this, host, port, notice_); }
+  void OnReceive(int) override {}
+  void OnSend(int) override {}
+  void OnOutOfBandData(int) override {}
+  void OnAccept(int) override {}
+  void OnConnect(int) override {}
+  void OnClose(int) override {}
+
+ private:
+  std::string notice_;
+};
 
 AccountLibrary Bind(plat::HMODULE module) {
   AccountLibrary lib;
@@ -229,7 +246,7 @@ RelayFailure RelayAccountExchange(const std::function<void(const char* host, int
   callLibrary("127.0.0.1", listener.Port());
   if (!listener.WaitRequest()) return listener.Error();
 
-  TNormalClnt link;
+  RelayLink link;
   if (!link.Create()) return RelayFailure::RelayNoSocket;
   if (link.Connect(host, port) != 0) {
     link.Close();

@@ -93,15 +93,15 @@ void FillRequest(std::uint8_t* request, std::string_view newPassword) {
   WipeSecret(fresh);
 }
 
-void ThroughWorker(std::string_view newPassword) {
+void ThroughWorker(AppContext& context, std::string_view newPassword) {
   auto* request = new std::uint8_t[kRequestSize];
   FillRequest(request, newPassword);
   // The worker owns the request and a client of its own; nobody waits for it.
-  std::thread([request] {
+  std::thread([&context, request] {
     std::string notice;
     int r = 0;
     {
-      TNormalClnt client;
+      TNormalClnt client(context);
       r = client.ChangePassword(request);
       notice = client.NoticeText;
     }
@@ -119,7 +119,7 @@ void ThroughWorker(std::string_view newPassword) {
 
 }  // namespace
 
-void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links) {
+void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswordLinks& links) {
   const plat::HWND ownerHandle = owner ? FormHandle(owner) : 0;
   if (!links.linked) {
     plat::MessageBox(ownerHandle, "登录成功后才能修改密码。  ", "提示", kInfoBox);
@@ -135,7 +135,7 @@ void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links) {
       ThroughLibrary(ownerHandle, library, dialog);
     } else if (links.useDispatcher) {
       std::string fresh = dialog.NewPassword();
-      ThroughWorker(fresh);
+      ThroughWorker(context, fresh);
       WipeSecret(fresh);
     } else if (links.queueChange) {
       std::string fresh = CutText(dialog.NewPassword(), 15);

@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+class AppContext;
+
 // What the frame knows of its quote clients.
 struct QuotePasswordLinks {
   bool linked = false;          // a quote client exists
@@ -23,7 +25,8 @@ struct QuotePasswordLinks {
   std::function<void(std::string_view newPassword)> queueChange;
 };
 
-// Runs the change; ModalInputActive is set while the dialog is open.
-void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links);
+// Runs the change; ModalInputActive is set while the dialog is open. The exchange on a worker
+// thread runs in context.
+void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswordLinks& links);
 
 }  // namespace zenterm

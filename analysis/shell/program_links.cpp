@@ -22,7 +22,7 @@ namespace {
 // since the store may drop a client whose download failed.
 class InfoLink : public IInfoLink {
  public:
-  explicit InfoLink(ICoreNotices& notices) : own_(std::make_unique<TNormalClnt>(&notices)) {}
+  InfoLink(AppContext& context, ICoreNotices& notices) : own_(std::make_unique<TNormalClnt>(context, &notices)) {}
   ~InfoLink() override {
     if (installed_ && NormalClient() == installed_) zenterm::DestroyInfoClient();
   }
@@ -93,7 +93,7 @@ class InfoLink : public IInfoLink {
 
 class RealtimeLink : public IRealtimeLink {
  public:
-  explicit RealtimeLink(ICoreNotices& notices) : client_(&notices) {}
+  RealtimeLink(AppContext& context, ICoreNotices& notices) : client_(context, &notices) {}
   bool Login(const std::string&) override { return client_.Login() == 1; }
   bool StartNotices() override { return client_.StartNotices() == 1; }
   void Abort() override { client_.Abort(); }
@@ -163,16 +163,22 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
 
 class ProgramLinks : public IQuoteLinkFactory {
  public:
-  std::unique_ptr<IInfoLink> NewInfoClient() override { return std::make_unique<InfoLink>(boxes_); }
-  std::unique_ptr<IRealtimeLink> NewRealtimeClient() override { return std::make_unique<RealtimeLink>(boxes_); }
+  explicit ProgramLinks(AppContext& context) : context_(context) {}
+  std::unique_ptr<IInfoLink> NewInfoClient() override { return std::make_unique<InfoLink>(context_, boxes_); }
+  std::unique_ptr<IRealtimeLink> NewRealtimeClient() override {
+    return std::make_unique<RealtimeLink>(context_, boxes_);
+  }
 
  private:
+  AppContext& context_;
   CoreNoticeBoxes boxes_;
 };
 
 }  // namespace
 
-std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks() { return std::make_unique<ProgramLinks>(); }
+std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks(AppContext& context) {
+  return std::make_unique<ProgramLinks>(context);
+}
 
 std::unique_ptr<IAlarmEngine> MakeProgramAlarms(TMFrame& frame, InstrumentPicker* picker) {
   return std::make_unique<AlarmLink>(frame, picker);

@@ -10,11 +10,13 @@
 
 namespace zenterm {
 
+class AppContext;
 class InstrumentPicker;
 
 class TMFrame;
 
-std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks();
+// The clients are made in context: its account, settings and sockets.
+std::unique_ptr<IQuoteLinkFactory> MakeProgramLinks(AppContext& context);
 // The price alarm engine (made when none exists) as the frame sees it, kept by the frame; the
 // alarm list adds instruments through the picker (its 添加 items are disabled without one).
 std::unique_ptr<IAlarmEngine> MakeProgramAlarms(TMFrame& frame, InstrumentPicker* picker = nullptr);

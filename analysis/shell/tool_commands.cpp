@@ -105,7 +105,7 @@ void ToolCommands::ChangePassword() {
   links.queueChange = [](std::string_view password) {
     if (TNormalClnt* c = NormalClient()) c->QueueChangePassword(password);
   };
-  ChangeQuotePassword(frame_.Widget(), links);
+  ChangeQuotePassword(frame_.Widget(), frame_.Context().App(), links);
 }
 
 void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget()); }

@@ -62,10 +62,10 @@ class InfoAnswersTest : public testing::DataRootFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
-    ResetInfoQueue();
-    testing::GrantAllQuoteRights();
+    Context().InfoRequests().Reset();
+    testing::GrantAllQuoteRights(Context().Account());
     StartWithMarkets();
-    SetMainFrameWindow(frame.Handle());
+    Context().Account().mainFrame = frame.Handle();
     panes.window = pane.Handle();
     SetPaneServices(&panes);
     NewsIndex().Load();
@@ -73,7 +73,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     std::uint16_t port = 0;
     listener = plat::ListenLocal(24000, 1, &port);
     ASSERT_NE(listener, plat::INVALID_SOCKET);
-    auto c = std::make_unique<TNormalClnt>();
+    auto c = std::make_unique<TNormalClnt>(Context());
     ASSERT_EQ(c->Create(), 1);
     ASSERT_EQ(c->Connect("127.0.0.1", port), 0);
     peer = plat::SocketAccept(listener);
@@ -86,11 +86,11 @@ class InfoAnswersTest : public testing::DataRootFixture {
     plat::SocketClose(peer);
     plat::SocketClose(listener);
     SetPaneServices(nullptr);
-    SetMainFrameWindow(0);
+    Context().Account().mainFrame = 0;
     NewsIndex().count = 0;
     NewsIndex().dirty = false;
-    ResetInfoQueue();
-    QuoteUser() = QuoteUserInfo{};
+    Context().InfoRequests().Reset();
+    Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }
   // Sends the frames and waits until the frame window got n more WM_INFO_DATA notices.
@@ -140,7 +140,7 @@ TEST_F(InfoAnswersTest, BarsMergeIntoTheFile) {
   EXPECT_EQ(File(path), bytes);
 
   // Only the newest MaxDataRecords bars are kept.
-  Settings().maxDataRecords = 3;
+  Context().Settings().maxDataRecords = 3;
   Answer(FrameBytes(12, echo + Raw(Bar(7, 70))));
   EXPECT_EQ(File(path).size(), 4u * 32);
   EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(File(path).data() + 4), 30u);
@@ -343,8 +343,9 @@ TEST_F(InfoAnswersTest, AnInstantMessageReplacesItsFileAndNamesItsNumber) {
 }
 
 TEST_F(InfoAnswersTest, AQueuedPasswordChangeIsAnsweredAndLeavesNoPasswordBehind) {
-  plat::Utf8ToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
-  plat::Utf8ToField(QuoteUser().password, sizeof QuoteUser().password, "oldpw12");
+  QuoteUserInfo& user = Context().Account().user;
+  plat::Utf8ToField(user.userName, sizeof user.userName, "demo");
+  plat::Utf8ToField(user.password, sizeof user.password, "oldpw12");
   client->QueueChangePassword("newpw99");
   const std::string request = testing::ReadExactly(peer, 10 + 40);
   ASSERT_EQ(request.size(), 50u);
@@ -362,7 +363,7 @@ TEST_F(InfoAnswersTest, AQueuedPasswordChangeIsAnsweredAndLeavesNoPasswordBehind
   }));
   EXPECT_EQ(client->NoticeText, "用户密码修改成功，下次登录时请使用新密码。  ");
   // The answered request stays for the duplicate checks, without the password.
-  const InfoQueueView queue = InspectInfoQueue();
+  const InfoQueueView queue = Context().InfoRequests().Inspect();
   ASSERT_EQ(queue.history, 1);
   EXPECT_EQ(queue.entries[0].Kind, kReqPassword);
   EXPECT_EQ(std::string(queue.entries[0].Text, sizeof queue.entries[0].Text), std::string(80, '\0'));

@@ -22,7 +22,7 @@ using plat::testing::PumpUntil;
 class InfoEndToEndTest : public testing::QuoteLinkFixture {
  protected:
   void TearDown() override {
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     QuoteLinkFixture::TearDown();
   }
   bool Stored(std::uint16_t code, const STKPTR& stock) const {
@@ -47,7 +47,7 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
   SetQuoteAccount("demo", "secret1");
   ASSERT_FALSE(plat::DirExists(Root() + "data"));
 
-  auto client = std::make_unique<TNormalClnt>();
+  auto client = std::make_unique<TNormalClnt>(Context());
   ASSERT_EQ(client->Login(0, false), kLoginOk) << client->NoticeText;
   ASSERT_EQ(client->UpdateMarketInfo(), 0);
   TNormalClnt* info = client.get();

@@ -1,4 +1,5 @@
 #include "analysis/core/info_queue.h"
+#include "analysis/core/quote_account.h"
 
 #include <gtest/gtest.h>
 
@@ -33,54 +34,56 @@ std::vector<std::string> Entries(const InfoQueueView& v, int from, int count) {
   }
   return out;
 }
-std::vector<std::string> Pending() {
-  InfoQueueView v = InspectInfoQueue();
-  return Entries(v, v.history + v.inFlight, v.pending);
-}
-std::vector<std::string> InFlight() {
-  InfoQueueView v = InspectInfoQueue();
-  return Entries(v, v.history, v.inFlight);
-}
 
 class InfoQueueTest : public testing::DataRootFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
     plat::SetTickCountSource([this] { return tick; });
-    ResetInfoQueue();
+    Queue().Reset();
   }
   void TearDown() override {
-    ResetInfoQueue();
+    Queue().Reset();
     plat::SetTickCountSource(nullptr);
     DataRootFixture::TearDown();
   }
   // Two unrelated requests fill the flight, so that what follows waits.
   void FillFlight() {
-    QueueInfoRequest(Req(kReqSysMessages));
-    QueueInfoRequest(Req(kReqInstantMessage));
+    Queue().Add(Req(kReqSysMessages));
+    Queue().Add(Req(kReqInstantMessage));
   }
+  InfoRequestQueue& Queue() { return Context().InfoRequests(); }
+  std::vector<std::string> Pending() {
+    InfoQueueView v = Queue().Inspect();
+    return Entries(v, v.history + v.inFlight, v.pending);
+  }
+  std::vector<std::string> InFlight() {
+    InfoQueueView v = Queue().Inspect();
+    return Entries(v, v.history, v.inFlight);
+  }
+  plat::HWND Frame() { return Context().Account().mainFrame; }
   std::uint32_t tick = 100000;
 };
 
 TEST_F(InfoQueueTest, TwoInFlightAnswersInOrderAndTimeOut) {
   FillFlight();
-  QueueInfoRequest(Req(kReqExtQuote, "cu0601"));
+  Queue().Add(Req(kReqExtQuote, "cu0601"));
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"22::0", "23::0"}));
   EXPECT_EQ(Pending(), (std::vector<std::string>{"16:cu0601:0"}));
 
-  EXPECT_EQ(MatchInfoAnswer(Answer(102)), 0);   // not the oldest request's answer: nothing
-  EXPECT_EQ(InspectInfoQueue().inFlight, 2);
-  MatchInfoAnswer(Answer(203));
+  EXPECT_EQ(Queue().Match(Answer(102), Frame()), 0);   // not the oldest request's answer: nothing
+  EXPECT_EQ(Queue().Inspect().inFlight, 2);
+  Queue().Match(Answer(203), Frame());
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"23::0", "16:cu0601:0"}));
-  EXPECT_EQ(InspectInfoQueue().history, 1);
-  MatchInfoAnswer(Answer(2));   // a refusal completes the oldest too
+  EXPECT_EQ(Queue().Inspect().history, 1);
+  Queue().Match(Answer(2), Frame());   // a refusal completes the oldest too
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"16:cu0601:0"}));
 
   tick += kInfoAnswerTimeoutMs - 1;
-  QueueInfoRequest(Req(kReqExtQuote, "al0601"));
-  EXPECT_EQ(InspectInfoQueue().inFlight, 2);
+  Queue().Add(Req(kReqExtQuote, "al0601"));
+  EXPECT_EQ(Queue().Inspect().inFlight, 2);
   tick += 1;   // noticed when the next request is queued
-  QueueInfoRequest(Req(kReqExtQuote, "ru0601"));
+  Queue().Add(Req(kReqExtQuote, "ru0601"));
   EXPECT_EQ(InFlight(), (std::vector<std::string>{"16:al0601:0", "16:ru0601:0"}));
 }
 
@@ -88,40 +91,40 @@ TEST_F(InfoQueueTest, DuplicatesAreDroppedOrReplaceWhatWaits) {
   FillFlight();
   // Bars: the same requester's newer request replaces its waiting one; another requester's
   // request for the same bars is dropped.
-  QueueInfoRequest(Req(kReqDayBars, "cu0601", 7, 8));
-  QueueInfoRequest(Req(kReqDayBars, "al0601", 7, 8));
-  QueueInfoRequest(Req(kReqDayBars, "al0601", 9, 8));
-  QueueInfoRequest(Req(kReqMinuteBars, "al0601", 9, 1));
+  Queue().Add(Req(kReqDayBars, "cu0601", 7, 8));
+  Queue().Add(Req(kReqDayBars, "al0601", 7, 8));
+  Queue().Add(Req(kReqDayBars, "al0601", 9, 8));
+  Queue().Add(Req(kReqMinuteBars, "al0601", 9, 1));
   // Ticks: the same target is dropped, the same requester's other target replaces.
-  QueueInfoRequest(Req(kReqTicks, "cu0601", 3));
-  QueueInfoRequest(Req(kReqTicks, "cu0601", 4));
-  QueueInfoRequest(Req(kReqTicks, "ru0601", 3));
+  Queue().Add(Req(kReqTicks, "cu0601", 3));
+  Queue().Add(Req(kReqTicks, "cu0601", 4));
+  Queue().Add(Req(kReqTicks, "ru0601", 3));
   // A news list replaces the waiting one.
-  QueueInfoRequest(Req(kReqNews, "", 0, 0, 5));
-  QueueInfoRequest(Req(kReqNews, "", 0, 0, 6));
+  Queue().Add(Req(kReqNews, "", 0, 0, 5));
+  Queue().Add(Req(kReqNews, "", 0, 0, 6));
   // A ranking of an unknown sort column is dropped.
-  QueueInfoRequest(Req(kReqRanking, "", 1, 9));
-  QueueInfoRequest(Req(kReqRanking, "", 1, 4));
+  Queue().Add(Req(kReqRanking, "", 1, 9));
+  Queue().Add(Req(kReqRanking, "", 1, 4));
   EXPECT_EQ(Pending(), (std::vector<std::string>{"7:al0601:7", "6:al0601:9", "14:ru0601:3", "9::0", "25::1"}));
-  EXPECT_EQ(InspectInfoQueue().entries.back().Param, 4);
+  EXPECT_EQ(Queue().Inspect().entries.back().Param, 4);
 
   // Ticks answered less than a second ago are not asked again; after a second they are.
-  ResetInfoQueue();
-  QueueInfoRequest(Req(kReqTicks, "cu0601", 3));
-  MatchInfoAnswer(Answer(20));
+  Queue().Reset();
+  Queue().Add(Req(kReqTicks, "cu0601", 3));
+  Queue().Match(Answer(20), Frame());
   tick += 999;
-  QueueInfoRequest(Req(kReqTicks, "cu0601", 4));
-  EXPECT_EQ(InspectInfoQueue().inFlight, 0);
+  Queue().Add(Req(kReqTicks, "cu0601", 4));
+  EXPECT_EQ(Queue().Inspect().inFlight, 0);
   tick += 1;
-  QueueInfoRequest(Req(kReqTicks, "cu0601", 4));
-  EXPECT_EQ(InspectInfoQueue().inFlight, 1);
+  Queue().Add(Req(kReqTicks, "cu0601", 4));
+  EXPECT_EQ(Queue().Inspect().inFlight, 1);
   // Weights answered once are never asked again while the answer is in the history.
-  QueueInfoRequest(Req(kReqWeights, "cu0601"));
-  MatchInfoAnswer(Answer(20));
-  MatchInfoAnswer(Answer(18));
+  Queue().Add(Req(kReqWeights, "cu0601"));
+  Queue().Match(Answer(20), Frame());
+  Queue().Match(Answer(18), Frame());
   tick += 60000;
-  QueueInfoRequest(Req(kReqWeights, "cu0601"));
-  EXPECT_EQ(InspectInfoQueue().inFlight, 0);
+  Queue().Add(Req(kReqWeights, "cu0601"));
+  EXPECT_EQ(Queue().Inspect().inFlight, 0);
 }
 
 TEST_F(InfoQueueTest, StaticRequestsSkipWhatIsLoaded) {
@@ -131,16 +134,16 @@ TEST_F(InfoQueueTest, StaticRequestsSkipWhatIsLoaded) {
   FillFlight();
   InfoRequest first = Req(kReqStaticInfo);
   first.List = {{1, 0}, {1, 2}};
-  QueueInfoRequest(std::move(first));
+  Queue().Add(std::move(first));
   InfoRequest second = Req(kReqStaticInfo);
   second.List = {{1, 2}, {1, 1}};   // (1, 2) waits already in the first
-  QueueInfoRequest(std::move(second));
-  QueueInfoRequest(Req(kReqExtQuote, "cu0601"));
-  ASSERT_EQ(InspectInfoQueue().pending, 3);
-  EXPECT_EQ(InspectInfoQueue().entries[3].List, (std::vector<STKMS>{{1, 1}}));
+  Queue().Add(std::move(second));
+  Queue().Add(Req(kReqExtQuote, "cu0601"));
+  ASSERT_EQ(Queue().Inspect().pending, 3);
+  EXPECT_EQ(Queue().Inspect().entries[3].List, (std::vector<STKMS>{{1, 1}}));
 
-  MatchInfoAnswer(Answer(203));   // the first goes, losing its loaded (1, 0)
-  MatchInfoAnswer(Answer(204));   // the second has nothing left: finished without a frame, the next goes
+  Queue().Match(Answer(203), Frame());   // the first goes, losing its loaded (1, 0)
+  Queue().Match(Answer(204), Frame());   // the second has nothing left: finished without a frame, the next goes
   const std::vector<std::string> flight = InFlight();
   ASSERT_EQ(flight.size(), 3u);
   EXPECT_EQ(flight[0], "28::0");

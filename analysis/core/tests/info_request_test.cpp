@@ -21,20 +21,18 @@ BarRecord Bar(unsigned month, unsigned day, unsigned hour = 0, unsigned minute =
   return b;
 }
 
-// The requests the queue holds (nothing is sent: no client is installed).
-std::vector<InfoRequest> Queued() { return InspectInfoQueue().entries; }
 
 class InfoRequestTest : public testing::DataRootFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
-    ResetInfoQueue();
-    testing::GrantAllQuoteRights();
+    Queue().Reset();
+    testing::GrantAllQuoteRights(Context().Account());
     StartWithMarkets();
   }
   void TearDown() override {
-    ResetInfoQueue();
-    QuoteUser() = QuoteUserInfo{};
+    Queue().Reset();
+    Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }
   // A file of the SHFE market last written at a market time (UTC+8) of March 2012.
@@ -48,7 +46,10 @@ class InfoRequestTest : public testing::DataRootFixture {
   std::string Bytes(const std::vector<T>& records) {
     return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(T));
   }
-  TNormalClnt client;   // not installed: requests stay in the queue
+  InfoRequestQueue& Queue() { return Context().InfoRequests(); }
+  // The requests the queue holds (nothing is sent: no client is installed).
+  std::vector<InfoRequest> Queued() { return Queue().Inspect().entries; }
+  TNormalClnt client{Context()};   // not installed: requests stay in the queue
 };
 
 TEST_F(InfoRequestTest, DayBarsAreAskedFromTheDayAfterTheLastCompleteBar) {
@@ -86,7 +87,7 @@ TEST_F(InfoRequestTest, MinuteBarsLoseTheirLastDateAndOlderBarsAreAskedBeforeThe
   EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "min1/cu0601.m1")).value_or(0), 32u);
 
   // Older bars: everything before the first bar, one minute back (09:00 borrows from the hour).
-  ResetInfoQueue();
+  Queue().Reset();
   WriteAt("hour/cu0601.hr", Bytes(std::vector<BarRecord>{Bar(3, 2, 10, 0), Bar(3, 5, 10, 0)}), 5, 10, 0);
   client.RequestHistory(1, 0, 7, 60, 1, 5);
   ASSERT_EQ(Queued().size(), 1u);
@@ -125,7 +126,7 @@ TEST_F(InfoRequestTest, MinuteBarFilesAreComparedByTradingDay) {
     io.reset();
     Start();
     testing::AddNightSession(GetMarket(1)->info.groups[0]);
-    ResetInfoQueue();
+    Queue().Reset();
     WriteAt("min1/cu0601.m1", Bytes(c.bars), c.writtenDay, c.writtenHour, c.writtenMinute);
     client.RequestHistory(1, 0, 0, 0, 0, 5);
     EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "min1/cu0601.m1")).value_or(0), c.kept * 32);
@@ -154,7 +155,7 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetInfoQueue();
+    Queue().Reset();
     std::vector<TickRecord> ticks(3);
     ticks[2].price = 4321;
     ticks[2].volume = 999999;
@@ -170,7 +171,7 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
   }
 
   // Minutes of a day the group does not trade (a Saturday): nothing is asked.
-  ResetInfoQueue();
+  Queue().Reset();
   CurrentClock = MakePackedTime(2012, 3, 10, 2, 0);
   io.reset();
   Start();
@@ -199,7 +200,7 @@ TEST_F(InfoRequestTest, TicksOfANightSessionAfterMidnight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetInfoQueue();
+    Queue().Reset();
     WriteAt("tick/cu0601.tik", Bytes(std::vector<TickRecord>(3)), c.day, c.hour, c.minute);
     client.RequestTicks(1, 0, 3);
     ASSERT_EQ(Queued().size(), 1u);
@@ -249,13 +250,13 @@ TEST_F(InfoRequestTest, RequestBodies) {
     SCOPED_TRACE(c.name);
     std::uint8_t body[1014];
     std::uint8_t code = 0;
-    const int n = BuildRequestBody(c.request, body, sizeof body, code);
+    const int n = BuildRequestBody(c.request, Context().Account().user, body, sizeof body, code);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(body), static_cast<std::size_t>(std::max(n, 0))), c.body);
   }
   std::uint8_t body[1014];
   std::uint8_t wire = 0;
-  ASSERT_EQ(BuildRequestBody(ranking, body, sizeof body, wire), 775);
+  ASSERT_EQ(BuildRequestBody(ranking, Context().Account().user, body, sizeof body, wire), 775);
   EXPECT_EQ(wire, 101);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 10), std::string("\x0E\x00\x00\x00\x00\x01\x00\x01\x03\x02", 10));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body) + 10, 765), std::string(765, '\0'));
@@ -263,7 +264,7 @@ TEST_F(InfoRequestTest, RequestBodies) {
   InfoRequest block = ranking;
   block.List.clear();
   block.Arg1 = 0x0102;
-  ASSERT_EQ(BuildRequestBody(block, body, sizeof body, wire), 775);
+  ASSERT_EQ(BuildRequestBody(block, Context().Account().user, body, sizeof body, wire), 775);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(body), 8), std::string("\x0E\x01\x00\x00\x00\x02\x01\x00", 8));
 }
 

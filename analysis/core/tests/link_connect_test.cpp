@@ -87,7 +87,7 @@ TEST_F(LinkConnectTest, LoginThroughEveryKindOfProxy) {
     opt.http_style = c.style;
     proxies->SetOptions(opt);
     UseProxy(c.kind, ((*proxies).*c.port)(), c.credentials, c.password);
-    TNormalClnt client;
+    TNormalClnt client{Context()};
     EXPECT_EQ(client.Login(0, false), c.result) << client.NoticeText;
     if (*c.notice) {
       EXPECT_EQ(client.NoticeText, c.notice);
@@ -95,7 +95,7 @@ TEST_F(LinkConnectTest, LoginThroughEveryKindOfProxy) {
   }
 
   UseProxy(1, 1, false);   // nobody listens there
-  TNormalClnt unreachable;
+  TNormalClnt unreachable{Context()};
   EXPECT_EQ(unreachable.Login(0, false), kLoginNetworkFailure);
   EXPECT_EQ(unreachable.NoticeText, "无法连接代理服务器。");
 }
@@ -103,7 +103,7 @@ TEST_F(LinkConnectTest, LoginThroughEveryKindOfProxy) {
 TEST_F(LinkConnectTest, Socks4RefusesHostNamesBeforeSendingAnything) {
   UseProxy(2, proxies->Socks4Port(), false);
   const std::size_t before = proxyLog.Lines().size();
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   ASSERT_EQ(client.Create(), 1);
   std::string notice;
   EXPECT_EQ(LinkConnect(client, "localhost", server->Info().Port(), notice), kLinkAuthFailure);
@@ -116,13 +116,13 @@ TEST_F(LinkConnectTest, GreenChannelRelay) {
   plat::IniWriteString(programIni, "Server", "GC", "127.0.0.1");
   plat::IniWriteInt(programIni, "Server", "GCPort", proxies->RelayPort());
   plat::IniWriteInt(UserFile("SERVER.INI"), "ProxyServer", "GreenWay", 1);
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   EXPECT_EQ(client.Login(0, false), kLoginOk) << client.NoticeText;
 
   sim::ProxyOptions opt = proxies->Options();
   opt.relay_refuse = true;
   proxies->SetOptions(opt);
-  TNormalClnt refused;
+  TNormalClnt refused{Context()};
   EXPECT_EQ(refused.Login(0, false), kLoginNetworkFailure);
   EXPECT_EQ(refused.NoticeText, "认证失败，无法通过绿色通道中转。");
 }
@@ -152,7 +152,7 @@ TEST_F(LinkConnectTest, Socks5BytesWithUserAndPassword) {
   settings.certUser = true;
   settings.userName = "proxy";
   settings.password = "proxy123";
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   ASSERT_EQ(client.Create(), 1);
   std::string notice;
   EXPECT_EQ(LinkConnect(client, "127.0.0.1", 0x3344, settings, notice), kLinkConnected) << notice;

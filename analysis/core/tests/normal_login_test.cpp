@@ -46,16 +46,16 @@ class NormalLoginTest : public testing::QuoteLinkFixture {
 };
 
 TEST_F(NormalLoginTest, DispatcherLoginInTwoPhasesThenFromTheSavedAccount) {
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   ASSERT_EQ(client.Login(frame.Handle(), false), kLoginOk) << client.NoticeText;
   EXPECT_EQ(Progress(), (std::vector<plat::UINT>{LOGIN_PROGRESS_SEARCHING, LOGIN_PROGRESS_CONNECTING}));
   std::optional<std::string> saved = plat::ReadFileBytes(Cfg("dsinfo.dat"));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->size(), 128u);
   EXPECT_EQ(ServerIni("dsAddr"), "127.0.0.1");
-  EXPECT_TRUE(HasMarketRight(0, 1));
-  EXPECT_TRUE(HasInfoRight(7));
-  EXPECT_GT(QuoteRightsDate(), 0);
+  EXPECT_TRUE(Context().Account().HasMarketRight(0, 1));
+  EXPECT_TRUE(Context().Account().HasInfoRight(7));
+  EXPECT_GT(Context().Account().rightsDate, 0);
   EXPECT_EQ(client.LoginTime[0], 2012);
   EXPECT_EQ(client.LoginTime[3], 2);
   ASSERT_TRUE(PumpUntil([&] {
@@ -64,21 +64,21 @@ TEST_F(NormalLoginTest, DispatcherLoginInTwoPhasesThenFromTheSavedAccount) {
   }));
 
   // The saved account skips the dispatcher: its tickets go straight to the information server.
-  QuoteUser() = QuoteUserInfo{};
+  Context().Account().user = QuoteUserInfo{};
   server->Dispatcher().Stop();
-  TNormalClnt again;
+  TNormalClnt again{Context()};
   EXPECT_EQ(again.Login(0, true), kLoginOk) << again.NoticeText;
-  EXPECT_TRUE(HasMarketRight(0, 1));
+  EXPECT_TRUE(Context().Account().HasMarketRight(0, 1));
 
   plat::RemoveFile(Cfg("dsinfo.dat"));
-  TNormalClnt noSaved;
+  TNormalClnt noSaved{Context()};
   EXPECT_EQ(noSaved.Login(0, true), kLoginNoDispatcher);
 }
 
 TEST_F(NormalLoginTest, TheLoginLeavesNoCopyOfThePasswordInTheClient) {
   for (const char* nojh : {"0", "1"}) {
     SetServerIni("NOJH", nojh);
-    TNormalClnt client;
+    TNormalClnt client{Context()};
     ASSERT_EQ(client.Login(0, false), kLoginOk) << client.NoticeText;
     EXPECT_FALSE(testing::BytesHold(client, "secret1")) << "NOJH " << nojh;
   }
@@ -88,12 +88,12 @@ TEST_F(NormalLoginTest, DirectLoginWithoutDispatcher) {
   SetServerIni("NOJH", "1");
   SetServerIni("Port1", std::to_string(server->Info().Port()));
   SetServerIni("dsAddr", "10.9.9.9");
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   ASSERT_EQ(client.Login(0, true), kLoginOk) << client.NoticeText;   // the saved-account flag does nothing
   EXPECT_FALSE(client.UseDispatcher);
   EXPECT_EQ(ServerIni("dsAddr"), "127.0.0.1");   // Address itself
   EXPECT_FALSE(plat::FileExists(Cfg("dsinfo.dat")));
-  EXPECT_TRUE(HasMarketRight(1, 0));
+  EXPECT_TRUE(Context().Account().HasMarketRight(1, 0));
 }
 
 TEST_F(NormalLoginTest, RefusalsAndUnreachableServers) {
@@ -115,7 +115,7 @@ TEST_F(NormalLoginTest, RefusalsAndUnreachableServers) {
     SetQuoteAccount("demo", c.password);
     SetServerIni("Port1", *c.port1 ? c.port1 : std::to_string(server->Info().Port()));
     SetServerIni("Port", *c.port ? c.port : std::to_string(server->Dispatcher().Port()));
-    TNormalClnt client;
+    TNormalClnt client{Context()};
     EXPECT_EQ(client.Login(0, false), c.result);
     if (*c.notice) {
       EXPECT_EQ(client.NoticeText, c.notice);
@@ -135,7 +135,7 @@ class SilentServerTest : public NormalLoginTest {
 
 TEST_F(SilentServerTest, ASilentServerEndsTheLoginAfterTheTimeOut) {
   SetSocketTimeoutsForTests(2000, 300);
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   const std::uint32_t start = plat::TickCount();
   EXPECT_EQ(client.Login(0, false), kLoginNetworkFailure);
   EXPECT_LT(plat::TickCount() - start, 3000u);
@@ -146,7 +146,7 @@ TEST_F(SilentServerTest, ASilentServerEndsTheLoginAfterTheTimeOut) {
 // opens no further connection.
 TEST_F(SilentServerTest, AnAbortedLoginReturnsAtOnce) {
   SetSocketTimeoutsForTests(60000, 60000);
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   std::atomic<int> result{-1};
   std::thread login([&] { result = client.Login(0, false); });
   // The dispatcher holds the login once it has the connection.
@@ -161,8 +161,20 @@ TEST_F(SilentServerTest, AnAbortedLoginReturnsAtOnce) {
   EXPECT_EQ(client.Create(), 0);
 }
 
+// The login's rights go to the account of the client's own context, whichever context is in use.
+TEST_F(NormalLoginTest, TheRightsGoToTheAccountOfTheClientsOwnContext) {
+  TNormalClnt client{Context()};
+  ScopedContext<AppContext> other;
+  other.Get().Settings().userFolder = Context().Settings().userFolder;   // the same user's files
+  ASSERT_EQ(client.Login(0, false), kLoginOk) << client.NoticeText;
+  EXPECT_TRUE(Context().Account().HasMarketRight(0, 1));
+  EXPECT_GT(Context().Account().rightsDate, 0);
+  EXPECT_FALSE(other.Get().Account().HasMarketRight(0, 1));
+  EXPECT_EQ(other.Get().Account().rightsDate, 0);
+}
+
 TEST_F(NormalLoginTest, AsyncLinkHeartbeatAndClose) {
-  TNormalClnt client;
+  TNormalClnt client{Context()};
   ASSERT_EQ(client.Login(0, false), kLoginOk);
   ASSERT_EQ(client.StartAsync(), 1);
   EXPECT_EQ(client.SendHeartbeat(), 1);

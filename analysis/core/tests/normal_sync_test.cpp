@@ -30,7 +30,7 @@ class NormalSyncTest : public testing::QuoteLinkFixture {
     QuoteLinkFixture::TearDown();
   }
   std::unique_ptr<TNormalClnt> LoggedIn(ICoreNotices* notices = nullptr) {
-    auto client = std::make_unique<TNormalClnt>(notices);
+    auto client = std::make_unique<TNormalClnt>(Context(), notices);
     EXPECT_EQ(client->Login(0, false), kLoginOk) << client->NoticeText;
     return client;
   }
@@ -141,26 +141,26 @@ TEST_F(NormalSyncTest, NameTablesDownloadIntoTheStore) {
 TEST_F(NormalSyncTest, PasswordChange) {
   std::uint8_t request[40] = {};
   std::memcpy(request + 28, "newpass12", 9);
-  TNormalClnt change;
+  TNormalClnt change{Context()};
   EXPECT_EQ(change.ChangePassword(request), kPasswordChanged) << change.NoticeText;
   EXPECT_FALSE(change.IsOpen());
   EXPECT_FALSE(testing::BytesHold(change, "newpass12"));
   EXPECT_FALSE(testing::BytesHold(change, "secret1"));
   EXPECT_EQ(server->Model().Read([](const sim::ModelData& d) { return d.FindAccount("demo")->password; }), "newpass12");
 
-  TNormalClnt refused;   // the stored current password is now wrong
+  TNormalClnt refused{Context()};   // the stored current password is now wrong
   EXPECT_EQ(refused.ChangePassword(request), kPasswordRefused);
   EXPECT_FALSE(refused.NoticeText.empty());
 
   // Only the server's success answer counts as success.
   ASSERT_TRUE(WriteStoredPassword(UserFile("SERVER.INI"), "Server", "Password", "newpass12"));
   server->Dispatcher().SetAnswerHook(30, [](const sim::Bytes&) { return AsBytes(testing::FrameBytes(99, "??")); });
-  TNormalClnt odd;
+  TNormalClnt odd{Context()};
   EXPECT_EQ(odd.ChangePassword(request), kPasswordRefused);
   EXPECT_EQ(odd.NoticeText, "未知错误。");
 
   plat::IniWriteString(ProgramFile(".\\server.ini"), "Server", "NOJH", "1");
-  TNormalClnt direct;
+  TNormalClnt direct{Context()};
   EXPECT_EQ(direct.ChangePassword(request), kPasswordNoDispatcher);
 }
 

@@ -154,7 +154,7 @@ TEST(LzwDecoderTest, OutputFullIsReportedNotOverrun) {
 // Records what the assembler hands over.
 class RecordingSink : public FrameSink {
  public:
-  explicit RecordingSink(QuoteLink link) : framer(link, *this) {}
+  RecordingSink(QuoteLink link, int& codec) : framer(link, *this, codec) {}
   void OnFrameTag(std::uint8_t tag) override { tags.push_back(tag); }
   int OnFrameBody(const std::uint8_t* body, int length) override {
     codes.push_back(framer.Header().Code);
@@ -185,14 +185,14 @@ class RecordingSink : public FrameSink {
 };
 
 TEST(FrameAssemblerTest, FramesSplitAtEveryBytePositionAreReassembled) {
-  PacketCodec = 0;
+  int codec = 0;
   const std::string plain = PatternBytes(300, 7);
   const std::string packed = PatternBytes(2000, 9);
   const std::string stream = FrameBytes(8, plain) + FrameBytes(9, "") + FrameBytes(8, LzwEncode(packed), 1, 2, 0) +
                              FrameBytes(8, ZlibCompress(plain), 1, 2, 1, '#') + FrameBytes(1, "x");
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
     for (std::size_t second : {cut, std::min(stream.size(), cut + 13)}) {
-      RecordingSink sink(QuoteLink::Realtime);
+      RecordingSink sink(QuoteLink::Realtime, codec);
       ASSERT_TRUE(sink.Feed(stream, {cut, second})) << cut;
       ASSERT_EQ(sink.bodies.size(), 5u) << cut;
       EXPECT_EQ(sink.codes, (std::vector<std::uint8_t>{8, 9, 8, 8, 1}));
@@ -209,6 +209,7 @@ TEST(FrameAssemblerTest, FramesSplitAtEveryBytePositionAreReassembled) {
 }
 
 TEST(FrameAssemblerTest, BadHeadersAndBodiesEndTheStream) {
+  int codec = 0;
   auto header = [](std::uint8_t tag, std::uint16_t count, std::uint16_t index, std::uint16_t length) {
     FrameHeader h{tag, 8, count, index, length, 0, 0};
     return std::string(reinterpret_cast<const char*>(&h), sizeof h);
@@ -235,12 +236,12 @@ TEST(FrameAssemblerTest, BadHeadersAndBodiesEndTheStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingSink sink(c.link);
+    RecordingSink sink(c.link, codec);
     EXPECT_EQ(sink.Feed(c.bytes), c.ok);
     EXPECT_EQ(sink.bodies.size(), c.handled);
   }
 
-  RecordingSink failing(QuoteLink::Information);
+  RecordingSink failing(QuoteLink::Information, codec);
   failing.failOn = 9;
   EXPECT_FALSE(failing.Feed(FrameBytes(8, "a") + FrameBytes(9, "b") + FrameBytes(8, "c")));
   EXPECT_EQ(failing.bodies.size(), 2u);   // nothing after the refused body
@@ -263,15 +264,14 @@ TEST(FrameAssemblerTest, RealtimeCodecFollowsWhatWorkedLast) {
       {0, &garbage, false, 0},
   };
   for (const Step& s : steps) {
-    PacketCodec = s.before;
-    RecordingSink sink(QuoteLink::Realtime);
+    int codec = s.before;
+    RecordingSink sink(QuoteLink::Realtime, codec);
     EXPECT_EQ(sink.Feed(FrameBytes(8, *s.body, 1)), s.ok);
-    EXPECT_EQ(PacketCodec, s.after) << s.before;
+    EXPECT_EQ(codec, s.after) << s.before;
     if (s.ok) {
       EXPECT_EQ(sink.bodies.at(0), data);
     }
   }
-  PacketCodec = 0;
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ namespace zenterm::testing {
 using simtest::QuoteOf;
 
 // Every market right and information category of the logged-in account.
-inline void GrantAllQuoteRights() {
-  std::uint8_t account[128] = {};
-  std::memset(account + 2, 0xFF, 112);
-  SetQuoteRights(account);
+inline void GrantAllQuoteRights(QuoteAccount& account) {
+  std::uint8_t answer[128] = {};
+  std::memset(answer + 2, 0xFF, 112);
+  account.SetRights(answer);
 }
 
 // Exactly n bytes from a blocking socket (fewer when it fails or closes first).
@@ -61,15 +61,15 @@ class QuoteLinkFixture : public DataRootFixture {
 
   void SetUp() override {
     DataRootFixture::SetUp();
-    PacketCodec = 0;
+    Context().RealtimeCodec() = 0;
     QuoteClockTick() = 0;
     QuoteMidnightFlag() = false;
     QuoteServerClock() = 0;
-    QuoteUser() = QuoteUserInfo{};
-    SetMainFrameWindow(frame.Handle());
+    Context().Account().user = QuoteUserInfo{};
+    Context().Account().mainFrame = frame.Handle();
   }
   void TearDown() override {
-    SetMainFrameWindow(0);
+    Context().Account().mainFrame = 0;
     if (server) server->Stop();
     DataRootFixture::TearDown();
   }

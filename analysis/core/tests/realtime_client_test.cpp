@@ -70,7 +70,7 @@ TEST_F(RealtimeClientTest, LoginHeartbeatAndSubscriptionBytes) {
   plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
   plat::IniWriteInt(ini, "Server", "Port2", port);
 
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   plat::SOCKET peer = plat::SocketAccept(listener);
   plat::SocketSetTimeouts(peer, 3000, 3000);
@@ -101,13 +101,35 @@ TEST_F(RealtimeClientTest, LoginHeartbeatAndSubscriptionBytes) {
   EXPECT_TRUE(SawLinkEvent(0));
 }
 
+// A client reports to the frame of the context it was made in, whichever context is in use.
+TEST_F(RealtimeClientTest, TheLinksEndReachesTheFrameOfTheClientsOwnContext) {
+  std::uint16_t port = 0;
+  plat::SOCKET listener = plat::ListenLocal(21000, 2, &port);
+  ASSERT_NE(listener, plat::INVALID_SOCKET);
+  const std::string ini = ProgramFile(".\\server.ini");
+  plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
+  plat::IniWriteInt(ini, "Server", "Port2", port);
+
+  TRealDataClnt client{Context()};
+  testing::MessageLog otherFrame;
+  ScopedContext<AppContext> other;
+  other.Get().Account().mainFrame = otherFrame.Handle();
+  ASSERT_EQ(client.ConnectAndLogin(), 1);
+  plat::SOCKET peer = plat::SocketAccept(listener);
+  plat::SocketClose(peer);
+  plat::SocketClose(listener);
+  EXPECT_TRUE(PumpUntil([&] { return !client.IsOpen(); }));
+  EXPECT_TRUE(SawLinkEvent(0));
+  EXPECT_TRUE(otherFrame.seen.empty());
+}
+
 TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
   sim::QuoteServerOptions opt;
   opt.realtime.codecs = {sim::Codec::Lzw, sim::Codec::Zlib, sim::Codec::Plain};
   opt.realtime.writes.split = true;
   StartServer(opt);
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_EQ(client.Subscribe(List(0, 5, 1), 1, 1), 0);
   ASSERT_TRUE(PumpUntil([&] { return !EventsOf(0, 5).empty(); }));
@@ -152,13 +174,13 @@ TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
     auto sessions = server->Realtime().Sessions();
     return !sessions.empty() && sessions[0].subscription.size() == 256;
   }));
-  EXPECT_NE(PacketCodec, 0);   // compressed frames came in
+  EXPECT_NE(Context().RealtimeCodec(), 0);   // compressed frames came in
 }
 
 TEST_F(RealtimeClientTest, NoBookGroupsAndStockMarketsCountOnlyVolumeAsTrades) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_EQ(client.Subscribe(List(1, 0, 1), 1, 1), 0);
   ASSERT_TRUE(PumpUntil([&] { return !EventsOf(1, 0).empty(); }));
@@ -173,7 +195,7 @@ TEST_F(RealtimeClientTest, NoBookGroupsAndStockMarketsCountOnlyVolumeAsTrades) {
 TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   auto clockPosts = [&] { return Seen(WM_QUOTE_DATA).size() - events.size(); };
   ASSERT_TRUE(PumpUntil([&] { return clockPosts() >= 1; }));
@@ -199,7 +221,7 @@ TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
 TEST_F(RealtimeClientTest, PushOutClosesTheLinkAfterItsNotice) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
   server->Realtime().KickOut(0, "10.0.0.9", "您的帐号已在其他地方登录。");
@@ -219,7 +241,7 @@ TEST_F(RealtimeClientTest, PushOutClosesTheLinkAfterItsNotice) {
 TEST_F(RealtimeClientTest, BodySizeLimitAndSkippedRecords) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
 
@@ -249,7 +271,7 @@ TEST_F(RealtimeClientTest, BodySizeLimitAndSkippedRecords) {
 TEST_F(RealtimeClientTest, VolumesThatAreNoNumbersOrPastAnyIntegerStillCompare) {
   StartServer();
   LoadStoreFromModel();
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -291,12 +313,12 @@ TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {
   LoadStoreFromModel();
   Connect();
   NewsIndex().Load();
-  testing::GrantAllQuoteRights();
+  testing::GrantAllQuoteRights(Context().Account());
   std::vector<std::string> flashes;
   frame.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM l) {
     if (msg == WM_NEWS_FLASH) flashes.push_back(reinterpret_cast<const NewsEntry*>(l)->headline);
   };
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
 
@@ -342,7 +364,7 @@ TEST_F(RealtimeClientTest, SlowNetworkNoticeIsAskedOnceADayAtMost) {
   Connect();   // a recording information client
   auto instants = [&] { return std::count(infoLog.calls.begin(), infoLog.calls.end(), "instant 3"); };
 
-  TRealDataClnt client;
+  TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
   ASSERT_TRUE(PumpUntil([&] { return client.SlowNetwork == 1; }));
   EXPECT_EQ(instants(), 1);

@@ -323,7 +323,7 @@ TEST_F(ConnectDialogTest, EveryServerUnreachableCyclesOnceThenAsksTheRememberedD
 
 TEST_F(ConnectDialogTest, TheRememberedDataServerLogsInWhenNoServerCanBeReached) {
   {
-    TNormalClnt first;   // an earlier login left the account record of the data server
+    TNormalClnt first{Context()};   // an earlier login left the account record of the data server
     ASSERT_EQ(first.Login(0, false), kLoginOk) << first.NoticeText;
   }
   const int a = testing::ClosedPort(), b = testing::ClosedPort();

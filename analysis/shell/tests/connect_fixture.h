@@ -27,6 +27,7 @@ namespace zenterm::testing {
 // ends the first login as the loaded market data would (2727).
 class SimHost : public IConnectHost {
  public:
+  explicit SimHost(AppContext& context) : context_(context) {}
   struct Call {
     std::string address;
     int port = 0;
@@ -42,7 +43,7 @@ class SimHost : public IConnectHost {
     Call call{plat::IniGetString(ini, "Server", "Address", ""), plat::IniGetInt(ini, "Server", "Port", 0),
               plat::IniGetInt(ini, "Server", "Network", 0), useSaved, reconnecting, updateFiles};
     if (beforeLogin) beforeLogin(static_cast<int>(calls.size()));
-    client = std::make_unique<TNormalClnt>();
+    client = std::make_unique<TNormalClnt>(context_);
     call.result = client->Login(dialog, useSaved);
     calls.push_back(call);
     if (call.result != 0) {
@@ -74,6 +75,9 @@ class SimHost : public IConnectHost {
   std::unique_ptr<TNormalClnt> client;
   std::atomic<int> realtimeStarts{0};
   std::atomic<bool> realtimeReconnecting{false};
+
+ private:
+  AppContext& context_;
 };
 
 class ConnectFixture : public QuoteLinkFixture {
@@ -101,7 +105,7 @@ class ConnectFixture : public QuoteLinkFixture {
     Right("svrport" + n, std::to_string(port));
     Right("Network" + n, std::to_string(network));
   }
-  SimHost host;
+  SimHost host{Context()};
 };
 
 }  // namespace zenterm::testing

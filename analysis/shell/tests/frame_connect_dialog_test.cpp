@@ -44,7 +44,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     QCoreApplication::exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FreeDataAgents();
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     NewsIndex().refreshing = false;
     SetUnsavedQuotePassword("");
     QuoteLinkFixture::TearDown();
@@ -68,7 +68,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   }
 
-  std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks();
+  std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks(Context());
   std::unique_ptr<ILinkConnector> connector_ = MakeThreadLinkConnector();
   FrameEnv env_;
   std::unique_ptr<TMFrame> frame_;

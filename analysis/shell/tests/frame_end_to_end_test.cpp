@@ -62,7 +62,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
     UnregisterFrameFakeViews();
     ViewLog() = nullptr;
     FreeDataAgents();
-    ResetInfoQueue();
+    Context().InfoRequests().Reset();
     NewsIndex().refreshing = false;
     QuoteLinkFixture::TearDown();
   }
@@ -84,7 +84,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
     return false;
   }
 
-  std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks();
+  std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks(Context());
   std::unique_ptr<ILinkConnector> connector_ = MakeThreadLinkConnector();
   FrameEnv env_;
   std::unique_ptr<TMFrame> frame_;
