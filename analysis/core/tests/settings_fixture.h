@@ -48,8 +48,6 @@ class SettingsFixture : public ::testing::Test {
     }
   }
 
-  // The test's own context, as main would hand it down.
-  AppContext& Context() { return context_.Get(); }
   std::string Cfg(const std::string& name) const { return tmp.path() + "prog/CFG/" + name; }
   std::string AppData() const { return tmp.path() + "config/zentrik/"; }
 
