@@ -28,8 +28,8 @@
 
 namespace zenterm {
 
-int RunZenterm() {
-  if (!RunStartupChecks([](const std::string& folder) { return plat::FreeDiskSpace(folder); }, plat::LocalNow())) {
+int RunZenterm(AppContext& app) {
+  if (!RunStartupChecks(app.Settings(), [](const std::string& folder) { return plat::FreeDiskSpace(folder); }, plat::LocalNow())) {
     return 0;
   }
   // Drag and drop needs no process-wide source object here: the platform's drag carries it.
@@ -47,7 +47,7 @@ int RunZenterm() {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
     ProgramIndexLibrary indexes;
     // The shell's part of the context, over the one main made.
-    ScopedContext<ShellContext> context(CurrentAppContext());
+    ScopedContext<ShellContext> context(app);
     FrameEnv env;
     env.context = &context.Get();
     env.indexLibrary = &indexes;
@@ -78,10 +78,11 @@ int RunZenterm() {
     // Typing in the frame opens the keyboard wizard, a window of the frame's; it goes before the
     // frame does.
     TSmartKB wizard(frame.Widget(), &indexes);
-    SetSmartKB(&wizard);
+    frame.Env().smartKB = &wizard;
     struct WizardGone {
-      ~WizardGone() { SetSmartKB(nullptr); }
-    } wizardGone;
+      TMFrame& frame;
+      ~WizardGone() { frame.Env().smartKB = nullptr; }
+    } wizardGone{frame};
     TFrameParts parts(frame);
     // The desktop ending the session closes the frame as 退出 does, without the question.
     plat::SetEndSessionHandler([&frame](int) {

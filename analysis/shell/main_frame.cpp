@@ -153,7 +153,7 @@ void TMFrame::ReadRefreshIntervals() {
 
 bool TMFrame::FormCreate() {
   if (env_.indexLibrary) env_.indexLibrary->Load(hwnd_);
-  LoadPageIndex();
+  context_.pages.Load();
   NewsIndex().Load();
   const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
   tradePanelHeight = height <= kLargestWindowSide ? std::max(height, kTradePanelMinimum) : kTradePanelMinimum;

@@ -43,12 +43,12 @@ std::uint16_t ServerPort(const char* key) {
   return static_cast<std::uint16_t>(plat::IniGetInt(ProgramFile(".\\SERVER.INI"), "Server", key, 0));
 }
 
-void ThroughLibrary(plat::HWND owner, const AccountLibrary& library, const TChangeDiag& dialog) {
+void ThroughLibrary(plat::HWND owner, const QuoteUserInfo& who, const AccountLibrary& library, const TChangeDiag& dialog) {
   if (!library.modify) {
     plat::MessageBox(owner, "VXAccountDll.dll 不正确，无法修改密码。  ", "错误", kErrorBox);
     return;
   }
-  std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::FieldToUtf8(QuoteUser().userName, 32)), 31);
+  std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::FieldToUtf8(who.userName, 32)), 31);
   std::string current = plat::GbkTruncate(plat::Utf8ToGbk(dialog.CurrentPassword()), 31);
   std::string fresh = plat::GbkTruncate(plat::Utf8ToGbk(dialog.NewPassword()), 31);
   const std::string userIni = UserFile("SERVER.INI");
@@ -80,9 +80,8 @@ void ThroughLibrary(plat::HWND owner, const AccountLibrary& library, const TChan
 
 // The 40-byte request: user name (16), stored current password (12), new password (12), each
 // ending in at least one zero byte.
-void FillRequest(std::uint8_t* request, std::string_view newPassword) {
+void FillRequest(std::uint8_t* request, const QuoteUserInfo& who, std::string_view newPassword) {
   std::memset(request, 0, kRequestSize);
-  const QuoteUserInfo& who = QuoteUser();
   const std::string user = plat::GbkTruncate(plat::FieldToString(who.userName, sizeof who.userName), 15);
   std::string stored = plat::GbkTruncate(plat::FieldToString(who.password, sizeof who.password), 11);
   std::memcpy(request, user.data(), user.size());
@@ -93,9 +92,9 @@ void FillRequest(std::uint8_t* request, std::string_view newPassword) {
   WipeSecret(fresh);
 }
 
-void ThroughWorker(std::string_view newPassword) {
+void ThroughWorker(const QuoteUserInfo& who, std::string_view newPassword) {
   auto* request = new std::uint8_t[kRequestSize];
-  FillRequest(request, newPassword);
+  FillRequest(request, who, newPassword);
   // The worker owns the request and a client of its own; nobody waits for it.
   std::thread([request] {
     std::string notice;
@@ -119,23 +118,22 @@ void ThroughWorker(std::string_view newPassword) {
 
 }  // namespace
 
-void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links) {
+void ChangeQuotePassword(QWidget* owner, const QuoteUserInfo& who, const QuotePasswordLinks& links) {
   const plat::HWND ownerHandle = owner ? FormHandle(owner) : 0;
   if (!links.linked) {
     plat::MessageBox(ownerHandle, "登录成功后才能修改密码。  ", "提示", kInfoBox);
     return;
   }
   TChangeDiag dialog(owner);
-  const QuoteUserInfo& who = QuoteUser();
   dialog.SetAccount(plat::FieldToUtf8(who.userName, sizeof who.userName),
                     plat::FieldToUtf8(who.password, sizeof who.password));
   ModalInputActive = 1;
   if (plat::ShowModalForm(dialog) == plat::mrOk && links.infoClient) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
-      ThroughLibrary(ownerHandle, library, dialog);
+      ThroughLibrary(ownerHandle, who, library, dialog);
     } else if (links.useDispatcher) {
       std::string fresh = dialog.NewPassword();
-      ThroughWorker(fresh);
+      ThroughWorker(who, fresh);
       WipeSecret(fresh);
     } else if (links.queueChange) {
       std::string fresh = CutText(dialog.NewPassword(), 15);

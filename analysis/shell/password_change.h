@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+struct QuoteUserInfo;
+
 // What the frame knows of its quote clients.
 struct QuotePasswordLinks {
   bool linked = false;          // a quote client exists
@@ -24,6 +26,6 @@ struct QuotePasswordLinks {
 };
 
 // Runs the change; ModalInputActive is set while the dialog is open.
-void ChangeQuotePassword(QWidget* owner, const QuotePasswordLinks& links);
+void ChangeQuotePassword(QWidget* owner, const QuoteUserInfo& who, const QuotePasswordLinks& links);
 
 }  // namespace zenterm

@@ -3,7 +3,10 @@
 // frame (FrameEnv::context); a test makes its own. GUI thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "analysis/core/app_context.h"
+#include "analysis/shell/page_index.h"
 
 namespace zenterm {
 
@@ -22,6 +25,10 @@ class ShellContext {
   TMFrame* frame = nullptr;           // set by the frame for its life
   PageFrame* pageFrame = nullptr;     // the frame's page glue, or a test's
   TBlockGroup* blockTable = nullptr;  // the block table the frame owns
+  // Pane ids grow by 16 for every new pane and are never reused; views tag their information
+  // requests with them.
+  std::uint32_t nextPaneId = 1;
+  PageIndex pages;   // the saved pages the page menus list
 
  private:
   AppContext* core_ = nullptr;

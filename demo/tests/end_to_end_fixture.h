@@ -172,7 +172,7 @@ class EndToEnd : public ::testing::Test {
   static void RunZentermDriven(QTimer& driver) {
     driver.start();
     RegisterChartViews();
-    EXPECT_EQ(RunZenterm(), 0);
+    EXPECT_EQ(RunZenterm(CurrentAppContext()), 0);
     driver.stop();
   }
 

@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
   zenterm::ScopedContext<zenterm::AppContext> context;
   zenterm::TUtilData settings;
   zenterm::RegisterChartViews();
-  return zenterm::RunZenterm();
+  return zenterm::RunZenterm(context.Get());
 }

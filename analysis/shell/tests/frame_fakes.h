@@ -461,7 +461,7 @@ struct FakeIndexLibrary : IIndexLibrary {
   explicit FakeIndexLibrary(CallLog& log) : log(log) {}
   void Load(plat::HWND owner) override {
     log.push_back("index library load");
-    pageCountAtLoad = PageCount();
+    pageCountAtLoad = pages ? pages->Count() : 0;
     boxOwner = owner;
   }
   void WaitForSave() override { log.push_back("index library save joined"); }
@@ -473,6 +473,7 @@ struct FakeIndexLibrary : IIndexLibrary {
   CallLog& log;
   std::vector<IndexMenuGroup> menu;
   int pageCountAtLoad = 0;
+  const PageIndex* pages = nullptr;   // the frame's, set by the fixture
   plat::HWND boxOwner = 0;
  public:
   bool ModifyIndex(plat::HWND, plat::HWND, std::string_view) override { return false; }

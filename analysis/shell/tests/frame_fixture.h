@@ -30,6 +30,7 @@ class FrameFixture : public DataRootFixture {
     }
     shell.emplace();
     env.context = &shell->Get();
+    indexLibrary.pages = &shell->Get().pages;
     env.links = &links;
     env.connectDialog = &dialog;
     env.alarms = &alarms;

@@ -55,7 +55,7 @@ class PasswordChangeTest : public testing::QuoteLinkFixture {
       testing::Click(form.OkButton);
       return plat::mrCancel;
     });
-    ChangeQuotePassword(nullptr, links);
+    ChangeQuotePassword(nullptr, QuoteUser(), links);
     EXPECT_EQ(ModalInputActive, 0);
   }
   std::string AccountPassword() {
@@ -73,7 +73,7 @@ TEST_F(PasswordChangeTest, OnlyALoggedInAccountCanChangeItsPassword) {
     ADD_FAILURE() << "no dialog expected";
     return plat::mrCancel;
   });
-  ChangeQuotePassword(nullptr, links);
+  ChangeQuotePassword(nullptr, QuoteUser(), links);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "登录成功后才能修改密码。  ");
   EXPECT_EQ(boxes.last().caption, "提示");

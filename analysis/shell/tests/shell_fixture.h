@@ -187,15 +187,16 @@ class ShellFixture : public DataRootFixture {
     Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
     Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
     Settings().colors[40] = plat::RGB(255, 0, 0);      // COLOR41 active pane frame
-    SetPageFrame(&frame);
+    shell.Get().pageFrame = &frame;
   }
   void TearDown() override {
-    SetPageFrame(nullptr);
+    shell.Get().pageFrame = nullptr;
     UnregisterViews();
     FlushDeletes();
     DataRootFixture::TearDown();
   }
 
+  ScopedContext<ShellContext> shell;   // the tests' own, over the fixture's
   FakeFrame frame;
 };
 
@@ -207,7 +208,7 @@ class PageFixture : public ShellFixture {
     ShellFixture::TearDown();
   }
   TMultiViewMain& NewPage(int width, int height, std::uint32_t kind = kPageNew) {
-    page = std::make_unique<TMultiViewMain>(CurrentShell(), nullptr, kind, "");
+    page = std::make_unique<TMultiViewMain>(shell.Get(), nullptr, kind, "");
     Resize(width, height);
     page->show();
     return *page;
