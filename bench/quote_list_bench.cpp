@@ -73,9 +73,10 @@ struct QuoteList {
     blocks = std::make_unique<TBlockGroup>();
     SetBlockTable(blocks.get());
 
+    env.context = &shell.Get();
     frame = std::make_unique<TMFrame>(env);
     frame->CreateFrameWindow(false);
-    RegisterReportView(tables);
+    RegisterReportView(frame->Context(), tables);
     page = std::make_unique<TMultiViewMain>(CurrentShell(), nullptr, kPageDefault, "");
     frame->SetPage(page.get());
     plat::MoveWindow(page->Handle(), 0, 0, 1200, 800, false);
@@ -102,7 +103,7 @@ struct QuoteList {
     link.Close();
     frame->SetPage(nullptr);
     page.reset();
-    UnregisterReportView();
+    UnregisterReportView(frame->Context());
     frame.reset();
     SetBlockTable(nullptr);
   }
@@ -153,6 +154,7 @@ struct QuoteList {
   int RowsInMarket() const { return list ? list->RowCount() : 1; }
 
   zenbench::BenchRoot root{"quote_list"};   // first: everything below lives in it
+  ScopedContext<ShellContext> shell;         // the frame's
   std::unique_ptr<TDataIO> io;
   std::unique_ptr<TBlockGroup> blocks;
   FrameEnv env;

@@ -6,6 +6,7 @@
 #include "analysis/app/program.h"
 #include "analysis/app/program_index_library.h"
 #include "analysis/charts/kline_menu.h"
+#include "analysis/charts/register_charts.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/block_editor_dialogs.h"
@@ -48,6 +49,7 @@ int RunZenterm(AppContext& app) {
     ProgramIndexLibrary indexes;
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
+    RegisterChartViews(context.Get());
     FrameEnv env;
     env.context = &context.Get();
     env.indexLibrary = &indexes;
@@ -66,12 +68,13 @@ int RunZenterm(AppContext& app) {
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
-    InfoViewRegistration infoViews;
+    InfoViewRegistration infoViews(context.Get());
     BlockDialogRegistration blockDialogs(context.Get());
-    RegisterReportView(quoteLists.tables);
+    RegisterReportView(context.Get(), quoteLists.tables);
     struct ReportGone {
-      ~ReportGone() { UnregisterReportView(); }
-    } reportGone;
+      ShellContext& shell;
+      ~ReportGone() { UnregisterReportView(shell); }
+    } reportGone{context.Get()};
     FrameConnectDialog connect(frame);
     frame.Env().connectDialog = &connect;
     if (!frame.CreateFrameWindow(true)) return 0;

@@ -59,8 +59,7 @@ enum : plat::UINT {
 
 // The neighbours of the frame; every pointer may be null (that part is absent).
 struct FrameEnv {
-  // The services the frame shares with the rest (settings, block table, page frame); null:
-  // the context in use.
+  // The services the frame shares with the rest (settings, block table, page frame); required.
   ShellContext* context = nullptr;
   IQuoteLinkFactory* links = nullptr;
   ILinkConnector* connector = nullptr;

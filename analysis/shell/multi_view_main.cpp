@@ -154,7 +154,7 @@ void TMultiViewMain::FreePaneRecords(TMultiViewChild* pane) {
 TMultiViewChild* TMultiViewMain::CreateView(int kind, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                                             EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node) {
   if (IsKnownViewKind(kind)) {
-    if (TMultiViewChild* view = CreateContentView(kind, this, attr, paneData, paneHistory, node)) return view;
+    if (TMultiViewChild* view = shell_.views.Create(kind, this, attr, paneData, paneHistory, node)) return view;
   }
   return new TMultiViewChild(this, paneData, paneHistory, node);
 }

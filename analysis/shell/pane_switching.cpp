@@ -65,8 +65,8 @@ TMultiViewChild* TMultiViewMain::ShowViewInPane(SplitNode* leaf, VIEW_ATTR_12* a
   const bool known = IsKnownViewKind(attr->kind);
   const int kind = known ? static_cast<int>(attr->kind) : kViewReport;
   TMultiViewChild* view = nullptr;
-  if (HasViewFactory(kind)) {
-    view = CreateContentView(kind, this, known ? attr : nullptr, old->data, old->history, leaf);
+  if (shell_.views.Has(kind)) {
+    view = shell_.views.Create(kind, this, known ? attr : nullptr, old->data, old->history, leaf);
     if (!view) {
       ReleaseRowList(list);
       if (frame) frame->ActivateFrame();

@@ -7,6 +7,7 @@
 
 #include "analysis/core/app_context.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/view_factory.h"
 
 namespace zenterm {
 
@@ -29,6 +30,7 @@ class ShellContext {
   // requests with them.
   std::uint32_t nextPaneId = 1;
   PageIndex pages;   // the saved pages the page menus list
+  ViewFactories views;   // the content views' constructors by view kind
 
  private:
   AppContext* core_ = nullptr;

@@ -14,6 +14,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
 
@@ -257,7 +258,7 @@ class FakeNotes : public FakeView, public NotesFrameOps {
 };
 
 // The fake views for every kind of content view.
-inline void RegisterFrameFakeViews() {
+inline void RegisterFrameFakeViews(ShellContext& shell) {
   auto make = [](int kind) -> ViewFactory {
     return [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                   SplitNode* node) -> TMultiViewChild* {
@@ -273,13 +274,13 @@ inline void RegisterFrameFakeViews() {
     };
   };
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, make(kind));
+    shell.views.Register(kind, make(kind));
   }
 }
 
-inline void UnregisterFrameFakeViews() {
+inline void UnregisterFrameFakeViews(ShellContext& shell) {
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, nullptr);
+    shell.views.Register(kind, nullptr);
   }
 }
 

@@ -45,13 +45,13 @@ class FrameFixture : public DataRootFixture {
     dialog.frame = frame.get();
     GrantAllRights();
     ViewLog() = &log;
-    RegisterFrameFakeViews();
+    RegisterFrameFakeViews(shell->Get());
   }
   void TearDown() override {
     if (frame) frame->SetPage(nullptr);
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UnregisterFrameFakeViews();
+    UnregisterFrameFakeViews(shell->Get());
     ViewLog() = nullptr;
     frame.reset();
     shell.reset();

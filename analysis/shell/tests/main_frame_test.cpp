@@ -224,7 +224,7 @@ TEST_F(MainFrameTest, WindowPositionFromTheSavedText) {
 }
 
 TEST_F(MainFrameTest, AWidgetFrameIsPlacedAsSaved) {
-  FrameEnv bare;
+  FrameEnv bare{&shell->Get()};
   frame.reset();
   TMFrame widgetFrame(bare);
   ASSERT_TRUE(widgetFrame.CreateFrameWindow(true));

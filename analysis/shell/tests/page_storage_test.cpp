@@ -34,7 +34,7 @@ class PageStorageTest : public testing::PageFixture {
     PageFixture::SetUp();
     StartWithMarkets();
     blocks = std::make_unique<testing::ShellBlocks>(testing::kTwoBlocks);
-    testing::RegisterFakeViews({kViewTrend, kViewKLine, kViewReport, kViewF10, kViewNews});
+    testing::RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine, kViewReport, kViewF10, kViewNews});
     shell.Get().pages.Count() = 0;
   }
   void TearDown() override {

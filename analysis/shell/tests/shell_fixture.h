@@ -138,18 +138,18 @@ class FakeView : public TChildView,
   }
 };
 
-inline void RegisterFakeViews(std::initializer_list<int> kinds) {
+inline void RegisterFakeViews(ShellContext& shell, std::initializer_list<int> kinds) {
   for (int kind : kinds) {
-    RegisterViewFactory(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+    shell.views.Register(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                      EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
       return new FakeView(page, attr, data, history, node, kind);
     });
   }
 }
 
-inline void UnregisterViews() {
+inline void UnregisterViews(ShellContext& shell) {
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, nullptr);
+    shell.views.Register(kind, nullptr);
   }
 }
 
@@ -191,7 +191,7 @@ class ShellFixture : public DataRootFixture {
   }
   void TearDown() override {
     shell.Get().pageFrame = nullptr;
-    UnregisterViews();
+    UnregisterViews(shell.Get());
     FlushDeletes();
     DataRootFixture::TearDown();
   }
