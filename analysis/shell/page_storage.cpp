@@ -51,7 +51,7 @@ void TMultiViewMain::LoadPage(std::string_view path) {
   // The path is kept as given; pages compare their paths without regard to case.
   pagePath = std::string(path);
   PageFile file;
-  const PageReadResult result = ReadPageFile(path, file);
+  const PageReadResult result = ReadPageFile(path, file, shell_.blockTable);
   if (result == PageReadResult::kOk) {
     tree_.Root()->first = ReadPaneTree(tree_.Root(), *file.top);
     if (panes.GetCount() > 0) {
@@ -91,7 +91,7 @@ bool TMultiViewMain::WritePageFile(std::string_view path, const char (&name)[64]
     TMultiViewChild* pane = PaneOf(&leaf);
     StorePaneState(pane);
     VIEW_ATTR_FILE_VERSION_12 record;
-    MakeViewAttrFileRecord(&record, &pane->attributes);
+    MakeViewAttrFileRecord(&record, &pane->attributes, shell_.blockTable);
     WriteOverlaidTexts(*pane->data);
     out.append(reinterpret_cast<const char*>(&record), sizeof record);
     out.append(reinterpret_cast<const char*>(pane->data), sizeof *pane->data);
