@@ -91,7 +91,7 @@ bool QuoteInfoDialogs::PickerChoose(const STKPTR& stock) {
   return true;
 }
 
-void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(); }
+void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(shell_.App().Settings()); }
 
 InfoViewRegistration::InfoViewRegistration(ShellContext& shell) : shell_(shell), news_(std::make_unique<NewsViewsState>()) {
   shell_.views.Register(kViewF10, CreateTextForm);
