@@ -30,9 +30,8 @@
 namespace zenterm {
 
 int RunZenterm(AppContext& app) {
-  if (!RunStartupChecks(app.Settings(), [](const std::string& folder) { return plat::FreeDiskSpace(folder); }, plat::LocalNow())) {
-    return 0;
-  }
+  const FreeSpaceQuery freeSpace = [](const std::string& folder) { return plat::FreeDiskSpace(folder); };
+  if (!RunStartupChecks(app.Settings(), freeSpace, plat::LocalNow())) return 0;
   // Drag and drop needs no process-wide source object here: the platform's drag carries it.
   QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   const std::string icon = ProgramFile(".\\zentrikico.ico");

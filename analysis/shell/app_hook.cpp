@@ -77,7 +77,8 @@ void OnKeyDown(TMFrame& frame, plat::MSG& msg, bool& handled) {
   if (msg.wParam >= plat::VK_F1 && msg.wParam <= plat::VK_F12) RunHotKey(frame, msg);
   handled = msg.wParam == 0;
   if (handled) {
-    if (ISmartKB* wizard = frame.Env().smartKB; wizard && wizard->Visible()) plat::SendMessage(wizard->Handle(), plat::WM_CLOSE, 0, 0);
+    ISmartKB* wizard = frame.Env().smartKB;
+    if (wizard && wizard->Visible()) plat::SendMessage(wizard->Handle(), plat::WM_CLOSE, 0, 0);
     return;
   }
   if (IsEditWindow(focus) || InTradingPanel(frame, focus)) return;

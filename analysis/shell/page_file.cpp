@@ -214,7 +214,8 @@ PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* 
                     FileRead(h, tree.data(), 1, tree.size()) == tree.size();
   FileClose(h);
   if (!read) return PageReadResult::kNotAPage;
-  return ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), page.header.version, page.top, blocks);
+  return ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), page.header.version, page.top,
+                       blocks);
 }
 
 namespace detail {

@@ -92,8 +92,8 @@ struct PageFile {
 };
 PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks);
 // The tree data of a version (L bytes) as nodes; kBadTree for anything out of place.
-PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version, std::unique_ptr<PageFileNode>& top,
-                             TBlockGroup* blocks);
+PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks);
 
 // A version-12 page file: header with the name, then the tree from top in pre-order. leafRecords
 // appends a leaf's 1432 + 4128 bytes.

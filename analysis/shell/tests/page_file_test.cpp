@@ -38,7 +38,8 @@ class PageFileTest : public testing::DataRootFixture {
     EXPECT_EQ(data.size(), static_cast<std::size_t>(DataRecordSize(version)));
     const std::string tree = NodeRecord(0, 0, 1, 1, 1.0f) + attr.str() + data.str();
     std::unique_ptr<PageFileNode> top;
-    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), version, top, blocks->table.get()),
+    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), version, top,
+                            blocks->table.get()),
               PageReadResult::kOk);
     return top;
   }
@@ -288,7 +289,9 @@ TEST_F(PageFileTest, BadTreesAreRefused) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<PageFileNode> top;
-    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(c.tree.data()), c.tree.size(), 5, top, blocks->table.get()), c.result)
+    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(c.tree.data()), c.tree.size(), 5, top,
+                            blocks->table.get()),
+              c.result)
         << c.what;
   }
 
@@ -305,7 +308,8 @@ TEST_F(PageFileTest, BadTreesAreRefused) {
   for (int depth : {60, 200}) {
     const std::string tree = chain(depth);
     std::unique_ptr<PageFileNode> top;
-    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), 5, top, blocks->table.get()),
+    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), 5, top,
+                            blocks->table.get()),
               depth == 60 ? PageReadResult::kOk : PageReadResult::kBadTree);
   }
 }
