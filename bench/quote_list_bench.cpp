@@ -77,7 +77,7 @@ struct QuoteList {
     env.context = &shell.Get();
     frame = std::make_unique<TMFrame>(env);
     frame->CreateFrameWindow(false);
-    RegisterReportView(tables);
+    RegisterReportView(shell.Get(), tables);
     page = std::make_unique<TMultiViewMain>(shell.Get(), nullptr, kPageDefault, "");
     frame->SetPage(page.get());
     plat::MoveWindow(page->Handle(), 0, 0, 1200, 800, false);
@@ -105,7 +105,7 @@ struct QuoteList {
     link->Close();
     frame->SetPage(nullptr);
     page.reset();
-    UnregisterReportView();
+    UnregisterReportView(frame->Context());
     frame.reset();
     SetBlockTable(nullptr);
   }

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::PrivateFolder() + "page.ppg";
   fuzz::WriteFile(path, fuzz::AsText(data, size));
   zenterm::PageFile page;
-  if (zenterm::ReadPageFile(path, page) == zenterm::PageReadResult::kOk) Walk(page.top.get(), 0);
+  if (zenterm::ReadPageFile(path, page, nullptr) == zenterm::PageReadResult::kOk) Walk(page.top.get(), 0);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "analysis/app/program.h"
 #include "analysis/app/program_index_library.h"
 #include "analysis/charts/kline_menu.h"
+#include "analysis/charts/register_charts.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/block_editor_dialogs.h"
@@ -28,10 +29,9 @@
 
 namespace zenterm {
 
-int RunZenterm() {
-  if (!RunStartupChecks([](const std::string& folder) { return plat::FreeDiskSpace(folder); }, plat::LocalNow())) {
-    return 0;
-  }
+int RunZenterm(AppContext& app) {
+  const FreeSpaceQuery freeSpace = [](const std::string& folder) { return plat::FreeDiskSpace(folder); };
+  if (!RunStartupChecks(app.Settings(), freeSpace, plat::LocalNow())) return 0;
   // Drag and drop needs no process-wide source object here: the platform's drag carries it.
   QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   const std::string icon = ProgramFile(".\\zentrikico.ico");
@@ -46,7 +46,8 @@ int RunZenterm() {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
     ProgramIndexLibrary indexes;
     // The shell's part of the context, over the one main made.
-    ScopedContext<ShellContext> context(CurrentAppContext());
+    ScopedContext<ShellContext> context(app);
+    RegisterChartViews(context.Get());
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks(context.Get().App());
     FrameEnv env;
     env.context = &context.Get();
@@ -66,22 +67,24 @@ int RunZenterm() {
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
     QuoteListContext quoteLists([&frame] { return frame.Page(); });
-    InfoViewRegistration infoViews;
+    InfoViewRegistration infoViews(context.Get());
     BlockDialogRegistration blockDialogs(context.Get());
-    RegisterReportView(quoteLists.tables);
+    RegisterReportView(context.Get(), quoteLists.tables);
     struct ReportGone {
-      ~ReportGone() { UnregisterReportView(); }
-    } reportGone;
+      ShellContext& shell;
+      ~ReportGone() { UnregisterReportView(shell); }
+    } reportGone{context.Get()};
     FrameConnectDialog connect(frame);
     frame.Env().connectDialog = &connect;
     if (!frame.CreateFrameWindow(true)) return 0;
     // Typing in the frame opens the keyboard wizard, a window of the frame's; it goes before the
     // frame does.
     TSmartKB wizard(frame.Widget(), context.Get(), &indexes);
-    SetSmartKB(&wizard);
+    frame.Env().smartKB = &wizard;
     struct WizardGone {
-      ~WizardGone() { SetSmartKB(nullptr); }
-    } wizardGone;
+      TMFrame& frame;
+      ~WizardGone() { frame.Env().smartKB = nullptr; }
+    } wizardGone{frame};
     TFrameParts parts(frame);
     // The desktop ending the session closes the frame as 退出 does, without the question.
     plat::SetEndSessionHandler([&frame](int) {

@@ -4,8 +4,10 @@
 
 namespace zenterm {
 
-// The whole program after the settings object, over the context in use (main's): checks, main
-// frame, message loop. Returns 0.
-int RunZenterm();
+class AppContext;
+
+// The whole program after the settings object, over main's context: checks, main frame,
+// message loop. Returns 0.
+int RunZenterm(AppContext& app);
 
 }  // namespace zenterm

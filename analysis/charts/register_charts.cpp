@@ -2,13 +2,13 @@
 
 #include "analysis/charts/tech_form_paint.h"
 #include "analysis/charts/trend_form.h"
-#include "analysis/shell/view_factory.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
-void RegisterChartViews() {
-  RegisterViewFactory(kViewTrend, CreateTrendView);
-  RegisterViewFactory(kViewKLine, CreateKLineView);
+void RegisterChartViews(ShellContext& shell) {
+  shell.views.Register(kViewTrend, CreateTrendView);
+  shell.views.Register(kViewKLine, CreateKLineView);
 }
 
 }  // namespace zenterm

@@ -91,20 +91,20 @@ bool QuoteInfoDialogs::PickerChoose(const STKPTR& stock) {
   return true;
 }
 
-void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(); }
+void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(shell_.App().Settings()); }
 
-InfoViewRegistration::InfoViewRegistration() : news_(std::make_unique<NewsViewsState>()) {
-  RegisterViewFactory(kViewF10, CreateTextForm);
-  RegisterViewFactory(kViewRanking, CreateInteSort);
-  RegisterViewFactory(kViewNews, MsgFormFactory(*news_));
-  RegisterViewFactory(kViewNotes, CreateZQNote);
+InfoViewRegistration::InfoViewRegistration(ShellContext& shell) : shell_(shell), news_(std::make_unique<NewsViewsState>()) {
+  shell_.views.Register(kViewF10, CreateTextForm);
+  shell_.views.Register(kViewRanking, CreateInteSort);
+  shell_.views.Register(kViewNews, MsgFormFactory(*news_));
+  shell_.views.Register(kViewNotes, CreateZQNote);
 }
 
 InfoViewRegistration::~InfoViewRegistration() {
-  RegisterViewFactory(kViewF10, {});
-  RegisterViewFactory(kViewRanking, {});
-  RegisterViewFactory(kViewNews, {});
-  RegisterViewFactory(kViewNotes, {});
+  shell_.views.Register(kViewF10, {});
+  shell_.views.Register(kViewRanking, {});
+  shell_.views.Register(kViewNews, {});
+  shell_.views.Register(kViewNotes, {});
 }
 
 }  // namespace zenterm

@@ -66,12 +66,13 @@ class QuoteInfoDialogs final : public IInfoDialogs {
 // lives; the program makes it beside the quote lists' context.
 class InfoViewRegistration {
  public:
-  InfoViewRegistration();
+  explicit InfoViewRegistration(ShellContext& shell);
   ~InfoViewRegistration();
   InfoViewRegistration(const InfoViewRegistration&) = delete;
   InfoViewRegistration& operator=(const InfoViewRegistration&) = delete;
 
  private:
+  ShellContext& shell_;
   std::unique_ptr<NewsViewsState> news_;   // what the news views share
 };
 

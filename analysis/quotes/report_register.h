@@ -5,8 +5,9 @@
 namespace zenterm {
 
 class ColumnTableSet;
+class ShellContext;
 
-void RegisterReportView(ColumnTableSet& tables);
-void UnregisterReportView();
+void RegisterReportView(ShellContext& shell, ColumnTableSet& tables);
+void UnregisterReportView(ShellContext& shell);
 
 }  // namespace zenterm

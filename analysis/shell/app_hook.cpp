@@ -27,8 +27,6 @@ namespace zenterm {
 
 namespace {
 
-ISmartKB* g_smartKB = nullptr;
-
 constexpr plat::UINT kEmGetLineCount = 0x00BA;
 constexpr plat::WPARAM kScScreenSave = 0xF140;
 // Property bits of a quote list: the wheel pages (bit 7) or steps the instrument (bit 8).
@@ -79,7 +77,8 @@ void OnKeyDown(TMFrame& frame, plat::MSG& msg, bool& handled) {
   if (msg.wParam >= plat::VK_F1 && msg.wParam <= plat::VK_F12) RunHotKey(frame, msg);
   handled = msg.wParam == 0;
   if (handled) {
-    if (ISmartKB* wizard = SmartKB(); wizard && wizard->Visible()) plat::SendMessage(wizard->Handle(), plat::WM_CLOSE, 0, 0);
+    ISmartKB* wizard = frame.Env().smartKB;
+    if (wizard && wizard->Visible()) plat::SendMessage(wizard->Handle(), plat::WM_CLOSE, 0, 0);
     return;
   }
   if (IsEditWindow(focus) || InTradingPanel(frame, focus)) return;
@@ -165,7 +164,7 @@ void OnChar(TMFrame& frame, const plat::MSG& msg, bool& handled) {
     return;
   }
   if (ch == ' ') return;
-  ISmartKB* wizard = SmartKB();
+  ISmartKB* wizard = frame.Env().smartKB;
   if (!wizard || wizard->Visible()) return;
   handled = RunKeyboardWizard(frame, *wizard, msg);
 }
@@ -234,9 +233,6 @@ void OnMouseWheel(const TMFrame& frame, const plat::MSG& msg, bool& handled) {
 }
 
 }  // namespace
-
-ISmartKB* SmartKB() { return g_smartKB; }
-void SetSmartKB(ISmartKB* wizard) { g_smartKB = wizard; }
 
 void TMFrame::AppMessage(plat::MSG& msg, bool& handled) {
   switch (msg.message) {

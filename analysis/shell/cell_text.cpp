@@ -36,9 +36,9 @@ void Stars(plat::HDC dc, const plat::RECT& cell) { plat::TextOut(dc, cell.left +
 
 }  // namespace
 
-void RecreateViewFonts() {
+void RecreateViewFonts(const UtilSettings& settings) {
   for (int i = 0; i < 3; ++i) {
-    const FontSetting& f = Settings().fonts[2 + i];
+    const FontSetting& f = settings.fonts[2 + i];
     Fonts()[static_cast<std::size_t>(i)].reset(plat::CreateFont(
         f.height, 0, 0, 0, f.bold == 1 ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0,
         plat::DEFAULT_QUALITY, plat::FF_SWISS, plat::FieldToUtf8(f.face, sizeof f.face)));

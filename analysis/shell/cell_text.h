@@ -7,8 +7,10 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // Deletes and creates again the shared view fonts from FONT03, FONT04 and FONT05 of the font set.
-void RecreateViewFonts();
+void RecreateViewFonts(const UtilSettings& settings);
 // Shared font 0, 1 or 2 (FONT03-FONT05); null before the first RecreateViewFonts or when its
 // creation failed.
 plat::HFONT ViewFont(int i);

@@ -1,6 +1,7 @@
 #include "analysis/shell/child_view.h"
 
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_attr.h"
 
 namespace zenterm {
@@ -9,7 +10,7 @@ TChildView::TChildView(TMultiViewMain* page, VIEW_ATTR_12*, MVCDATA_12* paneData
                        SplitNode* node)
     : TMultiViewChild(page, paneData, paneHistory, node) {
   fontStep = 1;
-  RecreateViewFonts();
+  RecreateViewFonts(Shell().App().Settings());
   RemovePopupMenu();
 }
 

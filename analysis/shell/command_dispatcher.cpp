@@ -118,7 +118,7 @@ void SwitchGraph(TMFrame& frame, TMultiViewMain& page, TMultiViewChild& active) 
 // 38/39: the first user block, made on demand, in a quote list.
 void ShowOwnBlock(TMFrame& frame) {
   int block = -1;
-  if (TBlockGroup* table = BlockTable()) {
+  if (TBlockGroup* table = frame.Context().blockTable) {
     for (int id = 0; id < table->SlotCount() && block < 0; ++id) {
       const BlockGroupEntry* b = table->Slot(id);
       if (b->inUse && b->kind == kBlockUser) block = b->id;
@@ -151,7 +151,7 @@ void CyclePeriod(TMFrame& frame, TMultiViewChild& active, bool forward) {
   }
   if (first < 0) {
     plat::MessageBox(frame.Handle(), "请先设定周期循环次序。  ", "提示", plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
-    RunCycleOrderDialog(frame.Widget());
+    RunCycleOrderDialog(frame.Widget(), frame.Context().App().Settings());
     return;
   }
   if (active.ViewKind() == kViewTrend && !InTickMode(active)) {

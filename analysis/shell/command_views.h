@@ -153,8 +153,4 @@ class ISmartKB {
   virtual int HotkeyRow() const = 0;           // index into the hot-key table
 };
 
-// The process's wizard; null until the frame made it.
-ISmartKB* SmartKB();
-void SetSmartKB(ISmartKB* wizard);
-
 }  // namespace zenterm

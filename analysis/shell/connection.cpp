@@ -136,7 +136,7 @@ void FrameConnection::StartRealtimeClient(plat::HWND dialog, bool reconnecting) 
     plat::RunOnGuiThread(
         [&] {
           StartRealtimeClient(dialog, reconnecting);
-          user = QuoteUserName();
+          user = QuoteUserName(account_.user);
         },
         true);
     // The login blocks until the server takes it or it times out: it runs on this worker while
@@ -171,7 +171,7 @@ FrameConnection::RealtimeLogin FrameConnection::FinishRealtimeLogin() {
   bool loggedIn = tried > 0;
   if (tried == 0) {
     // No dialog's worker logged it in: the blocking login goes off this thread all the same.
-    const std::string user = QuoteUserName();
+    const std::string user = QuoteUserName(account_.user);
     connecting_ = true;
     plat::CallPumpingMessages([&] { loggedIn = client->Login(user); });
     connecting_ = false;
@@ -194,7 +194,7 @@ void FrameConnection::ReconnectQuoteServer() {
   if (!realtimeClient_) {
     attempt.realtime = env_.links->NewRealtimeClient();
     if (!attempt.realtime && !attempt.info) return;
-    attempt.userName = QuoteUserName();
+    attempt.userName = QuoteUserName(account_.user);
   }
   if (!env_.connector) {
     RunLinkAttempt(attempt);

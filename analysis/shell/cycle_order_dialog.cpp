@@ -29,7 +29,7 @@ int CodeOf(const TXPCheckListBox& list, int i) {
 
 const char* CycleName(int code) { return code >= 0 && code < 15 ? kCycleNames[code] : ""; }
 
-TCycleOrder::TCycleOrder(QWidget* owner) : QDialog(owner) {
+TCycleOrder::TCycleOrder(QWidget* owner, UtilSettings& settings) : QDialog(owner), settings_(settings) {
   setObjectName("CycleOrder");
   setWindowTitle(QStringLiteral("周期循环次序"));
   setFixedSize(262, 330);
@@ -54,7 +54,7 @@ TCycleOrder::TCycleOrder(QWidget* owner) : QDialog(owner) {
   CancelButton->SetCaption("取消");
   CancelButton->SetCancel(true);
 
-  for (const CycleSlot& slot : Settings().cycleOrder) {
+  for (const CycleSlot& slot : settings_.cycleOrder) {
     if (slot.code > 14) continue;
     const int i = CycleList->AddItem(kCycleNames[slot.code], reinterpret_cast<void*>(static_cast<std::intptr_t>(slot.code)));
     CycleList->SetChecked(i, slot.shown != 0);
@@ -97,7 +97,7 @@ void TCycleOrder::DownButtonClick() {
 }
 
 void TCycleOrder::OkButtonClick() {
-  CycleSlot* order = Settings().cycleOrder;
+  CycleSlot* order = settings_.cycleOrder;
   int checked = 0;
   // Positions after the list keep what they held.
   for (int i = 0; i < CycleList->Count() && i < 15; ++i) {
@@ -115,8 +115,8 @@ void TCycleOrder::OkButtonClick() {
   done(plat::mrOk);
 }
 
-int RunCycleOrderDialog(QWidget* owner) {
-  TCycleOrder dialog(owner);
+int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings) {
+  TCycleOrder dialog(owner, settings);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
   ModalInputActive = 0;

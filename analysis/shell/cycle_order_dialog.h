@@ -10,11 +10,12 @@ namespace zenterm {
 
 class TXPButton;
 class TXPCheckListBox;
+struct UtilSettings;
 
 class TCycleOrder : public QDialog {
  public:
   // Lists the positions of the cycle order whose code is a period (0-14), checked when enabled.
-  explicit TCycleOrder(QWidget* owner);
+  TCycleOrder(QWidget* owner, UtilSettings& settings);
   ~TCycleOrder() override;
 
   // 上移 and 下移: every selected item whose neighbour on that side is not selected changes
@@ -34,12 +35,14 @@ class TCycleOrder : public QDialog {
 
  private:
   void Exchange(int a, int b);
+
+  UtilSettings& settings_;
 };
 
 // The period names of the dialog by code 0-14.
 const char* CycleName(int code);
 
 // Runs the dialog modally for the owner while the hot keys stay quiet; the modal result.
-int RunCycleOrderDialog(QWidget* owner);
+int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings);
 
 }  // namespace zenterm

@@ -94,7 +94,7 @@ bool TMFrame::HasMarketRight(std::uint32_t market, std::uint32_t group) const {
 
 bool TMFrame::HasInfoRight(std::uint32_t category) const { return zenterm::HasInfoRight(category); }
 
-std::string QuoteUserName() { return plat::FieldToString(QuoteUser().userName, sizeof QuoteUser().userName); }
+std::string QuoteUserName(const QuoteUserInfo& user) { return plat::FieldToString(user.userName, sizeof user.userName); }
 
 void ClearQuotesAndStatics(int markets, bool writeFiles) {
   for (int m = 0; m < markets; ++m) {

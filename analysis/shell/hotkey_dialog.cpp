@@ -106,7 +106,7 @@ QPointer<Thotkeydlg>& HelpWindow() {
 
 }  // namespace
 
-TSetHotkeyDlg::TSetHotkeyDlg(QWidget* owner) : QDialog(owner) {
+TSetHotkeyDlg::TSetHotkeyDlg(QWidget* owner, UtilSettings& settings) : QDialog(owner), settings_(settings) {
   setObjectName("SetHotkeyDlg");
   setWindowTitle(QStringLiteral("设置快捷键"));
   setFixedSize(420, 430);
@@ -140,7 +140,7 @@ TSetHotkeyDlg::TSetHotkeyDlg(QWidget* owner) : QDialog(owner) {
   CancelButton->SetCancel(true);
 
   for (int command = 1; command <= kHotkeyCommands; ++command) {
-    const HotkeyDef& entry = Settings().hotkeys[command - 1];
+    const HotkeyDef& entry = settings_.hotkeys[command - 1];
     if (entry.command != command || entry.row >= kHotkeyCommands) continue;
     HotkeyGrid->SetCells(0, entry.row, plat::FieldToUtf8(entry.name, sizeof entry.name));
     HotkeyGrid->SetCells(1, entry.row, FormatHotkeyText(entry));
@@ -160,7 +160,7 @@ void TSetHotkeyDlg::TabControl1Change() {
 
 void TSetHotkeyDlg::OkButtonClick() {
   for (int command = 1; command <= kHotkeyCommands; ++command) {
-    HotkeyDef& entry = Settings().hotkeys[command - 1];
+    HotkeyDef& entry = settings_.hotkeys[command - 1];
     if (entry.command != command || entry.row >= kHotkeyCommands) continue;
     // The table takes each key at once; a No below leaves those already taken in memory.
     const std::string cell = CellText(HotkeyGrid->Cells(1, entry.row));
@@ -190,7 +190,7 @@ std::vector<std::string> HotkeyHelpLines() {
   return lines;
 }
 
-Thotkeydlg::Thotkeydlg(QWidget* owner, TMFrame* frame) : QDialog(owner) {
+Thotkeydlg::Thotkeydlg(QWidget* owner, UtilSettings& settings, TMFrame* frame) : QDialog(owner) {
   setObjectName("hotkeydlg");
   setWindowTitle(QStringLiteral("快捷键说明"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -209,14 +209,14 @@ Thotkeydlg::Thotkeydlg(QWidget* owner, TMFrame* frame) : QDialog(owner) {
   OkButton->SetDefault(true);
   OkButton->SetCancel(true);
   OkButton->OnClick = [this](TObject*) { close(); };
-  CustomizeButton->OnClick = [this, frame](TObject*) { RunHotkeyDialog(parentWidget(), frame); };
+  CustomizeButton->OnClick = [this, &settings, frame](TObject*) { RunHotkeyDialog(parentWidget(), settings, frame); };
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
 Thotkeydlg::~Thotkeydlg() = default;
 
-int RunHotkeyDialog(QWidget* owner, TMFrame* frame) {
-  TSetHotkeyDlg dialog(owner);
+int RunHotkeyDialog(QWidget* owner, UtilSettings& settings, TMFrame* frame) {
+  TSetHotkeyDlg dialog(owner, settings);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);
   ModalInputActive = 0;
@@ -226,12 +226,12 @@ int RunHotkeyDialog(QWidget* owner, TMFrame* frame) {
   return result;
 }
 
-Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, TMFrame* frame) {
+Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, UtilSettings& settings, TMFrame* frame) {
   QPointer<Thotkeydlg>& window = HelpWindow();
   const bool visible = window && window->isVisible();
   delete window.data();
   if (visible) return nullptr;
-  window = new Thotkeydlg(owner, frame);
+  window = new Thotkeydlg(owner, settings, frame);
   window->show();
   return window.data();
 }

@@ -13,11 +13,12 @@ class TStringGrid;
 class TXPButton;
 class TXPMemo;
 class TXPTabControl;
+struct UtilSettings;
 
 class TSetHotkeyDlg : public QDialog {
  public:
   // One grid row per command at the command's display row: its name and its key as text.
-  explicit TSetHotkeyDlg(QWidget* owner);
+  TSetHotkeyDlg(QWidget* owner, UtilSettings& settings);
   ~TSetHotkeyDlg() override;
 
   // 确定: every command's cell is parsed into the hot-key table and formatted back; a text that
@@ -33,13 +34,16 @@ class TSetHotkeyDlg : public QDialog {
   TXPMemo* HelpMemo;
   TXPButton* OkButton;
   TXPButton* CancelButton;
+
+ private:
+  UtilSettings& settings_;
 };
 
 class Thotkeydlg : public QDialog {
  public:
   // Modeless, on top of the other windows, centred on the screen.
   // frame: the one the customize button's dialog tells of new keys (null: none).
-  Thotkeydlg(QWidget* owner, TMFrame* frame);
+  Thotkeydlg(QWidget* owner, UtilSettings& settings, TMFrame* frame);
   ~Thotkeydlg() override;
 
   TXPMemo* KeysMemo;
@@ -52,10 +56,10 @@ std::vector<std::string> HotkeyHelpLines();
 
 // 热键定义: the hot-key dialog run modally while the hot keys stay quiet; after OK the frame's
 // captions follow the new keys (no frame: none do). The modal result.
-int RunHotkeyDialog(QWidget* owner, TMFrame* frame);
+int RunHotkeyDialog(QWidget* owner, UtilSettings& settings, TMFrame* frame);
 
 // 快捷键: shows the help window, or closes and frees it when it is visible. The window, or null
 // when it was closed.
-Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, TMFrame* frame);
+Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, UtilSettings& settings, TMFrame* frame);
 
 }  // namespace zenterm

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "analysis/core/blocks.h"
@@ -57,6 +58,12 @@ bool IniFlag(const std::string& ini, const char* key, int fallback) {
   return plat::IniGetInt(ini, "Parameter", key, fallback) != 0;
 }
 
+// Every maker of a frame hands it the context it lives in.
+ShellContext& ContextOf(const FrameEnv& env) {
+  if (!env.context) throw std::invalid_argument("TMFrame: FrameEnv::context is required");
+  return *env.context;
+}
+
 }  // namespace
 
 WindowPlacement ParseWndPos(const std::string& value) {
@@ -71,7 +78,7 @@ WindowPlacement ParseWndPos(const std::string& value) {
 
 TMFrame::TMFrame(const FrameEnv& env)
     : tradeInstrument(255, 255, STKPTR::kNone), env_(env),
-      context_(env.context ? *env.context : CurrentShell()),
+      context_(ContextOf(env)),
       pageGlue_(*this, env_),
       companion_(connection_, context_.App().Account()),
       connectionHost_(MakeFrameConnectionHost(*this)),
@@ -153,7 +160,7 @@ void TMFrame::ReadRefreshIntervals() {
 
 bool TMFrame::FormCreate() {
   if (env_.indexLibrary) env_.indexLibrary->Load(hwnd_);
-  LoadPageIndex();
+  context_.pages.Load();
   NewsIndex().Load();
   const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
   tradePanelHeight = height <= kLargestWindowSide ? std::max(height, kTradePanelMinimum) : kTradePanelMinimum;

@@ -35,6 +35,7 @@ class QWidget;
 namespace zenterm {
 
 class IIndexLibrary;
+class ISmartKB;
 class ITradingKeys;
 class ShellContext;
 class TBlockGroup;
@@ -43,6 +44,7 @@ class TDataIO;
 class TFrameMenus;
 class TMultiViewChild;
 class TMultiViewMain;
+struct QuoteUserInfo;
 struct BlockGroupEntry;
 
 // The program's version: V / 10,000,000 . (V mod 10,000,000) / 10,000 . V mod 10,000.
@@ -57,8 +59,7 @@ enum : plat::UINT {
 
 // The neighbours of the frame; every pointer may be null (that part is absent).
 struct FrameEnv {
-  // The services the frame shares with the rest (settings, block table, page frame); null:
-  // the context in use.
+  // The services the frame shares with the rest (settings, block table, page frame); required.
   ShellContext* context = nullptr;
   IQuoteLinkFactory* links = nullptr;
   ILinkConnector* connector = nullptr;
@@ -72,6 +73,7 @@ struct FrameEnv {
   ITradingKeys* tradingKeys = nullptr;
   IIndexLibrary* indexLibrary = nullptr;   // loaded before the page index, its save joined at close
   InstrumentPicker* instrumentPicker = nullptr;   // 选择商品 for the views; null without one
+  ISmartKB* smartKB = nullptr;   // the keyboard wizard, once made (a window of the frame's)
   // Makes the alarm engine at start-up when none is given (the frame keeps it).
   std::function<std::unique_ptr<IAlarmEngine>(TMFrame& frame)> makeAlarms;
   // Makes the drawing palette on its first use; without it the drawing tools stay disabled.
@@ -315,7 +317,7 @@ void ClearQuotesAndStatics(int markets, bool writeFiles = true);
 void WriteQuoteFiles(int markets);
 
 // The logged-in quote account's user name (GBK).
-std::string QuoteUserName();
+std::string QuoteUserName(const QuoteUserInfo& user);
 
 // What the frame's connections reach of it.
 std::unique_ptr<FrameConnectionHost> MakeFrameConnectionHost(TMFrame& frame);

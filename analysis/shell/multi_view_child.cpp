@@ -17,13 +17,9 @@ namespace zenterm {
 
 namespace {
 
-// Pane ids grow by 16 for every new pane and are never reused; views tag their information
-// requests with them.
-std::uint32_t g_nextPaneId = 1;
-
 constexpr char kEmptyPaneHint[] = "点击鼠标右键，在弹出的菜单中指定窗口内容。";
 
-plat::COLORREF PaneBackground() { return Settings().colors[ColorIndex(colour::kBackground)]; }
+plat::COLORREF PaneBackground(const UtilSettings& settings) { return settings.colors[ColorIndex(colour::kBackground)]; }
 
 }  // namespace
 
@@ -34,8 +30,8 @@ TMultiViewChild::TMultiViewChild(TMultiViewMain* page, MVCDATA_12* paneData, EAr
   splitNode = node;
   // Owned by the pane position; the page frees them when the pane closes.
   history = paneHistory ? paneHistory : new EArray<VIEW_ATTR_12>(20);
-  paneId = g_nextPaneId;
-  g_nextPaneId += 16;
+  paneId = Shell().nextPaneId;
+  Shell().nextPaneId += 16;
   if (paneData) {
     data = paneData;
   } else {
@@ -50,7 +46,7 @@ TMultiViewChild::TMultiViewChild(TMultiViewMain* page, MVCDATA_12* paneData, EAr
   BuildPopupMenu();
   const std::uint32_t zoom = kCmdZoom;
   cmdBox = std::make_unique<TMVCmdBox>(this, &zoom, 1);
-  cmdBox->background = PaneBackground();
+  cmdBox->background = PaneBackground(Shell().App().Settings());
   cmdBox->Refresh();
 }
 
@@ -69,7 +65,7 @@ void TMultiViewChild::InitView() {}
 
 void TMultiViewChild::ApplyColors() {
   if (cmdBox) {
-    cmdBox->background = PaneBackground();
+    cmdBox->background = PaneBackground(Shell().App().Settings());
     cmdBox->Refresh();
   }
   plat::InvalidateRect(Handle(), nullptr, true);
@@ -81,7 +77,7 @@ void TMultiViewChild::ViewDeactivated() {}
 void TMultiViewChild::UpdateHotkeyCaptions() {}
 
 void TMultiViewChild::Activate() {
-  PageFrame* frame = GetPageFrame();
+  PageFrame* frame = Shell().pageFrame;
   const int kind = ViewKind();
   if (active) {
     if (frame && IsChartKind()) frame->SetTradeContract(attributes.stock.Get());
@@ -128,7 +124,7 @@ plat::LRESULT TMultiViewChild::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WP
           }
         }
         InitView();
-        if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+        if (PageFrame* frame = Shell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
       }
       return 0;
     case plat::WM_PAINT:
@@ -156,9 +152,9 @@ void TMultiViewChild::FormPaint(plat::HDC dc) {
   if (ViewKind() != kViewEmpty) return;
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
-  plat::GdiHandle background(plat::CreateSolidBrush(PaneBackground()));
+  plat::GdiHandle background(plat::CreateSolidBrush(PaneBackground(Shell().App().Settings())));
   plat::FillRect(dc, client, background.get());
-  const plat::COLORREF inverted = plat::ColorToRGB(PaneBackground()) ^ 0xFFFFFF;
+  const plat::COLORREF inverted = plat::ColorToRGB(PaneBackground(Shell().App().Settings())) ^ 0xFFFFFF;
   plat::SetTextColor(dc, inverted);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::RECT text{15, 15, client.right <= 180 ? client.right - 30 : 150, 40};

@@ -9,6 +9,7 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/page_storage.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/transp_wnd.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/window_helpers.h"
@@ -21,7 +22,7 @@ namespace zenterm {
 
 namespace {
 
-plat::COLORREF Colour(int key) { return Settings().colors[key - 1]; }
+plat::COLORREF Colour(const UtilSettings& settings, int key) { return settings.colors[key - 1]; }
 
 void CollectLeaves(SplitNode* node, std::vector<SplitNode*>& out) {
   if (!node) return;
@@ -94,7 +95,7 @@ void TMultiViewMain::FormClose() {
 }
 
 void TMultiViewMain::AutoSave() {
-  PageFrame* frame = GetPageFrame();
+  PageFrame* frame = shell_.pageFrame;
   if (frame && frame->AutoSavePage()) SavePage(2);
 }
 
@@ -153,7 +154,7 @@ void TMultiViewMain::FreePaneRecords(TMultiViewChild* pane) {
 TMultiViewChild* TMultiViewMain::CreateView(int kind, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                                             EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node) {
   if (IsKnownViewKind(kind)) {
-    if (TMultiViewChild* view = CreateContentView(kind, this, attr, paneData, paneHistory, node)) return view;
+    if (TMultiViewChild* view = shell_.views.Create(kind, this, attr, paneData, paneHistory, node)) return view;
   }
   return new TMultiViewChild(this, paneData, paneHistory, node);
 }
@@ -218,22 +219,23 @@ void TMultiViewMain::DrawClientRings(plat::HDC dc, int rings, plat::COLORREF col
 
 void TMultiViewMain::SetActiveChild(TMultiViewChild* pane) {
   if (!pane || pane == activePane) return;
+  const UtilSettings& settings = shell_.App().Settings();
   plat::HDC dc = plat::GetDC(Handle());
   if (TMultiViewChild* old = activePane) {
     old->active = 0;
     old->ViewDeactivated();
     if (!zoomedPane && old->splitNode) {
-      DrawRings(dc, *old->splitNode, 2, Colour(colour::kBackground));
-      DrawRings(dc, *old->splitNode, 1, Colour(colour::kPaneFrame));
+      DrawRings(dc, *old->splitNode, 2, Colour(settings, colour::kBackground));
+      DrawRings(dc, *old->splitNode, 1, Colour(settings, colour::kPaneFrame));
     }
   }
   activePane = pane;
   pane->active = 1;
   pane->ViewActivated();
   if (zoomedPane) {
-    DrawClientRings(dc, 2, Colour(colour::kActivePaneFrame));
+    DrawClientRings(dc, 2, Colour(settings, colour::kActivePaneFrame));
   } else if (pane->splitNode) {
-    DrawRings(dc, *pane->splitNode, 2, Colour(colour::kActivePaneFrame));
+    DrawRings(dc, *pane->splitNode, 2, Colour(settings, colour::kActivePaneFrame));
   }
   plat::ReleaseDC(Handle(), dc);
   plat::ShowWindow(pane->Handle(), plat::SW_SHOW);
@@ -243,10 +245,11 @@ void TMultiViewMain::SetActiveChild(TMultiViewChild* pane) {
 void TMultiViewMain::FormPaint(plat::HDC dc) {
   plat::RECT client;
   plat::GetClientRect(Handle(), client);
-  plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
+  const UtilSettings& settings = shell_.App().Settings();
+  plat::GdiHandle background(plat::CreateSolidBrush(Colour(settings, colour::kBackground)));
   plat::FillRect(dc, client, background.get());
   if (zoomedPane) {
-    DrawClientRings(dc, 1, Colour(colour::kActivePaneFrame));
+    DrawClientRings(dc, 1, Colour(settings, colour::kActivePaneFrame));
     return;
   }
   std::vector<SplitNode*> leaves;
@@ -255,9 +258,9 @@ void TMultiViewMain::FormPaint(plat::HDC dc) {
     TMultiViewChild* pane = PaneOf(leaf);
     if (!pane) continue;
     if (pane == activePane) {
-      DrawRings(dc, *leaf, 2, Colour(colour::kActivePaneFrame));
+      DrawRings(dc, *leaf, 2, Colour(settings, colour::kActivePaneFrame));
     } else {
-      DrawRings(dc, *leaf, 1, Colour(colour::kPaneFrame));
+      DrawRings(dc, *leaf, 1, Colour(settings, colour::kPaneFrame));
     }
   }
 }
@@ -279,7 +282,7 @@ void TMultiViewMain::HandleSplit(TMultiViewChild* pane, bool leftRight) {
   if (zoomedPane || !pane || !pane->splitNode) return;
   SplitNode* leaf = pane->splitNode;
   if (leftRight ? leaf->width < 200 : leaf->height < 100) {
-    PageFrame* frame = GetPageFrame();
+    PageFrame* frame = shell_.pageFrame;
     plat::MessageBox(frame ? frame->FrameHandle() : Handle(), "已有窗口太小，无法切分。  ", "提示",
                      plat::MB_ICONERROR | plat::MB_TOPMOST);
     return;
@@ -411,7 +414,7 @@ plat::LRESULT TMultiViewMain::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPA
     case WM_PANE_ZOOM:
     case WM_PANE_ZOOM + 1:
       ZoomPane(PaneOfParam(lParam), msg == WM_PANE_ZOOM ? 1 : 0);
-      if (PageFrame* frame = GetPageFrame()) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+      if (PageFrame* frame = shell_.pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
       return 0;
     case WM_PANE_SPLIT_H:
     case WM_PANE_SPLIT_H + 1:

@@ -12,6 +12,7 @@
 #include "analysis/shell/page_file.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/page_manager.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/files.h"
@@ -33,6 +34,8 @@ constexpr std::size_t kLastPageShortest = 10;
 bool PageReadable(std::string_view path) { return plat::ReadFileBytes(PagePathOnDisk(path), 1).has_value(); }
 
 }  // namespace
+
+PageIndex& PageCommands::Pages() const { return frame_.Context().pages; }
 
 void PageCommands::SetPageTitle(std::string_view gbk) {
   title_ = std::string(gbk);
@@ -105,13 +108,13 @@ void PageCommands::SavePageAs() {
 }
 
 void PageCommands::ManagePages() {
-  TPageMngr manager(frame_.Widget());
+  TPageMngr manager(frame_.Widget(), Pages());
   manager.SetManageMode(host_.Page() ? host_.Page()->pagePath : std::string());
   ModalInputActive = 1;
   plat::ShowModalForm(manager);
   ModalInputActive = 0;
   if (!manager.changed) return;
-  WritePageIndex();
+  Pages().Write();
   RebuildPageMenus(-1);
 }
 
@@ -132,12 +135,12 @@ void PageCommands::OpenPage(TMenuItem* item) {
     WriteLastPage("Default");
     return;
   }
-  if (n < 1 || n > PageCount()) return;
-  const std::string path = PageTable()[n - 1].PathUtf8();
+  if (n < 1 || n > Pages().Count()) return;
+  const std::string path = Pages().Table()[n - 1].PathUtf8();
   if (!PageReadable(path)) {
     // The default item and a separator come first.
     host_.Item("N13")->Delete(n + 1);
-    LoadPageIndex();
+    Pages().Load();
     plat::MessageBox(frame_.Handle(), "指定的页面不存在。  ", "提示", plat::MB_TOPMOST | plat::MB_ICONERROR);
     return;
   }
@@ -147,12 +150,12 @@ void PageCommands::OpenPage(TMenuItem* item) {
 }
 
 void PageCommands::CyclePages() {
-  const int count = PageCount();
+  const int count = Pages().Count();
   if (count <= 0) return;
   const std::string current = host_.Page() ? host_.Page()->pagePath : std::string();
   int c = -1;
   for (int i = 0; i < count && c < 0; ++i) {
-    if (!current.empty() && SamePagePath(PageTable()[i].PathUtf8(), current)) c = i;
+    if (!current.empty() && SamePagePath(Pages().Table()[i].PathUtf8(), current)) c = i;
   }
   int n;
   if (!plat::IsKeyDown(plat::VK_SHIFT)) {
@@ -161,7 +164,7 @@ void PageCommands::CyclePages() {
     n = c < 1 ? count : c;
   }
   SetPageNumber(n);
-  if (ISmartKB* wizard = SmartKB()) wizard->SetPageNumber(n);
+  if (ISmartKB* wizard = env_.smartKB) wizard->SetPageNumber(n);
   if (TToolBar* bar = host_.ToolBar1()) plat::UpdateWindow(bar->Handle());
   OpenPage(nullptr);
 }
@@ -173,8 +176,8 @@ void PageCommands::RebuildPageMenus(int current) {
   if (current == -1) {
     const std::string last = ReadLastPage();
     if (plat::Utf8ToGbk(last).size() > kLastPageShortest) {
-      for (int i = 0; i < PageCount(); ++i) {
-        if (SamePagePath(last, PageTable()[i].PathUtf8())) {
+      for (int i = 0; i < Pages().Count(); ++i) {
+        if (SamePagePath(last, Pages().Table()[i].PathUtf8())) {
           current = i + 1;
           break;
         }
@@ -187,8 +190,8 @@ void PageCommands::RebuildPageMenus(int current) {
     menu->AddLine();
   }
   if (onDefault) SetPageTitle(plat::Utf8ToGbk(kDefaultTitle));
-  for (int i = 1; i <= PageCount(); ++i) {
-    const CPageData& entry = PageTable()[i - 1];
+  for (int i = 1; i <= Pages().Count(); ++i) {
+    const CPageData& entry = Pages().Table()[i - 1];
     if (entry.path[0] == '\0') continue;
     for (TMenuItem* menu : {import, &host_.PageList()}) {
       menu->Add(entry.NameUtf8(), "", i, [this](TMenuItem& item) { OpenPage(&item); })->Checked = i == current;

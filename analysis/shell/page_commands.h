@@ -11,6 +11,7 @@
 
 namespace zenterm {
 
+class PageIndex;
 class TMFrame;
 struct FrameEnv;
 
@@ -44,6 +45,7 @@ class PageCommands {
   // false: the command stops.
   bool OfferSave();
   void ReplacePage(std::uint32_t mode);
+  PageIndex& Pages() const;
 
   MenuCommandsHost& host_;
   TMFrame& frame_;

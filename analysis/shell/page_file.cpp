@@ -32,6 +32,7 @@ struct TreeReader {
   const std::uint8_t* data;
   std::size_t length;
   int version;
+  TBlockGroup* blocks;
   std::set<std::size_t> seen;
 
   bool Fits(std::size_t at, std::size_t size) const { return at <= length && size <= length - at; }
@@ -54,7 +55,7 @@ struct TreeReader {
       const std::size_t dataSize = static_cast<std::size_t>(DataRecordSize(version));
       if (!Fits(at + kPageNodeSize, attrSize + dataSize)) return nullptr;
       node->leaf = std::make_unique<PageFileNode::Leaf>();
-      ReadAttrRecord(version, p + kPageNodeSize, node->leaf->attr);
+      ReadAttrRecord(version, p + kPageNodeSize, node->leaf->attr, blocks);
       ReadDataRecord(version, p + kPageNodeSize + attrSize, node->leaf->data);
       FinishLeafRecords(node->leaf->attr, node->leaf->data);
       return node;
@@ -151,10 +152,9 @@ bool ResolveStockText(const char* text, std::size_t size, StkField& out) {
   return true;
 }
 
-void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr) {
+void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr, TBlockGroup* table) {
   std::memset(static_cast<void*>(record), 0, sizeof *record);
   std::memcpy(static_cast<void*>(&record->attr), attr, sizeof *attr);
-  TBlockGroup* table = BlockTable();
   if (attr->kind == kViewReport && table) {
     const std::uint32_t tabs = std::min<std::uint32_t>(attr->tabCount, 60);
     for (std::uint32_t i = 0; i < tabs; ++i) {
@@ -195,13 +195,13 @@ void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data) {
 }
 
 PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
-                             std::unique_ptr<PageFileNode>& top) {
-  TreeReader reader{data, length, version, {}};
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks) {
+  TreeReader reader{data, length, version, blocks, {}};
   top = reader.Read(0, 0);
   return top ? PageReadResult::kOk : PageReadResult::kBadTree;
 }
 
-PageReadResult ReadPageFile(std::string_view path, PageFile& page) {
+PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks) {
   int h = FileOpen(PagePathOnDisk(path).c_str(), "rb");
   if (h <= 0) return PageReadResult::kMissing;
   FileClose(h);
@@ -214,7 +214,8 @@ PageReadResult ReadPageFile(std::string_view path, PageFile& page) {
                     FileRead(h, tree.data(), 1, tree.size()) == tree.size();
   FileClose(h);
   if (!read) return PageReadResult::kNotAPage;
-  return ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), page.header.version, page.top);
+  return ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), page.header.version, page.top,
+                       blocks);
 }
 
 namespace detail {

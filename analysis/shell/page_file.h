@@ -18,6 +18,8 @@
 
 namespace zenterm {
 
+class TBlockGroup;
+
 constexpr int kPageHeaderSize = 76;
 constexpr int kPageNodeSize = 20;
 constexpr int kPageNameSize = 64;
@@ -56,13 +58,15 @@ std::string StockText(const StkField& stock);
 // The instrument a "folder code" text names (market by folder name, code in that market).
 bool ResolveStockText(const char* text, std::size_t size, StkField& out);
 
-// The 1432-byte file record of a pane's attributes: tab block names and the instrument text.
-void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr);
+// The 1432-byte file record of a pane's attributes: tab block names (from blocks; none without
+// it) and the instrument text.
+void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr, TBlockGroup* blocks);
 // Texts of the overlaid instruments regenerated from the instruments, up to the end marker.
 void WriteOverlaidTexts(MVCDATA_12& data);
 
-// A leaf's records of any version as the current ones, after the name lookups of the version.
-void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out);
+// A leaf's records of any version as the current ones, after the name lookups of the version
+// (tab block names in blocks; none found without it).
+void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks);
 void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out);
 // The rules every version ends with: an unknown instrument becomes (0, 0, 0); chart and F10
 // panes lose their tabs and row list; a quote list's data takes the tabs of its attributes.
@@ -86,9 +90,10 @@ struct PageFile {
   PageHeader header;
   std::unique_ptr<PageFileNode> top;
 };
-PageReadResult ReadPageFile(std::string_view path, PageFile& page);
+PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks);
 // The tree data of a version (L bytes) as nodes; kBadTree for anything out of place.
-PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version, std::unique_ptr<PageFileNode>& top);
+PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks);
 
 // A version-12 page file: header with the name, then the tree from top in pre-order. leafRecords
 // appends a leaf's 1432 + 4128 bytes.

@@ -27,8 +27,8 @@ T At(const std::uint8_t* p, int offset) {
 }
 
 // The quote list's tabs from stored block names: every name that names a block today, in order.
-void TabsFromNames(VIEW_ATTR_12& a, const std::uint8_t* names, std::uint32_t slots, std::uint32_t keep) {
-  TBlockGroup* table = BlockTable();
+void TabsFromNames(VIEW_ATTR_12& a, const std::uint8_t* names, std::uint32_t slots, std::uint32_t keep,
+                   TBlockGroup* table) {
   const std::uint32_t stored = std::min(a.tabCount, slots);
   std::uint32_t found = 0;
   std::memset(a.tabIds, 0, sizeof a.tabIds);
@@ -103,12 +103,12 @@ void ResolveOverlaid(MVCDATA_12& d) {
 
 }  // namespace
 
-void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out) {
+void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks) {
   std::memset(static_cast<void*>(&out), 0, sizeof out);
   if (version == 12 || version == 11) {
     const int own = version == 12 ? static_cast<int>(sizeof out) : kAttr11Size;
     std::memcpy(static_cast<void*>(&out), bytes, static_cast<std::size_t>(own));
-    if (out.kind == kViewReport) TabsFromNames(out, bytes + own, 64, 60);
+    if (out.kind == kViewReport) TabsFromNames(out, bytes + own, 64, 60, blocks);
     ResolveStock(out, bytes + own + 64 * 16);
     if (version == 11) WidenAttrTo12(out);
     return;
@@ -127,7 +127,7 @@ void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out) {
   if (version == 5) {
     out.tabCount = std::min<std::uint32_t>(out.tabCount, 16);
   } else if (list) {
-    TabsFromNames(out, bytes + (version == 7 ? 268 : kAttr10Size), 16, 16);
+    TabsFromNames(out, bytes + (version == 7 ? 268 : kAttr10Size), 16, 16, blocks);
   }
   if (version == 8 && list) out.topRow = -1;
   if (version == 10) ResolveStock(out, bytes + 532);

@@ -13,31 +13,30 @@ namespace zenterm {
 
 namespace {
 
-CPageData g_table[kMaxPages] = {};
-int g_count = 0;
-
 std::string IndexFile() { return UserFile("zkpage.idx"); }
 
 std::string DefaultPagePath(int n) { return "..\\cfg\\zkpage" + std::to_string(n) + ".ppg"; }
 
-bool Listed(std::string_view path) {
-  for (int i = 0; i < g_count; ++i) {
-    if (SamePagePath(g_table[i].PathUtf8(), path)) return true;
+}  // namespace
+
+bool PageIndex::Listed(std::string_view path) const {
+  for (int i = 0; i < count_; ++i) {
+    if (SamePagePath(table_[i].PathUtf8(), path)) return true;
   }
   return false;
 }
 
 // Appends a page whose file passes the page checks; its name comes from the file.
-bool AppendPage(std::string_view path) {
+bool PageIndex::Append(std::string_view path) {
   PageHeader header;
-  if (g_count >= kMaxPages || !ReadPageHeader(path, header, kPageHeaderSize)) return false;
-  g_table[g_count++].Set(plat::FieldToString(header.name, sizeof header.name), path);
+  if (count_ >= kMaxPages || !ReadPageHeader(path, header, kPageHeaderSize)) return false;
+  table_[count_++].Set(plat::FieldToString(header.name, sizeof header.name), path);
   return true;
 }
 
 // The numbered pages share a folder: one listing of it, where a lookup of each name that is not
 // there would list the folder again.
-bool ScanPages(std::string (*pathOf)(int)) {
+bool PageIndex::Scan(std::string (*pathOf)(int)) {
   const std::string first = plat::MapPath(PagePathOnDisk(pathOf(0)));
   const std::size_t slash = first.find_last_of('/');
   std::vector<std::string> files;
@@ -45,17 +44,15 @@ bool ScanPages(std::string (*pathOf)(int)) {
     if (!e.isDir) files.push_back(e.name);
   }
   bool added = false;
-  for (int n = 0; n < kMaxUserPages && g_count < kMaxPages && !files.empty(); ++n) {
+  for (int n = 0; n < kMaxUserPages && count_ < kMaxPages && !files.empty(); ++n) {
     const std::string path = pathOf(n);
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
     const bool present =
         std::any_of(files.begin(), files.end(), [&](const std::string& f) { return plat::Utf8EqualNoCase(f, name); });
-    if (present && !Listed(path)) added |= AppendPage(path);
+    if (present && !Listed(path)) added |= Append(path);
   }
   return added;
 }
-
-}  // namespace
 
 std::string CPageData::NameUtf8() const { return plat::FieldToUtf8(name, sizeof name); }
 std::string CPageData::PathUtf8() const { return plat::FieldToUtf8(path, sizeof path); }
@@ -65,34 +62,31 @@ void CPageData::Set(std::string_view nameGbk, std::string_view pathUtf8) {
   plat::Utf8ToField(path, sizeof path, pathUtf8);
 }
 
-CPageData* PageTable() { return g_table; }
-int& PageCount() { return g_count; }
-
 bool SamePagePath(std::string_view a, std::string_view b) { return SamePath(a, b); }
 
 std::string UserPagePath(int n) { return UserFile("zkpage" + std::to_string(n) + ".ppg"); }
 
-void LoadPageIndex() {
-  g_count = 0;
+void PageIndex::Load() {
+  count_ = 0;
   std::optional<std::string> index = plat::ReadFileBytes(IndexFile(), 4 + kPagePathSize * (kMaxPages + 1));
   std::uint32_t version = 0;
   if (index && index->size() >= 4) std::memcpy(&version, index->data(), 4);
   if (version == 1) {
-    for (std::size_t at = 4; at + kPagePathSize <= index->size() && g_count < kMaxPages; at += kPagePathSize) {
+    for (std::size_t at = 4; at + kPagePathSize <= index->size() && count_ < kMaxPages; at += kPagePathSize) {
       const std::string path = plat::FieldToUtf8(index->data() + at, kPagePathSize);
-      if (!path.empty() && !Listed(path)) AppendPage(path);
+      if (!path.empty() && !Listed(path)) Append(path);
     }
   }
-  const bool defaults = ScanPages(&DefaultPagePath);
-  const bool own = ScanPages(&UserPagePath);
-  if (defaults || own) WritePageIndex();
+  const bool defaults = Scan(&DefaultPagePath);
+  const bool own = Scan(&UserPagePath);
+  if (defaults || own) Write();
 }
 
-bool WritePageIndex() {
-  std::string bytes(4 + kPagePathSize * static_cast<std::size_t>(g_count), '\0');
+bool PageIndex::Write() const {
+  std::string bytes(4 + kPagePathSize * static_cast<std::size_t>(count_), '\0');
   const std::uint32_t version = 1;
   std::memcpy(bytes.data(), &version, 4);
-  for (int i = 0; i < g_count; ++i) std::memcpy(&bytes[4 + kPagePathSize * i], g_table[i].path, kPagePathSize);
+  for (int i = 0; i < count_; ++i) std::memcpy(&bytes[4 + kPagePathSize * i], table_[i].path, kPagePathSize);
   return plat::WriteFileAtomic(IndexFile(), bytes);
 }
 

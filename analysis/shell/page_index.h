@@ -1,5 +1,5 @@
 // The page index: the saved pages (name and file path) the page menus and the page manager show,
-// in one process-wide table of at most 128 pages, kept in the user folder as "zkpage.idx"
+// in a table of at most 128 pages per shell context, kept in the user folder as "zkpage.idx"
 // (u32 version 1, then a 260-byte path per page; the names are read from the page files).
 // GUI thread.
 #pragma once
@@ -26,17 +26,38 @@ struct CPageData {
 #pragma pack(pop)
 static_assert(sizeof(CPageData) == 324);
 
-// The page table (kMaxPages entries) and how many of them are in use.
-CPageData* PageTable();
-int& PageCount();
 // Paths compare as the Windows file system compared them: whatever their separators, "." and
 // ".." steps and ASCII case (SamePath).
 bool SamePagePath(std::string_view a, std::string_view b);
 
-// Rebuilds the table from the index, then the default pages "..\cfg\zkpage%d.ppg" and the user's
-// "zkpage%d.ppg" not listed yet; writes the index back when those added any.
+// The saved pages of a shell context.
+class PageIndex {
+ public:
+  // The table (kMaxPages entries) and how many of them are in use.
+  CPageData* Table() { return table_; }
+  const CPageData* Table() const { return table_; }
+  int& Count() { return count_; }
+  int Count() const { return count_; }
+
+  // Rebuilds the table from the index, then the default pages "..\cfg\zkpage%d.ppg" and the
+  // user's "zkpage%d.ppg" not listed yet; writes the index back when those added any.
+  void Load();
+  // Writes the index from the table (temporary file and rename); false when that failed.
+  bool Write() const;
+
+ private:
+  bool Listed(std::string_view path) const;
+  bool Append(std::string_view path);
+  bool Scan(std::string (*pathOf)(int));
+
+  CPageData table_[kMaxPages] = {};
+  int count_ = 0;
+};
+
+// The page index of the shell context in use, for code that has no context at hand yet.
+CPageData* PageTable();
+int& PageCount();
 void LoadPageIndex();
-// Writes the index from the table (temporary file and rename); false when that failed.
 bool WritePageIndex();
 
 // The user's page file n ("zkpage<n>.ppg" in the user folder).

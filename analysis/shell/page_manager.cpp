@@ -21,8 +21,6 @@ namespace zenterm {
 
 namespace {
 
-QString NameOf(int i) { return QString::fromStdString(PageTable()[i].NameUtf8()); }
-
 std::string Formatted(const char* pattern, const QString& name) {
   std::string text = pattern;
   text.replace(text.find("%s"), 2, name.toStdString());
@@ -31,7 +29,7 @@ std::string Formatted(const char* pattern, const QString& name) {
 
 }  // namespace
 
-TPageMngr::TPageMngr(QWidget* owner) : QDialog(owner) {
+TPageMngr::TPageMngr(QWidget* owner, PageIndex& pages) : QDialog(owner), pages_(pages) {
   setObjectName("PageMngr");
   setWindowTitle(QStringLiteral("页面管理"));
   setFixedSize(307, 225);
@@ -60,7 +58,7 @@ TPageMngr::TPageMngr(QWidget* owner) : QDialog(owner) {
   Button2->SetCaption("取消");
   Button2->SetCancel(true);
 
-  for (int i = 0; i < PageCount(); ++i) ListBox1->addItem(NameOf(i));
+  for (int i = 0; i < pages_.Count(); ++i) ListBox1->addItem(NameOf(i));
   QObject::connect(ListBox1, &QListWidget::currentRowChanged, [this](int) { ListBox1Click(); });
   Button1->OnClick = [this](TObject*) { Button1Click(); };
   Button2->OnClick = [this](TObject*) { done(plat::mrCancel); };
@@ -69,6 +67,8 @@ TPageMngr::TPageMngr(QWidget* owner) : QDialog(owner) {
 }
 
 TPageMngr::~TPageMngr() = default;
+
+QString TPageMngr::NameOf(int i) const { return QString::fromStdString(pages_.Table()[i].NameUtf8()); }
 
 void TPageMngr::HideMoveButtons() {
   XPButton1->setVisible(false);
@@ -97,8 +97,8 @@ void TPageMngr::Button1Click() {
   const plat::HWND owner = plat::HandleOf(this);
   const int row = ListBox1->currentRow();
   if (manage_) {
-    if (row < 0 || row >= PageCount()) return;
-    const CPageData& page = PageTable()[row];
+    if (row < 0 || row >= pages_.Count()) return;
+    const CPageData& page = pages_.Table()[row];
     if (SamePagePath(page.PathUtf8(), currentPath)) {
       plat::MessageBox(owner, "您不能删除当前正在使用的页面。  ", "提示", plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
       return;
@@ -108,9 +108,9 @@ void TPageMngr::Button1Click() {
       return;
     }
     plat::RemoveFile(PagePathOnDisk(page.PathUtf8()));
-    CPageData* table = PageTable();
-    std::copy(table + row + 1, table + PageCount(), table + row);
-    --PageCount();
+    CPageData* table = pages_.Table();
+    std::copy(table + row + 1, table + pages_.Count(), table + row);
+    --pages_.Count();
     delete ListBox1->takeItem(row);
     changed = 1;
     return;
@@ -124,7 +124,7 @@ void TPageMngr::Button1Click() {
   }
   resultPage = CPageData{};
   plat::CopyToField(resultPage.name, sizeof resultPage.name, plat::Utf8ToGbk(text.toStdString()));
-  if (row < 0 || row >= PageCount()) {
+  if (row < 0 || row >= pages_.Count()) {
     done(plat::mrOk);
     return;
   }
@@ -133,13 +133,13 @@ void TPageMngr::Button1Click() {
   if (text != selected) {
     const int answer = plat::MessageBox(owner, Formatted("点击“是”覆盖已有页面 %s ，点击“否”创建新页面文件。  ", selected),
                                         "确认", plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST);
-    if (answer == plat::IDYES) std::memcpy(resultPage.path, PageTable()[row].path, sizeof resultPage.path);
+    if (answer == plat::IDYES) std::memcpy(resultPage.path, pages_.Table()[row].path, sizeof resultPage.path);
     done(plat::mrOk);
     return;
   }
   if (plat::MessageBox(owner, Formatted("确定要覆盖页面 %s 吗？  ", selected), "确认",
                        plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) == plat::IDYES) {
-    resultPage = PageTable()[row];
+    resultPage = pages_.Table()[row];
     done(plat::mrOk);
     return;
   }
@@ -147,7 +147,7 @@ void TPageMngr::Button1Click() {
 }
 
 void TPageMngr::SwapWith(int row, int other) {
-  CPageData* table = PageTable();
+  CPageData* table = pages_.Table();
   std::swap(table[row], table[other]);
   ListBox1->item(row)->setText(NameOf(row));
   ListBox1->item(other)->setText(NameOf(other));
@@ -161,12 +161,12 @@ void TPageMngr::SwapWith(int row, int other) {
 
 void TPageMngr::XPButton1Click() {
   const int row = ListBox1->currentRow();
-  if (row > 0 && row < PageCount()) SwapWith(row, row - 1);
+  if (row > 0 && row < pages_.Count()) SwapWith(row, row - 1);
 }
 
 void TPageMngr::XPButton2Click() {
   const int row = ListBox1->currentRow();
-  if (row >= 0 && row < PageCount() - 1 && row < ListBox1->count() - 1) SwapWith(row, row + 1);
+  if (row >= 0 && row < pages_.Count() - 1 && row < ListBox1->count() - 1) SwapWith(row, row + 1);
 }
 
 }  // namespace zenterm

@@ -19,8 +19,8 @@ class TXPButton;
 
 class TPageMngr : public QDialog {
  public:
-  // Lists the page table's names; save mode until SetManageMode.
-  explicit TPageMngr(QWidget* owner);
+  // Lists the names of the pages; save mode until SetManageMode.
+  TPageMngr(QWidget* owner, PageIndex& pages);
   ~TPageMngr() override;
 
   // 上移 and 下移 hidden: the save mode of "save as".
@@ -49,7 +49,9 @@ class TPageMngr : public QDialog {
   std::uint8_t changed = 0;
 
  private:
+  PageIndex& pages_;
   bool manage_ = false;
+  QString NameOf(int i) const;
   void SwapWith(int row, int other);
 };
 

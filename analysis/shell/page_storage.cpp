@@ -8,6 +8,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_file.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/page_manager.h"
 #include "analysis/shell/shell_globals.h"
@@ -22,7 +23,7 @@ namespace zenterm {
 namespace {
 
 plat::HWND BoxOwner(const TMultiViewMain& page) {
-  PageFrame* frame = GetPageFrame();
+  PageFrame* frame = page.Shell().pageFrame;
   return frame ? frame->FrameHandle() : page.Handle();
 }
 
@@ -50,7 +51,7 @@ void TMultiViewMain::LoadPage(std::string_view path) {
   // The path is kept as given; pages compare their paths without regard to case.
   pagePath = std::string(path);
   PageFile file;
-  const PageReadResult result = ReadPageFile(path, file);
+  const PageReadResult result = ReadPageFile(path, file, shell_.blockTable);
   if (result == PageReadResult::kOk) {
     tree_.Root()->first = ReadPaneTree(tree_.Root(), *file.top);
     if (panes.GetCount() > 0) {
@@ -90,7 +91,7 @@ bool TMultiViewMain::WritePageFile(std::string_view path, const char (&name)[64]
     TMultiViewChild* pane = PaneOf(&leaf);
     StorePaneState(pane);
     VIEW_ATTR_FILE_VERSION_12 record;
-    MakeViewAttrFileRecord(&record, &pane->attributes);
+    MakeViewAttrFileRecord(&record, &pane->attributes, shell_.blockTable);
     WriteOverlaidTexts(*pane->data);
     out.append(reinterpret_cast<const char*>(&record), sizeof record);
     out.append(reinterpret_cast<const char*>(pane->data), sizeof *pane->data);
@@ -113,7 +114,7 @@ void TMultiViewMain::SavePage(int mode) {
   }
   if (mode == 2) return;
 
-  TPageMngr manager(parentWidget());
+  TPageMngr manager(parentWidget(), shell_.pages);
   manager.HideMoveButtons();
   ModalInputActive = 1;
   const int answer = plat::ShowModalForm(manager);
@@ -126,21 +127,21 @@ void TMultiViewMain::SavePage(int mode) {
     for (int n = 0; n < kMaxUserPages && free < 0; ++n) {
       if (!plat::FileExists(UserPagePath(n))) free = n;
     }
-    if (PageCount() >= kMaxPages || free < 0) {
+    if (shell_.pages.Count() >= kMaxPages || free < 0) {
       plat::MessageBox(BoxOwner(*this), "页面文件的数目已经达到上限，无法创建新页面。  ", "提示",
                        plat::MB_ICONERROR | plat::MB_TOPMOST);
       return;
     }
     path = UserPagePath(free);
-    PageTable()[PageCount()++].Set(plat::FieldToString(manager.resultPage.name, 64), path);
-    WritePageIndex();
+    shell_.pages.Table()[shell_.pages.Count()++].Set(plat::FieldToString(manager.resultPage.name, 64), path);
+    shell_.pages.Write();
     WriteLastPage(path);
-    position = PageCount() - 1;
+    position = shell_.pages.Count() - 1;
   }
   if (!WritePageFile(path, manager.resultPage.name)) return;
   pagePath = path;
-  LoadPageIndex();
-  if (PageFrame* frame = GetPageFrame()) frame->RebuildPageMenus(position + 1);
+  shell_.pages.Load();
+  if (PageFrame* frame = shell_.pageFrame) frame->RebuildPageMenus(position + 1);
 }
 
 }  // namespace zenterm

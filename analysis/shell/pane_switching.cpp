@@ -7,6 +7,7 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
@@ -50,7 +51,7 @@ void Remember(EArray<VIEW_ATTR_12>& history, const VIEW_ATTR_12& left) {
 }  // namespace
 
 TMultiViewChild* TMultiViewMain::ShowViewInPane(SplitNode* leaf, VIEW_ATTR_12* attr, int store) {
-  PageFrame* frame = GetPageFrame();
+  PageFrame* frame = shell_.pageFrame;
   TMultiViewChild* old = PaneOf(leaf);
   if (!old || !attr) {
     if (frame) frame->ActivateFrame();
@@ -64,8 +65,8 @@ TMultiViewChild* TMultiViewMain::ShowViewInPane(SplitNode* leaf, VIEW_ATTR_12* a
   const bool known = IsKnownViewKind(attr->kind);
   const int kind = known ? static_cast<int>(attr->kind) : kViewReport;
   TMultiViewChild* view = nullptr;
-  if (HasViewFactory(kind)) {
-    view = CreateContentView(kind, this, known ? attr : nullptr, old->data, old->history, leaf);
+  if (shell_.views.Has(kind)) {
+    view = shell_.views.Create(kind, this, known ? attr : nullptr, old->data, old->history, leaf);
     if (!view) {
       ReleaseRowList(list);
       if (frame) frame->ActivateFrame();

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/secret_wipe.h"
@@ -43,12 +44,12 @@ std::uint16_t ServerPort(const char* key) {
   return static_cast<std::uint16_t>(plat::IniGetInt(ProgramFile(".\\SERVER.INI"), "Server", key, 0));
 }
 
-void ThroughLibrary(plat::HWND owner, const AccountLibrary& library, const TChangeDiag& dialog) {
+void ThroughLibrary(plat::HWND owner, const QuoteUserInfo& who, const AccountLibrary& library, const TChangeDiag& dialog) {
   if (!library.modify) {
     plat::MessageBox(owner, "VXAccountDll.dll 不正确，无法修改密码。  ", "错误", kErrorBox);
     return;
   }
-  std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::FieldToUtf8(QuoteUser().userName, 32)), 31);
+  std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::FieldToUtf8(who.userName, 32)), 31);
   std::string current = plat::GbkTruncate(plat::Utf8ToGbk(dialog.CurrentPassword()), 31);
   std::string fresh = plat::GbkTruncate(plat::Utf8ToGbk(dialog.NewPassword()), 31);
   const std::string userIni = UserFile("SERVER.INI");
@@ -80,9 +81,8 @@ void ThroughLibrary(plat::HWND owner, const AccountLibrary& library, const TChan
 
 // The 40-byte request: user name (16), stored current password (12), new password (12), each
 // ending in at least one zero byte.
-void FillRequest(std::uint8_t* request, std::string_view newPassword) {
+void FillRequest(std::uint8_t* request, const QuoteUserInfo& who, std::string_view newPassword) {
   std::memset(request, 0, kRequestSize);
-  const QuoteUserInfo& who = QuoteUser();
   const std::string user = plat::GbkTruncate(plat::FieldToString(who.userName, sizeof who.userName), 15);
   std::string stored = plat::GbkTruncate(plat::FieldToString(who.password, sizeof who.password), 11);
   std::memcpy(request, user.data(), user.size());
@@ -94,8 +94,9 @@ void FillRequest(std::uint8_t* request, std::string_view newPassword) {
 }
 
 void ThroughWorker(AppContext& context, std::string_view newPassword) {
+  const QuoteUserInfo& who = context.Account().user;
   auto* request = new std::uint8_t[kRequestSize];
-  FillRequest(request, newPassword);
+  FillRequest(request, who, newPassword);
   // The worker owns the request and a client of its own; nobody waits for it.
   std::thread([&context, request] {
     std::string notice;
@@ -125,14 +126,14 @@ void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswor
     plat::MessageBox(ownerHandle, "登录成功后才能修改密码。  ", "提示", kInfoBox);
     return;
   }
+  const QuoteUserInfo& who = context.Account().user;
   TChangeDiag dialog(owner);
-  const QuoteUserInfo& who = QuoteUser();
   dialog.SetAccount(plat::FieldToUtf8(who.userName, sizeof who.userName),
                     plat::FieldToUtf8(who.password, sizeof who.password));
   ModalInputActive = 1;
   if (plat::ShowModalForm(dialog) == plat::mrOk && links.infoClient) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
-      ThroughLibrary(ownerHandle, library, dialog);
+      ThroughLibrary(ownerHandle, who, library, dialog);
     } else if (links.useDispatcher) {
       std::string fresh = dialog.NewPassword();
       ThroughWorker(context, fresh);

@@ -12,6 +12,7 @@
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/row_list.h"
@@ -174,8 +175,9 @@ int TQuoteRow::FrameWidth() const { return frameWindow_ ? frameWindow_->width() 
 
 void TQuoteRow::MeasureQuoteRow() {
   plat::GdiHandle dc(plat::CreateCompatibleDC(nullptr));
-  auto measure = [&dc](int number, const char* text) {
-    plat::GdiHandle font = CreateThemeFont(number);
+  const UtilSettings& settings = frame_.Context().App().Settings();
+  auto measure = [&dc, &settings](int number, const char* text) {
+    plat::GdiHandle font = CreateThemeFont(settings, number);
     plat::DcSaver saved(dc.get(), font.get());
     plat::SIZE size{};
     plat::GetTextExtentPoint32(dc.get(), text, size);

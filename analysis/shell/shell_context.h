@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "analysis/core/app_context.h"
+#include "analysis/shell/page_index.h"
+#include "analysis/shell/view_factory.h"
 
 namespace zenterm {
 
@@ -26,6 +28,11 @@ class ShellContext {
   TBlockGroup* blockTable = nullptr;  // the block table the frame owns
   // The charts' last forced reload (market | index << 16, its tick), one for the program.
   struct ChartReload { std::uint32_t stock = 0, tick = 0; bool made = false; } lastChartReload;
+  // Pane ids grow by 16 for every new pane and are never reused; views tag their information
+  // requests with them.
+  std::uint32_t nextPaneId = 1;
+  PageIndex pages;   // the saved pages the page menus list
+  ViewFactories views;   // the content views' constructors by view kind
 
  private:
   AppContext* core_ = nullptr;

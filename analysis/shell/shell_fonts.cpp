@@ -10,8 +10,8 @@ plat::GdiHandle<plat::HFONT> CreateSwissFont(int height, bool bold, std::string_
                                           plat::DEFAULT_CHARSET, 0, 0, plat::DEFAULT_QUALITY, plat::FF_SWISS, face));
 }
 
-plat::GdiHandle<plat::HFONT> CreateThemeFont(int number) {
-  const FontSetting& f = Settings().fonts[number - 1];
+plat::GdiHandle<plat::HFONT> CreateThemeFont(const UtilSettings& settings, int number) {
+  const FontSetting& f = settings.fonts[number - 1];
   return CreateSwissFont(f.height, f.bold == 1, plat::FieldToUtf8(f.face, sizeof f.face));
 }
 

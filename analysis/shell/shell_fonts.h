@@ -9,10 +9,12 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // A new font of the caller's: the height as the platform takes it, bold or normal weight, the
 // default character set and the Swiss family.
 plat::GdiHandle<plat::HFONT> CreateSwissFont(int height, bool bold, std::string_view face);
 // The theme's font FONT<number> (1-16).
-plat::GdiHandle<plat::HFONT> CreateThemeFont(int number);
+plat::GdiHandle<plat::HFONT> CreateThemeFont(const UtilSettings& settings, int number);
 
 }  // namespace zenterm

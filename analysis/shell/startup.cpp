@@ -70,14 +70,14 @@ bool HandOffPendingUpdate() {
   return plat::StartProcess(".\\Tolmek.exe", {"-start:" + file}, "", true) != 0;
 }
 
-void WarnLowDiskSpace(const FreeSpaceQuery& freeSpace) {
+void WarnLowDiskSpace(const UtilSettings& settings, const FreeSpaceQuery& freeSpace) {
   // Windows names the drive; here the folder itself says where the space is short.
   auto check = [&](const std::string& folder, std::uint64_t minimum, const char* text) {
     const std::optional<std::uint64_t> free = freeSpace(folder);
     if (free && *free < minimum) plat::MessageBox(0, folder + text, "警告", plat::MB_ICONWARNING | plat::MB_TOPMOST);
   };
   check(plat::CurrentDir(), kProgramDiskMinimum, "盘剩余空间小于20M，Vexlo大师可能无法正常运行。  ");
-  check(Settings().userFolder, kUserDiskMinimum, "盘剩余空间小于10M，Vexlo大师可能无法正常运行。  ");
+  check(settings.userFolder, kUserDiskMinimum, "盘剩余空间小于10M，Vexlo大师可能无法正常运行。  ");
 }
 
 int CleanBrokerLogs(const plat::DateTime& today) {
@@ -94,11 +94,11 @@ int CleanBrokerLogs(const plat::DateTime& today) {
   return removed;
 }
 
-int RemoveLeftovers() {
+int RemoveLeftovers(const UtilSettings& settings) {
   int removed = plat::RemoveStaleTempFiles(plat::ProgramDir());
   removed += plat::RemoveStaleTempFiles(ProgramFile("..\\cfg\\"));
   // The user's files and the folders of the trading accounts in it (those that hold a Consign.ini).
-  const std::string user = Settings().userFolder;
+  const std::string user = settings.userFolder;
   removed += plat::RemoveStaleTempFiles(user);
   for (const plat::DirEntry& entry : plat::ListDir(user)) {
     if (entry.isDir && plat::FileExists(user + entry.name + "/Consign.ini")) removed += plat::RemoveStaleTempFiles(user + entry.name);
@@ -108,14 +108,14 @@ int RemoveLeftovers() {
   return removed + plat::RemoveStalePrivateTempDirs();
 }
 
-bool RunStartupChecks(const FreeSpaceQuery& freeSpace, const plat::DateTime& today) {
+bool RunStartupChecks(const UtilSettings& settings, const FreeSpaceQuery& freeSpace, const plat::DateTime& today) {
   if (!CheckProgramPath()) return false;
   plat::SetCurrentDir(plat::ProgramDir());
   if (!CheckProgramFolderWritable()) return false;
   if (HandOffPendingUpdate()) return false;
-  WarnLowDiskSpace(freeSpace);
+  WarnLowDiskSpace(settings, freeSpace);
   CleanBrokerLogs(today);
-  RemoveLeftovers();
+  RemoveLeftovers(settings);
   return true;
 }
 

@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 inline constexpr char kProgramTitle[] = "Vexlo大师";
 inline constexpr std::uint64_t kProgramDiskMinimum = 20ull << 20;
 inline constexpr std::uint64_t kUserDiskMinimum = 10ull << 20;
@@ -27,7 +29,7 @@ bool HandOffPendingUpdate();
 // Warns when the program folder's volume has less than 20 MiB free, then when the user
 // folder's has less than 10 MiB. A failed query shows nothing.
 using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
-void WarnLowDiskSpace(const FreeSpaceQuery& freeSpace);
+void WarnLowDiskSpace(const UtilSettings& settings, const FreeSpaceQuery& freeSpace);
 // Deletes the brokerage logs "BrokerLink<yyyymmdd>.klg" of the program folder that are more
 // than 30 days older than today; how many went.
 int CleanBrokerLogs(const plat::DateTime& today);
@@ -35,9 +37,9 @@ int CleanBrokerLogs(const plat::DateTime& today);
 // Removes what a killed run left of the program's own: temporary files of interrupted saves in the
 // program, configuration, user and market data folders, and private temporary folders of ended
 // processes. How many files and folders went.
-int RemoveLeftovers();
+int RemoveLeftovers(const UtilSettings& settings);
 
 // Steps before the main frame; false when the program ends here.
-bool RunStartupChecks(const FreeSpaceQuery& freeSpace, const plat::DateTime& today);
+bool RunStartupChecks(const UtilSettings& settings, const FreeSpaceQuery& freeSpace, const plat::DateTime& today);
 
 }  // namespace zenterm

@@ -125,9 +125,9 @@ void ToolCommands::About() {
   RunModal(box);
 }
 
-void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget()); }
+void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget(), frame_.Context().App().Settings()); }
 
-void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget(), &frame_); }
+void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget(), frame_.Context().App().Settings(), &frame_); }
 
 void ToolCommands::News() { frame_.ExecCommand(44); }
 
@@ -137,7 +137,7 @@ void ToolCommands::InfoMines() {
   if (TMultiViewChild* pane = host_.Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
 }
 
-void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget(), &frame_); }
+void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget(), frame_.Context().App().Settings(), &frame_); }
 
 void ToolCommands::OnlineSupport() {
   if (frame_.Handle()) plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0);

@@ -12,6 +12,7 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_services.h"
 
@@ -47,7 +48,7 @@ void ShowBlockTab(TMultiViewChild& pane, int block) {
       return;
     }
   }
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = pane.Shell().blockTable;
   const BlockGroupEntry* group = table ? table->FindGroup(block) : nullptr;
   if (!group) return;
   if (count >= kMaxReportTabs) {

@@ -81,7 +81,7 @@ TEST(DemoDeployment, StartPageHoldsAQuoteListBesideACopperChart) {
   std::string error;
   ASSERT_TRUE(WriteDemoStartPage(tmp.path(), &error)) << error;
   PageFile page;
-  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page), PageReadResult::kOk);
+  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page, nullptr), PageReadResult::kOk);
   EXPECT_EQ(page.header.version, 12);
   ASSERT_TRUE(page.top && page.top->first && page.top->second);
   const PageFileNode& list = *page.top->first;

@@ -171,8 +171,7 @@ class EndToEnd : public ::testing::Test {
   // The program's run, as its main does it, with the test's driver ticking meanwhile.
   static void RunZentermDriven(QTimer& driver) {
     driver.start();
-    RegisterChartViews();
-    EXPECT_EQ(RunZenterm(), 0);
+    EXPECT_EQ(RunZenterm(CurrentAppContext()), 0);
     driver.stop();
   }
 

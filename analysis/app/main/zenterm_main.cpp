@@ -5,7 +5,6 @@
 
 #include "analysis/app/program.h"
 #include "analysis/app/program_exceptions.h"
-#include "analysis/charts/register_charts.h"
 #include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/start_log.h"
@@ -33,6 +32,5 @@ int main(int argc, char** argv) {
   // current and finds the user folder.
   zenterm::ScopedContext<zenterm::AppContext> context;
   zenterm::TUtilData settings;
-  zenterm::RegisterChartViews();
-  return zenterm::RunZenterm();
+  return zenterm::RunZenterm(context.Get());
 }

@@ -22,8 +22,8 @@ class QuotePanesTest : public testing::PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     for (int kind : {kViewReport, kViewKLine}) {
-      RegisterViewFactory(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* attr, MVCDATA_12* data,
-                                       EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
+      shell.Get().views.Register(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* attr, MVCDATA_12* data,
+                                              EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
         return new SpeedView(p, attr, data, history, node, kind);
       });
     }

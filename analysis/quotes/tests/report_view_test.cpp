@@ -39,9 +39,9 @@ class ReportViewTest : public testing::PageFixture {
     StartWithMarkets();
     blocks = std::make_unique<testing::ShellBlocks>(
         "[自选一]\r\nI1=SHFE cu0601\r\nI2=SHFE al0601\r\nI3=SHFE cu0601\r\n[空块]\r\nI1=\r\n");
-    RegisterReportView(tables);
-    testing::RegisterFakeViews({kViewTrend, kViewKLine});
-    RegisterReportView(tables);
+    RegisterReportView(shell.Get(), tables);
+    testing::RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine});
+    RegisterReportView(shell.Get(), tables);
     NewPage(600, 400, kPageDefault);
     testing::Drain();
     list = dynamic_cast<TReport*>(Pane(0));

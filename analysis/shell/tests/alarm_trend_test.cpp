@@ -14,7 +14,7 @@ class AlarmTrendTest : public PageFixture {
  protected:
   void SetUp() override {
     PageFixture::SetUp();
-    RegisterFakeViews({kViewTrend, kViewKLine, kViewReport});
+    RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine, kViewReport});
   }
   static bool Tick(const TMultiViewChild* pane) { return (pane->attributes.viewFlags & kViewFlagTickChart) != 0; }
 };

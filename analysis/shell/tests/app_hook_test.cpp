@@ -178,7 +178,7 @@ class HookTest : public CommandFixture {
     widget->show();
     plat::SetForegroundWindow(frame->Handle());
     QApplication::setActiveWindow(widget);
-    SetSmartKB(&wizard);
+    frame->Env().smartKB = &wizard;
     plat::SetKeyStateOverride([this](int vk) { return down.count(vk) > 0; });
   }
   void BeforeFrame() override {
@@ -187,7 +187,7 @@ class HookTest : public CommandFixture {
   }
   void TearDown() override {
     plat::SetKeyStateOverride(nullptr);
-    SetSmartKB(nullptr);
+    frame->Env().smartKB = nullptr;
     frame->SetPage(nullptr);
     page.reset();
     trading.reset();

@@ -185,9 +185,9 @@ class CommandView : public FakeView,
   void LocateStock(const zenterm::STKPTR&) override {}
 };
 
-inline void RegisterCommandViews() {
+inline void RegisterCommandViews(ShellContext& shell) {
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+    shell.views.Register(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                      EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
       return new CommandView(page, attr, data, history, node, kind);
     });
@@ -203,7 +203,7 @@ class CommandFixture : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    RegisterCommandViews();
+    RegisterCommandViews(frame->Context());
     ReadHotKeys();
     // The frame again, with the menus' stand-in and the picker.
     frame.reset();

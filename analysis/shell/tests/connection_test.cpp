@@ -138,7 +138,7 @@ TEST_F(ConnectionTest, TheDialogLeavesTheAccountInTheFrame) {
   EXPECT_NE(plat::IniGetString(serverIni, "Server", "Password", ""), "demo123");
   dialog.result = 2;
   frame->Connection().ShowLoginDialog(true);
-  EXPECT_EQ(QuoteUserName(), "demo");
+  EXPECT_EQ(QuoteUserName(frame->Context().App().Account().user), "demo");
   EXPECT_EQ(plat::FieldToString(QuoteUser().password, sizeof QuoteUser().password), "demo123");
 }
 

@@ -18,6 +18,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "analysis/shell/frame_connect_dialog.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/shell_globals.h"
@@ -70,7 +71,8 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
 
   std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks(Context());
   std::unique_ptr<ILinkConnector> connector_ = MakeThreadLinkConnector();
-  FrameEnv env_;
+  ScopedContext<ShellContext> shell_;   // the frame's own, over the fixture's
+  FrameEnv env_{&shell_.Get()};
   std::unique_ptr<TMFrame> frame_;
   std::unique_ptr<FrameConnectDialog> dialog_;
 };

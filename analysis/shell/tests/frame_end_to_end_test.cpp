@@ -54,12 +54,12 @@ class FrameEndToEndTest : public QuoteLinkFixture {
   void SetUp() override {
     QuoteLinkFixture::SetUp();
     ViewLog() = &log_;
-    RegisterFrameFakeViews();
+    RegisterFrameFakeViews(shell_.Get());
   }
   void TearDown() override {
     frame_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UnregisterFrameFakeViews();
+    UnregisterFrameFakeViews(shell_.Get());
     ViewLog() = nullptr;
     FreeDataAgents();
     Context().InfoRequests().Reset();
@@ -86,7 +86,8 @@ class FrameEndToEndTest : public QuoteLinkFixture {
 
   std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks(Context());
   std::unique_ptr<ILinkConnector> connector_ = MakeThreadLinkConnector();
-  FrameEnv env_;
+  ScopedContext<ShellContext> shell_;   // the frame's own, over the fixture's
+  FrameEnv env_{&shell_.Get()};
   std::unique_ptr<TMFrame> frame_;
   std::unique_ptr<DirectConnect> connect_;
   CallLog log_;

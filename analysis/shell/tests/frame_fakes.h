@@ -14,6 +14,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
 
@@ -257,7 +258,7 @@ class FakeNotes : public FakeView, public NotesFrameOps {
 };
 
 // The fake views for every kind of content view.
-inline void RegisterFrameFakeViews() {
+inline void RegisterFrameFakeViews(ShellContext& shell) {
   auto make = [](int kind) -> ViewFactory {
     return [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                   SplitNode* node) -> TMultiViewChild* {
@@ -273,13 +274,13 @@ inline void RegisterFrameFakeViews() {
     };
   };
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, make(kind));
+    shell.views.Register(kind, make(kind));
   }
 }
 
-inline void UnregisterFrameFakeViews() {
+inline void UnregisterFrameFakeViews(ShellContext& shell) {
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, nullptr);
+    shell.views.Register(kind, nullptr);
   }
 }
 
@@ -461,7 +462,7 @@ struct FakeIndexLibrary : IIndexLibrary {
   explicit FakeIndexLibrary(CallLog& log) : log(log) {}
   void Load(plat::HWND owner) override {
     log.push_back("index library load");
-    pageCountAtLoad = PageCount();
+    pageCountAtLoad = pages ? pages->Count() : 0;
     boxOwner = owner;
   }
   void WaitForSave() override { log.push_back("index library save joined"); }
@@ -473,6 +474,7 @@ struct FakeIndexLibrary : IIndexLibrary {
   CallLog& log;
   std::vector<IndexMenuGroup> menu;
   int pageCountAtLoad = 0;
+  const PageIndex* pages = nullptr;   // the frame's, set by the fixture
   plat::HWND boxOwner = 0;
  public:
   bool ModifyIndex(plat::HWND, plat::HWND, std::string_view) override { return false; }

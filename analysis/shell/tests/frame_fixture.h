@@ -30,6 +30,7 @@ class FrameFixture : public DataRootFixture {
     }
     shell.emplace();
     env.context = &shell->Get();
+    indexLibrary.pages = &shell->Get().pages;
     env.links = &links;
     env.connectDialog = &dialog;
     env.alarms = &alarms;
@@ -44,13 +45,13 @@ class FrameFixture : public DataRootFixture {
     dialog.frame = frame.get();
     GrantAllRights();
     ViewLog() = &log;
-    RegisterFrameFakeViews();
+    RegisterFrameFakeViews(shell->Get());
   }
   void TearDown() override {
     if (frame) frame->SetPage(nullptr);
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UnregisterFrameFakeViews();
+    UnregisterFrameFakeViews(shell->Get());
     ViewLog() = nullptr;
     frame.reset();
     shell.reset();

@@ -73,9 +73,9 @@ class MenuView : public CommandView,
   void LocateStock(const zenterm::STKPTR&) override {}
 };
 
-void RegisterMenuViews() {
+void RegisterMenuViews(ShellContext& shell) {
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+    shell.views.Register(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                      EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
       return new MenuView(page, attr, data, history, node, kind);
     });
@@ -93,7 +93,7 @@ class FrameMenusTest : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
-    RegisterMenuViews();
+    RegisterMenuViews(frame->Context());
     menus = frame->Menus();
   }
   void User(const char* key, const char* value) {

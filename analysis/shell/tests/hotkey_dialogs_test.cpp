@@ -39,7 +39,7 @@ class HotkeyDialogTest : public CommandFixture {
 };
 
 TEST_F(HotkeyDialogTest, KeysAreCheckedAsTheyAreParsedAndSavedOnlyWhenAllAreRight) {
-  TSetHotkeyDlg dialog(nullptr);
+  TSetHotkeyDlg dialog(nullptr, frame->Context().App().Settings());
   TStringGrid& grid = *dialog.HotkeyGrid;
   EXPECT_EQ(grid.Cells(0, RowOf(60)), "关闭窗口");
   EXPECT_EQ(grid.Cells(1, RowOf(60)), "CTRL+F4");
@@ -78,7 +78,7 @@ TEST_F(HotkeyDialogTest, KeysAreCheckedAsTheyAreParsedAndSavedOnlyWhenAllAreRigh
 }
 
 TEST_F(HotkeyDialogTest, CancelParsesNothing) {
-  TSetHotkeyDlg dialog(nullptr);
+  TSetHotkeyDlg dialog(nullptr, frame->Context().App().Settings());
   dialog.HotkeyGrid->SetCells(1, RowOf(60), "F11");
   EXPECT_EQ(RunModal(dialog,
                      [&] {
@@ -91,7 +91,7 @@ TEST_F(HotkeyDialogTest, CancelParsesNothing) {
 }
 
 TEST_F(HotkeyDialogTest, TheHelpTabShowsTheAllowedWords) {
-  TSetHotkeyDlg dialog(nullptr);
+  TSetHotkeyDlg dialog(nullptr, frame->Context().App().Settings());
   dialog.TabControl1->SetTabIndex(1);
   dialog.TabControl1Change();
   EXPECT_FALSE(dialog.HotkeyGrid->isVisibleTo(&dialog));
@@ -111,7 +111,7 @@ TEST_F(HotkeyDialogTest, OkFromTheMenuRewritesTheCaptions) {
     dialog.OkButtonClick();
     return 99;
   });
-  EXPECT_EQ(RunHotkeyDialog(nullptr, frame.get()), plat::mrOk);
+  EXPECT_EQ(RunHotkeyDialog(nullptr, frame->Context().App().Settings(), frame.get()), plat::mrOk);
   EXPECT_EQ(modal, 1);
   EXPECT_EQ(ModalInputActive, 0);
   EXPECT_EQ(shell.captions["MenuItem95"], "全屏显示      CTRL+Q");
@@ -126,12 +126,12 @@ TEST_F(HotkeyDialogTest, HelpWindowListsTheDefaultKeys) {
   EXPECT_EQ(lines[20], "Shift + ← 和 →  闪电图、技术分析图向左、右移动半屏");
   EXPECT_EQ(lines[37], "Ctrl+P" + std::string(12, ' ') + "全屏显示");
 
-  Thotkeydlg* shown = ToggleHotkeyHelp(nullptr, frame.get());
+  Thotkeydlg* shown = ToggleHotkeyHelp(nullptr, frame->Context().App().Settings(), frame.get());
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_TRUE(shown->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(shown->KeysMemo->Lines().front(), "系统默认快捷键");
-  EXPECT_EQ(ToggleHotkeyHelp(nullptr, frame.get()), nullptr);
+  EXPECT_EQ(ToggleHotkeyHelp(nullptr, frame->Context().App().Settings(), frame.get()), nullptr);
 }
 
 class CycleOrderTest : public CommandFixture {
@@ -155,7 +155,7 @@ class CycleOrderTest : public CommandFixture {
 };
 
 TEST_F(CycleOrderTest, SelectedItemsMoveTogetherAndTheTopOneStays) {
-  TCycleOrder dialog(nullptr);
+  TCycleOrder dialog(nullptr, frame->Context().App().Settings());
   ASSERT_EQ(List(dialog).count(), 14);
   EXPECT_EQ(Names(dialog)[0], "闪电图");
   EXPECT_TRUE(dialog.CycleList->Checked(0));
@@ -180,7 +180,7 @@ TEST_F(CycleOrderTest, SelectedItemsMoveTogetherAndTheTopOneStays) {
 }
 
 TEST_F(CycleOrderTest, AtLeastTwoPeriodsMustBeChecked) {
-  TCycleOrder dialog(nullptr);
+  TCycleOrder dialog(nullptr, frame->Context().App().Settings());
   plat::testing::MessageBoxRecorder boxes;
   plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog&) {
     dialog.OkButtonClick();
@@ -201,7 +201,7 @@ TEST_F(CycleOrderTest, AtLeastTwoPeriodsMustBeChecked) {
 }
 
 TEST_F(CycleOrderTest, OnePeriodIsRefusedAndNothingIsSaved) {
-  TCycleOrder dialog(nullptr);
+  TCycleOrder dialog(nullptr, frame->Context().App().Settings());
   plat::testing::MessageBoxRecorder boxes;
   plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog&) {
     dialog.OkButtonClick();

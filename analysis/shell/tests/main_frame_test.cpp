@@ -80,10 +80,10 @@ TEST_F(MainFrameTest, StartUpSettings) {
 
 // The pages' indicator names are looked up in the library: it is loaded before the page index.
 TEST_F(MainFrameTest, TheIndicatorLibraryLoadsBeforeThePageIndexAndTheLogin) {
-  PageCount() = -1;
+  frame->Context().pages.Count() = -1;
   ASSERT_TRUE(frame->FormCreate());
   EXPECT_EQ(indexLibrary.pageCountAtLoad, -1);
-  EXPECT_GE(PageCount(), 0);
+  EXPECT_GE(frame->Context().pages.Count(), 0);
   EXPECT_EQ(indexLibrary.boxOwner, frame->Handle());
   const auto load = std::find(log.begin(), log.end(), "index library load");
   ASSERT_NE(load, log.end());
@@ -224,7 +224,7 @@ TEST_F(MainFrameTest, WindowPositionFromTheSavedText) {
 }
 
 TEST_F(MainFrameTest, AWidgetFrameIsPlacedAsSaved) {
-  FrameEnv bare;
+  FrameEnv bare{&shell->Get()};
   frame.reset();
   TMFrame widgetFrame(bare);
   ASSERT_TRUE(widgetFrame.CreateFrameWindow(true));

@@ -25,17 +25,17 @@ class PageCommandsTest : public FrameFixture {
   void SetUp() override {
     FrameFixture::SetUp();
     menus = frame->Menus();
-    PageCount() = 0;
+    frame->Context().pages.Count() = 0;
     const char* names[] = {"甲页", "乙页", "丙页"};
     for (int n = 0; n < 3; ++n) WritePage(UserPagePath(n), names[n]);
-    LoadPageIndex();
-    ASSERT_EQ(PageCount(), 3);
+    frame->Context().pages.Load();
+    ASSERT_EQ(frame->Context().pages.Count(), 3);
     ShowPage();
   }
   void TearDown() override {
     plat::SetKeyStateOverride(nullptr);
     plat::SetModalFormResponder(nullptr);
-    PageCount() = 0;
+    frame->Context().pages.Count() = 0;
     FrameFixture::TearDown();
   }
 
@@ -51,7 +51,7 @@ class PageCommandsTest : public FrameFixture {
     bytes.replace(8, gbk.size(), gbk);
     ASSERT_TRUE(plat::WriteFileAtomic(path, bytes));
   }
-  std::string Path(int entry) const { return PageTable()[entry].PathUtf8(); }
+  std::string Path(int entry) const { return frame->Context().pages.Table()[entry].PathUtf8(); }
   // The same path as a Windows program may have written it: '\\' and upper case.
   std::string Spelled(int entry) const {
     std::string path = plat::AsciiUpper(Path(entry));
@@ -110,7 +110,7 @@ TEST_F(PageCommandsTest, CyclingFromAnUnsavedPageOffersToSaveItAndAnEmptyIndexDo
   EXPECT_EQ(boxes.last().text, "是否保存当前页面？  ");
   EXPECT_TRUE(SamePagePath(page->pagePath, Path(2)));
 
-  PageCount() = 0;
+  frame->Context().pages.Count() = 0;
   page->pagePath.clear();
   menus->CyclePages();
   EXPECT_EQ(boxes.count(), 1u);
@@ -145,7 +145,7 @@ TEST_F(PageCommandsTest, PageMenusMarkThePageOfLastPageDat) {
   EXPECT_EQ(menus->PopupMenu2.Count(), 5);
 
   // A long name gives its first 28 bytes.
-  std::memcpy(PageTable()[0].name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 37);
+  std::memcpy(frame->Context().pages.Table()[0].name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 37);
   menus->Pages().RebuildPageMenus(1);
   EXPECT_EQ(menus->Pages().PageTitle(), plat::Utf8ToGbk("▲") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ01");
 }
@@ -171,7 +171,7 @@ TEST_F(PageCommandsTest, OpeningThePagesOfTheMenus) {
   EXPECT_EQ(boxes.last().text, "指定的页面不存在。  ");
   EXPECT_EQ(page->pagePath, "Default");
   EXPECT_EQ(Import().Count(), 4);
-  EXPECT_EQ(PageCount(), 2);
+  EXPECT_EQ(frame->Context().pages.Count(), 2);
 }
 
 TEST_F(PageCommandsTest, NewPageReplacesAnUnsavedPageUnlessItsSaveStopsAtAnEmptyPane) {
@@ -237,7 +237,7 @@ TEST_F(PageCommandsTest, ThePageManagerRebuildsTheMenusAfterAChange) {
   plat::testing::MessageBoxRecorder boxes;
   boxes.Answer(plat::IDYES);
   menus->Pages().ManagePages();
-  EXPECT_EQ(PageCount(), 2);
+  EXPECT_EQ(frame->Context().pages.Count(), 2);
   EXPECT_EQ(Import().Count(), 4);
 }
 

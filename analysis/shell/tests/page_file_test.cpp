@@ -38,7 +38,8 @@ class PageFileTest : public testing::DataRootFixture {
     EXPECT_EQ(data.size(), static_cast<std::size_t>(DataRecordSize(version)));
     const std::string tree = NodeRecord(0, 0, 1, 1, 1.0f) + attr.str() + data.str();
     std::unique_ptr<PageFileNode> top;
-    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), version, top),
+    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), version, top,
+                            blocks->table.get()),
               PageReadResult::kOk);
     return top;
   }
@@ -288,7 +289,9 @@ TEST_F(PageFileTest, BadTreesAreRefused) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<PageFileNode> top;
-    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(c.tree.data()), c.tree.size(), 5, top), c.result)
+    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(c.tree.data()), c.tree.size(), 5, top,
+                            blocks->table.get()),
+              c.result)
         << c.what;
   }
 
@@ -305,7 +308,8 @@ TEST_F(PageFileTest, BadTreesAreRefused) {
   for (int depth : {60, 200}) {
     const std::string tree = chain(depth);
     std::unique_ptr<PageFileNode> top;
-    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), 5, top),
+    EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), 5, top,
+                            blocks->table.get()),
               depth == 60 ? PageReadResult::kOk : PageReadResult::kBadTree);
   }
 }
@@ -331,10 +335,10 @@ TEST_F(PageFileTest, HeadersAreCheckedBeforeAnythingIsRead) {
   for (const Case& c : cases) {
     tmp.Write("p.ppg", c.bytes);
     PageFile page;
-    EXPECT_EQ(ReadPageFile(tmp / "p.ppg", page), c.result) << c.what;
+    EXPECT_EQ(ReadPageFile(tmp / "p.ppg", page, blocks->table.get()), c.result) << c.what;
   }
   PageFile page;
-  EXPECT_EQ(ReadPageFile(tmp / "none.ppg", page), PageReadResult::kMissing);
+  EXPECT_EQ(ReadPageFile(tmp / "none.ppg", page, blocks->table.get()), PageReadResult::kMissing);
   PageHeader header;
   ASSERT_TRUE(ReadPageHeader(tmp / "p.ppg", header, kPageHeaderSize));   // the index takes a page of no tree
   EXPECT_EQ(plat::FieldToUtf8(header.name, 64), "页面");

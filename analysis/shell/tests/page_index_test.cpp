@@ -20,7 +20,7 @@ class PageIndexTest : public testing::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    PageCount() = 0;
+    pages.Count() = 0;
   }
   // A page file in the user folder, or under the program's cfg folder.
   std::string UserPage(int n, const std::string& name) {
@@ -38,9 +38,11 @@ class PageIndexTest : public testing::SettingsFixture {
   }
   std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (int i = 0; i < PageCount(); ++i) out.push_back(PageTable()[i].NameUtf8());
+    for (int i = 0; i < pages.Count(); ++i) out.push_back(pages.Table()[i].NameUtf8());
     return out;
   }
+  PageIndex pages;
+
   std::vector<std::string> IndexPaths() {
     std::string bytes = plat::ReadFileBytes(UserFile("zkpage.idx")).value_or("");
     std::vector<std::string> out;
@@ -55,7 +57,7 @@ TEST_F(PageIndexTest, TheScanFindsPagesWhateverTheCaseOfTheirFileNames) {
   tmp.Write("user/ZKPAGE7.PPG", testing::PageFileBytes(11, "", "七"));
   tmp.Write("prog/CFG/ZkPage2.ppg", testing::PageFileBytes(12, "", "二"));
   tmp.Write("user/zkpage4.ppg/inside.txt", "a folder");
-  LoadPageIndex();
+  pages.Load();
   EXPECT_EQ(Names(), (std::vector<std::string>{"二", "七"}));
   EXPECT_EQ(IndexPaths(), (std::vector<std::string>{"..\\cfg\\zkpage2.ppg", UserPagePath(7)}));
 }
@@ -68,22 +70,22 @@ TEST_F(PageIndexTest, TheIndexComesFirstThenDefaultAndUserPagesNotListedYet) {
   std::string upper = b;
   upper.replace(upper.rfind("zkpage1"), 7, "ZKPAGE1");
   WriteIndex(1, {upper, tmp / "gone.ppg"});
-  LoadPageIndex();
+  pages.Load();
   // The index's page first (found whatever its case), then the default page, then the rest.
   EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "默认", "甲"}));
-  EXPECT_EQ(PageTable()[0].PathUtf8(), upper);   // kept as written
-  EXPECT_EQ(PageTable()[1].PathUtf8(), "..\\cfg\\zkpage3.ppg");
+  EXPECT_EQ(pages.Table()[0].PathUtf8(), upper);   // kept as written
+  EXPECT_EQ(pages.Table()[1].PathUtf8(), "..\\cfg\\zkpage3.ppg");
   EXPECT_EQ(IndexPaths(), (std::vector<std::string>{upper, "..\\cfg\\zkpage3.ppg", a}));
 
   // Nothing new found: the index is not written again.
   WriteIndex(1, {upper, "..\\cfg\\zkpage3.ppg", a, tmp / "gone.ppg"});
-  LoadPageIndex();
+  pages.Load();
   EXPECT_EQ(Names().size(), 3u);
   EXPECT_EQ(IndexPaths().size(), 4u);
 
   // An index of another version is ignored as a whole, and rewritten with what the scan finds.
   WriteIndex(2, {b});
-  LoadPageIndex();
+  pages.Load();
   EXPECT_EQ(Names(), (std::vector<std::string>{"默认", "甲", "乙"}));
   EXPECT_EQ(IndexPaths().size(), 3u);
 }
@@ -127,21 +129,21 @@ class RelativeUserFolderTest : public PageIndexTest {
 TEST_F(RelativeUserFolderTest, AnIndexEntryInAnotherSpellingIsNotListedTwice) {
   WriteIndex(1, {"..\\USER\\ZKPAGE0.PPG", "../user/zkpage0.ppg", "..\\User\\zkpage1.ppg"});
   const std::string before = plat::ReadFileBytes(UserFile("zkpage.idx")).value_or("");
-  LoadPageIndex();
+  pages.Load();
   EXPECT_EQ(Names(), (std::vector<std::string>{"页0", "页1"}));
-  EXPECT_EQ(PageTable()[0].PathUtf8(), "..\\USER\\ZKPAGE0.PPG");
+  EXPECT_EQ(pages.Table()[0].PathUtf8(), "..\\USER\\ZKPAGE0.PPG");
   // The scan found nothing new, so the index is as it was.
   EXPECT_EQ(plat::ReadFileBytes(UserFile("zkpage.idx")).value_or(""), before);
 
   // The page in use may not be deleted, whichever way its path is spelled.
   plat::testing::MessageBoxRecorder boxes;
-  TPageMngr manager(nullptr);
+  TPageMngr manager(nullptr, pages);
   manager.SetManageMode(UserPagePath(0));
   manager.ListBox1->setCurrentRow(0);
   manager.Button1Click();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "您不能删除当前正在使用的页面。  ");
-  EXPECT_EQ(PageCount(), 2);
+  EXPECT_EQ(pages.Count(), 2);
 }
 
 TEST_F(PageIndexTest, AtMostOneHundredTwentyEightPagesInTheOrderFound) {
@@ -155,12 +157,12 @@ TEST_F(PageIndexTest, AtMostOneHundredTwentyEightPagesInTheOrderFound) {
     DefaultPage(n, "默认" + std::to_string(n));
     UserPage(n, "用户" + std::to_string(n));
   }
-  LoadPageIndex();
-  ASSERT_EQ(PageCount(), kMaxPages);
-  EXPECT_EQ(PageTable()[9].NameUtf8(), "索引9");
-  EXPECT_EQ(PageTable()[10].NameUtf8(), "默认0");
-  EXPECT_EQ(PageTable()[73].NameUtf8(), "默认63");
-  EXPECT_EQ(PageTable()[127].NameUtf8(), "用户53");
+  pages.Load();
+  ASSERT_EQ(pages.Count(), kMaxPages);
+  EXPECT_EQ(pages.Table()[9].NameUtf8(), "索引9");
+  EXPECT_EQ(pages.Table()[10].NameUtf8(), "默认0");
+  EXPECT_EQ(pages.Table()[73].NameUtf8(), "默认63");
+  EXPECT_EQ(pages.Table()[127].NameUtf8(), "用户53");
   EXPECT_EQ(IndexPaths().size(), 128u);
 }
 
@@ -169,15 +171,15 @@ class PageManagerTest : public PageIndexTest {
   void SetUp() override {
     PageIndexTest::SetUp();
     for (int n = 0; n < 3; ++n) paths.push_back(UserPage(n, "页" + std::to_string(n)));
-    LoadPageIndex();
-    ASSERT_EQ(PageCount(), 3);
+    pages.Load();
+    ASSERT_EQ(pages.Count(), 3);
   }
   std::vector<std::string> paths;
 };
 
 TEST_F(PageManagerTest, DeletingAndMovingPages) {
   plat::testing::MessageBoxRecorder boxes;
-  TPageMngr manager(nullptr);
+  TPageMngr manager(nullptr, pages);
   manager.SetManageMode(paths[1]);
   EXPECT_EQ(manager.Button1->Caption(), "删除");
   EXPECT_EQ(manager.Button1->Left(), 144);
@@ -191,20 +193,20 @@ TEST_F(PageManagerTest, DeletingAndMovingPages) {
   manager.Button1Click();   // the page in use
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "您不能删除当前正在使用的页面。  ");
-  EXPECT_EQ(PageCount(), 3);
+  EXPECT_EQ(pages.Count(), 3);
 
   manager.ListBox1->setCurrentRow(0);
   boxes.Answer(plat::IDNO);
   manager.Button1Click();
-  EXPECT_EQ(boxes.last().text, "确定删除页面 " + PageTable()[0].NameUtf8() + " 吗？  ");
-  EXPECT_EQ(PageCount(), 3);
+  EXPECT_EQ(boxes.last().text, "确定删除页面 " + pages.Table()[0].NameUtf8() + " 吗？  ");
+  EXPECT_EQ(pages.Count(), 3);
   EXPECT_EQ(manager.changed, 0);
   boxes.Answer(plat::IDYES);
   manager.Button1Click();
-  EXPECT_EQ(PageCount(), 2);
+  EXPECT_EQ(pages.Count(), 2);
   EXPECT_FALSE(plat::FileExists(paths[0]));
   EXPECT_EQ(manager.ListBox1->count(), 2);
-  EXPECT_EQ(PageTable()[0].PathUtf8(), paths[1]);
+  EXPECT_EQ(pages.Table()[0].PathUtf8(), paths[1]);
   EXPECT_EQ(manager.changed, 1);
 
   // 上移 on the first and 下移 on the last do nothing; otherwise entries and items swap.
@@ -216,8 +218,8 @@ TEST_F(PageManagerTest, DeletingAndMovingPages) {
   EXPECT_EQ(manager.changed, 0);
   manager.XPButton1Click();
   EXPECT_EQ(manager.changed, 1);
-  EXPECT_EQ(PageTable()[0].PathUtf8(), paths[2]);
-  EXPECT_EQ(manager.ListBox1->item(0)->text().toStdString(), PageTable()[0].NameUtf8());
+  EXPECT_EQ(pages.Table()[0].PathUtf8(), paths[2]);
+  EXPECT_EQ(manager.ListBox1->item(0)->text().toStdString(), pages.Table()[0].NameUtf8());
   EXPECT_EQ(manager.ListBox1->currentRow(), 0);
 }
 
@@ -231,7 +233,7 @@ TEST_F(PageManagerTest, SaveModeNamesANewPageOrOverwritesAChosenOne) {
     bool closes;
     std::string path;
   };
-  const std::string secondName = PageTable()[1].NameUtf8();
+  const std::string secondName = pages.Table()[1].NameUtf8();
   const Case cases[] = {
       {"no name", -1, "", {}, false, ""},
       {"no selection: a new page", -1, "新名", {}, true, ""},
@@ -241,7 +243,7 @@ TEST_F(PageManagerTest, SaveModeNamesANewPageOrOverwritesAChosenOne) {
       {"the same name, think again", 1, QString::fromStdString(secondName), {plat::IDNO}, false, ""},
   };
   for (const Case& c : cases) {
-    TPageMngr manager(nullptr);
+    TPageMngr manager(nullptr, pages);
     manager.ListBox1->setCurrentRow(c.row);
     manager.Edit1->setText(c.text);
     for (int a : c.answers) boxes.Answer(a);

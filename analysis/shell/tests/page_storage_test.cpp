@@ -34,8 +34,8 @@ class PageStorageTest : public testing::PageFixture {
     PageFixture::SetUp();
     StartWithMarkets();
     blocks = std::make_unique<testing::ShellBlocks>(testing::kTwoBlocks);
-    testing::RegisterFakeViews({kViewTrend, kViewKLine, kViewReport, kViewF10, kViewNews});
-    PageCount() = 0;
+    testing::RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine, kViewReport, kViewF10, kViewNews});
+    shell.Get().pages.Count() = 0;
   }
   void TearDown() override {
     plat::SetModalFormResponder(nullptr);
@@ -95,7 +95,7 @@ TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
 
   TMultiViewChild* list = Pane(0);
   TMultiViewChild* kline = Pane(1);
-  TMultiViewMain loaded(CurrentShell(), nullptr, kPageFromFile, UserFile("two.ppg"));
+  TMultiViewMain loaded(shell.Get(), nullptr, kPageFromFile, UserFile("two.ppg"));
   ASSERT_EQ(loaded.panes.GetCount(), 2);
   TMultiViewChild* list2 = PaneOf(loaded.Tree().Root()->first->first.get());
   TMultiViewChild* kline2 = PaneOf(loaded.Tree().Root()->first->second.get());
@@ -116,7 +116,7 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
   // A tree that points back at itself: refused with a message.
   tmp.Write("user/bad.ppg", testing::PageFileBytes(12, testing::NodeRecord(20, 20, 0, 1, 1.0f) +
                                                            testing::NodeRecord(20, 20, 0, 1, 0.5f)));
-  TMultiViewMain bad(CurrentShell(), nullptr, kPageFromFile, UserFile("bad.ppg"));
+  TMultiViewMain bad(shell.Get(), nullptr, kPageFromFile, UserFile("bad.ppg"));
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "错误");
   EXPECT_NE(boxes.last().text.find("已损坏"), std::string::npos);
@@ -126,8 +126,8 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
 
   // A missing file or one with another magic: quietly the default page.
   tmp.Write("user/other.ppg", std::string(100, 'x'));
-  TMultiViewMain other(CurrentShell(), nullptr, kPageFromFile, UserFile("other.ppg"));
-  TMultiViewMain missing(CurrentShell(), nullptr, kPageFromFile, UserFile("missing.ppg"));
+  TMultiViewMain other(shell.Get(), nullptr, kPageFromFile, UserFile("other.ppg"));
+  TMultiViewMain missing(shell.Get(), nullptr, kPageFromFile, UserFile("missing.ppg"));
   EXPECT_EQ(boxes.count(), 1u);
   EXPECT_EQ(other.pagePath, "Default");
   EXPECT_EQ(missing.panes.GetCount(), 1);
@@ -147,9 +147,9 @@ TEST_F(PageStorageTest, TheStartPageIsTheLastPageOrTheDefaultPage) {
   // The program's default page loads from its folder; saving in place never overwrites it.
   plat::CopyFileTo(UserFile("last.ppg"), Cfg("Default.ppg"), false);
   const std::string before = Bytes(Cfg("Default.ppg"));
-  TMultiViewMain start(CurrentShell(), nullptr, kPageFromFile, "");
+  TMultiViewMain start(shell.Get(), nullptr, kPageFromFile, "");
   EXPECT_EQ(start.pagePath, UserFile("last.ppg"));
-  TMultiViewMain defaults(CurrentShell(), nullptr, kPageDefault, "");
+  TMultiViewMain defaults(shell.Get(), nullptr, kPageDefault, "");
   EXPECT_EQ(defaults.pagePath, kDefaultPagePath);
   defaults.SavePage(0);
   EXPECT_EQ(Bytes(Cfg("Default.ppg")), before);
@@ -194,8 +194,8 @@ TEST_F(PageStorageTest, SavingAsANewPageNamesItInThePageManager) {
   EXPECT_EQ(plat::FieldToUtf8(header.name, 64), "新页");
   EXPECT_EQ(page->pagePath, path);
   EXPECT_EQ(ReadLastPage(), path);
-  ASSERT_EQ(PageCount(), 1);
-  EXPECT_EQ(PageTable()[0].NameUtf8(), "新页");
+  ASSERT_EQ(shell.Get().pages.Count(), 1);
+  EXPECT_EQ(shell.Get().pages.Table()[0].NameUtf8(), "新页");
   EXPECT_EQ(testing::CountCalls("menus 1"), 1);
   const std::string index = Bytes(UserFile("zkpage.idx"));
   ASSERT_EQ(index.size(), 4u + 260u);
@@ -208,7 +208,7 @@ TEST_F(PageStorageTest, SavingAsANewPageNamesItInThePageManager) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "页面文件的数目已经达到上限，无法创建新页面。  ");
   EXPECT_EQ(boxes.last().caption, "提示");
-  EXPECT_EQ(PageCount(), 1);
+  EXPECT_EQ(shell.Get().pages.Count(), 1);
 }
 
 TEST_F(PageStorageTest, OpeningAnotherPageSavesTheCurrentOneWhenAutosaveIsTicked) {

@@ -30,7 +30,7 @@ class PageWindowTest : public testing::PageFixture {
 };
 
 TEST_F(PageWindowTest, PaneIdsGrowBySixteenAndInitialiseOnce) {
-  testing::RegisterFakeViews({kViewReport});
+  testing::RegisterFakeViews(shell.Get(), {kViewReport});
   NewPage(600, 400, kPageDefault);
   ASSERT_EQ(page->panes.GetCount(), 1);
   TMultiViewChild* list = Pane(0);
@@ -216,7 +216,7 @@ TEST_F(PageWindowTest, AFourPanePageIsPaintedWithItsFrames) {
 }
 
 TEST_F(PageWindowTest, ActivationTellsTheFrameAndClearsModalInput) {
-  testing::RegisterFakeViews({kViewKLine, kViewReport});
+  testing::RegisterFakeViews(shell.Get(), {kViewKLine, kViewReport});
   NewPage(400, 300, kPageDefault);
   Send(WM_PANE_SPLIT_H + 1, Pane(0));
   Send(WM_PANE_SHOW + 3, Pane(1));   // a K-line on the right

@@ -23,7 +23,7 @@ class PaneSwitchingTest : public testing::PageFixture {
  protected:
   void SetUp() override {
     PageFixture::SetUp();
-    testing::RegisterFakeViews({kViewTrend, kViewKLine, kViewReport, kViewF10});
+    testing::RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine, kViewReport, kViewF10});
   }
   std::vector<int> HistoryKinds(TMultiViewChild* pane) {
     std::vector<int> kinds;

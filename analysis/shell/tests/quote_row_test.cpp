@@ -277,8 +277,8 @@ TEST_F(QuoteRowTest, DoubleClickOpensAChartOfTheCellWithTheWholeBlock) {
   row->DrawGrid1()->resize(10, cell.height * 3);
   row->LayoutQuoteRow(true);
   for (int kind : {kViewTrend, kViewKLine}) {
-    RegisterViewFactory(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
-                                     SplitNode* n) -> TMultiViewChild* { return new ListChart(p, a, d, h, n, kind); });
+    frame->Context().views.Register(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
+                                                 SplitNode* n) -> TMultiViewChild* { return new ListChart(p, a, d, h, n, kind); });
   }
   const int lists = LiveRowLists();
   row->DrawGrid1()->SetCol(1);

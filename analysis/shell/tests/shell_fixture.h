@@ -138,18 +138,18 @@ class FakeView : public TChildView,
   }
 };
 
-inline void RegisterFakeViews(std::initializer_list<int> kinds) {
+inline void RegisterFakeViews(ShellContext& shell, std::initializer_list<int> kinds) {
   for (int kind : kinds) {
-    RegisterViewFactory(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
+    shell.views.Register(kind, [kind](TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                      EArray<VIEW_ATTR_12>* history, SplitNode* node) -> TMultiViewChild* {
       return new FakeView(page, attr, data, history, node, kind);
     });
   }
 }
 
-inline void UnregisterViews() {
+inline void UnregisterViews(ShellContext& shell) {
   for (int kind : {kViewTrend, kViewKLine, kViewRanking, kViewReport, kViewNews, kViewF10, kViewNotes}) {
-    RegisterViewFactory(kind, nullptr);
+    shell.views.Register(kind, nullptr);
   }
 }
 
@@ -187,15 +187,16 @@ class ShellFixture : public DataRootFixture {
     Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
     Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
     Settings().colors[40] = plat::RGB(255, 0, 0);      // COLOR41 active pane frame
-    SetPageFrame(&frame);
+    shell.Get().pageFrame = &frame;
   }
   void TearDown() override {
-    SetPageFrame(nullptr);
-    UnregisterViews();
+    shell.Get().pageFrame = nullptr;
+    UnregisterViews(shell.Get());
     FlushDeletes();
     DataRootFixture::TearDown();
   }
 
+  ScopedContext<ShellContext> shell;   // the tests' own, over the fixture's
   FakeFrame frame;
 };
 
@@ -207,7 +208,7 @@ class PageFixture : public ShellFixture {
     ShellFixture::TearDown();
   }
   TMultiViewMain& NewPage(int width, int height, std::uint32_t kind = kPageNew) {
-    page = std::make_unique<TMultiViewMain>(CurrentShell(), nullptr, kind, "");
+    page = std::make_unique<TMultiViewMain>(shell.Get(), nullptr, kind, "");
     Resize(width, height);
     page->show();
     return *page;

@@ -38,13 +38,13 @@ TEST_F(StartupTest, PendingUpdateGoesToTheInstallerBeforeAnythingElse) {
   tmp.Write("prog/bin/update/update.ini", "[Update]\r\nResult=1\r\n");
   tmp.Write("prog/bin/BrokerLink20000101.klg", "old");
   plat::testing::MessageBoxRecorder boxes;
-  EXPECT_TRUE(RunStartupChecks(Space(1, 1), Day(2024, 2, 1))) << "no installer: the client starts";
+  EXPECT_TRUE(RunStartupChecks(Settings(), Space(1, 1), Day(2024, 2, 1))) << "no installer: the client starts";
   EXPECT_EQ(boxes.count(), 2u);
 
   tmp.Write("prog/bin/BrokerLink20000101.klg", "old");
   tmp.Write("prog/bin/Tolmek.exe", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
   std::filesystem::permissions(Prog("Tolmek.exe"), std::filesystem::perms::owner_all);
-  EXPECT_FALSE(RunStartupChecks(Space(1, 1), Day(2024, 2, 1)));
+  EXPECT_FALSE(RunStartupChecks(Settings(), Space(1, 1), Day(2024, 2, 1)));
   EXPECT_EQ(boxes.count(), 2u) << "no disk-space box once the installer took over";
   EXPECT_TRUE(plat::FileExists(Prog("BrokerLink20000101.klg"))) << "no log touched";
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return plat::FileSizeOf(Prog("started.txt")).value_or(0) > 0; }));
@@ -70,7 +70,7 @@ TEST_F(StartupTest, DiskSpaceWarnings) {
   plat::SetCurrentDir(programFolder);
   for (const Case& c : cases) {
     plat::testing::MessageBoxRecorder boxes;
-    WarnLowDiskSpace(Space(c.program, c.user));
+    WarnLowDiskSpace(Settings(), Space(c.program, c.user));
     std::vector<std::string> shown;
     for (const plat::MessageBoxRequest& box : boxes.shown()) {
       EXPECT_EQ(box.caption, "警告");
@@ -134,7 +134,7 @@ TEST_F(StartupTest, LeftoversOfInterruptedSavesGoAtTheStart) {
       ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 120));
     }
   }
-  EXPECT_TRUE(RunStartupChecks(Space(1ull << 40, 1ull << 40), Day(2024, 2, 1)));
+  EXPECT_TRUE(RunStartupChecks(Settings(), Space(1ull << 40, 1ull << 40), Day(2024, 2, 1)));
   for (const Case& c : cases) EXPECT_EQ(plat::FileExists(tmp.path() + c.file), c.kept) << c.file;
 }
 

@@ -300,8 +300,8 @@ TEST_F(StatusBarTest, DoubleClicksOpenTheIndexTrendsAndTheNews) {
   bar->Panel2DblClick(182);
   EXPECT_EQ(PaneStock(*page->ActivePane()), STKPTR(0, 0, 2));
 
-  RegisterViewFactory(kViewNews, [](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
-                                    SplitNode* n) -> TMultiViewChild* { return new OpeningNews(p, a, d, h, n, kViewNews); });
+  frame->Context().views.Register(kViewNews, [](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
+                                                SplitNode* n) -> TMultiViewChild* { return new OpeningNews(p, a, d, h, n, kViewNews); });
   NewsIndex().Load();
   NewsEntry entry{};
   entry.flags = 3u << 1;
