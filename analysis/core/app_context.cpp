@@ -10,9 +10,9 @@ namespace zenterm {
 
 AppContext::AppContext()
     : sockets_(std::make_unique<SocketRegistry>()),
-      agents_(std::make_unique<DataAgentTable>()),
       trendFiles_(std::make_unique<plat::FileCache>()),
       dayFiles_(std::make_unique<plat::FileCache>()),
+      agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_)),
       account_(std::make_unique<QuoteAccount>()) {}
 
 AppContext::~AppContext() { MemFree(settings_.barScratch); }

@@ -47,9 +47,9 @@ class AppContext {
  private:
   UtilSettings settings_;
   std::unique_ptr<SocketRegistry> sockets_;
-  std::unique_ptr<DataAgentTable> agents_;
   std::unique_ptr<plat::FileCache> trendFiles_;
   std::unique_ptr<plat::FileCache> dayFiles_;
+  std::unique_ptr<DataAgentTable> agents_;   // over the settings and the day files
   std::unique_ptr<QuoteAccount> account_;
 };
 

@@ -97,7 +97,8 @@ void TCycleOrder::DownButtonClick() {
 }
 
 void TCycleOrder::OkButtonClick() {
-  CycleSlot* order = Settings().cycleOrder;
+  UtilSettings& settings = Settings();
+  CycleSlot* order = settings.cycleOrder;
   int checked = 0;
   // Positions after the list keep what they held.
   for (int i = 0; i < CycleList->Count() && i < 15; ++i) {
@@ -111,7 +112,7 @@ void TCycleOrder::OkButtonClick() {
     return;
   }
   // The list in its own length; the positions after it are no part of the order.
-  WriteCycleOrder(std::min(CycleList->Count(), 15));
+  WriteCycleOrder(settings, std::min(CycleList->Count(), 15));
   done(plat::mrOk);
 }
 

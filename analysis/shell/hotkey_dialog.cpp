@@ -159,8 +159,9 @@ void TSetHotkeyDlg::TabControl1Change() {
 }
 
 void TSetHotkeyDlg::OkButtonClick() {
+  UtilSettings& settings = Settings();
   for (int command = 1; command <= kHotkeyCommands; ++command) {
-    HotkeyDef& entry = Settings().hotkeys[command - 1];
+    HotkeyDef& entry = settings.hotkeys[command - 1];
     if (entry.command != command || entry.row >= kHotkeyCommands) continue;
     // The table takes each key at once; a No below leaves those already taken in memory.
     const std::string cell = CellText(HotkeyGrid->Cells(1, entry.row));
@@ -175,7 +176,7 @@ void TSetHotkeyDlg::OkButtonClick() {
     }
     HotkeyGrid->SetCells(1, entry.row, formatted);
   }
-  WriteHotKeys();
+  WriteHotKeys(settings);
   done(plat::mrOk);
 }
 

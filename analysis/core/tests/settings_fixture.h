@@ -32,8 +32,8 @@ class SettingsFixture : public ::testing::Test {
     ASSERT_TRUE(plat::MakeDirs(tmp.path() + "prog/CFG"));
     plat::SetProgramDirOverride(tmp.path() + "prog/bin");
     setenv("XDG_CONFIG_HOME", (tmp.path() + "config").c_str(), 1);
-    Settings().userFolder = tmp.path() + "user/";
-    plat::MakeDirs(Settings().userFolder);
+    Context().Settings().userFolder = tmp.path() + "user/";
+    plat::MakeDirs(Context().Settings().userFolder);
   }
   void TearDown() override {
     plat::SetCurrentDir(oldDir_);
@@ -45,6 +45,7 @@ class SettingsFixture : public ::testing::Test {
     }
   }
 
+  AppContext& Context() { return context_.Get(); }
   std::string Cfg(const std::string& name) const { return tmp.path() + "prog/CFG/" + name; }
   std::string AppData() const { return tmp.path() + "config/zentrik/"; }
 

@@ -204,7 +204,7 @@ class CommandFixture : public FrameFixture {
   void SetUp() override {
     FrameFixture::SetUp();
     RegisterCommandViews();
-    ReadHotKeys();
+    ReadHotKeys(Settings());
     // The frame again, with the menus' stand-in and the picker.
     frame.reset();
     env.commands = &shell;
