@@ -4,6 +4,7 @@
 #include "analysis/core/esock.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "platform/file_cache.h"
 
 namespace zenterm {
@@ -13,7 +14,8 @@ AppContext::AppContext()
       trendFiles_(std::make_unique<plat::FileCache>()),
       dayFiles_(std::make_unique<plat::FileCache>()),
       agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_)),
-      account_(std::make_unique<QuoteAccount>()) {}
+      account_(std::make_unique<QuoteAccount>()),
+      feed_(std::make_unique<QuoteFeed>()) {}
 
 AppContext::~AppContext() { MemFree(settings_.barScratch); }
 

@@ -22,6 +22,7 @@ namespace zenterm {
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
+struct QuoteFeed;
 
 class AppContext {
  public:
@@ -43,6 +44,8 @@ class AppContext {
   plat::FileCache& DayFiles() { return *dayFiles_; }
   // The rights of the quote login and the frame's window.
   QuoteAccount& Account() { return *account_; }
+  // The real-time push's event ring and clock; they outlive its links.
+  QuoteFeed& Feed() { return *feed_; }
 
  private:
   UtilSettings settings_;
@@ -51,6 +54,7 @@ class AppContext {
   std::unique_ptr<plat::FileCache> dayFiles_;
   std::unique_ptr<DataAgentTable> agents_;   // over the settings and the day files
   std::unique_ptr<QuoteAccount> account_;
+  std::unique_ptr<QuoteFeed> feed_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one
