@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/bar_builder.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/data_agent.h"
@@ -51,7 +52,8 @@ void BM_BuildMinuteBars(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMinuteBars)->Arg(5)->Arg(60);
 
-// A registry of one futures market of n instruments, loaded from its files.
+// A registry of one futures market of n instruments, loaded from its files, and the series
+// of a context of its own.
 struct BenchRegistry {
   explicit BenchRegistry(int n) {
     root.Write("cfg/mkinfo.cfg", std::vector<MarketInfoRecord>{zenbench::FuturesMarket(n)});
@@ -69,6 +71,7 @@ struct BenchRegistry {
     FreeDataAgents();
     io.reset();
   }
+  ScopedContext<AppContext> context;   // first: the series live in it
   zenbench::BenchRoot root{"agents"};
   std::unique_ptr<TDataIO> io;
 };
@@ -79,7 +82,7 @@ void BM_BuildWeekBars(benchmark::State& state) {
   PackedTime day = MakePackedTime(1960, 1, 1);
   for (int i = 0; i < kBars; ++i, PackedTimeNextDay(&day)) days[i] = BarRecord{day, 100, 99, 101, 98, 5, 6, 0};
   registry.root.Write("data/SHFE/day/c1000.day", days);
-  Settings().maxDataRecords = kBars + 1000;
+  registry.context.Get().Settings().maxDataRecords = kBars + 1000;
   const int week = AttachDataAgent(STKPTR(0, 0, 0), kSeriesWeekBars, 1, 1, kSubscriberWindow);
   std::int64_t bars = 0;
   for (auto _ : state) {
@@ -87,7 +90,7 @@ void BM_BuildWeekBars(benchmark::State& state) {
     bars += kBars;
   }
   state.SetItemsProcessed(bars);
-  Settings().maxDataRecords = 15000;
+  registry.context.Get().Settings().maxDataRecords = 15000;
 }
 BENCHMARK(BM_BuildWeekBars);
 

@@ -10,6 +10,7 @@
 
 #include "analysis/core/market_data.h"
 #include "analysis/core/mem_alloc.h"
+#include "platform/file_cache.h"
 #include "platform/files.h"
 
 namespace {
@@ -54,6 +55,7 @@ struct BenchMarket {
 
   zenbench::BenchRoot root{"store"};   // first: the store below lives in it
   std::unique_ptr<TMarketData> store;
+  plat::FileCache trendFiles;
   std::vector<PackedTime> trendDates;
 };
 
@@ -96,7 +98,7 @@ void BM_ReadTrendDay(benchmark::State& state) {
   for (auto _ : state) {
     for (PackedTime d : market.trendDates) {
       std::uint32_t n = 0;
-      if (market.store->ReadTrendDay(0, d, day.data(), n) != 1) state.SkipWithError("read failed");
+      if (market.store->ReadTrendDay(0, d, day.data(), n, market.trendFiles) != 1) state.SkipWithError("read failed");
       records += n;
     }
   }

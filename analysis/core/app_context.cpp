@@ -5,17 +5,19 @@
 #include "analysis/core/info_queue.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "platform/file_cache.h"
 
 namespace zenterm {
 
 AppContext::AppContext()
     : sockets_(std::make_unique<SocketRegistry>()),
-      agents_(std::make_unique<DataAgentTable>()),
       trendFiles_(std::make_unique<plat::FileCache>()),
       dayFiles_(std::make_unique<plat::FileCache>()),
+      agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_)),
       account_(std::make_unique<QuoteAccount>()),
-      infoRequests_(std::make_unique<InfoRequestQueue>()) {}
+      infoRequests_(std::make_unique<InfoRequestQueue>()),
+      feed_(std::make_unique<QuoteFeed>()) {}
 
 AppContext::~AppContext() { MemFree(settings_.barScratch); }
 

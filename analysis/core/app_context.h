@@ -23,6 +23,7 @@ class InfoRequestQueue;
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
+struct QuoteFeed;
 
 class AppContext {
  public:
@@ -48,16 +49,19 @@ class AppContext {
   int& RealtimeCodec() { return realtimeCodec_; }
   // The information requests waiting, in flight and answered a moment ago.
   InfoRequestQueue& InfoRequests() { return *infoRequests_; }
+  // The real-time push's event ring and clock; they outlive its links.
+  QuoteFeed& Feed() { return *feed_; }
 
  private:
   UtilSettings settings_;
   std::unique_ptr<SocketRegistry> sockets_;
-  std::unique_ptr<DataAgentTable> agents_;
   std::unique_ptr<plat::FileCache> trendFiles_;
   std::unique_ptr<plat::FileCache> dayFiles_;
+  std::unique_ptr<DataAgentTable> agents_;   // over the settings and the day files
   std::unique_ptr<QuoteAccount> account_;
   int realtimeCodec_ = 0;
   std::unique_ptr<InfoRequestQueue> infoRequests_;
+  std::unique_ptr<QuoteFeed> feed_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

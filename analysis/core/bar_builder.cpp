@@ -380,12 +380,12 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
   }
 }
 
-int LoadBars(BarRecord*& records, int market, std::string_view code, int& count, int period, std::uint32_t n,
+int LoadBars(DataAgentTable& table, BarRecord*& records, int market, std::string_view code, int& count, int period, std::uint32_t n,
              int wanted, int wantOlder, std::uint32_t requesterId, std::uint8_t& complete) {
   count = 0;
   TMarketData* store = GetMarket(market);
   if (code.empty() || !store) return 0;
-  auto* scratch = static_cast<BarRecord*>(GetBarScratchBuffer());
+  auto* scratch = static_cast<BarRecord*>(GetBarScratchBuffer(table.settings));
   if (!scratch) return 0;
   const int longest = store->longestDay;
   int kind = 1;
@@ -402,8 +402,8 @@ int LoadBars(BarRecord*& records, int market, std::string_view code, int& count,
   }
   const int index = store->FindCodeIndex(code);
   bool converted = true;
-  int result = store->UseBarFile(scratch, code, kind, want, [&](const BarRecord* bars, int read) {
-    const std::uint32_t maxData = Settings().maxDataRecords;
+  int result = store->UseBarFile(table.dayFiles, scratch, code, kind, want, [&](const BarRecord* bars, int read) {
+    const std::uint32_t maxData = table.settings.maxDataRecords;
     if (!records) records = static_cast<BarRecord*>(MemAlloc((static_cast<std::size_t>(maxData) + 16) * sizeof(BarRecord)));
     if (!records) {
       converted = false;
@@ -493,6 +493,7 @@ bool HasBuffers(CDataAgent& s, std::uint32_t maxData) {
 
 // What one build of a bar series works with.
 struct BarBuild {
+  DataAgentTable& table;
   CDataAgent& s;
   TMarketData& store;
   int g;
@@ -523,7 +524,7 @@ void ReadHistory(const BarBuild& b, bool reRead, int wantOlder, std::uint32_t ma
     int read = 0;
     std::string_view code(b.entry.code, strnlen(b.entry.code, sizeof b.entry.code));
     BarRecord* bars = b.bars;
-    if (LoadBars(bars, s.stock.market, code, read, b.period, b.n, static_cast<int>(maxData), wantOlder, s.requesterId,
+    if (LoadBars(b.table, bars, s.stock.market, code, read, b.period, b.n, static_cast<int>(maxData), wantOlder, s.requesterId,
                  s.lastHistoryComplete)) {
       h = std::clamp(read, 0, b.room);
       if (h > 0 && b.unit != 1) DivideByUnit(bars, h, b.unit, b.divideAmount);
@@ -597,14 +598,16 @@ bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
   CDataAgent* s = DataAgentAt(series);
   if (!s) return false;
   s->count = 0;
-  const std::uint32_t maxData = Settings().maxDataRecords;
+  DataAgentTable& table = agent_detail::Table();
+  const std::uint32_t maxData = table.settings.maxDataRecords;
   if (!HasBuffers(*s, maxData)) return false;
   const int period = PeriodOfSeries(s->kind, s->parameter);
   int g = 0;
   TMarketData* store = agent_detail::StoreOf(*s, g);
   if (period < 0 || !store) return false;
   const NameTableEntry& entry = store->nameTable[s->stock.index];
-  const BarBuild b{*s,
+  const BarBuild b{table,
+                   *s,
                    *store,
                    g,
                    period,

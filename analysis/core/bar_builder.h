@@ -10,6 +10,8 @@
 
 namespace zenterm {
 
+struct DataAgentTable;
+
 struct MarketGroupRecord;
 
 // The chart period code (ChartCycle) of a bar series of that kind and parameter; -1 for
@@ -21,11 +23,11 @@ int PeriodOfSeries(std::uint8_t kind, std::uint32_t n);
 // (types 1 and 6), else the last one's (open interest).
 BarRecord MergeBars(const BarRecord* bars, int count, int marketType);
 
-// Reads the period's source file (the scratch buffer of the settings) and converts it into
-// records (allocated for max data records + 16 bars when null), then asks the server for
-// newer bars when a requester id is given. 1 when the file read succeeded, also for a
-// missing file; count = the converted bars.
-int LoadBars(BarRecord*& records, int market, std::string_view code, int& count, int period, std::uint32_t n,
+// Reads the period's source file (into the bar scratch buffer of the table's settings, a day
+// file through its day-file cache) and converts it into records (allocated for max data
+// records + 16 bars when null), then asks the server for newer bars when a requester id is
+// given. 1 when the file read succeeded, also for a missing file; count = the converted bars.
+int LoadBars(DataAgentTable& table, BarRecord*& records, int market, std::string_view code, int& count, int period, std::uint32_t n,
              int wanted, int wantOlder, std::uint32_t requesterId, std::uint8_t& complete);
 // File bars into bars of the period; complete is 0 when the last N-day group is short.
 // At most outCapacity bars are written. Intraday bars group within a trading day of the

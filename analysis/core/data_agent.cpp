@@ -16,9 +16,14 @@
 #include "platform/messages.h"
 
 namespace zenterm {
+
+// The free functions serve the series of the context in use.
+DataAgentTable& agent_detail::Table() { return CurrentAppContext().Agents(); }
+
 namespace {
 
-DataAgentTable& Table() { return CurrentAppContext().Agents(); }
+using agent_detail::Table;
+
 std::deque<CDataAgent>& Agents() { return Table().agents; }
 
 std::uint32_t InstrumentKey(const STKPTR& stock) {
@@ -183,7 +188,7 @@ void CDataAgent::Refresh(int series) {
 void CDataAgent::RequestHistory(int series) {
   const CDataAgent* s = DataAgentAt(series);
   IInfoRequests* client = InfoClient();
-  if (!s || !client || !IsBarKind(s->kind) || s->count >= static_cast<int>(Settings().maxDataRecords)) return;
+  if (!s || !client || !IsBarKind(s->kind) || s->count >= static_cast<int>(Table().settings.maxDataRecords)) return;
   std::uint32_t n = s->parameter;
   int period = 1;
   std::uint32_t multiplier = 1;
@@ -259,7 +264,8 @@ void RefreshDataAgents(int market, int group) {
   }
 }
 
-DataAgentTable::DataAgentTable() = default;
+DataAgentTable::DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles)
+    : settings(settings), dayFiles(dayFiles) {}
 
 DataAgentTable::~DataAgentTable() {
   for (CDataAgent& s : agents) {

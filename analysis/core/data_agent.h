@@ -16,7 +16,13 @@
 
 #include "analysis/core/market_records.h"
 
+namespace plat {
+class FileCache;
+}
+
 namespace zenterm {
+
+struct UtilSettings;
 
 // Series kinds.
 enum : std::uint8_t {
@@ -81,9 +87,10 @@ struct CDataAgent {
   static bool BuildBars(int series, bool reRead, int wantOlder);
 };
 
-// The series of an application context (AppContext::Agents()); it frees what they hold.
+// The series of an application context (AppContext::Agents()), over the context's settings (the
+// largest series, the bar scratch buffer) and its day-file cache; it frees what they hold.
 struct DataAgentTable {
-  DataAgentTable();
+  DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles);
   ~DataAgentTable();
   DataAgentTable(const DataAgentTable&) = delete;
   DataAgentTable& operator=(const DataAgentTable&) = delete;
@@ -96,6 +103,8 @@ struct DataAgentTable {
   // every series.
   std::unordered_map<std::uint32_t, std::vector<int>> byInstrument;
   std::uint32_t nextRequesterId = 1;
+  UtilSettings& settings;
+  plat::FileCache& dayFiles;
 };
 
 // The series at index, or null. The reference stays valid for the program's life, but the

@@ -143,7 +143,9 @@ plat::LRESULT ESockWnd::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARA
   return 0;
 }
 
-ESock::ESock(ICoreNotices* notices) : notices_(notices), sockets_(Sockets()) {
+ESock::ESock(ICoreNotices* notices) : ESock(Sockets(), notices) {}
+
+ESock::ESock(SocketRegistry& sockets, ICoreNotices* notices) : notices_(notices), sockets_(sockets) {
   // A worker thread's private socket stays blocking and needs no window of its own.
   if (plat::IsGuiThread()) sockets_.MakeWindow(notices_);
 }

@@ -2,7 +2,7 @@
 // and then switched to window-message notification. The notices of all sockets go to one
 // hidden window, ESockWnd, which calls the virtual handler of the socket that owns the handle.
 // The open sockets, their notices and the window are the SocketRegistry of the application
-// context (AppContext); a socket belongs to the one in use when it is made.
+// context (AppContext); a socket belongs to the registry it is made with.
 //
 // Threads: the quote clients use their sockets on the GUI thread; a short-lived private client
 // may live on a worker thread as long as it stays blocking (no AsyncSelect).
@@ -88,9 +88,10 @@ enum : long { kIoctlNonBlocking = 1, kIoctlBytesReadable = 2 };
 
 class ESock {
  public:
-  // The first socket of the GUI thread makes the socket window; failures the user must hear of
-  // go to notices (borrowed; it outlives the socket). The socket registers with the registry of
-  // the context in use.
+  // The first socket of the GUI thread makes the registry's socket window; failures the user
+  // must hear of go to notices (borrowed; it outlives the socket). The socket registers with
+  // sockets (borrowed; it outlives the socket), or without one with the context in use's.
+  explicit ESock(SocketRegistry& sockets, ICoreNotices* notices = nullptr);
   explicit ESock(ICoreNotices* notices = nullptr);
   virtual ~ESock();
   ESock(const ESock&) = delete;

@@ -58,7 +58,7 @@ const HotkeyDefault kHotkeyDefaults[kHotkeyCommands] = {
 
 namespace {
 
-std::string HotkeyIni() { return UserFile("HotKey.ini"); }
+std::string HotkeyIni(const UtilSettings& settings) { return UserFile(settings, "HotKey.ini"); }
 
 // Keypad keys become the digits with Num Lock on, else the keys printed beside them; 0 drops the key.
 int MapKeypad(int vk) {
@@ -122,10 +122,10 @@ bool ModifiersMatch(std::uint32_t flags) {
 
 }  // namespace
 
-void ReadHotKeys() {
-  HotkeyDef* table = Settings().hotkeys;
-  std::memset(table, 0, sizeof Settings().hotkeys);
-  plat::IniFile ini(HotkeyIni());
+void ReadHotKeys(UtilSettings& settings) {
+  HotkeyDef* table = settings.hotkeys;
+  std::memset(table, 0, sizeof settings.hotkeys);
+  plat::IniFile ini(HotkeyIni(settings));
   for (const HotkeyDefault& d : kHotkeyDefaults) {
     std::string text = ini.GetString("HotKey", "h" + std::to_string(d.command), d.keys);
     if (text.size() > 255) text.resize(255);
@@ -137,16 +137,16 @@ void ReadHotKeys() {
   }
 }
 
-void WriteHotKeys() {
-  plat::IniFile ini(HotkeyIni());
-  for (const HotkeyDef& e : Settings().hotkeys) {
+void WriteHotKeys(const UtilSettings& settings) {
+  plat::IniFile ini(HotkeyIni(settings));
+  for (const HotkeyDef& e : settings.hotkeys) {
     if (e.command == 0) break;
     ini.SetString("HotKey", "h" + std::to_string(e.command), FormatHotkeyText(e));
   }
   ini.Save();
 }
 
-int MatchHotKey(int vk) {
+int MatchHotKey(const UtilSettings& settings, int vk) {
   vk = MapKeypad(vk);
   if (vk == 0) return 0;
   std::uint32_t named = NamedFlagOf(vk);
@@ -168,7 +168,7 @@ int MatchHotKey(int vk) {
     order.push_back(76);
     return order;
   }();
-  const HotkeyDef* table = Settings().hotkeys;
+  const HotkeyDef* table = settings.hotkeys;
   for (int command : kOrder) {
     const HotkeyDef& e = table[command - 1];
     if (e.command != command) continue;

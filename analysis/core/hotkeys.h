@@ -3,6 +3,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 constexpr int kHotkeyCommands = 82;
 
 struct HotkeyDefault {
@@ -15,10 +17,10 @@ struct HotkeyDefault {
 extern const HotkeyDefault kHotkeyDefaults[kHotkeyCommands];
 
 // Fills the table from [HotKey] h<k> of the user's HotKey.ini, with the defaults for missing keys.
-void ReadHotKeys();
+void ReadHotKeys(UtilSettings& settings);
 // Writes the table's key texts back to HotKey.ini.
-void WriteHotKeys();
-// The command whose key is vk with the current Ctrl, Shift and Alt state; 0 when none.
-int MatchHotKey(int vk);
+void WriteHotKeys(const UtilSettings& settings);
+// The command of the table whose key is vk with the current Ctrl, Shift and Alt state; 0 when none.
+int MatchHotKey(const UtilSettings& settings, int vk);
 
 }  // namespace zenterm

@@ -17,6 +17,10 @@
 #include "analysis/core/market_records.h"
 #include "analysis/core/packed_time.h"
 
+namespace plat {
+class FileCache;
+}
+
 namespace zenterm {
 
 constexpr int kMaxGroups = 15;
@@ -133,8 +137,9 @@ class TMarketData {
 
   // ---- Trend and bar files
   // The trend day of date (dates compared only) into buffer (room for day minutes + 1
-  // records); n = records per day. 1 or 0. The file is never changed.
-  int ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n);
+  // records); n = records per day. 1 or 0. The file is never changed; it is read through the
+  // cache of trend files.
+  int ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n, plat::FileCache& trendFiles);
   // Merges the downloaded trend-day file of date into the instrument's trend file.
   bool MergeTrendDayFile(int index, PackedTime date);
   // The last bars of a bar file (kind 1 one-minute, 4 five-minute, 7 hour, 8 day) with room
@@ -143,9 +148,9 @@ class TMarketData {
   int ReadBarFile(BarRecord*& buffer, std::string_view code, int& read, int kind, int wanted);
   // The bars ReadBarFile would read, handed to use(bars, count) (not called when there are
   // none). A day file, which a contract's day, week, month and quarter charts all read, is
-  // kept in memory while it stays the same on disk and its bars are handed over from there;
-  // other files are read into buffer first. Returns ReadBarFile's result.
-  int UseBarFile(BarRecord*& buffer, std::string_view code, int kind, int wanted,
+  // kept in memory in dayFiles while it stays the same on disk and its bars are handed over
+  // from there; other files are read into buffer first. Returns ReadBarFile's result.
+  int UseBarFile(plat::FileCache& dayFiles, BarRecord*& buffer, std::string_view code, int kind, int wanted,
                  const std::function<void(const BarRecord*, int)>& use);
   // The day bar of date and the one before it (pair[0]); before the first bar only pair[0]'s
   // close changes, to the day's open.

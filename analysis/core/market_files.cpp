@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/mem_alloc.h"
@@ -172,11 +171,10 @@ std::int64_t FindTrendBlock(std::int64_t blocks, PackedTime want, DateAt dateAt)
 
 PackedTime BlockDate(std::uint32_t d) { return IsValidPackedDate(d) ? PackedDateOf(d) : 0; }
 
-plat::FileCache& TrendFiles() { return CurrentAppContext().TrendFiles(); }
-
 }  // namespace
 
-int TMarketData::ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n) {
+int TMarketData::ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
+                              plat::FileCache& trendFiles) {
   if (!buffer || !Entry(index)) return 0;
   const std::string path = InstrumentFile(index, kTrendDir, ".trn");
   const std::uint32_t perDay = static_cast<std::uint32_t>(DayMinutes(GetGroupOf(index))) + 1;
@@ -185,7 +183,7 @@ int TMarketData::ReadTrendDay(int index, PackedTime date, TrendRecord* buffer, s
   const PackedTime want = PackedDateOf(date);
 
   int result = 0;
-  const bool held = !path.empty() && TrendFiles().With(path, [&](const char* data, std::size_t size) {
+  const bool held = !path.empty() && trendFiles.With(path, [&](const char* data, std::size_t size) {
     if (size < 4 || LoadU32(data) != perDay) return;
     const std::int64_t blocks = (static_cast<std::int64_t>(size) - 4) / block;
     if (blocks <= 0) return;
@@ -274,8 +272,6 @@ bool TMarketData::MergeTrendDayFile(int index, PackedTime date) {
 
 namespace {
 
-plat::FileCache& DayFiles() { return CurrentAppContext().DayFiles(); }
-
 // How many of a bar file's last bars a read takes: the wanted bars less the room left for
 // the current day (all of them for 0), at most what a given buffer holds.
 std::int64_t BarsToTake(std::int64_t count, int wanted, std::int64_t room, const BarRecord* buffer) {
@@ -308,13 +304,13 @@ int TMarketData::ReadBarFile(BarRecord*& buffer, std::string_view code, int& rea
   return 1;
 }
 
-int TMarketData::UseBarFile(BarRecord*& buffer, std::string_view code, int kind, int wanted,
+int TMarketData::UseBarFile(plat::FileCache& dayFiles, BarRecord*& buffer, std::string_view code, int kind, int wanted,
                             const std::function<void(const BarRecord*, int)>& use) {
   BarFileKind file;
   if (kind == 8 && buffer && BarFileOf(kind, file)) {
     const std::int64_t room = static_cast<std::int64_t>(longestDay) + 16;
     bool used = false;
-    const bool held = DayFiles().With(CodeFile(file.sub, code, file.suffix), [&](const char* bytes, std::size_t size) {
+    const bool held = dayFiles.With(CodeFile(file.sub, code, file.suffix), [&](const char* bytes, std::size_t size) {
       if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(BarRecord) != 0) return;
       const std::int64_t count = static_cast<std::int64_t>(size / sizeof(BarRecord));
       const std::int64_t take = BarsToTake(count, wanted, room, buffer);

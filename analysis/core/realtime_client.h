@@ -67,12 +67,13 @@ enum : std::uint32_t {
   kChangeAskVolumes = 0x8000,
 };
 
-// The event ring and its write index. The ring outlives the clients: a receiver may keep an
-// event pointer until 2047 later events have been written.
+// The event ring and its write index of the context in use (AppContext::Feed()). The ring
+// outlives the clients: a receiver may keep an event pointer until 2047 later events have been
+// written.
 QuoteEvent* QuoteEventRing();
 int QuoteEventWriteIndex();
 
-// Process-wide clock state of the real-time link: the tick count of the last clock record
+// The clock state of the real-time link in the context in use: the tick count of the last clock record
 // (0 before the first) and the flag set after a clock record past 23:00.
 std::uint32_t& QuoteClockTick();
 bool& QuoteMidnightFlag();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/core/advice_file.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
@@ -12,6 +13,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/quote_integer.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/clock.h"
@@ -23,11 +25,8 @@ namespace {
 constexpr int kAdviceIndexBase = 10000;
 constexpr int kMinutesPerDay = 1440;
 
-QuoteEvent eventRing[kQuoteEventRingSize];
-int eventWriteIndex = 0;
-std::uint32_t clockTick = 0;
-bool midnightFlag = false;
-PackedTime serverClock = 0;
+// The push's state of the context in use.
+QuoteFeed& FeedInUse() { return CurrentAppContext().Feed(); }
 
 std::uint32_t Now() { return plat::TickCount(); }
 
@@ -37,28 +36,28 @@ std::uint32_t LoadU32(const std::uint8_t* p) {
   return v;
 }
 
-void ApplyClock(std::uint16_t minutes) {
+void ApplyClock(QuoteFeed& feed, plat::HWND frame, std::uint16_t minutes) {
   if (minutes >= kMinutesPerDay) return;   // not a time of day
   const unsigned hour = minutes / 60;
   const unsigned minute = minutes % 60;
-  if (clockTick != 0 && PackedHour(CurrentClock) == hour && PackedMinute(CurrentClock) == minute) return;
-  clockTick = Now();
-  if (clockTick == 0) clockTick = 1;
-  if (!midnightFlag && minutes > 1380) {
-    midnightFlag = true;
-  } else if (midnightFlag && minutes < 60) {
+  if (feed.clockTick != 0 && PackedHour(CurrentClock) == hour && PackedMinute(CurrentClock) == minute) return;
+  feed.clockTick = Now();
+  if (feed.clockTick == 0) feed.clockTick = 1;
+  if (!feed.midnight && minutes > 1380) {
+    feed.midnight = true;
+  } else if (feed.midnight && minutes < 60) {
     PackedTimeNextDay(&CurrentClock);
-    midnightFlag = false;
+    feed.midnight = false;
   }
   CurrentClock = (WithPackedHour(CurrentClock, hour) & ~PackedTime{0x3F}) | minute;
-  serverClock = std::max(serverClock, CurrentClock);
+  feed.serverClock = std::max(feed.serverClock, CurrentClock);
   for (int m = 0; m < MarketCount(); ++m) {
     if (TMarketData* store = GetMarket(m)) store->SetMarketClock(ToMarketTime(CurrentClock, store->info.hourOffset));
   }
-  plat::PostMessage(MainFrameWindow(), WM_QUOTE_DATA, 2, minutes);
+  plat::PostMessage(frame, WM_QUOTE_DATA, 2, minutes);
 }
 
-void ApplyNewsFlash(const std::uint8_t* raw) {
+void ApplyNewsFlash(plat::HWND frame, const std::uint8_t* raw) {
   TNewsIndex& news = NewsIndex();
   if (news.refreshing) return;
   NewsEntry entry{};
@@ -70,10 +69,10 @@ void ApplyNewsFlash(const std::uint8_t* raw) {
   std::memcpy(entry.headline, title.data(), std::min<std::size_t>(title.size(), 79));
   news.Reserve(1);
   news.Put(entry, true);
-  if (HasInfoRight(category)) plat::SendMessage(MainFrameWindow(), WM_NEWS_FLASH, 0, reinterpret_cast<plat::LPARAM>(&entry));
+  if (HasInfoRight(category)) plat::SendMessage(frame, WM_NEWS_FLASH, 0, reinterpret_cast<plat::LPARAM>(&entry));
 }
 
-void ApplyAdvice(const std::uint8_t* raw, int market, int index) {
+void ApplyAdvice(plat::HWND frame, const std::uint8_t* raw, int market, int index) {
   TMarketData* store = GetMarket(market);
   if (!store || index >= store->instrumentCount) return;
   const std::string path = store->InstrumentFile(index, "advice", ".adv");
@@ -81,17 +80,17 @@ void ApplyAdvice(const std::uint8_t* raw, int market, int index) {
   MakeDirs((store->MarketDir() + "advice").c_str());
   MergeAdviceFile(path, raw + 6, 1);
   const STKPTR stock(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index));
-  plat::PostMessage(MainFrameWindow(), WM_INFO_DATA, plat::MAKEWPARAM(0, 33), static_cast<plat::LPARAM>(stock.Packed()));
+  plat::PostMessage(frame, WM_INFO_DATA, plat::MAKEWPARAM(0, 33), static_cast<plat::LPARAM>(stock.Packed()));
 }
 
 // The time of day stamped on a changed quote: the market clock's hour and minute, and with a
 // server clock the seconds since its last record (a minute later once 60 have passed).
-std::uint32_t QuoteTimeOfDay(const TMarketData& store) {
+std::uint32_t QuoteTimeOfDay(const QuoteFeed& feed, const TMarketData& store) {
   unsigned hour = PackedHour(store.marketClock);
   unsigned minute = PackedMinute(store.marketClock);
   unsigned second = 0;
-  if (clockTick != 0) {
-    const std::uint32_t elapsed = (Now() - clockTick) / 1000;
+  if (feed.clockTick != 0) {
+    const std::uint32_t elapsed = (Now() - feed.clockTick) / 1000;
     second = elapsed % 60;
     if (elapsed >= 60 && ++minute == 60) {
       minute = 0;
@@ -123,7 +122,7 @@ std::uint32_t ChangeFlagsOf(const RealQuote& q, const RealQuote& rec, bool withB
   return flags;
 }
 
-void ApplyQuote(const std::uint8_t* raw, int market) {
+void ApplyQuote(QuoteFeed& feed, plat::HWND frame, const std::uint8_t* raw, int market) {
   TMarketData* store = GetMarket(market);
   if (!store) return;
   const std::string_view code = FieldText(reinterpret_cast<const char*>(raw + 116), 8);
@@ -141,7 +140,7 @@ void ApplyQuote(const std::uint8_t* raw, int market) {
   std::memcpy(reinterpret_cast<std::uint8_t*>(&rec) + 40, raw + 36, 80);
   rec.settlement = LoadU32(raw + 124);
 
-  if (std::memcmp(&rec, &q, 32) != 0 || std::memcmp(rec.bids, q.bids, 80) != 0) q.timeOfDay = QuoteTimeOfDay(*store);
+  if (std::memcmp(&rec, &q, 32) != 0 || std::memcmp(rec.bids, q.bids, 80) != 0) q.timeOfDay = QuoteTimeOfDay(feed, *store);
   std::uint32_t flags = ChangeFlagsOf(q, rec, !noBook);
 
   const bool lastChanged = rec.last != q.last;
@@ -163,40 +162,42 @@ void ApplyQuote(const std::uint8_t* raw, int market) {
   std::memcpy(q.bids, raw + 36, 80);
   q.settlement = rec.settlement;
 
-  QuoteEvent& event = eventRing[eventWriteIndex];
+  QuoteEvent& event = feed.ring[feed.writeIndex];
   event.kind = 0;
   event.zero = 0;
   event.stock = STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index));
   event.ChangeFlags = flags;
-  eventWriteIndex = (eventWriteIndex + 1) % kQuoteEventRingSize;
-  plat::SendMessage(MainFrameWindow(), WM_QUOTE_DATA, 0x10005, reinterpret_cast<plat::LPARAM>(&event));
+  feed.writeIndex = (feed.writeIndex + 1) % kQuoteEventRingSize;
+  plat::SendMessage(frame, WM_QUOTE_DATA, 0x10005, reinterpret_cast<plat::LPARAM>(&event));
 }
 
 }  // namespace
 
-QuoteEvent* QuoteEventRing() { return eventRing; }
-int QuoteEventWriteIndex() { return eventWriteIndex; }
-std::uint32_t& QuoteClockTick() { return clockTick; }
-bool& QuoteMidnightFlag() { return midnightFlag; }
-PackedTime& QuoteServerClock() { return serverClock; }
+QuoteEvent* QuoteEventRing() { return FeedInUse().ring; }
+int QuoteEventWriteIndex() { return FeedInUse().writeIndex; }
+std::uint32_t& QuoteClockTick() { return FeedInUse().clockTick; }
+bool& QuoteMidnightFlag() { return FeedInUse().midnight; }
+PackedTime& QuoteServerClock() { return FeedInUse().serverClock; }
 
 void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
+  QuoteFeed& feed = FeedInUse();
+  const plat::HWND frame = MainFrameWindow();
   const std::uint16_t market = static_cast<std::uint16_t>(raw[0] | raw[1] << 8);
   const std::uint16_t index = static_cast<std::uint16_t>(raw[2] | raw[3] << 8);
   const int markets = MarketCount();
   // Advice of market 0 also has market 0 and no code: only its index tells it from a clock.
   if (market == 0 && raw[116] == 0 && index < kAdviceIndexBase) {
-    ApplyClock(index);
+    ApplyClock(feed, frame, index);
   } else if (market >= markets) {
     if (raw[0] == markets + 2) {
       if (InfoClient()) InfoClient()->RequestInstantMessage(-1);
     } else if (raw[0] == markets + 1) {
-      ApplyNewsFlash(raw);
+      ApplyNewsFlash(frame, raw);
     }
   } else if (index >= kAdviceIndexBase) {
-    ApplyAdvice(raw, market & 0xFF, index - kAdviceIndexBase);
+    ApplyAdvice(frame, raw, market & 0xFF, index - kAdviceIndexBase);
   } else {
-    ApplyQuote(raw, market);
+    ApplyQuote(feed, frame, raw, market);
   }
 }
 

@@ -129,57 +129,56 @@ void WriteThemeDefaults(const std::string& settingIni) {
 
 UtilSettings& Settings() { return CurrentAppContext().Settings(); }
 
-std::string UserFile(std::string_view name) { return Settings().userFolder + std::string(name); }
+std::string UserFile(const UtilSettings& settings, std::string_view name) { return settings.userFolder + std::string(name); }
+
+std::string UserFile(std::string_view name) { return UserFile(Settings(), name); }
 
 std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + plat::SlashPath(windowsPath); }
 
 bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
 
-TUtilData::TUtilData() {
+TUtilData::TUtilData(UtilSettings& settings) : settings_(settings) {
   // Relative paths of the program ("..\cfg\x", ".\x") are relative to the program folder.
   plat::SetCurrentDir(plat::ProgramDir());
-  UtilSettings& s = Settings();
-  s.userFolder = FindUserFolder();
+  settings_.userFolder = FindUserFolder();
 
-  std::string settingIni = UserFile("SETTING.INI");
+  std::string settingIni = UserFile(settings_, "SETTING.INI");
   if (!plat::FileExists(settingIni)) plat::CopyFileTo(ProgramFile(kProgramSettingIni), settingIni, true);
   if (plat::IniGetInt(settingIni, "Parameter", "ThemeVer", 0) == 0) WriteThemeDefaults(settingIni);
-  std::string blocksIni = UserFile("blocks.ini");
+  std::string blocksIni = UserFile(settings_, "blocks.ini");
   if (!plat::FileExists(blocksIni)) {
     plat::WriteFileAtomic(blocksIni, plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n"));
   }
   ReadSystemClock();
-  ReadUserSettings();
+  ReadUserSettings(settings_);
 }
 
 TUtilData::~TUtilData() {
-  UtilSettings& s = Settings();
-  MemFree(s.barScratch);
-  s.barScratch = nullptr;
+  MemFree(settings_.barScratch);
+  settings_.barScratch = nullptr;
 }
 
-void ReadUserSettings() {
-  UtilSettings& s = Settings();
-  s.lastTheme = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 0);
-  ReadMaxDataRecords();
-  ReadColorTheme(s.lastTheme);
-  ReadFontTheme(s.lastTheme);
-  ReadCycleOrder();
-  ReadHotKeys();
+void ReadUserSettings(UtilSettings& settings) {
+  settings.lastTheme = plat::IniGetInt(UserFile(settings, "SETTING.INI"), "Parameter", "LastTheme", 0);
+  ReadMaxDataRecords(settings);
+  ReadColorTheme(settings, settings.lastTheme);
+  ReadFontTheme(settings, settings.lastTheme);
+  ReadCycleOrder(settings);
+  ReadHotKeys(settings);
 }
 
-void ReadColorTheme(int n) {
-  plat::IniFile ini(UserFile("SETTING.INI"));
+void ReadColorTheme(UtilSettings& settings, int n) {
+  plat::IniFile ini(UserFile(settings, "SETTING.INI"));
   std::string section = "Color" + std::to_string(n);
   for (int i = 0; i < 64; ++i) {
     // A key the theme lacks keeps the shipped colour, never black on the black panes.
     const std::string v = ini.GetString(section, NumberedKey("COLOR", i + 1), "");
-    Settings().colors[i] = v.empty() ? DefaultThemeColor(i + 1) : static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+    settings.colors[i] = v.empty() ? DefaultThemeColor(i + 1) : static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
   }
 }
 
-void ReadFontTheme(int n) {
-  plat::IniFile ini(UserFile("SETTING.INI"));
+void ReadFontTheme(UtilSettings& settings, int n) {
+  plat::IniFile ini(UserFile(settings, "SETTING.INI"));
   std::string section = "Font" + std::to_string(n);
   for (int i = 0; i < 16; ++i) {
     std::string text = plat::Utf8ToGbk(ini.GetString(section, NumberedKey("FONT", i + 1), kDefaultFont));
@@ -194,28 +193,27 @@ void ReadFontTheme(int n) {
       const std::size_t to = text.find_last_not_of(' ');
       if (from != std::string::npos) face = text.substr(from, to - from + 1);
     }
-    FontSetting& f = Settings().fonts[i];
+    FontSetting& f = settings.fonts[i];
     f.bold = (flags & 1) ? 1 : 0;
     f.height = height;
     plat::CopyToField(f.face, sizeof f.face, face);
   }
 }
 
-void ReadMaxDataRecords() {
+void ReadMaxDataRecords(UtilSettings& settings) {
   int n = plat::IniGetInt(ProgramFile(kProgramSettingIni), "Parameter", "MaxDataRecords", 15000);
-  Settings().maxDataRecords = n > 0 && static_cast<std::uint32_t>(n) <= kMaxDataRecordsCeiling ? static_cast<std::uint32_t>(n) : 15000;
+  settings.maxDataRecords = n > 0 && static_cast<std::uint32_t>(n) <= kMaxDataRecordsCeiling ? static_cast<std::uint32_t>(n) : 15000;
 }
 
-void* GetBarScratchBuffer() {
-  UtilSettings& s = Settings();
-  if (!s.barScratch) s.barScratch = MemAlloc(static_cast<std::size_t>(s.maxDataRecords) * 32 + 100);
-  return s.barScratch;
+void* GetBarScratchBuffer(UtilSettings& settings) {
+  if (!settings.barScratch) settings.barScratch = MemAlloc(static_cast<std::size_t>(settings.maxDataRecords) * 32 + 100);
+  return settings.barScratch;
 }
 
-void ReadCycleOrder() {
-  std::string text = plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "CycleOrder", kDefaultCycleOrder);
+void ReadCycleOrder(UtilSettings& settings) {
+  std::string text = plat::IniGetString(UserFile(settings, "SETTING.INI"), "Parameter", "CycleOrder", kDefaultCycleOrder);
   if (text.size() > 63) text.resize(63);
-  CycleSlot* order = Settings().cycleOrder;
+  CycleSlot* order = settings.cycleOrder;
   bool present[15] = {};
   int count = 0;
   std::size_t start = 0;
@@ -239,17 +237,17 @@ void ReadCycleOrder() {
   }
 }
 
-void WriteCycleOrder(int count) {
+void WriteCycleOrder(const UtilSettings& settings, int count) {
   std::string text;
   for (int i = 0; i < count && i < 15; ++i) {
-    const CycleSlot& slot = Settings().cycleOrder[i];
+    const CycleSlot& slot = settings.cycleOrder[i];
     if (slot.code > 14) continue;
     text += slot.shown ? "1" : "0";
     text += kCycleTokens[slot.code];
     text += ',';
   }
   if (!text.empty()) text.pop_back();
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "CycleOrder", text);
+  plat::IniWriteString(UserFile(settings, "SETTING.INI"), "Parameter", "CycleOrder", text);
 }
 
 int CompareColorIndex(double value, double reference) {

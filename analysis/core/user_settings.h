@@ -44,6 +44,8 @@ struct UtilSettings {
 UtilSettings& Settings();
 
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").
+std::string UserFile(const UtilSettings& settings, std::string_view name);
+// The same of the context in use (AppContext); code that has its settings passes them.
 std::string UserFile(std::string_view name);
 // A Windows-style path relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini"),
 // spelled with '/' alone.
@@ -54,29 +56,33 @@ std::string ProgramFile(std::string_view windowsPath);
 // and "../user/zkpage0.ppg"); relative paths are taken from the program folder.
 bool SamePath(std::string_view a, std::string_view b);
 
-// The settings object: constructed once at start-up. It makes the program folder the current
-// folder, finds or creates the user folder, makes sure SETTING.INI and blocks.ini exist there,
-// writes the theme defaults once, reads the clock and loads the shared settings.
+// The settings object: constructed once at start-up over the settings of the program's
+// context. It makes the program folder the current folder, finds or creates the user folder,
+// makes sure SETTING.INI and blocks.ini exist there, writes the theme defaults once, reads the
+// clock and loads the shared settings; at the end it frees the bar scratch buffer.
 class TUtilData {
  public:
-  TUtilData();
+  explicit TUtilData(UtilSettings& settings);
   ~TUtilData();
   TUtilData(const TUtilData&) = delete;
   TUtilData& operator=(const TUtilData&) = delete;
+
+ private:
+  UtilSettings& settings_;
 };
 
-void ReadUserSettings();
-void ReadColorTheme(int n);
-void ReadFontTheme(int n);
+void ReadUserSettings(UtilSettings& settings);
+void ReadColorTheme(UtilSettings& settings, int n);
+void ReadFontTheme(UtilSettings& settings, int n);
 // [Parameter] MaxDataRecords of the program's SETTING.INI; a value of 0 or less, or above
 // kMaxDataRecordsCeiling (it sizes the bar scratch buffer and every bar series), gives 15000.
 inline constexpr std::uint32_t kMaxDataRecordsCeiling = 1000000;
-void ReadMaxDataRecords();
+void ReadMaxDataRecords(UtilSettings& settings);
 // Max data records x 32 + 100 zero-filled bytes, allocated on first use; null when refused.
-void* GetBarScratchBuffer();
-void ReadCycleOrder();
+void* GetBarScratchBuffer(UtilSettings& settings);
+void ReadCycleOrder(UtilSettings& settings);
 // Writes the first count positions of the order.
-void WriteCycleOrder(int count = 15);
+void WriteCycleOrder(const UtilSettings& settings, int count = 15);
 
 // Colour-table index for a price against its reference: 18 (COLOR19, rise) above it, 20
 // (COLOR21, fall) below it, 19 (COLOR20, unchanged) when equal or value is 0. Every view colours

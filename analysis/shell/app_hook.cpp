@@ -62,7 +62,7 @@ TMultiViewChild* ActivePane(const TMFrame& frame) {
 bool ModalInput() { return ModalInputActive || plat::ModalDepth() > 0; }
 
 bool RunHotKey(TMFrame& frame, plat::MSG& msg) {
-  const int command = MatchHotKey(static_cast<int>(msg.wParam));
+  const int command = MatchHotKey(frame.Context().App().Settings(), static_cast<int>(msg.wParam));
   if (command == 0) return false;
   frame.ExecCommand(static_cast<std::int8_t>(command));
   msg.wParam = 0;

@@ -111,7 +111,7 @@ void TCycleOrder::OkButtonClick() {
     return;
   }
   // The list in its own length; the positions after it are no part of the order.
-  WriteCycleOrder(std::min(CycleList->Count(), 15));
+  WriteCycleOrder(settings_, std::min(CycleList->Count(), 15));
   done(plat::mrOk);
 }
 

@@ -260,8 +260,8 @@ void TMFrame::OnLinkEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
 
 void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
   if (lParam == 0 || lParam == 1) {
-    ReadColorTheme(context_.App().Settings().lastTheme);
-    ReadFontTheme(context_.App().Settings().lastTheme);
+    ReadColorTheme(context_.App().Settings(), context_.App().Settings().lastTheme);
+    ReadFontTheme(context_.App().Settings(), context_.App().Settings().lastTheme);
     if (env_.infoDialogs) env_.infoDialogs->RecreateViewFonts();
     ForEachPane([](TMultiViewChild& pane) { pane.ApplyColors(); });
     if (env_.infoDialogs) env_.infoDialogs->InfoLinkApplyColors();

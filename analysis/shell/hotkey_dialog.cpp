@@ -175,7 +175,7 @@ void TSetHotkeyDlg::OkButtonClick() {
     }
     HotkeyGrid->SetCells(1, entry.row, formatted);
   }
-  WriteHotKeys();
+  WriteHotKeys(settings_);
   done(plat::mrOk);
 }
 

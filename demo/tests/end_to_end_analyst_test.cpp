@@ -295,7 +295,7 @@ TEST(ThemeColours, EveryColourTheViewsReadIsReadableShippedAndWhenAThemeLacksIt)
   const std::string folder = Settings().userFolder;
   Settings().userFolder = tmp.path();
   ASSERT_TRUE(plat::WriteFileAtomic(tmp.path() + "SETTING.INI", "[Parameter]\r\nThemeVer=1\r\n[Color0]\r\nName=x\r\n"));
-  ReadColorTheme(0);
+  ReadColorTheme(Settings(), 0);
   ExpectReadable([](int n) { return Settings().colors[n - 1]; }, "a theme without colours");
   Settings().userFolder = folder;
   Settings() = UtilSettings{};

@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
   // What the parts share; the settings object comes first after it: it makes the program folder
   // current and finds the user folder.
   zenterm::ScopedContext<zenterm::AppContext> context;
-  zenterm::TUtilData settings;
+  zenterm::TUtilData settings(context.Get().Settings());
   return zenterm::RunZenterm(context.Get());
 }

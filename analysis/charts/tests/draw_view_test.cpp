@@ -354,7 +354,7 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
 }
 
 TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
-  ReadHotKeys();   // the defaults: no HotKey.ini yet
+  ReadHotKeys(Settings());   // the defaults: no HotKey.ini yet
   TestChart& view = NewChart(false);
   view.UpdateHotkeyCaptions();
   const std::vector<std::pair<QAction*, std::string>> captions = {

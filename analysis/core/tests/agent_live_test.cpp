@@ -20,7 +20,7 @@ using Seen = testing::MessageLog::Seen;
 class LiveSeries : public testing::AgentFixture {
  protected:
   void TearDown() override {
-    Settings().maxDataRecords = savedMaxData;
+    Context().Settings().maxDataRecords = savedMaxData;
     AgentFixture::TearDown();
   }
   // The bar files of every period and today's minutes; the day bars as written.
@@ -86,7 +86,7 @@ class LiveSeries : public testing::AgentFixture {
   }
   static BarRecord Bar(PackedTime t, float volume) { return BarRecord{t, 5000, 4990, 5010, 4980, volume, 900, 0}; }
 
-  const std::uint32_t savedMaxData = Settings().maxDataRecords;
+  const std::uint32_t savedMaxData = Context().Settings().maxDataRecords;
 };
 
 TEST_F(LiveSeries, TheInstrumentsSeriesAreFedInIndexOrderAsTheyStandAtTheirTurn) {
@@ -165,7 +165,7 @@ TEST_F(LiveSeries, ALiveRebuildLeavesTheSeriesAsAFullBuild) {
   };
   auto check = [&](const Case& c) {
     SCOPED_TRACE(c.what);
-    Settings().maxDataRecords = c.maxData;
+    Context().Settings().maxDataRecords = c.maxData;
     SetClock(MakePackedTime(2012, 3, 5, 10, 0));
     RealQuote& q = ResetQuote(0, 5000, 10, 100);
     q.open = 4990;

@@ -6,6 +6,7 @@
 
 #include "analysis/core/app_context.h"
 #include "analysis/core/esock.h"
+#include "analysis/core/quote_feed.h"
 #include "platform/messages.h"
 #include "platform/testing/test_support.h"
 
@@ -37,6 +38,29 @@ TEST(AppContextTest, ANestedContextIsFreshAndTheOuterOneComesBack) {
   EXPECT_EQ(&CurrentAppContext(), &outer.Get());
   EXPECT_EQ(Settings().lastTheme, 3);
   EXPECT_EQ(UserFile("SETTING.INI"), "/outer/SETTING.INI");
+}
+
+// The real-time push's clock and event ring belong to the context: a fresh one starts from
+// nothing, and the outer one's come back as they were.
+TEST(AppContextTest, TheQuoteFeedIsTheContexts) {
+  ScopedContext<AppContext> outer;
+  QuoteClockTick() = 42;
+  QuoteMidnightFlag() = true;
+  QuoteServerClock() = 7;
+  EXPECT_EQ(outer.Get().Feed().clockTick, 42u);
+  {
+    ScopedContext<AppContext> inner;
+    EXPECT_EQ(QuoteClockTick(), 0u);
+    EXPECT_FALSE(QuoteMidnightFlag());
+    EXPECT_EQ(QuoteServerClock(), 0u);
+    EXPECT_EQ(QuoteEventRing(), inner.Get().Feed().ring);
+    QuoteClockTick() = 1;
+    QuoteServerClock() = 9;
+  }
+  EXPECT_EQ(QuoteClockTick(), 42u);
+  EXPECT_TRUE(QuoteMidnightFlag());
+  EXPECT_EQ(QuoteServerClock(), 7u);
+  EXPECT_EQ(QuoteEventRing(), outer.Get().Feed().ring);
 }
 
 TEST(AppContextTest, ASocketKeepsTheRegistryOfTheContextItWasMadeIn) {

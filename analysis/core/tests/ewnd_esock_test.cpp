@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/esock.h"
 #include "analysis/core/ewnd.h"
 #include "platform/messages.h"
@@ -66,6 +67,7 @@ TEST(EWndTest, BindingSizeAndDestruction) {
 
 class TestSock : public ESock {
  public:
+  using ESock::ESock;
   void OnReceive(int error) override {
     calls.push_back("read " + std::to_string(error));
     if (onReceive) onReceive();
@@ -107,6 +109,26 @@ TEST(ESockTest, NoticesReachTheOwningSocket) {
   EXPECT_EQ(a.calls, (std::vector<std::string>{"read 10054"}));
   EXPECT_TRUE(b.calls.empty());
   EXPECT_EQ(c.calls, (std::vector<std::string>{"write 0"}));
+}
+
+// A socket made with a context's registry registers there and hears its notices through that
+// registry's window, whatever context is in use.
+TEST(ESockTest, ASocketBelongsToTheRegistryItIsMadeWith) {
+  AppContext own;
+  TestSock mine(own.Sockets());
+  ASSERT_EQ(mine.Create(), 1);
+  EXPECT_EQ(own.Sockets().Find(mine.Handle()), &mine);
+  EXPECT_EQ(CurrentAppContext().Sockets().Find(mine.Handle()), nullptr);
+  ASSERT_NE(own.Sockets().Window(), nullptr);
+  const plat::HWND window = own.Sockets().Window()->Handle();
+  EXPECT_NE(window, SocketWindow());
+  plat::PostMessage(window, WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(mine.Handle()),
+                    plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(plat::FD_WRITE), 0));
+  plat::testing::PumpFor(50);
+  EXPECT_EQ(mine.calls, (std::vector<std::string>{"write 0"}));
+  const plat::SOCKET handle = mine.Handle();
+  mine.Close();
+  EXPECT_EQ(own.Sockets().Find(handle), nullptr);
 }
 
 TEST(ESockTest, NestedLoopsDispatchEachNoticeOnce) {

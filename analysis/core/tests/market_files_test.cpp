@@ -132,7 +132,7 @@ TEST_F(MarketFiles, TrendDaysMergeInDateOrderAndReadBack) {
   EXPECT_EQ(plat::FileSizeOf(trend), 4u + 3 * (4 + 12 * perDay));   // merging d2 twice keeps one block
   std::vector<TrendRecord> day(perDay);
   std::uint32_t n = 0;
-  ASSERT_EQ(shfe->ReadTrendDay(0, d1 | (10 << 6), day.data(), n), 1);   // the time of the date does not count
+  ASSERT_EQ(shfe->ReadTrendDay(0, d1 | (10 << 6), day.data(), n, Context().TrendFiles()), 1);   // the time of the date does not count
   EXPECT_EQ(n, static_cast<std::uint32_t>(perDay));
   EXPECT_EQ(day[1].price, 100u);   // the zero price takes the previous minute's, with no volume
   EXPECT_EQ(day[1].volume, 0.0f);
@@ -141,12 +141,12 @@ TEST_F(MarketFiles, TrendDaysMergeInDateOrderAndReadBack) {
   EXPECT_EQ(day[perDay - 1].price, 102u);   // missing minutes repeat the last one
   EXPECT_EQ(day[perDay - 1].volume, 0.0f);
   EXPECT_EQ(day[perDay - 1].amount, 152.0f);
-  for (PackedTime d : {d2, d3}) EXPECT_EQ(shfe->ReadTrendDay(0, d, day.data(), n), 1);
+  for (PackedTime d : {d2, d3}) EXPECT_EQ(shfe->ReadTrendDay(0, d, day.data(), n, Context().TrendFiles()), 1);
 
   auto before = plat::ReadFileBytes(trend);
-  EXPECT_EQ(shfe->ReadTrendDay(0, MakePackedTime(2012, 2, 29), day.data(), n), 0);   // between two days
-  EXPECT_EQ(shfe->ReadTrendDay(0, MakePackedTime(2012, 2, 1), day.data(), n), 0);
-  EXPECT_EQ(shfe->ReadTrendDay(0, MakePackedTime(2012, 3, 2), day.data(), n), 0);
+  EXPECT_EQ(shfe->ReadTrendDay(0, MakePackedTime(2012, 2, 29), day.data(), n, Context().TrendFiles()), 0);   // between two days
+  EXPECT_EQ(shfe->ReadTrendDay(0, MakePackedTime(2012, 2, 1), day.data(), n, Context().TrendFiles()), 0);
+  EXPECT_EQ(shfe->ReadTrendDay(0, MakePackedTime(2012, 3, 2), day.data(), n, Context().TrendFiles()), 0);
   EXPECT_EQ(plat::ReadFileBytes(trend), before);
 
   // A day file without one whole record changes nothing.
@@ -158,7 +158,7 @@ TEST_F(MarketFiles, TrendDaysMergeInDateOrderAndReadBack) {
   std::string other = *before;
   other[0] = 99;
   ASSERT_TRUE(plat::WriteFileAtomic(trend, other));
-  EXPECT_EQ(shfe->ReadTrendDay(0, d2, day.data(), n), 0);
+  EXPECT_EQ(shfe->ReadTrendDay(0, d2, day.data(), n, Context().TrendFiles()), 0);
   EXPECT_TRUE(shfe->MergeTrendDayFile(0, d2));
   EXPECT_EQ(plat::FileSizeOf(trend), 4u + (4 + 12 * perDay));
 }
@@ -178,7 +178,7 @@ TEST_F(MarketFiles, TrendDaysFollowTheFileThroughEveryChange) {
   std::uint32_t n = 0;
   auto priceOf = [&](PackedTime d) -> std::uint32_t {
     std::fill(day.begin(), day.end(), TrendRecord{});
-    return shfe->ReadTrendDay(0, d, day.data(), n) == 1 ? day[perDay - 1].price : 0;
+    return shfe->ReadTrendDay(0, d, day.data(), n, Context().TrendFiles()) == 1 ? day[perDay - 1].price : 0;
   };
   auto setPrice = [&](std::string& bytes, int dayIndex, std::uint32_t price) {
     for (int k = 0; k < perDay; ++k) std::memcpy(bytes.data() + 4 + dayIndex * block + 4 + k * 12, &price, 4);
@@ -227,7 +227,7 @@ TEST_F(MarketFiles, FuturesTrendMinutesBeforeTheFirstTradeTakeItsOpenInterest) {
   ASSERT_TRUE(shfe->MergeTrendDayFile(0, d));
   std::vector<TrendRecord> day(226);
   std::uint32_t n = 0;
-  ASSERT_EQ(shfe->ReadTrendDay(0, d, day.data(), n), 1);
+  ASSERT_EQ(shfe->ReadTrendDay(0, d, day.data(), n, Context().TrendFiles()), 1);
   for (int j = 0; j <= 3; ++j) EXPECT_EQ(day[j].amount, 900.0f) << j;
 }
 

@@ -35,8 +35,8 @@ class SettingsFixture : public ::testing::Test {
     ASSERT_TRUE(plat::MakeDirs(tmp.path() + "prog/CFG"));
     plat::SetProgramDirOverride(tmp.path() + "prog/bin");
     setenv("XDG_CONFIG_HOME", (tmp.path() + "config").c_str(), 1);
-    Settings().userFolder = tmp.path() + "user/";
-    plat::MakeDirs(Settings().userFolder);
+    Context().Settings().userFolder = tmp.path() + "user/";
+    plat::MakeDirs(Context().Settings().userFolder);
   }
   void TearDown() override {
     plat::SetCurrentDir(oldDir_);

@@ -23,14 +23,14 @@ using plat::IniWriteString;
 
 class UtilData : public testing::SettingsFixture {
  protected:
-  std::string Setting() const { return UserFile("SETTING.INI"); }
+  std::string Setting() { return UserFile(Context().Settings(), "SETTING.INI"); }
 };
 
 TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
   tmp.Write("prog/CFG/SETTING.INI", "[Parameter]\r\nMaxDataRecords=2000\r\nLastTheme=2\r\n");
   {
-    TUtilData util;
-    EXPECT_EQ(Settings().userFolder, AppData());
+    TUtilData util(Context().Settings());
+    EXPECT_EQ(Context().Settings().userFolder, AppData());
     EXPECT_EQ(plat::CurrentDir(), tmp.path() + "prog/bin/");
     EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n"));
     EXPECT_EQ(plat::ReadFileBytes(AppData() + "blocks.ini")->size(), 37u);
@@ -40,21 +40,21 @@ TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
     EXPECT_EQ(IniGetString(Setting(), "Color2", "COLOR40", ""), "");
     EXPECT_EQ(IniGetString(Setting(), "Color1", "COLOR61", ""), "15198183");
     EXPECT_EQ(IniGetString(Setting(), "font3", "font01", ""), "0,19,黑体");
-    EXPECT_EQ(Settings().lastTheme, 2);
-    EXPECT_EQ(Settings().colors[31], 15198183u);
-    EXPECT_EQ(Settings().maxDataRecords, 2000u);
+    EXPECT_EQ(Context().Settings().lastTheme, 2);
+    EXPECT_EQ(Context().Settings().colors[31], 15198183u);
+    EXPECT_EQ(Context().Settings().maxDataRecords, 2000u);
     EXPECT_NE(CurrentClock, 0u);
-    void* scratch = GetBarScratchBuffer();
+    void* scratch = GetBarScratchBuffer(Context().Settings());
     ASSERT_NE(scratch, nullptr);
     EXPECT_EQ(MemSize(scratch), 2000u * 32 + 100);
-    EXPECT_EQ(GetBarScratchBuffer(), scratch);
+    EXPECT_EQ(GetBarScratchBuffer(Context().Settings()), scratch);
   }
-  EXPECT_EQ(Settings().barScratch, nullptr);
+  EXPECT_EQ(Context().Settings().barScratch, nullptr);
 
   // A second start keeps what the user changed.
   IniWriteString(Setting(), "Color2", "COLOR32", "1");
   plat::WriteFileAtomic(AppData() + "blocks.ini", "[FileInfo]\r\nVersion=1\r\n");
-  TUtilData again;
+  TUtilData again(Context().Settings());
   EXPECT_EQ(IniGetString(Setting(), "Color2", "COLOR32", ""), "1");
   EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), "[FileInfo]\r\nVersion=1\r\n");
 }
@@ -69,8 +69,8 @@ TEST_F(UtilData, MaxDataRecordsStaysWithinItsCeiling) {
                         {"0", 15000},       {"-5", 15000},        {"lots", 15000}};
   for (const Case& c : cases) {
     IniWriteString(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "MaxDataRecords", c.value);
-    ReadMaxDataRecords();
-    EXPECT_EQ(Settings().maxDataRecords, c.records) << c.value;
+    ReadMaxDataRecords(Context().Settings());
+    EXPECT_EQ(Context().Settings().maxDataRecords, c.records) << c.value;
   }
 }
 
@@ -78,15 +78,15 @@ TEST_F(UtilData, ConfiguredUserFolderIsUsedWhenWritableAndMovedWhenNot) {
   std::string mine = tmp.path() + "mine";
   IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", mine);
   {
-    TUtilData util;
-    EXPECT_EQ(Settings().userFolder, mine + "/");
+    TUtilData util(Context().Settings());
+    EXPECT_EQ(Context().Settings().userFolder, mine + "/");
     EXPECT_TRUE(plat::FileExists(mine + "/blocks.ini"));
     EXPECT_FALSE(plat::FileExists(mine + "/AccesChk.tmp"));
   }
   tmp.Write("blocker", "a file where a folder should be");
   IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", tmp.path() + "blocker\\alice\\");
-  TUtilData util;
-  EXPECT_EQ(Settings().userFolder, AppData() + "alice/");
+  TUtilData util(Context().Settings());
+  EXPECT_EQ(Context().Settings().userFolder, AppData() + "alice/");
   EXPECT_TRUE(plat::FileExists(AppData() + "alice/SETTING.INI"));
   EXPECT_EQ(IniGetString(Cfg("UserPath.INI"), "Path", "UserPath", ""), AppData() + "alice/");
 }
@@ -102,9 +102,9 @@ TEST_F(UtilData, AUserFolderGivenTheWindowsWayIsSpelledWithOneSeparator) {
   };
   for (const Case& c : cases) {
     IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", c.configured);
-    TUtilData util;
-    EXPECT_EQ(Settings().userFolder, c.folder) << c.configured;
-    EXPECT_EQ(UserFile("blocks.ini"), std::string(c.folder) + "blocks.ini");
+    TUtilData util(Context().Settings());
+    EXPECT_EQ(Context().Settings().userFolder, c.folder) << c.configured;
+    EXPECT_EQ(UserFile(Context().Settings(), "blocks.ini"), std::string(c.folder) + "blocks.ini");
     EXPECT_TRUE(plat::FileExists(tmp.path() + "prog/" + (c.folder + 3) + "SETTING.INI")) << c.configured;
   }
   EXPECT_EQ(ProgramFile("..\\cfg\\blocks.ini"), tmp.path() + "prog/bin/../cfg/blocks.ini");
@@ -113,10 +113,10 @@ TEST_F(UtilData, AUserFolderGivenTheWindowsWayIsSpelledWithOneSeparator) {
 TEST_F(UtilData, ColoursFontsAndColourRoles) {
   IniWriteString(Setting(), "Color1", "COLOR01", "16777215");
   IniWriteString(Setting(), "Color1", "color64", "2147483904");
-  ReadColorTheme(1);
-  EXPECT_EQ(Settings().colors[0], 16777215u);
-  EXPECT_EQ(Settings().colors[63], 0x80000100u);
-  EXPECT_EQ(Settings().colors[1], DefaultThemeColor(2)) << "a colour the theme lacks keeps the shipped one";
+  ReadColorTheme(Context().Settings(), 1);
+  EXPECT_EQ(Context().Settings().colors[0], 16777215u);
+  EXPECT_EQ(Context().Settings().colors[63], 0x80000100u);
+  EXPECT_EQ(Context().Settings().colors[1], DefaultThemeColor(2)) << "a colour the theme lacks keeps the shipped one";
   EXPECT_NE(DefaultThemeColor(2), 0u);
 
   struct Font {
@@ -135,9 +135,9 @@ TEST_F(UtilData, ColoursFontsAndColourRoles) {
   for (std::size_t i = 0; i < std::size(fonts); ++i) {
     if (*fonts[i].text) IniWriteString(Setting(), "Font1", "FONT0" + std::to_string(i + 1), fonts[i].text);
   }
-  ReadFontTheme(1);
+  ReadFontTheme(Context().Settings(), 1);
   for (std::size_t i = 0; i < std::size(fonts); ++i) {
-    const FontSetting& f = Settings().fonts[i];
+    const FontSetting& f = Context().Settings().fonts[i];
     EXPECT_EQ(f.bold, fonts[i].bold) << fonts[i].text;
     EXPECT_EQ(f.height, fonts[i].height) << fonts[i].text;
     EXPECT_EQ(plat::FieldToUtf8(f.face, sizeof f.face), fonts[i].face) << fonts[i].text;
@@ -160,9 +160,9 @@ TEST_F(UtilData, ColoursFontsAndColourRoles) {
   for (std::size_t i = 0; i < std::size(roles); ++i) {
     IniWriteString(Setting(), "Color1", roles[i].key, std::to_string(0x10101 * (i + 1)));
   }
-  ReadColorTheme(1);
+  ReadColorTheme(Context().Settings(), 1);
   for (std::size_t i = 0; i < std::size(roles); ++i) {
-    EXPECT_EQ(Settings().colors[ColorIndex(roles[i].role)], 0x10101u * (i + 1)) << roles[i].key;
+    EXPECT_EQ(Context().Settings().colors[ColorIndex(roles[i].role)], 0x10101u * (i + 1)) << roles[i].key;
   }
   EXPECT_EQ(CompareColorIndex(1001, 1000), ColorIndex(colour::kRise));
   EXPECT_EQ(CompareColorIndex(999, 1000), ColorIndex(colour::kFall));
@@ -211,31 +211,31 @@ TEST(ThemeColorDefaults, EveryRoleStandsOutFromWhatItIsDrawnOn) {
 }
 
 TEST_F(UtilData, CycleOrderReadsAppendsMissingPeriodsAndWritesBack) {
-  auto codes = [] {
+  auto codes = [this] {
     std::string out;
-    for (const CycleSlot& s : Settings().cycleOrder) out += std::to_string(s.code) + (s.shown ? "+" : "-") + " ";
+    for (const CycleSlot& s : Context().Settings().cycleOrder) out += std::to_string(s.code) + (s.shown ? "+" : "-") + " ";
     return out;
   };
-  ReadCycleOrder();
+  ReadCycleOrder(Context().Settings());
   EXPECT_EQ(codes(), "0- 1+ 2+ 4+ 5+ 6+ 7+ 13+ 14+ 3- 8+ 9+ 10+ 11+ 12- ");
-  WriteCycleOrder();
+  WriteCycleOrder(Context().Settings());
   EXPECT_EQ(IniGetString(Setting(), "Parameter", "CycleOrder", ""),
             "0T,11,13,15,115,130,160,1120,1240,0Y,1D,1W,1M,1S,0X");
 
   IniWriteString(Setting(), "Parameter", "CycleOrder", "1D,1D,0W");
-  ReadCycleOrder();
+  ReadCycleOrder(Context().Settings());
   EXPECT_EQ(codes(), "8+ 9- 0- 1- 2- 3- 4- 5- 6- 7- 10- 11- 12- 13- 14- ");
   IniWriteString(Setting(), "Parameter", "CycleOrder", "1Q,,x240,1T");   // unknown token, empty entry
-  ReadCycleOrder();
+  ReadCycleOrder(Context().Settings());
   EXPECT_EQ(codes(), "14+ 0+ 1- 2- 3- 4- 5- 6- 7- 8- 9- 10- 11- 12- 13- ");
-  Settings().cycleOrder[3].code = 99;   // skipped when written
-  WriteCycleOrder();
+  Context().Settings().cycleOrder[3].code = 99;   // skipped when written
+  WriteCycleOrder(Context().Settings());
   EXPECT_EQ(IniGetString(Setting(), "Parameter", "CycleOrder", ""), "1240,1T,01,0Y,05,015,030,060,0D,0W,0M,0S,0X,0120");
 }
 
 TEST_F(UtilData, HotKeysDefaultAndRoundTripThroughTheFile) {
-  ReadHotKeys();
-  const HotkeyDef* t = Settings().hotkeys;
+  ReadHotKeys(Context().Settings());
+  const HotkeyDef* t = Context().Settings().hotkeys;
   EXPECT_EQ(t[0].command, 1);
   EXPECT_EQ(t[0].keyFlags, HK_ENTER);
   EXPECT_STREQ(t[0].keys, "0");
@@ -244,19 +244,19 @@ TEST_F(UtilData, HotKeysDefaultAndRoundTripThroughTheFile) {
   EXPECT_EQ(t[74].keyFlags, HK_CTRL | HK_SHIFT);
   EXPECT_EQ(t[82].command, 0);
 
-  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h59", "ctrl+q");
-  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h3", "shift+f5");
-  ReadHotKeys();
+  IniWriteString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h59", "ctrl+q");
+  IniWriteString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h3", "shift+f5");
+  ReadHotKeys(Context().Settings());
   EXPECT_STREQ(t[58].keys, "Q");
   EXPECT_EQ(t[2].keyFlags, HK_SHIFT | HotkeyF(5));
-  WriteHotKeys();
-  EXPECT_EQ(IniGetString(UserFile("HotKey.ini"), "HotKey", "h59", ""), "CTRL+Q");
-  EXPECT_EQ(IniGetString(UserFile("HotKey.ini"), "HotKey", "h75", ""), "CTRL+SHIFT+S");
-  EXPECT_EQ(IniGetString(UserFile("HotKey.ini"), "HotKey", "h82", "missing"), "");
-  EXPECT_EQ(plat::IniKeyNames(UserFile("HotKey.ini"), "HotKey").size(), 82u);
+  WriteHotKeys(Context().Settings());
+  EXPECT_EQ(IniGetString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h59", ""), "CTRL+Q");
+  EXPECT_EQ(IniGetString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h75", ""), "CTRL+SHIFT+S");
+  EXPECT_EQ(IniGetString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h82", "missing"), "");
+  EXPECT_EQ(plat::IniKeyNames(UserFile(Context().Settings(), "HotKey.ini"), "HotKey").size(), 82u);
   HotkeyDef before[128];
   std::memcpy(before, t, sizeof before);
-  ReadHotKeys();
+  ReadHotKeys(Context().Settings());
   EXPECT_EQ(std::memcmp(before, t, sizeof before), 0);
 }
 
@@ -264,7 +264,7 @@ class MatchKeys : public UtilData {
  protected:
   void SetUp() override {
     UtilData::SetUp();
-    ReadHotKeys();
+    ReadHotKeys(Context().Settings());
     plat::SetKeyStateOverride([this](int vk) {
       if (vk == plat::VK_NUMLOCK) return numLock;
       if (vk == plat::VK_CONTROL) return ctrl;
@@ -281,52 +281,52 @@ class MatchKeys : public UtilData {
 };
 
 TEST_F(MatchKeys, ModifiersMustMatchExactly) {
-  EXPECT_EQ(MatchHotKey('P'), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 'P'), 0);
   ctrl = true;
-  EXPECT_EQ(MatchHotKey('P'), 59);
-  EXPECT_EQ(MatchHotKey(plat::VK_F4), 60);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 'P'), 59);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F4), 60);
   shift = true;
-  EXPECT_EQ(MatchHotKey('P'), 0);
-  EXPECT_EQ(MatchHotKey('S'), 75);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 'P'), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 'S'), 75);
   shift = false;
-  EXPECT_EQ(MatchHotKey('S'), 61);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 'S'), 61);
   alt = true;
-  EXPECT_EQ(MatchHotKey('P'), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 'P'), 0);
   ctrl = false;
-  EXPECT_EQ(MatchHotKey(plat::VK_F4), 76);
-  EXPECT_EQ(MatchHotKey(plat::VK_F12), 69);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F4), 76);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F12), 69);
   alt = false;
-  EXPECT_EQ(MatchHotKey(plat::VK_F12), 48);
-  EXPECT_EQ(MatchHotKey(plat::VK_F1), 28);
-  EXPECT_EQ(MatchHotKey(plat::VK_F8), 42);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F12), 48);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F1), 28);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F8), 42);
   shift = true;
-  EXPECT_EQ(MatchHotKey(plat::VK_F8), 74);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_F8), 74);
 }
 
 TEST_F(MatchKeys, TypedCodesWithEnterBelongToTheKeyboardWizard) {
-  EXPECT_EQ(MatchHotKey('0'), 0);   // "0+ENTER"
-  EXPECT_EQ(MatchHotKey(plat::VK_RETURN), 0);
-  EXPECT_EQ(MatchHotKey(189), 58);   // '-' on the main keyboard
-  EXPECT_EQ(MatchHotKey(109), 58);   // and on the keypad
-  EXPECT_EQ(MatchHotKey(111), 77);
-  EXPECT_EQ(MatchHotKey(106), 79);
-  EXPECT_EQ(MatchHotKey(plat::VK_HOME), 78);
-  EXPECT_EQ(MatchHotKey(plat::VK_END), 80);
-  EXPECT_EQ(MatchHotKey(plat::VK_PAUSE), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), '0'), 0);   // "0+ENTER"
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_RETURN), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 189), 58);   // '-' on the main keyboard
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 109), 58);   // and on the keypad
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 111), 77);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), 106), 79);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_HOME), 78);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_END), 80);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_PAUSE), 0);
 }
 
 TEST_F(MatchKeys, KeypadFollowsNumLock) {
-  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h81", "UP");
-  IniWriteString(UserFile("HotKey.ini"), "HotKey", "h62", "7");
-  ReadHotKeys();
-  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD8), 0);
-  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD7), 62);
+  IniWriteString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h81", "UP");
+  IniWriteString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h62", "7");
+  ReadHotKeys(Context().Settings());
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_NUMPAD8), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_NUMPAD7), 62);
   numLock = false;
-  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD8), 81);
-  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD7), 78);   // HOME
-  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD1), 80);   // END
-  EXPECT_EQ(MatchHotKey(plat::VK_NUMPAD5), 0);
-  EXPECT_EQ(MatchHotKey(plat::VK_UP), 81);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_NUMPAD8), 81);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_NUMPAD7), 78);   // HOME
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_NUMPAD1), 80);   // END
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_NUMPAD5), 0);
+  EXPECT_EQ(MatchHotKey(Context().Settings(), plat::VK_UP), 81);
 }
 
 }  // namespace

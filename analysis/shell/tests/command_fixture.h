@@ -204,7 +204,7 @@ class CommandFixture : public FrameFixture {
   void SetUp() override {
     FrameFixture::SetUp();
     RegisterCommandViews(frame->Context());
-    ReadHotKeys();
+    ReadHotKeys(frame->Context().App().Settings());
     // The frame again, with the menus' stand-in and the picker.
     frame.reset();
     env.commands = &shell;

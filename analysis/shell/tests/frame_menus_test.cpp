@@ -407,7 +407,7 @@ TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePan
 }
 
 TEST_F(FrameMenusTest, PeriodsQuoteScreenAndSystemMenuCaptions) {
-  ReadHotKeys();
+  ReadHotKeys(Settings());
   auto& kline = FirstPane<MenuView>(kViewKLine);
   menus->Views().SwitchPeriod(9);
   EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cycle 9"});
@@ -645,7 +645,7 @@ TEST_F(WidgetFrameMenusTest, APageMadeAtItsPlaceHasItsPanesLaidOutBeforeItShows)
 }
 
 TEST_F(WidgetFrameMenusTest, HotKeyTextsReachTheItemsAndHints) {
-  ReadHotKeys();
+  ReadHotKeys(Settings());
   frame->UpdateHotkeyCaptions();
   EXPECT_EQ(Item("N55").Caption, "循环报价      -");
   EXPECT_EQ(Item("MenuItem95").Caption, "全屏显示      CTRL+P");

@@ -1,0 +1,24 @@
+// What the real-time push leaves behind for the life of its application context: the ring of
+// quote events a receiver may still hold, and the clock state the server's clock records keep.
+// A new link starts on the state the last one left. GUI thread.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/core/packed_time.h"
+#include "analysis/core/realtime_client.h"
+
+namespace zenterm {
+
+struct QuoteFeed {
+  QuoteEvent ring[kQuoteEventRingSize] = {};
+  int writeIndex = 0;
+  // The tick count of the last clock record (0 before the first).
+  std::uint32_t clockTick = 0;
+  // Set after a clock record past 23:00; the next one before 01:00 starts the next day.
+  bool midnight = false;
+  // The latest reference clock a clock record gave (0 before the first).
+  PackedTime serverClock = 0;
+};
+
+}  // namespace zenterm
