@@ -43,7 +43,7 @@ int TodayAsNumber() {
 }  // namespace
 
 TRealDataClnt::TRealDataClnt(AppContext& context, ICoreNotices* notices)
-    : ESock(notices), context_(context), framer_(QuoteLink::Realtime, *this, context.RealtimeCodec()) {
+    : ESock(context.Sockets(), notices), context_(context), framer_(QuoteLink::Realtime, *this, context.RealtimeCodec()) {
   LastActivity = Now();
 }
 

@@ -180,8 +180,8 @@ bool& QuoteMidnightFlag() { return FeedInUse().midnight; }
 PackedTime& QuoteServerClock() { return FeedInUse().serverClock; }
 
 void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
-  QuoteFeed& feed = FeedInUse();
-  const plat::HWND frame = MainFrameWindow();
+  QuoteFeed& feed = context_.Feed();
+  const plat::HWND frame = context_.Account().mainFrame;
   const std::uint16_t market = static_cast<std::uint16_t>(raw[0] | raw[1] << 8);
   const std::uint16_t index = static_cast<std::uint16_t>(raw[2] | raw[3] << 8);
   const int markets = MarketCount();
