@@ -52,6 +52,15 @@ class RealtimeClientTest : public testing::QuoteLinkFixture {
       if (msg == WM_QUOTE_DATA && w == 0x10005) events.push_back(*reinterpret_cast<const QuoteEvent*>(l));
     };
   }
+  // A listening socket the program's server.ini names as its real-time server.
+  plat::SOCKET ListenAsQuoteServer() {
+    std::uint16_t port = 0;
+    const plat::SOCKET listener = plat::ListenLocal(21000, 2, &port);
+    const std::string ini = ProgramFile(".\\server.ini");
+    plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
+    plat::IniWriteInt(ini, "Server", "Port2", port);
+    return listener;
+  }
   // The server answered the login with its first clock record.
   bool LoggedIn() const {
     for (const auto& s : frame.seen) {
@@ -63,12 +72,8 @@ class RealtimeClientTest : public testing::QuoteLinkFixture {
 };
 
 TEST_F(RealtimeClientTest, LoginHeartbeatAndSubscriptionBytes) {
-  std::uint16_t port = 0;
-  plat::SOCKET listener = plat::ListenLocal(21000, 2, &port);
+  const plat::SOCKET listener = ListenAsQuoteServer();
   ASSERT_NE(listener, plat::INVALID_SOCKET);
-  const std::string ini = ProgramFile(".\\server.ini");
-  plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
-  plat::IniWriteInt(ini, "Server", "Port2", port);
 
   TRealDataClnt client{Context()};
   ASSERT_EQ(client.ConnectAndLogin(), 1);
@@ -103,12 +108,8 @@ TEST_F(RealtimeClientTest, LoginHeartbeatAndSubscriptionBytes) {
 
 // A client reports to the frame of the context it was made in, whichever context is in use.
 TEST_F(RealtimeClientTest, TheLinksEndReachesTheFrameOfTheClientsOwnContext) {
-  std::uint16_t port = 0;
-  plat::SOCKET listener = plat::ListenLocal(21000, 2, &port);
+  const plat::SOCKET listener = ListenAsQuoteServer();
   ASSERT_NE(listener, plat::INVALID_SOCKET);
-  const std::string ini = ProgramFile(".\\server.ini");
-  plat::IniWriteString(ini, "Server", "dsAddr", "127.0.0.1");
-  plat::IniWriteInt(ini, "Server", "Port2", port);
 
   TRealDataClnt client{Context()};
   testing::MessageLog otherFrame;
