@@ -6,6 +6,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_navigation.h"
@@ -31,7 +32,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   void QueryPositions() override { p.Session().StartPositionQuery(); }
   void PositionsLoaded() override {
     p.BankEvents().Reset();
-    const TradeAdapterTable& t = TradeAdapter();
+    const TradeAdapterTable& t = p.library_.Table();
     if (t.QueryBank && t.QueryBank() == 0) {
       p.login_->SetStatus("正在查询转帐银行...");
       return;
@@ -93,7 +94,7 @@ TradeListsPart& TTradePanel::ListsPart() const {
 void TTradePanel::RefreshOrderList() { ListsPart().OnOrderRadioClick(); }
 
 int TTradePanel::TradeSystemNumber() const {
-  const auto fn = TradeAdapter().GetShortNameOfTradeSystem;
+  const auto fn = library_.Table().GetShortNameOfTradeSystem;
   return fn ? fn(nullptr) : 0;
 }
 

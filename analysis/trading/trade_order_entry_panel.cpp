@@ -5,6 +5,7 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
@@ -88,7 +89,7 @@ STKPTR TTradePanel::TradeContract() const { return OrderEntry().Contract(); }
 
 void TTradePanel::AskFundsAgain() {
   if (OrderEntry().AskOpenableAgain()) return;
-  TradeAdapterTable& t = TradeAdapter();
+  TradeAdapterTable& t = library_.Table();
   if (!t.GetTradeDate || !t.QueryTradingAccount) return;
   char day[32] = {};
   t.GetTradeDate(day);

@@ -15,6 +15,8 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_order_entry.h"
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "platform/menu.h"
@@ -31,7 +33,7 @@ class ListPanelTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     TradeAdapter().QueryOrder = QueryOrdersAccepted;
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->SetState(kStateTrading);
     previous = plat::SetPopupMenuResponder([this](const plat::PopupMenuRequest& r) { return r.IdOf(choose); });
   }
@@ -41,6 +43,7 @@ class ListPanelTest : public testing::OrderFixture {
     OrderFixture::TearDown();
   }
   testing::FakePanelHost host;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   plat::PopupMenuResponder previous;
   std::string choose;

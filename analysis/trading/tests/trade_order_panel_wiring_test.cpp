@@ -19,6 +19,8 @@
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_order_entry.h"
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -60,7 +62,7 @@ class PanelWiringTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     TradeAdapter().QueryOrder = QueryOrdersAccepted;
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
   }
@@ -77,6 +79,7 @@ class PanelWiringTest : public testing::OrderFixture {
     return panel->SessionTables().orders.Add(o);
   }
   InstrumentHost host;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
 };
 
@@ -331,7 +334,7 @@ class ButtonAreaTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     host.panel = panel.get();
     panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
@@ -354,6 +357,7 @@ class ButtonAreaTest : public testing::OrderFixture {
     return plat::testing::PixelOf(testing::Picture(*area), area->Width() - 2, 3);
   }
   FocusFrameHost host;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   TOwnerDrawPanel* area = nullptr;
 };

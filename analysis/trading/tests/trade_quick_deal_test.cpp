@@ -7,6 +7,8 @@
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_order_entry.h"
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -107,7 +109,7 @@ class QuickDealPanelTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->Parameters().Options().SimpleUI = 0;
   }
   void TearDown() override {
@@ -115,6 +117,7 @@ class QuickDealPanelTest : public testing::OrderFixture {
     OrderFixture::TearDown();
   }
   testing::FakePanelHost host;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
 };
 

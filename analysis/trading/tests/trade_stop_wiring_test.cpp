@@ -15,6 +15,8 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/modal_form.h"
 #include "platform/messages.h"
@@ -49,7 +51,7 @@ class StopWiringTest : public testing::StopFixture {
     ASSERT_TRUE(plat::IniWriteInt(account + "Consign.ini", "Script", "StopTrigger", 1));
     TradableContracts().AddContract(account, Contract("CF1601", 0.5));
     ASSERT_EQ(TradableContracts().FinishList(account), "");
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->Stops().LoadStopWiring(account + "Consign.ini");
   }
   void TearDown() override {
@@ -84,6 +86,7 @@ class StopWiringTest : public testing::StopFixture {
   STKPTR cf{3, 0, 0};
   testing::FakePanelHost host;
   plat::testing::MessageBoxRecorder boxes;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   std::vector<std::string> orders;
 };
