@@ -22,6 +22,7 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
 class TConditionPages;
 class TSetStopOrderDlg;
 class TEventLogPage;
@@ -31,6 +32,8 @@ struct TradeSessionSettings;
 // What the automatic orders need of the panel.
 class ConditionStopHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   // A modal box over the frame; the button pressed.
   virtual int ShowBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
   // The switch the review's 确认 turns on; off, nothing fires.

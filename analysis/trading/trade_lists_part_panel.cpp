@@ -23,6 +23,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   explicit ListsGlue(TTradePanel& panel)
       : p(panel), part(panel.w_->Panel4, panel.w_->Panel14, &panel.positionListShare_, panel.tables, *this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   int PanelState() const override { return p.state_; }
   void EnterState(int state) override {
     p.state_ = state;

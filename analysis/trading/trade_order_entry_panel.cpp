@@ -24,6 +24,7 @@ class TTradePanel::OrderEntryGlue final : public TradeOrderEntryHost {
       : p(panel),
         part({panel.w_->Panel7, panel.w_->Panel12, panel.w_->Panel1012, panel.host_.FrameWidget()}, *this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   const TradeSessionSettings& Options() const override { return p.settings; }
   void KeepExpressOrder(bool on) override { p.settings.ExpressOrder = on ? 1 : 0; }
   unsigned QueryInterval() const override { return p.queryIntervalMs_; }
