@@ -15,8 +15,6 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_order_entry.h"
-#include "analysis/core/app_context.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "platform/menu.h"
@@ -43,7 +41,6 @@ class ListPanelTest : public testing::OrderFixture {
     OrderFixture::TearDown();
   }
   testing::FakePanelHost host;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   plat::PopupMenuResponder previous;
   std::string choose;

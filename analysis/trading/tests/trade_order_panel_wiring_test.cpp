@@ -19,8 +19,6 @@
 #include "analysis/trading/tests/list_host_fake.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/trade_order_entry.h"
-#include "analysis/core/app_context.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -79,7 +77,6 @@ class PanelWiringTest : public testing::OrderFixture {
     return panel->SessionTables().orders.Add(o);
   }
   InstrumentHost host;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
 };
 
@@ -357,7 +354,6 @@ class ButtonAreaTest : public testing::OrderFixture {
     return plat::testing::PixelOf(testing::Picture(*area), area->Width() - 2, 3);
   }
   FocusFrameHost host;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   TOwnerDrawPanel* area = nullptr;
 };

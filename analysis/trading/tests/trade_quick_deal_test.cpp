@@ -7,8 +7,6 @@
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_order_entry.h"
-#include "analysis/core/app_context.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -117,7 +115,6 @@ class QuickDealPanelTest : public testing::OrderFixture {
     OrderFixture::TearDown();
   }
   testing::FakePanelHost host;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
 };
 

@@ -15,8 +15,6 @@
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_condition_stops.h"
-#include "analysis/core/app_context.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/modal_form.h"
 #include "platform/messages.h"
@@ -86,7 +84,6 @@ class StopWiringTest : public testing::StopFixture {
   STKPTR cf{3, 0, 0};
   testing::FakePanelHost host;
   plat::testing::MessageBoxRecorder boxes;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   std::vector<std::string> orders;
 };

@@ -16,8 +16,6 @@
 #include "analysis/trading/tests/stop_fixture.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_order_entry.h"
-#include "analysis/core/app_context.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "platform/files.h"
@@ -53,7 +51,6 @@ class TradeTreeTest : public testing::StopFixture {
 
   testing::FakePanelHost host;
   plat::testing::MessageBoxRecorder boxes;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   std::vector<std::string> opened;
   bool openWorks = true;
