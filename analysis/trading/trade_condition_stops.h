@@ -114,6 +114,7 @@ class ConditionStopPart : public ConditionOrderHost,
   void ConditionInstrumentsChanged() override;
   // ---- PendingOrderHost of the review
   plat::HWND BoxOwner() const override;
+  TradeLibrary& Library() override { return host_.Library(); }
   void RefreshOrderList() override;
   void LogPendingSettings() override;
   // ---- LoginReviewHost

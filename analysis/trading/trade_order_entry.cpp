@@ -69,6 +69,7 @@ class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost
   void SetOrderHint(std::string_view error) override { host.SetOrderHint(error); }
   void ReturnFocus() override { host.ReturnFocus(); }
   plat::HWND BoxOwner() const override { return host.FrameWindow(); }
+  TradeLibrary& Library() override { return host.Library(); }
   void RefreshOrderList() override { host.RefreshOrderList(); }
   void LogPendingSettings() override { host.LogPendingSettings(); }
   const ManualOrderSettings& ManualSettings() const override { return e.manual_; }
@@ -325,7 +326,8 @@ bool TradeOrderEntry::AskOpenableAgain() {
   const OrderEntryValues& e = o.Active();
   const bool priced = e.orderType == 1 || e.price == kCurrentPriceText || PanelPriceNumber(e.price) > 0.0001;
   const bool open = !o.simpleUI || o.simple.offsetChoice == 0;
-  if (!open || !priced || o.contract.market == 255 || !host_.Library().FindContract(e.contract.substr(0, 31))) return false;
+  if (!open || !priced || o.contract.market == 255) return false;
+  if (!host_.Library().FindContract(e.contract.substr(0, 31))) return false;
   if (o.simpleUI)
     SimpleQueryMaxVolume(gate_, plat::TickCount(), o, *rules_, false);
   else

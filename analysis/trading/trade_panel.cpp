@@ -343,6 +343,7 @@ class TTradePanel::ScriptGlue : public OrderScriptHost {
  public:
   explicit ScriptGlue(TTradePanel& panel) : p_(panel) {}
   plat::HWND BoxOwner() const override { return p_.BoxOwner(); }
+  TradeLibrary& Library() override { return p_.library_; }
   void RefreshOrderList() override { p_.RefreshOrderList(); }
   void LogPendingSettings() override { p_.LogPendingSettings(); }
   void ClearScriptPage() override { p_.login_->ClearMessage(); }

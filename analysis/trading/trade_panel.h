@@ -220,6 +220,7 @@ class TTradePanel : public ITradingPanel,
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
+  TradeLibrary& Library() override { return library_; }
   void RefreshOrderList() override;
   void LogPendingSettings() override;
 

@@ -193,7 +193,8 @@ void TradeSessionFlow::OnContract(bool error, const void* record) {
   if (record) {
     CZentrikContractField contract;
     std::memcpy(&contract, record, sizeof contract);
-    host_.LoginPage().SetStatus(account.empty() ? "写入临时文件失败。" : host_.Library().Contracts().AddContract(account, contract));
+    ContractTable& contracts = host_.Library().Contracts();
+    host_.LoginPage().SetStatus(account.empty() ? "写入临时文件失败。" : contracts.AddContract(account, contract));
     return;
   }
   const std::string failure = account.empty() ? "没有可以交易的合约。" : host_.Library().Contracts().FinishList(account);

@@ -24,7 +24,7 @@ class ListActionTest : public testing::OrderFixture {
     CZentrikOrderField o = Order("10000001", 'p');
     return tables.orders.Add(o);
   }
-  testing::FakeListHost host;
+  testing::FakeListHost host{tradeLibrary.Get()};
 };
 
 TEST_F(ListActionTest, CancelAllSkipsFinishedOrders) {
