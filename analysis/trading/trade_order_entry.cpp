@@ -255,7 +255,8 @@ void TradeOrderEntry::ShowAnswers() {
     o.simpleInfo = eventInfo_ = messageLine_;
     o.simpleInfoRed = messageLineColor_ == kAnswerRed;   // a refused query
   }
-  if (view_->ComboBox1->count() != host_.Library().Contracts().Count()) view_->LoadContracts();
+  const ContractTable& contracts = host_.Library().Contracts();
+  if (view_->ComboBox1->count() != contracts.Count()) view_->LoadContracts(contracts);
   view_->Show(o);
   quickDeal_->Show(o);
 }
