@@ -7,6 +7,7 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/condition_orders.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "fuzz/fuzz_support.h"
 
@@ -21,12 +22,13 @@ class Host : public ConditionOrderHost {
   void LogConditionSettings() override {}
   void ConditionOrdersFired() override {}
   void ConditionInstrumentsChanged() override {}
+  TradeLibrary& Library() override { return library; }
+
+  TradeLibrary library;
 };
 
 // Two tradable contracts, so that records naming them are kept.
-void LoadContracts(const std::string& account) {
-  ContractTable& table = TradableContracts();
-  if (table.Count() > 0) return;
+void LoadContracts(ContractTable& table, const std::string& account) {
   for (const char* code : {"CF1601", "SR1601"}) {
     CZentrikContractField c{};
     std::strncpy(c.ContractCode, code, 7);
@@ -45,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > (1u << 20)) return 0;
   fuzz::ClearPrivateFolder();
   const std::string account = fuzz::PrivateFolder();
-  LoadContracts(account);
   const std::string_view bytes = fuzz::AsText(data + 1, size - 1);
   Host host;
+  LoadContracts(host.library.Contracts(), account);
   TradingTables tables;
   switch (data[0] % 3) {
     case 0: {

@@ -22,6 +22,7 @@
 #include "analysis/shell/program_links.h"
 #include "analysis/shell/shell_context.h"
 #include "analysis/shell/startup.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/end_session.h"
 #include "platform/files.h"
@@ -62,7 +63,8 @@ int RunZenterm(AppContext& app) {
     env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
     env.makeLinePalette = MakeChartLinePalette;
     // The trading panel binds the trading library from the program folder when it is set up.
-    env.makeTrading = MakeTradePanel;
+    ScopedContext<TradeLibrary> tradeLibrary;
+    env.makeTrading = [&tradeLibrary](TMFrame& f) { return MakeTradePanel(f, tradeLibrary.Get()); };
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.

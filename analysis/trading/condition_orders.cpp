@@ -9,6 +9,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/filehandle.h"
@@ -172,7 +173,7 @@ void LoadConditionOrders(TradingTables& tables, const std::string& accountDir, s
       std::memcpy(static_cast<void*>(&order), record, version->recordSize);
       order.ContractCode[7] = 0;
       if (!WidenRecord(order, version->version, tradeDate)) continue;
-      const CContractInfo* contract = FindContractInfo(CodeOf(order.ContractCode));
+      const CContractInfo* contract = host.Library().FindContract(CodeOf(order.ContractCode));
       if (!contract) continue;
       order.stock = contract->stock;
       list.GetData()[kept++] = order;
@@ -187,7 +188,7 @@ void LoadConditionOrders(TradingTables& tables, const std::string& accountDir, s
 }
 
 bool SaveConditionOrders(const TradingTables& tables, const std::string& accountDir, ConditionOrderHost& host) {
-  if (TradableContracts().Count() == 0 || accountDir.empty()) return true;
+  if (host.Library().Contracts().Count() == 0 || accountDir.empty()) return true;
   const EArray<ConditionOrder>& list = tables.conditionOrders;
   std::string bytes(kCurrentMagic);
   bytes.reserve(kMagicSize + kConditionRecordSize * std::size_t(list.GetCount()));
@@ -250,7 +251,7 @@ int CheckConditionOrders(TradingTables& tables, const std::string& accountDir, c
   int fired = 0;
   while (i < list.GetCount()) {
     const ConditionOrder& order = list.GetData()[i];
-    const CContractInfo* contract = order.stock == stock ? FindContractInfo(CodeOf(order.ContractCode)) : nullptr;
+    const CContractInfo* contract = order.stock == stock ? host.Library().FindContract(CodeOf(order.ContractCode)) : nullptr;
     if (contract && ConditionHolds(order, quote, history, divisor) &&
         ConditionOrderTrigger(tables, accountDir, i, contract, host)) {
       ++fired;   // the next order moved into place i
@@ -268,7 +269,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
   if (index < 0 || index >= list.GetCount()) return false;
   ConditionOrder& order = list.GetData()[index];
   const std::string code(CodeOf(order.ContractCode));
-  if (!contract) contract = FindContractInfo(code);
+  if (!contract) contract = host.Library().FindContract(code);
   if (!contract) {
     const std::string text = TradeFormat("合约 %s 不可交易。  ", code.c_str());
     list.RemoveAt(index, 1);

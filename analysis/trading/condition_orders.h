@@ -15,6 +15,8 @@
 
 namespace zenterm {
 
+class TradeLibrary;
+
 struct TradingTables;
 struct CContractInfo;
 
@@ -105,6 +107,8 @@ inline constexpr std::size_t kPresetRecordSize = 120;      // pcorder.dat
 class ConditionOrderHost {
  public:
   virtual ~ConditionOrderHost() = default;
+  // The library the orders go through, with the contract table the records are checked against.
+  virtual TradeLibrary& Library() = 0;
   // A modal box (UTF-8 text and caption, plat::MB_* flags); the button pressed.
   virtual int ShowBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
   // The switch the user turns on at the login-time review; off, no condition order fires.

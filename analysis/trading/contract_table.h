@@ -56,7 +56,7 @@ class ContractTable {
   std::vector<CContractInfo> table_;
 };
 
-// The process-wide table of the trading session.
+// The table of the library in use (TradeLibrary::Contracts).
 ContractTable& TradableContracts();
 // The contract of that code (case-insensitive), or null.
 const CContractInfo* FindContractInfo(std::string_view code);

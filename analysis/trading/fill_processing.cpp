@@ -8,6 +8,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/profile.h"
@@ -249,7 +250,7 @@ OpenPart TodayOpenAverage(const EArray<Trade_Lite>& trades, std::string_view cod
 void ProcessFill(TradingTables& tables, const std::string& accountDir, const Trade_Lite& fill, FillHost& host) {
   if (fill.TradeVolume <= 0) return;
   const std::string_view code = CodeOf(fill.ContractCode);
-  const CContractInfo* contract = FindContractInfo(code);
+  const CContractInfo* contract = host.Library().FindContract(code);
   if (!contract) return;
   const bool closeToday = NeedCloseToday(contract->ExchangeCode);
   const std::optional<OrderProtection> perOrder =

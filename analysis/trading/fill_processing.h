@@ -15,6 +15,8 @@
 
 namespace zenterm {
 
+class TradeLibrary;
+
 struct TradingTables;
 
 // Fills already taken, by account, trading day, contract, side and fill number: a fill the
@@ -35,6 +37,8 @@ class TakenFills {
 // the stop items.
 class FillHost : public StopSettingsLog {
  public:
+  // The library in use, with the contract table the fill is looked up in.
+  virtual TradeLibrary& Library() = 0;
   // [Script] StopExpiredDefault: 1 the items hold for the trading day only, 0 until they fire.
   virtual int StopExpiredDefault() const = 0;
   // Position record `index` changed but stayed: its row is refreshed in place.

@@ -12,6 +12,7 @@
 #include "analysis/shell/form_helpers.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -242,7 +243,7 @@ void TLoginReviewPage::RowSelected(int row) {
     stock = tables_.positions.GetData()[index].stock;
   } else if (data >= kReviewPending && data < kReviewStop && index < tables_.orders.GetCount()) {
     const CZentrikOrderField& o = tables_.orders.GetData()[index];
-    if (const CContractInfo* c = FindContractInfo(plat::FieldToString(o.ContractCode, 8))) stock = c->stock;
+    if (const CContractInfo* c = host_.Library().FindContract(plat::FieldToString(o.ContractCode, 8))) stock = c->stock;
   } else {
     return;
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/checked_number.h"
@@ -102,10 +103,10 @@ struct ManualOrder {
     return TradeFormat("%s %s %s %i手 价格: ", code.c_str(), buy ? "买入" : "卖出", OffsetText(offset), volume) +
            PriceText(price, market, hedge ? "保值" : "投机");
   }
-  int Send(std::string& text) const {
+  int Send(const TradeAdapterTable& adapter, std::string& text) const {
     text = kRemark;
-    return InsertOrder(code.c_str(), exchange.c_str(), price, volume, buy ? 1 : 0, OffsetCode(offset), hedge ? 0 : 1,
-                       nullptr, text);
+    return InsertOrder(adapter, code.c_str(), exchange.c_str(), price, volume, buy ? 1 : 0, OffsetCode(offset),
+                       hedge ? 0 : 1, nullptr, text);
   }
   // A refusal, logged without the back end's technical tail, with help for a close that asks
   // for more than is held.
@@ -167,7 +168,7 @@ bool KeepAsPending(const ManualOrder& o, TradingTables& tables, ManualOrderHost&
 bool SendOrKeep(const ManualOrder& o, const ManualOrderSettings& settings, TradingTables& tables,
                 ManualOrderHost& host) {
   std::string text;
-  if (o.Send(text) == 0) {
+  if (o.Send(host.Library().Table(), text) == 0) {
     Log("下单完毕。");
     return true;
   }
@@ -181,7 +182,7 @@ bool SendOrKeep(const ManualOrder& o, const ManualOrderSettings& settings, Tradi
       host.ReturnFocus(ManualOrderFocus::kOrderPanel);
       return false;
     }
-    if (o.Send(text) == 0) {
+    if (o.Send(host.Library().Table(), text) == 0) {
       Log("下单完毕。");
       return true;
     }
@@ -204,7 +205,7 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
                       ManualOrderHost& host) {
   // The contract: unknown text ends without a word.
   if (e.contract.empty()) return false;
-  const CContractInfo* found = FindContractInfo(e.contract);
+  const CContractInfo* found = host.Library().FindContract(e.contract);
   if (!found) return false;
   ManualOrder o;
   o.contract = *found;

@@ -8,6 +8,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/clock.h"
@@ -107,7 +108,7 @@ int Engine::FindOrder(const OrderScript& t) const {
 }
 
 std::string Engine::TradeSystemName() const {
-  const auto fn = TradeAdapter().GetNameOfTradeSystem;
+  const auto fn = host_.Library().Table().GetNameOfTradeSystem;
   if (!fn) return {};
   char name[256] = {};
   fn(name);
@@ -203,7 +204,8 @@ void Engine::Refused(int i, const CContractInfo& contract, double price, const s
 // Prices and sends task i. True when the task stays in the list at i waiting for its order.
 bool Engine::Send(int i, bool& pendingAdded) {
   OrderScript& t = At(i);
-  const CContractInfo* contract = FindContractInfo(plat::FieldToString(t.ContractCode, sizeof t.ContractCode));
+  const CContractInfo* contract =
+      host_.Library().FindContract(plat::FieldToString(t.ContractCode, sizeof t.ContractCode));
   if (!contract) {
     Say(t.kind, TradeFormat("错误: 合约不可交易，[%s]无法完成。", Description(t).c_str()));
     Fail(i);
@@ -221,8 +223,8 @@ bool Engine::Send(int i, bool& pendingAdded) {
 
   std::string text = Description(t);
   char orderNo[16] = {};
-  const int result = InsertOrder(code.c_str(), exchange.c_str(), price, int(t.volume), buy ? 1 : 0,
-                                 OffsetCode(t.OffsetFlag), t.HedgeFlag == '1' ? 1 : 0, orderNo, text);
+  const int result = InsertOrder(host_.Library().Table(), code.c_str(), exchange.c_str(), price, int(t.volume),
+                                 buy ? 1 : 0, OffsetCode(t.OffsetFlag), t.HedgeFlag == '1' ? 1 : 0, orderNo, text);
   const std::uint32_t tick = plat::TickCount();
   t.sendTick = tick ? tick : 1;
   if (result == 0) return Accepted(i, orderNo);
@@ -296,7 +298,7 @@ void Engine::Track() {
     const int reported = std::max(wait, kCancelGraceSeconds);
     if (numbered && IsOrderActive(*order)) {
       Say(kind, TradeFormat("%d 秒内未全部成交，撤单。", wait));
-      const auto cancel = TradeAdapter().OrderAction;
+      const auto cancel = host_.Library().Table().OrderAction;
       const int result = cancel ? cancel(order, plat::Utf8ToGbk("自动撤单").c_str()) : -1;
       t.cancelRequested = 1;
       if (result == 0) {
@@ -470,7 +472,7 @@ void Engine::CancelTaskOrders() {
     if (order.SysOrderNo[0] == 0) {
       failure = "错误: 委托号为空，无法撤单，委托 " + no + " 仍可成交。";
     } else {
-      const auto cancel = TradeAdapter().OrderAction;
+      const auto cancel = host_.Library().Table().OrderAction;
       const int result = cancel ? cancel(&order, plat::Utf8ToGbk("自动撤单").c_str()) : -1;
       if (result == 0) {
         TradeLogWrite('c', "自动撤单: 委托号-" + no, true);

@@ -8,6 +8,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/files.h"
@@ -38,7 +39,7 @@ bool AllDigits(const char* text, std::size_t size) {
 }
 
 // A stored record that may go to the back end as it stands.
-bool Sendable(const CZentrikOrderField& o) {
+bool Sendable(const CZentrikOrderField& o, const TradeLibrary& library) {
   if (o.OrderStatus != kPendingStatus) return false;
   if (o.SubmitStatus != '0' && o.SubmitStatus != '1') return false;
   if (!Terminated(o.OrderNo, sizeof o.OrderNo) || !AllDigits(o.OrderNo, sizeof o.OrderNo)) return false;
@@ -49,7 +50,7 @@ bool Sendable(const CZentrikOrderField& o) {
   if (!std::isfinite(o.LimitPrice) || o.LimitPrice > kMaxPendingPrice) return false;
   if (o.LimitPrice < 0 && o.LimitPrice != -1.0) return false;
   if (o.VolumeTotal <= 0 || o.VolumeTotal > kMaxPendingVolume) return false;
-  const CContractInfo* c = FindContractInfo(plat::FieldToString(o.ContractCode, sizeof o.ContractCode));
+  const CContractInfo* c = library.FindContract(plat::FieldToString(o.ContractCode, sizeof o.ContractCode));
   return c != nullptr && plat::FieldToString(c->ExchangeCode, sizeof c->ExchangeCode) ==
                              plat::FieldToString(o.ExchangeCode, sizeof o.ExchangeCode);
 }
@@ -86,9 +87,9 @@ bool IsMarketClosedText(std::string_view text) {
   return text.find("未处于开盘状态") != std::string_view::npos || text.find("不是交易时间") != std::string_view::npos;
 }
 
-int InsertOrder(const char* contract, const char* exchange, double price, int volume, int direction, int offset,
-                int speculation, char* orderNo, std::string& text) {
-  const auto fn = TradeAdapter().OrderInsert;
+int InsertOrder(const TradeAdapterTable& adapter, const char* contract, const char* exchange, double price, int volume,
+                int direction, int offset, int speculation, char* orderNo, std::string& text) {
+  const auto fn = adapter.OrderInsert;
   if (!fn) {
     text = "交易接口未连接。";
     return -1;
@@ -171,7 +172,7 @@ void LoadPendingOrders(TradingTables& tables, PendingOrderHost& host) {
   for (std::size_t i = 0; i < n; ++i) {
     CZentrikOrderField o;
     std::memcpy(&o, bytes->data() + 6 + i * sizeof o, sizeof o);
-    if (!Sendable(o)) {
+    if (!Sendable(o, host.Library())) {
       TradeLogWrite('c', TradeFormat("预埋单文件第 %zu 项无效，未读入。", i + 1), true);
       continue;
     }
@@ -249,8 +250,8 @@ void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::strin
                                    o.HedgeFlag == '3' ? "保值" : "投机", o.VolumeTotal);
     TradeLogWrite('c', text, true);
     const int result =
-        InsertOrder(code.c_str(), exchangeId.c_str(), o.LimitPrice, o.VolumeTotal, o.Direction == '0' ? 1 : 0,
-                    OffsetCode(o.OffsetFlag), o.HedgeFlag == '3' ? 0 : 1, nullptr, text);
+        InsertOrder(host.Library().Table(), code.c_str(), exchangeId.c_str(), o.LimitPrice, o.VolumeTotal,
+                    o.Direction == '0' ? 1 : 0, OffsetCode(o.OffsetFlag), o.HedgeFlag == '3' ? 0 : 1, nullptr, text);
     if (result != 0 && IsMarketClosedText(text)) {
       TradeLogWrite('c', "预埋单下单出错，席位仍未开盘。", true);
       ++i;

@@ -16,6 +16,8 @@ namespace zenterm {
 
 struct CContractInfo;
 struct TradingTables;
+class TradeLibrary;
+struct TradeAdapterTable;
 
 inline constexpr char kPendingMagic[] = "ZKPO01";
 inline constexpr char kPendingStatus = 'p';
@@ -24,6 +26,8 @@ inline constexpr char kPendingStatus = 'p';
 class PendingOrderHost {
  public:
   virtual ~PendingOrderHost() = default;
+  // The library the orders go through, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   // Owner of the boxes shown.
   virtual plat::HWND BoxOwner() const = 0;
   // The order list changed: rebuild its view.
@@ -61,11 +65,11 @@ void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::strin
 // The seat-open event: logs the opening and sends that exchange's pending orders.
 void OnExchangeOpened(TradingTables& tables, PendingOrderHost& host, std::string_view exchange, bool autoOrdersEnabled);
 
-// One OrderInsert through the bound library. direction 1 buy / 0 sell; offset 0 open, 1 close,
+// One OrderInsert through the library of `adapter`. direction 1 buy / 0 sell; offset 0 open, 1 close,
 // 2 close today; speculation 1 / hedge 0. text: the remark (UTF-8) on entry, the library's error
 // text on a refusal. orderNo (16 bytes) receives the reference when given. Result 0 accepted.
-int InsertOrder(const char* contract, const char* exchange, double price, int volume, int direction, int offset,
-                int speculation, char* orderNo, std::string& text);
+int InsertOrder(const TradeAdapterTable& adapter, const char* contract, const char* exchange, double price, int volume,
+                int direction, int offset, int speculation, char* orderNo, std::string& text);
 // The text without the technical tail the back end appends after "Server message:".
 std::string CutServerMessage(std::string text);
 // The refusal says that the market is not open.

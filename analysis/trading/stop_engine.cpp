@@ -10,6 +10,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/profile.h"
@@ -280,7 +281,7 @@ void ShowFloatingProfit(TradingTables& tables, const ContractTable& contracts, S
     }
     if (!asked) {
       asked = true;
-      const TradeAdapterTable& adapter = TradeAdapter();
+      const TradeAdapterTable& adapter = host.Library().Table();
       noPositionAverage = adapter.GetShortNameOfTradeSystem && adapter.GetShortNameOfTradeSystem(nullptr) == 2;
     }
     const double current = double(raw) / divisor;

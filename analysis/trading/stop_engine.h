@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+class TradeLibrary;
+
 class ContractTable;
 struct TradingTables;
 
@@ -31,6 +33,8 @@ StopEngineSettings LoadStopEngineSettings(const std::string& consignIni);
 // What the engine needs of the trading panel.
 class StopEngineHost : public StopSettingsLog {
  public:
+  // The library in use (which trade system it is decides the position average shown).
+  virtual TradeLibrary& Library() = 0;
   virtual bool AutoOrdersEnabled() const = 0;
   // Row `row` of the positions list (the positions array's order): "√" in sub-item 8 or empty.
   virtual void SetStopMark(int row, bool hasItems) = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/dynlib.h"
 #include "platform/msgbox.h"
 
@@ -19,45 +21,53 @@ const char* const kTradeAdapterNames[kTradeAdapterSlots] = {
 
 namespace {
 
-TradeAdapterTable g_table{};
-SetTradeHostFn g_setHost = nullptr;
+// Until every caller is handed its library: the one installed last (the program's, a test's).
+TradeLibrary& InUse() { return ScopedContext<TradeLibrary>::Current(); }
 
-void** Slots() { return reinterpret_cast<void**>(&g_table); }
+}  // namespace
 
-int Refuse(plat::HWND owner, std::string_view text) {
-  ClearTradeAdapter();
+TradeAdapterTable& TradeAdapter() { return InUse().Table(); }
+
+bool TradeAdapterBound() { return InUse().Bound(); }
+
+void ClearTradeAdapter() { InUse().Clear(); }
+
+SetTradeHostFn TradeAdapterHostSetter() { return InUse().HostSetter(); }
+
+int BindTradeAdapter(plat::HWND owner, std::string_view library) { return InUse().Bind(owner, library); }
+
+bool TradeLibrary::Bound() const {
+  const void* const* slots = reinterpret_cast<const void* const*>(&table_);
+  for (int i = 0; i < kTradeAdapterRequiredSlots; ++i)
+    if (!slots[i]) return false;
+  return true;
+}
+
+void TradeLibrary::Clear() {
+  std::memset(&table_, 0, sizeof table_);
+  setHost_ = nullptr;
+  module_ = nullptr;
+}
+
+int TradeLibrary::Refuse(plat::HWND owner, std::string_view text) {
+  Clear();
   plat::MessageBox(owner, text, "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
   return 0;
 }
 
-}  // namespace
-
-TradeAdapterTable& TradeAdapter() { return g_table; }
-
-bool TradeAdapterBound() {
-  for (int i = 0; i < kTradeAdapterRequiredSlots; ++i)
-    if (!Slots()[i]) return false;
-  return true;
-}
-
-void ClearTradeAdapter() {
-  std::memset(&g_table, 0, sizeof g_table);
-  g_setHost = nullptr;
-}
-
-SetTradeHostFn TradeAdapterHostSetter() { return g_setHost; }
-
-int BindTradeAdapter(plat::HWND owner, std::string_view library) {
+int TradeLibrary::Bind(plat::HWND owner, std::string_view library) {
   plat::HMODULE module = plat::GetModuleHandle(library);
   if (!module) module = plat::LoadLibrary(library);
   if (!module) return Refuse(owner, "交易初始化失败，文件 libKobaltrader.so 丢失。  ");
-  for (int i = 0; i < kTradeAdapterSlots; ++i) Slots()[i] = plat::GetProcAddress(module, kTradeAdapterNames[i]);
-  if (!Slots()[5]) Slots()[5] = plat::GetProcAddress(module, "Initialize");
-  if (!Slots()[6]) Slots()[6] = plat::GetProcAddress(module, "Finalize");
-  if (!TradeAdapterBound()) return Refuse(owner, "交易初始化失败，请重新安装本软件。  ");
-  if (g_table.GetTraderDllVersion() != kTradeAdapterVersion)
+  void** slots = reinterpret_cast<void**>(&table_);
+  for (int i = 0; i < kTradeAdapterSlots; ++i) slots[i] = plat::GetProcAddress(module, kTradeAdapterNames[i]);
+  if (!slots[5]) slots[5] = plat::GetProcAddress(module, "Initialize");
+  if (!slots[6]) slots[6] = plat::GetProcAddress(module, "Finalize");
+  if (!Bound()) return Refuse(owner, "交易初始化失败，请重新安装本软件。  ");
+  if (table_.GetTraderDllVersion() != kTradeAdapterVersion)
     return Refuse(owner, "文件 libKobaltrader.so 不匹配，交易初始化失败。  ");
-  g_setHost = reinterpret_cast<SetTradeHostFn>(plat::GetProcAddress(module, "SetTradeHost"));
+  setHost_ = reinterpret_cast<SetTradeHostFn>(plat::GetProcAddress(module, "SetTradeHost"));
+  module_ = module;
   return 1;
 }
 

@@ -71,7 +71,7 @@ struct TradeAdapterTable {
 };
 static_assert(sizeof(TradeAdapterTable) == kTradeAdapterSlots * sizeof(void*));
 
-// The process-wide table; all null until a binding succeeds and after one fails.
+// The table of the library in use (TradeLibrary::Table); all null until a binding succeeds.
 TradeAdapterTable& TradeAdapter();
 // Slots 0-27 are set.
 bool TradeAdapterBound();

@@ -5,6 +5,7 @@
 
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -27,8 +28,7 @@ std::string BankCode(const CZentrikTransferBankField& bank) { return Field(bank.
 
 bool AccountEmpty(const CZentrikTransferBankField& bank) { return bank.BankKey2[0] == 0; }
 
-int TradeSystemNumber() {
-  const TradeAdapterTable& t = TradeAdapter();
+int TradeSystemNumber(const TradeAdapterTable& t) {
   return t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
 }
 
@@ -132,14 +132,14 @@ void TradeBankEvents::OnBank(bool error, const void* record) {
   if (!ini.empty())
     plat::IniWriteString(ini, "Bank", "B" + plat::GbkToUtf8(BankCode(bank)), plat::GbkToUtf8(Field(bank.BankName)));
   if (banks_.Add(bank) < 0) return;
-  const int kind = TradeSystemNumber();
+  const int kind = TradeSystemNumber(host_.Library().Table());
   page.items.push_back(BankItemText(bank, kind == 1 || kind == 2));
 }
 
 void TradeBankEvents::BankListEnd() {
   if (!page.items.empty()) {
     page.selected = 0;
-    const TradeAdapterTable& t = TradeAdapter();
+    const TradeAdapterTable& t = host_.Library().Table();
     const int ask = FirstBankWithoutAccount();
     if (t.QueryBankAccount && ask >= 0 && t.QueryBankAccount(banks_.GetData()[ask].BankId) == 0) {
       banks_.GetData()[ask].BankKey2[0] = 'X';
@@ -151,7 +151,7 @@ void TradeBankEvents::BankListEnd() {
 }
 
 void TradeBankEvents::LimitStep() {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = host_.Library().Table();
   if (t.QueryFutureToBankLimit && banks_.GetCount() > 0) {
     CZentrikTransferBankField& first = banks_.GetData()[0];
     if (t.QueryFutureToBankLimit(&first, first.BankId) == 0) {
@@ -174,7 +174,7 @@ void TradeBankEvents::OnBankAccount(bool error, const void* record) {
     if (i < int(page.items.size())) page.items[i] = BankItemText(bank, true);
     return;
   }
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = host_.Library().Table();
   const int ask = FirstBankWithoutAccount();
   if (ask >= 0 && t.QueryBankAccount && t.QueryBankAccount(banks_.GetData()[ask].BankId) == 0) {
     banks_.GetData()[ask].BankKey2[0] = 'X';

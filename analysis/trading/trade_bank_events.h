@@ -18,6 +18,8 @@
 
 namespace zenterm {
 
+class TradeLibrary;
+
 // Every character but the last four as '*'; four characters or fewer stay whole.
 std::string MaskBankAccount(std::string_view account);
 // The bank box's item: "name masked-number" (full) or the name alone; UTF-8.
@@ -34,6 +36,8 @@ std::string CfmmcSite();
 class BankEventHost {
  public:
   virtual ~BankEventHost() = default;
+  // The library the bank requests go through.
+  virtual TradeLibrary& Library() = 0;
   virtual int PanelState() const = 0;
   virtual bool ReloginRunning() const = 0;
   // Condition orders, pending orders or stop items wait for the user's review.

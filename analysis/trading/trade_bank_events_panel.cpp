@@ -4,6 +4,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_session_flow.h"
@@ -14,6 +15,7 @@ namespace zenterm {
 class TTradePanel::BankGlue final : public BankEventHost {
  public:
   explicit BankGlue(TTradePanel& panel) : p_(panel) {}
+  TradeLibrary& Library() override { return p_.library_; }
   int PanelState() const override { return p_.state_; }
   bool ReloginRunning() const override { return p_.Session().Relogin(); }
   bool LoginReviewWanted() const override { return HasAutomaticItems(p_.tables); }

@@ -12,7 +12,7 @@ TradeBankPage::TradeBankPage(QWidget* place, const EArray<CZentrikTransferBankFi
 TradeBankPage::~TradeBankPage() = default;
 
 BankTab& TradeBankPage::Tab() {
-  if (!tab_) tab_ = std::make_unique<BankTab>(host_.BankEvents().page, banks_);
+  if (!tab_) tab_ = std::make_unique<BankTab>(host_.BankEvents().page, banks_, host_.Library());
   return *tab_;
 }
 

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
 class BankTab;
 class BankTabWidgets;
 class TradeBankEvents;
@@ -19,6 +20,8 @@ class TradeBankEvents;
 // What the page needs of the panel.
 class TradeBankPageHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   // The session's bank events, whose page the widgets show.
   virtual TradeBankEvents& BankEvents() = 0;
 

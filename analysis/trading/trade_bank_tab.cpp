@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 
 namespace zenterm {
@@ -13,8 +14,7 @@ constexpr std::size_t kBoxChars = 63;
 
 std::string Boxed(const std::string& text) { return text.substr(0, kBoxChars); }
 
-int TradeSystem() {
-  const TradeAdapterTable& t = TradeAdapter();
+int TradeSystem(const TradeAdapterTable& t) {
   return t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
 }
 
@@ -46,7 +46,7 @@ void BankTab::Open() {
 
 void BankTab::TabChange(int tab) {
   view.tab = tab;
-  if (!TradeAdapter().QueryBank) {
+  if (!library_.Table().QueryBank) {
     view.pageShown = false;
     view.fallbackShown = true;
     return;
@@ -87,7 +87,7 @@ int BankTab::Reported(int result, const char* failure, const char* progress) {
 }
 
 int BankTab::Transfer(bool toFutures) {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = library_.Table();
   const auto call = toFutures ? t.TransferBankToFuture : t.TransferFutureToBank;
   const CZentrikTransferBankField* bank = SelectedBank();
   if (!call || !bank) return -1;
@@ -97,21 +97,21 @@ int BankTab::Transfer(bool toFutures) {
     Notice("请正确填写转帐金额。", kBankRed);
     return -1;
   }
-  return Reported(call(bank, BankRequestKey(*bank, TradeSystem()), fund.c_str(), secret.c_str(), amount),
+  return Reported(call(bank, BankRequestKey(*bank, TradeSystem(t)), fund.c_str(), secret.c_str(), amount),
                   "转帐失败 (%i) ", toFutures ? "正在执行转帐（银行转期货）..." : "正在执行转帐（期货转银行）...");
 }
 
 int BankTab::QueryBankBalance() {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = library_.Table();
   const CZentrikTransferBankField* bank = SelectedBank();
   if (!t.QueryBankBalance || !bank) return -1;
   const std::string fund = Boxed(view.fundPassword), secret = Boxed(view.bankPassword);
-  return Reported(t.QueryBankBalance(bank, BankRequestKey(*bank, TradeSystem()), fund.c_str(), secret.c_str()),
+  return Reported(t.QueryBankBalance(bank, BankRequestKey(*bank, TradeSystem(t)), fund.c_str(), secret.c_str()),
                   "查银行资金失败 (%i) ", "正在查询银行资金...");
 }
 
 int BankTab::QueryFuturesBalance() {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = library_.Table();
   if (!t.QueryTradingAccount) return -1;
   char date[16] = {};
   if (t.GetTradeDate) t.GetTradeDate(date);
@@ -120,11 +120,11 @@ int BankTab::QueryFuturesBalance() {
 }
 
 int BankTab::QueryTransferRecord() {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = library_.Table();
   const CZentrikTransferBankField* bank = SelectedBank();
   if (!t.QueryBankTransferDetail || !bank) return -1;
   auto* record = const_cast<CZentrikTransferBankField*>(bank);
-  const int r = t.QueryBankTransferDetail(record, const_cast<char*>(BankRequestKey(*bank, TradeSystem())));
+  const int r = t.QueryBankTransferDetail(record, const_cast<char*>(BankRequestKey(*bank, TradeSystem(t))));
   page_.record = r != 0 ? TradeFormat("查询转帐记录失败 (%i) ", r) : std::string("正在查询转帐记录...");
   return r;
 }

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
+
 // What the page shows besides the BankPage texts.
 struct BankTabView {
   int tab = 0;                       // XPTabControl3: 0 转帐, 1 查转帐记录
@@ -27,7 +29,8 @@ struct BankTabView {
 
 class BankTab {
  public:
-  BankTab(BankPage& page, const EArray<CZentrikTransferBankField>& banks) : page_(page), banks_(banks) {}
+  BankTab(BankPage& page, const EArray<CZentrikTransferBankField>& banks, TradeLibrary& library)
+      : page_(page), banks_(banks), library_(library) {}
 
   // The trading panel switches to the page: passwords and amount emptied, balances "待查".
   void Open();
@@ -50,6 +53,7 @@ class BankTab {
 
   BankPage& page_;
   const EArray<CZentrikTransferBankField>& banks_;
+  TradeLibrary& library_;
 };
 
 // The identifying text of a bank in requests: its account number for trade system 1, else its id.

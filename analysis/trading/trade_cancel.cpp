@@ -4,6 +4,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/msgbox.h"
@@ -30,7 +31,8 @@ void CancelFailed(TradingTables& tables, OrderListHost& host, int result) {
 // Sends the cancel of a working order; false after an error (already reported).
 bool SendCancel(TradingTables& tables, OrderListHost& host, int index) {
   const CZentrikOrderField order = tables.orders.GetData()[index];
-  const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, CancelNoteGbk()) : -1;
+  const auto cancel = host.Library().Table().OrderAction;
+  const int r = cancel ? cancel(&order, CancelNoteGbk()) : -1;
   if (r != 0) {
     CancelFailed(tables, host, r);
     return false;
@@ -97,7 +99,7 @@ bool OrderListDoubleClick(TradingTables& tables, OrderListHost& host, int index,
   } else if (clickToClose && order.OffsetFlag == '0' &&
              (order.OrderStatus == '0' || order.OrderStatus == '5') && order.VolumeTraded > 0) {
     const std::string code(order.ContractCode, strnlen(order.ContractCode, sizeof order.ContractCode));
-    const CContractInfo* c = FindContractInfo(code);
+    const CContractInfo* c = host.Library().FindContract(code);
     close = {};
     close.contract = code;
     close.hedge = order.HedgeFlag;
@@ -116,7 +118,8 @@ bool OrderListDoubleClick(TradingTables& tables, OrderListHost& host, int index,
       host.RefreshOrderList();
       SavePendingOrders(tables, host);
     } else {
-      const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, CancelNoteGbk()) : -1;
+      const auto cancel = host.Library().Table().OrderAction;
+      const int r = cancel ? cancel(&order, CancelNoteGbk()) : -1;
       if (r != 0) {
         char text[64];
         std::snprintf(text, sizeof text, "撤单出错 (%i) ", r);

@@ -14,6 +14,7 @@
 #include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
@@ -146,7 +147,7 @@ void ConditionStopPart::TakeEngineSettings(OrderScriptSettings& o) {
 
 void ConditionStopPart::RunEngine(const STKPTR& stock, const RealQuote& quote) {
   if (stopSettings_.accountDir.empty()) return;   // no session
-  zenterm::StopOrderEngine(tables_, TradableContracts(), stopSettings_, *this, stock, quote);
+  zenterm::StopOrderEngine(tables_, host_.Library().Contracts(), stopSettings_, *this, stock, quote);
 }
 
 void ConditionStopPart::TestConditionOrders(const STKPTR& stock, const RealQuote& quote) {

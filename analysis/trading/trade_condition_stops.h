@@ -22,6 +22,7 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
 class TConditionPages;
 class TSetStopOrderDlg;
 class TEventLogPage;
@@ -31,6 +32,8 @@ struct TradeSessionSettings;
 // What the automatic orders need of the panel.
 class ConditionStopHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   // A modal box over the frame; the button pressed.
   virtual int ShowBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
   // The switch the review's 确认 turns on; off, nothing fires.
@@ -111,6 +114,7 @@ class ConditionStopPart : public ConditionOrderHost,
   void ConditionInstrumentsChanged() override;
   // ---- PendingOrderHost of the review
   plat::HWND BoxOwner() const override;
+  TradeLibrary& Library() override { return host_.Library(); }
   void RefreshOrderList() override;
   void LogPendingSettings() override;
   // ---- LoginReviewHost

@@ -3,6 +3,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
@@ -17,7 +18,7 @@ bool CarriesValue(std::uint32_t code) { return code == 2 || code == 3 || code ==
 }  // namespace
 
 void TTradePanel::TradeEventDispatcher(plat::WPARAM wParam, plat::LPARAM lParam) {
-  if (!TradeAdapter().GetTraderDllVersion) return;
+  if (!library_.Table().GetTraderDllVersion) return;
   TradeSessionFlow& session = Session();
   if (!session.TakesEvent(wParam)) return;
   const std::uint32_t code = std::uint32_t(wParam & 0xFFFF);

@@ -5,6 +5,7 @@
 
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -130,7 +131,7 @@ void TradeListsPart::OnMaxVolume(bool error, const void* record) {
     }
   }
   host_.ReturnRecord();
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = host_.Library().Table();
   char date[16] = {};
   if (t.GetTradeDate) t.GetTradeDate(date);
   date[sizeof date - 1] = 0;
@@ -173,7 +174,8 @@ void TradeListsPart::OnPasswordChanged(bool error, std::intptr_t value) {
     const void* text = reinterpret_cast<const void*>(value);
     const std::string message = text ? Posted(text) : "系统内存不足。  ";
     // The error variant carries a posted text, handed back once.
-    if (text && TradeAdapter().TraderDllFree) TradeAdapter().TraderDllFree(const_cast<void*>(text));
+    const auto release = host_.Library().Table().TraderDllFree;
+    if (text && release) release(const_cast<void*>(text));
     plat::MessageBox(host_.BoxOwner(), message, "修改密码失败", plat::MB_ICONERROR | plat::MB_TOPMOST);
   } else {
     plat::MessageBox(host_.BoxOwner(),

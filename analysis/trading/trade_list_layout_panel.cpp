@@ -15,6 +15,7 @@
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
@@ -124,7 +125,7 @@ void TradeListsPart::ShowPositionRow(const STKPTR& stock) {
 
 void TradeListsPart::UpdatePositionAverages(const CZentrikPositionField& answer) {
   const std::string code(answer.ContractCode, strnlen(answer.ContractCode, sizeof answer.ContractCode));
-  const CContractInfo* c = FindContractInfo(code);
+  const CContractInfo* c = host_.Library().FindContract(code);
   const bool closeToday = c && NeedCloseToday(std::string(c->ExchangeCode, strnlen(c->ExchangeCode, sizeof c->ExchangeCode)).c_str());
   const int row = zenterm::UpdatePositionAverages(tables_.positions, tables_.trades, answer, c, closeToday);
   TXPListView& list = Views().XPListView3();

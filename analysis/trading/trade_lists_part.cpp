@@ -7,6 +7,7 @@
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -67,7 +68,8 @@ void TradeListsPart::RefreshLists(bool byUser) {
   }
   tables_.orders.RemoveAll();
   // Only the login sequence waits for the answer; later the answer comes as events.
-  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(host_.WaitForLibrary()) : -1;
+  const auto query = host_.Library().Table().QueryOrder;
+  const int r = query ? query(host_.WaitForLibrary()) : -1;
   const int state = host_.PanelState();
   if (r != 0) {
     char text[96];

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
 class ConditionStopPart;
 class OrderScriptHost;
 class PendingOrderHost;
@@ -29,6 +30,8 @@ struct TradingTables;
 // What the lists need of the panel.
 class TradeListsHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   virtual int PanelState() const = 0;
   // The login sequence: the next state laid out; the fill and position queries after the lists.
   virtual void EnterState(int state) = 0;

@@ -6,6 +6,7 @@
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_navigation.h"
@@ -22,6 +23,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   explicit ListsGlue(TTradePanel& panel)
       : p(panel), part(panel.w_->Panel4, panel.w_->Panel14, &panel.positionListShare_, panel.tables, *this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   int PanelState() const override { return p.state_; }
   void EnterState(int state) override {
     p.state_ = state;
@@ -31,7 +33,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   void QueryPositions() override { p.Session().StartPositionQuery(); }
   void PositionsLoaded() override {
     p.BankEvents().Reset();
-    const TradeAdapterTable& t = TradeAdapter();
+    const TradeAdapterTable& t = p.library_.Table();
     if (t.QueryBank && t.QueryBank() == 0) {
       p.login_->SetStatus("正在查询转帐银行...");
       return;
@@ -93,7 +95,7 @@ TradeListsPart& TTradePanel::ListsPart() const {
 void TTradePanel::RefreshOrderList() { ListsPart().OnOrderRadioClick(); }
 
 int TTradePanel::TradeSystemNumber() const {
-  const auto fn = TradeAdapter().GetShortNameOfTradeSystem;
+  const auto fn = library_.Table().GetShortNameOfTradeSystem;
   return fn ? fn(nullptr) : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/msgbox.h"
@@ -57,7 +58,8 @@ bool ModifyOrder(TradingTables& tables, OrderListHost& host, const std::vector<i
   } else if (!IsOrderActive(order)) {
     if (!AskContinue(host, "需要修改的委托处于不可撤状态。是否继续修改？  ", plat::MB_ICONWARNING)) return false;
   } else {
-    const int r = TradeAdapter().OrderAction ? TradeAdapter().OrderAction(&order, CancelNoteGbk()) : -1;
+    const auto cancel = host.Library().Table().OrderAction;
+    const int r = cancel ? cancel(&order, CancelNoteGbk()) : -1;
     if (r == 0) {
       const std::string no(order.OrderNo, strnlen(order.OrderNo, sizeof order.OrderNo));
       TradeLogWrite('c', "改单撤单: 委托号-" + no, true);
@@ -73,7 +75,7 @@ bool ModifyOrder(TradingTables& tables, OrderListHost& host, const std::vector<i
   out.direction = o.Direction;
   out.offset = o.OffsetFlag;
   out.volume = o.VolumeTotal - o.VolumeTraded;
-  if (out.volume <= 0) out.volume = DefaultOrderVolume(FindContractInfo(out.contract));
+  if (out.volume <= 0) out.volume = DefaultOrderVolume(host.Library().FindContract(out.contract));
   PurgeCancelledPendingOrders(tables, host);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_quick_deal.h"
@@ -68,6 +69,7 @@ class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost
   void SetOrderHint(std::string_view error) override { host.SetOrderHint(error); }
   void ReturnFocus() override { host.ReturnFocus(); }
   plat::HWND BoxOwner() const override { return host.FrameWindow(); }
+  TradeLibrary& Library() override { return host.Library(); }
   void RefreshOrderList() override { host.RefreshOrderList(); }
   void LogPendingSettings() override { host.LogPendingSettings(); }
   const ManualOrderSettings& ManualSettings() const override { return e.manual_; }
@@ -253,7 +255,8 @@ void TradeOrderEntry::ShowAnswers() {
     o.simpleInfo = eventInfo_ = messageLine_;
     o.simpleInfoRed = messageLineColor_ == kAnswerRed;   // a refused query
   }
-  if (view_->ComboBox1->count() != TradableContracts().Count()) view_->LoadContracts();
+  const ContractTable& contracts = host_.Library().Contracts();
+  if (view_->ComboBox1->count() != contracts.Count()) view_->LoadContracts(contracts);
   view_->Show(o);
   quickDeal_->Show(o);
 }
@@ -324,7 +327,8 @@ bool TradeOrderEntry::AskOpenableAgain() {
   const OrderEntryValues& e = o.Active();
   const bool priced = e.orderType == 1 || e.price == kCurrentPriceText || PanelPriceNumber(e.price) > 0.0001;
   const bool open = !o.simpleUI || o.simple.offsetChoice == 0;
-  if (!open || !priced || o.contract.market == 255 || !FindContractInfo(e.contract.substr(0, 31))) return false;
+  if (!open || !priced || o.contract.market == 255) return false;
+  if (!host_.Library().FindContract(e.contract.substr(0, 31))) return false;
   if (o.simpleUI)
     SimpleQueryMaxVolume(gate_, plat::TickCount(), o, *rules_, false);
   else
@@ -379,8 +383,8 @@ void TradeOrderEntry::PressOrderButton(TradeCtl orderButton) {
   entries.hedge = e.hedge;
   TradingTables& tables = host_.Tables();
   if (!modify_.replacesOrderNo.empty()) {
-    const CContractInfo* c = FindContractInfo(e.contract);
-    const CContractInfo* m = FindContractInfo(modify_.contract);
+    const CContractInfo* c = host_.Library().FindContract(e.contract);
+    const CContractInfo* m = host_.Library().FindContract(modify_.contract);
     if (c && c == m) {
       const int left = ModifyReplacementVolume(tables, modify_);
       if (left < 0) {

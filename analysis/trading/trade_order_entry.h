@@ -18,6 +18,8 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
+
 struct RealQuote;
 struct TradeSessionSettings;
 struct TradingTables;
@@ -28,6 +30,8 @@ class TOwnerDrawPanel;
 // What the order entry needs of the trading panel.
 class TradeOrderEntryHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   // The account's options; the 一键下单 box keeps its choice in them.
   virtual const TradeSessionSettings& Options() const = 0;
   virtual void KeepExpressOrder(bool on) = 0;

@@ -5,6 +5,7 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_login_page.h"
@@ -23,6 +24,7 @@ class TTradePanel::OrderEntryGlue final : public TradeOrderEntryHost {
       : p(panel),
         part({panel.w_->Panel7, panel.w_->Panel12, panel.w_->Panel1012, panel.host_.FrameWidget()}, *this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   const TradeSessionSettings& Options() const override { return p.settings; }
   void KeepExpressOrder(bool on) override { p.settings.ExpressOrder = on ? 1 : 0; }
   unsigned QueryInterval() const override { return p.queryIntervalMs_; }
@@ -88,7 +90,7 @@ STKPTR TTradePanel::TradeContract() const { return OrderEntry().Contract(); }
 
 void TTradePanel::AskFundsAgain() {
   if (OrderEntry().AskOpenableAgain()) return;
-  TradeAdapterTable& t = TradeAdapter();
+  TradeAdapterTable& t = library_.Table();
   if (!t.GetTradeDate || !t.QueryTradingAccount) return;
   char day[32] = {};
   t.GetTradeDate(day);

@@ -15,6 +15,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
@@ -392,6 +393,7 @@ void TradeListsPart::ProcessFill(const Trade_Lite& fill) {
   class ListsFillHost final : public FillHost {
    public:
     explicit ListsFillHost(TradeListsPart& lists) : l_(lists) {}
+    TradeLibrary& Library() override { return l_.host_.Library(); }
     int StopExpiredDefault() const override { return l_.host_.SessionSettings().StopExpiredDefault; }
     void PositionRowChanged(int index) override {
       l_.Views().RefreshPositionRow(index, l_.tables_.positions, l_.host_.TradeSystemNumber());

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/checked_number.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -66,9 +67,9 @@ double PanelPriceNumber(std::string_view text) {
   return v;
 }
 
-int ContractRow(std::string_view code) {
-  const CContractInfo* c = FindContractInfo(code);
-  return c ? int(c - TradableContracts().Data()) : -1;
+int ContractRow(const ContractTable& contracts, std::string_view code) {
+  const CContractInfo* c = contracts.FindCode(code);
+  return c ? int(c - contracts.Data()) : -1;
 }
 
 void OrderPanel::SetVolume(OrderEntryValues& entry, int volume) {
@@ -87,11 +88,11 @@ void OrderPanel::ContractEdited(const EArray<ShortContractName>& shortCuts, bool
   if (!box.contract.empty()) {
     const std::string full = ExpandShortCode(shortCuts, box.contract);
     if (full != Cut31(box.contract)) {
-      box.contractIndex = ContractRow(full);
+      box.contractIndex = ContractRow(host_.Library().Contracts(), full);
       box.contract = full;
       if (focusInBox) box.caret = int(full.size());
     }
-    if (FindContractInfo(box.contract)) {
+    if (host_.Library().FindContract(box.contract)) {
       CopyOrderToQuickBar(true, false, false);
       if (!keyboardOp) host_.FocusVolume();
       return;
@@ -107,7 +108,7 @@ void OrderPanel::ContractLeft(bool byUser, bool focusToList) {
   if (byUser && focusToList) return;
   OrderEntryValues& box = Active();
   const std::string text(Cut31(box.contract));
-  const CContractInfo* c = FindContractInfo(text);
+  const CContractInfo* c = host_.Library().FindContract(text);
   if (c) {
     if (c->stock.market != contract.market || c->stock.index != contract.index) {
       contract = c->stock;
@@ -141,7 +142,7 @@ void OrderPanel::ContractLeft(bool byUser, bool focusToList) {
 
 void OrderPanel::SetContract(std::string_view code) {
   OrderEntryValues& box = Active();
-  box.contractIndex = ContractRow(code);
+  box.contractIndex = ContractRow(host_.Library().Contracts(), code);
   box.contract = std::string(code);
   ContractLeft(false);
   CopyOrderToQuickBar(true, true, true);
@@ -210,7 +211,7 @@ void OrderPanel::CopyQuickBarToOrder(bool contractFlag, bool volumeFlag, bool pr
 }
 
 void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
-  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  const CContractInfo* c = contract.market == 255 ? nullptr : host_.Library().Contracts().FindStock(contract);
   ContractQuote live;
   if (!given && c) live = host_.LiveQuote(*c);
   const ContractQuote& q = given ? *given : live;
@@ -255,7 +256,7 @@ void OrderPanel::UpdateOrderPanelQuote(const ContractQuote* given) {
 }
 
 void OrderPanel::ResetSimplePanel() {
-  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  const CContractInfo* c = contract.market == 255 ? nullptr : host_.Library().Contracts().FindStock(contract);
   SetVolume(simple, DefaultOrderVolume(c));
   simple.offsetChoice = 0;
   simpleInfo.clear();
@@ -272,9 +273,9 @@ void OrderPanel::PanelsSwitched() {
     ResetSimplePanel();
     CopyOrderToQuickBar(false, true, true);
   } else {
-    const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+    const CContractInfo* c = contract.market == 255 ? nullptr : host_.Library().Contracts().FindStock(contract);
     main.contract = c ? Field(c->ContractCode, sizeof c->ContractCode) : std::string();
-    main.contractIndex = c ? ContractRow(main.contract) : -1;
+    main.contractIndex = c ? ContractRow(host_.Library().Contracts(), main.contract) : -1;
     SetVolume(main, DefaultOrderVolume(c));
     main.price.clear();
     OrderTypeChanged(0);
@@ -286,7 +287,7 @@ void OrderPanel::SimplePriceHints() {
   OrderEntryValues& p = simple;
   p.buyHint.clear();
   p.sellHint.clear();
-  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  const CContractInfo* c = contract.market == 255 ? nullptr : host_.Library().Contracts().FindStock(contract);
   if (!c || p.orderType == 1) return;
   const ContractQuote q = host_.LiveQuote(*c);
   const double typed = PanelPriceNumber(p.price);
@@ -327,7 +328,7 @@ void OrderPanel::BestPriceClicked(std::string_view label) {
 
 void OrderPanel::ResetAfterOrder(bool resetToOpen, bool resetToNow) {
   if (simpleUI && resetToOpen && simple.offsetChoice != 0) {
-    SetVolume(simple, DefaultOrderVolume(FindContractInfo(Cut31(simple.contract))));
+    SetVolume(simple, DefaultOrderVolume(host_.Library().FindContract(Cut31(simple.contract))));
     simple.offsetChoice = 0;
     simpleInfo.clear();
   }
@@ -342,7 +343,7 @@ void OrderPanel::ResetAfterOrder(bool resetToOpen, bool resetToNow) {
 void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& positions) {
   if (!simpleUI || simple.offsetChoice == 0) return;
   const std::string code(Cut31(simple.contract));
-  const CContractInfo* c = code.empty() ? nullptr : FindContractInfo(code);
+  const CContractInfo* c = code.empty() ? nullptr : host_.Library().FindContract(code);
   if (!c) {
     simpleInfo.clear();
     return;
@@ -370,7 +371,7 @@ void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& p
 
 void OrderPanel::StepPrice(int direction) {
   OrderEntryValues& p = Active();
-  const CContractInfo* c = contract.market == 255 ? nullptr : TradableContracts().FindStock(contract);
+  const CContractInfo* c = contract.market == 255 ? nullptr : host_.Library().Contracts().FindStock(contract);
   if (!c || !p.priceEnabled || c->PriceTick <= 0) return;
   const double tick = c->PriceTick;
   double price = PanelPriceNumber(p.price);

@@ -19,6 +19,9 @@
 
 namespace zenterm {
 
+class ContractTable;
+class TradeLibrary;
+
 struct CContractInfo;
 
 inline constexpr int kVolumeMin = 1;
@@ -53,13 +56,15 @@ std::string PanelPriceText(double price, int decimals);
 inline std::string PanelHintText(double price, int decimals) { return "^" + PanelPriceText(price, decimals); }
 // The number a price field holds; 0 when it holds none.
 double PanelPriceNumber(std::string_view text);
-// The row of the contract in the tradable-contract table, -1 when absent.
-int ContractRow(std::string_view code);
+// The row of the contract in `contracts`, -1 when absent.
+int ContractRow(const ContractTable& contracts, std::string_view code);
 
 // What the order panel needs of the trading panel.
 class OrderPanelHost {
  public:
   virtual ~OrderPanelHost() = default;
+  // The library the panels trade through, with their contract table.
+  virtual TradeLibrary& Library() = 0;
   virtual int ShowBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
   // The panels' contract changed (the frame's copy follows it).
   virtual void ContractChanged(const STKPTR& stock) = 0;

@@ -305,19 +305,18 @@ void OrderPanelView::ConnectButtons() {
     };
 }
 
-void LoadContractBox(QComboBox* box) {
+void LoadContractBox(QComboBox* box, const ContractTable& t) {
   const QString text = box->currentText();
   box->clear();
-  const ContractTable& t = TradableContracts();
   for (int i = 0; i < t.Count(); ++i)
     box->addItem(QString::fromUtf8(std::string(t.Data()[i].ContractCode, strnlen(t.Data()[i].ContractCode, 8)).c_str()));
   box->setCurrentIndex(-1);
   box->setEditText(text);
 }
 
-void OrderPanelView::LoadContracts() {
+void OrderPanelView::LoadContracts(const ContractTable& contracts) {
   showing_ = true;
-  for (QComboBox* box : {ComboBox1, ComboBox1001}) LoadContractBox(box);
+  for (QComboBox* box : {ComboBox1, ComboBox1001}) LoadContractBox(box, contracts);
   showing_ = false;
 }
 

@@ -21,6 +21,8 @@
 
 namespace zenterm {
 
+class ContractTable;
+
 // The width the trading panel gives an order panel once it has room for it.
 inline constexpr int kOrderPanelMaxWidth = 287;
 
@@ -80,8 +82,8 @@ class OrderPanelView {
   TXPButton* XPButton1002;   // 复位
   QLabel* Label1005;
 
-  // Fills the contract boxes from the tradable-contract table.
-  void LoadContracts();
+  // Fills the contract boxes from the session's tradable contracts.
+  void LoadContracts(const ContractTable& contracts);
   // Writes the values into the controls without running their handlers.
   void Show(const OrderPanel& panel);
   // The control's widget, null when it is not one of these.

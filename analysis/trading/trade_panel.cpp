@@ -21,6 +21,7 @@
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_navigation.h"
@@ -106,7 +107,8 @@ TradeSessionSettings LoadTradeSessionSettings(const std::string& accountIni, con
   return s;
 }
 
-TTradePanel::TTradePanel(TradePanelHost& host) : host_(host), w_(std::make_unique<TradePanelWidgets>(host.FrameWidget())) {
+TTradePanel::TTradePanel(TradePanelHost& host, TradeLibrary& library)
+    : host_(host), library_(library), w_(std::make_unique<TradePanelWidgets>(host.FrameWidget())) {
   BuildLoginPage();
   w_->BuildTradingPages();
   TradePanelWidgets& w = *w_;
@@ -164,9 +166,9 @@ void TTradePanel::InitTradePanel(int mode) {
   TradePanelWidgets& w = *w_;
   if (mode == 0) {
     // A library bound before (the same loaded copy) is kept as it is.
-    const bool usable = TradeAdapterBound() || BindTradeAdapter(host_.FrameWindow());
-    if (usable && TradeAdapterHostSetter() && !hostSet_) {
-      TradeAdapterHostSetter()(HostPost, HostBox);
+    const bool usable = library_.Bound() || library_.Bind(host_.FrameWindow());
+    if (usable && library_.HostSetter() && !hostSet_) {
+      library_.HostSetter()(HostPost, HostBox);
       hostSet_ = true;
     }
     Session().PrepareLogin();
@@ -174,8 +176,8 @@ void TTradePanel::InitTradePanel(int mode) {
     queryIntervalMs_ = unsigned(std::max(0, plat::IniGetInt(ProgramFile(kProgramConsign), "UI", "QueryInterval", 10))) * 1000u;
     w.Panel20->hide();
     Stops().ClearReviewList();
-    const TradeAdapterTable& t = TradeAdapter();
-    if (TradeAdapterBound()) {
+    const TradeAdapterTable& t = library_.Table();
+    if (library_.Bound()) {
       char name[256] = {};
       t.GetNameOfTradeSystem(name);
       name[sizeof name - 1] = 0;
@@ -189,14 +191,15 @@ void TTradePanel::InitTradePanel(int mode) {
   ListsPart().ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
   const std::string account = TradeAccountFile("Consign.ini");
   const std::string program = ProgramFile(kProgramConsign);
-  const int tradeSystem = TradeAdapter().GetShortNameOfTradeSystem ? TradeAdapter().GetShortNameOfTradeSystem(nullptr) : 0;
+  const TradeAdapterTable& t = library_.Table();
+  const int tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
   collapseTag_ = plat::IniGetInt(account, "UI", "HideTradePanel", plat::IniGetInt(program, "UI", "HideTradePanel", 0));
   positionListShare_ = ClampPositionShare(plat::IniGetString(account, "UI", "PPercent", "500000"));
   ListsPart().orderTag = plat::IniGetInt(account, "UI", "OrderTag", 10);
   settings = LoadTradeSessionSettings(account, program, tradeSystem);
   scriptSettings_ = LoadOrderScriptSettings(account, tradeSystem == 1);
   Stops().LoadStopWiring(account);
-  TradableContracts().Release();
+  library_.Contracts().Release();
   login_->ClearMessage();
   login_->SetCaptions("确认", "退出");
   refreshChain_ = false;
@@ -340,6 +343,7 @@ class TTradePanel::ScriptGlue : public OrderScriptHost {
  public:
   explicit ScriptGlue(TTradePanel& panel) : p_(panel) {}
   plat::HWND BoxOwner() const override { return p_.BoxOwner(); }
+  TradeLibrary& Library() override { return p_.library_; }
   void RefreshOrderList() override { p_.RefreshOrderList(); }
   void LogPendingSettings() override { p_.LogPendingSettings(); }
   void ClearScriptPage() override { p_.login_->ClearMessage(); }
@@ -434,11 +438,13 @@ struct HostHolder {
 
 class ProgramTradePanel : private HostHolder, public TTradePanel {
  public:
-  explicit ProgramTradePanel(TMFrame& frame) : HostHolder(frame), TTradePanel(host) {}
+  ProgramTradePanel(TMFrame& frame, TradeLibrary& library) : HostHolder(frame), TTradePanel(host, library) {}
 };
 
 }  // namespace
 
-std::unique_ptr<ITradingPanel> MakeTradePanel(TMFrame& frame) { return std::make_unique<ProgramTradePanel>(frame); }
+std::unique_ptr<ITradingPanel> MakeTradePanel(TMFrame& frame, TradeLibrary& library) {
+  return std::make_unique<ProgramTradePanel>(frame, library);
+}
 
 }  // namespace zenterm

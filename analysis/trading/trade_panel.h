@@ -4,7 +4,8 @@
 //
 // The panel is the frame's ITradingPanel and TradingCloseOps, and hands out its order entry as the
 // frame's ITradingKeys; the program makes it through FrameEnv::makeTrading. It reaches the frame through TradePanelHost only, so tests give
-// it a message-only window and a small fake. GUI thread only.
+// it a message-only window and a small fake; the trading library it binds and trades through is
+// handed in (the program's, a test's). GUI thread only.
 #pragma once
 
 #include <array>
@@ -43,6 +44,7 @@ namespace zenterm {
 
 class QueryPagePart;
 class TradeSessionFlow;
+class TradeLibrary;
 
 class TMFrame;
 class ConditionStopPart;
@@ -185,7 +187,7 @@ class TTradePanel : public ITradingPanel,
                     public TradingCloseOps,
                     public virtual PendingOrderHost {
  public:
-  explicit TTradePanel(TradePanelHost& host);
+  TTradePanel(TradePanelHost& host, TradeLibrary& library);
   ~TTradePanel() override;
   TTradePanel(const TTradePanel&) = delete;
   TTradePanel& operator=(const TTradePanel&) = delete;
@@ -218,6 +220,7 @@ class TTradePanel : public ITradingPanel,
 
   // ---- PendingOrderHost
   plat::HWND BoxOwner() const override { return host_.FrameWindow(); }
+  TradeLibrary& Library() override { return library_; }
   void RefreshOrderList() override;
   void LogPendingSettings() override;
 
@@ -258,6 +261,7 @@ class TTradePanel : public ITradingPanel,
   void ShowSplitter();
 
   TradePanelHost& host_;
+  TradeLibrary& library_;
   std::unique_ptr<TradePanelWidgets> w_;
   // Loaded at login; written besides only by the float button and the parameters dialog.
   TradeSessionSettings settings;
@@ -368,8 +372,8 @@ class TTradePanel : public ITradingPanel,
   mutable std::shared_ptr<QueryPageGlue> queryPage_;
 };
 
-// The program's factory for the frame: binds nothing yet (the panel binds the library when it is
+// The program's factory for the frame: binds nothing yet (the panel binds `library` when it is
 // set up) and gives the frame its trading panel.
-std::unique_ptr<ITradingPanel> MakeTradePanel(TMFrame& frame);
+std::unique_ptr<ITradingPanel> MakeTradePanel(TMFrame& frame, TradeLibrary& library);
 
 }  // namespace zenterm

@@ -6,6 +6,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_panel_widgets.h"
@@ -18,6 +19,7 @@ class TTradePanel::StopsGlue : public ConditionStopHost {
  public:
   explicit StopsGlue(TTradePanel& panel) : p(panel), part(panel.tables, *this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
   }

@@ -5,6 +5,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_params_dialog.h"
 #include "platform/modal_form.h"
@@ -14,10 +15,10 @@ namespace zenterm {
 int TradeParameters::Show(int tab) {
   TradeOptionEnv env;
   env.accountIni = TradeAccountFile("Consign.ini");
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = host_.Library().Table();
   env.tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
-  env.contracts = TradableContracts().Data();
-  env.contractCount = TradableContracts().Count();
+  env.contracts = host_.Library().Contracts().Data();
+  env.contractCount = host_.Library().Contracts().Count();
   env.shortNames = &host_.ShortNames();
   env.frame = host_.FrameWindow();
   env.setColumns = [this](QWidget* owner) {

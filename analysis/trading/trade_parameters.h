@@ -13,11 +13,15 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
+
 struct TradeSessionSettings;
 
 // What the parameters need of the panel.
 class TradeParametersHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   virtual TradeSessionSettings& SessionSettings() = 0;
   virtual QWidget* DialogOwner() const = 0;
   // Told of the hidden transparency bar's moves.

@@ -1,4 +1,5 @@
 // The trading panel's parameters: the part over the panel's settings and lists.
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 
@@ -8,6 +9,7 @@ class TTradePanel::ParametersGlue : public TradeParametersHost {
  public:
   explicit ParametersGlue(TTradePanel& panel) : p(panel), part(*this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   TradeSessionSettings& SessionSettings() override { return p.settings; }
   QWidget* DialogOwner() const override { return p.Widget(); }
   plat::HWND FrameWindow() const override { return p.host_.FrameWindow(); }

@@ -15,6 +15,7 @@
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_session_flow.h"
 #include "platform/messages.h"
@@ -154,7 +155,7 @@ void TradeListsPart::OnPositionAnswer(bool error, const void* record) {
     CZentrikPositionField answer;
     std::memcpy(&answer, record, sizeof answer);
     if (tables_.positions.GetCount() == 0) positionsTag_ = false;
-    const CContractInfo* c = FindContractInfo(FieldText(answer.ContractCode, sizeof answer.ContractCode));
+    const CContractInfo* c = host_.Library().FindContract(FieldText(answer.ContractCode, sizeof answer.ContractCode));
     const bool closeToday = c && NeedCloseToday(FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
     for (const InvestorPosition_Lite& p : PositionRecords(answer, c, closeToday, TodayOpenPart())) {
       if (tables_.positions.Add(p) >= 0) continue;
@@ -191,7 +192,7 @@ void TradeListsPart::RefreshFlaggedPositions() {
   if (host_.PanelState() < kStateTrading) return;
   if (++refreshCounter_ < 3) return;
   refreshCounter_ = 0;
-  const auto query = TradeAdapter().QuerySinglePosition;
+  const auto query = host_.Library().Table().QuerySinglePosition;
   if (!query) return;
   int asked = 0;
   for (int i = 0; i < tables_.positions.GetCount() && asked < kSingleQueriesPerPass; ++i) {

@@ -7,6 +7,7 @@
 
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/msgbox.h"
 
@@ -148,7 +149,7 @@ MaxVolumeStop SendMaxVolumeQuery(QueryGate& gate, std::uint32_t now, const Order
   const std::string code = p.contract.substr(0, std::min<std::size_t>(p.contract.size(), 31));
   if (code.empty()) return MaxVolumeStop::kNothing;
   if (!gate.AcceptMaxVolume(now, code, byUser)) return MaxVolumeStop::kInterval;
-  const CContractInfo* c = FindContractInfo(code);
+  const CContractInfo* c = host.Library().FindContract(code);
   if (!c) return MaxVolumeStop::kNothing;
   double price = 0;
   if (p.orderType != 1) {
@@ -158,7 +159,7 @@ MaxVolumeStop SendMaxVolumeQuery(QueryGate& gate, std::uint32_t now, const Order
       price = host.LiveQuote(*c).ask;
     }
   }
-  TradeAdapterTable& a = TradeAdapter();
+  TradeAdapterTable& a = host.Library().Table();
   const std::string exchange(c->ExchangeCode, strnlen(c->ExchangeCode, sizeof c->ExchangeCode));
   const std::string contract(c->ContractCode, strnlen(c->ContractCode, sizeof c->ContractCode));
   result = a.QueryMaxOrderVolume

@@ -1,4 +1,5 @@
 // The trading panel's query page over the panel's boxes and its query interval.
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
@@ -11,6 +12,7 @@ class TTradePanel::QueryPageGlue : public QueryPagePartHost {
  public:
   explicit QueryPageGlue(TTradePanel& panel) : p(panel), part(panel.w_->XPTabControl2, *this) {}
 
+  TradeLibrary& Library() override { return p.library_; }
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p.ShowBox(text, caption, flags);
   }

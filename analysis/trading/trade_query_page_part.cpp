@@ -4,6 +4,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -32,10 +33,13 @@ void QueryPagePart::FocusCurrentPassword() { Widgets().XPEdit8->setFocus(); }
 
 std::string QueryPagePart::TradeDate() const { return TradeDateText(); }
 
-bool QueryPagePart::HasCfmmc() const { return TradeAdapter().QueryCFMMC != nullptr; }
+bool QueryPagePart::HasCfmmc() const { return host_.Library().Table().QueryCFMMC != nullptr; }
 
 // Not limited by the query interval: the centre's site is not the trade server.
-int QueryPagePart::QueryCfmmc() { return TradeAdapter().QueryCFMMC ? TradeAdapter().QueryCFMMC() : -1; }
+int QueryPagePart::QueryCfmmc() {
+  const auto query = host_.Library().Table().QueryCFMMC;
+  return query ? query() : -1;
+}
 
 bool QueryPagePart::RunQuery(int tab, bool dailyStatement, bool tradingTime) {
   const QueryPageResult r =

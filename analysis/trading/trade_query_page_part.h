@@ -13,11 +13,14 @@ class QWidget;
 
 namespace zenterm {
 
+class TradeLibrary;
 class QueryGate;
 
 // What the page needs of the panel.
 class QueryPagePartHost {
  public:
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   virtual int ShowBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
   // The keyboard goes back to the panel.
   virtual void ReturnFocus() = 0;

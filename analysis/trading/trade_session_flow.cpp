@@ -13,6 +13,7 @@
 #include "analysis/trading/pending_orders.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_login_page.h"
@@ -63,7 +64,7 @@ void* TradeSessionFlow::HoldRecord(void* record) {
 void TradeSessionFlow::ReturnRecord() {
   void* record = pendingRecord_;
   pendingRecord_ = nullptr;
-  if (record && TradeAdapter().TraderDllFree) TradeAdapter().TraderDllFree(record);
+  if (record && Adapter().TraderDllFree) Adapter().TraderDllFree(record);
 }
 
 void TradeSessionFlow::PostLoginMarker() {
@@ -100,8 +101,8 @@ void TradeSessionFlow::FinishSession() {
   generation_ = kNoGeneration;
   learnGeneration_ = false;
   ++markerSerial_;
-  if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();
-  TradableContracts().Release();
+  if (Adapter().TradeFinalize) Adapter().TradeFinalize();
+  host_.Library().Contracts().Release();
 }
 
 void TradeSessionFlow::OnConnectionState(std::intptr_t value) {
@@ -156,8 +157,8 @@ void TradeSessionFlow::OnStatement(bool error, const char* payload) {
 
 void TradeSessionFlow::OnStatementConfirmed(bool error, const char* text) {
   if (error) return EndSessionWith(PostedText(text, "确认结算单失败，系统内存不足。"));
-  TradableContracts().Release();
-  const int r = TradeAdapter().QueryContract ? TradeAdapter().QueryContract() : -1;
+  host_.Library().Contracts().Release();
+  const int r = Adapter().QueryContract ? Adapter().QueryContract() : -1;
   if (r != 0) return EndSessionWith(FailureText("查询合约失败", r));
   WaitOnLoginPage("更新合约列表...");
 }
@@ -192,10 +193,11 @@ void TradeSessionFlow::OnContract(bool error, const void* record) {
   if (record) {
     CZentrikContractField contract;
     std::memcpy(&contract, record, sizeof contract);
-    host_.LoginPage().SetStatus(account.empty() ? "写入临时文件失败。" : TradableContracts().AddContract(account, contract));
+    ContractTable& contracts = host_.Library().Contracts();
+    host_.LoginPage().SetStatus(account.empty() ? "写入临时文件失败。" : contracts.AddContract(account, contract));
     return;
   }
-  const std::string failure = account.empty() ? "没有可以交易的合约。" : TradableContracts().FinishList(account);
+  const std::string failure = account.empty() ? "没有可以交易的合约。" : host_.Library().Contracts().FinishList(account);
   if (!failure.empty()) return EndSessionWith(failure);
   if (!account.empty()) {
     LoadShortContractNames(host_.Tables().shortNames, account + "Consign.ini");
@@ -208,18 +210,20 @@ void TradeSessionFlow::OnContract(bool error, const void* record) {
 
 // Only the login's own queries may wait for the library's previous request; a refresh while trading
 // never holds the GUI thread (the library answers busy instead).
+const TradeAdapterTable& TradeSessionFlow::Adapter() const { return host_.Library().Table(); }
+
 int TradeSessionFlow::WaitForLibrary() const { return host_.PanelState() <= 10 ? 1 : 0; }
 
 void TradeSessionFlow::StartOrderQuery() {
   host_.Tables().orders.RemoveAll();
-  const int r = TradeAdapter().QueryOrder ? TradeAdapter().QueryOrder(WaitForLibrary()) : -1;
+  const int r = Adapter().QueryOrder ? Adapter().QueryOrder(WaitForLibrary()) : -1;
   StartListQuery(r, kStateOrders, "查询当日委托失败", "正在查询当日委托...");
 }
 
 void TradeSessionFlow::StartTradeQuery() {
   host_.Tables().trades.RemoveAll();
   host_.ForgetTakenFills();   // what the query brings is taken again, a reused fill number included
-  const int r = TradeAdapter().QueryTrade ? TradeAdapter().QueryTrade(nullptr, nullptr, WaitForLibrary()) : -1;
+  const int r = Adapter().QueryTrade ? Adapter().QueryTrade(nullptr, nullptr, WaitForLibrary()) : -1;
   StartListQuery(r, kStateTrades, "查询当日成交失败", "正在查询当日成交...");
 }
 
@@ -227,7 +231,7 @@ void TradeSessionFlow::StartPositionQuery() {
   TradingTables& tables = host_.Tables();
   FreeStopStores(tables.positions);
   tables.positions.RemoveAll();
-  const int r = TradeAdapter().QueryInvestorPosition ? TradeAdapter().QueryInvestorPosition(WaitForLibrary()) : -1;
+  const int r = Adapter().QueryInvestorPosition ? Adapter().QueryInvestorPosition(WaitForLibrary()) : -1;
   StartListQuery(r, kStatePositions, "查询持仓失败", "正在查询持仓...");
 }
 
@@ -239,7 +243,7 @@ void TradeSessionFlow::LoadAccountOrders(const std::string& account) {
 void TradeSessionFlow::OnLogin(bool error, const CZentrikLoginField* login) {
   if (error || !login) return EndSessionWith(error ? PostedText(login, "查询投资者信息失败。") : "查询投资者信息失败。");
   RememberLoginChoice();
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = Adapter();
   char name[64] = {}, id[64] = {};
   if (t.GetInvestor) t.GetInvestor(name, id, nullptr);
   name[sizeof name - 1] = id[sizeof id - 1] = 0;
@@ -310,7 +314,7 @@ void TradeSessionFlow::OnPrompt(const char* text) {
 
 void TradeSessionFlow::ReloginSilently() {
   char id[64] = {}, password[64] = {};
-  if (TradeAdapter().GetInvestor) TradeAdapter().GetInvestor(nullptr, id, password);
+  if (Adapter().GetInvestor) Adapter().GetInvestor(nullptr, id, password);
   id[sizeof id - 1] = password[sizeof password - 1] = 0;
   reloginPassword_.assign(password);
   volatile char* wipe = password;
@@ -326,7 +330,7 @@ void TradeSessionFlow::ReloginSilently() {
 }
 
 void TradeSessionFlow::OnInformation(std::intptr_t value) {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = Adapter();
   if (value == 0) {
     if (host_.PanelState() >= kStateTrading) ReloginSilently();
     return;

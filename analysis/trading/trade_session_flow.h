@@ -16,6 +16,8 @@
 namespace zenterm {
 
 class PendingOrderHost;
+class TradeLibrary;
+struct TradeAdapterTable;
 class TradeLoginPage;
 struct TradingTables;
 
@@ -25,6 +27,8 @@ class TradeSessionHost {
   // The window that receives WM_TRADE_EVENT and owns the boxes.
   virtual plat::HWND FrameWindow() const = 0;
   virtual TradeLoginPage& LoginPage() = 0;
+  // The library the panel bound, with its contract table.
+  virtual TradeLibrary& Library() = 0;
   virtual int PanelState() const = 0;
   virtual void SetPanelState(int state) = 0;
   // The panel lays itself out for its state as the program asks (the order panel takes the focus).
@@ -124,7 +128,7 @@ class TradeSessionFlow {
   // The investor of the last login, for the layout file and the fills.
   const std::string& Investor() const { return investor_; }
   // The trade system's section of the user's Consign.ini (its short name).
-  static std::string TradeSystemSection();
+  std::string TradeSystemSection() const;
 
  private:
   void PostLoginMarker();
@@ -139,6 +143,7 @@ class TradeSessionFlow {
   void RememberLoginChoice();
   // The back end asks for a new login: again, silently, with the session's own password.
   void ReloginSilently();
+  const TradeAdapterTable& Adapter() const;
 
   TradeSessionHost& host_;
   bool relogin_ = false;

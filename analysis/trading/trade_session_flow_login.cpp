@@ -6,6 +6,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_login_page.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_session_flow.h"
@@ -39,8 +40,8 @@ std::string TradeAdText() {
 
 }  // namespace
 
-std::string TradeSessionFlow::TradeSystemSection() {
-  const TradeAdapterTable& t = TradeAdapter();
+std::string TradeSessionFlow::TradeSystemSection() const {
+  const TradeAdapterTable& t = Adapter();
   if (!t.GetShortNameOfTradeSystem) return {};
   char cell[8] = {};
   t.GetShortNameOfTradeSystem(reinterpret_cast<std::uint32_t*>(cell));
@@ -50,7 +51,7 @@ std::string TradeSessionFlow::TradeSystemSection() {
 void TradeSessionFlow::PrepareLogin() {
   connection_ = 0;
   TradeLoginPage& page = host_.LoginPage();
-  const bool bound = TradeAdapterBound();
+  const bool bound = host_.Library().Bound();
   const std::string section = bound ? TradeSystemSection() : std::string();
   FillServerList(section);
   page.ClearFields();
@@ -67,8 +68,8 @@ void TradeSessionFlow::PrepareLogin() {
 
 void TradeSessionFlow::FillServerList(const std::string& section) {
   std::vector<std::string> names;
-  const TradeAdapterTable& t = TradeAdapter();
-  if (TradeAdapterBound()) {
+  const TradeAdapterTable& t = Adapter();
+  if (host_.Library().Bound()) {
     const int count = t.GetServerCount();
     for (int i = 0; i < count; ++i) {
       char name[256] = {};
@@ -122,8 +123,8 @@ void TradeSessionFlow::Login() {
     WipeSecret(password);
     return stop("登录失败。请填写用户号及交易密码。");
   }
-  const TradeAdapterTable& t = TradeAdapter();
-  if (!t.TradeInitialize || !TradeAdapterBound()) {
+  const TradeAdapterTable& t = Adapter();
+  if (!t.TradeInitialize || !host_.Library().Bound()) {
     WipeSecret(password);
     return stop("登录失败，请重新安装本软件。");
   }
@@ -149,7 +150,7 @@ void TradeSessionFlow::Login() {
 
 void TradeSessionFlow::NextStep() {
   TradeLoginPage& page = host_.LoginPage();
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = Adapter();
   switch (host_.PanelState()) {
     case kStateCustomerText: {
       const std::string note = ProgramFile("..\\cfg\\brokernote.txt");

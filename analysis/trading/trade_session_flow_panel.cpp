@@ -16,6 +16,7 @@ class TTradePanel::SessionGlue final : public TradeSessionHost {
 
   plat::HWND FrameWindow() const override { return p.host_.FrameWindow(); }
   TradeLoginPage& LoginPage() override { return *p.login_; }
+  TradeLibrary& Library() override { return p.library_; }
   int PanelState() const override { return p.state_; }
   void SetPanelState(int state) override { p.state_ = state; }
   void LayOut() override { p.LayOutForState(true); }

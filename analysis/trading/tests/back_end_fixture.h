@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/testing/test_support.h"
@@ -63,19 +65,20 @@ class BackEndFixture : public DataRootFixture {
       boxes.push_back(r.text);
       return int(plat::IDYES);
     });
-    ASSERT_EQ(BindTradeAdapter(0), 1);
-    TradeAdapterHostSetter()(RecordPost, AnswerBox);
+    ASSERT_EQ(tradeLibrary.Get().Bind(0), 1);
+    tradeLibrary.Get().HostSetter()(RecordPost, AnswerBox);
     const std::string settings = Context().Settings().userFolder + "Consign.ini";
     const sim::TradeAccount& a = opt.accounts.front();
-    ASSERT_EQ(TradeAdapter().TradeInitialize(77, 2566, 0, a.investor.c_str(), a.password.c_str(), settings.c_str()), 0);
+    const TradeAdapterTable& t = tradeLibrary.Get().Table();
+    ASSERT_EQ(t.TradeInitialize(77, 2566, 0, a.investor.c_str(), a.password.c_str(), settings.c_str()), 0);
     ASSERT_TRUE(WaitForEvent(9, false));   // logged in
     account = TradeAccountDir();
     ASSERT_EQ(account, Context().Settings().userFolder + a.investor + "/");
   }
   void TearDown() override {
-    if (TradeAdapter().TradeFinalize) TradeAdapter().TradeFinalize();
-    ClearTradeAdapter();
-    TradableContracts().Release();
+    if (tradeLibrary.Get().Table().TradeFinalize) tradeLibrary.Get().Table().TradeFinalize();
+    tradeLibrary.Get().Clear();
+    tradeLibrary.Get().Contracts().Release();
     if (previous_) plat::SetMessageBoxResponder(previous_);
     server_.reset();
     DataRootFixture::TearDown();
@@ -112,6 +115,8 @@ class BackEndFixture : public DataRootFixture {
     return false;
   }
 
+  // The library bound from the program folder, in use while the test runs.
+  ScopedContext<TradeLibrary> tradeLibrary;
   sim::MarketModel model_;
   sim::EventLog log_;
   std::unique_ptr<sim::TradeServer> server_;

@@ -10,6 +10,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/tests/helpers/engines_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/files.h"
 
 namespace zenterm {
@@ -17,6 +18,8 @@ namespace {
 
 class FakeConditionHost : public ConditionOrderHost {
  public:
+  explicit FakeConditionHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     boxes.push_back({std::string(text), std::string(caption), flags});
     return plat::IDOK;
@@ -31,6 +34,7 @@ class FakeConditionHost : public ConditionOrderHost {
   int firedNotices = 0;
   int subscriptionRenewals = 0;
   std::vector<testing::ShownBox> boxes;
+  TradeLibrary& library;
 };
 
 ConditionOrder Condition(const char* code, double trigger, std::uint8_t compare = 0, std::uint8_t ticks = 1,
@@ -79,7 +83,7 @@ class ConditionOrdersTest : public testing::EnginesFixture {
     return codes;
   }
 
-  FakeConditionHost host;
+  FakeConditionHost host{tradeLibrary.Get()};
 };
 
 // --- DEALLIST.SET ---------------------------------------------------------------------------

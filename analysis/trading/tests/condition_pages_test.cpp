@@ -15,6 +15,7 @@
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/tests/helpers/engines_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -30,7 +31,8 @@ namespace {
 
 class FakeEditorHost : public ConditionEditorHost, public ConditionOrderHost {
  public:
-  explicit FakeEditorHost(std::string dir) : account(std::move(dir)) {}
+  FakeEditorHost(std::string dir, TradeLibrary& lib) : account(std::move(dir)), library(lib) {}
+  TradeLibrary& Library() override { return library; }
   ConditionOrderHost& Conditions() override { return *this; }
   std::string ConditionAccountDir() const override { return account; }
   std::uint32_t ConditionTradeDate() const override { return 20261218; }
@@ -46,6 +48,7 @@ class FakeEditorHost : public ConditionEditorHost, public ConditionOrderHost {
   std::string account;
   int scriptRuns = 0;
   int renewals = 0;
+  TradeLibrary& library;
 };
 
 // What a test types into the editor; null leaves the box as it is.
@@ -122,7 +125,7 @@ class ConditionPagesTest : public testing::EnginesFixture {
     return TradeFormat("%.*f", InstrumentDecimals(Stock("CF1601")), value);
   }
 
-  FakeEditorHost host{""};
+  FakeEditorHost host{"", tradeLibrary.Get()};
   std::unique_ptr<TConditionPages> pages;
   TConditionEditor* editor = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/tests/helpers/engines_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/profile.h"
 
 namespace zenterm {
@@ -15,6 +16,8 @@ namespace {
 
 class FakeFillHost : public FillHost {
  public:
+  explicit FakeFillHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   int StopExpiredDefault() const override { return validity; }
   void PositionRowChanged(int index) override { changedRows.push_back(index); }
   void PositionsRebuilt() override { ++rebuilds; }
@@ -28,6 +31,7 @@ class FakeFillHost : public FillHost {
   int dialogRefreshes = 0;
   int dialogCloses = 0;
   int settingsLogged = 0;
+  TradeLibrary& library;
 };
 
 Trade_Lite Fill(const char* code, char direction, char offset, int volume, double price, const char* orderNo = "") {
@@ -72,7 +76,7 @@ class FillProcessingTest : public testing::EnginesFixture {
     return p.stops ? p.stops->items.GetData() : nullptr;
   }
 
-  FakeFillHost host;
+  FakeFillHost host{tradeLibrary.Get()};
 };
 
 // --- protective items of opening fills -------------------------------------------------------

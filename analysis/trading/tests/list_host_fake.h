@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/msgbox.h"
 
@@ -26,6 +27,8 @@ inline InvestorPosition_Lite MakePosition(const char* code, char direction, std:
 
 class FakeListHost : public OrderListHost, public OrderScriptHost {
  public:
+  explicit FakeListHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   plat::HWND BoxOwner() const override { return 0; }
   void RefreshOrderList() override { ++refreshes; }
   void LogPendingSettings() override {}
@@ -56,6 +59,7 @@ class FakeListHost : public OrderListHost, public OrderScriptHost {
   std::string hint = "unset";
   int refreshes = 0, focusReturns = 0, scriptPages = 0;
   OrderScriptSettings settings;
+  TradeLibrary& library;
 };
 
 }  // namespace zenterm::testing

@@ -16,6 +16,7 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/helpers/engines_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -28,7 +29,8 @@ namespace {
 
 class FakeReviewHost : public LoginReviewHost, public ConditionOrderHost {
  public:
-  explicit FakeReviewHost(std::string dir) : account(std::move(dir)) {}
+  FakeReviewHost(std::string dir, TradeLibrary& lib) : account(std::move(dir)), library(lib) {}
+  TradeLibrary& Library() override { return library; }
   plat::HWND BoxOwner() const override { return 0; }
   void RefreshOrderList() override { ++orderListRebuilds; }
   void LogPendingSettings() override {}
@@ -47,6 +49,7 @@ class FakeReviewHost : public LoginReviewHost, public ConditionOrderHost {
   std::string account;
   int orderListRebuilds = 0;
   std::vector<STKPTR> synced;
+  TradeLibrary& library;
 };
 
 class LoginReviewTest : public testing::EnginesFixture {
@@ -97,7 +100,7 @@ class LoginReviewTest : public testing::EnginesFixture {
     return TradeFormat("%.*f", InstrumentDecimals(Stock(code)), v);
   }
 
-  FakeReviewHost host{""};
+  FakeReviewHost host{"", tradeLibrary.Get()};
 };
 
 TEST_F(LoginReviewTest, RowsListPendingStopAndConditionItemsWithBlankRowsOnlyAfterStops) {

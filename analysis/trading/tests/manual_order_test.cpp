@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/trade_library.h"
 
 namespace zenterm {
 namespace {
 
 class FakeManualHost : public ManualOrderHost {
  public:
+  explicit FakeManualHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   plat::HWND BoxOwner() const override { return 0; }
   void RefreshOrderList() override { ++refreshes; }
   void LogPendingSettings() override {}
@@ -22,6 +25,7 @@ class FakeManualHost : public ManualOrderHost {
   ContractQuote quote{2998, 3002, 1};
   int refreshes = 0, cleared = 0, volume = 0;
   std::vector<ManualOrderFocus> focus;
+  TradeLibrary& library;
 };
 
 class ManualOrderTest : public testing::OrderFixture {
@@ -34,7 +38,7 @@ class ManualOrderTest : public testing::OrderFixture {
     e.oneClick = true;
     return e;
   }
-  FakeManualHost host;
+  FakeManualHost host{tradeLibrary.Get()};
 };
 
 TEST_F(ManualOrderTest, PriceChecks) {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -93,9 +95,9 @@ class OrderFixture : public DataRootFixture {
     StartWithMarkets();
     account = tmp.path() + "user/8001/";
     ASSERT_TRUE(plat::MakeDirs(account + "tradelog"));
-    ClearTradeAdapter();
+    tradeLibrary.Get().Clear();
     g_backEnd = &backEnd;
-    TradeAdapterTable& t = TradeAdapter();
+    TradeAdapterTable& t = tradeLibrary.Get().Table();
     t.GetInvestor = FakeInvestor;
     t.GetTradeDate = FakeTradeDate;
     t.OrderInsert = FakeInsert;
@@ -110,9 +112,9 @@ class OrderFixture : public DataRootFixture {
       c.VolumeMultiple = 10;
       c.PriceTick = tick;
       c.Valid = 1;
-      TradableContracts().AddContract(account, c);
+      tradeLibrary.Get().Contracts().AddContract(account, c);
     }
-    ASSERT_EQ(TradableContracts().FinishList(account), "");
+    ASSERT_EQ(tradeLibrary.Get().Contracts().FinishList(account), "");
     plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
       boxes.push_back({r.text, r.caption, r.flags});
       if (answers.empty()) return int(plat::IDYES);
@@ -125,8 +127,8 @@ class OrderFixture : public DataRootFixture {
   void TearDown() override {
     plat::SetTickCountSource(nullptr);
     plat::SetMessageBoxResponder(nullptr);
-    TradableContracts().Release();
-    ClearTradeAdapter();
+    tradeLibrary.Get().Contracts().Release();
+    tradeLibrary.Get().Clear();
     g_backEnd = nullptr;
     DataRootFixture::TearDown();
   }
@@ -165,6 +167,8 @@ class OrderFixture : public DataRootFixture {
     return o;
   }
 
+  // The library the code under test trades through, in use while the test runs.
+  ScopedContext<TradeLibrary> tradeLibrary;
   std::string account;
   FakeBackEnd backEnd;
   TradingTables tables;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/msgbox.h"
 
@@ -12,6 +13,8 @@ namespace zenterm::testing {
 
 class FakeOrderPanelHost : public OrderPanelHost {
  public:
+  explicit FakeOrderPanelHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   int ShowBox(std::string_view text, std::string_view caption, unsigned) override {
     boxes.push_back(std::string(text) + "|" + std::string(caption));
     return answer;
@@ -31,6 +34,7 @@ class FakeOrderPanelHost : public OrderPanelHost {
   int volumeFocus = 0, focusAway = 0, openableQueries = 0, syncs = 0, positionScrolls = 0;
   std::vector<bool> saved;
   ContractQuote quote{12000, 12005, 0};
+  TradeLibrary& library;
 };
 
 }  // namespace zenterm::testing

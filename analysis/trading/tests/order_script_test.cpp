@@ -6,6 +6,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/profile.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 class FakeScriptHost : public OrderScriptHost {
  public:
+  explicit FakeScriptHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   plat::HWND BoxOwner() const override { return 0; }
   void RefreshOrderList() override { ++refreshes; }
   void LogPendingSettings() override {}
@@ -36,6 +39,7 @@ class FakeScriptHost : public OrderScriptHost {
   std::vector<std::string> lines;
   std::string caption;
   int failures = -1, shown = 0, pressed = 0, refreshes = 0;
+  TradeLibrary& library;
 };
 
 class OrderScriptTest : public testing::OrderFixture {
@@ -73,7 +77,7 @@ class OrderScriptTest : public testing::OrderFixture {
   bool Said(const std::string& line) const {
     return std::find(host.lines.begin(), host.lines.end(), line) != host.lines.end();
   }
-  FakeScriptHost host;
+  FakeScriptHost host{tradeLibrary.Get()};
   std::uint32_t sendTick = 100000;
 };
 

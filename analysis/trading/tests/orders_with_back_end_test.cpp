@@ -10,6 +10,7 @@
 #include "analysis/trading/manual_order.h"
 #include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -22,6 +23,8 @@ namespace {
 
 class Host : public ManualOrderHost {
  public:
+  explicit Host(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   plat::HWND BoxOwner() const override { return 0; }
   void RefreshOrderList() override {}
   void LogPendingSettings() override {}
@@ -31,6 +34,7 @@ class Host : public ManualOrderHost {
   void ReturnFocus(ManualOrderFocus) override {}
   ContractQuote QuoteOf(const CContractInfo&) override { return {11995, 12005, 0}; }
   ManualOrderSettings settings;
+  TradeLibrary& library;
 };
 
 class OrdersWithBackEnd : public testing::BackEndFixture {
@@ -59,15 +63,15 @@ class OrdersWithBackEnd : public testing::BackEndFixture {
     c.VolumeMultiple = 5;
     c.PriceTick = 5;
     c.Valid = 1;
-    TradableContracts().AddContract(account, c);
-    ASSERT_EQ(TradableContracts().FinishList(account), "");
+    tradeLibrary.Get().Contracts().AddContract(account, c);
+    ASSERT_EQ(tradeLibrary.Get().Contracts().FinishList(account), "");
   }
   std::string Log() const {
     return plat::GbkToUtf8(plat::ReadFileBytes(account + "tradelog/" + TradeDateText() + "traderec.txt").value_or(""));
   }
 
   TradingTables tables;
-  Host host;
+  Host host{tradeLibrary.Get()};
 };
 
 TEST_F(OrdersWithBackEnd, AManualOrderIsCheckedSentAndLoggedAndAClosedMarketKeepsItForTheOpening) {

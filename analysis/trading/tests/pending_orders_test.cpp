@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/trading/tests/order_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/profile.h"
 
 namespace zenterm {
@@ -13,10 +14,13 @@ namespace {
 
 class FakePendingHost : public PendingOrderHost {
  public:
+  explicit FakePendingHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   plat::HWND BoxOwner() const override { return 0; }
   void RefreshOrderList() override { ++refreshes; }
   void LogPendingSettings() override { ++settingsDumps; }
   int refreshes = 0, settingsDumps = 0;
+  TradeLibrary& library;
 };
 
 class PendingOrdersTest : public testing::OrderFixture {
@@ -35,7 +39,7 @@ class PendingOrdersTest : public testing::OrderFixture {
     for (int i = 0; i < tables.orders.GetCount(); ++i) numbers.push_back(tables.orders.GetData()[i].OrderNo);
     return numbers;
   }
-  FakePendingHost host;
+  FakePendingHost host{tradeLibrary.Get()};
 };
 
 TEST_F(PendingOrdersTest, NumbersStartAt10000001AndNeverRepeat) {

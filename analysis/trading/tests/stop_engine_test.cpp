@@ -9,6 +9,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/tests/stop_fixture.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/profile.h"
 
 namespace zenterm {
@@ -20,6 +21,8 @@ using testing::Volumes;
 
 class FakeEngineHost : public StopEngineHost {
  public:
+  explicit FakeEngineHost(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   bool AutoOrdersEnabled() const override { return enabled; }
   void SetStopMark(int row, bool hasItems) override { marks.push_back({row, hasItems}); }
   void SetFloatingProfit(int row, const std::string& byOpen, const std::string& byPosition) override {
@@ -37,6 +40,7 @@ class FakeEngineHost : public StopEngineHost {
   std::vector<std::string> problems;
   std::vector<bool> runs;
   int refreshed = 0, conditionTests = 0, settingsLogged = 0;
+  TradeLibrary& library;
 };
 
 class StopEngineTest : public testing::StopFixture {
@@ -77,7 +81,7 @@ class StopEngineTest : public testing::StopFixture {
   STKPTR cf{3, 0, 0};
   ContractTable contracts;
   StopEngineSettings settings;
-  FakeEngineHost host;
+  FakeEngineHost host{tradeLibrary.Get()};
 };
 
 TEST(StopEngineRules, ConsecutiveQuotesAndFixedPrices) {

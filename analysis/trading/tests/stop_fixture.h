@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -68,17 +70,17 @@ class StopFixture : public DataRootFixture {
   }
   void TearDown() override {
     FreeStopStores(positions);
-    ClearTradeAdapter();
+    tradeLibrary.Get().Clear();
     DataRootFixture::TearDown();
   }
   // The library's account and trading date, so that the trade log is written.
-  static void LogIn() {
-    TradeAdapter().GetInvestor = [](char* name, char* investor, char* password) {
+  void LogIn() {
+    tradeLibrary.Get().Table().GetInvestor = [](char* name, char* investor, char* password) {
       name[0] = password[0] = 0;
       std::strcpy(investor, "8001");
       return 0;
     };
-    TradeAdapter().GetTradeDate = [](char* out) {
+    tradeLibrary.Get().Table().GetTradeDate = [](char* out) {
       std::strcpy(out, "20120305");
       return 0;
     };
@@ -111,6 +113,8 @@ class StopFixture : public DataRootFixture {
     return c;
   }
 
+  // The library the code under test trades through, in use while the test runs.
+  ScopedContext<TradeLibrary> tradeLibrary;
   std::string account;
   TradingTables tables;
   EArray<InvestorPosition_Lite>& positions = tables.positions;

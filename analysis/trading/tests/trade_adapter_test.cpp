@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -32,8 +33,9 @@ class TradeBinding : public ::testing::TestWithParam<BindCase> {
   void TearDown() override {
     plat::SetMessageBoxResponder(previous_);
     plat::SetProgramDirOverride("");
-    ClearTradeAdapter();
+    library_.Clear();
   }
+  TradeLibrary library_;
   plat::testing::TempDir folder_;   // the program folder the library is looked for in
   std::vector<plat::MessageBoxRequest> boxes_;
   plat::MessageBoxResponder previous_;
@@ -42,22 +44,23 @@ class TradeBinding : public ::testing::TestWithParam<BindCase> {
 TEST_P(TradeBinding, BindsOrRefusesWithItsMessage) {
   const BindCase& c = GetParam();
   if (c.built) ASSERT_TRUE(plat::CopyFileTo(c.built, plat::ProgramDir() + c.fileName, false));
-  EXPECT_EQ(BindTradeAdapter(0, c.lookup), c.result);
-  EXPECT_EQ(TradeAdapterBound(), c.result == 1);
+  EXPECT_EQ(library_.Bind(0, c.lookup), c.result);
+  EXPECT_EQ(library_.Bound(), c.result == 1);
+  EXPECT_EQ(library_.Module() != nullptr, c.result == 1);
   if (c.result == 1) {
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(TradeAdapter().GetTraderDllVersion(), 17);
-    EXPECT_EQ(TradeAdapter().GetExchangeID, nullptr);
-    EXPECT_EQ(TradeAdapter().QueryBankAccount, nullptr);
-    EXPECT_NE(TradeAdapter().QueryCFMMC, nullptr);
+    EXPECT_EQ(library_.Table().GetTraderDllVersion(), 17);
+    EXPECT_EQ(library_.Table().GetExchangeID, nullptr);
+    EXPECT_EQ(library_.Table().QueryBankAccount, nullptr);
+    EXPECT_NE(library_.Table().QueryCFMMC, nullptr);
     // Bound a second time, the loaded library is reused.
-    EXPECT_EQ(BindTradeAdapter(0, c.lookup), 1);
+    EXPECT_EQ(library_.Bind(0, c.lookup), 1);
   } else {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, c.message);
     EXPECT_EQ(boxes_[0].caption, "错误");
     EXPECT_EQ(boxes_[0].flags, unsigned(plat::MB_TOPMOST | plat::MB_ICONERROR));
-    const auto* slots = reinterpret_cast<void* const*>(&TradeAdapter());
+    const auto* slots = reinterpret_cast<void* const*>(&library_.Table());
     for (int i = 0; i < kTradeAdapterSlots; ++i) EXPECT_EQ(slots[i], nullptr) << i;
   }
 }

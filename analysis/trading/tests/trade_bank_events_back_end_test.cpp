@@ -7,12 +7,15 @@
 
 #include "analysis/trading/tests/back_end_fixture.h"
 #include "analysis/trading/trade_bank_events.h"
+#include "analysis/trading/trade_library.h"
 
 namespace zenterm {
 namespace {
 
 class Host : public BankEventHost {
  public:
+  explicit Host(TradeLibrary& lib) : library(lib) {}
+  TradeLibrary& Library() override { return library; }
   int PanelState() const override { return 17; }
   bool ReloginRunning() const override { return false; }
   bool LoginReviewWanted() const override { return false; }
@@ -27,6 +30,7 @@ class Host : public BankEventHost {
   bool OpenAddress(const std::string& url) override { return opened.push_back(url), true; }
   std::vector<std::uint32_t> posted;
   std::vector<std::string> opened;
+  TradeLibrary& library;
 };
 
 class BankWithBackEnd : public testing::BackEndFixture {
@@ -41,16 +45,16 @@ class BankWithBackEnd : public testing::BackEndFixture {
   // Hands the event to its handler and the record back to the library, as the dispatcher does.
   void Deliver(const testing::PostedEvent& e, void (*handler)(TradeBankEvents&, bool, const void*)) {
     handler(events, e.Error(), reinterpret_cast<const void*>(e.lParam));
-    if (e.lParam) TradeAdapter().TraderDllFree(reinterpret_cast<void*>(e.lParam));
+    if (e.lParam) tradeLibrary.Get().Table().TraderDllFree(reinterpret_cast<void*>(e.lParam));
   }
 
-  Host host;
+  Host host{tradeLibrary.Get()};
   EArray<CZentrikTransferBankField> banks{4};
   TradeBankEvents events{host, banks};
 };
 
 TEST_F(BankWithBackEnd, TheDemoBankIsListedAndATransferFromItShowsItsResult) {
-  const TradeAdapterTable& t = TradeAdapter();
+  const TradeAdapterTable& t = tradeLibrary.Get().Table();
   ASSERT_NE(t.QueryBank, nullptr);
   std::size_t mark = PostedCount();
   ASSERT_EQ(t.QueryBank(), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -29,6 +30,7 @@ CZentrikTransferBankField Bank(const char* code, const char* nameUtf8, const cha
 
 class FakeHost : public BankEventHost {
  public:
+  TradeLibrary& Library() override { return library; }
   int PanelState() const override { return state; }
   bool ReloginRunning() const override { return relogin; }
   bool LoginReviewWanted() const override { return review; }
@@ -57,6 +59,7 @@ class FakeHost : public BankEventHost {
   std::uint32_t queryColor = 0;
   std::vector<std::uint32_t> posted;
   std::vector<std::string> boxes, opened;
+  TradeLibrary library;
 };
 
 // Which optional bank functions the fake library has, and what they answer.
@@ -79,15 +82,15 @@ struct Library {
 class BankEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearTradeAdapter();
+    host.library.Clear();
     Library::tradeSystem = 2;
     Library::accountAnswer = Library::limitAnswer = 0;
     Library::accountAsks.clear();
     Library::limitAsks = 0;
-    TradeAdapter().GetShortNameOfTradeSystem = &Library::ShortName;
+    host.library.Table().GetShortNameOfTradeSystem = &Library::ShortName;
     host.ini = dir / "Consign.ini";
   }
-  void TearDown() override { ClearTradeAdapter(); }
+  void TearDown() override { host.library.Clear(); }
 
   plat::testing::TempDir dir;
   FakeHost host;
@@ -156,8 +159,8 @@ TEST_F(BankEvents, BankListRemembersNamesAndFormsItemsByTradeSystem) {
 }
 
 TEST_F(BankEvents, AccountNumbersAskedOneBankAtATimeAndUnansweredBanksGo) {
-  TradeAdapter().QueryBankAccount = &Library::AskAccount;
-  TradeAdapter().QueryFutureToBankLimit = &Library::AskLimit;
+  host.library.Table().QueryBankAccount = &Library::AskAccount;
+  host.library.Table().QueryFutureToBankLimit = &Library::AskLimit;
   Library::tradeSystem = 0;
   const CZentrikTransferBankField first = Bank("01", "工商银行", ""), second = Bank("02", "农业银行", "");
   events.OnBank(false, &first);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 
 namespace zenterm {
 namespace {
@@ -53,8 +54,8 @@ int FakeSystem(std::uint32_t*) { return g_tradeSystem; }
 class BankTabTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearTradeAdapter();
-    TradeAdapterTable& t = TradeAdapter();
+    library.Clear();
+    TradeAdapterTable& t = library.Table();
     t.QueryBank = FakeQueryBank;
     t.TransferBankToFuture = FakeToFuture;
     t.TransferFutureToBank = FakeToBank;
@@ -75,11 +76,12 @@ class BankTabTest : public ::testing::Test {
     tab.view.fundPassword = "fund";
     tab.view.bankPassword = "bank";
   }
-  void TearDown() override { ClearTradeAdapter(); }
+  void TearDown() override { library.Clear(); }
 
   EArray<CZentrikTransferBankField> banks{4};
   BankPage page;
-  BankTab tab{page, banks};
+  TradeLibrary library;
+  BankTab tab{page, banks, library};
 };
 
 TEST_F(BankTabTest, TabsShowTheirControlsAndTheLowerLimit) {
@@ -98,7 +100,7 @@ TEST_F(BankTabTest, TabsShowTheirControlsAndTheLowerLimit) {
 }
 
 TEST_F(BankTabTest, WithoutBankFunctionsOnlyTheFallbackShows) {
-  TradeAdapter().QueryBank = nullptr;
+  library.Table().QueryBank = nullptr;
   for (int t : {0, 1}) {
     tab.TabChange(t);
     EXPECT_FALSE(tab.view.pageShown);
@@ -193,7 +195,7 @@ TEST_F(BankTabTest, WithoutABankOrAFunctionTheButtonsDoNothing) {
   page.selected = 3;   // past the list
   EXPECT_EQ(tab.Transfer(false), -1);
   page.selected = 0;
-  TradeAdapter().TransferFutureToBank = nullptr;
+  library.Table().TransferFutureToBank = nullptr;
   EXPECT_EQ(tab.Transfer(false), -1);
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(page.notice, "");
@@ -243,7 +245,7 @@ TEST_F(BankTabTest, WidgetsShowThePageAndRunItsButtons) {
   EXPECT_EQ(w.XPMemoBank->width(), 494 - 16);
   EXPECT_EQ(w.XPMemoBank->height(), 170 - 48);
 
-  TradeAdapter().QueryBank = nullptr;
+  library.Table().QueryBank = nullptr;
   tab.TabChange(0);
   w.Render();
   EXPECT_FALSE(w.PanelBank->isVisibleTo(&place));

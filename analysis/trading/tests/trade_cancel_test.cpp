@@ -24,7 +24,7 @@ class ListActionTest : public testing::OrderFixture {
     CZentrikOrderField o = Order("10000001", 'p');
     return tables.orders.Add(o);
   }
-  testing::FakeListHost host;
+  testing::FakeListHost host{tradeLibrary.Get()};
 };
 
 TEST_F(ListActionTest, CancelAllSkipsFinishedOrders) {
@@ -146,7 +146,7 @@ TEST_F(ListActionTest, PositionDoubleClickLoadsTheFreeVolume) {
   ASSERT_EQ(PositionDoubleClick(tables, host, 0, false, order), 1);
   EXPECT_EQ(SendButtonText(order.direction, order.offset, false), "卖平今");
   EXPECT_EQ(order.volume, 2);
-  testing::FakeOrderPanelHost stub;
+  testing::FakeOrderPanelHost stub{tradeLibrary.Get()};
   stub.quote = {};
   OrderPanel panel(stub);
   panel.simpleUI = false;

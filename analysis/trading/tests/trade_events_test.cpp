@@ -18,6 +18,8 @@
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/tests/panel_host_fake.h"
 #include "analysis/trading/trade_order_entry.h"
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page_part.h"
 #include "platform/files.h"
@@ -92,7 +94,7 @@ class TradeEventsTest : public testing::DataRootFixture {
       TradableContracts().AddContract(account, c);
     }
     ASSERT_EQ(TradableContracts().FinishList(account), "");
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     // The marker of the running login: the next event's generation is the login's.
     panel->TradeEventDispatcher(plat::WPARAM(1ull << 63), 0);
     panel->SetState(kStateTrading);
@@ -121,6 +123,7 @@ class TradeEventsTest : public testing::DataRootFixture {
 
   Library library;
   testing::FakePanelHost host;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };

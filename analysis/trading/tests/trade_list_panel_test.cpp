@@ -31,7 +31,7 @@ class ListPanelTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     TradeAdapter().QueryOrder = QueryOrdersAccepted;
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->SetState(kStateTrading);
     previous = plat::SetPopupMenuResponder([this](const plat::PopupMenuRequest& r) { return r.IdOf(choose); });
   }

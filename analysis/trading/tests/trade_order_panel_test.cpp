@@ -15,7 +15,7 @@ using FakePanelHost = testing::FakeOrderPanelHost;
 class OrderPanelTest : public testing::OrderFixture {
  protected:
   CContractInfo& Contract(const char* code) { return const_cast<CContractInfo&>(*FindContractInfo(code)); }
-  FakePanelHost host;
+  FakePanelHost host{tradeLibrary.Get()};
   OrderPanel panel{host};
 };
 
@@ -30,7 +30,7 @@ TEST_F(OrderPanelTest, ShortCodeExpandsWithCaretAtEndAndMovesToVolume) {
   panel.ContractEdited(cuts, true);
   EXPECT_EQ(panel.main.contract, "CF1601");
   EXPECT_EQ(panel.main.caret, 6);
-  EXPECT_EQ(panel.main.contractIndex, ContractRow("CF1601"));
+  EXPECT_EQ(panel.main.contractIndex, ContractRow(tradeLibrary.Get().Contracts(), "CF1601"));
   EXPECT_EQ(panel.quick.contract, "CF1601");
   EXPECT_EQ(host.volumeFocus, 1);
 

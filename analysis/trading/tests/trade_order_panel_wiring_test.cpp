@@ -60,7 +60,7 @@ class PanelWiringTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     TradeAdapter().QueryOrder = QueryOrdersAccepted;
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
   }
@@ -331,7 +331,7 @@ class ButtonAreaTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     host.panel = panel.get();
     panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);

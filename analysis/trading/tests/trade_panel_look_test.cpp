@@ -6,6 +6,7 @@
 
 #include "analysis/controls/tests/control_fixture.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel_captions.h"
 #include "analysis/trading/trade_quick_deal.h"
@@ -65,7 +66,8 @@ class OrderPanelLook : public ::testing::Test {
   Host host{600, 240};
   TOwnerDrawPanel main{&host}, simple{&host};
   OrderPanelView view{&main, &simple};
-  ::zenterm::testing::FakeOrderPanelHost panelHost;
+  TradeLibrary library;
+  ::zenterm::testing::FakeOrderPanelHost panelHost{library};
   OrderPanel panel{panelHost};
 };
 

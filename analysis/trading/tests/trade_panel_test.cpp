@@ -35,6 +35,8 @@
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_order_entry.h"
+#include "analysis/core/app_context.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_params_dialog.h"
@@ -269,7 +271,7 @@ class TradePanelTest : public testing::DataRootFixture {
     ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("结算单：资金 1000000.00")));
     // The account folder and its trade-log folder, as the library makes them at its first login.
     ASSERT_TRUE(plat::MakeDirs(Context().Settings().userFolder + "8001/tradelog"));
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     host.panel = panel.get();
     panel->InitTradePanel(0);
     panel->Widget()->resize(800, 240);
@@ -315,6 +317,7 @@ class TradePanelTest : public testing::DataRootFixture {
 
   FakeLibrary lib;
   FakeHost host;
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };

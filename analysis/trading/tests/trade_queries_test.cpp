@@ -42,7 +42,7 @@ int FakeMax(const char* contract, const char*, double price, int, int, int hedge
 
 class FakeHost : public testing::FakeOrderPanelHost {
  public:
-  FakeHost() { quote = {11995, 12005, 0}; }
+  explicit FakeHost(TradeLibrary& lib) : FakeOrderPanelHost(lib) { quote = {11995, 12005, 0}; }
   int ShowBox(std::string_view text, std::string_view, unsigned) override {
     boxes.emplace_back(text);
     return plat::IDYES;
@@ -121,7 +121,7 @@ TEST_F(QueryTest, HistoryDates) {
 }
 
 TEST_F(QueryTest, MaximumVolume) {
-  FakeHost host;
+  FakeHost host{tradeLibrary.Get()};
   OrderPanel panel(host);
   panel.main.contract = "CF1601";
   panel.main.price = "当前价";

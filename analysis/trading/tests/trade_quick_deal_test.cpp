@@ -6,6 +6,7 @@
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/tests/panel_host_fake.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
@@ -29,7 +30,8 @@ TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
 
   int edits = 0;
   strip.onEdited = [&](TradeCtl, const std::string&) { ++edits; };
-  testing::FakeOrderPanelHost host;
+  TradeLibrary library;
+  testing::FakeOrderPanelHost host(library);
   OrderPanel panel(host);
   panel.quick.contract = "cf1601";
   panel.quick.volume = "3";
@@ -51,7 +53,7 @@ class QuickDealTest : public testing::OrderFixture {
     panel.quick.contract = "CF1601";   // tick 5
     QuickDealContractLeft(panel);
   }
-  testing::FakeOrderPanelHost host;
+  testing::FakeOrderPanelHost host{tradeLibrary.Get()};
   OrderPanel panel{host};
 };
 
@@ -107,7 +109,7 @@ class QuickDealPanelTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->Parameters().Options().SimpleUI = 0;
   }
   void TearDown() override {

@@ -27,7 +27,7 @@ class QuickOpTest : public testing::OrderFixture {
     }
     return out;
   }
-  testing::FakeListHost host;
+  testing::FakeListHost host{tradeLibrary.Get()};
 };
 
 TEST_F(QuickOpTest, PositionItems) {

@@ -49,7 +49,7 @@ class StopWiringTest : public testing::StopFixture {
     ASSERT_TRUE(plat::IniWriteInt(account + "Consign.ini", "Script", "StopTrigger", 1));
     TradableContracts().AddContract(account, Contract("CF1601", 0.5));
     ASSERT_EQ(TradableContracts().FinishList(account), "");
-    panel = std::make_unique<TTradePanel>(host);
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
     panel->Stops().LoadStopWiring(account + "Consign.ini");
   }
   void TearDown() override {

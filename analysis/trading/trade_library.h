@@ -1,0 +1,46 @@
+// What the bound trading library is: its table of entry points, its host setter, the module they
+// came from, and the contracts the session may trade. One per program, made where the panel is
+// made and handed to the panel and its parts; tests make their own. GUI thread only.
+#pragma once
+
+#include <string_view>
+
+#include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_adapter.h"
+#include "platform/dynlib.h"
+
+namespace zenterm {
+
+class TradeLibrary {
+ public:
+  // All null until a binding succeeds and after one fails.
+  TradeAdapterTable& Table() { return table_; }
+  const TradeAdapterTable& Table() const { return table_; }
+  // Slots 0-27 are set.
+  bool Bound() const;
+  // SetTradeHost of the bound library, null when unbound or absent.
+  SetTradeHostFn HostSetter() const { return setHost_; }
+  plat::HMODULE Module() const { return module_; }
+
+  // Loads (or finds loaded) the library and fills the table. 1 when usable; else 0 after an error
+  // box owned by `owner`, and the table is empty. The library is never unloaded. `library` is the
+  // file name looked up in the program folder.
+  int Bind(plat::HWND owner, std::string_view library = "Kobaltrader.dll");
+  // Empties the table (the library stays loaded).
+  void Clear();
+
+  ContractTable& Contracts() { return contracts_; }
+  const ContractTable& Contracts() const { return contracts_; }
+  // The contract of that code (case-insensitive), or null.
+  const CContractInfo* FindContract(std::string_view code) const { return contracts_.FindCode(code); }
+
+ private:
+  int Refuse(plat::HWND owner, std::string_view text);
+
+  TradeAdapterTable table_{};
+  SetTradeHostFn setHost_ = nullptr;
+  plat::HMODULE module_ = nullptr;
+  ContractTable contracts_;
+};
+
+}  // namespace zenterm
