@@ -12,6 +12,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_engine.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "bench_market.h"
 
@@ -29,6 +30,7 @@ std::string CodeOf(int i) { return "c" + std::to_string(10000 + i); }
 // Does nothing: the benchmark measures the engine, not the panel.
 class QuietHost : public StopEngineHost {
  public:
+  TradeLibrary& Library() override { return library; }
   bool AutoOrdersEnabled() const override { return true; }
   void SetStopMark(int, bool) override {}
   void SetFloatingProfit(int, const std::string&, const std::string&) override {}
@@ -37,6 +39,8 @@ class QuietHost : public StopEngineHost {
   void TestConditionOrders(const STKPTR&, const RealQuote&) override {}
   void RunOrderScripts(bool) override {}
   void LogStopSettings() override {}
+
+  TradeLibrary library;   // the contracts the engine values the positions with
 };
 
 struct StopBook {
@@ -75,9 +79,9 @@ struct StopBook {
       c.VolumeMultiple = 10;
       c.PriceTick = 1;
       c.Valid = 1;
-      contracts.AddContract(account, c);
+      host.library.Contracts().AddContract(account, c);
     }
-    contracts.FinishList(account);
+    host.library.Contracts().FinishList(account);
     settings.accountDir = account;
 
     TMarketData* market = GetMarket(3);
@@ -115,7 +119,6 @@ struct StopBook {
 
   zenbench::BenchRoot root{"stops"};   // first: the store below lives in it
   std::unique_ptr<TDataIO> io;
-  ContractTable contracts;
   TradingTables tables;
   StopEngineSettings settings;
   QuietHost host;
@@ -143,7 +146,7 @@ void FeedQuotes(benchmark::State& state, Run run) {
 // Trailing, tests and firing of the quoted instrument's items: the engine's stop part.
 void BM_StopItems(benchmark::State& state) {
   FeedQuotes(state, [](StopBook& b, const STKPTR& stock, const RealQuote& q) {
-    benchmark::DoNotOptimize(RunStopItems(b.tables, b.contracts, b.settings, b.host, stock, q));
+    benchmark::DoNotOptimize(RunStopItems(b.tables, b.host.library.Contracts(), b.settings, b.host, stock, q));
   });
 }
 BENCHMARK(BM_StopItems);
@@ -151,7 +154,7 @@ BENCHMARK(BM_StopItems);
 // The whole engine per quote, the profit columns of the quoted position included.
 void BM_StopOrderEngine(benchmark::State& state) {
   FeedQuotes(state, [](StopBook& b, const STKPTR& stock, const RealQuote& q) {
-    StopOrderEngine(b.tables, b.contracts, b.settings, b.host, stock, q);
+    StopOrderEngine(b.tables, b.host.library.Contracts(), b.settings, b.host, stock, q);
   });
 }
 BENCHMARK(BM_StopOrderEngine);
