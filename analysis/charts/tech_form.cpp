@@ -278,6 +278,7 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   void DetachOverlay(COverlappedStock& node) override { DetachOverlaySeries(view_, &node); }
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
   void Resubscribe() override { PostSubscribe(view_); }
+  PageFrame* Frame() const override { return view_.Shell().pageFrame; }
   void RemovePane(int pane) override {
     const int n = view_.PaneCount();
     if (pane <= 0 || pane >= n) return;
