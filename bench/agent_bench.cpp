@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/bar_builder.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/data_agent.h"
@@ -69,6 +70,7 @@ struct BenchRegistry {
     FreeDataAgents();
     io.reset();
   }
+  ScopedContext<AppContext> app;   // the settings the agents read, fresh for each run
   zenbench::BenchRoot root{"agents"};
   std::unique_ptr<TDataIO> io;
 };
@@ -79,7 +81,7 @@ void BM_BuildWeekBars(benchmark::State& state) {
   PackedTime day = MakePackedTime(1960, 1, 1);
   for (int i = 0; i < kBars; ++i, PackedTimeNextDay(&day)) days[i] = BarRecord{day, 100, 99, 101, 98, 5, 6, 0};
   registry.root.Write("data/SHFE/day/c1000.day", days);
-  Settings().maxDataRecords = kBars + 1000;
+  registry.app.Get().Settings().maxDataRecords = kBars + 1000;
   const int week = AttachDataAgent(STKPTR(0, 0, 0), kSeriesWeekBars, 1, 1, kSubscriberWindow);
   std::int64_t bars = 0;
   for (auto _ : state) {
@@ -87,7 +89,6 @@ void BM_BuildWeekBars(benchmark::State& state) {
     bars += kBars;
   }
   state.SetItemsProcessed(bars);
-  Settings().maxDataRecords = 15000;
 }
 BENCHMARK(BM_BuildWeekBars);
 
