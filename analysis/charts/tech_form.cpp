@@ -141,7 +141,8 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       next = view_.rowList_->items[view_.rowListPos_];
     } else {
       const auto block = static_cast<std::uint16_t>(view_.attributes.currentBlock);
-      next = step > 0 ? NextStockInBlock(view_.Shell(), block, current) : PrevStockInBlock(view_.Shell(), block, current);
+      const ShellContext& shell = view_.Shell();
+      next = step > 0 ? NextStockInBlock(shell, block, current) : PrevStockInBlock(shell, block, current);
       if (next == current) {
         if (const TMarketData* market = GetMarket(current.market))
           next = step > 0 ? GetNextStock(current, *market) : GetPrevStock(current, *market);
