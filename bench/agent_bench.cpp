@@ -90,7 +90,6 @@ void BM_BuildWeekBars(benchmark::State& state) {
     bars += kBars;
   }
   state.SetItemsProcessed(bars);
-  registry.context.Get().Settings().maxDataRecords = 15000;
 }
 BENCHMARK(BM_BuildWeekBars);
 

@@ -190,16 +190,16 @@ void KLineChartPaint::PaintChart() {
 void KLineChartPaint::DrawMarks(unsigned marks, plat::HDC dc) {
   const KLineMarksView view = MarksViewOf(host_.Geometry().Columns(), s_);
   if (dc) {
-    PaintKLineMarks(view, marks, dc);
+    PaintKLineMarks(view, settings_, marks, dc);
     return;
   }
   // The dragged border goes into the picture the next present shows.
-  if (marks & kMarkDivider) PaintKLineMarks(view, kMarkDivider, backBuffer_.Dc());
+  if (marks & kMarkDivider) PaintKLineMarks(view, settings_, kMarkDivider, backBuffer_.Dc());
   const unsigned onWindow = marks & ~static_cast<unsigned>(kMarkDivider);
   const plat::HWND window = host_.Handle();
   if (!onWindow || !window) return;
   if (plat::HDC windowDc = plat::GetDC(window)) {
-    PaintKLineMarks(view, onWindow, windowDc);
+    PaintKLineMarks(view, settings_, onWindow, windowDc);
     plat::ReleaseDC(window, windowDc);
   }
 }

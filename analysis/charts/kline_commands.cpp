@@ -105,7 +105,7 @@ void KLineCommands::CheckCycleMenus() {
   // period item and button show the active pane's.
   const CycleControls* controls = FindCycleControls(host_.Cycle());
   if (!controls) return;
-  if (PageFrame* frame = GetPageFrame(); frame && host_.IsActive())
+  if (PageFrame* frame = host_.Frame(); frame && host_.IsActive())
     frame->MarkChartPeriod(controls->frameItem, controls->frameButton);
 }
 
@@ -165,11 +165,11 @@ void KLineCommands::AnalyseSpread() {
 }
 
 void KLineCommands::ToggleLineTools() {
-  if (PageFrame* frame = GetPageFrame()) frame->ToggleDrawingPalette();
+  if (PageFrame* frame = host_.Frame()) frame->ToggleDrawingPalette();
 }
 
 void KLineCommands::ManageIndicators() {
-  if (PageFrame* frame = GetPageFrame()) frame->RunIndexManager();
+  if (PageFrame* frame = host_.Frame()) frame->RunIndexManager();
 }
 
 void KLineCommands::ReverseAxis() {
@@ -200,7 +200,7 @@ void KLineCommands::SetOverlayAxis(int tag) {
 void KLineCommands::SetMainScale(int tag) {
   state_.scaleKind = static_cast<std::uint8_t>(std::clamp(tag, 0, 2));
   static constexpr const char* kFrameItems[] = {"V1", "P1", "L2"};
-  if (PageFrame* frame = GetPageFrame()) frame->MarkChartAxis(kFrameItems[state_.scaleKind]);
+  if (PageFrame* frame = host_.Frame()) frame->MarkChartAxis(kFrameItems[state_.scaleKind]);
   host_.Repaint();
 }
 
@@ -248,7 +248,7 @@ void KLineCommands::EditFormula() {
                      plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
     return;
   }
-  PageFrame* frame = GetPageFrame();
+  PageFrame* frame = host_.Frame();
   if (!frame) return;
   DialogKeyLock lock;
   (void)frame->ModifyIndexFormula(host_.Handle(), plat::FieldToString(target->Name, sizeof target->Name));
@@ -293,7 +293,7 @@ void KLineCommands::ApplyIndexParams(CZkIndex& target, const std::vector<std::st
   }
   host_.CalcIndex(target);
   host_.Repaint();
-  if (PageFrame* frame = GetPageFrame())
+  if (PageFrame* frame = host_.Frame())
     plat::PostMessage(frame->FrameHandle(), WM_INDEX_PARAM_CHANGED, reinterpret_cast<plat::WPARAM>(host_.Handle()),
                       allPeriods ? 0 : cycle);
 }

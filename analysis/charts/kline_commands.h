@@ -23,6 +23,7 @@ namespace zenterm {
 class CZkIndex;
 class CZkIndexManager;
 class InstrumentPicker;
+class PageFrame;
 struct COverlappedStock;
 struct KLineBarData;
 struct KLineLines;
@@ -74,6 +75,8 @@ class KLineCommandsHost {
   virtual void Resubscribe() = 0;
   // Sub pane `pane` taken away with its lines and its name.
   virtual void RemovePane(int pane) = 0;
+  // The page frame the view sits in (its period, axis and palette controls); null while unplaced.
+  virtual PageFrame* Frame() const = 0;
 };
 
 // What the delete and line commands change of the view beside its bars, panes and state.

@@ -26,15 +26,15 @@ class XorPen {
   int rop_;
 };
 
-void PaintDivider(const KLineMarksView& v, plat::HDC dc) {
+void PaintDivider(const KLineMarksView& v, const UtilSettings& settings, plat::HDC dc) {
   if (!v.dividerDrag || v.crossHair.x < 0 || v.crossHair.y < 0) return;
-  XorPen pen(dc, ThemeColor(colour::kCrossHair));
+  XorPen pen(dc, ThemeColor(settings, colour::kCrossHair));
   Line(dc, v.cols.PlotLeft(), v.crossHair.y, v.cols.PlotRight(), v.crossHair.y);
 }
 
-void PaintCrossHair(const KLineMarksView& v, plat::HDC dc) {
+void PaintCrossHair(const KLineMarksView& v, const UtilSettings& settings, plat::HDC dc) {
   if (!v.crossHairOn || !v.cols.InPlot(v.crossHair)) return;
-  XorPen pen(dc, ThemeColor(colour::kCrossHair));
+  XorPen pen(dc, ThemeColor(settings, colour::kCrossHair));
   Line(dc, v.cols.PlotLeft(), v.crossHair.y, v.cols.PlotRight(), v.crossHair.y);
   Line(dc, v.crossHair.x, v.chart.top + kKLineTitleHeight, v.crossHair.x, v.chart.bottom - kKLineTimeHeight);
 }
@@ -50,32 +50,32 @@ void PaintSelection(const KLineMarksView& v, plat::HDC dc) {
   plat::LineTo(dc, b.left, b.top);
 }
 
-void PaintLoadProgress(const KLineMarksView& v, plat::HDC dc) {
+void PaintLoadProgress(const KLineMarksView& v, const UtilSettings& settings, plat::HDC dc) {
   const plat::RECT& chart = v.chart;
   const int width = chart.right - chart.left;
   if (v.loadProgress == 100 || width < 4) return;
   const plat::RECT bar{chart.left, chart.top, chart.left + width * static_cast<int>(v.loadProgress) / 100,
                        chart.top + kKLineTitleHeight};
-  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(settings, colour::kVolume)));
   plat::FillRect(dc, bar, fill.get());
-  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(settings, 16);
   Selected<plat::HFONT> useFont(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::SetTextColor(dc, ThemeColor(colour::kBackground));
+  plat::SetTextColor(dc, ThemeColor(settings, colour::kBackground));
   plat::TextOut(dc, chart.left + 2, chart.top + 3, std::to_string(v.loadProgress) + "%");
 }
 
 }  // namespace
 
-void PaintKLineMarks(const KLineMarksView& v, unsigned marks, plat::HDC dc) {
+void PaintKLineMarks(const KLineMarksView& v, const UtilSettings& settings, unsigned marks, plat::HDC dc) {
   if (!dc) return;
-  if (marks & kMarkDivider) PaintDivider(v, dc);
-  if (marks & kMarkCrossHair) PaintCrossHair(v, dc);
+  if (marks & kMarkDivider) PaintDivider(v, settings, dc);
+  if (marks & kMarkCrossHair) PaintCrossHair(v, settings, dc);
   if (marks & kMarkSelection) PaintSelection(v, dc);
   if ((marks & kMarkSpiralCalendar) && v.spiralDate != 0) {
-    DrawSpiralCalendar(dc, v.spiralAt.x, v.spiralAt.y, static_cast<double>(PackedToYmd(v.spiralDate)));
+    DrawSpiralCalendar(settings, dc, v.spiralAt.x, v.spiralAt.y, static_cast<double>(PackedToYmd(v.spiralDate)));
   }
-  if (marks & kMarkLoadProgress) PaintLoadProgress(v, dc);
+  if (marks & kMarkLoadProgress) PaintLoadProgress(v, settings, dc);
 }
 
 }  // namespace zenterm

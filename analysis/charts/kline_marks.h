@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // Which marks: bits of one call.
 enum KLineMark : unsigned {
   kMarkDivider = 1,          // the dragged pane border
@@ -36,6 +38,6 @@ struct KLineMarksView {
 };
 
 // Draws the marks of the bits into dc (not null); each only when it is there to draw.
-void PaintKLineMarks(const KLineMarksView& view, unsigned marks, plat::HDC dc);
+void PaintKLineMarks(const KLineMarksView& view, const UtilSettings& settings, unsigned marks, plat::HDC dc);
 
 }  // namespace zenterm

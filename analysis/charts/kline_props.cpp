@@ -10,6 +10,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/display_options.h"
@@ -127,7 +128,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
 }
 
 void TTechForm::EditProperties() {
-  TQuoteOptionDlg dialog(this, nullptr);
+  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame);
   PrepareKLinePropertyDialog(dialog, *this);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);

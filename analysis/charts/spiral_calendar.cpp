@@ -55,17 +55,17 @@ std::string FormatSpiralDate(int value, int carry) {
   return text;
 }
 
-plat::RECT DrawSpiralCalendar(plat::HDC dc, int left, int top, double base) {
-  const FontSetting& setting = Settings().fonts[7];
+plat::RECT DrawSpiralCalendar(const UtilSettings& settings, plat::HDC dc, int left, int top, double base) {
+  const FontSetting& setting = settings.fonts[7];
   int h = std::abs(setting.height);
   int w = h * 4 + 5, r = h + 1;
-  auto font = CreateThemeFontOf(8);
-  plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
-  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kChartText)));
+  auto font = CreateThemeFontOf(settings, 8);
+  plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(settings, colour::kBackground)));
+  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(settings, colour::kChartText)));
   plat::RECT box{left, top, left + 4 * w - 2, top + 11 * r};
   {
     plat::DcSaver saved(dc, font.get(), brush.get(), pen.get());
-    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+    plat::SetTextColor(dc, ThemeColor(settings, colour::kChartTitle));
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetROP2(dc, plat::R2_COPYPEN);
     plat::Rectangle(dc, box.left, box.top, box.right, box.bottom);

@@ -10,6 +10,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // A date number with the hundreds of days that did not fit its day digits.
 struct SpiralDate {
   double value = 0;
@@ -22,6 +24,6 @@ SpiralDate SpiralOffsetDate(double base, int row, int column);
 // "YY-MM-DD" of the date number after normalising its day with the carry's hundreds added.
 std::string FormatSpiralDate(int value, int carry = 0);
 // Paints the table with its top-left corner at (left, top) and returns the rectangle it covers.
-plat::RECT DrawSpiralCalendar(plat::HDC dc, int left, int top, double base);
+plat::RECT DrawSpiralCalendar(const UtilSettings& settings, plat::HDC dc, int left, int top, double base);
 
 }  // namespace zenterm

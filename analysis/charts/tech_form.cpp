@@ -141,7 +141,8 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       next = view_.rowList_->items[view_.rowListPos_];
     } else {
       const auto block = static_cast<std::uint16_t>(view_.attributes.currentBlock);
-      next = step > 0 ? NextStockInBlock(block, current) : PrevStockInBlock(block, current);
+      const ShellContext& shell = view_.Shell();
+      next = step > 0 ? NextStockInBlock(shell, block, current) : PrevStockInBlock(shell, block, current);
       if (next == current) {
         if (const TMarketData* market = GetMarket(current.market))
           next = step > 0 ? GetNextStock(current, *market) : GetPrevStock(current, *market);
@@ -278,6 +279,7 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   void DetachOverlay(COverlappedStock& node) override { DetachOverlaySeries(view_, &node); }
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
   void Resubscribe() override { PostSubscribe(view_); }
+  PageFrame* Frame() const override { return view_.Shell().pageFrame; }
   void RemovePane(int pane) override {
     const int n = view_.PaneCount();
     if (pane <= 0 || pane >= n) return;

@@ -16,7 +16,9 @@
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/market_data.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/shell/display_options.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/clock.h"
 #include "platform/modal_form.h"
@@ -94,7 +96,7 @@ PackedTime TDatePickerDlg::PackedDate() const {
 }
 
 void TRendForm::EditProperties() {
-  TQuoteOptionDlg dialog(this, nullptr);
+  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame);
   const STKPTR stock = attributes.stock.Get();
   dialog.SetStock(stock);
 

@@ -153,7 +153,8 @@ void TrendInput::StepInstrument(bool forward) {
   const bool fromList = host_.StepBrowseList(forward, next);
   if (!fromList) {
     const auto block = static_cast<std::uint16_t>(s_.attributes.currentBlock);
-    next = forward ? NextStockInBlock(block, current) : PrevStockInBlock(block, current);
+    const ShellContext& shell = host_.InputShell();
+    next = forward ? NextStockInBlock(shell, block, current) : PrevStockInBlock(shell, block, current);
     if (next.market == current.market && next.index == current.index) {
       if (const TMarketData* store = GetMarket(current.market)) {
         next = forward ? GetNextStock(current, *store) : GetPrevStock(current, *store);

@@ -11,6 +11,7 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/block_editor_dialogs.h"
@@ -139,7 +140,7 @@ void TReport::PopupCommands::AddAlarm() {
 
 void TReport::PopupCommands::EditScrolling() {
   constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
-  TQuoteOptionDlg dialog(&list_, nullptr);
+  TQuoteOptionDlg dialog(&list_, nullptr, list_.Shell().App().Account().mainFrame);
   dialog.SetStock(list_.attributes.stock.Get());
   // Only the quote window's page: the scroll choice of this list.
   dialog.ShowOnePage(dialog.Panel2);

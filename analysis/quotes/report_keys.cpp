@@ -128,7 +128,7 @@ void ReportInput::KeyDown(plat::WORD& key, TShiftState shift) {
       if ((shift & ssAlt) && RowCount() > 0) {
         key = 0;
         const int row = std::clamp(s_.grid.Row(), 1, RowCount());
-        AddStockToBlock(host_.Owner(), s_.model.rows[static_cast<std::size_t>(row - 1)].stock.Get());
+        AddStockToBlock(s_.shell, host_.Owner(), s_.model.rows[static_cast<std::size_t>(row - 1)].stock.Get());
       }
       return;
     default:

@@ -139,7 +139,7 @@ void ReportCellPainter::DrawData(plat::HDC dc, int col, int row, const plat::REC
   }
   plat::HGDIOBJ old = plat::SelectObject(dc, id == kColName ? nameFont_.get() : cellFont_.get());
   if (cell.pair) {
-    DrawCellTextPair(dc, rect, cell.color, cell.rightColor, cell.text, cell.rightText, 2, 0);
+    DrawCellTextPair(view_.settings, dc, rect, cell.color, cell.rightColor, cell.text, cell.rightText, 2, 0);
   } else {
     plat::SetTextColor(dc, cell.color);
     DrawCellText(dc, rect, cell.text, 2, 0);

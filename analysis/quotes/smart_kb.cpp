@@ -88,8 +88,11 @@ void TSmartKB::GatherSources() {
       }
     }
   }
-  sources_.pageCount = PageCount();
-  sources_.pageExists = [](int n) { return n >= 1 && n <= PageCount() && PageTable()[n - 1].path[0] != 0; };
+  const PageIndex& pages = shell_.pages;
+  sources_.pageCount = pages.Count();
+  sources_.pageExists = [&pages](int n) {
+    return n >= 1 && n <= pages.Count() && pages.Table()[n - 1].path[0] != 0;
+  };
   if (TBlockGroup* table = shell_.blockTable) {
     for (int m = 0; m < MarketCount(); ++m) {
       BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
@@ -212,7 +215,7 @@ std::string TSmartKB::CellText(int col, int row) const {
     case kHitPage: {
       if (col == 0) return "." + std::to_string(hit.index);
       if (hit.index == 0) return "默认页面";
-      return "页面:" + PageTable()[hit.index - 1].NameUtf8();
+      return "页面:" + shell_.pages.Table()[hit.index - 1].NameUtf8();
     }
     default: {
       const NameTableEntry& e = result_.stocks[hit.index];

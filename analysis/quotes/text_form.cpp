@@ -227,7 +227,7 @@ STKPTR TTextForm::Neighbour(int direction) const {
     return browseStocks->items[pos];
   }
   const auto block = static_cast<std::uint16_t>(attributes.currentBlock);
-  STKPTR next = direction < 0 ? PrevStockInBlock(block, current) : NextStockInBlock(block, current);
+  STKPTR next = direction < 0 ? PrevStockInBlock(Shell(), block, current) : NextStockInBlock(Shell(), block, current);
   if (next == current) {
     if (TMarketData* store = GetMarket(current.market)) {
       next = direction < 0 ? GetPrevStock(current, *store) : GetNextStock(current, *store);

@@ -2,6 +2,7 @@
 
 #include "analysis/core/blocks.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 
 namespace zenterm {
@@ -13,8 +14,8 @@ BlockChooser& Chooser() {
   return chooser;
 }
 
-STKPTR StepInBlock(std::uint16_t blockId, const STKPTR& current, int step) {
-  TBlockGroup* table = BlockTable();
+STKPTR StepInBlock(const ShellContext& shell, std::uint16_t blockId, const STKPTR& current, int step) {
+  TBlockGroup* table = shell.blockTable;
   const BlockGroupEntry* block = table ? table->FindGroup(blockId) : nullptr;
   if (!block || !block->items || block->itemCount == 0) return current;
   const int n = block->itemCount;
@@ -30,8 +31,12 @@ STKPTR StepInBlock(std::uint16_t blockId, const STKPTR& current, int step) {
 
 }  // namespace
 
-STKPTR NextStockInBlock(std::uint16_t blockId, STKPTR current) { return StepInBlock(blockId, current, 1); }
-STKPTR PrevStockInBlock(std::uint16_t blockId, STKPTR current) { return StepInBlock(blockId, current, -1); }
+STKPTR NextStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR current) {
+  return StepInBlock(shell, blockId, current, 1);
+}
+STKPTR PrevStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR current) {
+  return StepInBlock(shell, blockId, current, -1);
+}
 
 void SetBlockChooser(BlockChooser chooser) { Chooser() = std::move(chooser); }
 
@@ -51,12 +56,12 @@ bool RunBlockManager(plat::HWND owner) {
   return true;
 }
 
-void AddStockToBlock(plat::HWND owner, STKPTR stock) {
+void AddStockToBlock(const ShellContext& shell, plat::HWND owner, STKPTR stock) {
   if (!Chooser()) return;
   ModalInputActive = 1;
   std::optional<int> chosen = Chooser()(owner);
   ModalInputActive = 0;
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = shell.blockTable;
   BlockGroupEntry* block = chosen && table ? table->FindGroup(*chosen) : nullptr;
   if (!block) return;
   bool member = false;
@@ -67,7 +72,7 @@ void AddStockToBlock(plat::HWND owner, STKPTR stock) {
     }
   }
   if (!member && block->AddItem(stock.market, stock.group, stock.index)) table->SaveUserBlocks();
-  if (PageFrame* frame = GetPageFrame()) frame->BroadcastViewCommand(10, stock, block->id, 0);
+  if (PageFrame* frame = shell.pageFrame) frame->BroadcastViewCommand(10, stock, block->id, 0);
 }
 
 }  // namespace zenterm

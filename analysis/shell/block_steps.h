@@ -11,10 +11,12 @@
 
 namespace zenterm {
 
-// The member after (before) current in the block, wrapping around; current itself when the block
+class ShellContext;
+
+// The member after (before) current in the block of the shell's table, wrapping around; current itself when the block
 // does not exist, has no members or does not hold current (compared on market, group and index).
-STKPTR NextStockInBlock(std::uint16_t blockId, STKPTR current);
-STKPTR PrevStockInBlock(std::uint16_t blockId, STKPTR current);
+STKPTR NextStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR current);
+STKPTR PrevStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR current);
 
 // The block dialog in its choose mode (caption "选择板块", its edit buttons hidden), run modally
 // for an owner: the chosen block id, or nothing when the user chose none. Registered by the
@@ -32,6 +34,6 @@ bool RunBlockManager(plat::HWND owner);
 // Lets the user choose a block; appends the instrument unless a member has the same market and
 // index or the block is full, saves the user blocks, and tells every pane of the page (view
 // command 10 with the block id).
-void AddStockToBlock(plat::HWND owner, STKPTR stock);
+void AddStockToBlock(const ShellContext& shell, plat::HWND owner, STKPTR stock);
 
 }  // namespace zenterm

@@ -56,8 +56,9 @@ void DrawCellText(plat::HDC dc, const plat::RECT& cell, std::string_view text, i
   plat::TextOut(dc, at.x, at.y, text);
 }
 
-void DrawCellTextPair(plat::HDC dc, const plat::RECT& cell, plat::COLORREF colour1, plat::COLORREF colour2,
-                      std::string_view text1, std::string_view text2, int horizontal, int vertical) {
+void DrawCellTextPair(const UtilSettings& settings, plat::HDC dc, const plat::RECT& cell, plat::COLORREF colour1,
+                      plat::COLORREF colour2, std::string_view text1, std::string_view text2, int horizontal,
+                      int vertical) {
   constexpr std::string_view kSeparator = " / ";
   const plat::SIZE first = Extent(dc, text1);
   const plat::SIZE separator = Extent(dc, kSeparator);
@@ -70,7 +71,7 @@ void DrawCellTextPair(plat::HDC dc, const plat::RECT& cell, plat::COLORREF colou
   const plat::COLORREF old = plat::GetTextColor(dc);
   plat::SetTextColor(dc, colour1);
   plat::TextOut(dc, at.x, at.y, text1);
-  plat::SetTextColor(dc, Settings().colors[ColorIndex(colour::kGridText)]);
+  plat::SetTextColor(dc, settings.colors[ColorIndex(colour::kGridText)]);
   plat::TextOut(dc, at.x + first.cx, at.y, kSeparator);
   plat::SetTextColor(dc, colour2);
   plat::TextOut(dc, at.x + first.cx + separator.cx, at.y, text2);

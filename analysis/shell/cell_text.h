@@ -19,7 +19,8 @@ plat::HFONT ViewFont(int i);
 // vertical likewise (2 bottom). A cell smaller than the text + 6 shows "***" at its corner.
 void DrawCellText(plat::HDC dc, const plat::RECT& cell, std::string_view text, int horizontal, int vertical);
 // text1 " / " text2 in one cell: text1 in colour1, the separator in COLOR47, text2 in colour2.
-void DrawCellTextPair(plat::HDC dc, const plat::RECT& cell, plat::COLORREF colour1, plat::COLORREF colour2,
-                      std::string_view text1, std::string_view text2, int horizontal, int vertical);
+void DrawCellTextPair(const UtilSettings& settings, plat::HDC dc, const plat::RECT& cell, plat::COLORREF colour1,
+                      plat::COLORREF colour2, std::string_view text1, std::string_view text2, int horizontal,
+                      int vertical);
 
 }  // namespace zenterm

@@ -75,7 +75,7 @@ TXPComboBox* MakeCombo(QWidget* parent, int x, int y, int w, const std::vector<s
   return box;
 }
 
-void NotifyFrame(plat::LPARAM what) { plat::PostMessage(MainFrameWindow(), WM_SETTINGS_CHANGED, 0, what); }
+void NotifyFrame(plat::HWND frame, plat::LPARAM what) { plat::PostMessage(frame, WM_SETTINGS_CHANGED, 0, what); }
 
 }  // namespace
 
@@ -92,8 +92,8 @@ int PeriodIndexOfCode(std::uint32_t code) {
 
 int WheelItemOfProperty(std::uint32_t p) { return (p & kPropWheelNextStock) ? 2 : (p & kPropWheelPage) ? 1 : 0; }
 
-TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup)
-    : QDialog(owner), lookup_(std::move(lookup)), stock_(255, 0, STKPTR::kNone) {
+TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame)
+    : QDialog(owner), lookup_(std::move(lookup)), mainFrame_(mainFrame), stock_(255, 0, STKPTR::kNone) {
   BuildForm();
 }
 
@@ -340,15 +340,15 @@ void TQuoteOptionDlg::XPButton1Click() {
   if (kline && Shown(XPComboBox3)) {
     const int zoom = XPComboBox3->ItemIndex();
     plat::IniWriteInt(setting, "Parameter", "ZoomLevel", zoom >= 0 ? zoom : kDefaultZoom);
-    NotifyFrame(3);
+    NotifyFrame(mainFrame_, 3);
   }
   if (kline && Shown(XPCheckBox8)) {
     plat::IniWriteInt(setting, "Parameter", "KLineMode", XPCheckBox8->Checked() ? 1 : 0);
-    NotifyFrame(2);
+    NotifyFrame(mainFrame_, 2);
   }
   if (kline && Shown(XPCheckBox9)) {
     plat::IniWriteInt(setting, "Parameter", "AntiAlias", XPCheckBox9->Checked() ? 1 : 0);
-    NotifyFrame(4);
+    NotifyFrame(mainFrame_, 4);
   }
   const bool defaults = Shown(XPListBox1);
   if (defaults || XPCheckBox100->Checked()) {
@@ -427,7 +427,7 @@ void TQuoteOptionDlg::XPButton5Click() {
 
 void TQuoteOptionDlg::XPButton6Click() {
   char command[128];
-  std::snprintf(command, sizeof command, ".\\Rasgun.exe HWND:%d MSG:%d THEME:%d", static_cast<int>(MainFrameWindow()),
+  std::snprintf(command, sizeof command, ".\\Rasgun.exe HWND:%d MSG:%d THEME:%d", static_cast<int>(mainFrame_),
                 static_cast<int>(WM_SETTINGS_CHANGED), plat::IniGetInt(SettingIni(), "Parameter", "LastTheme", 0));
   if (plat::StartCommandLine(command, "", true) == 0) {
     plat::MessageBox(FormHandle(this), "启动配置程序失败。  ", "错误", kErrorBox);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "platform/wintypes.h"
 
 class QGroupBox;
 class QLabel;
@@ -55,7 +56,8 @@ class TQuoteOptionDlg : public QDialog {
  public:
   // lookup: the indicator library's names, or null while there is no library (the names are then
   // taken as they are).
-  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup);
+  // mainFrame: told when a chart setting changes and handed to the colour program.
+  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame);
 
   // The instrument whose properties are shown (market 255: none); items 11 and 12 read
   // "金额" and "量比" for stock-like markets.
@@ -132,6 +134,7 @@ class TQuoteOptionDlg : public QDialog {
   void MoveSelected(int direction);
 
   IndicatorLookup lookup_;
+  plat::HWND mainFrame_;
   STKPTR stock_;
 };
 

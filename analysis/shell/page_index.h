@@ -54,12 +54,6 @@ class PageIndex {
   int count_ = 0;
 };
 
-// The page index of the shell context in use, for code that has no context at hand yet.
-CPageData* PageTable();
-int& PageCount();
-void LoadPageIndex();
-bool WritePageIndex();
-
 // The user's page file n ("zkpage<n>.ppg" in the user folder).
 std::string UserPagePath(int n);
 // The page shown last (LASTPAGE.DAT: 260 bytes), empty when missing or short.

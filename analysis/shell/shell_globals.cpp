@@ -15,9 +15,4 @@ void SetBlockTable(TBlockGroup* table) { CurrentShell().blockTable = table; }
 PageFrame* GetPageFrame() { return CurrentShell().pageFrame; }
 void SetPageFrame(PageFrame* frame) { CurrentShell().pageFrame = frame; }
 
-CPageData* PageTable() { return CurrentShell().pages.Table(); }
-int& PageCount() { return CurrentShell().pages.Count(); }
-void LoadPageIndex() { CurrentShell().pages.Load(); }
-bool WritePageIndex() { return CurrentShell().pages.Write(); }
-
 }  // namespace zenterm

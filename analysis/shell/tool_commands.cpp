@@ -86,7 +86,8 @@ void ToolCommands::QuoteCycling() {
 
 void ToolCommands::ViewOptions() {
   // Without an indicator library there is nothing to check the indicator names against.
-  TQuoteOptionDlg dialog(frame_.Widget(), HasIndexKindFinder() ? IndicatorLookup(IndicatorKindOf) : nullptr);
+  TQuoteOptionDlg dialog(frame_.Widget(), HasIndexKindFinder() ? IndicatorLookup(IndicatorKindOf) : nullptr,
+                         frame_.Context().App().Account().mainFrame);
   dialog.setWindowTitle(QString::fromUtf8("修改默认属性（仅对新建窗口有效）"));
   dialog.SetStock(STKPTR(255, 255, STKPTR::kNone));
   dialog.XPListBox1->SetItemIndex(0);

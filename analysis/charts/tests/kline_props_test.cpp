@@ -10,6 +10,7 @@
 #include "analysis/charts/tests/null_page_frame.h"
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/page_frame.h"
@@ -75,7 +76,7 @@ TEST_F(KLineProps, OkMapsTheBoxesIntoThePane) {
     view.attributes.property = 0;
     const std::uint8_t items[] = {1, 3, 0};
     std::copy(std::begin(items), std::end(items), view.attributes.detailItems);
-    TQuoteOptionDlg dialog(nullptr, nullptr);
+    TQuoteOptionDlg dialog(nullptr, nullptr, view.Shell().App().Account().mainFrame);
     PrepareKLinePropertyDialog(dialog, view);
     EXPECT_TRUE(dialog.XPCheckBox10->Checked()) << "ticked: Enter cycles the views";
     EXPECT_FALSE(dialog.GroupBox2->isVisibleTo(&dialog));

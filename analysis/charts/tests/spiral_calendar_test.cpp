@@ -45,7 +45,7 @@ TEST(SpiralCalendar, TheTableCoversElevenRowsOfFourColumns) {
   context.Get().Settings().colors[0] = plat::RGB(0, 0, 0);
   context.Get().Settings().colors[12] = plat::RGB(0, 0, 255);
   plat::testing::Canvas canvas(300, 200, plat::RGB(9, 9, 9));
-  plat::RECT r = DrawSpiralCalendar(canvas.dc, 10, 20, 20080315);
+  plat::RECT r = DrawSpiralCalendar(context.Get().Settings(), canvas.dc, 10, 20, 20080315);
   // Columns of 12 x 4 + 5 pixels, rows of 13.
   EXPECT_EQ(r.left, 10);
   EXPECT_EQ(r.top, 20);

@@ -9,12 +9,18 @@
 
 namespace zenterm {
 
-plat::COLORREF ThemeColor(int number) { return Settings().colors[std::clamp(number, 1, 64) - 1]; }
+plat::COLORREF ThemeColor(const UtilSettings& settings, int number) {
+  return settings.colors[std::clamp(number, 1, 64) - 1];
+}
+
+plat::COLORREF ThemeColor(int number) { return ThemeColor(Settings(), number); }
 
 plat::COLORREF InverseBackground() { return (ThemeColor(colour::kBackground) ^ 0xFFFFFF) & 0xFFFFFF; }
 
-plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number) {
-  const FontSetting& f = Settings().fonts[std::clamp(number, 1, 16) - 1];
+plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number) { return CreateThemeFontOf(Settings(), number); }
+
+plat::GdiHandle<plat::HFONT> CreateThemeFontOf(const UtilSettings& settings, int number) {
+  const FontSetting& f = settings.fonts[std::clamp(number, 1, 16) - 1];
   return plat::GdiHandle(plat::CreateFont(f.height, 0, 0, 0, f.bold == 1 ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0,
                                           plat::DEFAULT_CHARSET, 0, 0, plat::DEFAULT_QUALITY, 0,
                                           plat::FieldToUtf8(f.face, sizeof f.face)));

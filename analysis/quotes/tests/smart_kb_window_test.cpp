@@ -16,13 +16,13 @@ class SmartKBWindow : public testing::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    savedCount_ = PageCount();
-    PageCount() = 3;
-    for (int i = 0; i < 3; ++i) PageTable()[i].Set("p", i == 1 ? "" : "/tmp/page.ppg");
+    savedCount_ = shell_.pages.Count();
+    shell_.pages.Count() = 3;
+    for (int i = 0; i < 3; ++i) shell_.pages.Table()[i].Set("p", i == 1 ? "" : "/tmp/page.ppg");
     wizard_.GatherSources();
   }
   void TearDown() override {
-    PageCount() = savedCount_;
+    shell_.pages.Count() = savedCount_;
     SettingsFixture::TearDown();
   }
   void Type(const char* text) {

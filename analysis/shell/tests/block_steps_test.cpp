@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/core/blocks.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -37,16 +38,16 @@ class BlockStepsTest : public testing::DataRootFixture {
 
 TEST_F(BlockStepsTest, SteppingWrapsAroundTheMembers) {
   const STKPTR cu(1, 0, 0), ta(3, 0, 1), al(1, 0, 1), ru(1, 0, 2);
-  EXPECT_EQ(NextStockInBlock(Id("三个"), cu), ta);
-  EXPECT_EQ(NextStockInBlock(Id("三个"), al), cu);
-  EXPECT_EQ(PrevStockInBlock(Id("三个"), cu), al);
-  EXPECT_EQ(PrevStockInBlock(Id("三个"), ta), cu);
-  EXPECT_EQ(NextStockInBlock(Id("一个"), ru), ru);
-  EXPECT_EQ(PrevStockInBlock(Id("一个"), ru), ru);
+  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("三个"), cu), ta);
+  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("三个"), al), cu);
+  EXPECT_EQ(PrevStockInBlock(CurrentShell(), Id("三个"), cu), al);
+  EXPECT_EQ(PrevStockInBlock(CurrentShell(), Id("三个"), ta), cu);
+  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("一个"), ru), ru);
+  EXPECT_EQ(PrevStockInBlock(CurrentShell(), Id("一个"), ru), ru);
   // Not a member, an empty block, no such block: the instrument itself.
-  EXPECT_EQ(NextStockInBlock(Id("一个"), cu), cu);
-  EXPECT_EQ(NextStockInBlock(Id("空的"), cu), cu);
-  EXPECT_EQ(PrevStockInBlock(511, cu), cu);
+  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("一个"), cu), cu);
+  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("空的"), cu), cu);
+  EXPECT_EQ(PrevStockInBlock(CurrentShell(), 511, cu), cu);
 }
 
 TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
@@ -57,7 +58,7 @@ TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
     EXPECT_EQ(ModalInputActive, 1);
     return answer;
   });
-  AddStockToBlock(0, STKPTR(1, 0, 0));
+  AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 0));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ModalInputActive, 0);
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
@@ -67,13 +68,13 @@ TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
 
   // Already a member: nothing saved.
   plat::RemoveFile(UserFile("blocks.ini"));
-  AddStockToBlock(0, STKPTR(1, 0, 0));
+  AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 0));
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
   EXPECT_FALSE(plat::FileExists(UserFile("blocks.ini")));
   EXPECT_EQ(testing::CountCalls(told), 2);
 
   answer.reset();   // the user chose nothing
-  AddStockToBlock(0, STKPTR(1, 0, 1));
+  AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 1));
   EXPECT_EQ(testing::Calls().size(), 2u);
 }
 
