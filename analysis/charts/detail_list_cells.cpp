@@ -52,7 +52,8 @@ std::string Printf(const char* format, double value) {
 
 // A detail row's text in a column and its colour; the trade is ticks[index], its predecessor
 // ticks[index - 1] when index > 0.
-std::string DetailCellText(const TrendAttr& a, const TickRecord* ticks, int index, int col, plat::COLORREF& colour) {
+std::string DetailCellText(const UtilSettings& settings, const TrendAttr& a, const TickRecord* ticks, int index, int col,
+                           plat::COLORREF& colour) {
   const TickRecord& t = ticks[index];
   const double divisor = a.priceDivisor ? a.priceDivisor : 1;
   const double unit = a.volumeUnit ? a.volumeUnit : 1;
@@ -80,17 +81,17 @@ std::string DetailCellText(const TrendAttr& a, const TickRecord* ticks, int inde
       return hm;
     }
     case 1:
-      colour = GetPriceColor(previousClose, static_cast<std::int32_t>(t.price));
+      colour = GetPriceColor(settings, previousClose, static_cast<std::int32_t>(t.price));
       return Printf(format, t.price / divisor);
     case 2:
-      colour = GetPriceColor(previousClose, static_cast<std::int32_t>(t.price));
+      colour = GetPriceColor(settings, previousClose, static_cast<std::int32_t>(t.price));
       return Printf(format, (static_cast<double>(t.price) - a.quote.previousClose) / divisor);
     case 3:
       colour = directionColour;
       return Printf("%8.0f", ListVolumesInHundreds(a) ? lots / 100 : lots);
     case 4:
     case 5:
-      colour = GetPriceColor(0, static_cast<std::int32_t>(change));
+      colour = GetPriceColor(settings, 0, static_cast<std::int32_t>(change));
       return Printf("%.0f", col == 4 ? OpenedVolume(lots, change, halve) : ClosedVolume(lots, change, halve));
     case 6:
       colour = directionColour;
@@ -374,7 +375,7 @@ void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
     } else {
       host_.NoteBaseOpenInterest(a.previousOpenInterest != 0);
       plat::COLORREF colour = plat::GetTextColor(dc);
-      const std::string text = DetailCellText(a, ticks, row - 1, col, colour);
+      const std::string text = DetailCellText(host_.ListSettings(), a, ticks, row - 1, col, colour);
       if (col <= 6) plat::SetTextColor(dc, colour);
       // The fixed-width formats pad with blanks; the cell aligns the text itself.
       const std::size_t first = text.find_first_not_of(' ');

@@ -112,8 +112,9 @@ void DrawViewMenu::ShowBrokerQueue(bool shown) {
 }
 
 void DrawViewMenu::UpdateHotkeyCaptions() {
-  auto caption = [](QAction* item, const char* format, int command) {
-    item->setText(Format(format, HotkeyCaptionOf(command)));
+  const UtilSettings& settings = host_.MenuShell().App().Settings();
+  auto caption = [&settings](QAction* item, const char* format, int command) {
+    item->setText(Format(format, HotkeyCaptionOf(settings, command)));
   };
   caption(items_.tickForm, "闪电图        %s", kKeyTick);
   caption(items_.klineForm, "K线图         %s", kKeyKLine);
@@ -121,7 +122,7 @@ void DrawViewMenu::UpdateHotkeyCaptions() {
   caption(items_.detailForm, "成交报表      %s", kKeyDetail);
   caption(items_.barForm, "价量分布      %s", kKeyBar);
   caption(items_.addToBlock->menuAction(), "加入自选      %s", kKeyAddBlock);
-  const std::string alarmKey = HotkeyCaptionOf(kKeyAlarm);
+  const std::string alarmKey = HotkeyCaptionOf(settings, kKeyAlarm);
   items_.addAlarm->setText(alarmKey.empty() ? Q("加入预警(&A)") : Format("加入预警      %s", alarmKey));
   caption(items_.infoWindow, "信息窗口      %s", kKeyInfo);
 }

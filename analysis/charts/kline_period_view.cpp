@@ -1,6 +1,8 @@
 // The K-line view's period and the hot-key captions of its menu.
 #include "analysis/charts/tech_form.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/hotkey_captions.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
@@ -10,8 +12,9 @@ KLinePeriod TTechForm::Period() const {
 }
 
 void TTechForm::UpdateHotkeyCaptions() {
+  const UtilSettings& settings = Shell().App().Settings();
   for (const KLineHotkeyCaption& c : KLineHotkeyCaptions())
-    menus_.SetCaption(c.item, FormatKLineCaption(c.format, HotkeyCaptionOf(c.command)));
+    menus_.SetCaption(c.item, FormatKLineCaption(c.format, HotkeyCaptionOf(settings, c.command)));
   TechFormBase::UpdateHotkeyCaptions();
 }
 

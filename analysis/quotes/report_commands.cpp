@@ -33,7 +33,7 @@
 namespace zenterm {
 
 void TReport::UpdateHotkeyCaptions() {
-  if (menu_) menu_->UpdateCaptions();
+  if (menu_) menu_->UpdateCaptions(Shell().App().Settings());
   TChildView::UpdateHotkeyCaptions();
 }
 

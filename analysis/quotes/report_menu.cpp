@@ -13,8 +13,8 @@ namespace zenterm {
 
 namespace {
 
-std::string HotkeyItem(const char* caption, int command) {
-  return std::string(caption) + "      " + HotkeyCaptionOf(command);
+std::string HotkeyItem(const UtilSettings& settings, const char* caption, int command) {
+  return std::string(caption) + "      " + HotkeyCaptionOf(settings, command);
 }
 
 template <typename Handler>
@@ -58,13 +58,13 @@ ReportMenu::ReportMenu(ReportViewOps& view, ReportMenuHost& host, QWidget* paren
 
 ReportMenu::~ReportMenu() = default;
 
-void ReportMenu::UpdateCaptions() {
-  news_->setText(Q(HotkeyItem("新闻资讯", 44)));
-  addTab_->setText(Q(HotkeyItem("添加板块", 63)));
-  closeTab_->setText(Q(HotkeyItem("关闭板块", 64)));
-  addToBlock_->setTitle(Q(HotkeyItem("加入自选", 65)));
-  const std::string key = HotkeyCaptionOf(81);
-  alarm_->setText(Q(key.empty() ? std::string("加入预警(&A)") : HotkeyItem("加入预警", 81)));
+void ReportMenu::UpdateCaptions(const UtilSettings& settings) {
+  news_->setText(Q(HotkeyItem(settings, "新闻资讯", 44)));
+  addTab_->setText(Q(HotkeyItem(settings, "添加板块", 63)));
+  closeTab_->setText(Q(HotkeyItem(settings, "关闭板块", 64)));
+  addToBlock_->setTitle(Q(HotkeyItem(settings, "加入自选", 65)));
+  const std::string key = HotkeyCaptionOf(settings, 81);
+  alarm_->setText(Q(key.empty() ? std::string("加入预警(&A)") : HotkeyItem(settings, "加入预警", 81)));
 }
 
 void ReportMenu::Opening() {

@@ -12,6 +12,7 @@ class QWidget;
 namespace zenterm {
 
 struct BlockGroupEntry;
+struct UtilSettings;
 class TBlockGroup;
 class ReportViewOps;
 
@@ -54,7 +55,7 @@ class ReportMenu {
 
   QMenu* Menu() const { return menu_.get(); }
   // The items with their hot keys as the user set them.
-  void UpdateCaptions();
+  void UpdateCaptions(const UtilSettings& settings);
 
  private:
   // Items shown, enabled and checked for the list as it is; 加入自选 lists the user blocks.

@@ -96,7 +96,7 @@ void DisplayCommands::SystemMenuOpens() {
   host_.Item("C1")->Caption = frame_.Connection().InfoClient() && frame_.Connection().RealtimeClient() ? "断开连接(&D)" : "连接主站(&C)";
   TMultiViewMain* page = host_.Page();
   const bool zoomed = page && page->ZoomedPane();
-  host_.Item("N54")->Caption = std::string(zoomed ? "窗口还原      " : "窗口放大      ") + HotkeyCaptionOf(40);
+  host_.Item("N54")->Caption = std::string(zoomed ? "窗口还原      " : "窗口放大      ") + HotkeyCaptionOf(frame_.Context().App().Settings(), 40);
 }
 
 // ---- Full screen

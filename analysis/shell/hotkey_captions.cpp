@@ -8,6 +8,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
@@ -69,16 +70,17 @@ constexpr CaptionRow kCaptions[] = {
 
 std::string FormatHotkeyCaption(const HotkeyDef& entry) { return FormatHotkeyCaptionText(entry); }
 
-std::string HotkeyCaptionOf(int command) {
+std::string HotkeyCaptionOf(const UtilSettings& settings, int command) {
   if (command < 1 || command > kHotkeyCommands) return {};
-  const HotkeyDef& entry = Settings().hotkeys[command - 1];
+  const HotkeyDef& entry = settings.hotkeys[command - 1];
   return entry.command == command ? FormatHotkeyCaption(entry) : std::string();
 }
 
 void TMFrame::UpdateHotkeyCaptions() {
   if (IShellCommands* commands = env_.commands) {
+    const UtilSettings& settings = context_.App().Settings();
     for (const CaptionRow& row : kCaptions) {
-      const std::string key = HotkeyCaptionOf(row.command);
+      const std::string key = HotkeyCaptionOf(settings, row.command);
       char text[96];
       std::snprintf(text, sizeof text, row.format, key.c_str());
       if (row.hint) {

@@ -182,10 +182,6 @@ int GetQuoteItemValue(STKPTR stock, int item, double* value) {
   return BookItem(source, item, value);
 }
 
-plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value) {
-  return GetPriceColor(Settings(), reference, value);
-}
-
 plat::COLORREF GetPriceColor(const UtilSettings& settings, std::int32_t reference, std::int32_t value) {
   const auto& colors = settings.colors;
   return colors[reference == 0 ? ColorIndex(colour::kUnchanged) : CompareColorIndex(value, reference)];

@@ -18,7 +18,6 @@ int GetQuoteItemValue(STKPTR stock, int item, double* value);
 
 // The colour of CompareColorIndex(value, reference): COLOR19 above, COLOR21 below, COLOR20
 // when equal or either is 0. Mind the order: the reference comes first.
-plat::COLORREF GetPriceColor(std::int32_t reference, std::int32_t value);
 plat::COLORREF GetPriceColor(const UtilSettings& settings, std::int32_t reference, std::int32_t value);
 
 }  // namespace zenterm

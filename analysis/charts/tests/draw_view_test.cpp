@@ -363,10 +363,11 @@ TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
       {view.MenuItems().addAlarm, "加入预警(&A)"},          // its command has no key
   };
   for (const auto& [item, text] : captions) EXPECT_EQ(item->text().toStdString(), text);
-  EXPECT_EQ(view.MenuItems().tickForm->text().toStdString(), "闪电图        " + HotkeyCaptionOf(1));
-  EXPECT_EQ(view.MenuItems().infoWindow->text().toStdString(), "信息窗口      " + HotkeyCaptionOf(66));
-  EXPECT_EQ(view.MenuItems().addToBlock->menuAction()->text().toStdString(), "加入自选      " + HotkeyCaptionOf(65));
-  EXPECT_FALSE(HotkeyCaptionOf(66).empty());
+  const UtilSettings& settings = view.Shell().App().Settings();
+  EXPECT_EQ(view.MenuItems().tickForm->text().toStdString(), "闪电图        " + HotkeyCaptionOf(settings, 1));
+  EXPECT_EQ(view.MenuItems().infoWindow->text().toStdString(), "信息窗口      " + HotkeyCaptionOf(settings, 66));
+  EXPECT_EQ(view.MenuItems().addToBlock->menuAction()->text().toStdString(), "加入自选      " + HotkeyCaptionOf(settings, 65));
+  EXPECT_FALSE(HotkeyCaptionOf(settings, 66).empty());
 }
 
 TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {

@@ -155,15 +155,15 @@ TEST_F(QuoteItemsTest, VolumeRatioAndOrderBookFlags) {
 }
 
 TEST(PriceColorTest, RiseFallAndUnchangedColours) {
-  Settings().colors[18] = 1;
-  Settings().colors[19] = 2;
-  Settings().colors[20] = 3;
-  EXPECT_EQ(GetPriceColor(0, 5), 2u);
-  EXPECT_EQ(GetPriceColor(5, 5), 2u);
-  EXPECT_EQ(GetPriceColor(5, 4), 3u);
-  EXPECT_EQ(GetPriceColor(5, 6), 1u);
-  EXPECT_EQ(GetPriceColor(-5, -7), 3u);
-  Settings() = UtilSettings{};
+  UtilSettings settings;
+  settings.colors[18] = 1;
+  settings.colors[19] = 2;
+  settings.colors[20] = 3;
+  EXPECT_EQ(GetPriceColor(settings, 0, 5), 2u);
+  EXPECT_EQ(GetPriceColor(settings, 5, 5), 2u);
+  EXPECT_EQ(GetPriceColor(settings, 5, 4), 3u);
+  EXPECT_EQ(GetPriceColor(settings, 5, 6), 1u);
+  EXPECT_EQ(GetPriceColor(settings, -5, -7), 3u);
 }
 
 }  // namespace
