@@ -93,7 +93,7 @@ void TradeListsPart::OpenStopDialogFor(const std::vector<int>& rows) {
    private:
     TradeListsPart& p_;
   } opener(*this);
-  StopButtonClick(tables_.positions, rows, opener);
+  StopButtonClick(tables_.positions, rows, host_.Library().Contracts(), opener);
 }
 
 namespace {

@@ -33,6 +33,8 @@ void QueryPagePart::FocusCurrentPassword() { Widgets().XPEdit8->setFocus(); }
 
 std::string QueryPagePart::TradeDate() const { return TradeDateText(); }
 
+const TradeAdapterTable& QueryPagePart::Table() const { return host_.Library().Table(); }
+
 bool QueryPagePart::HasCfmmc() const { return host_.Library().Table().QueryCFMMC != nullptr; }
 
 // Not limited by the query interval: the centre's site is not the trade server.
