@@ -228,7 +228,7 @@ int PositionDoubleClick(TradingTables& tables, OrderListHost& host, int index, b
 enum class QuickOp { Close, Reverse, Lock };
 // Queues the items for the selected positions or filled opening orders; the count queued.
 int QueuePositionQuickOp(TradingTables& tables, QuickOp op, const std::vector<int>& selected, int* frozenSum);
-int QueueOrderQuickOp(TradingTables& tables, QuickOp op, const std::vector<int>& selected);
+int QueueOrderQuickOp(TradingTables& tables, const TradeLibrary& library, QuickOp op, const std::vector<int>& selected);
 // The buttons: queue, then start the runner, or the boxes when nothing was queued.
 void OnPositionQuickOp(TradingTables& tables, OrderScriptHost& scripts, OrderListHost& host, QuickOp op,
                        const std::vector<int>& selected);
