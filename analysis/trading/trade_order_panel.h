@@ -270,8 +270,8 @@ struct QueryPageResult {
 };
 // start is XPEdit3 (also the date of tab 0), end XPEdit11 (also the date of tab 1); the dates
 // may be rewritten (an end after the trading day becomes the trading day).
-QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::string& start, std::string& end,
-                             bool dailyStatement, bool tradingTime);
+QueryPageResult RunQueryPage(QueryGate& gate, const TradeAdapterTable& library, std::uint32_t now, int tab,
+                             std::string& start, std::string& end, bool dailyStatement, bool tradingTime);
 // A user's 刷新: empty when it may go, else the refusal's text (interval, or the previous one
 // still running).
 std::string CheckUserRefresh(QueryGate& gate, std::uint32_t now, bool refreshRunning);

@@ -45,7 +45,7 @@ int QueryPagePart::QueryCfmmc() {
 
 bool QueryPagePart::RunQuery(int tab, bool dailyStatement, bool tradingTime) {
   const QueryPageResult r =
-      RunQueryPage(host_.Gate(), plat::TickCount(), tab, startDate, endDate, dailyStatement, tradingTime);
+      RunQueryPage(host_.Gate(), host_.Library().Table(), plat::TickCount(), tab, startDate, endDate, dailyStatement, tradingTime);
   resultText = r.text;
   resultError = r.error;
   if (r.passed) reportText.clear();
