@@ -17,6 +17,7 @@
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/checked_number.h"
@@ -201,7 +202,7 @@ int TConditionEditor::Box(const std::string& text, unsigned flags, const char* c
 void TConditionEditor::FillContracts() {
   const std::string text = XPComboBox6->Text();
   XPComboBox6->Clear();
-  const ContractTable& table = TradableContracts();
+  const ContractTable& table = host_.Conditions().Library().Contracts();
   for (int i = 0; i < table.Count(); ++i) XPComboBox6->AddItem(plat::FieldToUtf8(table.Data()[i].ContractCode, 8));
   XPComboBox6->SetText(text);
 }
@@ -277,7 +278,7 @@ void TConditionEditor::ContractChanged() {
 }
 
 void TConditionEditor::StepPrice(TXPPriceEdit* box, bool up) {
-  const CContractInfo* contract = FindContractInfo(XPComboBox6->Text());
+  const CContractInfo* contract = host_.Conditions().Library().FindContract(XPComboBox6->Text());
   if (!contract || contract->PriceTick <= 0) return;
   const double tick = contract->PriceTick;
   const bool trailing = box == XPPriceEdit5;
@@ -384,7 +385,7 @@ bool TConditionEditor::ConfirmTickMultiples(const ConditionOrder& order, double 
 
 void TConditionEditor::PlaceOrder() {
   const std::string text = plat::GbkToUtf8(plat::GbkTruncate(plat::Utf8ToGbk(XPComboBox6->Text()), 31));
-  const CContractInfo* contract = text.empty() ? nullptr : FindContractInfo(text);
+  const CContractInfo* contract = text.empty() ? nullptr : host_.Conditions().Library().FindContract(text);
   if (!contract) {
     Box("请选择合约。  ", kInformation);
     XPComboBox6->SetFocus();

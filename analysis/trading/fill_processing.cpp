@@ -252,7 +252,7 @@ void ProcessFill(TradingTables& tables, const std::string& accountDir, const Tra
   const std::string_view code = CodeOf(fill.ContractCode);
   const CContractInfo* contract = host.Library().FindContract(code);
   if (!contract) return;
-  const bool closeToday = NeedCloseToday(contract->ExchangeCode);
+  const bool closeToday = NeedCloseToday(host.Library().Table(), contract->ExchangeCode);
   const std::optional<OrderProtection> perOrder =
       ReadOrderProtection(accountDir, std::string_view(fill.OrderNo, strnlen(fill.OrderNo, sizeof fill.OrderNo)));
 

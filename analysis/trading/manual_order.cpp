@@ -234,7 +234,7 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
   o.offset = offsetChoice == 1 ? '3' : offsetChoice == 2 ? '1' : '0';
   Log("手工下单: " + o.Text() + "。");
   // Exchanges without close-today rules close with an ordinary close.
-  if (o.offset == '3' && !NeedCloseToday(o.exchange.c_str())) {
+  if (o.offset == '3' && !NeedCloseToday(host.Library().Table(), o.exchange.c_str())) {
     Log(TradeFormat("市场%s无需使用平今，以平仓代替。", o.exchange.c_str()));
     o.offset = '1';
   }

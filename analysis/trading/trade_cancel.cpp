@@ -104,7 +104,7 @@ bool OrderListDoubleClick(TradingTables& tables, OrderListHost& host, int index,
     close.contract = code;
     close.hedge = order.HedgeFlag;
     close.direction = order.Direction == '0' ? '1' : '0';
-    close.offset = c && NeedCloseToday(std::string(c->ExchangeCode, strnlen(c->ExchangeCode, 8)).c_str()) ? '3' : '1';
+    close.offset = c && NeedCloseToday(host.Library().Table(), std::string(c->ExchangeCode, strnlen(c->ExchangeCode, 8)).c_str()) ? '3' : '1';
     close.volume = order.VolumeTraded;
     return true;
   } else if (IsOrderActive(order)) {

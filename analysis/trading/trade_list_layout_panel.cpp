@@ -93,7 +93,7 @@ void TradeListsPart::OpenStopDialogFor(const std::vector<int>& rows) {
    private:
     TradeListsPart& p_;
   } opener(*this);
-  StopButtonClick(tables_.positions, rows, opener);
+  StopButtonClick(tables_.positions, rows, host_.Library().Contracts(), opener);
 }
 
 namespace {
@@ -126,11 +126,11 @@ void TradeListsPart::ShowPositionRow(const STKPTR& stock) {
 void TradeListsPart::UpdatePositionAverages(const CZentrikPositionField& answer) {
   const std::string code(answer.ContractCode, strnlen(answer.ContractCode, sizeof answer.ContractCode));
   const CContractInfo* c = host_.Library().FindContract(code);
-  const bool closeToday = c && NeedCloseToday(std::string(c->ExchangeCode, strnlen(c->ExchangeCode, sizeof c->ExchangeCode)).c_str());
+  const bool closeToday = c && NeedCloseToday(host_.Library().Table(), std::string(c->ExchangeCode, strnlen(c->ExchangeCode, sizeof c->ExchangeCode)).c_str());
   const int row = zenterm::UpdatePositionAverages(tables_.positions, tables_.trades, answer, c, closeToday);
   TXPListView& list = Views().XPListView3();
   if (row < 0 || list.ItemCount() != tables_.positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(tables_.positions.GetData()[row], host_.TradeSystemNumber());
+  const std::vector<std::string> cells = PositionRowCells(host_.Library(), tables_.positions.GetData()[row], host_.TradeSystemNumber());
   for (int column = 5; column <= 8; ++column) TradeListViews::SetCell(list, row, column, cells[std::size_t(column)]);
 }
 

@@ -15,6 +15,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "platform/text.h"
@@ -161,11 +162,11 @@ std::vector<TradeListRow> BuildTradeRows(const EArray<Trade_Lite>& trades, Trade
 namespace {
 
 // '1' or '3' for an order that closes, 0 for one that opens.
-char ClosingKind(const CZentrikOrderField& o) {
+char ClosingKind(const TradeLibrary& library, const CZentrikOrderField& o) {
   switch (o.OffsetFlag) {
     case '3': {
-      const CContractInfo* c = FindContractInfo(Field(o.ContractCode, sizeof o.ContractCode));
-      return c && NeedCloseToday(Field(c->ExchangeCode, sizeof c->ExchangeCode).c_str()) ? '3' : '1';
+      const CContractInfo* c = library.FindContract(Field(o.ContractCode, sizeof o.ContractCode));
+      return c && NeedCloseToday(library.Table(), Field(c->ExchangeCode, sizeof c->ExchangeCode).c_str()) ? '3' : '1';
     }
     case '1':
     case '2':
@@ -184,8 +185,8 @@ bool SameSide(const InvestorPosition_Lite& p, const CZentrikOrderField& o) {
          SameText(Field(p.ContractCode, sizeof p.ContractCode), Field(o.ContractCode, sizeof o.ContractCode));
 }
 
-void AddFrozen(EArray<InvestorPosition_Lite>& positions, const CZentrikOrderField& o) {
-  const char kind = ClosingKind(o);
+void AddFrozen(const TradeLibrary& library, EArray<InvestorPosition_Lite>& positions, const CZentrikOrderField& o) {
+  const char kind = ClosingKind(library, o);
   if (!kind || !Freezes(o)) return;
   for (int i = 0; i < positions.GetCount(); ++i) {
     InvestorPosition_Lite& p = positions.GetData()[i];
@@ -196,15 +197,16 @@ void AddFrozen(EArray<InvestorPosition_Lite>& positions, const CZentrikOrderFiel
 
 }  // namespace
 
-void RecalcFrozenVolumes(EArray<InvestorPosition_Lite>& positions, const EArray<CZentrikOrderField>& orders) {
+void RecalcFrozenVolumes(const TradeLibrary& library, EArray<InvestorPosition_Lite>& positions,
+                         const EArray<CZentrikOrderField>& orders) {
   for (int i = 0; i < positions.GetCount(); ++i) positions.GetData()[i].FrozenVolume = 0;
-  for (int i = 0; i < orders.GetCount(); ++i) AddFrozen(positions, orders.GetData()[i]);
+  for (int i = 0; i < orders.GetCount(); ++i) AddFrozen(library, positions, orders.GetData()[i]);
 }
 
-std::vector<int> UpdateFrozenForOrder(EArray<InvestorPosition_Lite>& positions,
+std::vector<int> UpdateFrozenForOrder(const TradeLibrary& library, EArray<InvestorPosition_Lite>& positions,
                                       const EArray<CZentrikOrderField>& orders, const CZentrikOrderField& changed) {
   std::vector<int> touched;
-  if (!ClosingKind(changed)) return touched;
+  if (!ClosingKind(library, changed)) return touched;
   for (int i = 0; i < positions.GetCount(); ++i) {
     InvestorPosition_Lite& p = positions.GetData()[i];
     if (!SameSide(p, changed)) continue;
@@ -216,7 +218,7 @@ std::vector<int> UpdateFrozenForOrder(EArray<InvestorPosition_Lite>& positions,
     if (o.Direction != changed.Direction || o.HedgeFlag != changed.HedgeFlag ||
         !SameText(Field(o.ContractCode, sizeof o.ContractCode), Field(changed.ContractCode, sizeof changed.ContractCode)))
       continue;
-    AddFrozen(positions, o);
+    AddFrozen(library, positions, o);
   }
   return touched;
 }
@@ -239,8 +241,9 @@ void AddColumns(TXPListView& list, std::initializer_list<Column> columns) {
 
 }  // namespace
 
-TradeListViews::TradeListViews(QWidget* listsArea, QWidget* tradePage)
-    : orders_(std::make_unique<TXPListView>(listsArea)),
+TradeListViews::TradeListViews(QWidget* listsArea, QWidget* tradePage, const TradeLibrary& library)
+    : library_(library),
+      orders_(std::make_unique<TXPListView>(listsArea)),
       trades_(std::make_unique<TXPListView>(tradePage)),
       positions_(std::make_unique<TXPListView>(listsArea)) {
   AddColumns(*orders_, {{"委托时间", 78}, {"合约", 60}, {"买卖", 42}, {"开平", 42}, {"委托价格", 78}, {"委手", 46},
@@ -337,8 +340,8 @@ std::vector<int> TradeListViews::SelectedPositions() {
   return out;
 }
 
-std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& p, int tradeSystem) {
-  const CContractInfo* c = FindContractInfo(std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)));
+std::vector<std::string> PositionRowCells(const TradeLibrary& library, const InvestorPosition_Lite& p, int tradeSystem) {
+  const CContractInfo* c = library.FindContract(std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)));
   return PositionCells(p, LivePricing(c, tradeSystem));
 }
 
@@ -355,13 +358,13 @@ void TradeListViews::ShowTrades(const EArray<Trade_Lite>& trades) {
 void TradeListViews::ShowPositions(const EArray<InvestorPosition_Lite>& positions, int tradeSystem) {
   std::vector<TradeListRow> rows;
   for (int i = 0; i < positions.GetCount(); ++i)
-    rows.push_back(TradeListRow{"", PositionRowCells(positions.GetData()[i], tradeSystem)});
+    rows.push_back(TradeListRow{"", PositionRowCells(library_, positions.GetData()[i], tradeSystem)});
   Show(*positions_, rows);
 }
 
 void TradeListViews::RefreshPositionRow(int index, const EArray<InvestorPosition_Lite>& positions, int tradeSystem) {
   if (index < 0 || index >= positions.GetCount() || positions_->ItemCount() != positions.GetCount()) return;
-  const std::vector<std::string> cells = PositionRowCells(positions.GetData()[index], tradeSystem);
+  const std::vector<std::string> cells = PositionRowCells(library_, positions.GetData()[index], tradeSystem);
   for (int column = 0; column < int(cells.size()); ++column) SetCell(*positions_, index, column, cells[column]);
 }
 

@@ -53,7 +53,8 @@ std::vector<std::string> PositionCells(const InvestorPosition_Lite& position, co
 // The store's live quote of the contract's instrument, in money.
 PositionPricing LivePricing(const CContractInfo* contract, int tradeSystem);
 // A position's cells priced live, its contract looked up by code.
-std::vector<std::string> PositionRowCells(const InvestorPosition_Lite& position, int tradeSystem);
+std::vector<std::string> PositionRowCells(const TradeLibrary& library, const InvestorPosition_Lite& position,
+                                          int tradeSystem);
 
 // Newest first; with cancellableOnly the orders that can no longer change are left out.
 std::vector<TradeListRow> BuildOrderRows(const EArray<CZentrikOrderField>& orders, bool cancellableOnly);
@@ -71,7 +72,7 @@ int FindOrderIndex(const EArray<CZentrikOrderField>& orders, const char* orderNo
 bool FindSysOrderNo(const EArray<CZentrikOrderField>& orders, const char* orderNo, char (&out)[21]);
 // Close today becomes close where the contract's exchange has no close-today orders; forced
 // close and close yesterday become close.
-void NormaliseOffset(Trade_Lite& trade);
+void NormaliseOffset(const TradeLibrary& library, Trade_Lite& trade);
 // The fill a fill report (an order record with VolumeTotal 0) stands for; its number is the
 // 21-byte text at offset 174 of the record.
 CZentrikTradeField FillOfReport(const CZentrikOrderField& report);
@@ -102,9 +103,10 @@ std::vector<int> ApplySinglePosition(EArray<InvestorPosition_Lite>& positions, c
                                      const CContractInfo* contract);
 
 // Lots of working closing orders held against each position.
-void RecalcFrozenVolumes(EArray<InvestorPosition_Lite>& positions, const EArray<CZentrikOrderField>& orders);
+void RecalcFrozenVolumes(const TradeLibrary& library, EArray<InvestorPosition_Lite>& positions,
+                         const EArray<CZentrikOrderField>& orders);
 // The same for the positions one changed order can close; the indexes of those positions.
-std::vector<int> UpdateFrozenForOrder(EArray<InvestorPosition_Lite>& positions,
+std::vector<int> UpdateFrozenForOrder(const TradeLibrary& library, EArray<InvestorPosition_Lite>& positions,
                                       const EArray<CZentrikOrderField>& orders, const CZentrikOrderField& changed);
 
 // ---- Funds and refusals
@@ -121,7 +123,8 @@ std::string OrderRefusalText(std::string_view text);
 // lists area and trade page.
 class TradeListViews {
  public:
-  TradeListViews(QWidget* listsArea, QWidget* tradePage);
+  // library: where the position rows look their contracts up.
+  TradeListViews(QWidget* listsArea, QWidget* tradePage, const TradeLibrary& library);
   ~TradeListViews();
   TradeListViews(const TradeListViews&) = delete;
   TradeListViews& operator=(const TradeListViews&) = delete;
@@ -168,6 +171,7 @@ class TradeListViews {
   TradeListArea& Area() { return *area_; }
 
  private:
+  const TradeLibrary& library_;
   // Goes after the lists: its panels hold them.
   std::unique_ptr<TradeListArea> area_;
   std::unique_ptr<TXPListView> orders_, trades_, positions_;

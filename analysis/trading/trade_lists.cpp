@@ -77,8 +77,8 @@ bool IsOrderActive(const CZentrikOrderField& order) {
   }
 }
 
-bool NeedCloseToday(const char* exchange) {
-  const auto fn = TradeAdapter().ProcessCloseToday;
+bool NeedCloseToday(const TradeAdapterTable& library, const char* exchange) {
+  const auto fn = library.ProcessCloseToday;
   return fn && fn(exchange) != 0;
 }
 

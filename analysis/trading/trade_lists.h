@@ -16,6 +16,9 @@
 
 namespace zenterm {
 
+class TradeLibrary;
+struct TradeAdapterTable;
+
 struct CContractInfo;
 
 // Writes the order's status text (UTF-8, at most 27 bytes with the NUL) into out and returns it.
@@ -23,7 +26,7 @@ inline constexpr int kOrderStatusTextSize = 28;
 char* GetOrderStatusText(const CZentrikOrderField& order, char* out);
 bool IsOrderActive(const CZentrikOrderField& order);
 // The library's ProcessCloseToday for the exchange; false while unbound.
-bool NeedCloseToday(const char* exchange);
+bool NeedCloseToday(const TradeAdapterTable& library, const char* exchange);
 
 // Order and fill numbers compared as decimal numbers of any length (up to 20 digits in a fill
 // number): blanks and leading zeros skipped, digits up to the first other byte.

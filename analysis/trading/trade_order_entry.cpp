@@ -166,7 +166,7 @@ void TradeOrderEntry::BindPanels() {
 // The quick-deal strip works through the active panel: its values go into the panel before the
 // panel's handler runs and come back after it.
 void TradeOrderEntry::BindQuickDeal() {
-  quickDeal_ = std::make_unique<QuickDealStrip>(w_.frame ? w_.frame : w_.panel);
+  quickDeal_ = std::make_unique<QuickDealStrip>(w_.frame ? w_.frame : w_.panel, host_.Library().Contracts());
   QuickDealStrip& q = *quickDeal_;
   q.PanelQuickDeal->hide();
   q.onEdited = [this](TradeCtl c, const std::string& text) {

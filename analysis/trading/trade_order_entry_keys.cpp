@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel.h"
@@ -104,6 +105,7 @@ void TradeOrderEntry::SetUpDownPosition(TradeCtl upDown, int position) {
 class TradeOrderEntry::ViewEntry final : public ViewEntryHost {
  public:
   explicit ViewEntry(TradeOrderEntry& entry) : e_(entry), o_(entry.Panels()) {}
+  const ContractTable& Contracts() const override { return e_.host_.Library().Contracts(); }
   bool SimplePanel() const override { return e_.host_.Options().SimpleUI != 0; }
   bool PanelCollapsed() const override { return e_.host_.CollapseTag() != 0; }
   bool QuickDealShown() const override { return e_.host_.Options().QuickDeal != 0; }

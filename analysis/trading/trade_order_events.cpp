@@ -104,12 +104,12 @@ bool FindSysOrderNo(const EArray<CZentrikOrderField>& orders, const char* orderN
   return true;
 }
 
-void NormaliseOffset(Trade_Lite& t) {
+void NormaliseOffset(const TradeLibrary& library, Trade_Lite& t) {
   if (t.OffsetFlag == '2' || t.OffsetFlag == '4') {
     t.OffsetFlag = '1';
   } else if (t.OffsetFlag == '3') {
-    const CContractInfo* c = FindContractInfo(FieldText(t.ContractCode, sizeof t.ContractCode));
-    if (c && !NeedCloseToday(FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str())) t.OffsetFlag = '1';
+    const CContractInfo* c = library.FindContract(FieldText(t.ContractCode, sizeof t.ContractCode));
+    if (c && !NeedCloseToday(library.Table(), FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str())) t.OffsetFlag = '1';
   }
 }
 
@@ -154,7 +154,7 @@ bool IsOlderPush(const CZentrikOrderField& push, const CZentrikOrderField& store
 
 TradeListViews& TradeListsPart::Views() {
   if (views_) return *views_;
-  views_ = std::make_unique<TradeListViews>(listsArea_, tradesPage_);
+  views_ = std::make_unique<TradeListViews>(listsArea_, tradesPage_, host_.Library());
   TradeListViews& l = *views_;
   l.Area().pageState = [this] { return host_.PanelState(); };
   l.Area().positionShare = positionShare_;
@@ -225,7 +225,7 @@ void TradeListsPart::OnOrderAnswer(bool error, const void* record) {
   if (tables_.orders.GetCount() == 0) ordersTag_ = false;
   l.SetOrderHint("", ordersTag_);
   SortOrders(tables_.orders);
-  RecalcFrozenVolumes(tables_.positions, tables_.orders);
+  RecalcFrozenVolumes(host_.Library(), tables_.positions, tables_.orders);
   Views().ShowAvailableVolumes(tables_.positions);
   // The pending orders, kept by the account, stand in the list beside the back end's.
   LoadPendingOrders(tables_, host_.PendingOrders());
@@ -255,7 +255,7 @@ void TradeListsPart::OnTradeAnswer(bool error, const void* record) {
     std::memcpy(&fill, record, sizeof fill);
     Trade_Lite t(fill);
     if (!t.SysOrderNo[0]) FindSysOrderNo(tables_.orders, t.OrderNo, t.SysOrderNo);
-    NormaliseOffset(t);
+    NormaliseOffset(host_.Library(), t);
     (void)host_.TakeFill(t);   // the query's fills are stored whatever came before: the table was emptied for it
     if (tables_.trades.GetCount() == 0) tradesTag_ = false;
     if (tables_.trades.Add(t) < 0) {
@@ -355,7 +355,7 @@ void TradeListsPart::OnOrderChanged(const void* record) {
     }
   }
   if (known >= 0 || report.VolumeTraded >= 0) {
-    UpdateFrozenForOrder(tables_.positions, tables_.orders, report);
+    UpdateFrozenForOrder(host_.Library(), tables_.positions, tables_.orders, report);
     Views().ShowAvailableVolumes(tables_.positions);
   }
 }
@@ -377,7 +377,7 @@ void TradeListsPart::OnNewFill(const void* record, bool own) {
   host_.ForgetFundsFigures();
   const TradeSessionSettings& settings = host_.SessionSettings();
   if (settings.PlayDealSound && !settings.DealSound.empty()) plat::PlaySoundFile(settings.DealSound, true);
-  NormaliseOffset(t);
+  NormaliseOffset(host_.Library(), t);
   if (tables_.trades.Add(t) < 0) {
     noMemory();
   } else {

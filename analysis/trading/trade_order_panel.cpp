@@ -348,7 +348,7 @@ void OrderPanel::UpdateSimpleCloseVolumes(const EArray<InvestorPosition_Lite>& p
     simpleInfo.clear();
     return;
   }
-  const bool closeToday = NeedCloseToday(Field(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
+  const bool closeToday = NeedCloseToday(host_.Library().Table(), Field(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
   const char hedge = simple.hedge ? '3' : '1';
   int buyClose = 0, sellClose = 0;
   for (int i = 0; i < positions.GetCount(); ++i) {

@@ -228,7 +228,7 @@ int PositionDoubleClick(TradingTables& tables, OrderListHost& host, int index, b
 enum class QuickOp { Close, Reverse, Lock };
 // Queues the items for the selected positions or filled opening orders; the count queued.
 int QueuePositionQuickOp(TradingTables& tables, QuickOp op, const std::vector<int>& selected, int* frozenSum);
-int QueueOrderQuickOp(TradingTables& tables, QuickOp op, const std::vector<int>& selected);
+int QueueOrderQuickOp(TradingTables& tables, const TradeLibrary& library, QuickOp op, const std::vector<int>& selected);
 // The buttons: queue, then start the runner, or the boxes when nothing was queued.
 void OnPositionQuickOp(TradingTables& tables, OrderScriptHost& scripts, OrderListHost& host, QuickOp op,
                        const std::vector<int>& selected);
@@ -270,8 +270,8 @@ struct QueryPageResult {
 };
 // start is XPEdit3 (also the date of tab 0), end XPEdit11 (also the date of tab 1); the dates
 // may be rewritten (an end after the trading day becomes the trading day).
-QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::string& start, std::string& end,
-                             bool dailyStatement, bool tradingTime);
+QueryPageResult RunQueryPage(QueryGate& gate, const TradeAdapterTable& library, std::uint32_t now, int tab,
+                             std::string& start, std::string& end, bool dailyStatement, bool tradingTime);
 // A user's 刷新: empty when it may go, else the refusal's text (interval, or the previous one
 // still running).
 std::string CheckUserRefresh(QueryGate& gate, std::uint32_t now, bool refreshRunning);

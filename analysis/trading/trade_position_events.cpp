@@ -156,7 +156,7 @@ void TradeListsPart::OnPositionAnswer(bool error, const void* record) {
     std::memcpy(&answer, record, sizeof answer);
     if (tables_.positions.GetCount() == 0) positionsTag_ = false;
     const CContractInfo* c = host_.Library().FindContract(FieldText(answer.ContractCode, sizeof answer.ContractCode));
-    const bool closeToday = c && NeedCloseToday(FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
+    const bool closeToday = c && NeedCloseToday(host_.Library().Table(), FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
     for (const InvestorPosition_Lite& p : PositionRecords(answer, c, closeToday, TodayOpenPart())) {
       if (tables_.positions.Add(p) >= 0) continue;
       if (host_.PanelState() == kStatePositions) host_.ShowLoginStatus(kPositionNoMemory);
@@ -168,7 +168,7 @@ void TradeListsPart::OnPositionAnswer(bool error, const void* record) {
   if (tables_.positions.GetCount() == 0) positionsTag_ = false;
   if (!positionsTag_) TradeListViews::SetLabel(l.Label14, "提示: 双击持仓合约即可平仓", kBlue);
   SortPositions(tables_.positions);
-  RecalcFrozenVolumes(tables_.positions, tables_.orders);
+  RecalcFrozenVolumes(host_.Library(), tables_.positions, tables_.orders);
   if (host_.Stops().OnPositionListComplete())
     TradeListViews::SetLabel(l.Label14, "警告: 内存不足，止损止盈单未能完全读入", kRed);
   PositionsChanged();

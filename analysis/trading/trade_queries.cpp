@@ -78,10 +78,10 @@ std::string CheckUserRefresh(QueryGate& gate, std::uint32_t now, bool refreshRun
 
 namespace {
 
-QueryPageResult RunAcceptedQuery(int tab, std::string& start, std::string& end, bool dailyStatement, bool tradingTime) {
+QueryPageResult RunAcceptedQuery(const TradeAdapterTable& a, int tab, std::string& start, std::string& end,
+                                 bool dailyStatement, bool tradingTime) {
   if (start.size() > 15) start.resize(15);
   if (end.size() > 15) end.resize(15);
-  TradeAdapterTable& a = TradeAdapter();
   // The history queries: never while market 3 trades, dates in order, and the fills only up to
   // the trading day.
   auto historyDates = [&](const char* tradingText, bool upToTradingDay) -> QueryPageResult {
@@ -131,10 +131,10 @@ QueryPageResult RunAcceptedQuery(int tab, std::string& start, std::string& end, 
 
 }  // namespace
 
-QueryPageResult RunQueryPage(QueryGate& gate, std::uint32_t now, int tab, std::string& start, std::string& end,
-                             bool dailyStatement, bool tradingTime) {
+QueryPageResult RunQueryPage(QueryGate& gate, const TradeAdapterTable& library, std::uint32_t now, int tab,
+                             std::string& start, std::string& end, bool dailyStatement, bool tradingTime) {
   if (!gate.Accept(now)) return {QueryIntervalText(gate.Seconds()), true};
-  QueryPageResult r = RunAcceptedQuery(tab, start, end, dailyStatement, tradingTime);
+  QueryPageResult r = RunAcceptedQuery(library, tab, start, end, dailyStatement, tradingTime);
   r.passed = true;
   return r;
 }

@@ -164,7 +164,7 @@ bool PrintQueryResult(plat::Printer& printer, const std::string& text) {
   return true;
 }
 
-int ChangePasswordFromPage(PasswordFields& f, PasswordPageHost& host) {
+int ChangePasswordFromPage(PasswordFields& f, const TradeAdapterTable& library, PasswordPageHost& host) {
   constexpr unsigned kError = plat::MB_ICONERROR | plat::MB_TOPMOST;
   const char* refusal = nullptr;
   if (f.kind != 0 && f.kind != 1) {
@@ -183,7 +183,7 @@ int ChangePasswordFromPage(PasswordFields& f, PasswordPageHost& host) {
     host.ShowBox(refusal, "错误", kError);
   } else {
     std::array<char, 64> current = Buffer64(f.current), fresh = Buffer64(f.fresh);
-    result = TradeAdapter().ChangePassword ? TradeAdapter().ChangePassword(f.kind, current.data(), fresh.data()) : -1;
+    result = library.ChangePassword ? library.ChangePassword(f.kind, current.data(), fresh.data()) : -1;
     current.fill(0);
     fresh.fill(0);
     WipeText(f.current);

@@ -18,6 +18,9 @@ class Printer;
 
 namespace zenterm {
 
+class ContractTable;
+struct TradeAdapterTable;
+
 // Tabs of XPTabControl2.
 enum QueryTab : int {
   kQueryFunds = 0,        // 资金状况
@@ -89,7 +92,7 @@ class PasswordPageHost {
 
 // 修改 of the password page: checks the fields and asks the library to change the password (its answer comes
 // as an event). The library's result, or -1 when the fields stopped it.
-int ChangePasswordFromPage(PasswordFields& fields, PasswordPageHost& host);
+int ChangePasswordFromPage(PasswordFields& fields, const TradeAdapterTable& library, PasswordPageHost& host);
 
 // The opener of the stop-loss/take-profit dialog (止损止盈 of the position list and its menu).
 class StopOpenerHost {
@@ -106,8 +109,9 @@ class StopOpenerHost {
 
 // 止损止盈 of the position page: selected, the rows of the position list the user selected.
 void StopButtonClick(EArray<InvestorPosition_Lite>& positions, const std::vector<int>& selected,
-                     StopOpenerHost& host);
+                     const ContractTable& contracts, StopOpenerHost& host);
 // The dialog for one position row; nothing for a row past the list, without lots or of no side.
-void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, StopOpenerHost& host);
+void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, const ContractTable& contracts,
+                         StopOpenerHost& host);
 
 }  // namespace zenterm

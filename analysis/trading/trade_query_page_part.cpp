@@ -33,6 +33,8 @@ void QueryPagePart::FocusCurrentPassword() { Widgets().XPEdit8->setFocus(); }
 
 std::string QueryPagePart::TradeDate() const { return TradeDateText(); }
 
+const TradeAdapterTable& QueryPagePart::Table() const { return host_.Library().Table(); }
+
 bool QueryPagePart::HasCfmmc() const { return host_.Library().Table().QueryCFMMC != nullptr; }
 
 // Not limited by the query interval: the centre's site is not the trade server.
@@ -43,7 +45,7 @@ int QueryPagePart::QueryCfmmc() {
 
 bool QueryPagePart::RunQuery(int tab, bool dailyStatement, bool tradingTime) {
   const QueryPageResult r =
-      RunQueryPage(host_.Gate(), plat::TickCount(), tab, startDate, endDate, dailyStatement, tradingTime);
+      RunQueryPage(host_.Gate(), host_.Library().Table(), plat::TickCount(), tab, startDate, endDate, dailyStatement, tradingTime);
   resultText = r.text;
   resultError = r.error;
   if (r.passed) reportText.clear();

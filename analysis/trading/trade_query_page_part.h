@@ -66,6 +66,7 @@ class QueryPagePart : public QueryPageWidgetsHost {
   int QueryCfmmc() override;
   void RunQuery(int tab, const QueryPageModel& page) override;
   void PrintResult(const std::string& text) override;
+  const TradeAdapterTable& Table() const override;
 
  private:
   QWidget* place_;

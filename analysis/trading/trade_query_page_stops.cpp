@@ -6,7 +6,7 @@
 namespace zenterm {
 
 void StopButtonClick(EArray<InvestorPosition_Lite>& positions, const std::vector<int>& selected,
-                     StopOpenerHost& host) {
+                     const ContractTable& contracts, StopOpenerHost& host) {
   if (selected.empty()) {
     if (positions.GetCount() > 0) {
       host.ShowBox("请先选中需要修改止损止盈价的合约。  ", "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
@@ -14,10 +14,11 @@ void StopButtonClick(EArray<InvestorPosition_Lite>& positions, const std::vector
     }
     return;
   }
-  OpenStopOrderDialog(positions, selected.front(), host);
+  OpenStopOrderDialog(positions, selected.front(), contracts, host);
 }
 
-void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, StopOpenerHost& host) {
+void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, const ContractTable& contracts,
+                         StopOpenerHost& host) {
   if (row < 0 || row >= positions.GetCount()) return;
   InvestorPosition_Lite& p = positions.GetData()[row];
   if (p.Volume <= 0 || (p.PosiDirection != '2' && p.PosiDirection != '3')) return;
@@ -25,7 +26,7 @@ void OpenStopOrderDialog(EArray<InvestorPosition_Lite>& positions, int row, Stop
     host.ShowBox("该合约不存在或不可交易。  ", "提示", plat::MB_TOPMOST | plat::MB_ICONINFORMATION);
     return;
   }
-  const CContractInfo* contract = TradableContracts().FindStock(p.stock);
+  const CContractInfo* contract = contracts.FindStock(p.stock);
   // Fills while the dialog shows can remove or add records: the position is found again after it.
   const InvestorPosition_Lite edited = p;
   host.RunStopDialog(p, contract ? contract->PriceTick : 0);

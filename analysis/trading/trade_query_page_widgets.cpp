@@ -169,7 +169,7 @@ int QueryPageWidgets::ChangePassword() {
   password.current = XPEdit8->text().toStdString();
   password.fresh = XPEdit9->text().toStdString();
   password.repeat = XPEdit10->text().toStdString();
-  const int result = ChangePasswordFromPage(password, host_);
+  const int result = ChangePasswordFromPage(password, host_.Table(), host_);
   Render();
   return result;
 }

@@ -32,6 +32,8 @@ class QueryPageWidgetsHost : public PasswordPageHost {
   virtual void RunQuery(int tab, const QueryPageModel& page) = 0;
   // 打印 of the result text.
   virtual void PrintResult(const std::string& text) = 0;
+  // The bound library's entry points (the password change goes to it).
+  virtual const TradeAdapterTable& Table() const = 0;
 };
 
 class QueryPageWidgets {

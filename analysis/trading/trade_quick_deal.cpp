@@ -90,7 +90,7 @@ const std::array<TradeCtl, 6>& QuickDealStrip::ButtonOrder() {
   return order;
 }
 
-QuickDealStrip::QuickDealStrip(QWidget* parent) {
+QuickDealStrip::QuickDealStrip(QWidget* parent, const ContractTable& contracts) : contracts_(contracts) {
   PanelQuickDeal = new QWidget(parent);
   PanelQuickDeal->setObjectName("PanelQuickDeal");
   auto* row = new QHBoxLayout(PanelQuickDeal);
@@ -152,7 +152,7 @@ void QuickDealStrip::LoadContracts() {
   showing_ = true;
   const std::string text = XPComboBox8->Text();
   std::vector<std::string> codes;
-  const ContractTable& t = TradableContracts();
+  const ContractTable& t = contracts_;
   for (int i = 0; i < t.Count(); ++i)
     codes.emplace_back(t.Data()[i].ContractCode, strnlen(t.Data()[i].ContractCode, 8));
   XPComboBox8->SetItems(codes);
@@ -162,7 +162,7 @@ void QuickDealStrip::LoadContracts() {
 
 void QuickDealStrip::Show(const OrderPanel& o) {
   showing_ = true;
-  if (XPComboBox8->Count() != TradableContracts().Count()) {
+  if (XPComboBox8->Count() != contracts_.Count()) {
     showing_ = false;
     LoadContracts();
     showing_ = true;

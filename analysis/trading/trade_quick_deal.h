@@ -28,7 +28,8 @@ void QuickDealStepPrice(OrderPanel& panel, int direction);
 
 class QuickDealStrip {
  public:
-  explicit QuickDealStrip(QWidget* parent);
+  // contracts: what the contract box offers.
+  QuickDealStrip(QWidget* parent, const ContractTable& contracts);
 
   QWidget* PanelQuickDeal;
   TXPComboBox* XPComboBox8;
@@ -57,6 +58,7 @@ class QuickDealStrip {
   std::function<void()> onCaptionClick;
 
  private:
+  const ContractTable& contracts_;
   bool showing_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/trading/contract_table.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "platform/msgbox.h"
 
@@ -82,7 +83,7 @@ int QueuePositionQuickOp(TradingTables& tables, QuickOp op, const std::vector<in
   return queued;
 }
 
-int QueueOrderQuickOp(TradingTables& tables, QuickOp op, const std::vector<int>& selected) {
+int QueueOrderQuickOp(TradingTables& tables, const TradeLibrary& library, QuickOp op, const std::vector<int>& selected) {
   int queued = 0;
   for (int index : selected) {
     if (index < 0 || index >= tables.orders.GetCount()) continue;
@@ -90,8 +91,8 @@ int QueueOrderQuickOp(TradingTables& tables, QuickOp op, const std::vector<int>&
     const bool filledOpen =
         o.OffsetFlag == '0' && (o.OrderStatus == '0' || (o.OrderStatus == '5' && o.VolumeTraded > 0));
     if (!filledOpen) continue;
-    const CContractInfo* c = FindContractInfo(std::string(o.ContractCode, strnlen(o.ContractCode, 8)));
-    const bool closeToday = c && NeedCloseToday(std::string(c->ExchangeCode, strnlen(c->ExchangeCode, 8)).c_str());
+    const CContractInfo* c = library.FindContract(std::string(o.ContractCode, strnlen(o.ContractCode, 8)));
+    const bool closeToday = c && NeedCloseToday(library.Table(), std::string(c->ExchangeCode, strnlen(c->ExchangeCode, 8)).c_str());
     const QuickSource s{o.ContractCode, o.Direction == '0', o.HedgeFlag, closeToday, o.VolumeTraded, o.VolumeTraded};
     queued += QueueOne(tables, op, s);
   }
@@ -116,7 +117,7 @@ void OnPositionQuickOp(TradingTables& tables, OrderScriptHost& scripts, OrderLis
 
 void OnOrderQuickOp(TradingTables& tables, OrderScriptHost& scripts, OrderListHost& host, QuickOp op,
                     const std::vector<int>& selected) {
-  QueueOrderQuickOp(tables, op, selected);
+  QueueOrderQuickOp(tables, host.Library(), op, selected);
   if (tables.scripts.GetCount() > 0) {
     StartOrderScripts(tables, scripts);
     return;

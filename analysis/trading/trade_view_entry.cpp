@@ -24,7 +24,7 @@ std::string ChartPriceText(const STKPTR& stock, double price) {
 }
 
 bool SetTradeContract(ViewEntryHost& host, const STKPTR& stock) {
-  const ContractTable& table = TradableContracts();
+  const ContractTable& table = host.Contracts();
   if (table.Count() == 0) return false;
   const CContractInfo* c = table.FindStock(stock);
   const int item = c ? int(c - table.Data()) : -1;

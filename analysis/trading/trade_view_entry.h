@@ -11,6 +11,8 @@
 
 namespace zenterm {
 
+class ContractTable;
+
 struct CContractInfo;
 
 // The buttons the pointer is moved onto.
@@ -19,6 +21,8 @@ enum class EntryButton { kMainBuy, kMainSell, kSimpleBuy, kSimpleSell, kQuickBuy
 class ViewEntryHost {
  public:
   virtual ~ViewEntryHost() = default;
+  // The contracts the session may trade.
+  virtual const ContractTable& Contracts() const = 0;
   virtual bool SimplePanel() const = 0;         // SimpleUI
   virtual bool PanelCollapsed() const = 0;      // the "<" button hid the order panel
   virtual bool QuickDealShown() const = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_menus.h"
 #include "analysis/trading/trade_list_views.h"
@@ -55,7 +56,7 @@ TEST(TradeListGeometry, SplitterShareSideTabsAndButtonStrip) {
 // ---- The lists area as the trading panel uses it
 
 struct ListAreaTest : ::testing::Test {
-  ListAreaTest() : views(&area, &tradePage) {
+  ListAreaTest() : views(&area, &tradePage, library) {
     area.resize(600, 400);
     views.Area().pageState = [this] { return state; };
     views.Area().positionShare = &share;
@@ -67,6 +68,7 @@ struct ListAreaTest : ::testing::Test {
     QApplication::processEvents();
   }
   QWidget area, tradePage;
+  TradeLibrary library;
   int state = 12;
   int share = 500000;
   TradeListViews views;

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/tests/position_fixture.h"
 #include "platform/files.h"
@@ -214,6 +216,7 @@ class TradePositionTest : public testing::DataRootFixture {
   static TodayOpenFn TwoToday() {
     return [](const InvestorPosition_Lite&, bool) { return TodayOpen{2, 3010.0}; };
   }
+  ScopedContext<TradeLibrary> tradeLibrary;  // the library in use while the test runs
   std::string account;
 };
 
@@ -315,18 +318,18 @@ TEST_F(TradePositionTest, WorkingClosingOrdersFreezeTheSideAndDateTheyClose) {
   orders.Add(order("TA1601", '1', '1', '2', 4, 1));   // partly traded, no longer queueing
   orders.Add(order("TA1601", '0', '0', '3', 4, 0));   // opens: freezes nothing
   orders.Add(order("ta1601", '0', '4', '3', 3, 0));   // close yesterday by a buy: the short
-  RecalcFrozenVolumes(positions, orders);
+  RecalcFrozenVolumes(tradeLibrary.Get(), positions, orders);
   const int expected[] = {2, 2, 1, 3};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(positions.GetAt(i).FrozenVolume, expected[i]) << i;
 
   // One changed order recomputes only the side it closes.
   positions.GetData()[0].FrozenVolume = positions.GetData()[3].FrozenVolume = 99;
-  const std::vector<int> touched = UpdateFrozenForOrder(positions, orders, orders.GetAt(1));
+  const std::vector<int> touched = UpdateFrozenForOrder(tradeLibrary.Get(), positions, orders, orders.GetAt(1));
   EXPECT_EQ(touched, (std::vector<int>{0, 1}));
   EXPECT_EQ(positions.GetAt(0).FrozenVolume, 2);
   EXPECT_EQ(positions.GetAt(1).FrozenVolume, 2);
   EXPECT_EQ(positions.GetAt(3).FrozenVolume, 99);
-  EXPECT_TRUE(UpdateFrozenForOrder(positions, orders, orders.GetAt(4)).empty());
+  EXPECT_TRUE(UpdateFrozenForOrder(tradeLibrary.Get(), positions, orders, orders.GetAt(4)).empty());
 }
 
 TEST_F(TradePositionTest, SingleAnswersRefreshOnlyASideThatAddsUp) {
@@ -350,7 +353,7 @@ TEST_F(TradePositionTest, CloseTodayFillsBecomeClosesWhereTheExchangeHasNone) {
                         {"CF1601", '2', '1'}, {"CF1601", '4', '1'}, {"CF1601", '0', '0'}};
   for (const Case& c : cases) {
     Trade_Lite t = Fill("09:00:00", "1", '0', c.offset, 3000, 1, c.code);
-    NormaliseOffset(t);
+    NormaliseOffset(tradeLibrary.Get(), t);
     EXPECT_EQ(t.OffsetFlag, c.stored) << c.code << c.offset;
   }
 }

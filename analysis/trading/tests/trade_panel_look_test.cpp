@@ -33,7 +33,8 @@ std::pair<int, int> ColumnsOf(const QImage& img, TColor colour) {
 
 TEST(QuickDealStripLook, FirstCharacterAndTheOtherTwoInTheColoursOfTheTag) {
   Host host(600, 40);
-  QuickDealStrip strip(&host);
+  TradeLibrary library;
+  QuickDealStrip strip(&host, library.Contracts());
   strip.PanelQuickDeal->setGeometry(0, 0, 600, 24);
   host.ShowNow();
   const TColor colours[] = {kOrderRed, kOrderGreen, kOrderBlue};

@@ -1,5 +1,7 @@
 #include "analysis/trading/trade_query_page_widgets.h"
 
+#include "analysis/trading/trade_adapter.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -24,6 +26,8 @@ class FakeQueryHost : public QueryPageWidgetsHost {
     queries.push_back(std::to_string(tab) + " " + page.startDate + "-" + page.endDate + (page.monthly ? " M" : " D"));
   }
   void PrintResult(const std::string& text) override { printed.push_back(text); }
+  const TradeAdapterTable& Table() const override { return table; }
+  TradeAdapterTable table{};
   std::vector<std::string> boxes, queries, printed;
   int currentFocus = 0;
   bool cfmmc = false;

@@ -16,7 +16,8 @@ namespace {
 
 TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
   QWidget parent;
-  QuickDealStrip strip(&parent);
+  TradeLibrary library;
+  QuickDealStrip strip(&parent, library.Contracts());
   const char* captions[] = {"买开仓", "卖平今", "卖平仓", "卖开仓", "买平今", "买平仓"};
   std::vector<TradeCtl> clicked;
   strip.onButton = [&](TradeCtl c) { clicked.push_back(c); };
@@ -30,7 +31,6 @@ TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
 
   int edits = 0;
   strip.onEdited = [&](TradeCtl, const std::string&) { ++edits; };
-  TradeLibrary library;
   testing::FakeOrderPanelHost host(library);
   OrderPanel panel(host);
   panel.quick.contract = "cf1601";

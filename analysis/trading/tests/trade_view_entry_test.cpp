@@ -16,6 +16,8 @@ namespace {
 
 class FakeEntryHost : public ViewEntryHost {
  public:
+  explicit FakeEntryHost(const ContractTable& table) : contracts(&table) {}
+  const ContractTable& Contracts() const override { return *contracts; }
   bool SimplePanel() const override { return simple; }
   bool PanelCollapsed() const override { return collapsed; }
   bool QuickDealShown() const override { return quickDeal; }
@@ -45,6 +47,7 @@ class FakeEntryHost : public ViewEntryHost {
   int mainItem = 7, simpleItem = 7, mainVolume = 9, simpleVolume = 9;
   std::string mainCode = "old", simpleCode = "old", mainPrice = "1", simplePrice = "1", condition = "old", calls;
   std::vector<EntryButton> pointed;
+  const ContractTable* contracts;
 };
 
 class ViewEntryTest : public testing::OrderFixture {
@@ -53,7 +56,7 @@ class ViewEntryTest : public testing::OrderFixture {
   void SetDecimals(const STKPTR& s, int decimals) {
     const_cast<NameTableEntry*>(GetNameEntry(s.Packed()))->decimals = static_cast<std::uint8_t>(decimals);
   }
-  FakeEntryHost host;
+  FakeEntryHost host{tradeLibrary.Get().Contracts()};
 };
 
 TEST_F(ViewEntryTest, TradableInstrumentFillsTheMainPanel) {
@@ -131,14 +134,14 @@ TEST_F(ViewEntryTest, ChartPricePointsAtTheMatchingButton) {
   EXPECT_EQ(host.mainPrice, "3501");
   EXPECT_EQ(host.pointed, std::vector<EntryButton>{EntryButton::kMainBuy});
 
-  host = FakeEntryHost{};
+  host = FakeEntryHost{tradeLibrary.Get().Contracts()};
   host.simple = true;
   ASSERT_TRUE(SetOrderPriceFromChart(host, Stock(0), 3499, false));
   EXPECT_EQ(host.simplePrice, "3499");
   EXPECT_EQ(host.pointed, std::vector<EntryButton>{EntryButton::kSimpleSell});
 
   // Collapsed: only the quick-deal strip's button, and only while the strip shows.
-  host = FakeEntryHost{};
+  host = FakeEntryHost{tradeLibrary.Get().Contracts()};
   host.collapsed = true;
   ASSERT_TRUE(SetOrderPriceFromChart(host, Stock(0), 3501, false));
   EXPECT_TRUE(host.pointed.empty());
