@@ -33,8 +33,9 @@
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_condition_stops.h"
-#include "analysis/trading/trade_order_panel.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_entry.h"
+#include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_parameters.h"
 #include "analysis/trading/trade_session_flow.h"
@@ -546,7 +547,8 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       if (!info) return true;
       const ContractQuote q = LiveContractQuote(*info);
       if (q.bid <= 0) return false;
-      const bool today = NeedCloseToday(std::string(info->ExchangeCode, strnlen(info->ExchangeCode, 8)).c_str());
+      const std::string exchange(info->ExchangeCode, strnlen(info->ExchangeCode, 8));
+      const bool today = NeedCloseToday(panel->Library().Table(), exchange.c_str());
       send(*panel, today ? TradeCtl::XPButton2 : TradeCtl::XPButton35, q.bid);
       phase = 2;
       return false;
