@@ -63,8 +63,8 @@ int RunZenterm(AppContext& app) {
     env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
     env.makeLinePalette = MakeChartLinePalette;
     // The trading panel binds the trading library from the program folder when it is set up.
-    ScopedContext<TradeLibrary> tradeLibrary;
-    env.makeTrading = [&tradeLibrary](TMFrame& f) { return MakeTradePanel(f, tradeLibrary.Get()); };
+    TradeLibrary tradeLibrary;
+    env.makeTrading = [&tradeLibrary](TMFrame& f) { return MakeTradePanel(f, tradeLibrary); };
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.

@@ -419,12 +419,12 @@ void TConditionEditor::PlaceOrder() {
     for (int i = 0; i < list.GetCount() - 1; ++i) {
       if (std::memcmp(list.GetData() + i, &*editing_, kConditionRecordSize) != 0) continue;
       list.RemoveAt(i, 1);
-      TradeLogWrite('s', "修改条件单。", true);
+      TradeLogWrite(host_.Conditions().Library(), 's', "修改条件单。", true);
       break;
     }
     editing_.reset();
   }
-  TradeLogWrite('s', "添加条件单。", true);
+  TradeLogWrite(host_.Conditions().Library(), 's', "添加条件单。", true);
   const std::string account = host_.ConditionAccountDir();
   SaveConditionOrders(tables_, account, host_.Conditions());
   host_.Conditions().ConditionInstrumentsChanged();

@@ -257,7 +257,7 @@ void TConditionPages::DeleteOrders() {
     if (element >= 0 && element < list.GetCount()) list.RemoveAt(element, 1);
   }
   FillList();
-  TradeLogWrite('s', "删除条件单。", true);
+  TradeLogWrite(host_.Conditions().Library(), 's', "删除条件单。", true);
   SaveConditionOrders(tables_, host_.ConditionAccountDir(), host_.Conditions());
   host_.Conditions().ConditionInstrumentsChanged();
 }
@@ -273,8 +273,8 @@ void TConditionPages::SendSelectedNow() {
       Box("立即触发选中的条件单，根据其设定的参数（买卖、开平、投保、数量、价格）下单？  ", kQuestion);
   XPButton29->SetFocus();
   if (answer != plat::IDYES) return;
-  TradeLogWrite('c', "用户点击“立即下单”，手工触发条件单。", true);
-  TradeLogWrite('2', "用户点击“立即下单”，手工触发条件单。", true);
+  TradeLogWrite(host_.Conditions().Library(), 'c', "用户点击“立即下单”，手工触发条件单。", true);
+  TradeLogWrite(host_.Conditions().Library(), '2', "用户点击“立即下单”，手工触发条件单。", true);
   // Each fired element leaves the list; the highest element (the first selected row) goes first.
   std::vector<ConditionOrder> chosen;
   const EArray<ConditionOrder>& list = tables_.conditionOrders;

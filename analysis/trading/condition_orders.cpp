@@ -273,7 +273,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
   if (!contract) {
     const std::string text = TradeFormat("合约 %s 不可交易。  ", code.c_str());
     list.RemoveAt(index, 1);
-    TradeLogWrite('s', "条件单触发，但合约不可交易。", true);
+    TradeLogWrite(host.Library(), 's', "条件单触发，但合约不可交易。", true);
     SaveConditionOrders(tables, accountDir, host);
     host.ConditionInstrumentsChanged();
     host.ShowBox(text, "提示", plat::MB_ICONERROR | plat::MB_TOPMOST);
@@ -307,8 +307,8 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
   if (tables.scripts.Add(script) < 0) {
     // The order stays armed; the box comes once, not on every quote that passes.
     const std::string text = TradeFormat("内存不足，条件单 %s 未能下单，仍在等待触发。  ", code.c_str());
-    TradeLogWrite('c', text, true);
-    TradeLogWrite('2', text, true);
+    TradeLogWrite(host.Library(), 'c', text, true);
+    TradeLogWrite(host.Library(), '2', text, true);
     if (order.reserved108[0] == 0) {
       order.reserved108[0] = 1;
       host.ShowBox(text, "错误", kErrorBox);
@@ -321,8 +321,8 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
       TradeFormat("条件单 %s(%s) %s %.*f 已触发，设置时间: %u-%02u-%02u %02u:%02u:%02u。", code.c_str(), source, compare,
              decimals, order.TriggerPrice, unsigned(set.year), unsigned(set.month), unsigned(set.day),
              unsigned(set.hour), unsigned(set.minute), unsigned(set.second));
-  TradeLogWrite('c', report, true);
-  TradeLogWrite('2', report, true);
+  TradeLogWrite(host.Library(), 'c', report, true);
+  TradeLogWrite(host.Library(), '2', report, true);
   AppendFired(accountDir, order);
   list.RemoveAt(index, 1);
   SaveConditionOrders(tables, accountDir, host);

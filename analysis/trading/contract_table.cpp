@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/core/app_context.h"
 #include "analysis/core/market_registry.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -111,9 +109,5 @@ const CContractInfo* ContractTable::FindStock(const STKPTR& stock) const {
   }
   return nullptr;
 }
-
-ContractTable& TradableContracts() { return ScopedContext<TradeLibrary>::Current().Contracts(); }
-
-const CContractInfo* FindContractInfo(std::string_view code) { return TradableContracts().FindCode(code); }
 
 }  // namespace zenterm

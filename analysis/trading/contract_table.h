@@ -56,9 +56,4 @@ class ContractTable {
   std::vector<CContractInfo> table_;
 };
 
-// The table of the library in use (TradeLibrary::Contracts).
-ContractTable& TradableContracts();
-// The contract of that code (case-insensitive), or null.
-const CContractInfo* FindContractInfo(std::string_view code);
-
 }  // namespace zenterm

@@ -7,7 +7,6 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -45,8 +44,9 @@ std::optional<bool> Matches(const InvestorPosition_Lite& p, const Trade_Lite& fi
 
 // Attaches the protective items of an opening fill; true when an item went to the record.
 bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, const CContractInfo& contract,
-                      const Trade_Lite& fill, const std::optional<OrderProtection>& perOrder, int validity) {
-  const std::int32_t expiry = validity == 1 ? std::int32_t(TradeDateNumber()) : 0;
+                      const Trade_Lite& fill, const std::optional<OrderProtection>& perOrder, int validity,
+                      const TradeLibrary& library) {
+  const std::int32_t expiry = validity == 1 ? std::int32_t(library.TradeDateNumber()) : 0;
   const std::string code(CodeOf(fill.ContractCode));
   const char* side = SideText(fill.Direction);
   const char* hedge = HedgeText(fill.HedgeFlag);
@@ -58,7 +58,7 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
     const double stop = perOrder->stopLoss > kSet ? perOrder->stopLoss : 0;
     const double trailing = perOrder->stopLoss > kSet && perOrder->trailing > kSet ? perOrder->trailing : 0;
     const double profit = perOrder->takeProfit > kSet ? perOrder->takeProfit : 0;
-    TradeLogWrite('1',
+    TradeLogWrite(library, '1',
                   TradeFormat("收到成交回报，根据条件单参数设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: "
                          "%.2f，%s。",
                          code.c_str(), side, hedge, q, stop, trailing, profit, validText),
@@ -72,14 +72,16 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
   const std::uint32_t tr = buy ? contract.AutoBuyStop3 : contract.AutoSellStop3;
   const double tick = contract.PriceTick;
   if (sl == 0 && tp == 0) {
-    TradeLogWrite('1', TradeFormat("收到成交回报，未启用自动止损止盈。%s（%s，%s）%i手，成价: %.2f。", code.c_str(), side, hedge, q, x),
+    TradeLogWrite(library, '1',
+                  TradeFormat("收到成交回报，未启用自动止损止盈。%s（%s，%s）%i手，成价: %.2f。", code.c_str(), side, hedge,
+                              q, x),
                   true);
     return false;
   }
   const double profit = tp == 0 ? 0 : buy ? x + tp * tick : x - tp * tick;
   const double stop = sl == 0 ? 0 : buy ? x - sl * tick : x + sl * tick;
   const double trailing = sl == 0 ? 0 : tr * tick;
-  TradeLogWrite('1',
+  TradeLogWrite(library, '1',
                 TradeFormat("收到成交回报，自动设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: %.2f，%s。",
                        code.c_str(), side, hedge, q, stop, trailing, profit, validText),
                 true);
@@ -95,7 +97,8 @@ void OpenOnRecord(TradingTables& tables, int index, const CContractInfo& contrac
   record.OpenAvgPrice = (v * record.OpenAvgPrice + q * x) / (v + q);
   record.PositionAvgPrice = (v * record.PositionAvgPrice + q * x) / (v + q);
   record.Volume += fill.TradeVolume;
-  if (AttachProtection(tables, record, contract, fill, perOrder, host.StopExpiredDefault()) && record.stops) {
+  if (AttachProtection(tables, record, contract, fill, perOrder, host.StopExpiredDefault(), host.Library()) &&
+      record.stops) {
     SortStopItems(record);
     TrimStopItems(tables.positions, record.stops);
     SaveStopStore(tables.positions, &record, accountDir, &host);
@@ -176,7 +179,7 @@ void OpenNewRecord(TradingTables& tables, const CContractInfo& contract, const T
       break;
     }
   }
-  AttachProtection(tables, record, contract, fill, perOrder, host.StopExpiredDefault());
+  AttachProtection(tables, record, contract, fill, perOrder, host.StopExpiredDefault(), host.Library());
   const int index = positions.Add(record);
   if (index < 0) {
     // No room for the record: its share of the store goes with it.

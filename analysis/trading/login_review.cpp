@@ -118,7 +118,7 @@ bool DeleteReviewItem(TradingTables& tables, std::int64_t data, LoginReviewHost&
   }
   if (index >= tables.conditionOrders.GetCount()) return false;
   tables.conditionOrders.RemoveAt(index, 1);
-  TradeLogWrite('s', "登录时删除条件单。", true);
+  TradeLogWrite(host.Library(), 's', "登录时删除条件单。", true);
   SaveConditionOrders(tables, account, host.ConditionHost());
   host.ConditionHost().ConditionInstrumentsChanged();
   return true;
@@ -127,7 +127,7 @@ bool DeleteReviewItem(TradingTables& tables, std::int64_t data, LoginReviewHost&
 void DeleteAllReviewItems(TradingTables& tables, LoginReviewHost& host) {
   for (int i = tables.orders.GetCount() - 1; i >= 0; --i)
     if (tables.orders.GetData()[i].OrderStatus == kPendingStatus) tables.orders.RemoveAt(i, 1);
-  TradeLogWrite('s', "所有预埋单、止损止盈、条件单已被删除。", true);
+  TradeLogWrite(host.Library(), 's', "所有预埋单、止损止盈、条件单已被删除。", true);
   host.RefreshOrderList();
   SavePendingOrders(tables, host);
   for (int p = 0; p < tables.positions.GetCount(); ++p)

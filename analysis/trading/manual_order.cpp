@@ -30,7 +30,7 @@ constexpr char kCloseHelp[] =
     "对于上海期货交易所合约，今仓请使用“平今”，昨仓请使用“平仓”；\r\n3. 登录交易时，电信用户请选择电信站点，网通"
     "用户请选择网通站点。";
 
-void Log(const std::string& line) { TradeLogWrite('c', line, true); }
+void Log(const TradeLibrary& library, const std::string& line) { TradeLogWrite(library, 'c', line, true); }
 
 bool ExceedsClosable(const std::string& text) {
   for (const char* phrase : {"过平仓", "超过可平仓数量", "超过可平今数量", "大于可平仓数量", "超过可平数量"})
@@ -110,9 +110,9 @@ struct ManualOrder {
   }
   // A refusal, logged without the back end's technical tail, with help for a close that asks
   // for more than is held.
-  std::string Explain(std::string text) const {
+  std::string Explain(const TradeLibrary& library, std::string text) const {
     text = CutServerMessage(std::move(text));
-    Log(text);
+    Log(library, text);
     if (offset != '0' && ExceedsClosable(text)) text += kCloseHelp;
     return text;
   }
@@ -142,22 +142,22 @@ bool Confirmed(const ManualOrder& o, ManualOrderHost& host) {
                                       plat::MB_TOPMOST | plat::MB_ICONQUESTION | plat::MB_YESNO);
   host.ReturnFocus(ManualOrderFocus::kAfterConfirm);
   if (answer == plat::IDYES) return true;
-  Log("用户放弃下单。");
+  Log(host.Library(), "用户放弃下单。");
   return false;
 }
 
 // The order kept as a pending order, sent once the market opens.
 bool KeepAsPending(const ManualOrder& o, TradingTables& tables, ManualOrderHost& host) {
-  const unsigned number = NextPendingNumber();
+  const unsigned number = NextPendingNumber(host.Library());
   const CZentrikOrderField pending = MakePendingOrder(o.contract, o.buy ? '0' : '1', o.offset, o.hedge ? '3' : '1',
                                                       o.price, o.volume, number, plat::LocalNow());
   if (number == 0 || tables.orders.Add(pending) < 0) {
-    Log("内存不足，添加预埋单失败。");
+    Log(host.Library(), "内存不足，添加预埋单失败。");
     return Refuse(host, "内存不足，添加预埋单失败。  ", "错误", plat::MB_ICONERROR);
   }
   SortOrders(tables.orders);
   SavePendingOrders(tables, host);
-  Log(TradeFormat("已将下单出错的委托添加为预埋单 %u", number));
+  Log(host.Library(), TradeFormat("已将下单出错的委托添加为预埋单 %u", number));
   host.RefreshOrderList();
   host.ReturnFocus(ManualOrderFocus::kOrderPanel);
   return true;
@@ -169,10 +169,10 @@ bool SendOrKeep(const ManualOrder& o, const ManualOrderSettings& settings, Tradi
                 ManualOrderHost& host) {
   std::string text;
   if (o.Send(host.Library().Table(), text) == 0) {
-    Log("下单完毕。");
+    Log(host.Library(), "下单完毕。");
     return true;
   }
-  text = o.Explain(text);
+  text = o.Explain(host.Library(), text);
   if (settings.autopending1 == 2 || !IsMarketClosedText(text)) return Refuse(host, text, "错误", plat::MB_ICONWARNING);
   text += "\r\n\r\n是否将该委托存为预埋单，待开盘后自动发出？";
   if (settings.autopending1 == 0) {
@@ -183,10 +183,10 @@ bool SendOrKeep(const ManualOrder& o, const ManualOrderSettings& settings, Tradi
       return false;
     }
     if (o.Send(host.Library().Table(), text) == 0) {
-      Log("下单完毕。");
+      Log(host.Library(), "下单完毕。");
       return true;
     }
-    text = o.Explain(text);
+    text = o.Explain(host.Library(), text);
     if (!IsMarketClosedText(text)) return Refuse(host, text, "错误", plat::MB_ICONWARNING);
   }
   return KeepAsPending(o, tables, host);
@@ -232,10 +232,10 @@ bool PlaceManualOrder(const ManualOrderEntries& e, bool buy, int offsetChoice, T
 
   // What the user asked for is logged before the close-today substitution.
   o.offset = offsetChoice == 1 ? '3' : offsetChoice == 2 ? '1' : '0';
-  Log("手工下单: " + o.Text() + "。");
+  Log(host.Library(), "手工下单: " + o.Text() + "。");
   // Exchanges without close-today rules close with an ordinary close.
   if (o.offset == '3' && !NeedCloseToday(host.Library().Table(), o.exchange.c_str())) {
-    Log(TradeFormat("市场%s无需使用平今，以平仓代替。", o.exchange.c_str()));
+    Log(host.Library(), TradeFormat("市场%s无需使用平今，以平仓代替。", o.exchange.c_str()));
     o.offset = '1';
   }
   // One-click ordering sends without the question.

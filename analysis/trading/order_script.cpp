@@ -6,7 +6,6 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
@@ -54,8 +53,8 @@ class Engine {
   void Say(int kind, const std::string& text) {
     const std::string line = TradeLogStamp(plat::LocalNow()) + text;
     host_.AddScriptLine(line);
-    TradeLogWrite('c', line, false);
-    TradeLogWrite(KindChannel(kind), line, false);
+    TradeLogWrite(host_.Library(), 'c', line, false);
+    TradeLogWrite(host_.Library(), KindChannel(kind), line, false);
   }
   void Fail(int i);
   // Deletes the task; in the tracking pass and on a push a chained successor is released.
@@ -121,8 +120,8 @@ void Engine::Announce(const OrderScript& t) {
   host_.AddScriptLine("");
   host_.AddScriptLine(head);
   for (char channel : {'c', KindChannel(t.kind)}) {
-    TradeLogWrite(channel, "", true);
-    TradeLogWrite(channel, head, false);
+    TradeLogWrite(host_.Library(), channel, "", true);
+    TradeLogWrite(host_.Library(), channel, head, false);
   }
 }
 
@@ -160,7 +159,7 @@ bool Engine::Accepted(int i, const char* orderNo) {
   std::memcpy(t.OrderNo, orderNo, sizeof t.OrderNo);
   // The fill processing protects the position this order opens with these prices.
   if (t.OffsetFlag == '0' && (t.stopLoss > 0.0001 || t.takeProfit > 0.0001)) {
-    const std::string ini = TradeAccountFile("scriptorder.ini");
+    const std::string ini = host_.Library().AccountFile("scriptorder.ini");
     if (!ini.empty())
       plat::IniWriteString(ini, "Order", plat::FieldToString(orderNo, sizeof t.OrderNo),
                            TradeFormat("%.2f,%.2f,%.2f", t.stopLoss, t.trailing, t.takeProfit));
@@ -183,7 +182,7 @@ void Engine::Refused(int i, const CContractInfo& contract, double price, const s
   const OrderScript& t = At(i);
   const int kind = t.kind;
   if (kind == kScriptStop && settings_.autopending3 && IsMarketClosedText(text)) {
-    const unsigned number = NextPendingNumber();
+    const unsigned number = NextPendingNumber(host_.Library());
     const CZentrikOrderField pending = MakePendingOrder(contract, t.Direction, t.OffsetFlag, t.HedgeFlag, price,
                                                         int(t.volume), number, plat::LocalNow());
     if (number == 0 || tables_.orders.Add(pending) < 0) {
@@ -239,14 +238,14 @@ void Engine::EndRun() {
         TradeLogStamp(plat::LocalNow()) + TradeFormat("所有任务均已结束，其中 %i 个任务失败。", failures);
     host_.AddScriptLine("");
     host_.AddScriptLine(line);
-    TradeLogWrite('c', "", false);
-    TradeLogWrite('c', line, false);
+    TradeLogWrite(host_.Library(), 'c', "", false);
+    TradeLogWrite(host_.Library(), 'c', line, false);
     host_.SetScriptButtonCaption("确定");
     host_.SetScriptFailures(0);
     return;
   }
-  TradeLogWrite('c', "", true);
-  TradeLogWrite('c', "所有任务均已结束。\r\n\r\n", false);
+  TradeLogWrite(host_.Library(), 'c', "", true);
+  TradeLogWrite(host_.Library(), 'c', "所有任务均已结束。\r\n\r\n", false);
   host_.PressScriptButton();
 }
 
@@ -302,7 +301,7 @@ void Engine::Track() {
       const int result = cancel ? cancel(order, plat::Utf8ToGbk("自动撤单").c_str()) : -1;
       t.cancelRequested = 1;
       if (result == 0) {
-        TradeLogWrite('c', "自动撤单: 委托号-" + plat::FieldToString(t.OrderNo, sizeof t.OrderNo), true);
+        TradeLogWrite(host_.Library(), 'c', "自动撤单: 委托号-" + plat::FieldToString(t.OrderNo, sizeof t.OrderNo), true);
         ++i;
       } else {
         Say(kind, TradeFormat("错误: 撤单出错 (%i)，[%s]无法完成。", result, Description(t).c_str()));
@@ -329,7 +328,7 @@ void Engine::OrderUpdate(const CZentrikOrderField* order) {
   if (!order) {
     const std::string line = TradeLogStamp(plat::LocalNow()) + "内存不足，部分委托未能保存，程序可能无法正常运行。";
     host_.AddScriptLine(line);
-    TradeLogWrite('c', line, false);
+    TradeLogWrite(host_.Library(), 'c', line, false);
     return;
   }
   const std::string no = plat::FieldToString(order->OrderNo, sizeof order->OrderNo);
@@ -475,12 +474,12 @@ void Engine::CancelTaskOrders() {
       const auto cancel = host_.Library().Table().OrderAction;
       const int result = cancel ? cancel(&order, plat::Utf8ToGbk("自动撤单").c_str()) : -1;
       if (result == 0) {
-        TradeLogWrite('c', "自动撤单: 委托号-" + no, true);
+        TradeLogWrite(host_.Library(), 'c', "自动撤单: 委托号-" + no, true);
         continue;
       }
       failure = TradeFormat("错误: 撤单出错 (%i)，委托 %s 仍可成交。", result, no.c_str());
     }
-    TradeLogWrite('c', failure, true);
+    TradeLogWrite(host_.Library(), 'c', failure, true);
     plat::MessageBox(host_.BoxOwner(), failure + "  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
   }
 }
@@ -492,7 +491,7 @@ bool AbortOrderScripts(TradingTables& tables, OrderScriptHost& host) {
   if (answer != plat::IDYES) return false;
   Engine(tables, host).CancelTaskOrders();
   tables.scripts.RemoveAll();
-  TradeLogWrite('c', "用户中止了所有的任务。", true);
+  TradeLogWrite(host.Library(), 'c', "用户中止了所有的任务。", true);
   return true;
 }
 

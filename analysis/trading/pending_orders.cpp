@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
@@ -58,12 +57,12 @@ bool Sendable(const CZentrikOrderField& o, const TradeLibrary& library) {
 void Box(PendingOrderHost& host, const char* text) { plat::MessageBox(host.BoxOwner(), text, "错误", kErrorBox); }
 
 // Keeps a file that is not ours under a name of its own instead of wiping it.
-void SetAside(const std::string& path) {
+void SetAside(const TradeLibrary& library, const std::string& path) {
   for (int i = 0; i < 100; ++i) {
     const std::string aside = path + ".bad" + (i ? std::to_string(i) : std::string());
     if (plat::FileExists(aside)) continue;
     if (plat::RenameFile(path, aside))
-      TradeLogWrite('c', TradeFormat("预埋单文件格式不符，已改名为 %s。", aside.c_str()), true);
+      TradeLogWrite(library, 'c', TradeFormat("预埋单文件格式不符，已改名为 %s。", aside.c_str()), true);
     return;
   }
   plat::RemoveFile(path);
@@ -109,8 +108,8 @@ int InsertOrder(const TradeAdapterTable& adapter, const char* contract, const ch
   return result;
 }
 
-unsigned NextPendingNumber() {
-  const std::string ini = TradeAccountFile("Consign.ini");
+unsigned NextPendingNumber(const TradeLibrary& library) {
+  const std::string ini = library.AccountFile("Consign.ini");
   if (ini.empty()) return 0;
   const std::string stored = plat::IniGetString(ini, "Config", "Pending", "");
   char* end = nullptr;
@@ -159,12 +158,12 @@ void RemovePending(EArray<CZentrikOrderField>& orders) {
 
 void LoadPendingOrders(TradingTables& tables, PendingOrderHost& host) {
   RemovePending(tables.orders);
-  const std::string path = TradeAccountFile("Pending.dat");
+  const std::string path = host.Library().AccountFile("Pending.dat");
   if (path.empty() || !plat::FileExists(path)) return;
   const auto bytes = plat::ReadFileBytes(path, kMaxPendingFile + 1);
   if (!bytes) return;
   if (bytes->size() < 6 || bytes->size() > kMaxPendingFile || bytes->compare(0, 6, kPendingMagic) != 0) {
-    SetAside(path);
+    SetAside(host.Library(), path);
     SavePendingOrders(tables, host);
     return;
   }
@@ -173,11 +172,11 @@ void LoadPendingOrders(TradingTables& tables, PendingOrderHost& host) {
     CZentrikOrderField o;
     std::memcpy(&o, bytes->data() + 6 + i * sizeof o, sizeof o);
     if (!Sendable(o, host.Library())) {
-      TradeLogWrite('c', TradeFormat("预埋单文件第 %zu 项无效，未读入。", i + 1), true);
+      TradeLogWrite(host.Library(), 'c', TradeFormat("预埋单文件第 %zu 项无效，未读入。", i + 1), true);
       continue;
     }
     if (tables.orders.Add(o) < 0) {
-      TradeLogWrite('c', "内存不足，部分预埋单未能读入。", true);
+      TradeLogWrite(host.Library(), 'c', "内存不足，部分预埋单未能读入。", true);
       Box(host, "内存不足，部分预埋单未能读入。  ");
       break;
     }
@@ -186,7 +185,7 @@ void LoadPendingOrders(TradingTables& tables, PendingOrderHost& host) {
 }
 
 bool SavePendingOrders(const TradingTables& tables, PendingOrderHost& host) {
-  const std::string path = TradeAccountFile("Pending.dat");
+  const std::string path = host.Library().AccountFile("Pending.dat");
   if (path.empty()) return false;
   std::string bytes(kPendingMagic, 6);
   for (int i = 0; i < tables.orders.GetCount(); ++i) {
@@ -195,7 +194,7 @@ bool SavePendingOrders(const TradingTables& tables, PendingOrderHost& host) {
   }
   const bool ok = plat::WriteFileAtomic(path, bytes);
   if (!ok) {
-    TradeLogWrite('c', "写文件失败，预埋单无法保存。", true);
+    TradeLogWrite(host.Library(), 'c', "写文件失败，预埋单无法保存。", true);
     Box(host, "写文件失败，预埋单无法保存。  ");
   }
   host.LogPendingSettings();
@@ -208,7 +207,7 @@ void PurgeCancelledPendingOrders(TradingTables& tables, PendingOrderHost& host) 
     const CZentrikOrderField& o = tables.orders.GetData()[i];
     if (o.OrderStatus == kPendingStatus && o.SubmitStatus == '1') {
       const std::string number = plat::FieldToString(o.OrderNo, sizeof o.OrderNo);
-      TradeLogWrite('c', TradeFormat("预埋单 %s 已被删除。", number.c_str()), true);
+      TradeLogWrite(host.Library(), 'c', TradeFormat("预埋单 %s 已被删除。", number.c_str()), true);
       tables.orders.RemoveAt(i, 1);
       removed = true;
     } else {
@@ -226,7 +225,7 @@ void DeletePendingOrder(TradingTables& tables, PendingOrderHost& host, int index
   if (o.OrderStatus != kPendingStatus) return;
   const std::string number = plat::FieldToString(o.OrderNo, sizeof o.OrderNo);
   tables.orders.RemoveAt(index, 1);
-  TradeLogWrite('c', TradeFormat("预埋单 %s 已被删除。", number.c_str()), true);
+  TradeLogWrite(host.Library(), 'c', TradeFormat("预埋单 %s 已被删除。", number.c_str()), true);
   host.RefreshOrderList();
   SavePendingOrders(tables, host);
 }
@@ -248,20 +247,20 @@ void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::strin
     std::string text = TradeFormat("预埋单 %s 触发，%s以%.2f%s%s%s%i手。", number.c_str(), code.c_str(), o.LimitPrice,
                                    o.Direction == '0' ? "买" : "卖", OffsetText(o.OffsetFlag),
                                    o.HedgeFlag == '3' ? "保值" : "投机", o.VolumeTotal);
-    TradeLogWrite('c', text, true);
+    TradeLogWrite(host.Library(), 'c', text, true);
     const int result =
         InsertOrder(host.Library().Table(), code.c_str(), exchangeId.c_str(), o.LimitPrice, o.VolumeTotal,
                     o.Direction == '0' ? 1 : 0, OffsetCode(o.OffsetFlag), o.HedgeFlag == '3' ? 0 : 1, nullptr, text);
     if (result != 0 && IsMarketClosedText(text)) {
-      TradeLogWrite('c', "预埋单下单出错，席位仍未开盘。", true);
+      TradeLogWrite(host.Library(), 'c', "预埋单下单出错，席位仍未开盘。", true);
       ++i;
       continue;
     }
     if (result != 0) {
-      TradeLogWrite('c', TradeFormat("错误: %s，%s", number.c_str(), CutServerMessage(text).c_str()), true);
+      TradeLogWrite(host.Library(), 'c', TradeFormat("错误: %s，%s", number.c_str(), CutServerMessage(text).c_str()), true);
       failed = true;
     } else {
-      TradeLogWrite('c', "下单完毕。", true);
+      TradeLogWrite(host.Library(), 'c', "下单完毕。", true);
     }
     tables.orders.RemoveAt(i, 1);
     removed = true;
@@ -276,7 +275,7 @@ void SendPendingOrders(TradingTables& tables, PendingOrderHost& host, std::strin
 void OnExchangeOpened(TradingTables& tables, PendingOrderHost& host, std::string_view exchange,
                       bool autoOrdersEnabled) {
   if (exchange.empty()) return;
-  TradeLogWrite('c',
+  TradeLogWrite(host.Library(), 'c',
                 TradeFormat("席位 %.*s 开盘，预埋单已%s。", int(exchange.size()), exchange.data(),
                             autoOrdersEnabled ? "启用" : "禁用"),
                 true);

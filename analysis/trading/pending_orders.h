@@ -38,7 +38,7 @@ class PendingOrderHost {
 
 // The next pending-order reference of the account: Consign.ini [Config] Pending, from
 // 10000001, counted on in the file. 0 without an account folder.
-unsigned NextPendingNumber();
+unsigned NextPendingNumber(const TradeLibrary& library);
 
 // A pending order as the order list keeps it. price -1 is a market order.
 CZentrikOrderField MakePendingOrder(const CContractInfo& contract, char direction, char offset, char hedge,

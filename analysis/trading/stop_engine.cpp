@@ -67,9 +67,9 @@ std::string Format(const char* pattern, Args... args) {
   return buffer;
 }
 
-void LogEngineLine(const std::string& text) {
-  TradeLogWrite('c', text, true);
-  TradeLogWrite('1', text, true);
+void LogEngineLine(const TradeLibrary& library, const std::string& text) {
+  TradeLogWrite(library, 'c', text, true);
+  TradeLogWrite(library, '1', text, true);
 }
 
 // What one quote offers the tests, in real prices.
@@ -164,7 +164,7 @@ class StopPass {
 
  private:
   void Problem(const std::string& text) {
-    LogEngineLine(text);
+    LogEngineLine(host_.Library(), text);
     host_.ReportStopProblem(text);
   }
 
@@ -192,20 +192,22 @@ class StopPass {
       const char* pattern = p.PosiDirection == '2' && pass == 1
                                 ? "止损 %s(%s,%s%s) 已触发，数量: %i，止损价: %.2f，浮动止损: %.2f，设置时间: %u-%02u-%02u %02u:%02u:%02u。"
                                 : "止损: %s(%s,%s%s) 已触发，数量: %i，止损价: %.2f，浮动止损: %.2f，设置时间: %u-%02u-%02u %02u:%02u:%02u。";
-      LogEngineLine(Format(pattern, code.c_str(), DirectionText(p), HedgeText(p), DateKindText(p), shown,
+      LogEngineLine(host_.Library(),
+                    Format(pattern, code.c_str(), DirectionText(p), HedgeText(p), DateKindText(p), shown,
                            item.stopLoss, item.trailing, year, month, day, hour, minute, second));
     } else {
-      LogEngineLine(Format("止盈: %s(%s,%s%s) 已触发，数量: %i，止盈价: %.2f，设置时间: %u-%02u-%02u %02u:%02u:%02u。",
+      LogEngineLine(host_.Library(),
+                    Format("止盈: %s(%s,%s%s) 已触发，数量: %i，止盈价: %.2f，设置时间: %u-%02u-%02u %02u:%02u:%02u。",
                            code.c_str(), DirectionText(p), HedgeText(p), DateKindText(p), shown, item.takeProfit, year,
                            month, day, hour, minute, second));
     }
     if (!shared) {
       if (available < 1)
-        LogEngineLine("错误: 持仓可用数量为 0，未能平仓。");
+        LogEngineLine(host_.Library(), "错误: 持仓可用数量为 0，未能平仓。");
       else if (available < v)
-        LogEngineLine(Format(loss ? "警告: 持仓可用数量（%i）小于止损数量，以可用数量下单。"
-                                  : "警告: 持仓可用数量（%i）小于止盈数量，以可用数量下单。",
-                             available));
+        LogEngineLine(host_.Library(), Format(loss ? "警告: 持仓可用数量（%i）小于止损数量，以可用数量下单。"
+                                                   : "警告: 持仓可用数量（%i）小于止盈数量，以可用数量下单。",
+                                              available));
     }
     if (available > 0) {
       const std::int32_t lots = std::min(available, v);

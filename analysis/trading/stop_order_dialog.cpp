@@ -19,6 +19,7 @@
 #include "analysis/shell/info_menus.h"
 #include "analysis/shell/shell_globals.h"
 #include "analysis/trading/trade_help.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/checked_number.h"
 #include "platform/modal_form.h"
@@ -29,6 +30,10 @@
 namespace zenterm {
 
 namespace {
+
+void NoteChange(const StopDialogSession& session, std::string_view text) {
+  if (session.library) TradeLogWrite(*session.library, 's', text, true);
+}
 
 // The notice's runs of blanks broke its lines where a fixed-pitch label of the form's width would:
 // in our fonts a run before an item number starts that item on a line of its own, indented as
@@ -292,7 +297,7 @@ void TSetStopOrderDlg::AddStop() {
     Box("数量应大于或等于 1。  ", "警告", kRefusal);
     return;
   }
-  TradeLogWrite('s', "添加止损止盈。", true);
+  NoteChange(session_, "添加止损止盈。");
   const std::int64_t held = PositionVolume();
   const std::int64_t stops = p->stops ? SumStopLossVolume(*p->stops) : 0;
   const std::int64_t takes = p->stops ? SumTakeProfitVolume(*p->stops) : 0;
@@ -301,7 +306,7 @@ void TSetStopOrderDlg::AddStop() {
             "·与现价最接近的止损止盈单的数量将被下调。\n\n如需手工调整，请点击“取消”。  ",
             "警告", kRefusal | plat::MB_OKCANCEL) != plat::IDOK)
       return;
-    TradeLogWrite('s', "止损止盈数量超过持仓数量，已自动调整。", true);
+    NoteChange(session_, "止损止盈数量超过持仓数量，已自动调整。");
     // Quotes and position answers went on while the box was up.
     if (!(p = Current())) return;
   }
@@ -332,7 +337,7 @@ void TSetStopOrderDlg::ModifyStop() {
   }
   const StopItem item = p->stops->items.GetData()[row];
   p->stops->items.RemoveAt(row, 1);
-  TradeLogWrite('s', "修改止损止盈。", true);
+  NoteChange(session_, "修改止损止盈。");
   Save(*p);
   FillList();
   const std::int32_t volume = std::clamp(item.volume, 1, 32767);
@@ -359,7 +364,7 @@ void TSetStopOrderDlg::DeleteStop() {
     Box("请先选中需要删除的止损止盈单。按住 Ctrl 键可进行多选。  ", "提示", kNotice);
     return;
   }
-  TradeLogWrite('s', "删除止损止盈。", true);
+  NoteChange(session_, "删除止损止盈。");
   Save(*p);
   FillList();
 }

@@ -22,10 +22,13 @@ class TXPListView;
 class TXPPriceEdit;
 class TXPUpDown;
 
+class TradeLibrary;
+
 // The session the dialog edits in.
 struct StopDialogSession {
   EArray<InvestorPosition_Lite>* positions = nullptr;
   StopSettingsLog* log = nullptr;   // the settings dump after each save
+  const TradeLibrary* library = nullptr;   // whose account's trade log notes each change; none: not noted
   std::string accountDir;           // where the .sto files go
   std::uint32_t tradeDate = 0;      // yyyymmdd, the expiry of a day-only item
   int expiredDefault = 0;           // StopExpiredDefault: the validity box's first choice

@@ -1,19 +1,17 @@
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "analysis/core/name_rules.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/trading/trade_adapter.h"
 
 namespace zenterm {
 
-std::string TradeAccountDir() {
-  const TradeAdapterTable& table = TradeAdapter();
-  if (!table.GetInvestor) return {};
+std::string TradeLibrary::AccountDir() const {
+  if (!table_.GetInvestor) return {};
   char name[64] = {}, investor[64] = {}, password[64] = {};
-  table.GetInvestor(name, investor, password);
+  table_.GetInvestor(name, investor, password);
   // The session password is not needed here and must not linger on the stack.
   volatile char* wipe = password;
   for (std::size_t i = 0; i < sizeof password; ++i) wipe[i] = 0;
@@ -23,24 +21,23 @@ std::string TradeAccountDir() {
   return UserFile(id) + "/";
 }
 
-std::string TradeAccountFile(const std::string& name) {
-  const std::string dir = TradeAccountDir();
+std::string TradeLibrary::AccountFile(const std::string& name) const {
+  const std::string dir = AccountDir();
   return dir.empty() ? std::string() : dir + name;
 }
 
-std::string TradeDateText() {
-  const TradeAdapterTable& table = TradeAdapter();
-  if (!table.GetTradeDate) return {};
+std::string TradeLibrary::TradeDate() const {
+  if (!table_.GetTradeDate) return {};
   char date[32] = {};
-  table.GetTradeDate(date);
+  table_.GetTradeDate(date);
   date[sizeof date - 1] = 0;
   std::string text = date;
   if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) return {};
   return text;
 }
 
-unsigned TradeDateNumber() {
-  const std::string text = TradeDateText();
+unsigned TradeLibrary::TradeDateNumber() const {
+  const std::string text = TradeDate();
   return text.empty() ? 0u : unsigned(std::strtoul(text.c_str(), nullptr, 10));
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "analysis/core/app_context.h"
 #include "analysis/trading/trade_library.h"
 #include "platform/dynlib.h"
 #include "platform/msgbox.h"
@@ -18,23 +17,6 @@ const char* const kTradeAdapterNames[kTradeAdapterSlots] = {
     "ChangePassword", "ProcessCloseToday", "QueryInvestorPositionDetail", "QueryBrokerNotice",
     "GetExchangeID", "QueryBank", "QueryBankAccount", "QueryBankBalance", "QueryBankTransferDetail",
     "QueryFutureToBankLimit", "TransferBankToFuture", "TransferFutureToBank", "QueryCFMMC"};
-
-namespace {
-
-// Until every caller is handed its library: the one installed last (the program's, a test's).
-TradeLibrary& InUse() { return ScopedContext<TradeLibrary>::Current(); }
-
-}  // namespace
-
-TradeAdapterTable& TradeAdapter() { return InUse().Table(); }
-
-bool TradeAdapterBound() { return InUse().Bound(); }
-
-void ClearTradeAdapter() { InUse().Clear(); }
-
-SetTradeHostFn TradeAdapterHostSetter() { return InUse().HostSetter(); }
-
-int BindTradeAdapter(plat::HWND owner, std::string_view library) { return InUse().Bind(owner, library); }
 
 bool TradeLibrary::Bound() const {
   const void* const* slots = reinterpret_cast<const void* const*>(&table_);

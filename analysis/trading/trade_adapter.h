@@ -1,6 +1,7 @@
 // The trading library "Kobaltrader.dll" (libKobaltrader.so in the program folder), loaded at
-// run time when the trading panel is set up and reached through one table of function pointers.
-// Every caller tests its slot (or Bound()) first: an unbound table means no trading.
+// run time when the trading panel is set up and reached through one table of function pointers
+// (TradeLibrary::Table). Every caller tests its slot (or Bound()) first: an unbound table means
+// no trading.
 // GUI thread only.
 #pragma once
 
@@ -71,20 +72,8 @@ struct TradeAdapterTable {
 };
 static_assert(sizeof(TradeAdapterTable) == kTradeAdapterSlots * sizeof(void*));
 
-// The table of the library in use (TradeLibrary::Table); all null until a binding succeeds.
-TradeAdapterTable& TradeAdapter();
-// Slots 0-27 are set.
-bool TradeAdapterBound();
-// The library's SetTradeHost of the bound library, null when unbound or absent.
+// The library's SetTradeHost.
 using SetTradeHostFn = void (*)(TradeHostPostFn post, TradeHostMessageBoxFn box);
-SetTradeHostFn TradeAdapterHostSetter();
-
-// Loads (or finds loaded) the library and fills the table. 1 when usable; else 0 after an error
-// box owned by `owner`, and the table is empty. The library is never unloaded. `library` is the
-// file name looked up in the program folder.
-int BindTradeAdapter(plat::HWND owner, std::string_view library = "Kobaltrader.dll");
-// Empties the table (the library stays loaded).
-void ClearTradeAdapter();
 
 // The login generation the library stamps on every event (WPARAM bits 32-47). Events of an
 // earlier login than the current one are stale and dropped.

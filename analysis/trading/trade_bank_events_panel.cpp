@@ -1,7 +1,6 @@
 // The trading panel's side of the bank and margin-monitoring-centre handlers.
 #include <string>
 
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_events.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_library.h"
@@ -35,7 +34,7 @@ class TTradePanel::BankGlue final : public BankEventHost {
   int ShowBox(std::string_view text, std::string_view caption, unsigned flags) override {
     return p_.ShowBox(text, caption, flags);
   }
-  std::string AccountConsign() const override { return TradeAccountFile("Consign.ini"); }
+  std::string AccountConsign() const override { return p_.library_.AccountFile("Consign.ini"); }
   bool OpenAddress(const std::string& url) override { return plat::OpenUrl(url); }
 
   std::string queryNotice;   // Label22 of the query page

@@ -37,7 +37,7 @@ bool SendCancel(TradingTables& tables, OrderListHost& host, int index) {
     CancelFailed(tables, host, r);
     return false;
   }
-  TradeLogWrite('c', "手工撤单: 委托号-" + OrderNoText(order), true);
+  TradeLogWrite(host.Library(), 'c', "手工撤单: 委托号-" + OrderNoText(order), true);
   return true;
 }
 
@@ -113,7 +113,7 @@ bool OrderListDoubleClick(TradingTables& tables, OrderListHost& host, int index,
             plat::IDYES) {
       // declined: the focus still returns
     } else if (pending) {
-      TradeLogWrite('c', "预埋单 " + OrderNoText(order) + " 已被删除。", true);
+      TradeLogWrite(host.Library(), 'c', "预埋单 " + OrderNoText(order) + " 已被删除。", true);
       tables.orders.RemoveAt(index, 1);
       host.RefreshOrderList();
       SavePendingOrders(tables, host);
@@ -128,7 +128,7 @@ bool OrderListDoubleClick(TradingTables& tables, OrderListHost& host, int index,
         host.ReturnFocus();
         return false;
       }
-      TradeLogWrite('c', "手工撤单: 委托号-" + OrderNoText(order), true);
+      TradeLogWrite(host.Library(), 'c', "手工撤单: 委托号-" + OrderNoText(order), true);
     }
   } else {
     host.ShowBox("撤单失败，委托处于不可撤状态。  ", "失败", plat::MB_ICONERROR);

@@ -29,7 +29,7 @@ std::span<const TradeColumnDef> TradeColumns(TradeList list);
 // Entry of the width table for column k of a list.
 constexpr int TradeColumnIndex(TradeList list, int column) { return int(list) * kTradeColumnBlock + column; }
 
-// The account's widths (path: the account's Tradecol.ini, TradeAccountFile("Tradecol.ini")), with
+// The account's widths (path: the account's Tradecol.ini, AccountFile("Tradecol.ini")), with
 // the after-login defaults for missing keys; a negative width reads as 0 (hidden).
 TradeColumnWidths LoadTradeColumnWidths(std::string_view path);
 // The program-wide defaults of "恢复默认值" from this file (normally "..\cfg\Tradecol.ini"), with

@@ -13,7 +13,6 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/stop_order_dialog.h"
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -65,8 +64,8 @@ TConditionPages* ConditionStopPart::ConditionPages() {
 TEventLogPage* ConditionStopPart::EventLogPage() {
   if (!eventLogPage_ && logPlace_) {
     eventLogPage_ = FillPlaceholder(logPlace_, new TEventLogPage(logPlace_));
-    eventLogPage_->accountDir = [] { return TradeAccountDir(); };
-    eventLogPage_->tradeDate = [] { return TradeDateText(); };
+    eventLogPage_->accountDir = [this] { return host_.Library().AccountDir(); };
+    eventLogPage_->tradeDate = [this] { return host_.Library().TradeDate(); };
   }
   return eventLogPage_;
 }
@@ -82,7 +81,7 @@ void ConditionStopPart::LoadAccountConditions(const std::string& accountDir, std
 }
 
 void ConditionStopPart::TabShown(int state) {
-  if (state == kStateLogTab) EventLogPage()->LoadLog(TradeAccountDir(), TradeDateText());
+  if (state == kStateLogTab) EventLogPage()->LoadLog(host_.Library().AccountDir(), host_.Library().TradeDate());
   if (state == kStateConditionTab) ConditionPages()->RefreshIfListing();
 }
 
@@ -100,7 +99,7 @@ int ConditionStopPart::ShowBox(std::string_view text, std::string_view caption, 
 
 bool ConditionStopPart::AutoOrdersEnabled() const { return host_.AutoOrdersEnabled(); }
 
-void ConditionStopPart::LogConditionSettings() { zenterm::LogConditionSettings(tables_.conditionOrders); }
+void ConditionStopPart::LogConditionSettings() { zenterm::LogConditionSettings(host_.Library(), tables_.conditionOrders); }
 
 void ConditionStopPart::ConditionOrdersFired() { ConditionPages()->RefreshIfListing(); }
 
@@ -112,20 +111,20 @@ void ConditionStopPart::RefreshOrderList() { host_.PendingOrders().RefreshOrderL
 
 void ConditionStopPart::LogPendingSettings() { host_.PendingOrders().LogPendingSettings(); }
 
-std::string ConditionStopPart::ReviewAccountDir() const { return TradeAccountDir(); }
+std::string ConditionStopPart::ReviewAccountDir() const { return host_.Library().AccountDir(); }
 
 void ConditionStopPart::SyncInstrument(const STKPTR& stock) {
   if (host_.SessionSettings().SyncContract) host_.ShowInstrument(stock);
 }
 
-std::uint32_t ConditionStopPart::ConditionTradeDate() const { return TradeDateNumber(); }
+std::uint32_t ConditionStopPart::ConditionTradeDate() const { return host_.Library().TradeDateNumber(); }
 
 void ConditionStopPart::StartConditionScripts() { StartOrderScripts(tables_, host_.Scripts()); }
 
 void ConditionStopPart::LoadStopWiring(const std::string& accountIni) {
   stopSettings_ = LoadStopEngineSettings(accountIni);
   // Kept for the per-quote checks, which must not build paths.
-  stopSettings_.accountDir = TradeAccountDir();
+  stopSettings_.accountDir = host_.Library().AccountDir();
   stopProblems_.clear();
   stopProblemsShown_ = 0;
 }
@@ -197,7 +196,7 @@ void ConditionStopPart::ReportStopProblem(const std::string& text) {
 }
 
 void ConditionStopPart::LogStopOrders() {
-  TradeLogWrite('s', "当前止损止盈设置:", true);
+  TradeLogWrite(host_.Library(), 's', "当前止损止盈设置:", true);
   for (int i = 0; i < tables_.positions.GetCount(); ++i) {
     const InvestorPosition_Lite& p = tables_.positions.GetAt(i);
     if (!p.stops) continue;
@@ -208,7 +207,7 @@ void ConditionStopPart::LogStopOrders() {
     const char* hedge = p.HedgeFlag == '3' ? "保" : "投";
     for (int k = 0; k < p.stops->items.GetCount(); ++k) {
       const StopItem& item = p.stops->items.GetAt(k);
-      TradeLogWrite('s',
+      TradeLogWrite(host_.Library(), 's',
                     TradeFormat("%s%s%s %i手，止损:%.2f、浮动止损:%.2f、止盈:%.2f、参考价:%.2f，有效期：%s。", code.c_str(),
                                 direction, hedge, item.volume, item.stopLoss, item.trailing, item.takeProfit,
                                 item.reference, item.expiry != 0 ? "当日" : "永久"),
@@ -219,7 +218,7 @@ void ConditionStopPart::LogStopOrders() {
 
 bool ConditionStopPart::OnPositionListComplete() {
   if (stopSettings_.accountDir.empty()) return false;
-  return LoadStopStores(tables_.positions, stopSettings_.accountDir, TradeDateNumber(), this) != 0;
+  return LoadStopStores(tables_.positions, stopSettings_.accountDir, host_.Library().TradeDateNumber(), this) != 0;
 }
 
 void ConditionStopPart::BeforePositionListRebuild() { FreeStopStores(tables_.positions); }

@@ -147,7 +147,7 @@ void TradeListsPart::OnOrderRefused(bool error, const void* record) {
   if (!error) return;
   if (record) {
     const std::string text = OrderRefusalText(Posted(record));
-    TradeLogWrite('c', text, true);
+    TradeLogWrite(host_.Library(), 'c', text, true);
     host_.ReturnRecord();
     plat::MessageBox(host_.BoxOwner(), text, "错误", plat::MB_ICONWARNING | plat::MB_TOPMOST);
   } else {

@@ -3,6 +3,7 @@
 // made and handed to the panel and its parts; tests make their own. GUI thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "analysis/trading/contract_table.h"
@@ -33,6 +34,17 @@ class TradeLibrary {
   const ContractTable& Contracts() const { return contracts_; }
   // The contract of that code (case-insensitive), or null.
   const CContractInfo* FindContract(std::string_view code) const { return contracts_.FindCode(code); }
+
+  // Where the logged-in account keeps its files: the user folder followed by the investor id the
+  // library reports, with its trailing separator; empty while unbound, with no investor logged
+  // in, or when the id could not name a folder (separators, "..", control characters).
+  std::string AccountDir() const;
+  // A file of the account folder ("%s%s\Consign.ini"); empty when the folder is.
+  std::string AccountFile(const std::string& name) const;
+  // The trading date the library reports as yyyymmdd text; empty while unbound or when it has none yet.
+  std::string TradeDate() const;
+  // The trading date as a number (yyyymmdd); 0 when unknown.
+  unsigned TradeDateNumber() const;
 
  private:
   int Refuse(plat::HWND owner, std::string_view text);

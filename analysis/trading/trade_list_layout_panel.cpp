@@ -10,12 +10,11 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_order_dialog.h"
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_lists_part.h"
 #include "analysis/trading/trade_condition_stops.h"
-#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_entry.h"
 #include "analysis/trading/trade_panel.h"
 #include "analysis/trading/trade_query_page.h"
@@ -79,8 +78,9 @@ void TradeListsPart::OpenStopDialogFor(const std::vector<int>& rows) {
       StopDialogSession session;
       session.positions = &p_.tables_.positions;
       session.log = &p_.host_.Stops();
-      session.accountDir = TradeAccountDir();
-      session.tradeDate = TradeDateNumber();
+      session.library = &p_.host_.Library();
+      session.accountDir = p_.host_.Library().AccountDir();
+      session.tradeDate = p_.host_.Library().TradeDateNumber();
       session.expiredDefault = p_.host_.SessionSettings().StopExpiredDefault;
       TSetStopOrderDlg dialog(p_.host_.DialogParent(), std::move(session));
       dialog.Setup(position, priceTick);

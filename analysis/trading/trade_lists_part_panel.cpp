@@ -2,7 +2,6 @@
 // it asks of the panel, and the steps of the login sequence after each list query.
 #include <utility>
 
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
@@ -50,7 +49,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
   void AskFundsAgain() override { p.AskFundsAgain(); }
   void ForgetFundsFigures() override { p.ForgetFundsFigures(false); }
   bool TakeFill(const Trade_Lite& fill) override {
-    return p.takenFills_.Take(p.Session().Investor(), TradeDateText(), fill);
+    return p.takenFills_.Take(p.Session().Investor(), p.library_.TradeDate(), fill);
   }
   const TradeSessionSettings& SessionSettings() const override { return p.settings; }
   int TradeSystemNumber() const override { return p.TradeSystemNumber(); }

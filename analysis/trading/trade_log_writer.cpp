@@ -5,7 +5,7 @@
 
 #include "analysis/core/des_enc.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -83,10 +83,10 @@ std::string TradeLogKeyText() {
   return plat::IniGetString(ProgramFile("..\\CFG\\Consign.ini"), "qx", "TradeLogKey", kTradeLogKeyText);
 }
 
-void TradeLogWrite(char kind, std::string_view text, bool stamp) {
-  const std::string dir = TradeAccountDir();
+void TradeLogWrite(const TradeLibrary& library, char kind, std::string_view text, bool stamp) {
+  const std::string dir = library.AccountDir();
   if (dir.empty()) return;
-  const std::string date = TradeDateText();
+  const std::string date = library.TradeDate();
   if (date.empty()) return;
   AppendTradeLogLine({dir, date, TradeLogKeyText()}, kind, plat::Utf8ToGbk(text), stamp);
 }

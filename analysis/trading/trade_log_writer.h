@@ -10,12 +10,15 @@
 
 namespace zenterm {
 
+class TradeLibrary;
+
 // Kinds: 'c' everything, '0' quick operations, '1' stop-loss and take-profit, '2' condition
 // orders, 's' dumps of the automatic-order settings.
 // Appends text (UTF-8, stored GBK) with CR LF, after "<yyyy-mm-dd hh:mm:ss.mmm> " when stamp is
-// set, to the day's file of the kind and to its twin. Writes nothing without an account folder
-// or a trading date; a file that cannot be opened is skipped without a word.
-void TradeLogWrite(char kind, std::string_view text, bool stamp);
+// set, to the day's file of the kind and to its twin, in the account folder and under the trading
+// date the library reports. Writes nothing without an account folder or a trading date; a file
+// that cannot be opened is skipped without a word.
+void TradeLogWrite(const TradeLibrary& library, char kind, std::string_view text, bool stamp);
 
 // printf into a string, for the log lines and messages of the trading code.
 std::string TradeFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -62,7 +62,7 @@ bool ModifyOrder(TradingTables& tables, OrderListHost& host, const std::vector<i
     const int r = cancel ? cancel(&order, CancelNoteGbk()) : -1;
     if (r == 0) {
       const std::string no(order.OrderNo, strnlen(order.OrderNo, sizeof order.OrderNo));
-      TradeLogWrite('c', "改单撤单: 委托号-" + no, true);
+      TradeLogWrite(host.Library(), 'c', "改单撤单: 委托号-" + no, true);
       // The replacement waits for the cancel: a fill in between must not double the position.
       out.replacesOrderNo = no;
     } else if (!AskContinue(host, "需要修改的委托撤单失败。是否继续修改？  ", plat::MB_ICONERROR)) {

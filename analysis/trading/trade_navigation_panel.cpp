@@ -55,7 +55,7 @@ void TTradePanel::ReturnFocusToPanel() { Navigation().ReturnFocus(); }
 void TTradePanel::ApplyParameters(const TradeSessionSettings& before) {
   // What 确定 stored acts now in the automatic orders too.
   Stops().TakeEngineSettings(scriptSettings_);
-  zenterm::LogTradeSettings(settings, settings.ExpressOrder != 0);
+  zenterm::LogTradeSettings(library_, settings, settings.ExpressOrder != 0);
   if (settings.SimpleUI != before.SimpleUI) {
     OrderEntry().PanelsSwitched();
     LayOutForState(false);

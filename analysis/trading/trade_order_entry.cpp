@@ -12,7 +12,6 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/order_script.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel_view.h"
 #include "analysis/trading/trade_panel.h"
@@ -62,7 +61,7 @@ class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost
   ContractQuote LiveQuote(const CContractInfo& contract) override { return LiveContractQuote(contract); }
   void SaveExpressOrder(bool on) override {
     host.KeepExpressOrder(on);
-    const std::string file = TradeAccountFile("Consign.ini");
+    const std::string file = host.Library().AccountFile("Consign.ini");
     if (!file.empty()) plat::IniWriteString(file, "Config", "ExpressOrder", on ? "1" : "0");
   }
   int PanelState() const override { return host.PanelState(); }

@@ -12,7 +12,6 @@
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/fill_processing.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_library.h"
@@ -205,7 +204,7 @@ void TradeListsPart::OnOrderAnswer(bool error, const void* record) {
     CZentrikOrderField order;
     std::memcpy(&order, record, sizeof order);
     if (!order.InsertTime[0]) {
-      const std::string file = TradeAccountFile("ordrtime.ini");
+      const std::string file = host_.Library().AccountFile("ordrtime.ini");
       if (!file.empty())
         CopyText(order.InsertTime, sizeof order.InsertTime,
                  plat::IniGetString(file, "Insert", StripSpaces(order.OrderNo), "").c_str(), 64, 8);
@@ -289,7 +288,7 @@ void TradeListsPart::OnOrderChanged(const void* record) {
   TradeListViews& l = Views();
   if (!record) {
     TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
-    TradeLogWrite('c', "内存不足，部分委托未能保存。", true);
+    TradeLogWrite(host_.Library(), 'c', "内存不足，部分委托未能保存。", true);
     return;
   }
   CZentrikOrderField report;
@@ -304,7 +303,7 @@ void TradeListsPart::OnOrderChanged(const void* record) {
     MergeOrder(report, tables_.orders.GetData()[i]);
   }
   // The time the program first saw the order stands in when the back end sends none.
-  const std::string times = TradeAccountFile("ordrtime.ini");
+  const std::string times = host_.Library().AccountFile("ordrtime.ini");
   const std::string key = StripSpaces(report.OrderNo);
   if (report.InsertTime[0]) {
     if (!times.empty()) plat::IniWriteString(times, "Insert", key, FieldText(report.InsertTime, sizeof report.InsertTime));
@@ -344,7 +343,7 @@ void TradeListsPart::OnOrderChanged(const void* record) {
     TrackOrderScript(tables_, host_.Scripts(), added < 0 ? nullptr : &tables_.orders.GetData()[added]);
     if (added < 0) {
       TradeListViews::SetLabel(l.Label13, kOrderNoMemory, kRed);
-      TradeLogWrite('c', "内存不足，部分委托未能保存。", true);
+      TradeLogWrite(host_.Library(), 'c', "内存不足，部分委托未能保存。", true);
     } else if (HasPendingOrders(tables_.orders)) {
       SortOrders(tables_.orders);
       OnOrderRadioClick();
@@ -364,7 +363,7 @@ void TradeListsPart::OnNewFill(const void* record, bool own) {
   TradeListViews& l = Views();
   auto noMemory = [&] {
     TradeListViews::SetLabel(l.Label15, kTradeNoMemory, kRed);
-    TradeLogWrite('c', "内存不足，部分成交未能保存。", true);
+    TradeLogWrite(host_.Library(), 'c', "内存不足，部分成交未能保存。", true);
     l.Label15->show();
   };
   if (!record) return noMemory();
@@ -401,12 +400,12 @@ void TradeListsPart::ProcessFill(const Trade_Lite& fill) {
     void PositionsRebuilt() override { l_.PositionsChanged(); }
     void StopItemsChanged(const InvestorPosition_Lite& record) override { l_.host_.Stops().StopItemsChanged(record); }
     void CloseStopDialog() override { l_.host_.Stops().CloseStopDialog(); }
-    void LogStopSettings() override { zenterm::LogStopSettings(l_.tables_.positions); }
+    void LogStopSettings() override { zenterm::LogStopSettings(l_.host_.Library(), l_.tables_.positions); }
 
    private:
     TradeListsPart& l_;
   } host(*this);
-  zenterm::ProcessFill(tables_, TradeAccountDir(), fill, host);
+  zenterm::ProcessFill(tables_, host_.Library().AccountDir(), fill, host);
 }
 
 }  // namespace zenterm

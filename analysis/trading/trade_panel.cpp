@@ -18,7 +18,6 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/tool_bar.h"
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_library.h"
@@ -188,8 +187,8 @@ void TTradePanel::InitTradePanel(int mode) {
     return;
   }
   if (mode != 1) return;
-  ListsPart().ApplyColumnWidths(LoadTradeColumnWidths(TradeAccountFile("Tradecol.ini")));
-  const std::string account = TradeAccountFile("Consign.ini");
+  ListsPart().ApplyColumnWidths(LoadTradeColumnWidths(library_.AccountFile("Tradecol.ini")));
+  const std::string account = library_.AccountFile("Consign.ini");
   const std::string program = ProgramFile(kProgramConsign);
   const TradeAdapterTable& t = library_.Table();
   const int tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
@@ -236,7 +235,7 @@ void TTradePanel::ShowPanel(bool shown) {
 
 void TTradePanel::OnTradeFloatClick(bool byUser) {
   QWidget* panel = w_->Panel7;
-  const std::string account = TradeAccountFile("Consign.ini");
+  const std::string account = library_.AccountFile("Consign.ini");
   if (!docked_) {
     if (byUser) {
       settings.FloatUI = 0;

@@ -4,7 +4,6 @@
 
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -58,7 +57,7 @@ void TTradePanel::ConfirmLoginReview() {
   Stops().LogStopOrders();
   Stops().LogConditionSettings();
   LogPendingSettings();
-  TradeLogWrite('c', "止损止盈和条件单已启用。", true);
+  TradeLogWrite(library_, 'c', "止损止盈和条件单已启用。", true);
   Session().EnableAutoOrders();
   SendPendingOrders(tables, *this, "", true);
   LayOutForState(true);

@@ -3,7 +3,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/column_width_dialog.h"
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_panel.h"
@@ -14,7 +13,7 @@ namespace zenterm {
 
 int TradeParameters::Show(int tab) {
   TradeOptionEnv env;
-  env.accountIni = TradeAccountFile("Consign.ini");
+  env.accountIni = host_.Library().AccountFile("Consign.ini");
   const TradeAdapterTable& t = host_.Library().Table();
   env.tradeSystem = t.GetShortNameOfTradeSystem ? t.GetShortNameOfTradeSystem(nullptr) : 0;
   env.contracts = host_.Library().Contracts().Data();
@@ -22,7 +21,7 @@ int TradeParameters::Show(int tab) {
   env.shortNames = &host_.ShortNames();
   env.frame = host_.FrameWindow();
   env.setColumns = [this](QWidget* owner) {
-    TSetPositionColDlg dialog(owner, host_.ListColumnWidths(), TradeAccountFile("Tradecol.ini"),
+    TSetPositionColDlg dialog(owner, host_.ListColumnWidths(), host_.Library().AccountFile("Tradecol.ini"),
                               ProgramFile("..\\cfg\\Tradecol.ini"));
     if (plat::ShowModalForm(dialog) == plat::mrOk) host_.ApplyColumnWidths(dialog.widths);
   };

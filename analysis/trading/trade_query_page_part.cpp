@@ -2,7 +2,6 @@
 
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel.h"
@@ -31,7 +30,7 @@ void QueryPagePart::ReturnFocus() { host_.ReturnFocus(); }
 
 void QueryPagePart::FocusCurrentPassword() { Widgets().XPEdit8->setFocus(); }
 
-std::string QueryPagePart::TradeDate() const { return TradeDateText(); }
+std::string QueryPagePart::TradeDate() const { return host_.Library().TradeDate(); }
 
 const TradeAdapterTable& QueryPagePart::Table() const { return host_.Library().Table(); }
 

@@ -11,7 +11,6 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/pending_orders.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
@@ -115,7 +114,7 @@ void TradeSessionFlow::OnConnectionState(std::intptr_t value) {
   if (value != -1) return;
   const plat::DateTime now = plat::LocalNow();
   const unsigned today = unsigned(now.year) * 10000u + unsigned(now.month) * 100u + unsigned(now.day);
-  const std::string account = TradeAccountFile("Consign.ini");
+  const std::string account = host_.Library().AccountFile("Consign.ini");
   if (account.empty()) return;
   if (unsigned(plat::IniGetInt(account, "Config", "lndw", 0)) >= today) return;
   char stamp[16];
@@ -189,7 +188,7 @@ void TradeSessionFlow::StartListQuery(int result, int loginState, const char* wh
 
 void TradeSessionFlow::OnContract(bool error, const void* record) {
   if (error) return EndSessionWith(PostedText(record, "查询合约失败，系统内存不足。"));
-  const std::string account = TradeAccountDir();
+  const std::string account = host_.Library().AccountDir();
   if (record) {
     CZentrikContractField contract;
     std::memcpy(&contract, record, sizeof contract);
@@ -249,10 +248,10 @@ void TradeSessionFlow::OnLogin(bool error, const CZentrikLoginField* login) {
   name[sizeof name - 1] = id[sizeof id - 1] = 0;
   investor_ = plat::GbkToUtf8(id).substr(0, 16);
   host_.SetApplicationTitle("Vexlo大师 " + plat::GbkToUtf8(name));
-  const std::string date = TradeDateText();
-  const std::string account = TradeAccountDir();
+  const std::string date = host_.Library().TradeDate();
+  const std::string account = host_.Library().AccountDir();
   if (!account.empty() && !date.empty()) {
-    PurgeTradeLogs(account, TradeDateNumber());
+    PurgeTradeLogs(account, host_.Library().TradeDateNumber());
     for (const char* file : {"ordrtime.ini", "scriptorder.ini"}) {
       const std::string path = account + file;
       if (plat::IniGetString(path, "General", "Date", "").substr(0, 8) != date) {
@@ -272,7 +271,7 @@ void TradeSessionFlow::OnLogin(bool error, const CZentrikLoginField* login) {
   char text[128];
   std::snprintf(text, sizeof text, "登录成功，%u.%u.%u，止损止盈和条件单已禁用。", kZentermVersion / 10000000u,
                 kZentermVersion % 10000000u / 10000u, kZentermVersion % 10000u);
-  TradeLogWrite('c', text, true);
+  TradeLogWrite(host_.Library(), 'c', text, true);
   host_.ResetPanel(1);
   host_.SetPanelState(kStateCustomerText);
   host_.LayOut();
@@ -344,7 +343,7 @@ void TradeSessionFlow::OnInformation(std::intptr_t value) {
     char text[160];
     std::snprintf(text, sizeof text, "席位 %s 开盘，预埋单已%s。", plat::GbkToUtf8(exchange).c_str(),
                   autoOrders_ ? "启用" : "禁用");
-    TradeLogWrite('c', text, true);
+    TradeLogWrite(host_.Library(), 'c', text, true);
     SendPendingOrders(host_.Tables(), host_.PendingOrders(), plat::GbkToUtf8(exchange), autoOrders_);
   }
 }

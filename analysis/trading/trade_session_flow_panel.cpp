@@ -1,5 +1,5 @@
 // The trading panel's side of the login and query sequence: its state, layout, pages and lists.
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_condition_stops.h"
 #include "analysis/trading/trade_order_panel.h"
 #include "analysis/trading/trade_order_entry.h"
@@ -46,7 +46,7 @@ class TTradePanel::SessionGlue final : public TradeSessionHost {
   PendingOrderHost& PendingOrders() override { return p; }
   void ForgetTakenFills() override { p.takenFills_.Clear(); }
   void LoadAccountConditions(const std::string& account) override {
-    p.Stops().LoadAccountConditions(account, TradeDateNumber());
+    p.Stops().LoadAccountConditions(account, p.library_.TradeDateNumber());
   }
   void EndSessionParts() override {
     p.takenFills_.Clear();

@@ -26,8 +26,8 @@ int Decimals(const STKPTR& stock) {
   const NameTableEntry* entry = stock.IsEmpty() ? nullptr : GetNameEntry(stock.Packed());
   return entry ? std::min<int>(entry->decimals, 8) : 2;
 }
-void WriteLines(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) TradeLogWrite('s', line, true);
+void WriteLines(const TradeLibrary& library, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) TradeLogWrite(library, 's', line, true);
 }
 
 }  // namespace
@@ -92,13 +92,17 @@ std::vector<std::string> PendingSettingsLines(const EArray<CZentrikOrderField>& 
   return lines;
 }
 
-void LogTradeSettings(const TradeSessionSettings& settings, bool oneClick) {
-  TradeLogWrite('s', TradeSettingsText(settings, oneClick), true);
+void LogTradeSettings(const TradeLibrary& library, const TradeSessionSettings& settings, bool oneClick) {
+  TradeLogWrite(library, 's', TradeSettingsText(settings, oneClick), true);
 }
-void LogStopSettings(const EArray<InvestorPosition_Lite>& positions) { WriteLines(StopSettingsLines(positions)); }
-void LogConditionSettings(const EArray<ConditionOrder>& orders) { WriteLines(ConditionSettingsLines(orders)); }
-int LogPendingSettings(const EArray<CZentrikOrderField>& orders) {
-  WriteLines(PendingSettingsLines(orders));
+void LogStopSettings(const TradeLibrary& library, const EArray<InvestorPosition_Lite>& positions) {
+  WriteLines(library, StopSettingsLines(positions));
+}
+void LogConditionSettings(const TradeLibrary& library, const EArray<ConditionOrder>& orders) {
+  WriteLines(library, ConditionSettingsLines(orders));
+}
+int LogPendingSettings(const TradeLibrary& library, const EArray<CZentrikOrderField>& orders) {
+  WriteLines(library, PendingSettingsLines(orders));
   return orders.GetCount();
 }
 

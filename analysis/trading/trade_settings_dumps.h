@@ -13,6 +13,7 @@
 
 namespace zenterm {
 
+class TradeLibrary;
 struct TradeSessionSettings;
 
 // One entry; oneClick: the simple panel's one-click box.
@@ -25,10 +26,11 @@ std::vector<std::string> ConditionSettingsLines(const EArray<ConditionOrder>& or
 // The title line, then every pending order (status 'p').
 std::vector<std::string> PendingSettingsLines(const EArray<CZentrikOrderField>& orders);
 
-void LogTradeSettings(const TradeSessionSettings& settings, bool oneClick);
-void LogStopSettings(const EArray<InvestorPosition_Lite>& positions);
-void LogConditionSettings(const EArray<ConditionOrder>& orders);
+// Into the log of the account and the trading date the library reports.
+void LogTradeSettings(const TradeLibrary& library, const TradeSessionSettings& settings, bool oneClick);
+void LogStopSettings(const TradeLibrary& library, const EArray<InvestorPosition_Lite>& positions);
+void LogConditionSettings(const TradeLibrary& library, const EArray<ConditionOrder>& orders);
 // The number of orders in the order list, pending or not.
-int LogPendingSettings(const EArray<CZentrikOrderField>& orders);
+int LogPendingSettings(const TradeLibrary& library, const EArray<CZentrikOrderField>& orders);
 
 }  // namespace zenterm

@@ -4,6 +4,6 @@
 
 namespace zenterm {
 
-void TTradePanel::LogPendingSettings() { zenterm::LogPendingSettings(tables.orders); }
+void TTradePanel::LogPendingSettings() { zenterm::LogPendingSettings(library_, tables.orders); }
 
 }  // namespace zenterm

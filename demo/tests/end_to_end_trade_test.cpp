@@ -29,7 +29,6 @@
 #include "analysis/trading/login_review.h"
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/stop_store.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_condition_stops.h"
@@ -140,7 +139,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         panel->LoginPage().PressNextStep();
         return false;
       case kStateTrading: {
-        contracts = TradableContracts().Count();
+        contracts = panel->Library().Contracts().Count();
         // The demo book's position, its resting closing order and the subscription of its contract;
         // F1 lists the cancellable orders only (the account's default filter), so not the filled one.
         // A double click on the position loads its close into the order panel; 全部撤单 then
@@ -173,7 +172,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
           panel->OrderEntry().OnOrderCancelAllClick();
         }
         for (const std::string& r : trade_->Requests()) cancelSent = cancelSent || r.rfind("6022", 0) == 0;
-        const CContractInfo* contract = FindContractInfo(loadedContract);
+        const CContractInfo* contract = panel->Library().FindContract(loadedContract);
         if (!cancelSent || !contract) return false;
         // The panel's buy price follows the contract's live ask.
         buyHint = panel->OrderEntry().Panels().simple.buyHint;
@@ -266,8 +265,8 @@ TEST_F(EndToEndTrade, ConditionOrderFiresOnTheFeedAndTheNextLoginReviewsTheRest)
     if (panel->State() != kStateTrading) return false;
     TConditionEditor* editor = panel->Stops().ConditionPages()->Panel18;
     if (step == Step::Place) {
-      if (TradableContracts().Count() == 0) return false;
-      code = plat::FieldToUtf8(TradableContracts().Data()[0].ContractCode, 8);
+      if (panel->Library().Contracts().Count() == 0) return false;
+      code = plat::FieldToUtf8(panel->Library().Contracts().Data()[0].ContractCode, 8);
       for (int compare : {0, 1}) {   // ">= 0.01" always holds, "<= 0.01" never
         editor->ResetEditor();
         editor->XPComboBox6->SetText(code);
@@ -333,7 +332,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
         }
       }
       if (code.empty()) return false;
-      const std::string consign = TradeAccountFile("Consign.ini");
+      const std::string consign = panel->Library().AccountFile("Consign.ini");
       plat::IniWriteInt(consign, "Script", "StopTrigger", 1);
       panel->Stops().LoadStopWiring(consign);
     }
@@ -348,7 +347,7 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     const auto now = std::chrono::steady_clock::now();
     const bool waiting = CountStopItems(position) > 0 && now - lastArmed > std::chrono::seconds(5);
     if ((stopPrice == 0 || waiting) && PositionLastPrice(position) > 0) {
-      const CContractInfo* info = FindContractInfo(code);
+      const CContractInfo* info = panel->Library().FindContract(code);
       const double live = PositionLastPrice(position);
       if (!info || live <= 0) return false;
       if (position.stops) position.stops->items.RemoveAll();
@@ -437,7 +436,7 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
       if (walk == kEnded) return true;
       if (walk != kTrading) return false;
       // A tradable contract with a live ask; the standard panel's fields as the user types them.
-      const ContractTable& table = TradableContracts();
+      const ContractTable& table = panel->Library().Contracts();
       double ask = 0;
       int decimals = 2;
       for (int i = 0; i < table.Count() && ask <= 0; ++i) {
@@ -469,7 +468,7 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
     for (const std::string& r : trade_->Requests())
       if (r.rfind("6021|", 0) == 0 && r.find("|" + code + "|") != std::string::npos) request = r;
     if (request.empty()) return false;
-    const std::string path = TradeAccountDir() + "tradelog/" + TradeDateText() + "traderec.txt";
+    const std::string path = panel->Library().AccountDir() + "tradelog/" + panel->Library().TradeDate() + "traderec.txt";
     const auto bytes = plat::ReadFileBytes(path, 1 << 20);
     log = bytes ? plat::GbkToUtf8(std::string(bytes->begin(), bytes->end())) : std::string();
     return log.find(code) != std::string::npos;
@@ -517,7 +516,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       const Walk walk = StepLogin(*panel);
       if (walk == kEnded) return true;
       if (walk != kTrading) return false;
-      const ContractTable& table = TradableContracts();
+      const ContractTable& table = panel->Library().Contracts();
       double ask = 0;
       for (int i = 0; i < table.Count() && ask <= 0; ++i) {
         const ContractQuote q = LiveContractQuote(table.Data()[i]);
@@ -543,7 +542,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
     if (phase == 1) {
       if (longLots(*panel) != before + 1) return false;
       opened = longLots(*panel);
-      const CContractInfo* info = FindContractInfo(code);
+      const CContractInfo* info = panel->Library().FindContract(code);
       if (!info) return true;
       const ContractQuote q = LiveContractQuote(*info);
       if (q.bid <= 0) return false;
@@ -588,11 +587,11 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
     InvestorPosition_Lite* position = demoLong(*panel);
     if (!position || PositionLastPrice(*position) <= 0) return false;
     code.assign(position->ContractCode, strnlen(position->ContractCode, sizeof position->ContractCode));
-    const CContractInfo* info = FindContractInfo(code);
+    const CContractInfo* info = panel->Library().FindContract(code);
     if (!info) return true;
     // Far below the market, so the feed cannot reach it while the test runs.
     stopPrice = PositionLastPrice(*position) - 50 * info->PriceTick;
-    const std::string account = TradeAccountDir();
+    const std::string account = panel->Library().AccountDir();
     saved = AddStopItem(panel->SessionTables().positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
             SaveStopStore(panel->SessionTables().positions, position, account, nullptr) == 0;
     file = StopStoreFile(account, *position);

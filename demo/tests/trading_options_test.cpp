@@ -23,6 +23,7 @@
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_store.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_draw.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_views.h"
@@ -96,7 +97,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         if (!panel.Session().AutoOrders() || positionIndex < 0) return false;
         const InvestorPosition_Lite& p = panel.SessionTables().positions.GetAt(positionIndex);
         code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
-        const CContractInfo* contract = FindContractInfo(code);
+        const CContractInfo* contract = panel.Library().FindContract(code);
         if (!contract || LiveContractQuote(*contract).bid <= 0) return false;
         ChangeOptions(panel, [](TOptionDlg& d) {
           d.XPEdit12->SetText("1");      // 连续 1 笔 triggers a stop-loss
@@ -139,7 +140,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         stopPrices = OrderPricesSince(from, code);
         if (stopPrices.empty() && ++waited < 100) return false;
         positionIndex = LongPosition(panel);
-        const CContractInfo* contract = FindContractInfo(code);
+        const CContractInfo* contract = panel.Library().FindContract(code);
         if (positionIndex < 0 || !contract) return true;
         from = trade_->Requests().size();
         bid = LiveContractQuote(*contract).bid;

@@ -20,6 +20,7 @@
 #include "analysis/trading/order_script.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
@@ -61,7 +62,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
           if (panel->State() < kStateTrading) return false;
       }
       if (code_.empty()) {
-        const ContractTable& table = TradableContracts();
+        const ContractTable& table = panel->Library().Contracts();
         for (int i = 0; i < table.Count() && code_.empty(); ++i) {
           const ContractQuote q = LiveContractQuote(table.Data()[i]);
           if (q.ask <= 0) continue;

@@ -47,10 +47,10 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_order_dialog.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_order_panel.h"
@@ -196,7 +196,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         const int visible = std::min(list->RowCount(), list->Grid->TopRow() - 1 + list->Grid->VisibleRowCount());
         const int top = list->Grid->TopRow() - 1;
         for (int r = std::max(0, top); r < visible && rowB < 0; ++r) {
-          const CContractInfo* c = TradableContracts().FindStock(list->RowStock(r));
+          const CContractInfo* c = panel.Library().Contracts().FindStock(list->RowStock(r));
           if (!c || LiveContractQuote(*c).ask <= 0) continue;
           (rowA < 0 ? rowA : rowB) = r;
           (codeB.empty() && rowA == r ? codeA : codeB) = std::string(c->ContractCode, strnlen(c->ContractCode, 8));
@@ -235,7 +235,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         if (!buy) return true;
         buyHint = panel.OrderEntry().Panels().simple.buyHint;
         buyTip = buy->toolTip().toStdString();
-        const CContractInfo* c = FindContractInfo(codeB);
+        const CContractInfo* c = panel.Library().FindContract(codeB);
         const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
         wantedHint = PanelHintText(q.ask, q.decimals);
         auto* oneClick = panel.Widget()->findChild<QWidget*>("CheckBox1001");
@@ -275,7 +275,7 @@ TEST_F(TradingSession, AContractOpenedThroughTheWizardFillsTheSimplePanel) {
   const std::string failure = RunTrading([&](TMFrame& frame, TMultiViewMain& page, TTradePanel& panel) {
     if (!typed) {
       // The last tradable contract: never the one the panel starts with.
-      const ContractTable& table = TradableContracts();
+      const ContractTable& table = panel.Library().Contracts();
       if (table.Count() < 2) return false;
       const CContractInfo& c = table.Data()[table.Count() - 1];
       const NameTableEntry* e = c.stock.IsEmpty() ? nullptr : GetNameEntry(c.stock.Packed());
@@ -415,7 +415,7 @@ TEST_F(TradingSession, TheQueryPageShowsTheDailyAndTheMonthlyStatement) {
         look(daily);
         if (!answered(daily)) return false;
         for (const std::string& r : RequestsSince(from)) asked.push_back(r);
-        month = TradeDateText().substr(0, 6);
+        month = panel.Library().TradeDate().substr(0, 6);
         query(*page.XPRadioButton7, month.c_str());
         step = Step::Monthly;
         return false;
@@ -502,7 +502,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         loadedTip = button->toolTip().toStdString();
         tipShown = askForTip();
         before = button->grab().toImage();
-        const CContractInfo* c = FindContractInfo(code);
+        const CContractInfo* c = panel.Library().FindContract(code);
         const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
         wanted = PanelHintText(1234, q.decimals);
         Type(*edit, "a", Qt::ControlModifier);   // all of the old price

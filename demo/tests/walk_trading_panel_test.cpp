@@ -33,6 +33,7 @@
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_condition_stops.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_navigation.h"
 #include "analysis/trading/trade_order_entry.h"
@@ -113,7 +114,7 @@ TEST_F(TradingPanelLoggedIn, OrderPanelMessageLineShowsWhole) {
     auto* panel1012 = panel.Widget()->findChild<QWidget*>("Panel1012");
     auto* box = panel1012 ? panel1012->findChild<QComboBox*>("ComboBox1001") : nullptr;
     auto* line = panel1012 ? panel1012->findChild<QLabel*>("Label1005") : nullptr;
-    if (!box || !line || !panel1012->isVisible() || TradableContracts().Count() == 0) return false;
+    if (!box || !line || !panel1012->isVisible() || panel.Library().Contracts().Count() == 0) return false;
     const auto leaveWith = [&](const std::string& code) {
       box->setFocus();
       box->setEditText(QString::fromStdString(code));
@@ -122,8 +123,8 @@ TEST_F(TradingPanelLoggedIn, OrderPanelMessageLineShowsWhole) {
     const std::string text = line->text().toStdString();
     switch (step) {
       case 0:
-        leaveWith(std::string(TradableContracts().Data()[0].ContractCode,
-                              strnlen(TradableContracts().Data()[0].ContractCode, 8)));
+        leaveWith(std::string(panel.Library().Contracts().Data()[0].ContractCode,
+                              strnlen(panel.Library().Contracts().Data()[0].ContractCode, 8)));
         step = 1;
         return false;
       case 1:
@@ -361,8 +362,8 @@ TEST_F(TradingPanelLoggedIn, WalkOfTheLoggedInPanel) {
     panel.OrderEntry().TreeNodeChanged(4);
     TConditionEditor* editor = panel.Stops().ConditionPages()->Panel18;
     editor->ResetEditor();
-    editor->XPComboBox6->SetText(std::string(TradableContracts().Data()[0].ContractCode,
-                                             strnlen(TradableContracts().Data()[0].ContractCode, 8)));
+    editor->XPComboBox6->SetText(std::string(panel.Library().Contracts().Data()[0].ContractCode,
+                                             strnlen(panel.Library().Contracts().Data()[0].ContractCode, 8)));
     editor->XPPriceEdit1->SetText("1");
     editor->RunPresetCommand(1999);
     // The order and position lists' right-click menus, opened as the user opens them.

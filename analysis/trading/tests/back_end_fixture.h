@@ -17,7 +17,7 @@
 #include "analysis/core/app_context.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "platform/files.h"
@@ -65,20 +65,20 @@ class BackEndFixture : public DataRootFixture {
       boxes.push_back(r.text);
       return int(plat::IDYES);
     });
-    ASSERT_EQ(tradeLibrary.Get().Bind(0), 1);
-    tradeLibrary.Get().HostSetter()(RecordPost, AnswerBox);
+    ASSERT_EQ(tradeLibrary.Bind(0), 1);
+    tradeLibrary.HostSetter()(RecordPost, AnswerBox);
     const std::string settings = Context().Settings().userFolder + "Consign.ini";
     const sim::TradeAccount& a = opt.accounts.front();
-    const TradeAdapterTable& t = tradeLibrary.Get().Table();
+    const TradeAdapterTable& t = tradeLibrary.Table();
     ASSERT_EQ(t.TradeInitialize(77, 2566, 0, a.investor.c_str(), a.password.c_str(), settings.c_str()), 0);
     ASSERT_TRUE(WaitForEvent(9, false));   // logged in
-    account = TradeAccountDir();
+    account = tradeLibrary.AccountDir();
     ASSERT_EQ(account, Context().Settings().userFolder + a.investor + "/");
   }
   void TearDown() override {
-    if (tradeLibrary.Get().Table().TradeFinalize) tradeLibrary.Get().Table().TradeFinalize();
-    tradeLibrary.Get().Clear();
-    tradeLibrary.Get().Contracts().Release();
+    if (tradeLibrary.Table().TradeFinalize) tradeLibrary.Table().TradeFinalize();
+    tradeLibrary.Clear();
+    tradeLibrary.Contracts().Release();
     if (previous_) plat::SetMessageBoxResponder(previous_);
     server_.reset();
     DataRootFixture::TearDown();
@@ -115,8 +115,8 @@ class BackEndFixture : public DataRootFixture {
     return false;
   }
 
-  // The library bound from the program folder, in use while the test runs.
-  ScopedContext<TradeLibrary> tradeLibrary;
+  // The library bound from the program folder.
+  TradeLibrary tradeLibrary;
   sim::MarketModel model_;
   sim::EventLog log_;
   std::unique_ptr<sim::TradeServer> server_;

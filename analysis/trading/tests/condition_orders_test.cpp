@@ -83,7 +83,7 @@ class ConditionOrdersTest : public testing::EnginesFixture {
     return codes;
   }
 
-  FakeConditionHost host{tradeLibrary.Get()};
+  FakeConditionHost host{tradeLibrary};
 };
 
 // --- DEALLIST.SET ---------------------------------------------------------------------------
@@ -183,7 +183,7 @@ TEST_F(ConditionOrdersTest, MissingFileLoadsNothingAndWritesNothing) {
 
 TEST_F(ConditionOrdersTest, SavingNeedsTheContractTableAndReportsAFailedWrite) {
   Add(Condition("CF1601", 3000));
-  TradableContracts().Release();
+  tradeLibrary.Contracts().Release();
   EXPECT_TRUE(SaveConditionOrders(tables, account, host));
   EXPECT_FALSE(plat::FileExists(OrdersFile()));
 
@@ -302,7 +302,7 @@ TEST_F(ConditionOrdersTest, NothingFiresWhileSwitchedOffOrWithoutATrade) {
 TEST_F(ConditionOrdersTest, OrderWhoseContractLeftTheTableWaits) {
   Add(Condition("CF1601", 0, 0));
   const STKPTR cf = Stock("CF1601");
-  TradableContracts().Release();
+  tradeLibrary.Contracts().Release();
   LoadContracts({"SR1601"});
   EXPECT_EQ(CheckConditionOrders(tables, account, cf, Trade(cf, 3000), host), 0);
   EXPECT_EQ(tables.conditionOrders.GetCount(), 1);
@@ -408,7 +408,7 @@ TEST_F(ConditionOrdersTest, FiredOrdersGoToTheHistory) {
 TEST_F(ConditionOrdersTest, FiringAnUntradableContractRemovesIt) {
   Add(Condition("CF1601", 3000));
   Add(Condition("SR1601", 3000));
-  TradableContracts().Release();
+  tradeLibrary.Contracts().Release();
   LoadContracts({"SR1601"});
   EXPECT_FALSE(ConditionOrderTrigger(tables, account, 0, nullptr, host));
   EXPECT_FALSE(ConditionOrderTrigger(tables, account, 5, nullptr, host));   // outside the list

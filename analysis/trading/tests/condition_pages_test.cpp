@@ -125,7 +125,7 @@ class ConditionPagesTest : public testing::EnginesFixture {
     return TradeFormat("%.*f", InstrumentDecimals(Stock("CF1601")), value);
   }
 
-  FakeEditorHost host{"", tradeLibrary.Get()};
+  FakeEditorHost host{"", tradeLibrary};
   std::unique_ptr<TConditionPages> pages;
   TConditionEditor* editor = nullptr;
 };
@@ -455,7 +455,7 @@ TEST_F(ConditionPagesTest, EventLogShowsTheChosenDaysFile) {
   page.SetTab(3);
   page.LoadLog(account, "20261218");
   EXPECT_EQ(page.Text(), "");   // nothing logged yet that day
-  TradeLogWrite('2', "条件单日志", false);
+  TradeLogWrite(tradeLibrary, '2', "条件单日志", false);
   page.LoadLog(account, "20261218");
   EXPECT_EQ(page.Text().substr(0, 15), "条件单日志");
 }

@@ -76,7 +76,7 @@ class FillProcessingTest : public testing::EnginesFixture {
     return p.stops ? p.stops->items.GetData() : nullptr;
   }
 
-  FakeFillHost host{tradeLibrary.Get()};
+  FakeFillHost host{tradeLibrary};
 };
 
 // --- protective items of opening fills -------------------------------------------------------

@@ -64,7 +64,7 @@ class LoginReviewTest : public testing::EnginesFixture {
     EnginesFixture::TearDown();
   }
   void AddPending(double price) {
-    CZentrikOrderField o = MakePendingOrder(*FindContractInfo("CF1601"), '1', '1', '1', price, 3,
+    CZentrikOrderField o = MakePendingOrder(*tradeLibrary.FindContract("CF1601"), '1', '1', '1', price, 3,
                                             10000001 + unsigned(tables.orders.GetCount()), plat::LocalNow());
     ASSERT_GE(tables.orders.Add(o), 0);
   }
@@ -100,7 +100,7 @@ class LoginReviewTest : public testing::EnginesFixture {
     return TradeFormat("%.*f", InstrumentDecimals(Stock(code)), v);
   }
 
-  FakeReviewHost host{"", tradeLibrary.Get()};
+  FakeReviewHost host{"", tradeLibrary};
 };
 
 TEST_F(LoginReviewTest, RowsListPendingStopAndConditionItemsWithBlankRowsOnlyAfterStops) {

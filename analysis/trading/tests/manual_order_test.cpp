@@ -38,7 +38,7 @@ class ManualOrderTest : public testing::OrderFixture {
     e.oneClick = true;
     return e;
   }
-  FakeManualHost host{tradeLibrary.Get()};
+  FakeManualHost host{tradeLibrary};
 };
 
 TEST_F(ManualOrderTest, PriceChecks) {

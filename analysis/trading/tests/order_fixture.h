@@ -95,9 +95,9 @@ class OrderFixture : public DataRootFixture {
     StartWithMarkets();
     account = tmp.path() + "user/8001/";
     ASSERT_TRUE(plat::MakeDirs(account + "tradelog"));
-    tradeLibrary.Get().Clear();
+    tradeLibrary.Clear();
     g_backEnd = &backEnd;
-    TradeAdapterTable& t = tradeLibrary.Get().Table();
+    TradeAdapterTable& t = tradeLibrary.Table();
     t.GetInvestor = FakeInvestor;
     t.GetTradeDate = FakeTradeDate;
     t.OrderInsert = FakeInsert;
@@ -112,9 +112,9 @@ class OrderFixture : public DataRootFixture {
       c.VolumeMultiple = 10;
       c.PriceTick = tick;
       c.Valid = 1;
-      tradeLibrary.Get().Contracts().AddContract(account, c);
+      tradeLibrary.Contracts().AddContract(account, c);
     }
-    ASSERT_EQ(tradeLibrary.Get().Contracts().FinishList(account), "");
+    ASSERT_EQ(tradeLibrary.Contracts().FinishList(account), "");
     plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
       boxes.push_back({r.text, r.caption, r.flags});
       if (answers.empty()) return int(plat::IDYES);
@@ -127,8 +127,8 @@ class OrderFixture : public DataRootFixture {
   void TearDown() override {
     plat::SetTickCountSource(nullptr);
     plat::SetMessageBoxResponder(nullptr);
-    tradeLibrary.Get().Contracts().Release();
-    tradeLibrary.Get().Clear();
+    tradeLibrary.Contracts().Release();
+    tradeLibrary.Clear();
     g_backEnd = nullptr;
     DataRootFixture::TearDown();
   }
@@ -167,8 +167,8 @@ class OrderFixture : public DataRootFixture {
     return o;
   }
 
-  // The library the code under test trades through, in use while the test runs.
-  ScopedContext<TradeLibrary> tradeLibrary;
+  // The library the code under test trades through.
+  TradeLibrary tradeLibrary;
   std::string account;
   FakeBackEnd backEnd;
   TradingTables tables;

@@ -77,7 +77,7 @@ class OrderScriptTest : public testing::OrderFixture {
   bool Said(const std::string& line) const {
     return std::find(host.lines.begin(), host.lines.end(), line) != host.lines.end();
   }
-  FakeScriptHost host{tradeLibrary.Get()};
+  FakeScriptHost host{tradeLibrary};
   std::uint32_t sendTick = 100000;
 };
 
@@ -296,7 +296,7 @@ TEST_F(OrderScriptTest, AbortingAsksFirst) {
 }
 
 TEST_F(OrderScriptTest, LiveQuotesAreDividedByTheInstrumentsDivisor) {
-  const CContractInfo& cf = *FindContractInfo("CF1601");
+  const CContractInfo& cf = *tradeLibrary.FindContract("CF1601");
   TMarketData* m = GetMarket(cf.stock.market);
   ASSERT_TRUE(m && m->quotes);
   m->quotes[cf.stock.index].bids[0].price = 1234500;

@@ -8,7 +8,7 @@
 #include "analysis/trading/tests/back_end_fixture.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/manual_order.h"
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
@@ -63,15 +63,15 @@ class OrdersWithBackEnd : public testing::BackEndFixture {
     c.VolumeMultiple = 5;
     c.PriceTick = 5;
     c.Valid = 1;
-    tradeLibrary.Get().Contracts().AddContract(account, c);
-    ASSERT_EQ(tradeLibrary.Get().Contracts().FinishList(account), "");
+    tradeLibrary.Contracts().AddContract(account, c);
+    ASSERT_EQ(tradeLibrary.Contracts().FinishList(account), "");
   }
   std::string Log() const {
-    return plat::GbkToUtf8(plat::ReadFileBytes(account + "tradelog/" + TradeDateText() + "traderec.txt").value_or(""));
+    return plat::GbkToUtf8(plat::ReadFileBytes(account + "tradelog/" + tradeLibrary.TradeDate() + "traderec.txt").value_or(""));
   }
 
   TradingTables tables;
-  Host host{tradeLibrary.Get()};
+  Host host{tradeLibrary};
 };
 
 TEST_F(OrdersWithBackEnd, AManualOrderIsCheckedSentAndLoggedAndAClosedMarketKeepsItForTheOpening) {
@@ -80,7 +80,7 @@ TEST_F(OrdersWithBackEnd, AManualOrderIsCheckedSentAndLoggedAndAClosedMarketKeep
   e.price = "12000";
   e.volume = "2";
   e.oneClick = true;
-  ASSERT_EQ(TradeDateText().size(), 8u);
+  ASSERT_EQ(tradeLibrary.TradeDate().size(), 8u);
   EXPECT_TRUE(PlaceManualOrder(e, true, 0, tables, host));
   EXPECT_TRUE(Sent("6021|CZCE|CF1601|0|0|0|2|12000.00||" + plat::Utf8ToGbk("手工下单")));
   EXPECT_NE(Log().find("手工下单: CF1601 买入 开仓 2手 价格: 12000.00，投机。\r\n<"), std::string::npos);

@@ -26,7 +26,7 @@ class FakePendingHost : public PendingOrderHost {
 class PendingOrdersTest : public testing::OrderFixture {
  protected:
   CZentrikOrderField Pending(const char* code, unsigned number, char direction = '0', char offset = '0') {
-    const CContractInfo* c = FindContractInfo(code);
+    const CContractInfo* c = tradeLibrary.FindContract(code);
     return MakePendingOrder(*c, direction, offset, '1', 3000, 2, number, plat::LocalNow());
   }
   void WriteFile(const std::vector<CZentrikOrderField>& records, const std::string& tail = "") {
@@ -39,20 +39,20 @@ class PendingOrdersTest : public testing::OrderFixture {
     for (int i = 0; i < tables.orders.GetCount(); ++i) numbers.push_back(tables.orders.GetData()[i].OrderNo);
     return numbers;
   }
-  FakePendingHost host{tradeLibrary.Get()};
+  FakePendingHost host{tradeLibrary};
 };
 
 TEST_F(PendingOrdersTest, NumbersStartAt10000001AndNeverRepeat) {
-  EXPECT_EQ(NextPendingNumber(), 10000001u);
-  EXPECT_EQ(NextPendingNumber(), 10000002u);
+  EXPECT_EQ(NextPendingNumber(tradeLibrary), 10000001u);
+  EXPECT_EQ(NextPendingNumber(tradeLibrary), 10000002u);
   EXPECT_EQ(plat::IniGetString(account + "Consign.ini", "Config", "Pending", ""), "10000003");
   // A counter broken by hand starts over where the back end's numbers never reach.
   ASSERT_TRUE(plat::IniWriteString(account + "Consign.ini", "Config", "Pending", "x7"));
-  EXPECT_EQ(NextPendingNumber(), 10000001u);
+  EXPECT_EQ(NextPendingNumber(tradeLibrary), 10000001u);
 }
 
 TEST_F(PendingOrdersTest, RecordOfAPendingOrder) {
-  const CZentrikOrderField market = MakePendingOrder(*FindContractInfo("cf1601"), '1', '3', '3', -1.0, 4, 10000007,
+  const CZentrikOrderField market = MakePendingOrder(*tradeLibrary.FindContract("cf1601"), '1', '3', '3', -1.0, 4, 10000007,
                                                      plat::DateTime{2026, 12, 18, 9, 5, 7, 0, 5});
   EXPECT_STREQ(market.ExchangeCode, "CZCE");
   EXPECT_STREQ(market.ContractCode, "CF1601");
@@ -64,7 +64,7 @@ TEST_F(PendingOrdersTest, RecordOfAPendingOrder) {
   EXPECT_EQ(market.LimitPrice, -1.0);
   EXPECT_EQ(market.VolumeTotal, 4);
   EXPECT_STREQ(market.InsertTime, "09:05:07");
-  EXPECT_EQ(MakePendingOrder(*FindContractInfo("CF1601"), '0', '0', '1', 0, 1, 1, {}).PriceType, '1');
+  EXPECT_EQ(MakePendingOrder(*tradeLibrary.FindContract("CF1601"), '0', '0', '1', 0, 1, 1, {}).PriceType, '1');
 }
 
 TEST_F(PendingOrdersTest, LoadKeepsWholeRecordsBehindTheRealOrdersAndNeverDuplicates) {

@@ -81,7 +81,7 @@ class StopEngineTest : public testing::StopFixture {
   STKPTR cf{3, 0, 0};
   ContractTable contracts;
   StopEngineSettings settings;
-  FakeEngineHost host{tradeLibrary.Get()};
+  FakeEngineHost host{tradeLibrary};
 };
 
 TEST(StopEngineRules, ConsecutiveQuotesAndFixedPrices) {
@@ -369,7 +369,7 @@ TEST_F(StopEngineTest, WithTheSwitchOffOnlyTheProfitColumnsChange) {
 
   // Without a trade the previous close stands in; without either the cells empty. The library
   // that reports system 2 has no position average.
-  TradeAdapter().GetShortNameOfTradeSystem = [](std::uint32_t*) { return 2; };
+  tradeLibrary.Table().GetShortNameOfTradeSystem = [](std::uint32_t*) { return 2; };
   host.profits.clear();
   Quote(0, 0, 0, 341000);
   Quote(0);

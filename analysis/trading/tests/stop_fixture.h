@@ -70,17 +70,17 @@ class StopFixture : public DataRootFixture {
   }
   void TearDown() override {
     FreeStopStores(positions);
-    tradeLibrary.Get().Clear();
+    tradeLibrary.Clear();
     DataRootFixture::TearDown();
   }
   // The library's account and trading date, so that the trade log is written.
   void LogIn() {
-    tradeLibrary.Get().Table().GetInvestor = [](char* name, char* investor, char* password) {
+    tradeLibrary.Table().GetInvestor = [](char* name, char* investor, char* password) {
       name[0] = password[0] = 0;
       std::strcpy(investor, "8001");
       return 0;
     };
-    tradeLibrary.Get().Table().GetTradeDate = [](char* out) {
+    tradeLibrary.Table().GetTradeDate = [](char* out) {
       std::strcpy(out, "20120305");
       return 0;
     };
@@ -113,8 +113,8 @@ class StopFixture : public DataRootFixture {
     return c;
   }
 
-  // The library the code under test trades through, in use while the test runs.
-  ScopedContext<TradeLibrary> tradeLibrary;
+  // The library the code under test trades through.
+  TradeLibrary tradeLibrary;
   std::string account;
   TradingTables tables;
   EArray<InvestorPosition_Lite>& positions = tables.positions;

@@ -45,6 +45,7 @@ class StopOrderDialogTest : public testing::StopFixture {
     StopDialogSession session;
     session.positions = &positions;
     session.log = &log;
+    session.library = &tradeLibrary;
     session.accountDir = account;
     session.tradeDate = 20120305;
     dialog = std::make_unique<TSetStopOrderDlg>(nullptr, session);

@@ -5,8 +5,8 @@
 
 #include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/trading/trade_account.h"
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 
 namespace zenterm {
 namespace {
@@ -31,41 +31,42 @@ class TradeAccountTest : public testing::Test {
 
  protected:
   void SetUp() override {
-    ClearTradeAdapter();
+    tradeLibrary.Clear();
     saved_ = app_.Get().Settings().userFolder;
     app_.Get().Settings().userFolder = "/tmp/u/";
   }
   void TearDown() override {
-    ClearTradeAdapter();
+    tradeLibrary.Clear();
     app_.Get().Settings().userFolder = saved_;
   }
   std::string saved_;
+  TradeLibrary tradeLibrary;
 };
 
 TEST_F(TradeAccountTest, FolderAndDateComeFromTheBoundLibrary) {
-  EXPECT_EQ(TradeAccountDir(), "");
-  EXPECT_EQ(TradeDateNumber(), 0u);
-  TradeAdapter().GetInvestor = FakeInvestor;
-  TradeAdapter().GetTradeDate = FakeDate;
+  EXPECT_EQ(tradeLibrary.AccountDir(), "");
+  EXPECT_EQ(tradeLibrary.TradeDateNumber(), 0u);
+  tradeLibrary.Table().GetInvestor = FakeInvestor;
+  tradeLibrary.Table().GetTradeDate = FakeDate;
   g_investor = "10001";
   g_date = "20261218";
-  EXPECT_EQ(TradeAccountDir(), "/tmp/u/10001/");
-  EXPECT_EQ(TradeAccountFile("Consign.ini"), "/tmp/u/10001/Consign.ini");
-  EXPECT_EQ(TradeDateText(), "20261218");
-  EXPECT_EQ(TradeDateNumber(), 20261218u);
+  EXPECT_EQ(tradeLibrary.AccountDir(), "/tmp/u/10001/");
+  EXPECT_EQ(tradeLibrary.AccountFile("Consign.ini"), "/tmp/u/10001/Consign.ini");
+  EXPECT_EQ(tradeLibrary.TradeDate(), "20261218");
+  EXPECT_EQ(tradeLibrary.TradeDateNumber(), 20261218u);
 }
 
 TEST_F(TradeAccountTest, IdsAndDatesThatCannotNameFilesGiveNothing) {
-  TradeAdapter().GetInvestor = FakeInvestor;
-  TradeAdapter().GetTradeDate = FakeDate;
+  tradeLibrary.Table().GetInvestor = FakeInvestor;
+  tradeLibrary.Table().GetTradeDate = FakeDate;
   for (const char* id : {"", "..", ".", "a/b", "a\\b", "c:x"}) {
     g_investor = id;
-    EXPECT_EQ(TradeAccountDir(), "") << id;
-    EXPECT_EQ(TradeAccountFile("Pending.dat"), "") << id;
+    EXPECT_EQ(tradeLibrary.AccountDir(), "") << id;
+    EXPECT_EQ(tradeLibrary.AccountFile("Pending.dat"), "") << id;
   }
   for (const char* date : {"", "2026121", "2026121x", "../../etc"}) {
     g_date = date;
-    EXPECT_EQ(TradeDateText(), "") << date;
+    EXPECT_EQ(tradeLibrary.TradeDate(), "") << date;
   }
 }
 

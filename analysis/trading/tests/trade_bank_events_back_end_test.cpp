@@ -26,7 +26,7 @@ class Host : public BankEventHost {
   bool StatementTabShown() const override { return false; }
   void ShowQueryNotice(std::string_view, std::uint32_t) override {}
   int ShowBox(std::string_view, std::string_view, unsigned) override { return 1; }
-  std::string AccountConsign() const override { return TradeAccountFile("Consign.ini"); }
+  std::string AccountConsign() const override { return library.AccountFile("Consign.ini"); }
   bool OpenAddress(const std::string& url) override { return opened.push_back(url), true; }
   std::vector<std::uint32_t> posted;
   std::vector<std::string> opened;
@@ -45,16 +45,16 @@ class BankWithBackEnd : public testing::BackEndFixture {
   // Hands the event to its handler and the record back to the library, as the dispatcher does.
   void Deliver(const testing::PostedEvent& e, void (*handler)(TradeBankEvents&, bool, const void*)) {
     handler(events, e.Error(), reinterpret_cast<const void*>(e.lParam));
-    if (e.lParam) tradeLibrary.Get().Table().TraderDllFree(reinterpret_cast<void*>(e.lParam));
+    if (e.lParam) tradeLibrary.Table().TraderDllFree(reinterpret_cast<void*>(e.lParam));
   }
 
-  Host host{tradeLibrary.Get()};
+  Host host{tradeLibrary};
   EArray<CZentrikTransferBankField> banks{4};
   TradeBankEvents events{host, banks};
 };
 
 TEST_F(BankWithBackEnd, TheDemoBankIsListedAndATransferFromItShowsItsResult) {
-  const TradeAdapterTable& t = tradeLibrary.Get().Table();
+  const TradeAdapterTable& t = tradeLibrary.Table();
   ASSERT_NE(t.QueryBank, nullptr);
   std::size_t mark = PostedCount();
   ASSERT_EQ(t.QueryBank(), 0);

@@ -24,7 +24,7 @@ class ListActionTest : public testing::OrderFixture {
     CZentrikOrderField o = Order("10000001", 'p');
     return tables.orders.Add(o);
   }
-  testing::FakeListHost host{tradeLibrary.Get()};
+  testing::FakeListHost host{tradeLibrary};
 };
 
 TEST_F(ListActionTest, CancelAllSkipsFinishedOrders) {
@@ -116,7 +116,7 @@ TEST_F(ListActionTest, ModifyWaitsForTheCancelBeforeTheReplacement) {
 }
 
 TEST_F(ListActionTest, ModifyOtherStates) {
-  const_cast<CContractInfo*>(FindContractInfo("CF1601"))->DefaultVolume = 40000;
+  const_cast<CContractInfo*>(tradeLibrary.FindContract("CF1601"))->DefaultVolume = 40000;
   const int filled = AddOrder("1", '0', '3', 3);
   const int unnumbered = AddOrder("", '3');
   PreparedOrder order;
@@ -146,7 +146,7 @@ TEST_F(ListActionTest, PositionDoubleClickLoadsTheFreeVolume) {
   ASSERT_EQ(PositionDoubleClick(tables, host, 0, false, order), 1);
   EXPECT_EQ(SendButtonText(order.direction, order.offset, false), "卖平今");
   EXPECT_EQ(order.volume, 2);
-  testing::FakeOrderPanelHost stub{tradeLibrary.Get()};
+  testing::FakeOrderPanelHost stub{tradeLibrary};
   stub.quote = {};
   OrderPanel panel(stub);
   panel.simpleUI = false;

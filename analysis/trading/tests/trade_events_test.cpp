@@ -64,8 +64,8 @@ class TradeEventsTest : public testing::DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     lib = &library;
-    ClearTradeAdapter();
-    TradeAdapterTable& t = TradeAdapter();
+    tradeLibrary.Clear();
+    TradeAdapterTable& t = tradeLibrary.Table();
     t.GetTraderDllVersion = [] { return 17; };
     t.TraderDllFree = Free;
     t.GetShortNameOfTradeSystem = [](std::uint32_t*) { return 2; };
@@ -91,10 +91,10 @@ class TradeEventsTest : public testing::DataRootFixture {
       c.VolumeMultiple = 5;
       c.PriceTick = 1;
       c.Valid = 1;
-      TradableContracts().AddContract(account, c);
+      tradeLibrary.Contracts().AddContract(account, c);
     }
-    ASSERT_EQ(TradableContracts().FinishList(account), "");
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    ASSERT_EQ(tradeLibrary.Contracts().FinishList(account), "");
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     // The marker of the running login: the next event's generation is the login's.
     panel->TradeEventDispatcher(plat::WPARAM(1ull << 63), 0);
     panel->SetState(kStateTrading);
@@ -103,8 +103,8 @@ class TradeEventsTest : public testing::DataRootFixture {
     panel.reset();
     plat::ProcessMessages();
     library.ReleaseOutstanding();
-    ClearTradeAdapter();
-    TradableContracts().Release();
+    tradeLibrary.Clear();
+    tradeLibrary.Contracts().Release();
     lib = nullptr;
     DataRootFixture::TearDown();
   }
@@ -123,7 +123,7 @@ class TradeEventsTest : public testing::DataRootFixture {
 
   Library library;
   testing::FakePanelHost host;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
+  TradeLibrary tradeLibrary;  // the library the panel binds
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };

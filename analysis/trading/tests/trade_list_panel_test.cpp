@@ -30,8 +30,8 @@ class ListPanelTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    TradeAdapter().QueryOrder = QueryOrdersAccepted;
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    tradeLibrary.Table().QueryOrder = QueryOrdersAccepted;
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     panel->SetState(kStateTrading);
     previous = plat::SetPopupMenuResponder([this](const plat::PopupMenuRequest& r) { return r.IdOf(choose); });
   }
@@ -72,7 +72,7 @@ TEST_F(ListPanelTest, TheSplitShareIsThePanelsAndSurvivesTheSplitter) {
 
 TEST_F(ListPanelTest, StopMenuItemOpensTheStopDialogForTheSelectedPosition) {
   InvestorPosition_Lite held = Position("CF1601", '2', 0, 3);
-  held.stock = FindContractInfo("CF1601")->stock;
+  held.stock = tradeLibrary.FindContract("CF1601")->stock;
   panel->SessionTables().positions.Add(held);
   panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
   std::vector<std::string> shown;
@@ -128,7 +128,7 @@ class ShownListPanelTest : public ListPanelTest {
     panel->ListsPart().Views().ShowTrades(panel->SessionTables().trades);
     for (const char* code : {"CF1601", "SR1601"}) {
       InvestorPosition_Lite held = Position(code, '2', 0, 3);
-      held.stock = FindContractInfo(code)->stock;
+      held.stock = tradeLibrary.FindContract(code)->stock;
       panel->SessionTables().positions.Add(held);
     }
     panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
@@ -164,7 +164,7 @@ TEST_F(ShownListPanelTest, ASelectedRowCarriesItsContractIntoTheOrderPanel) {
     ASSERT_TRUE(c.list.Tree()->isVisible()) << c.state;
     PressCell(c.list.Tree(), c.row, 1);
     EXPECT_EQ(ContractBox()->currentText().toStdString(), c.code) << c.state;
-    EXPECT_EQ(panel->OrderEntry().Panels().contract, FindContractInfo(c.code)->stock) << c.state;
+    EXPECT_EQ(panel->OrderEntry().Panels().contract, tradeLibrary.FindContract(c.code)->stock) << c.state;
   }
   EXPECT_TRUE(shown.empty());
 }

@@ -188,8 +188,8 @@ class TradePositionTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    ClearTradeAdapter();
-    TradeAdapter().ProcessCloseToday = [](const char* exchange) { return int(std::strcmp(exchange, "SHFE") == 0); };
+    tradeLibrary.Clear();
+    tradeLibrary.Table().ProcessCloseToday = [](const char* exchange) { return int(std::strcmp(exchange, "SHFE") == 0); };
     account = tmp.path() + "acct/";
     ASSERT_TRUE(plat::MakeDirs(account));
     struct {
@@ -204,24 +204,24 @@ class TradePositionTest : public testing::DataRootFixture {
       f.VolumeMultiple = c.multiple;
       f.PriceTick = 1;
       f.Valid = 1;
-      TradableContracts().AddContract(account, f);
+      tradeLibrary.Contracts().AddContract(account, f);
     }
-    ASSERT_EQ(TradableContracts().FinishList(account), "");
+    ASSERT_EQ(tradeLibrary.Contracts().FinishList(account), "");
   }
   void TearDown() override {
-    TradableContracts().Release();
-    ClearTradeAdapter();
+    tradeLibrary.Contracts().Release();
+    tradeLibrary.Clear();
     DataRootFixture::TearDown();
   }
   static TodayOpenFn TwoToday() {
     return [](const InvestorPosition_Lite&, bool) { return TodayOpen{2, 3010.0}; };
   }
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library in use while the test runs
+  TradeLibrary tradeLibrary;  // the library the lists value positions with
   std::string account;
 };
 
 TEST_F(TradePositionTest, TodaysPartIsSplitOnlyWhereTheExchangeClosesToday) {
-  const auto split = PositionRecords(Answer("CF1601", '2', 5, 2, 3004.0), FindContractInfo("CF1601"), true, TwoToday());
+  const auto split = PositionRecords(Answer("CF1601", '2', 5, 2, 3004.0), tradeLibrary.FindContract("CF1601"), true, TwoToday());
   ASSERT_EQ(split.size(), 2u);
   EXPECT_EQ(split[0].DateKind, 1);
   EXPECT_EQ(split[0].Volume, 3);
@@ -232,7 +232,7 @@ TEST_F(TradePositionTest, TodaysPartIsSplitOnlyWhereTheExchangeClosesToday) {
   EXPECT_EQ(PositionCells(split[0], {})[2], "昨仓");
   EXPECT_EQ(PositionCells(split[1], {})[2], "今仓");
 
-  const auto whole = PositionRecords(Answer("TA1601", '2', 5, 2, 3004.0), FindContractInfo("TA1601"), false, TwoToday());
+  const auto whole = PositionRecords(Answer("TA1601", '2', 5, 2, 3004.0), tradeLibrary.FindContract("TA1601"), false, TwoToday());
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0].DateKind, 0);
   EXPECT_EQ(whole[0].Volume, 5);
@@ -257,12 +257,12 @@ TEST_F(TradePositionTest, AveragesByPriceModeAndContract) {
   };
   for (const Case& c : cases) {
     const std::string code(c.answer.ContractCode);
-    const auto records = PositionRecords(c.answer, FindContractInfo(code), false, {});
+    const auto records = PositionRecords(c.answer, tradeLibrary.FindContract(code), false, {});
     ASSERT_EQ(records.size(), 1u) << c.what;
     EXPECT_DOUBLE_EQ(records[0].OpenAvgPrice, c.open) << c.what;
     EXPECT_DOUBLE_EQ(records[0].PositionAvgPrice, c.position) << c.what;
   }
-  EXPECT_TRUE(PositionRecords(Answer("TA1601", '2', 0, 2, 3000), FindContractInfo("TA1601"), false, {}).empty());
+  EXPECT_TRUE(PositionRecords(Answer("TA1601", '2', 0, 2, 3000), tradeLibrary.FindContract("TA1601"), false, {}).empty());
 }
 
 TEST_F(TradePositionTest, CellsLeaveOutWhatThereIsNoFigureFor) {
@@ -270,7 +270,7 @@ TEST_F(TradePositionTest, CellsLeaveOutWhatThereIsNoFigureFor) {
   p.OpenAvgPrice = 3000;
   p.PositionAvgPrice = 3005;
   p.FrozenVolume = 1;
-  const CContractInfo* ta = FindContractInfo("TA1601");
+  const CContractInfo* ta = tradeLibrary.FindContract("TA1601");
   struct Case {
     const char* what;
     PositionPricing pricing;
@@ -318,25 +318,25 @@ TEST_F(TradePositionTest, WorkingClosingOrdersFreezeTheSideAndDateTheyClose) {
   orders.Add(order("TA1601", '1', '1', '2', 4, 1));   // partly traded, no longer queueing
   orders.Add(order("TA1601", '0', '0', '3', 4, 0));   // opens: freezes nothing
   orders.Add(order("ta1601", '0', '4', '3', 3, 0));   // close yesterday by a buy: the short
-  RecalcFrozenVolumes(tradeLibrary.Get(), positions, orders);
+  RecalcFrozenVolumes(tradeLibrary, positions, orders);
   const int expected[] = {2, 2, 1, 3};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(positions.GetAt(i).FrozenVolume, expected[i]) << i;
 
   // One changed order recomputes only the side it closes.
   positions.GetData()[0].FrozenVolume = positions.GetData()[3].FrozenVolume = 99;
-  const std::vector<int> touched = UpdateFrozenForOrder(tradeLibrary.Get(), positions, orders, orders.GetAt(1));
+  const std::vector<int> touched = UpdateFrozenForOrder(tradeLibrary, positions, orders, orders.GetAt(1));
   EXPECT_EQ(touched, (std::vector<int>{0, 1}));
   EXPECT_EQ(positions.GetAt(0).FrozenVolume, 2);
   EXPECT_EQ(positions.GetAt(1).FrozenVolume, 2);
   EXPECT_EQ(positions.GetAt(3).FrozenVolume, 99);
-  EXPECT_TRUE(UpdateFrozenForOrder(tradeLibrary.Get(), positions, orders, orders.GetAt(4)).empty());
+  EXPECT_TRUE(UpdateFrozenForOrder(tradeLibrary, positions, orders, orders.GetAt(4)).empty());
 }
 
 TEST_F(TradePositionTest, SingleAnswersRefreshOnlyASideThatAddsUp) {
   EArray<InvestorPosition_Lite> positions;
   positions.Add(Position("TA1601", '2', 0, 5));
   positions.GetData()[0].RefreshWanted = 1;
-  const CContractInfo* ta = FindContractInfo("TA1601");
+  const CContractInfo* ta = tradeLibrary.FindContract("TA1601");
   EXPECT_TRUE(ApplySinglePosition(positions, Answer("TA1601", '2', 6, 2, 3002), ta).empty());
   EXPECT_EQ(positions.GetAt(0).RefreshWanted, 1);
   EXPECT_EQ(ApplySinglePosition(positions, Answer("ta1601", '2', 5, 2, 3002), ta), std::vector<int>{0});
@@ -353,7 +353,7 @@ TEST_F(TradePositionTest, CloseTodayFillsBecomeClosesWhereTheExchangeHasNone) {
                         {"CF1601", '2', '1'}, {"CF1601", '4', '1'}, {"CF1601", '0', '0'}};
   for (const Case& c : cases) {
     Trade_Lite t = Fill("09:00:00", "1", '0', c.offset, 3000, 1, c.code);
-    NormaliseOffset(tradeLibrary.Get(), t);
+    NormaliseOffset(tradeLibrary, t);
     EXPECT_EQ(t.OffsetFlag, c.stored) << c.code << c.offset;
   }
 }

@@ -87,8 +87,8 @@ TEST_F(TradeLogWriterTest, RecordsCoverWholeBlocks) {
 }
 
 TEST_F(TradeLogWriterTest, WritesTheAccountsDailyFilesInGbk) {
-  TradeLogWrite('2', "条件单", false);
-  TradeLogWrite('2', "触发", true);
+  TradeLogWrite(tradeLibrary, '2', "条件单", false);
+  TradeLogWrite(tradeLibrary, '2', "触发", true);
   const std::string text = Read("20261218tradere2.txt");
   EXPECT_EQ(text.substr(0, 8), plat::Utf8ToGbk("条件单\r\n"));
   EXPECT_EQ(text.size(), 8 + 26 + 4 + 2u);
@@ -109,11 +109,11 @@ TEST_F(TradeLogWriterTest, AKeyTheCipherRefusesWritesNoTwin) {
 
 TEST_F(TradeLogWriterTest, NothingWithoutTheFolderOrAnAccount) {
   ASSERT_TRUE(plat::RemoveDir(account + "tradelog"));
-  TradeLogWrite('c', "x", true);
+  TradeLogWrite(tradeLibrary, 'c', "x", true);
   EXPECT_FALSE(plat::DirExists(account + "tradelog"));
   ASSERT_TRUE(plat::MakeDirs(account + "tradelog"));
-  TradeAdapter().GetInvestor = nullptr;
-  TradeLogWrite('c', "x", true);
+  tradeLibrary.Table().GetInvestor = nullptr;
+  TradeLogWrite(tradeLibrary, 'c', "x", true);
   EXPECT_FALSE(plat::FileExists(account + "tradelog/20261218traderec.txt"));
 }
 

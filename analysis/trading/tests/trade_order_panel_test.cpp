@@ -14,8 +14,8 @@ using FakePanelHost = testing::FakeOrderPanelHost;
 
 class OrderPanelTest : public testing::OrderFixture {
  protected:
-  CContractInfo& Contract(const char* code) { return const_cast<CContractInfo&>(*FindContractInfo(code)); }
-  FakePanelHost host{tradeLibrary.Get()};
+  CContractInfo& Contract(const char* code) { return const_cast<CContractInfo&>(*tradeLibrary.FindContract(code)); }
+  FakePanelHost host{tradeLibrary};
   OrderPanel panel{host};
 };
 
@@ -30,7 +30,7 @@ TEST_F(OrderPanelTest, ShortCodeExpandsWithCaretAtEndAndMovesToVolume) {
   panel.ContractEdited(cuts, true);
   EXPECT_EQ(panel.main.contract, "CF1601");
   EXPECT_EQ(panel.main.caret, 6);
-  EXPECT_EQ(panel.main.contractIndex, ContractRow(tradeLibrary.Get().Contracts(), "CF1601"));
+  EXPECT_EQ(panel.main.contractIndex, ContractRow(tradeLibrary.Contracts(), "CF1601"));
   EXPECT_EQ(panel.quick.contract, "CF1601");
   EXPECT_EQ(host.volumeFocus, 1);
 
@@ -53,7 +53,7 @@ TEST_F(OrderPanelTest, DefaultVolumesAreLimitedToTheUpDown) {
   } cases[] = {{0, 1}, {40000, 32767}, {-3, 1}, {5, 5}};
   for (const auto& c : cases) {
     Contract("SR1601").DefaultVolume = c.stored;
-    EXPECT_EQ(DefaultOrderVolume(FindContractInfo("SR1601")), c.shown) << c.stored;
+    EXPECT_EQ(DefaultOrderVolume(tradeLibrary.FindContract("SR1601")), c.shown) << c.stored;
   }
   EXPECT_EQ(DefaultOrderVolume(nullptr), 1);
 }
@@ -66,7 +66,7 @@ TEST_F(OrderPanelTest, ExitAppliesTheContractOnce) {
   EXPECT_EQ(panel.contract.market, 255) << "leaving for a list applies nothing";
 
   panel.ContractLeft(true);
-  EXPECT_EQ(panel.contract, FindContractInfo("CF1601")->stock);
+  EXPECT_EQ(panel.contract, tradeLibrary.FindContract("CF1601")->stock);
   EXPECT_EQ(host.frameCopy, panel.contract) << "the frame's copy follows";
   EXPECT_EQ(panel.main.volume, "32767");
   EXPECT_EQ(panel.main.price, "当前价");
@@ -191,7 +191,7 @@ TEST_F(OrderPanelTest, SimpleCloseVolumes) {
   panel.simple.offsetChoice = 2;
   panel.UpdateSimpleCloseVolumes(positions);
   EXPECT_EQ(panel.simpleInfo, "可买平: 5  可卖平: 4");
-  std::strcpy(const_cast<CContractInfo*>(FindContractInfo("CF1601"))->ExchangeCode, "SHFE");
+  std::strcpy(const_cast<CContractInfo*>(tradeLibrary.FindContract("CF1601"))->ExchangeCode, "SHFE");
   panel.simple.offsetChoice = 1;
   panel.UpdateSimpleCloseVolumes(positions);
   EXPECT_EQ(panel.simpleInfo, "可买平今: 0  可卖平今: 2");

@@ -59,8 +59,8 @@ class PanelWiringTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    TradeAdapter().QueryOrder = QueryOrdersAccepted;
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    tradeLibrary.Table().QueryOrder = QueryOrdersAccepted;
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
   }
@@ -85,7 +85,7 @@ TEST_F(PanelWiringTest, KeyboardEntryFollowsTheContractAndTheFrameCopy) {
   keys.SetText(TradeCtl::ComboBox1, "cf1601");
   panel->OrderEntry().MainContractChanged();
   panel->OrderEntry().MainContractLeft(true);
-  EXPECT_EQ(host.instrument, FindContractInfo("CF1601")->stock);
+  EXPECT_EQ(host.instrument, tradeLibrary.FindContract("CF1601")->stock);
   EXPECT_EQ(host.shown, 1) << "SyncContract shows it in the active pane";
   EXPECT_EQ(keys.Text(TradeCtl::XPEdit2), "当前价");
   EXPECT_EQ(keys.Text(TradeCtl::XPComboBox8), "cf1601");
@@ -174,7 +174,7 @@ TEST_F(PanelWiringTest, RefreshKeepsTheInterval) {
 
 TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
   ITradingKeys& keys = panel->OrderEntry();
-  const STKPTR cf = FindContractInfo("CF1601")->stock;
+  const STKPTR cf = tradeLibrary.FindContract("CF1601")->stock;
   EXPECT_TRUE(panel->SetTradeContract(cf));
   EXPECT_TRUE(panel->TradeContract() == cf);
   EXPECT_EQ(keys.Text(TradeCtl::ComboBox1), "CF1601") << "the order panel the buttons send from";
@@ -188,7 +188,7 @@ TEST_F(PanelWiringTest, AContractChosenInAViewFillsTheOrderPanelItTradesFrom) {
 
 TEST_F(PanelWiringTest, AcceptedOrdersResetThePanelAsSet) {
   ITradingKeys& keys = panel->OrderEntry();
-  const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
+  const_cast<CContractInfo*>(tradeLibrary.FindContract("SR1601"))->DefaultVolume = 4;
   struct Case {
     int simpleUI, toOpen, toNow, resetUI, state;
     const char* offset;   // the simple panel's choice
@@ -251,8 +251,8 @@ TEST_F(PanelWiringTest, SimplePanelEditsReachTheStripTheHintsAndTheOtherHedgeBox
 }
 
 TEST_F(PanelWiringTest, SimplePanelQueriesOpenableLotsAndResets) {
-  TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
-  const_cast<CContractInfo*>(FindContractInfo("SR1601"))->DefaultVolume = 4;
+  tradeLibrary.Table().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
+  const_cast<CContractInfo*>(tradeLibrary.FindContract("SR1601"))->DefaultVolume = 4;
   panel->Parameters().Options().SimpleUI = 1;
   panel->SetQueryInterval(10000);
   ITradingKeys& keys = panel->OrderEntry();
@@ -331,7 +331,7 @@ class ButtonAreaTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     host.panel = panel.get();
     panel->Parameters().Options().SimpleUI = 0;
     panel->SetState(kStateTrading);
@@ -498,7 +498,7 @@ TEST_F(ButtonAreaTest, ContractTypedKeyByKeyReadsAsTyped) {
   auto* volume = panel->Widget()->findChild<TXPEdit*>("XPEdit1");
   ASSERT_TRUE(box && box->lineEdit() && volume);
   // The applied code's 查可开 goes out; a refused one would answer with a box and take the focus.
-  TradeAdapter().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
+  tradeLibrary.Table().QueryMaxOrderVolume = [](const char*, const char*, double, int, int, int) { return 0; };
   for (int keyboardOp : {1, 0}) {
     panel->Parameters().Options().KeyboardOp = keyboardOp;
     panel->OrderEntry().Panels().keyboardOp = keyboardOp != 0;

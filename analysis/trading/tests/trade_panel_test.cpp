@@ -29,7 +29,7 @@
 #include "analysis/trading/column_width_dialog.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/contract_table.h"
-#include "analysis/trading/trade_account.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_bank_page.h"
 #include "analysis/trading/trade_condition_stops.h"
@@ -187,8 +187,8 @@ int Limit(void*, void*) {
 }
 int Zero() { return 0; }
 
-void InstallFakeLibrary() {
-  TradeAdapterTable& t = TradeAdapter();
+void InstallFakeLibrary(TradeLibrary& library) {
+  TradeAdapterTable& t = library.Table();
   t.GetTraderDllVersion = Version;
   t.GetNameOfTradeSystem = Name;
   t.GetShortNameOfTradeSystem = ShortName;
@@ -262,8 +262,8 @@ class TradePanelTest : public testing::DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     g = &lib;
-    ClearTradeAdapter();
-    InstallFakeLibrary();
+    tradeLibrary.Clear();
+    InstallFakeLibrary(tradeLibrary);
     lib.window = host.Handle();
     lib.customerFile = tmp.path() + "customer.txt";
     lib.statementFile = tmp.path() + "settle.tmp";
@@ -271,7 +271,7 @@ class TradePanelTest : public testing::DataRootFixture {
     ASSERT_TRUE(plat::WriteFileAtomic(lib.statementFile, plat::Utf8ToGbk("结算单：资金 1000000.00")));
     // The account folder and its trade-log folder, as the library makes them at its first login.
     ASSERT_TRUE(plat::MakeDirs(Context().Settings().userFolder + "8001/tradelog"));
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     host.panel = panel.get();
     panel->InitTradePanel(0);
     panel->Widget()->resize(800, 240);
@@ -281,8 +281,8 @@ class TradePanelTest : public testing::DataRootFixture {
     panel.reset();
     plat::ProcessMessages();
     lib.ReleaseOutstanding();
-    ClearTradeAdapter();
-    TradableContracts().Release();
+    tradeLibrary.Clear();
+    tradeLibrary.Contracts().Release();
     g = nullptr;
     DataRootFixture::TearDown();
   }
@@ -317,7 +317,7 @@ class TradePanelTest : public testing::DataRootFixture {
 
   FakeLibrary lib;
   FakeHost host;
-  ScopedContext<TradeLibrary> tradeLibrary;  // the library the panel binds, in use while the test runs
+  TradeLibrary tradeLibrary;  // the library the panel binds
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };
@@ -562,7 +562,7 @@ TEST_F(TradePanelTest, StatementIsQueriedAndConfirmedWhenTheLoginAsksForIt) {
   Pump();
   EXPECT_TRUE(Called("SettlementInfoConfirm"));
   EXPECT_EQ(panel->State(), kStateTrading);
-  EXPECT_EQ(TradableContracts().Count(), 2);   // XX9999 is unknown to market 3
+  EXPECT_EQ(tradeLibrary.Contracts().Count(), 2);   // XX9999 is unknown to market 3
   EXPECT_TRUE(panel->Session().AutoOrders());
   // The day's full trade log tells of the login and of the automatic orders switched on.
   const auto log = plat::ReadFileBytes(Context().Settings().userFolder + "8001/tradelog/20261218tradere" + "c.txt");
@@ -636,7 +636,7 @@ TEST_F(TradePanelTest, BrokerNoteIsShownForApprovalWhenTheProgramHasOne) {
 }
 
 TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
-  TradeAdapter().QueryContract = [] { return 3; };
+  tradeLibrary.Table().QueryContract = [] { return 3; };
   lib.loginFlags = "00";
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateLoggedOut);
@@ -645,8 +645,8 @@ TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
   EXPECT_TRUE(panel->LoginPage().FieldsEnabled());
 
   // A statement event without a file in state 0 goes on as if confirmed.
-  TradeAdapter().QueryContract = Contracts;
-  TradeAdapter().QuerySettlementInfo = [](const char*, int, int) {
+  tradeLibrary.Table().QueryContract = Contracts;
+  tradeLibrary.Table().QuerySettlementInfo = [](const char*, int, int) {
     g->Post(4, 0, 4);
     return 0;
   };
@@ -664,7 +664,7 @@ TEST_F(TradePanelTest, FailedStepsEndTheSessionWithTheirText) {
 TEST_F(TradePanelTest, LoginKeepsTheDayFilesOfItsTradeDateOnlyAndAsksTheMonitoringCentreOnce) {
   static int cfmmcQueries = 0;
   cfmmcQueries = 0;
-  TradeAdapter().QueryCFMMC = [] { return ++cfmmcQueries, 0; };
+  tradeLibrary.Table().QueryCFMMC = [] { return ++cfmmcQueries, 0; };
   const std::string account = Context().Settings().userFolder + "8001/";
   ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "General", "Date", "20261217"));
   ASSERT_TRUE(plat::IniWriteString(account + "ordrtime.ini", "Insert", "1", "09:00:00"));
@@ -734,7 +734,7 @@ TEST_F(TradePanelTest, EventsOfAFinishedLoginAndOfAnUnboundLibraryAreDropped) {
   EXPECT_EQ(lib.freed, freed);
   EXPECT_EQ(lib.outstanding.size(), 1u);
 
-  TradeAdapter().GetTraderDllVersion = nullptr;
+  tradeLibrary.Table().GetTraderDllVersion = nullptr;
   lib.Post(2, -1);
   Pump();
   EXPECT_EQ(panel->Session().LinkState(), 0);
@@ -842,9 +842,9 @@ TEST_F(TradePanelTest, KeypadHidesWhenTheFocusLeavesThePasswordAndItsButtons) {
 // ---- Banks and the margin-monitoring centre
 
 TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTab) {
-  TradeAdapter().QueryBank = nullptr;
-  TradeAdapter().QueryBankAccount = nullptr;
-  TradeAdapter().QueryFutureToBankLimit = nullptr;
+  tradeLibrary.Table().QueryBank = nullptr;
+  tradeLibrary.Table().QueryBankAccount = nullptr;
+  tradeLibrary.Table().QueryFutureToBankLimit = nullptr;
   lib.loginFlags = "00";
   WalkToTrading();
   EXPECT_EQ(panel->State(), kStateTrading);
@@ -862,7 +862,7 @@ TEST_F(TradePanelTest, WithoutBankQueriesTheLoginEndsOnTheReviewPageOrTheFirstTa
 }
 
 TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
-  TradeAdapter().QueryBank = [] {
+  tradeLibrary.Table().QueryBank = [] {
     CZentrikTransferBankField bank{};
     std::strcpy(bank.BankId, "1");
     std::strcpy(bank.BankName, plat::Utf8ToGbk("模拟银行").c_str());
@@ -871,7 +871,7 @@ TEST_F(TradePanelTest, BanksOfTheLoginShowMaskedAccountNumbers) {
     g->Post(23, 0);
     return 0;
   };
-  TradeAdapter().QueryFutureToBankLimit = [](void*, void*) {
+  tradeLibrary.Table().QueryFutureToBankLimit = [](void*, void*) {
     const std::int32_t minimum = 20000;
     g->Post(36, plat::LPARAM(g->Block(&minimum, sizeof minimum)));
     return 0;
@@ -891,7 +891,7 @@ TEST_F(TradePanelTest, CentreSiteOpensOncePerTradeDateWithAnEncodedAddress) {
     opened.push_back(url);
     return true;
   });
-  TradeAdapter().QueryCFMMC = [] {
+  tradeLibrary.Table().QueryCFMMC = [] {
     CZentrikCfmmcField account{};
     std::strcpy(account.CompanyId, "0001");
     std::strcpy(account.UserId, "8001");
@@ -936,7 +936,7 @@ TEST_F(TradePanelTest, OptionsDialogSavesIntoTheAccountAndThePanelsSettings) {
 // A library of the first kind turns stopped orders outside trading hours into pending ones;
 // clearing that choice in the dialog holds for the automatic orders of the session at once.
 TEST_F(TradePanelTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrdersAtOnce) {
-  TradeAdapter().GetShortNameOfTradeSystem = [](std::uint32_t* cell) {
+  tradeLibrary.Table().GetShortNameOfTradeSystem = [](std::uint32_t* cell) {
     if (cell) std::memcpy(cell, "QX\0\0", 4);
     return 1;
   };
@@ -1031,7 +1031,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   ASSERT_EQ(panel->State(), kStateTrading);
   auto logged = [&] {
     const std::string text = plat::GbkToUtf8(plat::ReadFileBytes(Context().Settings().userFolder + "8001/tradelog/" +
-                                                                  TradeDateText() + "traderes.txt").value_or(""));
+                                                                  tradeLibrary.TradeDate() + "traderes.txt").value_or(""));
     int n = 0;
     for (std::size_t at = text.find("当前参数设置:"); at != std::string::npos; at = text.find("当前参数设置:", at + 1)) ++n;
     return n;
@@ -1065,7 +1065,7 @@ TEST_F(TradePanelTest, SwitchingOrderPanelsCarriesTheContractAndTheParametersAre
   runDialog(1, plat::mrOk);
   ASSERT_EQ(panel->SessionOptions().SimpleUI, 1);
   EXPECT_EQ(logged(), first + 2);
-  const std::string volume = std::to_string(DefaultOrderVolume(FindContractInfo("CF1601")));
+  const std::string volume = std::to_string(DefaultOrderVolume(tradeLibrary.FindContract("CF1601")));
   auto* simpleBox = panel->Widget()->findChild<QComboBox*>("ComboBox1001");
   ASSERT_NE(simpleBox, nullptr);
   EXPECT_EQ(simpleBox->currentText().toStdString(), "CF1601");

@@ -54,7 +54,7 @@ class QueryTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     g_log = &log;
-    TradeAdapterTable& t = TradeAdapter();
+    TradeAdapterTable& t = tradeLibrary.Table();
     t.QueryTrade = FakeTradeQuery;
     t.QueryTradeStatistics = FakeStatistics;
     t.QueryMoneyHistory = FakeMoney;
@@ -74,7 +74,7 @@ TEST_F(QueryTest, IntervalIsSharedAndSurvivesTheTickWrap) {
   const std::string refused = CheckUserRefresh(gate, 4000, false);
   EXPECT_EQ(refused.substr(0, refused.find("\r\n")), "为减轻对交易服务器的压力，两次查询之间应间隔 10 秒。");
   std::string start = "20261201", end = "20261210";
-  const QueryPageResult page = RunQueryPage(gate, tradeLibrary.Get().Table(), 5000, 0, start, end, true, false);
+  const QueryPageResult page = RunQueryPage(gate, tradeLibrary.Table(), 5000, 0, start, end, true, false);
   EXPECT_EQ(page.text, "为减轻对服务器的压力，两次查询之间应间隔 10 秒。");
   EXPECT_TRUE(page.error);
   EXPECT_TRUE(log.calls.empty());
@@ -109,7 +109,7 @@ TEST_F(QueryTest, HistoryDates) {
     log.calls.clear();
     std::string start = c.start, end = c.end;
     now += 10000;
-    const QueryPageResult r = RunQueryPage(gate, tradeLibrary.Get().Table(), now, c.tab, start, end, true, c.tradingTime);
+    const QueryPageResult r = RunQueryPage(gate, tradeLibrary.Table(), now, c.tab, start, end, true, c.tradingTime);
     EXPECT_EQ(r.text, c.text) << c.tab << c.start << c.end;
     EXPECT_EQ(log.calls, std::string(c.call).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
     EXPECT_EQ(start, c.startAfter);
@@ -117,11 +117,11 @@ TEST_F(QueryTest, HistoryDates) {
   }
   log.result = 7;
   std::string start = "20261201", end = "20261210";
-  EXPECT_EQ(RunQueryPage(gate, tradeLibrary.Get().Table(), now + 10000, 5, start, end, true, false).text, "查询出入金失败 (7) ");
+  EXPECT_EQ(RunQueryPage(gate, tradeLibrary.Table(), now + 10000, 5, start, end, true, false).text, "查询出入金失败 (7) ");
 }
 
 TEST_F(QueryTest, MaximumVolume) {
-  FakeHost host{tradeLibrary.Get()};
+  FakeHost host{tradeLibrary};
   OrderPanel panel(host);
   panel.main.contract = "CF1601";
   panel.main.price = "当前价";

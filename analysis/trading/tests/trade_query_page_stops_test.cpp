@@ -41,27 +41,27 @@ class StopOpenerTest : public testing::StopFixture {
  protected:
   void SetUp() override {
     StopFixture::SetUp();
-    for (const char* code : {"CF1601", "TA1601"}) TradableContracts().AddContract(account, Contract(code, 5));
-    ASSERT_EQ(TradableContracts().FinishList(account), "");
+    for (const char* code : {"CF1601", "TA1601"}) tradeLibrary.Contracts().AddContract(account, Contract(code, 5));
+    ASSERT_EQ(tradeLibrary.Contracts().FinishList(account), "");
   }
   void TearDown() override {
-    TradableContracts().Release();
+    tradeLibrary.Contracts().Release();
     StopFixture::TearDown();
   }
   InvestorPosition_Lite Traded(const char* code, char direction, int volume, std::uint8_t kind) {
     InvestorPosition_Lite p = testing::Position(code, direction, volume, kind);
-    p.stock = TradableContracts().FindCode(code)->stock;
+    p.stock = tradeLibrary.Contracts().FindCode(code)->stock;
     return p;
   }
   FakeOpener host{positions};
 };
 
 TEST_F(StopOpenerTest, ButtonNeedsASelectedRowOnlyWhenThereAreRows) {
-  StopButtonClick(positions, {}, tradeLibrary.Get().Contracts(), host);
+  StopButtonClick(positions, {}, tradeLibrary.Contracts(), host);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(host.focus, 0);
   Add(Traded("CF1601", '2', 2, 0));
-  StopButtonClick(positions, {}, tradeLibrary.Get().Contracts(), host);
+  StopButtonClick(positions, {}, tradeLibrary.Contracts(), host);
   EXPECT_EQ(host.boxes, std::vector<std::string>{"请先选中需要修改止损止盈价的合约。  "});
   EXPECT_EQ(host.focus, 1);
   EXPECT_TRUE(host.ticks.empty());
@@ -72,7 +72,7 @@ TEST_F(StopOpenerTest, DialogMarksEveryRowOfThePosition) {
   Add(Traded("TA1601", '2', 1, 0));
   Add(Traded("cf1601", '2', 3, 2));   // today's part of the same position
   Add(Traded("CF1601", '3', 1, 0));   // the other side
-  StopButtonClick(positions, {2, 0}, tradeLibrary.Get().Contracts(), host);
+  StopButtonClick(positions, {2, 0}, tradeLibrary.Contracts(), host);
   EXPECT_EQ(host.ticks, std::vector<double>{5});
   EXPECT_EQ(host.marks, (std::vector<std::string>{"0√", "2√"}));
   EXPECT_EQ(host.focus, 1);
@@ -82,9 +82,9 @@ TEST_F(StopOpenerTest, RowsThatCannotHaveStopsOpenNothing) {
   Add(Traded("CF1601", '2', 0, 0));                  // no lots
   Add(Traded("CF1601", '1', 2, 0));                  // net position
   Add(testing::Position("XX9999", '2', 2, 0));       // not tradable
-  for (int row : {0, 1, 7, -1}) OpenStopOrderDialog(positions, row, tradeLibrary.Get().Contracts(), host);
+  for (int row : {0, 1, 7, -1}) OpenStopOrderDialog(positions, row, tradeLibrary.Contracts(), host);
   EXPECT_TRUE(host.boxes.empty());
-  OpenStopOrderDialog(positions, 2, tradeLibrary.Get().Contracts(), host);
+  OpenStopOrderDialog(positions, 2, tradeLibrary.Contracts(), host);
   EXPECT_EQ(host.boxes, std::vector<std::string>{"该合约不存在或不可交易。  "});
   EXPECT_TRUE(host.ticks.empty());
   EXPECT_EQ(host.focus, 0);

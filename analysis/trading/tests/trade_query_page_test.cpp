@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/trading/trade_adapter.h"
+#include "analysis/trading/trade_library.h"
 
 namespace zenterm {
 namespace {
@@ -143,12 +144,13 @@ class FakePasswordHost : public PasswordPageHost {
 class PasswordChangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearTradeAdapter();
-    TradeAdapter().ChangePassword = FakeChangePassword;
+    tradeLibrary.Clear();
+    tradeLibrary.Table().ChangePassword = FakeChangePassword;
     g_passwordCalls.clear();
     g_passwordResult = 0;
   }
-  void TearDown() override { ClearTradeAdapter(); }
+  void TearDown() override { tradeLibrary.Clear(); }
+  TradeLibrary tradeLibrary;
   FakePasswordHost host;
 };
 
@@ -167,7 +169,7 @@ TEST_F(PasswordChangeTest, FieldChecksStopBeforeTheLibrary) {
   };
   for (Case& c : cases) {
     host = FakePasswordHost{};
-    EXPECT_EQ(ChangePasswordFromPage(c.fields, TradeAdapter(), host), -1) << c.box;
+    EXPECT_EQ(ChangePasswordFromPage(c.fields, tradeLibrary.Table(), host), -1) << c.box;
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0], c.box);
     EXPECT_EQ(host.captions[0], "错误");
@@ -180,7 +182,7 @@ TEST_F(PasswordChangeTest, FieldChecksStopBeforeTheLibrary) {
 
 TEST_F(PasswordChangeTest, AcceptedChangeEmptiesTheFieldsAndWaitsForTheEvent) {
   PasswordFields f{1, "old", "new", "new"};
-  EXPECT_EQ(ChangePasswordFromPage(f, TradeAdapter(), host), 0);
+  EXPECT_EQ(ChangePasswordFromPage(f, tradeLibrary.Table(), host), 0);
   ASSERT_EQ(g_passwordCalls.size(), 1u);
   EXPECT_EQ(g_passwordCalls[0].kind, 1);
   EXPECT_EQ(g_passwordCalls[0].current, "old");
@@ -193,7 +195,7 @@ TEST_F(PasswordChangeTest, AcceptedChangeEmptiesTheFieldsAndWaitsForTheEvent) {
 TEST_F(PasswordChangeTest, RefusedChangeShowsTheCodeAndLongPasswordsAreCut) {
   g_passwordResult = -3;
   PasswordFields f{0, std::string(100, 'x'), "n", "n"};
-  EXPECT_EQ(ChangePasswordFromPage(f, TradeAdapter(), host), -3);
+  EXPECT_EQ(ChangePasswordFromPage(f, tradeLibrary.Table(), host), -3);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "修改密码失败 (-3) 。  ");
   ASSERT_EQ(g_passwordCalls.size(), 1u);

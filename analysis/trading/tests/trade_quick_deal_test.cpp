@@ -53,12 +53,12 @@ class QuickDealTest : public testing::OrderFixture {
     panel.quick.contract = "CF1601";   // tick 5
     QuickDealContractLeft(panel);
   }
-  testing::FakeOrderPanelHost host{tradeLibrary.Get()};
+  testing::FakeOrderPanelHost host{tradeLibrary};
   OrderPanel panel{host};
 };
 
 TEST_F(QuickDealTest, ContractLeftAppliesTheStripsContract) {
-  EXPECT_EQ(panel.contract, FindContractInfo("CF1601")->stock);
+  EXPECT_EQ(panel.contract, tradeLibrary.FindContract("CF1601")->stock);
   EXPECT_EQ(host.frameCopy, panel.contract);
   EXPECT_EQ(panel.main.contract, "CF1601");
   EXPECT_EQ(panel.quick.price, panel.main.price) << "the strip shows the panel's fields again";
@@ -109,7 +109,7 @@ class QuickDealPanelTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
     OrderFixture::SetUp();
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     panel->Parameters().Options().SimpleUI = 0;
   }
   void TearDown() override {

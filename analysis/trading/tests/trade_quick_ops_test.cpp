@@ -27,7 +27,7 @@ class QuickOpTest : public testing::OrderFixture {
     }
     return out;
   }
-  testing::FakeListHost host{tradeLibrary.Get()};
+  testing::FakeListHost host{tradeLibrary};
 };
 
 TEST_F(QuickOpTest, PositionItems) {
@@ -88,7 +88,7 @@ TEST_F(QuickOpTest, FilledOpeningOrders) {
     o.HedgeFlag = '1';
     o.VolumeTraded = c.traded;
     tables.orders.Add(o);
-    EXPECT_EQ(QueueOrderQuickOp(tables, tradeLibrary.Get(), QuickOp::Close, {0}), c.eligible ? 1 : 0) << c.status << c.traded;
+    EXPECT_EQ(QueueOrderQuickOp(tables, tradeLibrary, QuickOp::Close, {0}), c.eligible ? 1 : 0) << c.status << c.traded;
     if (c.eligible) {
       EXPECT_EQ(Items()[0], (Item{"对 CF1601(买,投) 快捷平仓", '1', '1', unsigned(c.traded), 0}));
     }

@@ -45,7 +45,7 @@ TEST_F(SettingsDumpsTest, DumpsReachTheSettingsLog) {
   orders.Add(o);
   o.OrderStatus = 'a';   // a back end's order: counted, not dumped
   orders.Add(o);
-  EXPECT_EQ(LogPendingSettings(orders), 2);
+  EXPECT_EQ(LogPendingSettings(tradeLibrary, orders), 2);
   EXPECT_EQ(LogLines('s'), (Lines{"当前预埋单设置:", "开盘后, TA1601以价格5120.00卖平今4手。"}));
 }
 

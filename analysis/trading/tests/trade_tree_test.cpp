@@ -36,7 +36,7 @@ class TradeTreeTest : public testing::StopFixture {
       opened.push_back(url);
       return openWorks;
     });
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     panel->Widget()->resize(800, 240);
     panel->SetState(kStateTrading);
     panel->LayOutForState(false);

@@ -52,19 +52,19 @@ class FakeEntryHost : public ViewEntryHost {
 
 class ViewEntryTest : public testing::OrderFixture {
  protected:
-  STKPTR Stock(int i) const { return TradableContracts().Data()[i].stock; }
+  STKPTR Stock(int i) const { return tradeLibrary.Contracts().Data()[i].stock; }
   void SetDecimals(const STKPTR& s, int decimals) {
     const_cast<NameTableEntry*>(GetNameEntry(s.Packed()))->decimals = static_cast<std::uint8_t>(decimals);
   }
-  FakeEntryHost host{tradeLibrary.Get().Contracts()};
+  FakeEntryHost host{tradeLibrary.Contracts()};
 };
 
 TEST_F(ViewEntryTest, TradableInstrumentFillsTheMainPanel) {
-  TradableContracts().Data()[1].DefaultVolume = 40000;
+  tradeLibrary.Contracts().Data()[1].DefaultVolume = 40000;
   ASSERT_TRUE(SetTradeContract(host, Stock(1)));
   EXPECT_EQ(host.current, Stock(1));
   EXPECT_EQ(host.mainItem, 1);
-  EXPECT_EQ(host.mainCode, std::string(TradableContracts().Data()[1].ContractCode));
+  EXPECT_EQ(host.mainCode, std::string(tradeLibrary.Contracts().Data()[1].ContractCode));
   EXPECT_EQ(host.mainVolume, 32767);
   EXPECT_EQ(host.mainPrice, "");
   EXPECT_EQ(host.condition, host.mainCode);
@@ -82,7 +82,7 @@ TEST_F(ViewEntryTest, TradableInstrumentFillsTheMainPanel) {
 
 TEST_F(ViewEntryTest, SimplePanelIsResetAndAZeroDefaultVolumeShowsOne) {
   host.simple = true;
-  TradableContracts().Data()[0].DefaultVolume = 0;
+  tradeLibrary.Contracts().Data()[0].DefaultVolume = 0;
   ASSERT_TRUE(SetTradeContract(host, Stock(0)));
   EXPECT_EQ(host.simpleItem, 0);
   EXPECT_EQ(host.calls, "ORHCPQ");
@@ -110,7 +110,7 @@ TEST_F(ViewEntryTest, UntradableInstrumentClearsTheActivePanel) {
 }
 
 TEST_F(ViewEntryTest, WithoutAContractTableNothingChanges) {
-  TradableContracts().Release();
+  tradeLibrary.Contracts().Release();
   EXPECT_FALSE(SetTradeContract(host, STKPTR(3, 0, 0)));
   EXPECT_EQ(host.calls, "");
   EXPECT_EQ(host.mainCode, "old");
@@ -134,14 +134,14 @@ TEST_F(ViewEntryTest, ChartPricePointsAtTheMatchingButton) {
   EXPECT_EQ(host.mainPrice, "3501");
   EXPECT_EQ(host.pointed, std::vector<EntryButton>{EntryButton::kMainBuy});
 
-  host = FakeEntryHost{tradeLibrary.Get().Contracts()};
+  host = FakeEntryHost{tradeLibrary.Contracts()};
   host.simple = true;
   ASSERT_TRUE(SetOrderPriceFromChart(host, Stock(0), 3499, false));
   EXPECT_EQ(host.simplePrice, "3499");
   EXPECT_EQ(host.pointed, std::vector<EntryButton>{EntryButton::kSimpleSell});
 
   // Collapsed: only the quick-deal strip's button, and only while the strip shows.
-  host = FakeEntryHost{tradeLibrary.Get().Contracts()};
+  host = FakeEntryHost{tradeLibrary.Contracts()};
   host.collapsed = true;
   ASSERT_TRUE(SetOrderPriceFromChart(host, Stock(0), 3501, false));
   EXPECT_TRUE(host.pointed.empty());

@@ -18,7 +18,7 @@ class EnginesFixture : public OrderFixture {
   // TA1601 tick 2), so that Consign.ini settings written before take effect.
   void LoadContracts(const std::vector<std::string>& codes = {"CF1601", "SR1601", "TA1601"},
                      const char* exchange = "CZCE") {
-    ContractTable& table = TradableContracts();
+    ContractTable& table = tradeLibrary.Contracts();
     table.Release();
     for (const std::string& code : codes) {
       CZentrikContractField c{};
@@ -32,8 +32,8 @@ class EnginesFixture : public OrderFixture {
     ASSERT_EQ(table.FinishList(account), "");
   }
 
-  static STKPTR Stock(const char* code) {
-    const CContractInfo* c = FindContractInfo(code);
+  STKPTR Stock(const char* code) const {
+    const CContractInfo* c = tradeLibrary.FindContract(code);
     return c ? c->stock : STKPTR();
   }
   RealQuote& QuoteOf(const STKPTR& s) { return GetMarket(s.market)->quotes[s.index]; }
