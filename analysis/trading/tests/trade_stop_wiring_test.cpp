@@ -2,6 +2,7 @@
 // orders through the script runner, dumps its stop settings and follows the position list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_order_dialog.h"
@@ -45,17 +47,17 @@ class StopWiringTest : public testing::StopFixture {
     StopFixture::SetUp();
     LogIn();
     g_orders = &orders;
-    TradeAdapter().OrderInsert = RecordOrder;
+    tradeLibrary.Table().OrderInsert = RecordOrder;
     ASSERT_TRUE(plat::IniWriteInt(account + "Consign.ini", "Script", "StopTrigger", 1));
-    TradableContracts().AddContract(account, Contract("CF1601", 0.5));
-    ASSERT_EQ(TradableContracts().FinishList(account), "");
-    panel = std::make_unique<TTradePanel>(host, tradeLibrary.Get());
+    tradeLibrary.Contracts().AddContract(account, Contract("CF1601", 0.5));
+    ASSERT_EQ(tradeLibrary.Contracts().FinishList(account), "");
+    panel = std::make_unique<TTradePanel>(host, tradeLibrary);
     panel->Stops().LoadStopWiring(account + "Consign.ini");
   }
   void TearDown() override {
     FreeStopStores(panel->SessionTables().positions);
     panel.reset();
-    TradableContracts().Release();
+    tradeLibrary.Contracts().Release();
     g_orders = nullptr;
     StopFixture::TearDown();
   }
@@ -220,6 +222,24 @@ TEST_F(StopWiringTest, PositionListCompleteReadsTheStoredItemsAndRebuildLetsThem
   EXPECT_FALSE(panel->Stops().OnPositionListComplete());
   EXPECT_EQ(CountStopItems(panel->SessionTables().positions.GetAt(0)), 1);
   EXPECT_EQ(LogLines('s').back().rfind("CF1601买投 1手，止损:95.00", 0), 0u) << "loading logs the settings";
+}
+
+TEST_F(StopWiringTest, TheListsStopDialogNotesItsChangesInThePanelsAccountLog) {
+  AddCF('2', 2);
+  Quote(100);
+  plat::ModalFormResponder previous = plat::SetModalFormResponder([](QDialog& form) {
+    auto* dialog = dynamic_cast<TSetStopOrderDlg*>(&form);
+    if (!dialog) return int(plat::mrCancel);
+    dialog->XPPriceEdit1->SetText("95");
+    dialog->XPEdit1->SetText("1");
+    dialog->AddStop();
+    return int(plat::mrCancel);
+  });
+  panel->ListsPart().OpenStopDialogFor({0});
+  plat::SetModalFormResponder(previous);
+  ASSERT_EQ(CountStopItems(panel->SessionTables().positions.GetAt(0)), 1);
+  const std::vector<std::string> lines = LogLines('s');
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "添加止损止盈。"), lines.end());
 }
 
 }  // namespace
