@@ -125,13 +125,11 @@ int ComparePositions(const InvestorPosition_Lite& a, const InvestorPosition_Lite
   return int(a.DateKind) - int(b.DateKind);
 }
 
-const char* StripSpaces(const char* text) {
-  static char buffer[256];
-  std::size_t n = 0;
-  for (; *text && n + 1 < sizeof buffer; ++text)
-    if (*text != ' ') buffer[n++] = *text;
-  buffer[n] = 0;
-  return buffer;
+std::string StripSpaces(const char* text) {
+  std::string stripped;
+  for (; *text; ++text)
+    if (*text != ' ') stripped += *text;
+  return stripped;
 }
 
 void LoadShortContractNames(EArray<ShortContractName>& list, const std::string& consignIni) {

@@ -37,8 +37,8 @@ int CompareOrders(const CZentrikOrderField& a, const CZentrikOrderField& b);
 int CompareTrades(const Trade_Lite& a, const Trade_Lite& b);
 int ComparePositions(const InvestorPosition_Lite& a, const InvestorPosition_Lite& b);
 
-// The text without its blanks, in one buffer that the next call overwrites.
-const char* StripSpaces(const char* text);
+// The text without its blanks.
+std::string StripSpaces(const char* text);
 
 // Deletes the older log layout's files in accountDir and the logs in accountDir/tradelog whose
 // date (the digits before "TRADE" in the name) is more than 30 days before `date` (yyyymmdd).

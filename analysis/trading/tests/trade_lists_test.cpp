@@ -91,7 +91,7 @@ TEST(TradeSorting, PositionsIgnoreCaseThenDirectionThenDate) {
   EXPECT_LT(ComparePositions(a, b), 0);
 }
 
-TEST(StripSpacesTest, DropsBlanks) { EXPECT_STREQ(StripSpaces("  12 34 "), "1234"); }
+TEST(StripSpacesTest, DropsBlanks) { EXPECT_STREQ(StripSpaces("  12 34 ").c_str(), "1234"); }
 
 TEST(TradeLogPurge, KeepsThirtyDaysAndUndatedLogs) {
   plat::testing::TempDir tmp;
