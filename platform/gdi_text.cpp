@@ -50,8 +50,11 @@ QPainter* BeginText(DeviceContext* dc) {
 bool TextOutImpl(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const QString& text) {
   QPainter* p = BeginText(dc);
   if (!p) return false;
-  int width = gdi::TextWidth(dc, text);
   bool updateCp = dc->textAlign & TA_UPDATECP;
+  // The width only places the text, fills its opaque cell or moves the current position; left
+  // and transparent text goes without the measure, which shapes the text once more.
+  const bool placed = updateCp || (dc->textAlign & TA_CENTER) != TA_LEFT || dc->bkMode == OPAQUE;
+  const int width = placed ? gdi::TextWidth(dc, text) : 0;
   if (updateCp) {
     x = dc->current.x;
     y = dc->current.y;

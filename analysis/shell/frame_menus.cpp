@@ -227,9 +227,10 @@ void TFrameMenus::FormResize() {
 void TFrameMenus::FormCreateMenus() {
   BuildTradingMenu();
   BuildBlockMenus();
-  ShowToolGroup(false, 0);
-  ShowToolGroup(false, 2);
-  ShowToolGroup(false, 3);
+  SetToolGroup(false, 0);
+  SetToolGroup(false, 2);
+  SetToolGroup(false, 3);
+  RebuildMenuBar();
   pages_.RebuildPageMenus(-1);
   BuildThemeItems();
   BuildZoneItems();
@@ -298,24 +299,26 @@ void TFrameMenus::RebuildMenuBar() {
 }
 
 void TFrameMenus::ShowToolGroup(bool visible, int group) {
+  if (SetToolGroup(visible, group)) RebuildMenuBar();
+}
+
+bool TFrameMenus::SetToolGroup(bool visible, int group) {
   switch (group) {
     case 0:
       if (toolBar_) toolBar_->SetButtonVisible(toolBar_->Find("LineBtn"), visible);
       Item("MenuItem117")->Visible = visible;
-      RebuildMenuBar();
-      break;
+      return true;
     case 2:
       if (toolBar_) {
         toolBar_->SetButtonVisible(toolBar_->Find("CycleSeparator"), visible);
         for (const PeriodButton& p : kPeriodButtons) toolBar_->SetButtonVisible(toolBar_->Find(p.name), visible);
       }
-      break;
+      return false;
     case 3:
       Item("N8")->Visible = visible;
-      RebuildMenuBar();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
@@ -324,9 +327,11 @@ void TFrameMenus::ShowToolsForPane(TMultiViewChild& pane) {
   if (toolBar_) {
     toolBar_->SetButtonVisible(toolBar_->Find("ToolButton22"), kind == kViewTrend || kind == kViewKLine);
   }
-  ShowToolGroup(kind == kViewKLine, 0);
-  ShowToolGroup(kind == kViewKLine, 2);
-  ShowToolGroup(kind == kViewReport, 3);
+  // One layout and paint of the menu bar for the three groups: each rebuild paints it at once.
+  SetToolGroup(kind == kViewKLine, 0);
+  SetToolGroup(kind == kViewKLine, 2);
+  SetToolGroup(kind == kViewReport, 3);
+  RebuildMenuBar();
   Item("MenuItem128")->Visible = kind == kViewKLine;
   if (palette_) {
     const TToolButton* button = toolBar_ ? toolBar_->Find("LineBtn") : nullptr;

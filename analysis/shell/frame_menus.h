@@ -147,6 +147,8 @@ class TFrameMenus : public IShellCommands, public MenuCommandsHost {
   void ApplyCheckMarks();
   void ApplyWebMenus();
   void RebuildMenuBar();
+  // A group's tools shown or hidden; true when the menu bar holds one of them.
+  bool SetToolGroup(bool visible, int group);
   // The program has a trading panel (or makes one at start-up).
   bool TradingPresent() const;
 
