@@ -233,6 +233,62 @@ struct Bench {
   }
 };
 
+// Prepares the servers and times the starts; 0 when every start painted its page.
+int RunStarts(Bench& bench, int starts, std::string& keep) {
+  int rc = 0;
+  if (!bench.Prepare()) {
+    rc = 1;
+  } else {
+    std::vector<double> page, anchor, cpu, faults;
+    // A start and an anchor in turn, so that both see the same load; the first of each warms the
+    // page cache and the display and is not counted.
+    for (int i = -1; i < starts && rc == 0; ++i) {
+      const std::optional<double> a = bench.TimeAnchor(2 * i + 2);
+      std::optional<double> c, f;
+      const std::optional<double> s = bench.TimeStart(2 * i + 3, c, f);
+      if (!a || !s) {
+        std::fprintf(stderr, "zen_start_bench: start %d %s (see %s)\n", i + 1,
+                     !s ? "never painted its start page" : "anchor failed", bench.root.c_str());
+        rc = 1;
+        keep = bench.root.string();
+        break;
+      }
+      // Each start copies the program; a run of many starts would otherwise fill the disk.
+      if (keep.empty()) {
+        fs::remove_all(bench.root / ("start" + std::to_string(2 * i + 2)));
+        fs::remove_all(bench.root / ("start" + std::to_string(2 * i + 3)));
+      }
+      if (i < 0) continue;
+      page.push_back(*s);
+      anchor.push_back(*a);
+      if (c) cpu.push_back(*c);
+      if (f) faults.push_back(*f);
+      std::printf("start %2d: first full paint %7.3f s   anchor %7.3f s   screen thread's CPU %7.3f s   page faults %6.0f\n",
+                  i + 1, *s, *a, c.value_or(0.0), f.value_or(0.0));
+    }
+    if (rc == 0) {
+      const double m = Median(page), am = Median(anchor);
+      std::printf("\n%-44s %8s %8s %8s\n", "", "median", "min", "max");
+      std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "exec to first full paint of the start page", m,
+                  *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()));
+      std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "anchor: exec to exit, no frame, no page", am,
+                  *std::min_element(anchor.begin(), anchor.end()), *std::max_element(anchor.begin(), anchor.end()));
+      if (!cpu.empty()) {
+        std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "screen thread's CPU to the first full paint", Median(cpu),
+                    *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
+      }
+      if (!faults.empty()) {
+        std::printf("%-44s %8.0f %8.0f %8.0f\n", "screen thread's page faults to that paint", Median(faults),
+                    *std::min_element(faults.begin(), faults.end()), *std::max_element(faults.begin(), faults.end()));
+      }
+      const double ratio = am > 0 ? m / am : 0.0;
+      std::printf("ratio (start / anchor): %.2f   goal: at most 3 times the anchor: %s   (%d starts)\n", ratio,
+                  am > 0 && ratio <= 3.0 ? "met" : "not met", starts);
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,52 +320,15 @@ int main(int argc, char** argv) {
     bench.root = pattern;
   }
   int rc = 0;
-  if (!bench.Prepare()) {
+  // A full disk or a vanished folder ends the run, but the servers still go and the folder with them.
+  try {
+    rc = RunStarts(bench, starts, keep);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zen_start_bench: %s\n", e.what());
     rc = 1;
-  } else {
-    std::vector<double> page, anchor, cpu, faults;
-    // A start and an anchor in turn, so that both see the same load; the first of each warms the
-    // page cache and the display and is not counted.
-    for (int i = -1; i < starts && rc == 0; ++i) {
-      const std::optional<double> a = bench.TimeAnchor(2 * i + 2);
-      std::optional<double> c, f;
-      const std::optional<double> s = bench.TimeStart(2 * i + 3, c, f);
-      if (!a || !s) {
-        std::fprintf(stderr, "zen_start_bench: start %d %s (see %s)\n", i + 1,
-                     !s ? "never painted its start page" : "anchor failed", bench.root.c_str());
-        rc = 1;
-        keep = bench.root.string();
-        break;
-      }
-      if (i < 0) continue;
-      page.push_back(*s);
-      anchor.push_back(*a);
-      if (c) cpu.push_back(*c);
-      if (f) faults.push_back(*f);
-      std::printf("start %2d: first full paint %7.3f s   anchor %7.3f s   screen thread's CPU %7.3f s   page faults %6.0f\n",
-                  i + 1, *s, *a, c.value_or(0.0), f.value_or(0.0));
-    }
-    if (rc == 0) {
-      const double m = Median(page), am = Median(anchor);
-      std::printf("\n%-44s %8s %8s %8s\n", "", "median", "min", "max");
-      std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "exec to first full paint of the start page", m,
-                  *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()));
-      std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "anchor: exec to exit, no frame, no page", am,
-                  *std::min_element(anchor.begin(), anchor.end()), *std::max_element(anchor.begin(), anchor.end()));
-      if (!cpu.empty()) {
-        std::printf("%-44s %7.3fs %7.3fs %7.3fs\n", "screen thread's CPU to the first full paint", Median(cpu),
-                    *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
-      }
-      if (!faults.empty()) {
-        std::printf("%-44s %8.0f %8.0f %8.0f\n", "screen thread's page faults to that paint", Median(faults),
-                    *std::min_element(faults.begin(), faults.end()), *std::max_element(faults.begin(), faults.end()));
-      }
-      const double ratio = am > 0 ? m / am : 0.0;
-      std::printf("ratio (start / anchor): %.2f   goal: at most 3 times the anchor: %s   (%d starts)\n", ratio,
-                  am > 0 && ratio <= 3.0 ? "met" : "not met", starts);
-    }
   }
   Stop(bench.servers);
-  if (keep.empty()) fs::remove_all(bench.root);
+  std::error_code ignored;
+  if (keep.empty()) fs::remove_all(bench.root, ignored);
   return rc;
 }
