@@ -72,7 +72,7 @@ struct QuoteList {
     for (int i = 0; i < rows; ++i) block += "I" + std::to_string(i + 1) + "=SHFE " + Code(i) + "\r\n";
     plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(block));
     blocks = std::make_unique<TBlockGroup>();
-    SetBlockTable(blocks.get());
+    shell.Get().blockTable = blocks.get();
 
     env.context = &shell.Get();
     frame = std::make_unique<TMFrame>(env);
@@ -107,7 +107,7 @@ struct QuoteList {
     page.reset();
     UnregisterReportView(frame->Context());
     frame.reset();
-    SetBlockTable(nullptr);
+    shell.Get().blockTable = nullptr;
   }
   static void Drain() {
     for (int i = 0; i < 4; ++i) plat::ProcessMessages();

@@ -44,11 +44,12 @@ std::string DemoCopperCode(const plat::DateTime& utcNow) {
 
 std::string BuildDemoStartPage(const std::string& copperCode) {
   DemoLeaf list;
-  InitViewAttr(kViewReport, &list.record.attr);
+  // Written before the program runs: no block table yet, so no system block's instrument.
+  InitViewAttr(nullptr, kViewReport, &list.record.attr);
 
   DemoLeaf chart;
   VIEW_ATTR_12& attr = chart.record.attr;
-  InitViewAttr(kViewKLine, &attr);
+  InitViewAttr(nullptr, kViewKLine, &attr);
   attr.stock = kCopperFallback;
   attr.cycle = 8;   // daily bars
   attr.indicatorCount = 3;

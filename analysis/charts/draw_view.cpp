@@ -91,7 +91,7 @@ class TDrawView::PanelLink final : public QuotePanelHost {
   TDrawView& view_;
 };
 
-TDrawView::TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
+TDrawView::TDrawView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
                      SplitNode* node)
     : TChildView(page, attr, paneData, paneHistory, node) {
   if (attr) {

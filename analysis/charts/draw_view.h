@@ -40,7 +40,7 @@ class TDrawView : public TChildView,
                   public DrawViewOps,
                   public RowListOps {
  public:
-  TDrawView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TDrawView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
   ~TDrawView() override;
 

@@ -369,7 +369,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   TTechForm& view_;
 };
 
-TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
     : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
       commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),

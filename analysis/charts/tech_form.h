@@ -77,7 +77,7 @@ class TTechForm : public TechFormBase,
                   private KLineMenuHost {
  public:
   // library: the indicator library the panes copy their indicators from (null: panes stay empty).
-  TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node, const CZkIndexManager* library);
   ~TTechForm() override;
 

@@ -118,7 +118,7 @@ class TRendForm::InputLink final : public TrendInputHost {
   TRendForm& view_;
 };
 
-TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
+TRendForm::TRendForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                      EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node)
     : TDrawView(page, attr, paneData, paneHistory, node),
       inputLink_(std::make_unique<InputLink>(*this)),
@@ -130,7 +130,7 @@ TRendForm::TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneD
     if (attr) {
       attributes = *attr;
     } else {
-      InitViewAttr(kViewTrend, &attributes);
+      InitViewAttr(Shell().blockTable, kViewTrend, &attributes);
     }
     attributes.kind = kViewTrend;
   }

@@ -40,7 +40,7 @@ class TRendForm : public TDrawView,
                   private TrendCrossHairHost,
                   private TrendDaysHost {
  public:
-  TRendForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TRendForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
   ~TRendForm() override;
 

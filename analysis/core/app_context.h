@@ -86,6 +86,8 @@ class ScopedContext {
     static T* own = new T;
     return *own;
   }
+  // The context a scope installed last; null when there is none.
+  static T* Installed() { return Slot().load(); }
 
  private:
   // Read from worker threads too (a private client's socket): installed before they start.

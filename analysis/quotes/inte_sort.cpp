@@ -256,7 +256,7 @@ void InteSortModel::FillPanel(int kind, const Pass& pass, int n) {
   }
 }
 
-TInteSort::TInteSort(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+TInteSort::TInteSort(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node)
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();
@@ -492,7 +492,7 @@ void TInteSort::KeyDown(int key) {
     if (s < 0 || s >= static_cast<int>(items.size())) return;
     TMFrame* frame = Frame();
     if (frame && Shell().pageFrame != &frame->PageGlue()) frame = nullptr;
-    InitViewAttr(frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
+    InitViewAttr(Shell().blockTable, frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
     openAttr.stock.Set(items[static_cast<std::size_t>(s)].stock);
     openAttr.currentBlock = attributes.tabIds[0];
     // The record outlives the posted message: it is the view's own.

@@ -109,7 +109,7 @@ class InteSortModel {
 
 class TInteSort : public TChildView, public RankingViewOps {
  public:
-  TInteSort(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TInteSort(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
   ~TInteSort() override;
 

@@ -124,7 +124,7 @@ void SaveSearchHistoryFile(const std::string& settingFile, const NewsSearchHisto
   }
 }
 
-TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+TMsgForm::TMsgForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                    SplitNode* node, NewsViewsState& shared)
     : TChildView(page, attr, data, history, node), shared_(shared) {
   RemovePopupMenu();

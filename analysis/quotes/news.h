@@ -74,7 +74,7 @@ struct NewsViewsState {
 
 class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {
  public:
-  TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TMsgForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
            SplitNode* node, NewsViewsState& shared);
   ~TMsgForm() override;
 

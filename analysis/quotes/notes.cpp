@@ -61,7 +61,7 @@ std::string NoteLine(const NotesListRecord& record) {
   return StampLinePrefix(record.stamp) + plat::FieldToUtf8(record.title, sizeof record.title);
 }
 
-TZQNote::TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+TZQNote::TZQNote(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                  SplitNode* node)
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();

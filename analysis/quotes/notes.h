@@ -50,7 +50,7 @@ std::string NoteLine(const NotesListRecord& record);
 
 class TZQNote : public TChildView, public NotesFrameOps {
  public:
-  TZQNote(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TZQNote(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
           SplitNode* node);
   ~TZQNote() override;
 

@@ -70,7 +70,7 @@ class TReport::InputLink final : public ReportInputHost {
   TReport& view_;
 };
 
-TReport::TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* hist,
+TReport::TReport(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* hist,
                  SplitNode* node, ColumnTableSet& tables)
     : TChildView(page, attr, paneData, hist, node), tables_(tables) {
   model_.resetToTop = false;

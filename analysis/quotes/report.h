@@ -82,7 +82,7 @@ class TReport final : public TChildView,
                       public SpeedColumnOps,
                       private ReportScrollHost {
  public:
-  TReport(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TReport(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
           SplitNode* node, ColumnTableSet& tables);
   ~TReport() override;
 

@@ -55,7 +55,7 @@ void PostKey(plat::HWND hwnd, plat::WPARAM key) {
 
 }  // namespace
 
-TTextForm::TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+TTextForm::TTextForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node)
     : TChildView(page, attr, data, history, node) {
   RemovePopupMenu();
@@ -70,7 +70,7 @@ TTextForm::TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
     attributes.rowList = 0;
     attributes.rowListPos = 0;
   } else {
-    InitViewAttr(kViewF10, &attributes);
+    InitViewAttr(Shell().blockTable, kViewF10, &attributes);
   }
   RichEdit1 = new InfoTextBox(this, [this] { return Handle(); });
   // The pane is already shown by now: a child made after that stays hidden until shown.

@@ -23,7 +23,7 @@ struct RowList;
 
 class TTextForm : public TChildView, public F10FrameOps, public RowListOps {
  public:
-  TTextForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TTextForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
             SplitNode* node);
   ~TTextForm() override;
 

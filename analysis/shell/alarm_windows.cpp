@@ -6,6 +6,7 @@
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_services.h"
 #include "platform/messages.h"
 
@@ -22,7 +23,7 @@ void ToggleTickMode(TMultiViewChild& pane) {
 
 void ShowAlarmTrend(TMultiViewMain& page, const STKPTR& stock, bool tickFirst) {
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewTrend, &attr);
+  InitViewAttr(page.Shell().blockTable, kViewTrend, &attr);
   attr.stock.Set(stock);
   page.ShowInLinkedPanes(&attr, false);
   if (TMultiViewChild* trend = page.FindPane(kViewTrend, false)) {

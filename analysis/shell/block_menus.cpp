@@ -8,6 +8,7 @@
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
@@ -118,7 +119,7 @@ void TFrameMenus::NClick(TMenuItem& item) {
   TMultiViewChild* active = page->ActivePane();
   if (!active) return;
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewReport, &attr);
+  InitViewAttr(page->Shell().blockTable, kViewReport, &attr);
   attr.tabCount = 1;
   attr.tabIds[0] = static_cast<std::uint16_t>(block);
   attr.currentBlock = static_cast<std::uint32_t>(block);

@@ -6,7 +6,7 @@
 
 namespace zenterm {
 
-TChildView::TChildView(TMultiViewMain* page, VIEW_ATTR_12*, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
+TChildView::TChildView(PaneOwner page, VIEW_ATTR_12*, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
                        SplitNode* node)
     : TMultiViewChild(page, paneData, paneHistory, node) {
   fontStep = 1;
@@ -27,7 +27,7 @@ void TChildView::AdoptAttributes(const VIEW_ATTR_12* attr, int kind) {
   if (attr) {
     attributes = *attr;
   } else {
-    InitViewAttr(kind, &attributes);
+    InitViewAttr(Shell().blockTable, kind, &attributes);
   }
 }
 

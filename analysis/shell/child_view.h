@@ -11,7 +11,7 @@ namespace zenterm {
 class TChildView : public TMultiViewChild {
  public:
   // attr is not used here but by the derived views.
-  TChildView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  TChildView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
              SplitNode* node);
 
   int ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) override;

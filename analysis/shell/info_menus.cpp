@@ -9,6 +9,7 @@
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/view_navigation.h"
 #include "platform/msgbox.h"
@@ -90,7 +91,7 @@ void TInfoCommands::ShowNotes(int list) {
   TMultiViewMain* page = frame_.Page();
   if (!page) return;
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewNotes, &attr);
+  InitViewAttr(page->Shell().blockTable, kViewNotes, &attr);
   // The notes view reads its list number here; the default holds a block id.
   attr.currentBlock = static_cast<std::uint32_t>(list);
   const ShowCommand show{attr.stock.Get(), list, 0};

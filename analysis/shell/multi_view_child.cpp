@@ -23,9 +23,11 @@ plat::COLORREF PaneBackground(const UtilSettings& settings) { return settings.co
 
 }  // namespace
 
-TMultiViewChild::TMultiViewChild(TMultiViewMain* page, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
+PaneOwner::PaneOwner(TMultiViewMain* owner) : page(owner), shell(&owner->Shell()) {}
+
+TMultiViewChild::TMultiViewChild(PaneOwner page, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
                                  SplitNode* node)
-    : plat::MsgWindow(page, "MultiViewChild"), ownerPage(page) {
+    : plat::MsgWindow(page.page, "MultiViewChild"), ownerPage(page.page), shell_(*page.shell) {
   setGeometry(0, 0, 0, 0);
   splitNode = node;
   // Owned by the pane position; the page frees them when the pane closes.
@@ -36,7 +38,7 @@ TMultiViewChild::TMultiViewChild(TMultiViewMain* page, MVCDATA_12* paneData, EAr
     data = paneData;
   } else {
     data = new MVCDATA_12;
-    FillPaneDataDefaults(*data);
+    FillPaneDataDefaults(Shell().blockTable, *data);
   }
   linked = data->linked;
   attributes.kind = kViewEmpty;
@@ -49,8 +51,6 @@ TMultiViewChild::TMultiViewChild(TMultiViewMain* page, MVCDATA_12* paneData, EAr
   cmdBox->background = PaneBackground(Shell().App().Settings());
   cmdBox->Refresh();
 }
-
-ShellContext& TMultiViewChild::Shell() const { return ownerPage ? ownerPage->Shell() : CurrentShell(); }
 
 TMFrame* TMultiViewChild::Frame() const { return Shell().frame; }
 

@@ -6,6 +6,7 @@
 // hands them to the next view when the content changes and frees them when the pane closes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <QString>
 #include <memory>
@@ -44,10 +45,20 @@ enum : int {
 // How a form closes.
 enum class CloseAction { caNone, caHide, caFree, caMinimize };
 
+// Where a pane is made: in its page (never null), or outside any page (a test's view) in the
+// shell it works in.
+struct PaneOwner {
+  PaneOwner(TMultiViewMain* page);   // NOLINT: implicit on purpose
+  PaneOwner(ShellContext& shell) : shell(&shell) {}   // NOLINT
+  PaneOwner(std::nullptr_t) = delete;
+  TMultiViewMain* page = nullptr;
+  ShellContext* shell = nullptr;
+};
+
 class TMultiViewChild : public plat::MsgWindow, public SplitPane {
  public:
   // data and history: the pane position's records, or null for fresh ones.
-  TMultiViewChild(TMultiViewMain* page, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node);
+  TMultiViewChild(PaneOwner page, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node);
   ~TMultiViewChild() override;
 
   // The pane operations every content view builds on, in this order.
@@ -65,9 +76,8 @@ class TMultiViewChild : public plat::MsgWindow, public SplitPane {
   // Makes the pane the page's active pane and adjusts the main frame's tools to it.
   void Activate();
   int ViewKind() const { return attributes.kind; }
-  // What the pane shares with the frame: its page's, or for a pane outside a page (a test's)
-  // the context in use.
-  ShellContext& Shell() const;
+  // What the pane shares with the frame: its page's, or the one it was made in.
+  ShellContext& Shell() const { return shell_; }
   // The frame the pane's page belongs to; null while there is none.
   TMFrame* Frame() const;
   bool IsChartKind() const { return ViewKind() == kViewTrend || ViewKind() == kViewKLine; }
@@ -116,6 +126,7 @@ class TMultiViewChild : public plat::MsgWindow, public SplitPane {
   std::unique_ptr<QMenu> MVCPM1;
   QAction* NMVCZoom = nullptr;
   bool detached_ = false;   // left the page's pane list
+  ShellContext& shell_;
 };
 
 }  // namespace zenterm

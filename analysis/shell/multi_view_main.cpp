@@ -77,7 +77,7 @@ void TMultiViewMain::FormCreate() {
 void TMultiViewMain::LoadDefaultPage() {
   pagePath = "Default";
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewReport, &attr);
+  InitViewAttr(shell_.blockTable, kViewReport, &attr);
   if (TMultiViewChild* pane = InsertPane(tree_.Root(), &attr, 1.0f, kSplitTopBottom)) pane->Activate();
 }
 

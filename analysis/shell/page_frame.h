@@ -1,5 +1,5 @@
-// What the page model asks of the main frame. The frame registers itself once it exists; until
-// then (and in tests without one) these calls are skipped.
+// What the page model asks of the main frame. The frame sets itself as its shell's page frame
+// once it exists; until then (and in tests without one) these calls are skipped.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +55,5 @@ class PageFrame {
   // Edits the library's indicator of that name (GBK) for a chart; true when it changed.
   virtual bool ModifyIndexFormula(plat::HWND /*owner*/, std::string_view /*gbkName*/) = 0;
 };
-
-PageFrame* GetPageFrame();
-void SetPageFrame(PageFrame* frame);
 
 }  // namespace zenterm

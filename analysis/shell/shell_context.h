@@ -17,11 +17,9 @@ class TMFrame;
 
 class ShellContext {
  public:
-  ShellContext() = default;
-  explicit ShellContext(AppContext& core) : core_(&core) {}
+  explicit ShellContext(AppContext& core) : core_(core) {}
 
-  // The core's part: the one given, else the one in use.
-  AppContext& App() const { return core_ ? *core_ : CurrentAppContext(); }
+  AppContext& App() const { return core_; }
 
   TMFrame* frame = nullptr;           // set by the frame for its life
   PageFrame* pageFrame = nullptr;     // the frame's page glue, or a test's
@@ -35,10 +33,15 @@ class ShellContext {
   ViewFactories views;   // the content views' constructors by view kind
 
  private:
-  AppContext* core_ = nullptr;
+  AppContext& core_;
 };
 
-// The shell context in use: the one a ScopedContext installed last.
-inline ShellContext& CurrentShell() { return ScopedContext<ShellContext>::Current(); }
+// The shell the running program installed last: the demo's tests watch the program through it.
+// Before one is installed, an empty one over the core context in use.
+inline ShellContext& CurrentShell() {
+  if (ShellContext* installed = ScopedContext<ShellContext>::Installed()) return *installed;
+  static ShellContext* own = new ShellContext(CurrentAppContext());
+  return *own;
+}
 
 }  // namespace zenterm

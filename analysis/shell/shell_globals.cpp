@@ -1,18 +1,8 @@
 #include "analysis/shell/shell_globals.h"
 
-#include "analysis/shell/main_frame.h"
-#include "analysis/shell/page_frame.h"
-#include "analysis/shell/shell_context.h"
-
 namespace zenterm {
 
 std::uint8_t ModalInputActive = 0;
 std::uint8_t InstrumentPagingFlag = 0;
-
-TBlockGroup* BlockTable() { return CurrentShell().blockTable; }
-void SetBlockTable(TBlockGroup* table) { CurrentShell().blockTable = table; }
-
-PageFrame* GetPageFrame() { return CurrentShell().pageFrame; }
-void SetPageFrame(PageFrame* frame) { CurrentShell().pageFrame = frame; }
 
 }  // namespace zenterm

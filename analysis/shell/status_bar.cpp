@@ -1,5 +1,6 @@
 // The status bar's window, its panels' layout and mouse handlers, the ticker's scroll step and the
 // hint tooltip. The painters are in status_panels.cpp.
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/status_bar.h"
 
 #include <QEnterEvent>
@@ -200,7 +201,7 @@ void TStatusBar::Panel1DblClick(int x) {
   }
   const std::string headline = frame_.newsTicker[static_cast<std::size_t>(hit)].headline;
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewNews, &attr);
+  InitViewAttr(page->Shell().blockTable, kViewNews, &attr);
   bool reused = false;
   TMultiViewChild* news = BringUpView(*page, attr, true, nullptr, reused);
   NewsEntry entry{};

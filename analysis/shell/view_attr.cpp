@@ -8,7 +8,6 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/text_util.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -47,10 +46,9 @@ void PutName(char (&slot)[16], const std::string& gbk) { plat::CopyToField(slot,
 
 // Walks [PARAMETER] SysBlocks for block names separated by single blanks. A name that names no
 // block is tried again together with the next word, so names may contain blanks. found gets
-// every block found and ends the walk by returning true.
+// every block found and ends the walk by returning true. Without a table nothing is found.
 template <typename Found>
-void ScanSysBlocks(Found found) {
-  TBlockGroup* table = BlockTable();
+void ScanSysBlocks(TBlockGroup* table, Found found) {
   std::string text = plat::GbkTruncate(
       plat::Utf8ToGbk(plat::IniGetString(ProgramFile("..\\CFG\\SETTING.INI"), "PARAMETER", "SysBlocks", kDefaultSysBlocks)),
       511);
@@ -133,11 +131,11 @@ MVCDATA_12::MVCDATA_12() {
   ReadDefaultDetailItems(detailItems);
 }
 
-int InitViewAttr(int kind, VIEW_ATTR_12* attr) {
+int InitViewAttr(TBlockGroup* blocks, int kind, VIEW_ATTR_12* attr) {
   VIEW_ATTR_12& a = *attr;
   std::memset(static_cast<void*>(&a), 0, sizeof a);
   a.kind = static_cast<std::uint16_t>(kind);
-  ScanSysBlocks([&](BlockGroupEntry& block) {
+  ScanSysBlocks(blocks, [&](BlockGroupEntry& block) {
     if (block.itemCount == 0 || !block.items) return false;
     a.stock.Set(block.items[0].market, block.items[0].group, block.items[0].index);
     a.currentBlock = block.id;
@@ -169,7 +167,7 @@ int InitViewAttr(int kind, VIEW_ATTR_12* attr) {
       a.fontStep = 1;
       a.topRow = -1;
       int tabs = 0;
-      ScanSysBlocks([&](BlockGroupEntry& block) {
+      ScanSysBlocks(blocks, [&](BlockGroupEntry& block) {
         a.tabIds[tabs++] = block.id;
         return tabs == kMaxAttrTabs;
       });
@@ -191,9 +189,9 @@ int InitViewAttr(int kind, VIEW_ATTR_12* attr) {
   return 1;
 }
 
-void FillPaneDataDefaults(MVCDATA_12& d) {
+void FillPaneDataDefaults(TBlockGroup* blocks, MVCDATA_12& d) {
   VIEW_ATTR_12 a;
-  InitViewAttr(kViewReport, &a);
+  InitViewAttr(blocks, kViewReport, &a);
   d.tabCount = a.tabCount;
   for (std::uint32_t i = 0; i < a.tabCount && i < kMaxAttrTabs; ++i) d.tabIds[i] = a.tabIds[i];
   d.currentBlock = 0;
@@ -203,7 +201,7 @@ void FillPaneDataDefaults(MVCDATA_12& d) {
   d.sortColumn = 0;
   d.trendIndicatorCount = 2;
 
-  InitViewAttr(kViewKLine, &a);
+  InitViewAttr(blocks, kViewKLine, &a);
   d.indicatorCount = a.indicatorCount;
   std::memcpy(d.indicatorNames, a.indicatorNames, sizeof d.indicatorNames);
   std::memcpy(d.detailItems, a.detailItems, sizeof d.detailItems);

@@ -17,6 +17,8 @@
 
 namespace zenterm {
 
+class TBlockGroup;
+
 // View kinds: the first u16 of VIEW_ATTR_12.
 enum : int {
   kViewEmpty = 0,
@@ -144,11 +146,12 @@ static_assert(offsetof(MVCDATA_12, tabIds) == 8 && offsetof(MVCDATA_12, columnCo
               offsetof(MVCDATA_12, property) == 4120);
 
 // Fills the record with the defaults of the kind: 1 for the seven view kinds, 0 for any other
-// code (the record then holds only the instrument, block and display defaults).
-int InitViewAttr(int kind, VIEW_ATTR_12* attr);
+// code (the record then holds only the instrument, block and display defaults). The instrument
+// and the quote list's tabs come from the system blocks found in blocks (none when null).
+int InitViewAttr(TBlockGroup* blocks, int kind, VIEW_ATTR_12* attr);
 
 // A fresh pane's data record completed from the quote-list and K-line defaults and defui.ini.
-void FillPaneDataDefaults(MVCDATA_12& data);
+void FillPaneDataDefaults(TBlockGroup* blocks, MVCDATA_12& data);
 
 // The user's defui.ini [UI] Property, and DetailItem as 26 bytes (missing values 0).
 std::uint32_t ReadDefaultProperty();

@@ -1,4 +1,5 @@
 // The view switches and the commands on the active pane of the frame's menus and tool bar.
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_commands.h"
 
 #include <QWidget>
@@ -67,7 +68,7 @@ void ViewCommands::ShowChartKind(int kind, int tickMode) {
     return;
   }
   VIEW_ATTR_12 attr;
-  InitViewAttr(kind, &attr);
+  InitViewAttr(active->Shell().blockTable, kind, &attr);
   attr.stock = active->attributes.stock;
   TMultiViewChild* shown = ShowInLinkedPane(attr, static_cast<int>(active->attributes.currentBlock), 0);
   if (tickMode >= 0) MatchTickMode(shown, tickMode != 0);

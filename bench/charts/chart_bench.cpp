@@ -35,7 +35,8 @@ testing::KLineViewBuilder& Chart() {
   static testing::KLineViewBuilder* builder = [] {
     // The bench's own context, in use for the rest of the run.
     static auto* context = new ScopedContext<AppContext>;
-    auto* b = new testing::KLineViewBuilder({"K", "VOL", "MACD"});
+    static auto* shell = new ShellContext(context->Get());
+    auto* b = new testing::KLineViewBuilder(*shell, {"K", "VOL", "MACD"});
     TTechForm& view = b->Make(kBars, kWidth, kHeight);
     // The default theme, as a user without a colour file of his own sees it (the settings start
     // all black, which would paint black on black).

@@ -47,7 +47,7 @@ namespace {
 
 // The first copper contract of the demo's markets, or nothing while the blocks are not loaded.
 std::optional<STKPTR> CopperContract(std::string& code) {
-  TBlockGroup* table = BlockTable();
+  TBlockGroup* table = CurrentShell().blockTable;
   if (!table) return std::nullopt;
   for (int m = 0; m < MarketCount(); ++m) {
     const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
@@ -367,7 +367,7 @@ TEST_F(EndToEndWizard, AlarmListAddsAnInstrumentThroughThePicker) {
     if (auto* picker = dynamic_cast<TSelStockDlg*>(&form)) {
       // The market's block, then the contract's row.
       for (std::size_t row = 0; row < picker->ListedBlocks().size(); ++row) {
-        const BlockGroupEntry* b = BlockTable()->Slot(picker->ListedBlocks()[row]);
+        const BlockGroupEntry* b = CurrentShell().blockTable->Slot(picker->ListedBlocks()[row]);
         if (b->kind != kBlockMarket || b->market != contract->market) continue;
         picker->ListBox2->SetItemIndex(static_cast<int>(row));
         picker->ListBox2Click();

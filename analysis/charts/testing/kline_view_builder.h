@@ -17,6 +17,7 @@
 #include "analysis/core/packed_time.h"
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/system_index_source.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -71,7 +72,9 @@ inline std::vector<BarRecord> DailyBars(std::uint32_t n) {
 // width x height, its bars set and its indicators calculated, laid out and painted.
 class KLineViewBuilder {
  public:
-  explicit KLineViewBuilder(std::vector<std::string> panes = {"K", "VOL", "MACD"}) : library(SystemIndexLibrary()) {
+  // The views live in shell, outside any page.
+  explicit KLineViewBuilder(ShellContext& shell, std::vector<std::string> panes = {"K", "VOL", "MACD"})
+      : library(SystemIndexLibrary()), shell_(shell) {
     entry.market = 2;
     entry.group = 2;
     std::memcpy(entry.code, "cu1005", 6);
@@ -86,7 +89,7 @@ class KLineViewBuilder {
   }
 
   TTechForm& Make(std::uint32_t barCount, int width, int height) {
-    view = std::make_unique<TTechForm>(nullptr, nullptr, &data, &history, nullptr, library.get());
+    view = std::make_unique<TTechForm>(shell_, nullptr, &data, &history, nullptr, library.get());
     view->attributes.kind = kViewKLine;
     view->attributes.cycle = kCycleDay;
     view->attributes.property = 0;
@@ -125,6 +128,8 @@ class KLineViewBuilder {
   EArray<VIEW_ATTR_12> history{20};
   std::unique_ptr<TTechForm> view;
 
+ private:
+  ShellContext& shell_;
 };
 
 }  // namespace zenterm::testing

@@ -81,7 +81,7 @@ class DrawViewTest : public ShellFixture {
     auto* record = new MVCDATA_12;
     record->infoVisible = infoVisible ? 1 : 0;
     record->property = property;
-    chart = std::make_unique<TestChart>(nullptr, attr, record, nullptr, nullptr);
+    chart = std::make_unique<TestChart>(shell.Get(), attr, record, nullptr, nullptr);
     chart->show();
     return *chart;
   }
@@ -255,7 +255,7 @@ TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
 
 TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {
   StartWithMarkets();
-  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  testing::ShellBlocks blocks(shell.Get(), testing::kTwoBlocks);
   TestChart& view = NewChart(false);
   view.attributes.stock.Set(1, 0, 0);   // SHFE cu0601, already in 自选一
   const std::uint16_t first = blocks.Id("自选一");
@@ -270,7 +270,7 @@ TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {
 
 TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
   StartWithMarkets();
-  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  testing::ShellBlocks blocks(shell.Get(), testing::kTwoBlocks);
   TestChart& view = NewChart(true);
   view.attributes.stock.Set(1, 0, 0);
   Resize(view.QuotePart().Width() + 300, 400);
@@ -511,8 +511,8 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
 // The main frame's order entry, recorded.
 class OrderEntryFrame : public PageFrame {
  public:
-  OrderEntryFrame() { SetPageFrame(this); }
-  ~OrderEntryFrame() override { SetPageFrame(nullptr); }
+  explicit OrderEntryFrame(ShellContext& shell) : shell_(shell) { shell_.pageFrame = this; }
+  ~OrderEntryFrame() override { shell_.pageFrame = nullptr; }
   plat::HWND FrameHandle() const override { return 0; }
   void ShowToolsForPane(TMultiViewChild&) override {}
   void MarkChartPeriod(std::string_view, std::string_view) override {}
@@ -540,6 +540,9 @@ class OrderEntryFrame : public PageFrame {
   zenterm::IInfoDialogs* InfoDialogs() const override { return nullptr; }
   zenterm::InstrumentPicker* Picker() const override { return nullptr; }
   zenterm::LinePalette* DrawingPalette() override { return nullptr; }
+
+ private:
+  ShellContext& shell_;
 };
 
 TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
@@ -554,7 +557,7 @@ TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
   view.InitView();
   view.QuotePart().PaintSheet();
   view.active = 1;
-  OrderEntryFrame frame;
+  OrderEntryFrame frame{shell.Get()};
   const plat::RECT bid = view.QuotePart().LevelRowRect(5);
   const plat::RECT ask = view.QuotePart().LevelRowRect(4);
   ASSERT_TRUE(view.QuotePart().SheetDoubleClick(ask.left + 1, ask.top));

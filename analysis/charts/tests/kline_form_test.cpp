@@ -86,10 +86,10 @@ class KLineForm : public testing::AgentFixture {
     for (int k = 0; k < 8; ++k) r->data.overlaid[k].SetEndMarker();
     r->data.overlayNames[0][0] = 0;
     for (int k = 0; k < 5; ++k) r->data.areaFractions[k] = ratios ? ratios[k] : 0;
-    InitViewAttr(kViewKLine, &r->attr);
+    InitViewAttr(shell.blockTable, kViewKLine, &r->attr);
     r->attr.stock.Set(stock);
     r->attr.cycle = kCycleDay;
-    forms.push_back(std::make_unique<TTechForm>(nullptr, &r->attr, &r->data, &r->history, nullptr, &library));
+    forms.push_back(std::make_unique<TTechForm>(shell, &r->attr, &r->data, &r->history, nullptr, &library));
     return *forms.back();
   }
   int Calls(const std::string& prefix) const {
@@ -104,6 +104,7 @@ class KLineForm : public testing::AgentFixture {
     EArray<VIEW_ATTR_12> history{20};
   };
   CZkIndexManager library{IndexLibraryFiles{}, nullptr};
+  ShellContext shell{Context()};
   std::vector<std::unique_ptr<Records>> records;
   std::vector<std::unique_ptr<TTechForm>> forms;
   const STKPTR al{1, 1, 1};
@@ -255,10 +256,11 @@ TEST_F(KLineForm, InformationMineCommandOpensTheListOnTheNewestEntry) {
     void ShowMessageOfKind(char, std::string_view) override {}
   } dialogs;
   struct Frame : testing::NullPageFrame {
+    using NullPageFrame::NullPageFrame;
     IInfoDialogs* InfoDialogs() const override { return dialogs; }
     plat::HWND FrameHandle() const override { return 0; }
     IInfoDialogs* dialogs = nullptr;
-  } frame;
+  } frame{shell};
   std::string bytes(3 * kInfoMineRecordSize, '\0');
   for (int i = 0; i < 3; ++i) {
     const std::uint32_t date = 20120201 + i;

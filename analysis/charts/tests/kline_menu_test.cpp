@@ -111,7 +111,7 @@ class ReentrantPicker : public InstrumentPicker {
 
 TEST_F(KLineMenu, OneInstrumentPickerAtATime) {
   TTechForm& view = builder.Make(100, 800, 400);
-  testing::KLineViewBuilder second;
+  testing::KLineViewBuilder second{shell};
   TTechForm& other = second.Make(100, 800, 400);
   ReentrantPicker picker;
   picker.other = &other;
@@ -129,10 +129,11 @@ TEST_F(KLineMenu, TheFramesPickerServesChartsWithoutTheirOwn) {
   TTechForm& view = builder.Make(100, 800, 400);
   ReentrantPicker picker;
   struct Frame : testing::NullPageFrame {
+    using NullPageFrame::NullPageFrame;
     InstrumentPicker* Picker() const override { return picker; }
     plat::HWND FrameHandle() const override { return 0; }
     InstrumentPicker* picker = nullptr;
-  } frame;
+  } frame{shell};
   EXPECT_EQ(view.ActivePicker(), nullptr);
   frame.picker = &picker;
   EXPECT_EQ(view.ActivePicker(), &picker);
@@ -216,6 +217,7 @@ TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
 // A frame that records which formula a chart asks it to edit.
 class FormulaFrame : public testing::NullPageFrame {
  public:
+  using NullPageFrame::NullPageFrame;
   plat::HWND FrameHandle() const override { return 0; }
   bool ModifyIndexFormula(plat::HWND, std::string_view gbkName) override {
     asked.emplace_back(gbkName);
@@ -225,7 +227,7 @@ class FormulaFrame : public testing::NullPageFrame {
 };
 
 TEST_F(KLineMenu, ASelectedIndicatorGetsTheIndicatorMenuAndItsFormulaGoesToTheFrame) {
-  FormulaFrame frame;
+  FormulaFrame frame{shell};
   TTechForm& view = builder.Make(100, 800, 400);
   view.Commands().EditFormula();
   ASSERT_EQ(boxes.size(), 1u);

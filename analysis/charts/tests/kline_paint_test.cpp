@@ -53,7 +53,8 @@ class KLinePaint : public ::testing::Test {
                               view.Data().slotTimes.data(), view.Data().slotCount, view.Data().bars.data(), view.Data().barCount, min, max, 0, 1));
   }
 
-  KLineViewBuilder builder;
+  ShellContext shell{context_.Get()};
+  KLineViewBuilder builder{shell};
 };
 
 TEST_F(KLinePaint, MainPaneKeepsItsMarginsAndSubPanesNone) {
@@ -172,7 +173,7 @@ TEST_F(KLinePaint, IndicatorsGoIntoTheirPanes) {
 }
 
 TEST_F(KLinePaint, ASubChartIndicatorOnAMainChartAloneMakesASecondPane) {
-  KLineViewBuilder single({"K"});
+  KLineViewBuilder single(shell, {"K"});
   TTechForm& view = single.Make(60, 600, 434);
   ASSERT_EQ(view.PaneCount(), 1);
   view.SelectIndex("MACD", true);
@@ -184,7 +185,7 @@ TEST_F(KLinePaint, ASubChartIndicatorOnAMainChartAloneMakesASecondPane) {
 }
 
 TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
-  KLineViewBuilder four({"K", "VOL", "MACD", "KDJ"});
+  KLineViewBuilder four(shell, {"K", "VOL", "MACD", "KDJ"});
   TTechForm& view = four.Make(60, 600, 500);
   for (int p = 0; p < 4; ++p) {
     for (int k = 0; k < 2; ++k) {
@@ -283,7 +284,7 @@ TEST_F(KLinePaint, FrameZoomLevelReachesTheChart) {
 // The main window the charts' tooltip belongs to.
 class TipFrame : public testing::NullPageFrame {
  public:
-  TipFrame() {
+  explicit TipFrame(ShellContext& shell) : NullPageFrame(shell) {
     window.CreateHandle();
     window.setGeometry(0, 0, 1000, 700);
     window.show();
@@ -309,7 +310,7 @@ ExRightsMark GiveExRightsRecord(TTechForm& view) {
 }
 
 TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
-  TipFrame frame;
+  TipFrame frame{shell};
   TTechForm& view = builder.Make(40, 800, 400);
   const auto [slot, onMark] = GiveExRightsRecord(view);
   const int x = SlotsOf(view).Centre(slot);
@@ -333,7 +334,7 @@ TEST_F(KLinePaint, HoverOverTheMarksShowsTheirTooltipAndElsewhereHidesIt) {
 // The pointer coming onto the chart arms the hover tooltip; the notice shows it once, and only
 // leaving and coming back arms it again.
 TEST_F(KLinePaint, ThePointerComingOntoTheChartArmsItsHoverTooltip) {
-  TipFrame frame;
+  TipFrame frame{shell};
   TTechForm& view = builder.Make(40, 800, 400);
   const auto [slot, onMark] = GiveExRightsRecord(view);
   const int x = SlotsOf(view).Centre(slot);
@@ -352,7 +353,7 @@ TEST_F(KLinePaint, ThePointerComingOntoTheChartArmsItsHoverTooltip) {
 
 // Leaving the chart takes a shown hover tooltip away with it.
 TEST_F(KLinePaint, LeavingTheChartHidesItsHoverTooltip) {
-  TipFrame frame;
+  TipFrame frame{shell};
   TTechForm& view = builder.Make(40, 800, 400);
   const auto [slot, onMark] = GiveExRightsRecord(view);
   const int x = SlotsOf(view).Centre(slot);

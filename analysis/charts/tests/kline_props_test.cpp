@@ -39,7 +39,7 @@ TEST(KLinePropRows, ChartItemsFirstThenTheRestInFixedOrder) {
 // The main window: counts WM_DEFAULT_PROPS.
 class PropsFrame : public testing::NullPageFrame, public plat::MsgWindow {
  public:
-  PropsFrame() : plat::MsgWindow(nullptr, "PropsFrame") { CreateHandle(); }
+  explicit PropsFrame(ShellContext& shell) : NullPageFrame(shell), plat::MsgWindow(nullptr, "PropsFrame") { CreateHandle(); }
   plat::LRESULT WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) override {
     if (msg == WM_DEFAULT_PROPS) ++defaults;
     return plat::MsgWindow::WndProc(hwnd, msg, w, l);
@@ -54,7 +54,7 @@ class KLineProps : public testing::KLineUserFixture {
 };
 
 TEST_F(KLineProps, OkMapsTheBoxesIntoThePane) {
-  PropsFrame frame;
+  PropsFrame frame{shell};
   struct Case {
     const char* name;
     std::function<void(TQuoteOptionDlg&)> edit;

@@ -44,7 +44,7 @@ class KLineUserFixture : public ::testing::Test {
   plat::testing::TempDir tmp;
   // The shell the tests' pages belong to.
   ShellContext shell{context_.Get()};
-  KLineViewBuilder builder;
+  KLineViewBuilder builder{shell};
   std::vector<std::string> boxes;
   int answer = plat::IDYES;
 

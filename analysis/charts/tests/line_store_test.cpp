@@ -200,7 +200,8 @@ class LineStoreView : public LineStore {
   }
   void TearDown() override { app_.Get().Settings().userFolder = saved; }
   std::string saved;
-  testing::KLineViewBuilder builder;
+  ShellContext shell{app_.Get()};
+  testing::KLineViewBuilder builder{shell};
 };
 
 TEST_F(LineStoreView, OneHundredTwentyNineRecordsLoadOneHundredTwentyEight) {

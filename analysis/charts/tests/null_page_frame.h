@@ -1,15 +1,16 @@
-// A main frame for the chart tests that does nothing but exist: registered while it lives; the
-// test says which window is the frame's.
+// A main frame for the chart tests that does nothing but exist: the shell's page frame while it
+// lives; the test says which window is the frame's.
 #pragma once
 
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm::testing {
 
 class NullPageFrame : public PageFrame {
  public:
-  NullPageFrame() { SetPageFrame(this); }
-  ~NullPageFrame() override { SetPageFrame(nullptr); }
+  explicit NullPageFrame(ShellContext& shell) : shell_(shell) { shell_.pageFrame = this; }
+  ~NullPageFrame() override { shell_.pageFrame = nullptr; }
   void ShowToolsForPane(TMultiViewChild&) override {}
   void MarkChartPeriod(std::string_view, std::string_view) override {}
   void MarkChartAxis(std::string_view) override {}
@@ -26,6 +27,9 @@ class NullPageFrame : public PageFrame {
   InstrumentPicker* Picker() const override { return nullptr; }
   const CZkIndexManager* IndexManager() const override { return nullptr; }
   bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
+
+ private:
+  ShellContext& shell_;
 };
 
 }  // namespace zenterm::testing

@@ -65,10 +65,10 @@ TEST_F(TrendFormTest, ForcedReloadKeepsTheCachedFilesAndWaitsTwoSecondsPerInstru
 
 TEST_F(TrendFormTest, TickChartSavedInThePaneComesUpAsTrendFirst) {
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewTrend, &attr);
+  InitViewAttr(shell.blockTable, kViewTrend, &attr);
   attr.stock.Set(STKPTR(1, 0, 0));
   attr.viewFlags = kTrendTickChart;
-  TRendForm v(nullptr, &attr, &paneData, &paneHistory, nullptr);
+  TRendForm v(shell, &attr, &paneData, &paneHistory, nullptr);
   EXPECT_EQ(v.attributes.viewFlags, kTrendTickAfterInit);
   v.setGeometry(0, 0, 600, 400);
   v.InitView();

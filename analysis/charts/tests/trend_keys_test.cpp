@@ -260,7 +260,7 @@ class RecordingFrame : public PageFrame {
 
 TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) {
   RecordingFrame frame;
-  SetPageFrame(&frame);
+  shell.pageFrame = &frame;
   TRendForm& v = Open();
   RowList* list = NewRowList(3);
   ASSERT_NE(list, nullptr);
@@ -284,7 +284,7 @@ TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) 
   plat::testing::PumpFor(20);
   EXPECT_EQ(frame.Count(WM_SUBSCRIBE), 1);
   EXPECT_EQ(InstrumentPagingFlag, 0);
-  SetPageFrame(nullptr);
+  shell.pageFrame = nullptr;
 }
 
 TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {

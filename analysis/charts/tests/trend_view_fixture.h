@@ -16,6 +16,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -45,10 +46,10 @@ class TrendFormTest : public DataRootFixture {
   // A trend pane of SHFE cu0601 (a futures contract), 600 x 400, initialised.
   TRendForm& Open(std::uint32_t viewFlags = 0, STKPTR stock = STKPTR(1, 0, 0), TMultiViewMain* page = nullptr) {
     VIEW_ATTR_12 attr;
-    InitViewAttr(kViewTrend, &attr);
+    InitViewAttr(shell.blockTable, kViewTrend, &attr);
     attr.stock.Set(stock);
     attr.viewFlags = viewFlags;
-    view = std::make_unique<TRendForm>(page, &attr, &paneData, &paneHistory, nullptr);
+    view = std::make_unique<TRendForm>(page ? PaneOwner(page) : PaneOwner(shell), &attr, &paneData, &paneHistory, nullptr);
     view->setGeometry(0, 0, 600, 400);
     view->InitView();
     return *view;
@@ -59,6 +60,8 @@ class TrendFormTest : public DataRootFixture {
   }
 
   std::uint32_t now = 100000;
+  // The shell of the views made outside a page.
+  ShellContext shell{Context()};
   // The pane position's records, which a page would own.
   MVCDATA_12 paneData;
   EArray<VIEW_ATTR_12> paneHistory{20};

@@ -35,7 +35,7 @@ class BlockDialogs : public testing::DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     table_.Reload();
-    SetBlockTable(&table_);
+    Shell().blockTable = &table_;
     previousBox_ = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
       boxes_.push_back(r.text);
       return answer_;
@@ -43,7 +43,7 @@ class BlockDialogs : public testing::DataRootFixture {
   }
   void TearDown() override {
     plat::SetMessageBoxResponder(std::move(previousBox_));
-    SetBlockTable(nullptr);
+    Shell().blockTable = nullptr;
     DataRootFixture::TearDown();
   }
   // The editor on the futures market's instruments (cu0601, al0601, ru0601).

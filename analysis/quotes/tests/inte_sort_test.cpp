@@ -151,11 +151,11 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
     InteSortModelTest::SetUp();
     table = std::make_unique<TBlockGroup>();
     table->Reload();
-    SetBlockTable(table.get());
+    shell.blockTable = table.get();
   }
   void TearDown() override {
     view.reset();
-    SetBlockTable(nullptr);
+    shell.blockTable = nullptr;
     table.reset();
     InteSortModelTest::TearDown();
   }
@@ -165,9 +165,9 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
   }
   // The market block of SH (block 0) is ranked here; eligibility is left to RequestRankings' own test.
   TInteSort& Make(int block, int w, int h) {
-    InitViewAttr(kViewRanking, &attr);
+    InitViewAttr(shell.blockTable, kViewRanking, &attr);
     attr.tabIds[0] = static_cast<std::uint16_t>(block);
-    view = std::make_unique<TInteSort>(nullptr, &attr, &data, &history, nullptr);
+    view = std::make_unique<TInteSort>(shell, &attr, &data, &history, nullptr);
     view->SetSortRequests(this);
     view->resize(w, h);
     view->show();

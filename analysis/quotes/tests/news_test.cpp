@@ -55,8 +55,8 @@ class NewsTest : public testing::InfoViewFixture {
     return out;
   }
   TMsgForm& Make() {
-    InitViewAttr(kViewNews, &attr);
-    forms.push_back(std::make_unique<TMsgForm>(nullptr, &attr, &data, &history, nullptr, shared));
+    InitViewAttr(shell.blockTable, kViewNews, &attr);
+    forms.push_back(std::make_unique<TMsgForm>(shell, &attr, &data, &history, nullptr, shared));
     forms.back()->resize(700, 400);
     forms.back()->show();
     forms.back()->InitView();

@@ -43,9 +43,9 @@ class NotesTest : public testing::InfoViewFixture {
     ASSERT_TRUE(plat::WriteFileAtomic(plat::MapPath(DataRoot() + "data\\notes\\" + key), plat::Utf8ToGbk(utf8)));
   }
   TZQNote& Make(int list) {
-    InitViewAttr(kViewNotes, &attr);
+    InitViewAttr(shell.blockTable, kViewNotes, &attr);
     attr.currentBlock = static_cast<std::uint32_t>(list);
-    forms.push_back(std::make_unique<TZQNote>(nullptr, &attr, &data, &history, nullptr));
+    forms.push_back(std::make_unique<TZQNote>(shell, &attr, &data, &history, nullptr));
     forms.back()->resize(600, 400);
     forms.back()->show();
     forms.back()->InitView();

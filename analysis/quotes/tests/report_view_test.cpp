@@ -38,7 +38,7 @@ class ReportViewTest : public testing::PageFixture {
     PageFixture::SetUp();
     StartWithMarkets();
     blocks = std::make_unique<testing::ShellBlocks>(
-        "[自选一]\r\nI1=SHFE cu0601\r\nI2=SHFE al0601\r\nI3=SHFE cu0601\r\n[空块]\r\nI1=\r\n");
+        shell.Get(), "[自选一]\r\nI1=SHFE cu0601\r\nI2=SHFE al0601\r\nI3=SHFE cu0601\r\n[空块]\r\nI1=\r\n");
     RegisterReportView(shell.Get(), tables);
     testing::RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine});
     RegisterReportView(shell.Get(), tables);
@@ -417,7 +417,7 @@ TEST_F(ReportViewTest, APaneRecordOfSeventyBlocksOpensSixtyFourTabsOfExistingOne
   record.tabIds[5] = 499;   // a deleted block
   record.currentBlock = 3;
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewReport, &attr);
+  InitViewAttr(shell.Get().blockTable, kViewReport, &attr);
   attr.stock.Set(3, 0, 0);   // CF1601, a member of the current block
   SplitNode* node = list->splitNode;
   page->ShowViewInPane(node, &attr, 0);   // the record stays as written

@@ -31,13 +31,13 @@ class TextFormTest : public testing::InfoViewFixture {
     InfoViewFixture::TearDown();
   }
   TTextForm& Make(const STKPTR& stock, RowList* list = nullptr, int pos = 0) {
-    InitViewAttr(kViewF10, &attr);
+    InitViewAttr(shell.blockTable, kViewF10, &attr);
     attr.stock.Set(stock);
     if (list) {
       attr.rowList = list->handle;
       attr.rowListPos = pos;
     }
-    forms.push_back(std::make_unique<TTextForm>(nullptr, &attr, &data, &history, nullptr));
+    forms.push_back(std::make_unique<TTextForm>(shell, &attr, &data, &history, nullptr));
     forms.back()->resize(900, 400);
     forms.back()->show();
     return *forms.back();

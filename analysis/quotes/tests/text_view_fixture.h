@@ -13,6 +13,7 @@
 #include "analysis/core/tests/market_fixture.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/quotes/text_view.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -100,6 +101,8 @@ class InfoViewFixture : public DataRootFixture {
 
   bool indexStale = false;
   UtilSettings settingsBefore;
+  // The shell of the views the tests make outside a page.
+  ShellContext shell{Context()};
   const STKPTR cu{1, 0, 0};
   const STKPTR al{1, 1, 1};
   const STKPTR ru{1, 0, 2};

@@ -18,19 +18,20 @@ class BlockStepsTest : public testing::DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     shell = std::make_unique<testing::ShellBlocks>(
-        "[三个]\r\nI1=SHFE cu0601\r\nI2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n");
+        context, "[三个]\r\nI1=SHFE cu0601\r\nI2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n");
     blocks = shell->table.get();
-    SetPageFrame(&frame);
+    context.pageFrame = &frame;
     testing::Calls().clear();
   }
   void TearDown() override {
     SetBlockChooser(nullptr);
-    SetPageFrame(nullptr);
+    context.pageFrame = nullptr;
     shell.reset();
     DataRootFixture::TearDown();
   }
   std::uint16_t Id(const char* name) { return blocks->FindGroupByName(name)->id; }
 
+  ShellContext context{Context()};
   std::unique_ptr<testing::ShellBlocks> shell;
   TBlockGroup* blocks = nullptr;
   testing::FakeFrame frame;
@@ -38,16 +39,16 @@ class BlockStepsTest : public testing::DataRootFixture {
 
 TEST_F(BlockStepsTest, SteppingWrapsAroundTheMembers) {
   const STKPTR cu(1, 0, 0), ta(3, 0, 1), al(1, 0, 1), ru(1, 0, 2);
-  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("三个"), cu), ta);
-  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("三个"), al), cu);
-  EXPECT_EQ(PrevStockInBlock(CurrentShell(), Id("三个"), cu), al);
-  EXPECT_EQ(PrevStockInBlock(CurrentShell(), Id("三个"), ta), cu);
-  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("一个"), ru), ru);
-  EXPECT_EQ(PrevStockInBlock(CurrentShell(), Id("一个"), ru), ru);
+  EXPECT_EQ(NextStockInBlock(context, Id("三个"), cu), ta);
+  EXPECT_EQ(NextStockInBlock(context, Id("三个"), al), cu);
+  EXPECT_EQ(PrevStockInBlock(context, Id("三个"), cu), al);
+  EXPECT_EQ(PrevStockInBlock(context, Id("三个"), ta), cu);
+  EXPECT_EQ(NextStockInBlock(context, Id("一个"), ru), ru);
+  EXPECT_EQ(PrevStockInBlock(context, Id("一个"), ru), ru);
   // Not a member, an empty block, no such block: the instrument itself.
-  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("一个"), cu), cu);
-  EXPECT_EQ(NextStockInBlock(CurrentShell(), Id("空的"), cu), cu);
-  EXPECT_EQ(PrevStockInBlock(CurrentShell(), 511, cu), cu);
+  EXPECT_EQ(NextStockInBlock(context, Id("一个"), cu), cu);
+  EXPECT_EQ(NextStockInBlock(context, Id("空的"), cu), cu);
+  EXPECT_EQ(PrevStockInBlock(context, 511, cu), cu);
 }
 
 TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
@@ -58,7 +59,7 @@ TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
     EXPECT_EQ(ModalInputActive, 1);
     return answer;
   });
-  AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 0));
+  AddStockToBlock(context, 0, STKPTR(1, 0, 0));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ModalInputActive, 0);
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
@@ -68,13 +69,13 @@ TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
 
   // Already a member: nothing saved.
   plat::RemoveFile(UserFile("blocks.ini"));
-  AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 0));
+  AddStockToBlock(context, 0, STKPTR(1, 0, 0));
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
   EXPECT_FALSE(plat::FileExists(UserFile("blocks.ini")));
   EXPECT_EQ(testing::CountCalls(told), 2);
 
   answer.reset();   // the user chose nothing
-  AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 1));
+  AddStockToBlock(context, 0, STKPTR(1, 0, 1));
   EXPECT_EQ(testing::Calls().size(), 2u);
 }
 

@@ -23,7 +23,7 @@ class CommandTest : public CommandFixture {
   // The pane showed a tick chart before.
   static void RememberTickChart(CommandView& view) {
     VIEW_ATTR_12 tick;
-    InitViewAttr(kViewTrend, &tick);
+    InitViewAttr(view.Shell().blockTable, kViewTrend, &tick);
     tick.viewFlags = kViewFlagTickChart;
     view.history->Add(tick);
   }
@@ -138,7 +138,7 @@ TEST_F(CommandTest, TickChartCommand) {
 }
 
 TEST_F(CommandTest, BlockCommandsSelectOrAddTheGroupBlockTab) {
-  ShellBlocks blocks("[期货市场]\r\nI1=SHFE cu0601\r\n");
+  ShellBlocks blocks(frame->Context(), "[期货市场]\r\nI1=SHFE cu0601\r\n");
   CommandView& report = Add("report", kViewReport);
   report.tabs = {5};
   report.Activate();
@@ -245,7 +245,7 @@ TEST_F(CommandTest, PeriodCyclingWithoutPeriodsAsksForTheOrder) {
 }
 
 TEST_F(CommandTest, OwnBlockIsMadeOnceAndShown) {
-  ShellBlocks blocks("");
+  ShellBlocks blocks(frame->Context(), "");
   Add("trend", kViewTrend).Activate();
   Run(38);
   const BlockGroupEntry* own = blocks.table->FindGroupByName("我的板块");
@@ -267,7 +267,7 @@ TEST_F(CommandTest, GraphSwitchTakesTheHistoryEntryWithTheCurrentInstrument) {
   CommandView& trend = Add("trend", kViewTrend, STKPTR(1, 0, 2));
   trend.attributes.currentBlock = 6;
   VIEW_ATTR_12 kept;
-  InitViewAttr(kViewKLine, &kept);
+  InitViewAttr(trend.Shell().blockTable, kViewKLine, &kept);
   kept.cycle = 9;
   std::strcpy(kept.indicatorNames[1], "KDJ");
   trend.history->Add(kept);

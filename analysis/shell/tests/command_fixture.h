@@ -73,7 +73,7 @@ class CommandView : public FakeView,
                     public RankingViewOps,
                     public NewsViewOps {
  public:
-  CommandView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
+  CommandView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
               SplitNode* node, int kind)
       : FakeView(page, attr, data, history, node, kind) {
     // The page added the new view's reference to a handed list.

@@ -71,7 +71,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
 
   std::unique_ptr<IQuoteLinkFactory> links_ = MakeProgramLinks(Context());
   std::unique_ptr<ILinkConnector> connector_ = MakeThreadLinkConnector();
-  ScopedContext<ShellContext> shell_;   // the frame's own, over the fixture's
+  ScopedContext<ShellContext> shell_{Context()};   // the frame's own, over the fixture's
   FrameEnv env_{&shell_.Get()};
   std::unique_ptr<TMFrame> frame_;
   std::unique_ptr<FrameConnectDialog> dialog_;

@@ -159,7 +159,7 @@ inline std::string& NextViewName() {
 // A content view that logs the pane operations the frame calls.
 class FakeView : public TChildView {
  public:
-  FakeView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node,
+  FakeView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node,
            int kind)
       : TChildView(page, attr, data, history, node), name_(NextViewName()) {
     if (attr) attributes = *attr;

@@ -28,7 +28,7 @@ class FrameFixture : public DataRootFixture {
     } else {
       BuildMarkets();
     }
-    shell.emplace();
+    shell.emplace(Context());
     env.context = &shell->Get();
     indexLibrary.pages = &shell->Get().pages;
     env.links = &links;

@@ -140,18 +140,18 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
 }
 
 // The frame is found through the context it is handed, its block table once made, and is gone
-// from it with the frame; code asking the context in use finds the same.
+// from it with the frame; code with the frame at hand and the program's installed shell find the same.
 TEST_F(MainFrameTest, TheFrameLivesInTheContextItIsHanded) {
   ShellContext& context = *env.context;
   EXPECT_EQ(context.frame, frame.get());
   EXPECT_EQ(CurrentShell().frame, frame.get());
   EXPECT_NE(context.pageFrame, nullptr);
-  EXPECT_EQ(GetPageFrame(), context.pageFrame);
+  EXPECT_EQ(frame->Context().pageFrame, context.pageFrame);
   ASSERT_TRUE(frame->FormCreate());
   ASSERT_NE(frame->Blocks(), nullptr);
   EXPECT_EQ(context.blockTable, frame->Blocks());
-  EXPECT_EQ(BlockTable(), frame->Blocks());
-  EXPECT_EQ(&context.App(), &CurrentAppContext());
+  EXPECT_EQ(frame->Context().blockTable, frame->Blocks());
+  EXPECT_EQ(&context.App(), &Context());
   frame.reset();
   EXPECT_EQ(context.frame, nullptr);
   EXPECT_EQ(context.pageFrame, nullptr);

@@ -40,8 +40,8 @@ class PageCommandsTest : public FrameFixture {
   }
 
   // A one-pane page file with the name.
-  static void WritePage(const std::string& path, const std::string& name) {
-    TMultiViewMain source(CurrentShell(), nullptr, kPageDefault, "");
+  void WritePage(const std::string& path, const std::string& name) {
+    TMultiViewMain source(frame->Context(), nullptr, kPageDefault, "");
     source.pagePath = path;
     source.SavePage(0);
     std::string bytes = plat::ReadFileBytes(path).value_or("");

@@ -22,7 +22,7 @@ class PageFileTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    blocks = std::make_unique<testing::ShellBlocks>(testing::kTwoBlocks);
+    blocks = std::make_unique<testing::ShellBlocks>(shell, testing::kTwoBlocks);
     plat::IniWriteString(UserFile("defui.ini"), "UI", "Property", "5");
     plat::IniWriteString(UserFile("defui.ini"), "UI", "DetailItem", "9,8,7");
   }
@@ -53,6 +53,7 @@ class PageFileTest : public testing::DataRootFixture {
   static std::string Text(const char (&field)[32]) { return plat::FieldToString(field, 32); }
   static std::string Name(const char (&field)[16]) { return plat::FieldToString(field, 16); }
 
+  ShellContext shell{Context()};
   std::unique_ptr<testing::ShellBlocks> blocks;
 };
 

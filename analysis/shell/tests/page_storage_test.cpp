@@ -33,7 +33,7 @@ class PageStorageTest : public testing::PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     StartWithMarkets();
-    blocks = std::make_unique<testing::ShellBlocks>(testing::kTwoBlocks);
+    blocks = std::make_unique<testing::ShellBlocks>(shell.Get(), testing::kTwoBlocks);
     testing::RegisterFakeViews(shell.Get(), {kViewTrend, kViewKLine, kViewReport, kViewF10, kViewNews});
     shell.Get().pages.Count() = 0;
   }

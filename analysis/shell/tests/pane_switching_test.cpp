@@ -171,7 +171,7 @@ TEST_F(PaneSwitchingTest, FindPaneAndLinkedPanes) {
 
   RowList* rows = NewRowList(4);
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewKLine, &attr);
+  InitViewAttr(shell.Get().blockTable, kViewKLine, &attr);
   attr.stock.Set(1, 0, 2);
   attr.currentBlock = 9;
   attr.rowList = rows->handle;
@@ -195,7 +195,7 @@ TEST_F(PaneSwitchingTest, GoingBackHandsTheChartsRowListToTheNewView) {
   RowList* rows = NewRowList(5);
   const std::uint32_t handle = rows->handle;
   VIEW_ATTR_12 attr;
-  InitViewAttr(kViewKLine, &attr);
+  InitViewAttr(shell.Get().blockTable, kViewKLine, &attr);
   attr.rowList = handle;
   attr.rowListPos = 3;
   page->ShowViewInPane(Pane(0)->splitNode, &attr, 1);

@@ -78,13 +78,13 @@ class FakeView : public TChildView,
                  public ReportStateOps,
                  public KLineStateOps {
  public:
-  FakeView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node,
+  FakeView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history, SplitNode* node,
            int kind)
       : TChildView(page, attr, data, history, node) {
     if (attr) {
       attributes = *attr;
     } else {
-      InitViewAttr(kind, &attributes);
+      InitViewAttr(Shell().blockTable, kind, &attributes);
     }
     attributes.kind = static_cast<std::uint16_t>(kind);
     TakeRowList(attributes);
@@ -164,14 +164,15 @@ inline void Drain() {
 // Writes the user's blocks.ini with the sections given (UTF-8) and makes a block table of it the
 // shell's; the table goes back out with the returned object.
 struct ShellBlocks {
-  explicit ShellBlocks(const std::string& sections) {
+  ShellBlocks(ShellContext& shell, const std::string& sections) : shell(shell) {
     const std::string file = "[FileInfo]\r\nVersion=1\r\n\r\n" + sections;
     EXPECT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(file)));
     table = std::make_unique<TBlockGroup>();
-    SetBlockTable(table.get());
+    shell.blockTable = table.get();
   }
-  ~ShellBlocks() { SetBlockTable(nullptr); }
+  ~ShellBlocks() { shell.blockTable = nullptr; }
   std::uint16_t Id(const char* name) const { return table->FindGroupByName(name)->id; }
+  ShellContext& shell;
   std::unique_ptr<TBlockGroup> table;
 };
 // Two user blocks of one member each.
@@ -196,7 +197,7 @@ class ShellFixture : public DataRootFixture {
     DataRootFixture::TearDown();
   }
 
-  ScopedContext<ShellContext> shell;   // the tests' own, over the fixture's
+  ScopedContext<ShellContext> shell{Context()};   // the tests' own, over the fixture's
   FakeFrame frame;
 };
 

@@ -23,7 +23,7 @@ class ViewAttrTest : public testing::DataRootFixture {
     StartWithMarkets();
     std::string user = "[空板块]\r\n[大连商品]\r\nI1=SHFE al0601\r\nI2=SHFE cu0601\r\n[LME 铜]\r\nI1=CZCE TA1601\r\n";
     for (int i = 1; i <= 61; ++i) user += "[B" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "]\r\n";
-    blocks = std::make_unique<testing::ShellBlocks>(user);
+    blocks = std::make_unique<testing::ShellBlocks>(shell, user);
     SetIndexKindFinder([this](std::string_view name) {
       auto it = indicators.find(std::string(name));
       return it == indicators.end() ? -1 : it->second;
@@ -39,6 +39,7 @@ class ViewAttrTest : public testing::DataRootFixture {
   int Id(const char* name) { return blocks->Id(name); }
   static std::string Name(const char (&field)[16]) { return plat::FieldToString(field, 16); }
 
+  ShellContext shell{Context()};
   std::unique_ptr<testing::ShellBlocks> blocks;
   std::map<std::string, int> indicators{{"K", 2},   {"BAR", 2}, {"MA", 1},  {"EMA", 1},  {"BOLL", 1},
                                         {"VOL", 0}, {"MACD", 0}, {"KDJ", 0}, {"RSI", 0}, {"WR", 0},
@@ -48,7 +49,7 @@ class ViewAttrTest : public testing::DataRootFixture {
 TEST_F(ViewAttrTest, TheFirstSysBlockWithMembersGivesTheInstrument) {
   SysBlocks("空板块 大连商品 LME 铜");
   VIEW_ATTR_12 a;
-  EXPECT_EQ(InitViewAttr(kViewTrend, &a), 1);
+  EXPECT_EQ(InitViewAttr(shell.blockTable, kViewTrend, &a), 1);
   EXPECT_EQ(a.kind, kViewTrend);
   EXPECT_EQ(a.stock.market, 1);
   EXPECT_EQ(a.stock.index, 1);   // al0601, the block's first member
@@ -57,11 +58,11 @@ TEST_F(ViewAttrTest, TheFirstSysBlockWithMembersGivesTheInstrument) {
 
   // Short and long words are never looked up; a word not found is tried with the next one.
   SysBlocks("AB 大连商品大连商品X LME 铜");
-  EXPECT_EQ(InitViewAttr(kViewNews, &a), 1);
+  EXPECT_EQ(InitViewAttr(shell.blockTable, kViewNews, &a), 1);
   EXPECT_EQ(a.stock.market, 3);
   EXPECT_EQ(a.currentBlock, static_cast<std::uint32_t>(Id("LME 铜")));
 
-  EXPECT_EQ(InitViewAttr(1234, &a), 0);
+  EXPECT_EQ(InitViewAttr(shell.blockTable, 1234, &a), 0);
   EXPECT_EQ(a.kind, 1234);
   EXPECT_EQ(a.stock.market, 3);
 }
@@ -80,7 +81,7 @@ TEST_F(ViewAttrTest, QuoteListTabsAreEveryBlockFoundUpToSixty) {
   for (const Case& c : cases) {
     SysBlocks(c.sysBlocks);
     VIEW_ATTR_12 a;
-    ASSERT_EQ(InitViewAttr(kViewReport, &a), 1);
+    ASSERT_EQ(InitViewAttr(shell.blockTable, kViewReport, &a), 1);
     if (c.tabs.empty()) {
       EXPECT_EQ(a.tabCount, 1u);
       EXPECT_EQ(a.tabIds[0], 0);
@@ -99,11 +100,11 @@ TEST_F(ViewAttrTest, QuoteListTabsAreEveryBlockFoundUpToSixty) {
   for (int i = 1; i <= 61; ++i) many += (i > 1 ? " B" : "B") + std::string(i < 10 ? "0" : "") + std::to_string(i);
   SysBlocks(many);
   VIEW_ATTR_12 a;
-  InitViewAttr(kViewReport, &a);
+  InitViewAttr(shell.blockTable, kViewReport, &a);
   EXPECT_EQ(a.tabCount, 60u);
   EXPECT_EQ(a.tabIds[59], Id("B60"));
 
-  InitViewAttr(kViewRanking, &a);
+  InitViewAttr(shell.blockTable, kViewRanking, &a);
   EXPECT_EQ(a.tabCount, 1u);
   EXPECT_EQ(a.tabIds[0], 11);
 }
@@ -122,7 +123,7 @@ TEST_F(ViewAttrTest, KLineIndicatorsComeFromMainGraphAndSubGraphByPlacement) {
     Ui("MainGraph", c.mainGraph);
     Ui("SubGraph", c.subGraph);
     VIEW_ATTR_12 a;
-    ASSERT_EQ(InitViewAttr(kViewKLine, &a), 1);
+    ASSERT_EQ(InitViewAttr(shell.blockTable, kViewKLine, &a), 1);
     EXPECT_EQ(Name(a.indicatorNames[0]), c.main);
     ASSERT_EQ(a.indicatorCount, 1 + c.subs.size()) << c.subGraph;
     for (std::size_t i = 0; i < c.subs.size(); ++i) EXPECT_EQ(Name(a.indicatorNames[1 + i]), c.subs[i]);
@@ -131,7 +132,7 @@ TEST_F(ViewAttrTest, KLineIndicatorsComeFromMainGraphAndSubGraphByPlacement) {
   }
   Ui("DefCycle", "4");
   VIEW_ATTR_12 a;
-  InitViewAttr(kViewKLine, &a);
+  InitViewAttr(shell.blockTable, kViewKLine, &a);
   EXPECT_EQ(a.cycle, 4);
 }
 
@@ -144,7 +145,7 @@ TEST_F(ViewAttrTest, DisplayDefaultsAreReadIntoEveryRecord) {
   Ui("DetailItem", "300,2,,x5,7");
   Ui("Property", "6");
   VIEW_ATTR_12 a;
-  InitViewAttr(kViewF10, &a);
+  InitViewAttr(shell.blockTable, kViewF10, &a);
   const std::uint8_t expected[26] = {44, 2, 0, 0, 7};   // bytes: 300 keeps its low byte
   EXPECT_EQ(std::memcmp(a.detailItems, expected, 26), 0);
   EXPECT_EQ(a.property, 6u);
@@ -186,7 +187,7 @@ TEST_F(ViewAttrTest, FreshPaneDataCarriesEndMarkersAndTheDefaults) {
   EXPECT_EQ(d.detailItems[0], 31);
   EXPECT_EQ(d.tabCount, 0u);
 
-  FillPaneDataDefaults(d);
+  FillPaneDataDefaults(shell.blockTable, d);
   EXPECT_EQ(d.tabCount, 2u);
   EXPECT_EQ(d.tabIds[0], Id("LME 铜"));
   EXPECT_EQ(d.tabIds[1], Id("大连商品"));
