@@ -255,7 +255,7 @@ TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
 
 TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {
   StartWithMarkets();
-  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  testing::ShellBlocks blocks(Context().Settings(), testing::kTwoBlocks);
   TestChart& view = NewChart(false);
   view.attributes.stock.Set(1, 0, 0);   // SHFE cu0601, already in 自选一
   const std::uint16_t first = blocks.Id("自选一");
@@ -270,7 +270,7 @@ TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {
 
 TEST_F(DrawViewTest, ContextMenuTogglesTheInfoWindowAndAddsToUserBlocks) {
   StartWithMarkets();
-  testing::ShellBlocks blocks(testing::kTwoBlocks);
+  testing::ShellBlocks blocks(Context().Settings(), testing::kTwoBlocks);
   TestChart& view = NewChart(true);
   view.attributes.stock.Set(1, 0, 0);
   Resize(view.QuotePart().Width() + 300, 400);
@@ -354,7 +354,7 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
 }
 
 TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
-  ReadHotKeys(Settings());   // the defaults: no HotKey.ini yet
+  ReadHotKeys(Context().Settings());   // the defaults: no HotKey.ini yet
   TestChart& view = NewChart(false);
   view.UpdateHotkeyCaptions();
   const std::vector<std::pair<QAction*, std::string>> captions = {
@@ -383,7 +383,7 @@ TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
   view.ContextMenu().AddAlarm();
   EXPECT_EQ(forms, 0);
   {
-    TAlarm engine(frame.FrameHandle());
+    TAlarm engine(Context().Settings(), frame.FrameHandle());
     ASSERT_EQ(AlarmEngine(), &engine);
     const int before = engine.alarms.GetCount();
     view.ContextMenu().AddAlarm();

@@ -18,7 +18,7 @@ class BlockStepsTest : public testing::DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     shell = std::make_unique<testing::ShellBlocks>(
-        "[三个]\r\nI1=SHFE cu0601\r\nI2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n");
+        Context().Settings(), "[三个]\r\nI1=SHFE cu0601\r\nI2=CZCE TA1601\r\nI3=SHFE al0601\r\n[一个]\r\nI1=SHFE ru0601\r\n[空的]\r\n");
     blocks = shell->table.get();
     SetPageFrame(&frame);
     testing::Calls().clear();
@@ -62,15 +62,15 @@ TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ModalInputActive, 0);
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
-  EXPECT_EQ(plat::IniGetString(UserFile("blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
+  EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
   const std::string told = "broadcast 10 1:0 " + std::to_string(Id("一个")) + " 0";
   EXPECT_EQ(testing::CountCalls(told), 1);
 
   // Already a member: nothing saved.
-  plat::RemoveFile(UserFile("blocks.ini"));
+  plat::RemoveFile(UserFile(Context().Settings(), "blocks.ini"));
   AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 0));
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
-  EXPECT_FALSE(plat::FileExists(UserFile("blocks.ini")));
+  EXPECT_FALSE(plat::FileExists(UserFile(Context().Settings(), "blocks.ini")));
   EXPECT_EQ(testing::CountCalls(told), 2);
 
   answer.reset();   // the user chose nothing

@@ -22,9 +22,9 @@ class PageFileTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    blocks = std::make_unique<testing::ShellBlocks>(testing::kTwoBlocks);
-    plat::IniWriteString(UserFile("defui.ini"), "UI", "Property", "5");
-    plat::IniWriteString(UserFile("defui.ini"), "UI", "DetailItem", "9,8,7");
+    blocks = std::make_unique<testing::ShellBlocks>(Context().Settings(), testing::kTwoBlocks);
+    plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "Property", "5");
+    plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "DetailItem", "9,8,7");
   }
   void TearDown() override {
     blocks.reset();

@@ -164,10 +164,10 @@ inline void Drain() {
 // Writes the user's blocks.ini with the sections given (UTF-8) and makes a block table of it the
 // shell's; the table goes back out with the returned object.
 struct ShellBlocks {
-  explicit ShellBlocks(const std::string& sections) {
+  ShellBlocks(const UtilSettings& settings, const std::string& sections) {
     const std::string file = "[FileInfo]\r\nVersion=1\r\n\r\n" + sections;
-    EXPECT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(file)));
-    table = std::make_unique<TBlockGroup>();
+    EXPECT_TRUE(plat::WriteFileAtomic(UserFile(settings, "blocks.ini"), plat::Utf8ToGbk(file)));
+    table = std::make_unique<TBlockGroup>(settings);
     SetBlockTable(table.get());
   }
   ~ShellBlocks() { SetBlockTable(nullptr); }
@@ -184,9 +184,9 @@ class ShellFixture : public DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     Calls().clear();
-    Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
-    Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
-    Settings().colors[40] = plat::RGB(255, 0, 0);      // COLOR41 active pane frame
+    Context().Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
+    Context().Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
+    Context().Settings().colors[40] = plat::RGB(255, 0, 0);      // COLOR41 active pane frame
     shell.Get().pageFrame = &frame;
   }
   void TearDown() override {

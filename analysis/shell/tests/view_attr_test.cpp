@@ -23,7 +23,7 @@ class ViewAttrTest : public testing::DataRootFixture {
     StartWithMarkets();
     std::string user = "[空板块]\r\n[大连商品]\r\nI1=SHFE al0601\r\nI2=SHFE cu0601\r\n[LME 铜]\r\nI1=CZCE TA1601\r\n";
     for (int i = 1; i <= 61; ++i) user += "[B" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "]\r\n";
-    blocks = std::make_unique<testing::ShellBlocks>(user);
+    blocks = std::make_unique<testing::ShellBlocks>(Context().Settings(), user);
     SetIndexKindFinder([this](std::string_view name) {
       auto it = indicators.find(std::string(name));
       return it == indicators.end() ? -1 : it->second;
@@ -35,7 +35,7 @@ class ViewAttrTest : public testing::DataRootFixture {
     DataRootFixture::TearDown();
   }
   void SysBlocks(const std::string& utf8) { plat::IniWriteString(Cfg("SETTING.INI"), "PARAMETER", "SysBlocks", utf8); }
-  void Ui(const char* key, const std::string& value) { plat::IniWriteString(UserFile("defui.ini"), "UI", key, value); }
+  void Ui(const char* key, const std::string& value) { plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", key, value); }
   int Id(const char* name) { return blocks->Id(name); }
   static std::string Name(const char (&field)[16]) { return plat::FieldToString(field, 16); }
 
