@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/report_sorts.h"
 #include "bench_market.h"
 
@@ -36,7 +37,7 @@ struct QuoteRows {
       names[i].priceDivisor = 100;
     }
     root.Write("data/SHFE/nametbl.shf", names);
-    io = std::make_unique<TDataIO>(0);
+    io = std::make_unique<TDataIO>(userSettings, 0);
 
     std::uniform_real_distribution<double> change(-10, 10);
     rows.resize(kRows);
@@ -60,6 +61,7 @@ struct QuoteRows {
     keys.swap(shuffledKeys);
   }
   zenbench::BenchRoot root{"quotes"};   // first: the store below lives in it
+  UtilSettings userSettings;            // no user folder: the markets' own time
   std::unique_ptr<TDataIO> io;
   std::vector<ReportRow> rows;
   std::vector<double> keys;

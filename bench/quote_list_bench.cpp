@@ -61,7 +61,7 @@ struct QuoteList {
     std::vector<RealQuote> quotes(static_cast<std::size_t>(rows));
     for (auto& q : quotes) q.last = q.previousClose = 300000;
     root.Write("data/SHFE/real.shf", quotes);
-    io = std::make_unique<TDataIO>(0);
+    io = std::make_unique<TDataIO>(app.Get().Settings(), 0);
     QuoteUserInfo& user = app.Get().Account().user;
     std::memset(user.marketRights, 0xFF, sizeof user.marketRights);
 
@@ -70,8 +70,8 @@ struct QuoteList {
     app.Get().Settings().userFolder = root.Root() + "user/";
     std::string block = "[FileInfo]\r\nVersion=1\r\n\r\n[自选一]\r\n";
     for (int i = 0; i < rows; ++i) block += "I" + std::to_string(i + 1) + "=SHFE " + Code(i) + "\r\n";
-    plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(block));
-    blocks = std::make_unique<TBlockGroup>();
+    plat::WriteFileAtomic(UserFile(app.Get().Settings(), "blocks.ini"), plat::Utf8ToGbk(block));
+    blocks = std::make_unique<TBlockGroup>(app.Get().Settings());
     shell.Get().blockTable = blocks.get();
 
     env.context = &shell.Get();
@@ -162,7 +162,7 @@ struct QuoteList {
   std::unique_ptr<TBlockGroup> blocks;
   FrameEnv env;
   std::unique_ptr<TMFrame> frame;
-  ColumnTableSet tables;
+  ColumnTableSet tables{app.Get().Settings()};
   std::unique_ptr<TMultiViewMain> page;
   TReport* list = nullptr;
   std::unique_ptr<TRealDataClnt> link;   // in the frame's context

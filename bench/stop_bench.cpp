@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/core/market_registry.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_engine.h"
 #include "analysis/trading/trade_library.h"
@@ -68,7 +69,7 @@ struct StopBook {
       if (m == 3) root.Write(std::string("data/") + folders[m] + "/nametble.dat", shorts);
     }
     root.Write("cfg/mkinfo.cfg", markets);
-    io = std::make_unique<TDataIO>(0);
+    io = std::make_unique<TDataIO>(userSettings, 0);
 
     const std::string account = root.Root() + "user/8001/";
     plat::MakeDirs(account);
@@ -118,6 +119,7 @@ struct StopBook {
   }
 
   zenbench::BenchRoot root{"stops"};   // first: the store below lives in it
+  UtilSettings userSettings;           // no user folder: the markets' own time
   std::unique_ptr<TDataIO> io;
   TradingTables tables;
   StopEngineSettings settings;

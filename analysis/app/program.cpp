@@ -45,7 +45,7 @@ int RunZenterm(AppContext& app) {
   } noticesGone;
   try {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
-    ProgramIndexLibrary indexes;
+    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()));
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
     RegisterChartViews(context.Get());
@@ -68,7 +68,7 @@ int RunZenterm(AppContext& app) {
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
-    QuoteListContext quoteLists([&frame] { return frame.Page(); });
+    QuoteListContext quoteLists(app.Settings(), [&frame] { return frame.Page(); });
     InfoViewRegistration infoViews(context.Get());
     BlockDialogRegistration blockDialogs(context.Get());
     RegisterReportView(context.Get(), quoteLists.tables);

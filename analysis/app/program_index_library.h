@@ -15,7 +15,7 @@ namespace zenterm {
 
 class ProgramIndexLibrary final : public IIndexLibrary {
  public:
-  explicit ProgramIndexLibrary(IndexLibraryFiles files = ProgramIndexLibraryFiles());
+  explicit ProgramIndexLibrary(IndexLibraryFiles files);
   ~ProgramIndexLibrary() override;
   ProgramIndexLibrary(const ProgramIndexLibrary&) = delete;
   ProgramIndexLibrary& operator=(const ProgramIndexLibrary&) = delete;

@@ -75,7 +75,7 @@ bool KLineCommands::Run(KLineMenuCommand command, int arg) {
 void KLineCommands::SetCycle(int code) {
   const bool minutes = code == kCycleAnyMin;
   const char* key = minutes ? "LastAnyMin" : "LastAnyDay";
-  const std::string ini = UserFile("SETTING.INI");
+  const std::string ini = UserFile(host_.UserSettings(), "SETTING.INI");
   const CycleChoice choice = ChooseCycle(host_.Cycle(), code, [&]() -> std::optional<std::string> {
     TInputTextDlg prompt(host_.Window());
     prompt.Prepare(minutes ? "任意分钟技术分析" : "任意天技术分析", minutes ? "请输入分钟数:" : "请输入天数:", std::nullopt,
@@ -207,7 +207,7 @@ void KLineCommands::SetMainScale(int tag) {
 void KLineCommands::ReverseSubCharts() {
   ChartSettings& cs = KLineChartSettings();
   cs.ReverseSub = !cs.ReverseSub;
-  plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
+  plat::IniWriteString(UserFile(host_.UserSettings(), "SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
   if (!state_.reversalOn && cs.ReverseSub) {
     if (plat::MessageBox(host_.Handle(), "坐标反转尚未启用。是否现在启用？  ", "提示",
                          plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST) == plat::IDYES)
@@ -282,7 +282,7 @@ void KLineCommands::ApplyIndexParams(CZkIndex& target, const std::vector<std::st
   if (!changed && !allPeriods) return;
   const std::uint8_t cycle = host_.Cycle();
   if (const CZkIndexManager* library = host_.Library())
-    (void)SaveUserParams(target, allPeriods ? 0 : cycle, *library, UserParamFilePath());
+    (void)SaveUserParams(target, allPeriods ? 0 : cycle, *library, UserParamFilePath(host_.UserSettings()));
   if (&target == panes_.primary[0].get() && data_.overlays && !SpreadOn()) {
     for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
       if (!n->Index) continue;

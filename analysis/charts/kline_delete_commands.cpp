@@ -65,7 +65,7 @@ void KLineCommands::DeleteSelected() {
     const CZkIndex& head = *panes_.primary[pane];
     if (pane == 0 && plat::FieldToString(gone->Name, sizeof gone->Name) == "MA" && plat::FieldToString(head.Name, sizeof head.Name) == "K") {
       KLineChartSettings().MaOnK = 0;
-      plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "0");
+      plat::IniWriteString(UserFile(host_.UserSettings(), "SETTING.INI"), "PARAMETER", "MaOnK", "0");
     }
     return true;
   };

@@ -15,12 +15,12 @@ bool KLineIndexSource::Load(const char* name, CZkIndex& index) const {
 void KLineIndexSource::LoadUserParams(CZkIndex& index, std::uint8_t cycle) const {
   // The parameters file applies to the chain behind the indicator too; cut it off meanwhile.
   std::unique_ptr<CZkIndex> rest = std::move(index.Next);
-  if (library) zenterm::LoadUserParams(index, cycle, *library, UserParamFilePath());
+  if (library) zenterm::LoadUserParams(index, cycle, *library, UserParamFilePath(settings));
   index.Next = std::move(rest);
 }
 
 void KLineIndexSource::LoadUserParamsChain(CZkIndex* head, std::uint8_t cycle) const {
-  if (head && library) zenterm::LoadUserParams(*head, cycle, *library, UserParamFilePath());
+  if (head && library) zenterm::LoadUserParams(*head, cycle, *library, UserParamFilePath(settings));
 }
 
 bool KLineIndexSource::ReloadKeepingChain(CZkIndex& index, const char* name, std::uint8_t cycle) const {

@@ -8,9 +8,11 @@ namespace zenterm {
 
 class CZkIndex;
 class CZkIndexManager;
+struct UtilSettings;
 
 struct KLineIndexSource {
   const CZkIndexManager* library = nullptr;   // null: nothing loads
+  const UtilSettings& settings;               // whose user folder keeps the parameters
 
   // The library indicator into index; false when there is none.
   bool Load(const char* name, CZkIndex& index) const;

@@ -13,6 +13,7 @@
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/user_params.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -41,7 +42,7 @@ void SetPaneName(char (&field)[16], std::string_view name) { plat::CopyToField(f
 // chain's colours from palette index 3.
 void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool recalculate) {
   if (const CZkIndexManager* library = view.Library()) {
-    LoadUserParams(index, view.Cycle(), *library, UserParamFilePath());
+    LoadUserParams(index, view.Cycle(), *library, UserParamFilePath(view.Shell().App().Settings()));
   }
   if (recalculate) {
     std::uint8_t kind = 0;
@@ -95,7 +96,7 @@ void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const s
   }
   if (SameName(name.c_str(), name.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
     KLineChartSettings().MaOnK = 1;
-    plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
+    plat::IniWriteString(UserFile(view.Shell().App().Settings(), "SETTING.INI"), "PARAMETER", "MaOnK", "1");
   }
   auto index = std::make_unique<CZkIndex>();
   if (library.LoadIndex(name, *index)) RecomputePaneIndex(view, *index, nullptr, recalculate);

@@ -32,7 +32,7 @@ constexpr char kRefLineFile[] = "RefLine.dat";
 
 // Empty before the user folder is known: nothing is read or written then.
 std::string KLineLineFiles::StorePath(std::string_view name) const {
-  return host_.UserSettings().userFolder.empty() ? std::string() : UserFile(name);
+  return host_.UserSettings().userFolder.empty() ? std::string() : UserFile(host_.UserSettings(), name);
 }
 
 StoreKey KLineLineFiles::Key() const {

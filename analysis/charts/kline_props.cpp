@@ -31,7 +31,7 @@ constexpr int kSelectableIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
 
 bool Selectable(int id) { return std::find(std::begin(kSelectableIds), std::end(kSelectableIds), id) != std::end(kSelectableIds); }
 
-std::string DefUi() { return UserFile("defui.ini"); }
+std::string DefUi(const TTechForm& view) { return UserFile(view.Shell().App().Settings(), "defui.ini"); }
 
 std::uint32_t WithBit(std::uint32_t word, std::uint32_t bit, bool on) { return on ? word | bit : word & ~bit; }
 
@@ -68,7 +68,7 @@ void PrepareKLinePropertyDialog(TQuoteOptionDlg& d, const TTechForm& view) {
   const std::uint32_t p = view.attributes.property;
   d.XPCheckBox2->SetChecked(view.QuotePart().InfoChecked());
   d.XPCheckBox3->SetChecked(p & 0x4);
-  d.XPCheckBox1->SetChecked(plat::IniGetInt(DefUi(), "UI", "TodayMinOnly", 0) != 0);
+  d.XPCheckBox1->SetChecked(plat::IniGetInt(DefUi(view), "UI", "TodayMinOnly", 0) != 0);
   d.XPCheckBox7->SetChecked(p & 0x1);
   d.XPCheckBox6->SetChecked(p & 0x20);
   d.XPCheckBox4->SetChecked(p & 0x40);
@@ -97,9 +97,9 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
     relayout = true;
   }
 
-  const bool today = plat::IniGetInt(DefUi(), "UI", "TodayMinOnly", 0) != 0;
+  const bool today = plat::IniGetInt(DefUi(view), "UI", "TodayMinOnly", 0) != 0;
   if (d.XPCheckBox1->Checked() != today) {
-    plat::IniWriteString(DefUi(), "UI", "TodayMinOnly", d.XPCheckBox1->Checked() ? "1" : "0");
+    plat::IniWriteString(DefUi(view), "UI", "TodayMinOnly", d.XPCheckBox1->Checked() ? "1" : "0");
     if (PageFrame* frame = view.Shell().pageFrame) plat::SendMessage(frame->FrameHandle(), WM_DEFAULT_PROPS, 0, 0);
   }
   for (const auto& [bit, box] : {std::pair{0x20u, d.XPCheckBox6}, std::pair{0x40u, d.XPCheckBox4}}) {
@@ -128,7 +128,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
 }
 
 void TTechForm::EditProperties() {
-  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame);
+  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings());
   PrepareKLinePropertyDialog(dialog, *this);
   ModalInputActive = 1;
   const int result = plat::ShowModalForm(dialog);

@@ -35,9 +35,10 @@ namespace {
 
 constexpr char kParameter[] = "PARAMETER";
 
-std::string SettingIni() { return UserFile("SETTING.INI"); }
 
-int ReadParameter(const char* key, int def) { return plat::IniGetInt(SettingIni(), kParameter, key, def); }
+int ReadParameter(const UtilSettings& settings, const char* key, int def) {
+  return plat::IniGetInt(UserFile(settings, "SETTING.INI"), kParameter, key, def);
+}
 
 std::string PaneName(const char (&field)[16]) { return plat::FieldToString(field, sizeof field); }
 
@@ -371,7 +372,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
 
 TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
+    : TechFormBase(page, attr, data, history, node), indexes_{library, Shell().App().Settings()}, commandsLink_(std::make_unique<CommandsLink>(*this)),
       commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),
       menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
       paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_}, this,
@@ -388,14 +389,14 @@ TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
       bars_(std::make_unique<KLineBarLoader>(*dataLink_, data_, panes_, state_, indexes_)),
       overlays_(std::make_unique<KLineOverlays>(*dataLink_, data_, panes_, state_, indexes_)) {
   LoadPointerCursors(Cursors);
-  state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
+  state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter(Shell().App().Settings(), "ZoomLevel", kDefaultZoomLevel), 0,
                                                            static_cast<int>(kZoomLevels) - 1));
   ChartSettings& cs = KLineChartSettings();
   if (cs.KLineMode == -1) {
-    cs.ReverseSub = ReadParameter("ReverseSub", 1) != 0;
-    cs.KLineMode = ReadParameter("KLineMode", 0);
-    cs.MaOnK = ReadParameter("MaOnK", 1);
-    cs.AntiAlias = ReadParameter("AntiAlias", 1);
+    cs.ReverseSub = ReadParameter(Shell().App().Settings(), "ReverseSub", 1) != 0;
+    cs.KLineMode = ReadParameter(Shell().App().Settings(), "KLineMode", 0);
+    cs.MaOnK = ReadParameter(Shell().App().Settings(), "MaOnK", 1);
+    cs.AntiAlias = ReadParameter(Shell().App().Settings(), "AntiAlias", 1);
   }
 
   MVCDATA_12& d = *this->data;
@@ -470,9 +471,9 @@ void TTechForm::InitView() {
 
 void TTechForm::ApplyColors() {
   ChartSettings& cs = KLineChartSettings();
-  cs.KLineMode = ReadParameter("KLineMode", 0);
-  cs.MaOnK = ReadParameter("MaOnK", 1);
-  cs.AntiAlias = ReadParameter("AntiAlias", 1);
+  cs.KLineMode = ReadParameter(Shell().App().Settings(), "KLineMode", 0);
+  cs.MaOnK = ReadParameter(Shell().App().Settings(), "MaOnK", 1);
+  cs.AntiAlias = ReadParameter(Shell().App().Settings(), "AntiAlias", 1);
   TechFormBase::ApplyColors();
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.

@@ -96,7 +96,7 @@ PackedTime TDatePickerDlg::PackedDate() const {
 }
 
 void TRendForm::EditProperties() {
-  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame);
+  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings());
   const STKPTR stock = attributes.stock.Get();
   dialog.SetStock(stock);
 

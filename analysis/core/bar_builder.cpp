@@ -264,7 +264,7 @@ void Normalise(CDataAgent& s, BarRecord* bars, int& count, bool intraday, int fr
 // user folder when the file is missing) cost more than the whole rebuild.
 constexpr auto kTodayOnlyReread = std::chrono::milliseconds(100);
 
-bool TodayMinutesOnly(bool fresh) {
+bool TodayMinutesOnly(const UtilSettings& settings, bool fresh) {
   struct Read {
     std::mutex mutex;
     std::string file;
@@ -272,7 +272,7 @@ bool TodayMinutesOnly(bool fresh) {
     std::chrono::steady_clock::time_point at;
   };
   static Read last;
-  const std::string file = UserFile("defui.ini");
+  const std::string file = UserFile(settings, "defui.ini");
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(last.mutex);
   if (fresh || file != last.file || now - last.at >= kTodayOnlyReread) {
@@ -514,7 +514,7 @@ void ReadHistory(const BarBuild& b, bool reRead, int wantOlder, std::uint32_t ma
   int& h = s.historyCount;
   const bool shortIntraday = b.period == 1 || b.period == 2 || b.period == 4 || b.period == 5 || b.period == 6 ||
                              (b.period == 3 && b.n < 60);
-  if (shortIntraday && b.store.IsCurrentTradingDay(b.g) && TodayMinutesOnly(reRead)) {
+  if (shortIntraday && b.store.IsCurrentTradingDay(b.g) && TodayMinutesOnly(b.table.settings, reRead)) {
     s.lastHistoryComplete = 1;
     h = 0;
     s.historyLastVolume = s.historyLastAmount = 0;

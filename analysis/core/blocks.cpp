@@ -81,7 +81,7 @@ const char* TakeProfileToken(const char* text, char* out, std::size_t outSize, i
   return text;
 }
 
-TBlockGroup::TBlockGroup() { Reload(); }
+TBlockGroup::TBlockGroup(const UtilSettings& settings) : settings_(settings) { Reload(); }
 
 TBlockGroup::~TBlockGroup() { Clear(true); }
 
@@ -115,7 +115,7 @@ void TBlockGroup::Reload() {
     }
   }
   if (listCount_ < kMaxBlockLists) {
-    if (BlockList* user = NewList("用户板块", UserFile("blocks.ini"), kListUser)) ReadBlockFile(*user, kBlockUser);
+    if (BlockList* user = NewList("用户板块", UserFile(settings_, "blocks.ini"), kListUser)) ReadBlockFile(*user, kBlockUser);
   }
 }
 

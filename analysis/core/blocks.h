@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 constexpr int kMaxBlockSlots = 512;
 constexpr int kMaxBlockLists = 32;
 constexpr int kMaxBlockItems = 7168;
@@ -57,7 +59,8 @@ struct BlockList {
 
 class TBlockGroup {
  public:
-  TBlockGroup();
+  // The user's block file lies in the settings' user folder (borrowed; it outlives the table).
+  explicit TBlockGroup(const UtilSettings& settings);
   ~TBlockGroup();
   TBlockGroup(const TBlockGroup&) = delete;
   TBlockGroup& operator=(const TBlockGroup&) = delete;
@@ -96,6 +99,7 @@ class TBlockGroup {
   std::array<BlockGroupEntry, kMaxBlockSlots> blocks_{};
   int listCount_ = 0;
   int slotCount_ = 0;
+  const UtilSettings& settings_;
 };
 
 // Walks a list of zero-separated texts: skips zero and blank characters while remaining > 0

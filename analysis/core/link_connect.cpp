@@ -92,8 +92,8 @@ int Relay(ESock& sock, std::string& notice) {
 
 }  // namespace
 
-ProxySettings ReadProxySettings() {
-  const std::string userIni = UserFile("SERVER.INI");
+ProxySettings ReadProxySettings(const UtilSettings& settings) {
+  const std::string userIni = UserFile(settings, "SERVER.INI");
   const std::string programIni = ProgramFile(".\\SERVER.INI");
   ProxySettings s;
   s.useProxy = plat::IniGetInt(userIni, "ProxyServer", "UseProxy", 0);
@@ -108,8 +108,9 @@ ProxySettings ReadProxySettings() {
   return s;
 }
 
-int LinkConnect(ESock& sock, const std::string& host, std::uint16_t port, std::string& notice) {
-  return LinkConnect(sock, host, port, ReadProxySettings(), notice);
+int LinkConnect(ESock& sock, const UtilSettings& settings, const std::string& host, std::uint16_t port,
+                std::string& notice) {
+  return LinkConnect(sock, host, port, ReadProxySettings(settings), notice);
 }
 
 int LinkConnect(ESock& sock, const std::string& host, std::uint16_t port, const ProxySettings& s,

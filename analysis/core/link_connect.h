@@ -39,11 +39,14 @@ struct ProxySettings {
   std::uint16_t relayPort = 443;
 };
 
-ProxySettings ReadProxySettings();
+struct UtilSettings;
+
+ProxySettings ReadProxySettings(const UtilSettings& settings);
 
 // Connects sock (created, not connected) to host:port the configured way. notice gets the
 // reason of results 2 and 3 (UTF-8).
-int LinkConnect(ESock& sock, const std::string& host, std::uint16_t port, std::string& notice);
+int LinkConnect(ESock& sock, const UtilSettings& settings, const std::string& host, std::uint16_t port,
+                std::string& notice);
 int LinkConnect(ESock& sock, const std::string& host, std::uint16_t port, const ProxySettings& settings,
                 std::string& notice);
 // The proxy handshake of kind (1 SOCKS5, 2 SOCKS4, else HTTP) to reach host:port.

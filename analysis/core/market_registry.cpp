@@ -38,7 +38,8 @@ void Progress(plat::HWND window, plat::UINT msg, plat::WPARAM w, plat::LPARAM l)
 
 }  // namespace
 
-TDataIO::TDataIO(plat::HWND progressWindow, ICoreNotices* notices) : notices_(notices) {
+TDataIO::TDataIO(const UtilSettings& settings, plat::HWND progressWindow, ICoreNotices* notices)
+    : notices_(notices), settings_(settings) {
   State().marketCount = 0;
   SetStkGroupLookup(&RegistryGroupOf);
   if (InitMarkets(true, progressWindow) == 0) status = -1;
@@ -55,7 +56,7 @@ void TDataIO::DestroyMarkets() {
 
 int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
   if (destroyExisting) DestroyMarkets();
-  LoadTimeZones(TimeZones());
+  LoadTimeZones(settings_, TimeZones());
   if (!LoadMarketInfo()) return 0;
   Registry& r = State();
   for (int m = 0; m < r.marketCount; ++m) {

@@ -16,12 +16,15 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class TDataIO {
  public:
   // Initialises the markets at once, reporting progress to the window (0 for none); status
   // -1 when that failed. Installs the group lookup of STKPTR. Failures the user must hear of
-  // go to notices (borrowed; it outlives the object).
-  explicit TDataIO(plat::HWND progressWindow, ICoreNotices* notices = nullptr);
+  // go to notices (borrowed; it outlives the object). The stored time zone is read from the
+  // settings' user folder (borrowed too).
+  TDataIO(const UtilSettings& settings, plat::HWND progressWindow, ICoreNotices* notices = nullptr);
   // Destroys every store (each writes its quote file).
   ~TDataIO();
   TDataIO(const TDataIO&) = delete;
@@ -37,6 +40,7 @@ class TDataIO {
  private:
   void DestroyMarkets();
   ICoreNotices* notices_ = nullptr;
+  const UtilSettings& settings_;
 };
 
 // Number of markets read from mkinfo.cfg (at most 48).

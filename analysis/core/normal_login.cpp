@@ -50,12 +50,12 @@ struct Credentials {
 // The user's quote account; while the outside account library is loaded it verifies the user
 // itself and the login goes with the installation's service account ([ServiceAccount] of the
 // program folder's server.ini, the password in protected form like the others).
-Credentials QuoteCredentials() {
+Credentials QuoteCredentials(const UtilSettings& settings) {
   const bool service = plat::GetModuleHandle("VXAccountDll.dll") != nullptr;
-  const std::string ini = service ? ServerIni() : UserFile("SERVER.INI");
+  const std::string ini = service ? ServerIni() : UserFile(settings, "SERVER.INI");
   const char* section = service ? "ServiceAccount" : "Server";
-  const std::string password = service ? ReadStoredPassword(ini, section, "Password") : ReadQuotePassword();
-  const std::string user = service ? plat::IniGetString(ini, section, "UserName", "") : ReadQuoteUserName();
+  const std::string password = service ? ReadStoredPassword(ini, section, "Password") : ReadQuotePassword(settings);
+  const std::string user = service ? plat::IniGetString(ini, section, "UserName", "") : ReadQuoteUserName(settings);
   return {plat::GbkTruncate(plat::Utf8ToGbk(user), 15),
           plat::GbkTruncate(plat::Utf8ToGbk(password), 11)};
 }
@@ -86,11 +86,11 @@ TNormalClnt::~TNormalClnt() {
 
 int TNormalClnt::Connect(const std::string& host, std::uint16_t port) {
   framer_.Reset();
-  return LinkConnect(*this, host, port, NoticeText);
+  return LinkConnect(*this, context_.Settings(), host, port, NoticeText);
 }
 
 int TNormalClnt::ConnectProxy(const std::string& host, std::uint16_t port, int kind) {
-  return ProxyConnect(*this, host, port, kind, ReadProxySettings(), NoticeText);
+  return ProxyConnect(*this, host, port, kind, ReadProxySettings(context_.Settings()), NoticeText);
 }
 
 int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
@@ -172,7 +172,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
 
 int TNormalClnt::LoginExchange(bool firstPhase, std::uint8_t* account) {
   NoticeText = kNetworkError;
-  Credentials who = QuoteCredentials();
+  Credentials who = QuoteCredentials(context_.Settings());
   std::uint8_t body[160] = {};
   std::memcpy(body, who.user.data(), who.user.size());
   std::memcpy(body + 16, who.password.data(), who.password.size());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/info_answer_util.h"
 #include "analysis/core/info_files.h"
@@ -187,9 +188,9 @@ int TNormalClnt::ChangePassword(const std::uint8_t* request) {
   const int r = Connect(address, port);
   if (r != kLinkConnected) return r == kLinkRefused ? kPasswordConnectRefused : kPasswordConnectFailed;
 
-  const std::string userIni = UserFile("SERVER.INI");
+  const std::string userIni = UserFile(context_.Settings(), "SERVER.INI");
   const std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(userIni, "Server", "UserName", "")), 15);
-  std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadQuotePassword()), 11);
+  std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadQuotePassword(context_.Settings())), 11);
   std::uint8_t body[40] = {};
   std::memcpy(body, user.data(), user.size());
   std::memcpy(body + 16, current.data(), current.size());

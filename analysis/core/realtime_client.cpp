@@ -91,11 +91,11 @@ int TRealDataClnt::Connect(const std::string& host, std::uint16_t port) {
   LastActivity = Now();
   framer_.Reset();
   sendFill_ = 0;
-  return LinkConnect(*this, host, port, NoticeText);
+  return LinkConnect(*this, context_.Settings(), host, port, NoticeText);
 }
 
 int TRealDataClnt::ConnectProxy(const std::string& host, std::uint16_t port, int kind) {
-  return ProxyConnect(*this, host, port, kind, ReadProxySettings(), NoticeText);
+  return ProxyConnect(*this, host, port, kind, ReadProxySettings(context_.Settings()), NoticeText);
 }
 
 bool TRealDataClnt::Append(const void* data, int length) {
@@ -200,7 +200,7 @@ void TRealDataClnt::OnFrameTag(std::uint8_t tag) {
   if (now == 0) now = 1;
   if (LastSlowNotice != 0 && now - LastSlowNotice < kQuoteBlockedNoticeMs) return;
   LastSlowNotice = now;
-  const int shownOn = plat::IniGetInt(UserFile("SETTING.INI"), "PARAMETER", "Networkblocked", 0);
+  const int shownOn = plat::IniGetInt(UserFile(context_.Settings(), "SETTING.INI"), "PARAMETER", "Networkblocked", 0);
   if (shownOn < TodayAsNumber() && InfoClient()) InfoClient()->RequestInstantMessage(3);
 }
 

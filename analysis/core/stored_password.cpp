@@ -39,23 +39,23 @@ bool WriteStoredPassword(std::string_view file, std::string_view section, std::s
   return sealed && plat::IniWriteString(file, section, key, *sealed);
 }
 
-std::string ReadQuotePassword() {
+std::string ReadQuotePassword(const UtilSettings& settings) {
   {
     UnsavedPassword& u = Unsaved();
     std::lock_guard lock(u.m);
     if (u.typed) return u.typedPassword;
     if (!u.password.empty()) return u.password;
   }
-  return ReadStoredPassword(UserFile("SERVER.INI"), "Server", "Password");
+  return ReadStoredPassword(UserFile(settings, "SERVER.INI"), "Server", "Password");
 }
 
-std::string ReadQuoteUserName() {
+std::string ReadQuoteUserName(const UtilSettings& settings) {
   {
     UnsavedPassword& u = Unsaved();
     std::lock_guard lock(u.m);
     if (u.typed) return u.typedUser;
   }
-  return plat::IniGetString(UserFile("SERVER.INI"), "Server", "UserName", "");
+  return plat::IniGetString(UserFile(settings, "SERVER.INI"), "Server", "UserName", "");
 }
 
 void SetTypedQuoteAccount(std::string_view userName, std::string_view password) {

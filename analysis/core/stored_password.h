@@ -9,6 +9,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 std::string ReadStoredPassword(std::string_view file, std::string_view section, std::string_view key);
 // Writes the protected form; false when it cannot be made or written (nothing is written in
 // the clear).
@@ -17,7 +19,7 @@ bool WriteStoredPassword(std::string_view file, std::string_view section, std::s
 
 // The quote account's password: the one kept for this run when the user chose not to save it,
 // else [Server] Password of the user folder's SERVER.INI. Any thread.
-std::string ReadQuotePassword();
+std::string ReadQuotePassword(const UtilSettings& settings);
 // Keeps the password for this run only (the connect dialog, when it is not to be saved);
 // empty forgets it.
 void SetUnsavedQuotePassword(std::string_view password);
@@ -29,6 +31,6 @@ void SetTypedQuoteAccount(std::string_view userName, std::string_view password);
 void ClearTypedQuoteAccount();
 // The quote account's user name: the typed one while set, else [Server] UserName of the user
 // folder's SERVER.INI. Any thread.
-std::string ReadQuoteUserName();
+std::string ReadQuoteUserName(const UtilSettings& settings);
 
 }  // namespace zenterm

@@ -50,7 +50,7 @@ int ShiftZoneHour(const TimeZoneTable& table, int market, int group, int& hour) 
   return h / 24;
 }
 
-void SetTimeZone(TimeZoneTable& table, int n) {
+void SetTimeZone(const UtilSettings& settings, TimeZoneTable& table, int n) {
   if (n < 0 || n >= table.zoneCount || n >= kMaxZones) return;
   for (int m = 0; m < kZoneMarkets; ++m) {
     for (int g = 0; g < kZoneGroups; ++g) {
@@ -65,10 +65,10 @@ void SetTimeZone(TimeZoneTable& table, int n) {
     }
   }
   table.currentZone = n;
-  plat::IniWriteInt(UserFile("SETTING.INI"), "Parameter", "TimeZone", n);
+  plat::IniWriteInt(UserFile(settings, "SETTING.INI"), "Parameter", "TimeZone", n);
 }
 
-void LoadTimeZones(TimeZoneTable& table) {
+void LoadTimeZones(const UtilSettings& settings, TimeZoneTable& table) {
   auto file = plat::ReadFileBytes(ProgramFile("..\\cfg\\systime.dat"), kSysTimeFileSize);
   if (!file) return;
   std::size_t pos = 0;
@@ -81,10 +81,10 @@ void LoadTimeZones(TimeZoneTable& table) {
   TerminateNames(table.zones, kMaxZones);
   table.zoneCount = std::clamp(table.zoneCount, 0, kMaxZones);
 
-  int zone = plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "TimeZone", 0);
+  int zone = plat::IniGetInt(UserFile(settings, "SETTING.INI"), "Parameter", "TimeZone", 0);
   if (zone < 0 || zone >= table.zoneCount) zone = 0;
   table.currentZone = zone;
-  SetTimeZone(table, zone);
+  SetTimeZone(settings, table, zone);
 }
 
 }  // namespace zenterm

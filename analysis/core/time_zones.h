@@ -9,6 +9,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 constexpr int kZoneMarkets = 48;
 constexpr int kZoneGroups = 15;
 constexpr int kMaxZones = 32;
@@ -44,8 +46,8 @@ void ShiftToZoneTime(const TimeZoneTable& table, int market, int group, PackedTi
 // Shifts an hour of day: returns 1 for the previous day, 2 the same day, 3 the next day.
 int ShiftZoneHour(const TimeZoneTable& table, int market, int group, int& hour);
 // Makes zone n current (0: each market's own time) and stores it in [Parameter] TimeZone.
-void SetTimeZone(TimeZoneTable& table, int n);
+void SetTimeZone(const UtilSettings& settings, TimeZoneTable& table, int n);
 // Reads ..\cfg\systime.dat and applies the stored zone; a missing file leaves the table as it was.
-void LoadTimeZones(TimeZoneTable& table);
+void LoadTimeZones(const UtilSettings& settings, TimeZoneTable& table);
 
 }  // namespace zenterm

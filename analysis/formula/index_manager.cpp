@@ -30,8 +30,8 @@ std::string ReadFormulaKeySetting(const char* name, const char* defaultKey) {
 
 std::string ReadIndexLibraryKey() { return ReadFormulaKeySetting("LibraryKey", kDefaultIndexLibraryKey); }
 
-IndexLibraryFiles ProgramIndexLibraryFiles() {
-  return {ProgramFile("..\\cfg\\ZkIndexS.dat"), ProgramFile("..\\cfg\\zkindexs.dat"), UserFile("zkindexu.dat"),
+IndexLibraryFiles ProgramIndexLibraryFiles(const UtilSettings& settings) {
+  return {ProgramFile("..\\cfg\\ZkIndexS.dat"), ProgramFile("..\\cfg\\zkindexs.dat"), UserFile(settings, "zkindexu.dat"),
           ReadIndexLibraryKey()};
 }
 

@@ -57,6 +57,8 @@ class CZkIndexGroup {
   std::unique_ptr<CZkIndexGroup> Next;
 };
 
+struct UtilSettings;
+
 // Where the library lives: the system file, the user's file and the key of both.
 struct IndexLibraryFiles {
   std::string systemFile;      // read from here
@@ -65,7 +67,7 @@ struct IndexLibraryFiles {
   std::string keyText;
 };
 // The program's: "..\cfg\ZkIndexS.dat", the user folder's "zkindexu.dat", ReadIndexLibraryKey().
-IndexLibraryFiles ProgramIndexLibraryFiles();
+IndexLibraryFiles ProgramIndexLibraryFiles(const UtilSettings& settings);
 
 // Indicator and group names (GBK) compare without regard to ASCII letter case.
 bool SameIndexName(std::string_view a, std::string_view b);

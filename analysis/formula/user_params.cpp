@@ -60,7 +60,7 @@ double Bounded(const CZkIndexParam& p, double v) {
 
 }  // namespace
 
-std::string UserParamFilePath() { return UserFile("iparam.dat"); }
+std::string UserParamFilePath(const UtilSettings& settings) { return UserFile(settings, "iparam.dat"); }
 
 void LoadUserParams(CZkIndex& index, std::uint32_t slot, const CZkIndexManager& library, const std::string& path) {
   if (slot >= kUserParamSlots) return;

@@ -20,7 +20,7 @@ static_assert(kUserParamRecordSize == 2064);
 inline constexpr std::uint64_t kMaxUserParamFileBytes = 32ull << 20;
 
 // The user folder's "iparam.dat".
-std::string UserParamFilePath();
+std::string UserParamFilePath(const UtilSettings& settings);
 
 // Sets the values of the parameters of index and of every indicator chained after it from the
 // file's slot: a value that is no finite number becomes the default, one outside its range the

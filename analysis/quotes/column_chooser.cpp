@@ -22,13 +22,13 @@ namespace {
 std::string NameSection(int scheme) { return "TableDef" + std::to_string(scheme + 1); }
 }  // namespace
 
-void ColumnChooser::LoadNames() {
-  const std::string file = UserFile("SETTING.INI");
+void ColumnChooser::LoadNames(const UtilSettings& settings) {
+  const std::string file = UserFile(settings, "SETTING.INI");
   for (int i = 0; i < kColumnTables; ++i) SetName(i, plat::IniGetString(file, NameSection(i), "Name", "未命名"));
 }
 
-void ColumnChooser::SaveNames() const {
-  const std::string file = UserFile("SETTING.INI");
+void ColumnChooser::SaveNames(const UtilSettings& settings) const {
+  const std::string file = UserFile(settings, "SETTING.INI");
   for (int i = 0; i < kColumnTables; ++i) plat::IniWriteString(file, NameSection(i), "Name", schemes_[i].name);
 }
 

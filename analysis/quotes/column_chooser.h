@@ -31,8 +31,8 @@ class ColumnChooser {
   // Writes the count, fixed count and the used ids and widths back; other slots keep their values.
   void Store(ColumnTableSet& tables) const;
   // The scheme names of the user's settings ("未命名" when unset), cut to 8 characters.
-  void LoadNames();
-  void SaveNames() const;
+  void LoadNames(const UtilSettings& settings);
+  void SaveNames(const UtilSettings& settings) const;
 
   ColumnScheme& Scheme(int i) { return schemes_[i]; }
   const ColumnScheme& Scheme(int i) const { return schemes_[i]; }

@@ -92,7 +92,7 @@ TAdjTitle::TAdjTitle(QWidget* owner, ColumnTableSet& tables) : QDialog(owner), t
   PageControl1->OnChange = [this](TObject*) { SelectScheme(PageControl1->TabIndex()); };
 
   chooser_.Load(tables_);
-  chooser_.LoadNames();
+  chooser_.LoadNames(tables_.UserSettings());
   RefreshCaptions();
   SelectScheme(0);
 }
@@ -180,7 +180,7 @@ void TAdjTitle::Edit4Change() {
 }
 
 void TAdjTitle::Button5Click() {
-  chooser_.SaveNames();
+  chooser_.SaveNames(tables_.UserSettings());
   chooser_.Store(tables_);
   done(plat::mrOk);
 }

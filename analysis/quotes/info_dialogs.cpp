@@ -48,7 +48,7 @@ void QuoteInfoDialogs::ShowSystemMessages() { ShowMessageWindow('a', "系统消�
 
 void QuoteInfoDialogs::ShowRealtimeMessage(int mode) {
   popup_.reset();
-  popup_ = std::make_unique<TQQMsgDlg>(MainWindowWidget());
+  popup_ = std::make_unique<TQQMsgDlg>(MainWindowWidget(), shell_.App().Settings());
   popup_->SetMode(mode);
   popup_->show();
 }

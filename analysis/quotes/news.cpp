@@ -56,7 +56,7 @@ bool TitleHasAnyKeyword(const std::string& title, const cls_msg_search::Branch& 
   return false;
 }
 
-std::string SettingFile() { return UserFile("SETTING.INI"); }
+std::string SettingFile(const UtilSettings& settings) { return UserFile(settings, "SETTING.INI"); }
 
 }  // namespace
 
@@ -348,7 +348,7 @@ void TMsgForm::SearchNews() {
 }
 
 void TMsgForm::LoadSearchHistory() {
-  searchHistory = LoadSearchHistoryFile(SettingFile());
+  searchHistory = LoadSearchHistoryFile(SettingFile(Shell().App().Settings()));
   ComboBox1->clear();
   for (const std::string& text : searchHistory) {
     if (!text.empty()) ComboBox1->addItem(QString::fromStdString(text));
@@ -356,7 +356,7 @@ void TMsgForm::LoadSearchHistory() {
   if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
 }
 
-void TMsgForm::SaveSearchHistory() { SaveSearchHistoryFile(SettingFile(), searchHistory); }
+void TMsgForm::SaveSearchHistory() { SaveSearchHistoryFile(SettingFile(Shell().App().Settings()), searchHistory); }
 
 void TMsgForm::OpenTickerItem(std::uint32_t type, std::uint32_t id) {
   if (NewsIndex().refreshing) return;

@@ -20,7 +20,7 @@ constexpr int kWidth = 391;
 constexpr int kHeight = 282;
 const QColor kBlank(231, 243, 248);
 
-std::string SettingFile() { return UserFile("SETTING.INI"); }
+std::string SettingFile(const UtilSettings& settings) { return UserFile(settings, "SETTING.INI"); }
 
 // Left and top inside, right and bottom outside, as the skin coordinates are given.
 void FillRectangle(QImage& image, int left, int top, int right, int bottom, const QColor& color) {
@@ -48,14 +48,14 @@ int TodayNumber() {
   return now.year * 10000 + now.month * 100 + now.day;
 }
 
-TQQMsgDlg::TQQMsgDlg(QWidget* owner) : QWidget(nullptr) {
+TQQMsgDlg::TQQMsgDlg(QWidget* owner, const UtilSettings& settings) : QWidget(nullptr), settings_(settings) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(kWidth, kHeight);
   QFont font(QString::fromUtf8("宋体"));
   font.setPixelSize(12);
   setFont(font);
-  storedDate_ = plat::IniGetInt(SettingFile(), "PARAMETER", "Networkblocked", 0);
+  storedDate_ = plat::IniGetInt(SettingFile(settings_), "PARAMETER", "Networkblocked", 0);
   flag_ = storedDate_ >= TodayNumber();
   XPRichEdit1 = new InfoTextBox(this, [] { return static_cast<plat::HWND>(0); });
   XPRichEdit1->setGeometry(7, 30, 377, 226);
@@ -158,7 +158,7 @@ void TQQMsgDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TQQMsgDlg::closeEvent(QCloseEvent* event) {
   if (const std::optional<int> date = BlockedDateToStore(mode_, flag_, TodayNumber(), storedDate_)) {
-    plat::IniWriteString(SettingFile(), "PARAMETER", "Networkblocked", std::to_string(*date));
+    plat::IniWriteString(SettingFile(settings_), "PARAMETER", "Networkblocked", std::to_string(*date));
     storedDate_ = *date;
   }
   QWidget::closeEvent(event);

@@ -15,6 +15,7 @@ class QTextBrowser;
 namespace zenterm {
 
 class InfoTextBox;
+struct UtilSettings;
 
 enum class PopupRegion { kNone, kTitle, kClose, kView, kCheck };
 // The part of the skin under a client point.
@@ -25,8 +26,9 @@ int TodayNumber();   // yyyymmdd
 
 class TQQMsgDlg : public QWidget {
  public:
-  // owner: the main window the pop-up sits in the corner of (may be null).
-  explicit TQQMsgDlg(QWidget* owner);
+  // owner: the main window the pop-up sits in the corner of (may be null); settings: whose
+  // SETTING.INI keeps the day the notice was last shown (borrowed).
+  TQQMsgDlg(QWidget* owner, const UtilSettings& settings);
   ~TQQMsgDlg() override;
 
   void SetMode(int mode);
@@ -57,6 +59,7 @@ class TQQMsgDlg : public QWidget {
   QImage skin_;
   QPoint dragFrom_;
   bool dragging_ = false;
+  const UtilSettings& settings_;
 };
 
 }  // namespace zenterm

@@ -54,7 +54,7 @@ int MarketTypeOf(const BlockGroupEntry* block) {
   return store ? store->info.marketType : -1;
 }
 
-std::string SettingFile() { return UserFile("SETTING.INI"); }
+std::string SettingFile(const UtilSettings& settings) { return UserFile(settings, "SETTING.INI"); }
 
 std::string Section(int table) { return "TableDef" + std::to_string(table + 1); }
 
@@ -145,7 +145,7 @@ void ColumnTable::MoveColumn(int from, int to) {
 void ColumnTableSet::LoadTableDefs(const MVCDATA_12& paneData) {
   if (loaded_) return;
   loaded_ = true;
-  const std::string file = SettingFile();
+  const std::string file = SettingFile(settings_);
   for (int i = 0; i < kColumnTables; ++i) {
     ColumnTable& t = tables_[i];
     t = ColumnTable{};
@@ -170,7 +170,7 @@ void ColumnTableSet::LoadTableDefs(const MVCDATA_12& paneData) {
 
 void ColumnTableSet::SaveTableDefs() const {
   if (!loaded_) return;
-  const std::string file = SettingFile();
+  const std::string file = SettingFile(settings_);
   for (int i = 0; i < kColumnTables; ++i) {
     const ColumnTable& t = tables_[i];
     const std::string section = Section(i);

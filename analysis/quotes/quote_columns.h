@@ -61,6 +61,10 @@ struct ColumnTable {
 // of the run and written back once when the main frame closes.
 class ColumnTableSet {
  public:
+  // The tables lie in the SETTING.INI of the settings' user folder (borrowed).
+  explicit ColumnTableSet(const UtilSettings& settings) : settings_(settings) {}
+  const UtilSettings& UserSettings() const { return settings_; }
+
   // Reads the tables on the first call; later calls keep what the lists changed. A table whose
   // Count is 0 or less takes the columns of paneData (the pane data of the list being made).
   void LoadTableDefs(const MVCDATA_12& paneData);
@@ -72,6 +76,7 @@ class ColumnTableSet {
   const ColumnTable& Table(int table) const { return tables_[table]; }
 
  private:
+  const UtilSettings& settings_;
   ColumnTable tables_[kColumnTables];
   bool loaded_ = false;
 };

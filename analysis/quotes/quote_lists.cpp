@@ -4,7 +4,8 @@
 
 namespace zenterm {
 
-QuoteListContext::QuoteListContext(std::function<TMultiViewMain*()> currentPage) : panes(std::move(currentPage)) {
+QuoteListContext::QuoteListContext(const UtilSettings& settings, std::function<TMultiViewMain*()> currentPage)
+    : tables(settings), panes(std::move(currentPage)) {
   SetPaneServices(&panes);
   SetTableDefsSaver([this] { tables.SaveTableDefs(); });
 }

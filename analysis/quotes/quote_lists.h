@@ -12,8 +12,9 @@ namespace zenterm {
 
 class QuoteListContext {
  public:
-  // currentPage: the frame's page shown now.
-  explicit QuoteListContext(std::function<TMultiViewMain*()> currentPage);
+  // settings: whose SETTING.INI keeps the column tables (borrowed); currentPage: the frame's
+  // page shown now.
+  QuoteListContext(const UtilSettings& settings, std::function<TMultiViewMain*()> currentPage);
   ~QuoteListContext();
   QuoteListContext(const QuoteListContext&) = delete;
   QuoteListContext& operator=(const QuoteListContext&) = delete;

@@ -326,7 +326,7 @@ void TReport::LoadRowsOfBlock() {
 
 void TReport::RemoveHiddenRows() {
   if (!currentBlock) return;
-  const std::string value = plat::IniGetString(UserFile("HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
+  const std::string value = plat::IniGetString(UserFile(Shell().App().Settings(), "HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
   if (value.empty()) return;
   for (int i = RowCount() - 1; i >= 0; --i) {
     if (CodeListed(value, CodeOf(model_.rows[static_cast<std::size_t>(i)].stock))) {

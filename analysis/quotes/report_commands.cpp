@@ -113,7 +113,7 @@ void TReport::PopupCommands::HideRow() {
   const TMarketData* store = GetMarket(s.market);
   if (store && store->nameTable && s.index < store->instrumentCount) {
     const NameTableEntry& e = store->nameTable[s.index];
-    const std::string file = UserFile("HideCode.ini");
+    const std::string file = UserFile(list_.Shell().App().Settings(), "HideCode.ini");
     const std::string key = list_.currentBlock->NameUtf8();
     const std::string value = plat::IniGetString(file, "Hide", key, "");
     const std::string next = WithCodeListed(value, std::string(e.code, strnlen(e.code, sizeof e.code)));
@@ -129,7 +129,7 @@ void TReport::PopupCommands::HideRow() {
 
 void TReport::PopupCommands::UnhideRows() {
   if (!list_.currentBlock || list_.currentBlock->kind > kBlockPreset) return;
-  plat::IniWriteString(UserFile("HideCode.ini"), "Hide", list_.currentBlock->NameUtf8(), "");
+  plat::IniWriteString(UserFile(list_.Shell().App().Settings(), "HideCode.ini"), "Hide", list_.currentBlock->NameUtf8(), "");
   list_.TabsChange(list_.Tabs.get());
 }
 
@@ -140,7 +140,7 @@ void TReport::PopupCommands::AddAlarm() {
 
 void TReport::PopupCommands::EditScrolling() {
   constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
-  TQuoteOptionDlg dialog(&list_, nullptr, list_.Shell().App().Account().mainFrame);
+  TQuoteOptionDlg dialog(&list_, nullptr, list_.Shell().App().Account().mainFrame, list_.Shell().App().Settings());
   dialog.SetStock(list_.attributes.stock.Get());
   // Only the quote window's page: the scroll choice of this list.
   dialog.ShowOnePage(dialog.Panel2);

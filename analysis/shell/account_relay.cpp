@@ -23,7 +23,8 @@ std::atomic<int> relayTimeoutMs{kAccountRelayTimeoutMs};
 // quote clients connect; it carries no quote frames and hears no notices.
 class RelayLink : public ESock {
  public:
-  int Connect(const std::string& host, std::uint16_t port) { return LinkConnect(*this, host, port, notice_); }
+  explicit RelayLink(const UtilSettings& settings) : settings_(settings) {}
+  int Connect(const std::string& host, std::uint16_t port) { return LinkConnect(*this, settings_, host, port, notice_); }
   void OnReceive(int) override {}
   void OnSend(int) override {}
   void OnOutOfBandData(int) override {}
@@ -32,6 +33,7 @@ class RelayLink : public ESock {
   void OnClose(int) override {}
 
  private:
+  const UtilSettings& settings_;
   std::string notice_;
 };
 
@@ -238,7 +240,7 @@ std::string AccountRequestListener::Request() const {
   return state_->text;
 }
 
-RelayFailure RelayAccountExchange(const std::function<void(const char* host, int port)>& callLibrary,
+RelayFailure RelayAccountExchange(const UtilSettings& settings, const std::function<void(const char* host, int port)>& callLibrary,
                                   const std::string& host, std::uint16_t port, AccountReply& reply) {
   AccountRequestListener listener;
   listener.Start();
@@ -246,7 +248,7 @@ RelayFailure RelayAccountExchange(const std::function<void(const char* host, int
   callLibrary("127.0.0.1", listener.Port());
   if (!listener.WaitRequest()) return listener.Error();
 
-  RelayLink link;
+  RelayLink link(settings);
   if (!link.Create()) return RelayFailure::RelayNoSocket;
   if (link.Connect(host, port) != 0) {
     link.Close();

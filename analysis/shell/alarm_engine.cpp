@@ -51,8 +51,9 @@ void AlarmData::SetSoundUtf8(const std::string& path) { plat::Utf8ToField(sound,
 
 TAlarm* AlarmEngine() { return g_engine; }
 
-TAlarm::TAlarm(plat::HWND mainFrame, std::unique_ptr<AlarmSoundPlayer> player, AlarmSoundTiming timing)
-    : mainFrame_(mainFrame), player_(player ? std::move(player) : MakePlatformSoundPlayer()), timing_(timing) {
+TAlarm::TAlarm(const UtilSettings& settings, plat::HWND mainFrame, std::unique_ptr<AlarmSoundPlayer> player,
+               AlarmSoundTiming timing)
+    : settings_(settings), mainFrame_(mainFrame), player_(player ? std::move(player) : MakePlatformSoundPlayer()), timing_(timing) {
   Load();
   slots_ = static_cast<AlarmSlot*>(MemAlloc(sizeof(AlarmSlot) * kAlarmSlots));
   bool ok = slots_ != nullptr;

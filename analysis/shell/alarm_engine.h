@@ -41,6 +41,8 @@ enum : std::uint32_t {
 };
 
 // The broken-down local time of a firing, laid out as the platform's system-time record.
+struct UtilSettings;
+
 struct AlarmTime {
   std::uint16_t year, month, weekday, day, hour, minute, second, millisecond;
 };
@@ -94,8 +96,8 @@ class TAlarm {
  public:
   // Loads ALARM.SET, allocates the sound pool and starts the sound thread. WM_SHOW_ALARMS and
   // WM_SUBSCRIBE go to mainFrame. A null player is the platform's. Becomes the process-wide
-  // engine (AlarmEngine) until destroyed.
-  explicit TAlarm(plat::HWND mainFrame, std::unique_ptr<AlarmSoundPlayer> player = nullptr, AlarmSoundTiming timing = {});
+  // engine (AlarmEngine) until destroyed. ALARM.SET lies in the settings' user folder (borrowed).
+  TAlarm(const UtilSettings& settings, plat::HWND mainFrame, std::unique_ptr<AlarmSoundPlayer> player = nullptr, AlarmSoundTiming timing = {});
   // Stops the sound thread and saves the alarms.
   ~TAlarm();
   TAlarm(const TAlarm&) = delete;
@@ -138,6 +140,7 @@ class TAlarm {
   bool TakeNextSound(std::string& path);
   void SoundThread(plat::WorkerThread& self);
 
+  const UtilSettings& settings_;
   plat::HWND mainFrame_;
   std::unique_ptr<AlarmSoundPlayer> player_;
   AlarmSoundTiming timing_;

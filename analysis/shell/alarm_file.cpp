@@ -20,7 +20,7 @@ constexpr std::size_t kHeader = 10;
 constexpr std::size_t kOldRecord = 36;
 constexpr std::size_t kRecord = 36 + kAlarmSoundPath;
 
-std::string AlarmFile() { return UserFile("ALARM.SET"); }
+std::string AlarmFile(const UtilSettings& settings) { return UserFile(settings, "ALARM.SET"); }
 
 std::uint32_t ReadU32(const char* p) {
   std::uint32_t v;
@@ -39,7 +39,7 @@ std::string_view Field(const char* p, std::size_t size) { return std::string_vie
 
 void TAlarm::Load() {
   alarms.RemoveAll();
-  auto file = plat::ReadFileBytes(AlarmFile(), kHeader + 4096 * kRecord);
+  auto file = plat::ReadFileBytes(AlarmFile(settings_), kHeader + 4096 * kRecord);
   if (!file || file->size() < kHeader) return;
   const std::string_view magic(file->data(), kMagic.size());
   std::size_t recordSize = 0;
@@ -100,7 +100,7 @@ void TAlarm::Save() {
     AppendBytes(out, sound, sizeof sound);
   }
   // A failed write leaves the old file as it was.
-  (void)plat::WriteFileAtomic(AlarmFile(), out);
+  (void)plat::WriteFileAtomic(AlarmFile(settings_), out);
 }
 
 }  // namespace zenterm

@@ -61,8 +61,8 @@ void ConnectProgress::Step(int d, int n) {
   position = next;
 }
 
-TClientRight::TClientRight(QWidget* owner, IConnectHost& host, bool reconnect)
-    : QDialog(owner), host_(host), reconnect_(reconnect), workerDone_(std::make_shared<plat::Event>(true)) {
+TClientRight::TClientRight(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnect)
+    : QDialog(owner), host_(host), settings_(settings), reconnect_(reconnect), workerDone_(std::make_shared<plat::Event>(true)) {
   BuildForm();
   hwnd_ = plat::HandleOf(this);
   plat::SetWindowProc(hwnd_, this);
@@ -111,12 +111,12 @@ TClientRight::~TClientRight() {
 
 void TClientRight::LoadSettings() {
   loading_ = true;
-  DownEachBox->SetChecked(ReadDownEach());
-  MoveOldServerValues();
+  DownEachBox->SetChecked(ReadDownEach(settings_));
+  MoveOldServerValues(settings_);
   servers_ = ServerList::Load();
   FillServerList(-1);
 
-  const ProxyChoice proxy = ReadProxyChoice();
+  const ProxyChoice proxy = ReadProxyChoice(settings_);
   ProxyAddressEdit->SetText(proxy.address);
   ProxyPortEdit->SetText(std::to_string(proxy.port));
   ProxyAuthBox->SetChecked(proxy.certUser);
@@ -156,14 +156,14 @@ void TClientRight::ShowGreenChannel() {
   const int i = Selected();
   const bool green = i >= 0 && i < servers_.Count() && servers_.At(i).HasGreenChannel();
   GreenWayBox->setVisible(green);
-  GreenWayBox->SetChecked(green && ReadProxyChoice().greenWay);
+  GreenWayBox->SetChecked(green && ReadProxyChoice(settings_).greenWay);
   UpdateEditButtons();
 }
 
 void TClientRight::SelectServer(int index) {
   if (index < 0 || index >= kMaxServers || index >= servers_.Count()) return;
   SelectRow(index);
-  const AccountChoice account = ReadAccount(!library_.Present());
+  const AccountChoice account = ReadAccount(settings_, !library_.Present());
   SavePassBox->SetChecked(account.savePass);
   UserNameEdit->SetText(account.savePass ? account.userName : std::string());
   PasswordEdit->SetText(account.savePass ? account.password : std::string());
@@ -209,7 +209,7 @@ void TClientRight::ConnectClick(bool nextServer) {
 
   servers_.Save(selected);
   WriteSelectedServer(servers_.At(selected));
-  WriteProxyChoice(TypedProxy());
+  WriteProxyChoice(settings_, TypedProxy());
 
   if (library_.verify && !Verify()) {
     EnableButtons(true);
@@ -238,6 +238,7 @@ bool TClientRight::Verify() {
     const bool green = proxy.greenWay;
     AccountReply reply;
     const RelayFailure failure = RelayAccountExchange(
+        settings_,
         [&](const char* host, int port) {
           library_.verify(message, user.text.c_str(), password.text.c_str(), host, port, kAccountLibraryMode);
         },
@@ -316,7 +317,7 @@ void TClientRight::TryNextServer() {
 }
 
 void TClientRight::SaveTypedAccount() {
-  WriteAccount(typed_, library_.Present());
+  WriteAccount(settings_, typed_, library_.Present());
   ClearTypedQuoteAccount();
 }
 
@@ -504,8 +505,8 @@ void TClientRight::DeleteClick() {
   FillServerList(servers_.Remove(i));
 }
 
-int RunConnectDialog(QWidget* owner, IConnectHost& host, bool reconnecting) {
-  TClientRight dialog(owner, host, reconnecting);
+int RunConnectDialog(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnecting) {
+  TClientRight dialog(owner, host, settings, reconnecting);
   if (reconnecting) {
     dialog.OfflineButton->SetEnabled(false);
     dialog.ExitButton->SetCaption("取      消");

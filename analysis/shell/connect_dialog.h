@@ -25,6 +25,8 @@ class QLabel;
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class TXPButton;
 class TXPCheckBox;
 class TXPEdit;
@@ -73,7 +75,8 @@ struct ConnectProgress {
 
 class TClientRight : public QDialog, public plat::WindowProc {
  public:
-  TClientRight(QWidget* owner, IConnectHost& host, bool reconnect);
+  // settings: whose user folder keeps the account and the proxy (borrowed).
+  TClientRight(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnect);
   ~TClientRight() override;
 
   plat::HWND Handle() const { return hwnd_; }
@@ -157,6 +160,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
   void Close(int result);
 
   IConnectHost& host_;
+  const UtilSettings& settings_;
   bool reconnect_;
   plat::HWND hwnd_ = 0;
   AccountLibrary library_;
@@ -179,6 +183,6 @@ class TClientRight : public QDialog, public plat::WindowProc {
 
 // Creates the dialog, prepares it for a reconnection (no offline browsing, "取      消" in place
 // of "退      出"), runs it modally and frees it: mrOk, mrCancel or mrOffline.
-int RunConnectDialog(QWidget* owner, IConnectHost& host, bool reconnecting);
+int RunConnectDialog(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnecting);
 
 }  // namespace zenterm

@@ -97,7 +97,7 @@ void TClientRight::BuildForm() {
 
   ServerListBox->OnClick = [this](TObject*) { ShowGreenChannel(); };
   DownEachBox->OnClick = [this](TObject*) {
-    if (!loading_) WriteDownEach(DownEachBox->Checked());
+    if (!loading_) WriteDownEach(settings_, DownEachBox->Checked());
   };
   for (TWinControl* b : std::initializer_list<TWinControl*>{UseProxyBox, Socks5Button, Socks4Button, HttpButton,
                                                              ProxyAuthBox}) {

@@ -49,10 +49,10 @@ int FrameConnection::ShowLoginDialog(bool reconnecting) {
     loginCancelled_ = false;
   }
 
-  const std::string serverIni = UserFile("SERVER.INI");
+  const std::string serverIni = UserFile(settings_, "SERVER.INI");
   QuoteUserInfo& user = account_.user;
   plat::Utf8ToField(user.userName, sizeof user.userName, plat::IniGetString(serverIni, "Server", "UserName", ""));
-  plat::Utf8ToField(user.password, sizeof user.password, ReadQuotePassword());
+  plat::Utf8ToField(user.password, sizeof user.password, ReadQuotePassword(settings_));
 
   if (result == 2) {
     if (reconnecting) return 0;

@@ -34,8 +34,8 @@
 namespace zenterm {
 // ---- Check items
 
-void WriteSettingFlag(const char* key, bool on) {
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", key, on ? "1" : "0");
+void WriteSettingFlag(const UtilSettings& settings, const char* key, bool on) {
+  plat::IniWriteString(UserFile(settings, "SETTING.INI"), "Parameter", key, on ? "1" : "0");
 }
 
 void DisplayCommands::ToggleTrendFirst() {
@@ -61,7 +61,7 @@ void DisplayCommands::ToggleReportGrid() {
       report->RepaintGrid();
     }
   }
-  WriteSettingFlag("ReportGridding", on);
+  WriteSettingFlag(frame_.Context().App().Settings(), "ReportGridding", on);
 }
 
 void DisplayCommands::SetToolBarVisible(bool visible) {
@@ -84,12 +84,12 @@ void DisplayCommands::SetStatusBarVisible(bool visible) {
 
 void DisplayCommands::ToggleToolBar() {
   SetToolBarVisible(!frame_.menu.toolBar);
-  WriteSettingFlag("ToolBar", frame_.menu.toolBar);
+  WriteSettingFlag(frame_.Context().App().Settings(), "ToolBar", frame_.menu.toolBar);
 }
 
 void DisplayCommands::ToggleStatusBar() {
   SetStatusBarVisible(!frame_.menu.statusBar);
-  WriteSettingFlag("StatusBar", frame_.menu.statusBar);
+  WriteSettingFlag(frame_.Context().App().Settings(), "StatusBar", frame_.menu.statusBar);
 }
 
 void DisplayCommands::SystemMenuOpens() {
@@ -162,7 +162,7 @@ void DisplayCommands::NextTheme() {
 }
 
 void DisplayCommands::ChooseTimeZone(TMenuItem& item) {
-  SetTimeZone(TimeZones(), item.Tag);
+  SetTimeZone(frame_.Context().App().Settings(), TimeZones(), item.Tag);
   item.CheckRadio();
   if (TMultiViewMain* page = host_.Page()) {
     for (int i = page->panes.GetCount() - 1; i >= 0; --i) {

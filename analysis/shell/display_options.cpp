@@ -38,8 +38,8 @@ constexpr int kMaxDetailItems = 32;
 // OK and Cancel of a trimmed dialog stand 79 pixels apart.
 constexpr int kTrimmedButtonWidth = 75;
 
-std::string DefUi() { return UserFile("defui.ini"); }
-std::string SettingIni() { return UserFile("SETTING.INI"); }
+std::string DefUi(const UtilSettings& settings) { return UserFile(settings, "defui.ini"); }
+std::string SettingIni(const UtilSettings& settings) { return UserFile(settings, "SETTING.INI"); }
 
 bool IsDetailNumber(int n) { return (n >= 1 && n <= 21) || (n >= 27 && n <= 31); }
 
@@ -92,8 +92,8 @@ int PeriodIndexOfCode(std::uint32_t code) {
 
 int WheelItemOfProperty(std::uint32_t p) { return (p & kPropWheelNextStock) ? 2 : (p & kPropWheelPage) ? 1 : 0; }
 
-TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame)
-    : QDialog(owner), lookup_(std::move(lookup)), mainFrame_(mainFrame), stock_(255, 0, STKPTR::kNone) {
+TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame, const UtilSettings& settings)
+    : QDialog(owner), lookup_(std::move(lookup)), mainFrame_(mainFrame), stock_(255, 0, STKPTR::kNone), settings_(settings) {
   BuildForm();
 }
 
@@ -235,7 +235,7 @@ std::vector<std::pair<int, bool>> TQuoteOptionDlg::DetailItems() const {
 }
 
 void TQuoteOptionDlg::LoadDefaults() {
-  const std::string ui = DefUi();
+  const std::string ui = DefUi(settings_);
   const std::uint32_t p = static_cast<std::uint32_t>(plat::IniGetInt(ui, "UI", "Property", 0));
   XPEdit1->SetText(plat::IniGetString(ui, "UI", "MainGraph", kDefaultMain));
   XPEdit2->SetText(plat::IniGetString(ui, "UI", "SubGraph", kDefaultSub));
@@ -266,7 +266,7 @@ void TQuoteOptionDlg::LoadDefaults() {
   }
   SetDetailItems(items);
 
-  const std::string setting = SettingIni();
+  const std::string setting = SettingIni(settings_);
   const int zoom = plat::IniGetInt(setting, "Parameter", "ZoomLevel", kDefaultZoom);
   XPComboBox3->SetItemIndex(zoom >= 0 && zoom < XPComboBox3->Count() ? zoom : kDefaultZoom);
   XPCheckBox8->SetChecked(plat::IniGetInt(setting, "Parameter", "KLineMode", 1) != 0);
@@ -323,8 +323,8 @@ bool TQuoteOptionDlg::CheckSubGraph() {
 }
 
 void TQuoteOptionDlg::XPButton1Click() {
-  const std::string ui = DefUi();
-  const std::string setting = SettingIni();
+  const std::string ui = DefUi(settings_);
+  const std::string setting = SettingIni(settings_);
   const bool kline = Shown(GroupBox1);
   if (kline && Shown(XPEdit1)) {
     if (!CheckMainGraph()) return;
@@ -428,7 +428,7 @@ void TQuoteOptionDlg::XPButton5Click() {
 void TQuoteOptionDlg::XPButton6Click() {
   char command[128];
   std::snprintf(command, sizeof command, ".\\Rasgun.exe HWND:%d MSG:%d THEME:%d", static_cast<int>(mainFrame_),
-                static_cast<int>(WM_SETTINGS_CHANGED), plat::IniGetInt(SettingIni(), "Parameter", "LastTheme", 0));
+                static_cast<int>(WM_SETTINGS_CHANGED), plat::IniGetInt(SettingIni(settings_), "Parameter", "LastTheme", 0));
   if (plat::StartCommandLine(command, "", true) == 0) {
     plat::MessageBox(FormHandle(this), "启动配置程序失败。  ", "错误", kErrorBox);
   }

@@ -22,6 +22,8 @@ class QLabel;
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class TXPButton;
 class TXPCheckBox;
 class TXPCheckListBox;
@@ -57,7 +59,8 @@ class TQuoteOptionDlg : public QDialog {
   // lookup: the indicator library's names, or null while there is no library (the names are then
   // taken as they are).
   // mainFrame: told when a chart setting changes and handed to the colour program.
-  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame);
+  // settings: whose defui.ini and SETTING.INI the defaults are kept in (borrowed).
+  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame, const UtilSettings& settings);
 
   // The instrument whose properties are shown (market 255: none); items 11 and 12 read
   // "金额" and "量比" for stock-like markets.
@@ -136,6 +139,7 @@ class TQuoteOptionDlg : public QDialog {
   IndicatorLookup lookup_;
   plat::HWND mainFrame_;
   STKPTR stock_;
+  const UtilSettings& settings_;
 };
 
 }  // namespace zenterm

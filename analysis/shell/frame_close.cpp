@@ -48,14 +48,14 @@ bool UnsavedPage(const std::string& path) {
 
 void SetTableDefsSaver(std::function<void()> saver) { TableDefsSaver() = std::move(saver); }
 
-void SaveTradePanelLayout(std::string_view investorId, const TradePanelLayout& layout) {
+void SaveTradePanelLayout(const UtilSettings& settings, std::string_view investorId, const TradePanelLayout& layout) {
   // The id comes from the trading back end: it becomes a folder name only when it is a plain name.
   if (!IsSafePathName(investorId)) return;
-  plat::IniFile account(UserFile(std::string(investorId) + "\\Consign.ini"));
+  plat::IniFile account(UserFile(settings, std::string(investorId) + "\\Consign.ini"));
   if (layout.docked) {
     const int height = std::max(layout.height, kTradePanelMinimum);
     account.SetInt("UI", "WndHeight", height);
-    plat::IniWriteInt(UserFile("Consign.ini"), "UI", "WndHeight", height);
+    plat::IniWriteInt(UserFile(settings, "Consign.ini"), "UI", "WndHeight", height);
   } else {
     char text[64];
     std::snprintf(text, sizeof text, "%i,%i,%i,%i", layout.left, layout.top, layout.width, layout.height);
@@ -88,7 +88,7 @@ bool TMFrame::FormCloseQuery() {
 }
 
 void TMFrame::SaveParameterSettings(bool directBySell) {
-  plat::IniFile ini(UserFile("SETTING.INI"));
+  plat::IniFile ini(UserFile(context_.App().Settings(), "SETTING.INI"));
   ini.SetString("Parameter", "TickFirst", Flag(menu.tickFirst));
   ini.SetString("Parameter", "TrendFirst", Flag(menu.trendFirst));
   ini.SetString("Parameter", "Directbysell", Flag(directBySell));
@@ -119,7 +119,7 @@ void TMFrame::FormClose() {
     directBySell = directBySell || (trading->LoginState() > kLoggedInState && trading->FloatUI());
     const std::string investor = trading->EndTrading();
     const TradePanelLayout layout = trading->PanelLayout();
-    if (!investor.empty() && layout.visible) SaveTradePanelLayout(investor, layout);
+    if (!investor.empty() && layout.visible) SaveTradePanelLayout(context_.App().Settings(), investor, layout);
   }
 
   newsTicker.clear();
@@ -137,7 +137,7 @@ void TMFrame::FormClose() {
   alarms_.reset();
 
   if (page_) {
-    if (!page_->pagePath.empty()) (void)WriteLastPage(page_->pagePath);
+    if (!page_->pagePath.empty()) (void)WriteLastPage(context_.App().Settings(), page_->pagePath);
     page_->FormClose();
     plat::SendMessage(page_->Handle(), plat::WM_CLOSE, 0, 0);
     if (page_ == ownPage_.get()) ownPage_.reset();

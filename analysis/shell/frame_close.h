@@ -8,6 +8,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // The trading panel's placement and the values kept with it per account.
 struct TradePanelLayout {
   bool visible = false;
@@ -35,7 +37,7 @@ class TradingCloseOps {
 
 // Writes the panel's layout to the investor's Consign.ini [UI] (the docked height also to the
 // user folder's Consign.ini). Nothing for an id that cannot name a folder.
-void SaveTradePanelLayout(std::string_view investorId, const TradePanelLayout& layout);
+void SaveTradePanelLayout(const UtilSettings& settings, std::string_view investorId, const TradePanelLayout& layout);
 
 // Saves the quote lists' column tables at close; registered by the quote lists.
 void SetTableDefsSaver(std::function<void()> saver);

@@ -1,10 +1,13 @@
 #include "analysis/shell/frame_connect_dialog.h"
 
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
-int FrameConnectDialog::Run(bool reconnecting) { return RunConnectDialog(frame_.Widget(), *this, reconnecting); }
+int FrameConnectDialog::Run(bool reconnecting) {
+  return RunConnectDialog(frame_.Widget(), *this, frame_.Context().App().Settings(), reconnecting);
+}
 
 int FrameConnectDialog::ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles,
                                           bool useSavedAccount) {

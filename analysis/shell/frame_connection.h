@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 struct FrameEnv;
 struct QuoteAccount;
 
@@ -40,9 +42,10 @@ class FrameConnectionHost {
 
 class FrameConnection {
  public:
-  // account: the frame's quote account, which a connect fills from the stored login.
-  FrameConnection(FrameConnectionHost& host, const FrameEnv& env, QuoteAccount& account)
-      : host_(host), env_(env), account_(account) {}
+  // account: the frame's quote account, which a connect fills from the stored login of the
+  // settings' user folder.
+  FrameConnection(FrameConnectionHost& host, const FrameEnv& env, QuoteAccount& account, const UtilSettings& settings)
+      : host_(host), env_(env), account_(account), settings_(settings) {}
   FrameConnection(const FrameConnection&) = delete;
   FrameConnection& operator=(const FrameConnection&) = delete;
 
@@ -85,6 +88,7 @@ class FrameConnection {
   FrameConnectionHost& host_;
   const FrameEnv& env_;
   QuoteAccount& account_;
+  const UtilSettings& settings_;
   std::unique_ptr<IInfoLink> infoClient_;
   std::unique_ptr<IRealtimeLink> realtimeClient_;
   // The connect under way: the information client of ConnectInfoServer's exchanges, and the

@@ -9,6 +9,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_connection.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 
@@ -36,7 +37,7 @@ class FrameConnectionLinks : public FrameConnectionHost {
   }
   bool OpenStore(plat::HWND dialog, bool afresh) override {
     if (afresh) frame_.dataIO_.reset();
-    if (!frame_.dataIO_) frame_.dataIO_ = std::make_unique<TDataIO>(dialog, &frame_.noticeBoxes_);
+    if (!frame_.dataIO_) frame_.dataIO_ = std::make_unique<TDataIO>(frame_.context_.App().Settings(), dialog, &frame_.noticeBoxes_);
     return frame_.dataIO_->status != -1;
   }
   bool ReconnectStopped() const override { return frame_.reconnectBudget < 0 || frame_.closing; }

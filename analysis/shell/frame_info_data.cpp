@@ -10,6 +10,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/info_menus.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -195,7 +196,7 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
 }
 
 void TMFrame::RebindMarkets01() {
-  const std::string settingIni = UserFile("SETTING.INI");
+  const std::string settingIni = UserFile(context_.App().Settings(), "SETTING.INI");
   const bool rowShown = env_.quoteRow && env_.quoteRow->Visible();
   if (rowShown) {
     const std::string name = quoteRowBlock ? quoteRowBlock->NameUtf8() : std::string();

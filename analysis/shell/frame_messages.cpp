@@ -277,7 +277,7 @@ void TMFrame::OnSettingsChanged(plat::LPARAM lParam) {
     return;
   }
   if (lParam == 3) {
-    const int zoom = plat::IniGetInt(UserFile("SETTING.INI"), "PARAMETER", "ZoomLevel", 16);
+    const int zoom = plat::IniGetInt(UserFile(context_.App().Settings(), "SETTING.INI"), "PARAMETER", "ZoomLevel", 16);
     ForEachPane([zoom](TMultiViewChild& pane) {
       if (ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane); chart && pane.ViewKind() == kViewKLine) {
         chart->SetZoomLevel(zoom);

@@ -82,7 +82,7 @@ TMFrame::TMFrame(const FrameEnv& env)
       pageGlue_(*this, env_),
       companion_(connection_, context_.App().Account()),
       connectionHost_(MakeFrameConnectionHost(*this)),
-      connection_(*connectionHost_, env_, context_.App().Account()),
+      connection_(*connectionHost_, env_, context_.App().Account(), context_.App().Settings()),
       placementHost_(MakeFramePlacementHost(*this)),
       placement_(*placementHost_) {
   context_.frame = this;
@@ -160,9 +160,9 @@ void TMFrame::ReadRefreshIntervals() {
 
 bool TMFrame::FormCreate() {
   if (env_.indexLibrary) env_.indexLibrary->Load(hwnd_);
-  context_.pages.Load();
+  context_.pages.Load(context_.App().Settings());
   NewsIndex().Load();
-  const int height = plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
+  const int height = plat::IniGetInt(UserFile(context_.App().Settings(), "Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
   tradePanelHeight = height <= kLargestWindowSide ? std::max(height, kTradePanelMinimum) : kTradePanelMinimum;
   if (!env_.trading && env_.makeTrading) {
     trading_ = env_.makeTrading(*this);
@@ -184,7 +184,7 @@ bool TMFrame::FormCreate() {
     return false;
   }
 
-  blocks_ = std::make_unique<TBlockGroup>();
+  blocks_ = std::make_unique<TBlockGroup>(context_.App().Settings());
   context_.blockTable = blocks_.get();
   InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);
@@ -218,7 +218,7 @@ bool TMFrame::FormCreate() {
   }
   const std::string userWeb = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "UserWeb", "");
   if (!userWeb.empty()) OpenWebAddress(userWeb);
-  placement_.Apply(ParseWndPos(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "WndPos", "")));
+  placement_.Apply(ParseWndPos(plat::IniGetString(UserFile(context_.App().Settings(), "SETTING.INI"), "Parameter", "WndPos", "")));
   return true;
 }
 
@@ -251,7 +251,7 @@ std::unique_ptr<TMultiViewMain> TMFrame::AdoptPage(std::unique_ptr<TMultiViewMai
 }
 
 void TMFrame::FormCreateSettings() {
-  const std::string user = UserFile("SETTING.INI");
+  const std::string user = UserFile(context_.App().Settings(), "SETTING.INI");
   menu.themeNames.clear();
   for (int n = 0;; ++n) {
     std::string name = plat::IniGetString(user, "Color" + std::to_string(n), "Name", "");

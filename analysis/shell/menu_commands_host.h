@@ -8,6 +8,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class TMenuItem;
 class TMultiViewChild;
 class TMultiViewMain;
@@ -31,6 +33,6 @@ class MenuCommandsHost {
 };
 
 // A check item's state into [Parameter] of the user's SETTING.INI.
-void WriteSettingFlag(const char* key, bool on);
+void WriteSettingFlag(const UtilSettings& settings, const char* key, bool on);
 
 }  // namespace zenterm

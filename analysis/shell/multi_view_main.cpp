@@ -71,7 +71,7 @@ void TMultiViewMain::FormCreate() {
     if (TMultiViewChild* pane = InsertPane(tree_.Root(), &empty, 1.0f, kSplitTopBottom)) pane->Activate();
     return;
   }
-  LoadPage(StartPagePath(sourceKind, pagePath));
+  LoadPage(StartPagePath(shell_.App().Settings(), sourceKind, pagePath));
 }
 
 void TMultiViewMain::LoadDefaultPage() {

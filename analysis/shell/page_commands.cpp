@@ -114,14 +114,14 @@ void PageCommands::ManagePages() {
   plat::ShowModalForm(manager);
   ModalInputActive = 0;
   if (!manager.changed) return;
-  Pages().Write();
+  Pages().Write(frame_.Context().App().Settings());
   RebuildPageMenus(-1);
 }
 
 void PageCommands::ToggleAutoSave() {
   frame_.menu.autoSavePage = !frame_.menu.autoSavePage;
   host_.Item("N17")->Checked = frame_.menu.autoSavePage;
-  WriteSettingFlag("AutoSavePage", frame_.menu.autoSavePage);
+  WriteSettingFlag(frame_.Context().App().Settings(), "AutoSavePage", frame_.menu.autoSavePage);
 }
 
 void PageCommands::OpenPage(TMenuItem* item) {
@@ -132,7 +132,7 @@ void PageCommands::OpenPage(TMenuItem* item) {
   if (n == 0) {
     page->OpenPage("", kPageDefault);
     RebuildPageMenus(0);
-    WriteLastPage("Default");
+    WriteLastPage(frame_.Context().App().Settings(), "Default");
     return;
   }
   if (n < 1 || n > Pages().Count()) return;
@@ -140,13 +140,13 @@ void PageCommands::OpenPage(TMenuItem* item) {
   if (!PageReadable(path)) {
     // The default item and a separator come first.
     host_.Item("N13")->Delete(n + 1);
-    Pages().Load();
+    Pages().Load(frame_.Context().App().Settings());
     plat::MessageBox(frame_.Handle(), "指定的页面不存在。  ", "提示", plat::MB_TOPMOST | plat::MB_ICONERROR);
     return;
   }
   page->OpenPage(path, kPageFromFile);
   RebuildPageMenus(n);
-  WriteLastPage(page->pagePath);
+  WriteLastPage(frame_.Context().App().Settings(), page->pagePath);
 }
 
 void PageCommands::CyclePages() {
@@ -174,7 +174,7 @@ void PageCommands::RebuildPageMenus(int current) {
   import->Clear();
   host_.PageList().Clear();
   if (current == -1) {
-    const std::string last = ReadLastPage();
+    const std::string last = ReadLastPage(frame_.Context().App().Settings());
     if (plat::Utf8ToGbk(last).size() > kLastPageShortest) {
       for (int i = 0; i < Pages().Count(); ++i) {
         if (SamePagePath(last, Pages().Table()[i].PathUtf8())) {

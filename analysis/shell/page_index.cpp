@@ -13,7 +13,7 @@ namespace zenterm {
 
 namespace {
 
-std::string IndexFile() { return UserFile("zkpage.idx"); }
+std::string IndexFile(const UtilSettings& settings) { return UserFile(settings, "zkpage.idx"); }
 
 std::string DefaultPagePath(int n) { return "..\\cfg\\zkpage" + std::to_string(n) + ".ppg"; }
 
@@ -36,7 +36,7 @@ bool PageIndex::Append(std::string_view path) {
 
 // The numbered pages share a folder: one listing of it, where a lookup of each name that is not
 // there would list the folder again.
-bool PageIndex::Scan(std::string (*pathOf)(int)) {
+bool PageIndex::Scan(const std::function<std::string(int)>& pathOf) {
   const std::string first = plat::MapPath(PagePathOnDisk(pathOf(0)));
   const std::size_t slash = first.find_last_of('/');
   std::vector<std::string> files;
@@ -64,11 +64,13 @@ void CPageData::Set(std::string_view nameGbk, std::string_view pathUtf8) {
 
 bool SamePagePath(std::string_view a, std::string_view b) { return SamePath(a, b); }
 
-std::string UserPagePath(int n) { return UserFile("zkpage" + std::to_string(n) + ".ppg"); }
+std::string UserPagePath(const UtilSettings& settings, int n) {
+  return UserFile(settings, "zkpage" + std::to_string(n) + ".ppg");
+}
 
-void PageIndex::Load() {
+void PageIndex::Load(const UtilSettings& settings) {
   count_ = 0;
-  std::optional<std::string> index = plat::ReadFileBytes(IndexFile(), 4 + kPagePathSize * (kMaxPages + 1));
+  std::optional<std::string> index = plat::ReadFileBytes(IndexFile(settings), 4 + kPagePathSize * (kMaxPages + 1));
   std::uint32_t version = 0;
   if (index && index->size() >= 4) std::memcpy(&version, index->data(), 4);
   if (version == 1) {
@@ -78,28 +80,28 @@ void PageIndex::Load() {
     }
   }
   const bool defaults = Scan(&DefaultPagePath);
-  const bool own = Scan(&UserPagePath);
-  if (defaults || own) Write();
+  const bool own = Scan([&settings](int n) { return UserPagePath(settings, n); });
+  if (defaults || own) Write(settings);
 }
 
-bool PageIndex::Write() const {
+bool PageIndex::Write(const UtilSettings& settings) const {
   std::string bytes(4 + kPagePathSize * static_cast<std::size_t>(count_), '\0');
   const std::uint32_t version = 1;
   std::memcpy(bytes.data(), &version, 4);
   for (int i = 0; i < count_; ++i) std::memcpy(&bytes[4 + kPagePathSize * i], table_[i].path, kPagePathSize);
-  return plat::WriteFileAtomic(IndexFile(), bytes);
+  return plat::WriteFileAtomic(IndexFile(settings), bytes);
 }
 
-std::string ReadLastPage() {
-  std::optional<std::string> bytes = plat::ReadFileBytes(UserFile("LASTPAGE.DAT"), kPagePathSize);
+std::string ReadLastPage(const UtilSettings& settings) {
+  std::optional<std::string> bytes = plat::ReadFileBytes(UserFile(settings, "LASTPAGE.DAT"), kPagePathSize);
   if (!bytes || bytes->size() < kPagePathSize) return {};
   return plat::FieldToUtf8(bytes->data(), kPagePathSize);
 }
 
-bool WriteLastPage(std::string_view path) {
+bool WriteLastPage(const UtilSettings& settings, std::string_view path) {
   char field[kPagePathSize] = {};
   plat::Utf8ToField(field, sizeof field, path);
-  return plat::WriteFileAtomic(UserFile("LASTPAGE.DAT"), std::string_view(field, sizeof field));
+  return plat::WriteFileAtomic(UserFile(settings, "LASTPAGE.DAT"), std::string_view(field, sizeof field));
 }
 
 }  // namespace zenterm

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace zenterm {
+
+struct UtilSettings;
 
 constexpr int kMaxPages = 128;
 constexpr int kMaxUserPages = 64;
@@ -41,23 +44,23 @@ class PageIndex {
 
   // Rebuilds the table from the index, then the default pages "..\cfg\zkpage%d.ppg" and the
   // user's "zkpage%d.ppg" not listed yet; writes the index back when those added any.
-  void Load();
+  void Load(const UtilSettings& settings);
   // Writes the index from the table (temporary file and rename); false when that failed.
-  bool Write() const;
+  bool Write(const UtilSettings& settings) const;
 
  private:
   bool Listed(std::string_view path) const;
   bool Append(std::string_view path);
-  bool Scan(std::string (*pathOf)(int));
+  bool Scan(const std::function<std::string(int)>& pathOf);
 
   CPageData table_[kMaxPages] = {};
   int count_ = 0;
 };
 
 // The user's page file n ("zkpage<n>.ppg" in the user folder).
-std::string UserPagePath(int n);
+std::string UserPagePath(const UtilSettings& settings, int n);
 // The page shown last (LASTPAGE.DAT: 260 bytes), empty when missing or short.
-std::string ReadLastPage();
-bool WriteLastPage(std::string_view path);
+std::string ReadLastPage(const UtilSettings& settings);
+bool WriteLastPage(const UtilSettings& settings, std::string_view path);
 
 }  // namespace zenterm

@@ -34,14 +34,14 @@ bool Readable(std::string_view path) {
 
 }  // namespace
 
-std::string StartPagePath(std::uint32_t sourceKind, std::string_view pagePath) {
+std::string StartPagePath(const UtilSettings& settings, std::uint32_t sourceKind, std::string_view pagePath) {
   std::string path;
   if (sourceKind == kPageDefault) {
     path = kDefaultPagePath;
   } else if (!pagePath.empty()) {
     path = std::string(pagePath);
   } else {
-    path = ReadLastPage();
+    path = ReadLastPage(settings);
   }
   if (path.empty() || !Readable(path)) path = kDefaultPagePath;
   return path;
@@ -125,22 +125,22 @@ void TMultiViewMain::SavePage(int mode) {
   if (path.empty()) {
     int free = -1;
     for (int n = 0; n < kMaxUserPages && free < 0; ++n) {
-      if (!plat::FileExists(UserPagePath(n))) free = n;
+      if (!plat::FileExists(UserPagePath(shell_.App().Settings(), n))) free = n;
     }
     if (shell_.pages.Count() >= kMaxPages || free < 0) {
       plat::MessageBox(BoxOwner(*this), "页面文件的数目已经达到上限，无法创建新页面。  ", "提示",
                        plat::MB_ICONERROR | plat::MB_TOPMOST);
       return;
     }
-    path = UserPagePath(free);
+    path = UserPagePath(shell_.App().Settings(), free);
     shell_.pages.Table()[shell_.pages.Count()++].Set(plat::FieldToString(manager.resultPage.name, 64), path);
-    shell_.pages.Write();
-    WriteLastPage(path);
+    shell_.pages.Write(shell_.App().Settings());
+    WriteLastPage(shell_.App().Settings(), path);
     position = shell_.pages.Count() - 1;
   }
   if (!WritePageFile(path, manager.resultPage.name)) return;
   pagePath = path;
-  shell_.pages.Load();
+  shell_.pages.Load(shell_.App().Settings());
   if (PageFrame* frame = shell_.pageFrame) frame->RebuildPageMenus(position + 1);
 }
 

@@ -7,11 +7,13 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // The program's own default page.
 inline constexpr char kDefaultPagePath[] = "..\\CFG\\Default.ppg";
 
 // The default page for source kind 2; else the page path, else the page shown last; the default
 // page when that is empty or cannot be read.
-std::string StartPagePath(std::uint32_t sourceKind, std::string_view pagePath);
+std::string StartPagePath(const UtilSettings& settings, std::uint32_t sourceKind, std::string_view pagePath);
 
 }  // namespace zenterm

@@ -44,7 +44,8 @@ std::uint16_t ServerPort(const char* key) {
   return static_cast<std::uint16_t>(plat::IniGetInt(ProgramFile(".\\SERVER.INI"), "Server", key, 0));
 }
 
-void ThroughLibrary(plat::HWND owner, const QuoteUserInfo& who, const AccountLibrary& library, const TChangeDiag& dialog) {
+void ThroughLibrary(plat::HWND owner, const UtilSettings& settings, const QuoteUserInfo& who, const AccountLibrary& library,
+                    const TChangeDiag& dialog) {
   if (!library.modify) {
     plat::MessageBox(owner, "VXAccountDll.dll 不正确，无法修改密码。  ", "错误", kErrorBox);
     return;
@@ -52,7 +53,7 @@ void ThroughLibrary(plat::HWND owner, const QuoteUserInfo& who, const AccountLib
   std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::FieldToUtf8(who.userName, 32)), 31);
   std::string current = plat::GbkTruncate(plat::Utf8ToGbk(dialog.CurrentPassword()), 31);
   std::string fresh = plat::GbkTruncate(plat::Utf8ToGbk(dialog.NewPassword()), 31);
-  const std::string userIni = UserFile("SERVER.INI");
+  const std::string userIni = UserFile(settings, "SERVER.INI");
   const bool green = plat::IniGetInt(userIni, "ProxyServer", "GreenWay", 0) != 0;
   const bool proxy = plat::IniGetInt(userIni, "ProxyServer", "UseProxy", 0) != 0;
   char message[kAccountMessageSize] = {};
@@ -65,6 +66,7 @@ void ThroughLibrary(plat::HWND owner, const QuoteUserInfo& who, const AccountLib
   } else {
     AccountReply reply;
     const RelayFailure failure = RelayAccountExchange(
+        settings,
         [&](const char* host, int port) {
           library.modify(message, user.c_str(), current.c_str(), fresh.c_str(), host, port, kAccountLibraryMode);
         },
@@ -133,7 +135,7 @@ void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswor
   ModalInputActive = 1;
   if (plat::ShowModalForm(dialog) == plat::mrOk && links.infoClient) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
-      ThroughLibrary(ownerHandle, who, library, dialog);
+      ThroughLibrary(ownerHandle, context.Settings(), who, library, dialog);
     } else if (links.useDispatcher) {
       std::string fresh = dialog.NewPassword();
       ThroughWorker(context, fresh);

@@ -12,6 +12,7 @@
 #include "analysis/shell/alarm_windows.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgbox.h"
 
 namespace zenterm {
@@ -115,7 +116,7 @@ class RealtimeLink : public IRealtimeLink {
 class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
  public:
   AlarmLink(TMFrame& frame, InstrumentPicker* picker) : frame_(frame) {
-    if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame.Handle());
+    if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame.Context().App().Settings(), frame.Handle());
     if (AlarmEngine()) windows_ = std::make_unique<TAlarmWindows>(*AlarmEngine(), frame.Widget(), frame.Handle(), *this);
     if (windows_) windows_->SetInstrumentPicker(picker);
   }

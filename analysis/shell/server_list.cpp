@@ -17,7 +17,7 @@ constexpr char kServer[] = "Server";
 constexpr char kProxy[] = "ProxyServer";
 
 std::string ProgramIni() { return ProgramFile(".\\SERVER.INI"); }
-std::string UserIni() { return UserFile("SERVER.INI"); }
+std::string UserIni(const UtilSettings& settings) { return UserFile(settings, "SERVER.INI"); }
 
 std::string Key(const char* name, int i) {
   char key[32];
@@ -34,15 +34,15 @@ struct MovedKey {
   const char* def;
 };
 
-bool NeedsMove(const std::string& section) {
-  const int userVersion = plat::IniGetInt(UserIni(), section, "Version", 0);
+bool NeedsMove(const UtilSettings& settings, const std::string& section) {
+  const int userVersion = plat::IniGetInt(UserIni(settings), section, "Version", 0);
   return userVersion <= 0 || userVersion < plat::IniGetInt(ProgramIni(), section, "Version", 0);
 }
 
-void MoveSection(const std::string& section, std::initializer_list<MovedKey> keys, bool savePassword) {
+void MoveSection(const UtilSettings& settings, const std::string& section, std::initializer_list<MovedKey> keys, bool savePassword) {
   // Clear text or protected, whatever the old file held; it is written protected only.
   const std::string password = ReadStoredPassword(ProgramIni(), section, "Password");
-  plat::IniFile user(UserIni());
+  plat::IniFile user(UserIni(settings));
   plat::IniFile program(ProgramIni());
   for (const MovedKey& k : keys) {
     // A value the program folder does not have never blanks one the user file has.
@@ -62,8 +62,8 @@ void MoveSection(const std::string& section, std::initializer_list<MovedKey> key
   program.Save();
   user.Save();
   if (password.empty()) return;
-  if (!savePassword || !WriteStoredPassword(UserIni(), section, "Password", password)) {
-    plat::IniWriteString(UserIni(), section, "Password", "");
+  if (!savePassword || !WriteStoredPassword(UserIni(settings), section, "Password", password)) {
+    plat::IniWriteString(UserIni(settings), section, "Password", "");
   }
 }
 
@@ -161,30 +161,30 @@ void WriteSelectedNetwork(int network) { plat::IniWriteInt(ProgramIni(), kServer
 
 bool DirectLoginMode() { return plat::IniGetInt(ProgramIni(), kServer, "NOJH", 0) != 0; }
 
-void MoveOldServerValues() {
-  if (NeedsMove(kServer)) {
+void MoveOldServerValues(const UtilSettings& settings) {
+  if (NeedsMove(settings, kServer)) {
     const bool save = plat::IniGetInt(ProgramIni(), kServer, "SavePass", 1) != 0;
-    MoveSection(kServer, {{"UserName", ""}, {"Password", ""}, {"SavePass", "1"}}, save);
+    MoveSection(settings, kServer, {{"UserName", ""}, {"Password", ""}, {"SavePass", "1"}}, save);
   }
-  if (NeedsMove(kProxy)) {
+  if (NeedsMove(settings, kProxy)) {
     // A proxy without a stored password gets none (not a made-up one).
-    MoveSection(kProxy,
+    MoveSection(settings, kProxy,
                 {{"UseProxy", "0"}, {"Address", ""}, {"Port", "0"}, {"CertUser", "0"}, {"UserName", ""},
                  {"Password", ""}, {"GreenWay", "0"}},
                 true);
   }
 }
 
-AccountChoice ReadAccount(bool withPassword) {
+AccountChoice ReadAccount(const UtilSettings& settings, bool withPassword) {
   AccountChoice a;
-  a.userName = CutText(plat::IniGetString(UserIni(), kServer, "UserName", ""), 31);
-  if (withPassword) a.password = CutText(ReadStoredPassword(UserIni(), kServer, "Password"), 31);
-  a.savePass = plat::IniGetInt(UserIni(), kServer, "SavePass", 1) != 0;
+  a.userName = CutText(plat::IniGetString(UserIni(settings), kServer, "UserName", ""), 31);
+  if (withPassword) a.password = CutText(ReadStoredPassword(UserIni(settings), kServer, "Password"), 31);
+  a.savePass = plat::IniGetInt(UserIni(settings), kServer, "SavePass", 1) != 0;
   return a;
 }
 
-void WriteAccount(const AccountChoice& a, bool accountLibrary) {
-  const std::string ini = UserIni();
+void WriteAccount(const UtilSettings& settings, const AccountChoice& a, bool accountLibrary) {
+  const std::string ini = UserIni(settings);
   plat::IniFile file(ini);
   file.SetInt(kServer, "SavePass", a.savePass ? 1 : 0);
   file.SetString(kServer, "UserName", CutText(a.userName, 31));
@@ -215,8 +215,8 @@ std::string AccountProblem(const AccountChoice& a, bool accountLibrary) {
   return {};
 }
 
-ProxyChoice ReadProxyChoice() {
-  const std::string ini = UserIni();
+ProxyChoice ReadProxyChoice(const UtilSettings& settings) {
+  const std::string ini = UserIni(settings);
   ProxyChoice p;
   p.useProxy = plat::IniGetInt(ini, kProxy, "UseProxy", 0);
   p.address = CutText(plat::IniGetString(ini, kProxy, "Address", ""), 127);
@@ -228,8 +228,8 @@ ProxyChoice ReadProxyChoice() {
   return p;
 }
 
-void WriteProxyChoice(const ProxyChoice& p) {
-  const std::string ini = UserIni();
+void WriteProxyChoice(const UtilSettings& settings, const ProxyChoice& p) {
+  const std::string ini = UserIni(settings);
   plat::IniFile file(ini);
   file.SetInt(kProxy, "GreenWay", p.greenWay ? 1 : 0);
   const bool proxy = p.useProxy >= 1 && p.useProxy <= 3;
@@ -244,8 +244,12 @@ void WriteProxyChoice(const ProxyChoice& p) {
   if (proxy) WriteStoredPassword(ini, kProxy, "Password", p.password);
 }
 
-bool ReadDownEach() { return plat::IniGetInt(UserFile("SETTING.INI"), "Parameter", "DownEach", 1) != 0; }
+bool ReadDownEach(const UtilSettings& settings) {
+  return plat::IniGetInt(UserFile(settings, "SETTING.INI"), "Parameter", "DownEach", 1) != 0;
+}
 
-void WriteDownEach(bool on) { plat::IniWriteInt(UserFile("SETTING.INI"), "Parameter", "DownEach", on ? 1 : 0); }
+void WriteDownEach(const UtilSettings& settings, bool on) {
+  plat::IniWriteInt(UserFile(settings, "SETTING.INI"), "Parameter", "DownEach", on ? 1 : 0);
+}
 
 }  // namespace zenterm

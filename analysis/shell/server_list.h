@@ -11,6 +11,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 inline constexpr int kMaxServers = 32;
 inline constexpr std::uint16_t kDefaultServerPort = 13130;
 inline constexpr std::uint16_t kDefaultProxyPort = 1080;
@@ -72,7 +74,7 @@ bool DirectLoginMode();
 // the program folder's SERVER.INI into the user folder's, once per section: while the user
 // file's Version is 0 or below the program folder's. Passwords arrive protected; the program
 // folder keeps blank values.
-void MoveOldServerValues();
+void MoveOldServerValues(const UtilSettings& settings);
 
 struct ProxyChoice {
   int useProxy = 0;            // 0 none, 1 SOCKS 5, 2 SOCKS 4, 3 HTTP
@@ -101,17 +103,17 @@ std::string AccountProblem(const AccountChoice& account, bool accountLibrary);
 
 // The user folder's SERVER.INI. The password is read only when asked (not while the outside
 // account library verifies the user).
-AccountChoice ReadAccount(bool withPassword);
+AccountChoice ReadAccount(const UtilSettings& settings, bool withPassword);
 // Writes SavePass and UserName; the password is stored (protected) only with savePass and
 // without the account library, else removed and kept for this run only.
-void WriteAccount(const AccountChoice& account, bool accountLibrary);
-ProxyChoice ReadProxyChoice();
+void WriteAccount(const UtilSettings& settings, const AccountChoice& account, bool accountLibrary);
+ProxyChoice ReadProxyChoice(const UtilSettings& settings);
 // GreenWay always; with a proxy its kind, address, user, password (protected), port and
 // CertUser; without one UseProxy 0.
-void WriteProxyChoice(const ProxyChoice& proxy);
+void WriteProxyChoice(const UtilSettings& settings, const ProxyChoice& proxy);
 
 // "%sSETTING.INI" [Parameter] DownEach: download the market settings at login.
-bool ReadDownEach();
-void WriteDownEach(bool on);
+bool ReadDownEach(const UtilSettings& settings);
+void WriteDownEach(const UtilSettings& settings, bool on);
 
 }  // namespace zenterm

@@ -87,7 +87,7 @@ void ToolCommands::QuoteCycling() {
 void ToolCommands::ViewOptions() {
   // Without an indicator library there is nothing to check the indicator names against.
   TQuoteOptionDlg dialog(frame_.Widget(), HasIndexKindFinder() ? IndicatorLookup(IndicatorKindOf) : nullptr,
-                         frame_.Context().App().Account().mainFrame);
+                         frame_.Context().App().Account().mainFrame, frame_.Context().App().Settings());
   dialog.setWindowTitle(QString::fromUtf8("修改默认属性（仅对新建窗口有效）"));
   dialog.SetStock(STKPTR(255, 255, STKPTR::kNone));
   dialog.XPListBox1->SetItemIndex(0);
@@ -210,7 +210,7 @@ void ToolCommands::TradingButton() {
   if (auto* close = dynamic_cast<TradingCloseOps*>(trading)) {
     const std::string investor = trading->InvestorId();
     const TradePanelLayout layout = close->PanelLayout();
-    if (!investor.empty() && layout.visible) SaveTradePanelLayout(investor, layout);
+    if (!investor.empty() && layout.visible) SaveTradePanelLayout(frame_.Context().App().Settings(), investor, layout);
   }
   trading->ShowPanel(false);
   if (TMultiViewMain* page = host_.Page()) plat::SetFocus(page->Handle());

@@ -35,8 +35,8 @@ using EndToEndAnalyst = EndToEndLoggedIn;
 
 QRgb Rgb(plat::COLORREF c) { return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
 
-int ThemeRgbCount(const QImage& image, const QRect& area, int colour) {
-  const QRgb wanted = Rgb(Settings().colors[colour - 1]);
+int ThemeRgbCount(const UtilSettings& settings, const QImage& image, const QRect& area, int colour) {
+  const QRgb wanted = Rgb(settings.colors[colour - 1]);
   int n = 0;
   for (int y = std::max(0, area.top()); y <= area.bottom() && y < image.height(); ++y)
     for (int x = std::max(0, area.left()); x <= area.right() && x < image.width(); ++x)
@@ -124,14 +124,14 @@ TEST_F(EndToEndAnalyst, TheF10TextShowsInTheTextArea) {
     if (f10->Text()->Text().empty()) return false;
     const QImage shot = f10->grab().toImage();
     const QRect text = f10->Text()->geometry();
-    backgroundPixels = ThemeRgbCount(shot, text, 27);
-    textPixels = ThemeRgbCount(shot, text, 46);
+    backgroundPixels = ThemeRgbCount(Context().Settings(), shot, text, 27);
+    textPixels = ThemeRgbCount(Context().Settings(), shot, text, 46);
     return true;
   });
   ASSERT_EQ(failure, "");
   EXPECT_GT(backgroundPixels, 0) << "the text area in the theme's background";
   EXPECT_GT(textPixels, 20) << "the section's text drawn in the theme's text colour";
-  EXPECT_NE(Settings().colors[45], Settings().colors[26]);
+  EXPECT_NE(Context().Settings().colors[45], Context().Settings().colors[26]);
 }
 
 // 板块 > 上海期货 > 所有品种, then a double click on 涨跌's title.
@@ -179,13 +179,13 @@ TEST_F(EndToEndAnalyst, AFuturesListSortsByItsOwnBlockAndDrawsItsRowsReadably) {
         if (price == 0 || price == q.previousClose) continue;
         const QRect cell = CellArea(*list->Grid, ColumnOf(*list, id), r);
         const bool up = price > q.previousClose;
-        rightColour += ThemeRgbCount(image, cell, up ? rise : fall) > 0;
-        wrongColour += ThemeRgbCount(image, cell, up ? fall : rise) > 0;
+        rightColour += ThemeRgbCount(Context().Settings(), image, cell, up ? rise : fall) > 0;
+        wrongColour += ThemeRgbCount(Context().Settings(), image, cell, up ? fall : rise) > 0;
       }
       // The name ends at the cell's right edge; "***" would stay at its left.
       const QRect name = CellArea(*list->Grid, ColumnOf(*list, kColName), r);
       ++namesChecked;
-      cutNames += ThemeRgbCount(image, name.adjusted(name.width() * 3 / 4, 0, 0, 0), 47) == 0;
+      cutNames += ThemeRgbCount(Context().Settings(), image, name.adjusted(name.width() * 3 / 4, 0, 0, 0), 47) == 0;
     }
     return true;
   });
@@ -236,7 +236,7 @@ TEST_F(EndToEndAnalyst, TheQuotePanelsListTheLatestTrades) {
     const QImage& image = chart->QuotePart().DetailList()->BackingImage();
     int n = 0;
     for (int r = 1; r < chart->QuotePart().DetailList()->RowCount(); ++r)
-      for (int colour : {19, 20, 21}) n += ThemeRgbCount(image, CellArea(*chart->QuotePart().DetailList(), 1, r), colour);
+      for (int colour : {19, 20, 21}) n += ThemeRgbCount(Context().Settings(), image, CellArea(*chart->QuotePart().DetailList(), 1, r), colour);
     coloured.push_back(n);
     previous = chart;
     ++view;
@@ -292,13 +292,11 @@ TEST(ThemeColours, EveryColourTheViewsReadIsReadableShippedAndWhenAThemeLacksIt)
   }, "the shipped SETTING.INI");
 
   // A user's theme that names no colour at all.
-  const std::string folder = Settings().userFolder;
-  Settings().userFolder = tmp.path();
+  UtilSettings settings;
+  settings.userFolder = tmp.path();
   ASSERT_TRUE(plat::WriteFileAtomic(tmp.path() + "SETTING.INI", "[Parameter]\r\nThemeVer=1\r\n[Color0]\r\nName=x\r\n"));
-  ReadColorTheme(Settings(), 0);
-  ExpectReadable([](int n) { return Settings().colors[n - 1]; }, "a theme without colours");
-  Settings().userFolder = folder;
-  Settings() = UtilSettings{};
+  ReadColorTheme(settings, 0);
+  ExpectReadable([&settings](int n) { return settings.colors[n - 1]; }, "a theme without colours");
 }
 
 }  // namespace

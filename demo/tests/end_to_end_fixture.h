@@ -104,7 +104,13 @@ class ConnectAndQuit {
 };
 
 class EndToEnd : public ::testing::Test {
+ private:
+  // Made first and gone last: the program's run and the tests' reads share it.
+  ScopedContext<AppContext> context_;
+
  protected:
+  AppContext& Context() { return context_.Get(); }
+
   void SetUp() override {
     oldDir_ = plat::CurrentDir();
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) oldXdg_ = xdg;
@@ -143,13 +149,13 @@ class EndToEnd : public ::testing::Test {
     // What the program's entry point does: the program folder is the deployment's, then the settings.
     plat::SetProgramDirOverride(root_ + "bin");
     FreshProcessClock();
-    settings_ = std::make_unique<TUtilData>(Settings());
+    settings_ = std::make_unique<TUtilData>(Context().Settings());
   }
 
   void TearDown() override {
     FreeDataAgents();
     settings_.reset();
-    Settings() = UtilSettings{};
+    Context().Settings() = UtilSettings{};
     plat::SetProgramDirOverride("");
     plat::SetCurrentDir(oldDir_);
     if (oldXdg_.empty()) {

@@ -133,7 +133,7 @@ TEST_F(EndToEndKLine, AGoldenSectionLineOutlivesARestart) {
   EXPECT_EQ(armed, kToolGolden);
   ASSERT_EQ(linesPlaced, 1u);
 
-  const std::vector<LKEEPER> stored = LoadStoredLines(UserFile("linerec.dat"), key, cycle);
+  const std::vector<LKEEPER> stored = LoadStoredLines(UserFile(Context().Settings(), "linerec.dat"), key, cycle);
   ASSERT_EQ(stored.size(), 1u) << "the line is in linerec.dat";
   const std::uint16_t storedKind = stored[0].kind;
   EXPECT_EQ(storedKind, kToolGolden);

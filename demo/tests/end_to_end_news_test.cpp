@@ -156,7 +156,7 @@ TEST_F(EndToEndNews, ADoubleClickOnTheTickersHeadlineOpensItInTheNewsView) {
 // The search strip beside the branch tabs is painted in the header's theme colour around the
 // search box and its 查找 button, as the tabs are, not in the window system's face colour.
 TEST_F(EndToEndNews, TheSearchStripTakesTheHeadersThemeColour) {
-  const plat::COLORREF c = Settings().colors[26];
+  const plat::COLORREF c = Context().Settings().colors[26];
   const QRgb header = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
   struct Spot {
     QPoint at;

@@ -44,7 +44,7 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
     if (!frame || closing) return;
     const auto close = [&] {
       closing = true;
-      settingFile = UserFile("SETTING.INI");
+      settingFile = UserFile(Context().Settings(), "SETTING.INI");
       plat::PostMessage(frame->Handle(), plat::WM_CLOSE, 0, 0);
     };
     if (std::chrono::steady_clock::now() > deadline) {

@@ -116,7 +116,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
   const std::string failure = RunLoggedIn([&](TMFrame& frame, TMultiViewMain&) {
     auto* panel = dynamic_cast<TTradePanel*>(frame.Trading());
     if (!panel) return false;
-    userFolder = Settings().userFolder;
+    userFolder = Context().Settings().userFolder;
     if (!loginPressed) {
       // The 交易 button is down from the start: the panel is on screen with its login page.
       panelShown = panel->Widget()->isVisible();

@@ -182,8 +182,8 @@ TEST_F(TradingOptions, EachOrderPageKeepsItsFilterAndNewOrdersStartHedged) {
   // The account's own settings, there before its first login.
   std::string account;
   beforeLogin = [&] {
-    account = Settings().userFolder + kDemoInvestor + "/Consign.ini";
-    EXPECT_TRUE(plat::MakeDirs(Settings().userFolder + kDemoInvestor));
+    account = Context().Settings().userFolder + kDemoInvestor + "/Consign.ini";
+    EXPECT_TRUE(plat::MakeDirs(Context().Settings().userFolder + kDemoInvestor));
     EXPECT_TRUE(plat::IniWriteInt(account, "UI", "OrderTag", 1));
     EXPECT_TRUE(plat::IniWriteInt(account, "Config", "Venture", 0));
   };

@@ -656,7 +656,7 @@ TEST_F(TradingSession, TheTradingPagesAndDialogsShowTheirTextsWhole) {
 // 中止 on the message page while the order of a quick close rests at the exchange: the tasks go
 // and the order is cancelled with them, never left behind to fill at its old price.
 TEST_F(TradingSession, AbortingTheTasksCancelsTheirOrdersStillWorking) {
-  const std::string account = UserFile(kDemoInvestor);
+  const std::string account = UserFile(Context().Settings(), kDemoInvestor);
   ASSERT_TRUE(plat::MakeDirs(account));
   // The closing order is priced far from the market and waits long before its own cancel.
   ASSERT_TRUE(plat::IniWriteString(account + "/Consign.ini", "Script", "PriceOffset", "-100"));

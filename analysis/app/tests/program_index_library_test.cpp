@@ -44,7 +44,7 @@ TEST_F(ProgramIndexLibraryTest, ThePlacementKindsAreOfferedWhileTheLibraryLives)
 }
 
 TEST_F(ProgramIndexLibraryTest, TheLibrarysMessagesAreBoxesOnTop) {
-  Put(UserFile(), ImageBuilder().Group("Own").Index(StoredDef("NEWER", "X:NEWFUNC(C);")).End().bytes());
+  Put(UserLibraryFile(), ImageBuilder().Group("Own").Index(StoredDef("NEWER", "X:NEWFUNC(C);")).End().bytes());
   ProgramIndexLibrary library(Files());
   library.Load(0);
   ASSERT_EQ(boxes.count(), 2u);

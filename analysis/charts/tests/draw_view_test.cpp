@@ -354,7 +354,7 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
 }
 
 TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
-  ReadHotKeys(Settings());   // the defaults: no HotKey.ini yet
+  ReadHotKeys(Context().Settings());   // the defaults: no HotKey.ini yet
   TestChart& view = NewChart(false);
   view.UpdateHotkeyCaptions();
   const std::vector<std::pair<QAction*, std::string>> captions = {
@@ -383,7 +383,7 @@ TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
   view.ContextMenu().AddAlarm();
   EXPECT_EQ(forms, 0);
   {
-    TAlarm engine(frame.FrameHandle());
+    TAlarm engine(Context().Settings(), frame.FrameHandle());
     ASSERT_EQ(AlarmEngine(), &engine);
     const int before = engine.alarms.GetCount();
     view.ContextMenu().AddAlarm();

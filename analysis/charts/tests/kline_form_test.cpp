@@ -306,7 +306,7 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
   EXPECT_EQ(f.Cycle(), kCycleAnyMin);
   EXPECT_EQ(f.Period().count, 7u);
   EXPECT_EQ(series(), (std::pair<int, std::uint32_t>{kSeriesMinuteBars, 7}));
-  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "LastAnyMin", ""), "7");
+  EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "SETTING.INI"), "PARAMETER", "LastAnyMin", ""), "7");
   answer = "0";
   f.Commands().SetCycle(kCycleAnyMin);   // asked again; 0 keeps the period
   EXPECT_EQ(f.Period().count, 7u);

@@ -362,7 +362,7 @@ TEST_F(KLineKeys, DeleteChain) {
   main.Next->Selected = 1;
   view.FormKeyDown(plat::VK_DELETE, 0);
   EXPECT_EQ(main.Next, nullptr);
-  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", ""), "0");
+  EXPECT_EQ(plat::IniGetString(UserFile(context().Settings(), "SETTING.INI"), "PARAMETER", "MaOnK", ""), "0");
 
   // A selected sub pane is asked for; No keeps it, Yes removes it.
   view.Panes().primary[1]->Selected = 1;

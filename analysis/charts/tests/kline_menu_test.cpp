@@ -34,7 +34,7 @@ class KLineMenu : public testing::KLineUserFixture {
     KLineUserFixture::SetUp();
     answer = plat::IDNO;
   }
-  std::string Setting(const char* key) { return plat::IniGetString(UserFile("SETTING.INI"), "PARAMETER", key, "-"); }
+  std::string Setting(const char* key) { return plat::IniGetString(UserFile(context().Settings(), "SETTING.INI"), "PARAMETER", key, "-"); }
 };
 
 TEST_F(KLineMenu, OverlayAxisChangesOnlyWhenItDiffers) {
@@ -162,7 +162,7 @@ TEST_F(KLineMenu, ParametersOfTheSelectedIndicatorAreStoredForThePeriod) {
   EXPECT_EQ(vol.Params[1].Value, 10);
   CZkIndex reloaded;
   ASSERT_TRUE(builder.library->LoadIndex("VOL", reloaded));
-  LoadUserParams(reloaded, kCycleDay, *builder.library, UserParamFilePath());
+  LoadUserParams(reloaded, kCycleDay, *builder.library, UserParamFilePath(context().Settings()));
   EXPECT_EQ(reloaded.Params[0].Value, 7) << "stored for the day period";
 }
 

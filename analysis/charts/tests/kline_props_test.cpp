@@ -50,7 +50,7 @@ class PropsFrame : public testing::NullPageFrame, public plat::MsgWindow {
 
 class KLineProps : public testing::KLineUserFixture {
  protected:
-  std::string TodayMinOnly() { return plat::IniGetString(UserFile("defui.ini"), "UI", "TodayMinOnly", "-"); }
+  std::string TodayMinOnly() { return plat::IniGetString(UserFile(context().Settings(), "defui.ini"), "UI", "TodayMinOnly", "-"); }
 };
 
 TEST_F(KLineProps, OkMapsTheBoxesIntoThePane) {
@@ -70,13 +70,13 @@ TEST_F(KLineProps, OkMapsTheBoxesIntoThePane) {
       {"today's minutes", [](TQuoteOptionDlg& d) { d.XPCheckBox1->SetChecked(true); }, 0, 1},
   };
   for (const Case& c : cases) {
-    plat::IniWriteString(UserFile("defui.ini"), "UI", "TodayMinOnly", "0");
+    plat::IniWriteString(UserFile(context().Settings(), "defui.ini"), "UI", "TodayMinOnly", "0");
     frame.defaults = 0;
     TTechForm& view = builder.Make(100, 800, 400);
     view.attributes.property = 0;
     const std::uint8_t items[] = {1, 3, 0};
     std::copy(std::begin(items), std::end(items), view.attributes.detailItems);
-    TQuoteOptionDlg dialog(nullptr, nullptr, view.Shell().App().Account().mainFrame);
+    TQuoteOptionDlg dialog(nullptr, nullptr, view.Shell().App().Account().mainFrame, view.Shell().App().Settings());
     PrepareKLinePropertyDialog(dialog, view);
     EXPECT_TRUE(dialog.XPCheckBox10->Checked()) << "ticked: Enter cycles the views";
     EXPECT_FALSE(dialog.GroupBox2->isVisibleTo(&dialog));

@@ -26,18 +26,18 @@ class CountingSock : public ESock {
 
 TEST(AppContextTest, ANestedContextIsFreshAndTheOuterOneComesBack) {
   ScopedContext<AppContext> outer;
-  Settings().lastTheme = 3;
-  Settings().userFolder = "/outer/";
+  CurrentAppContext().Settings().lastTheme = 3;
+  CurrentAppContext().Settings().userFolder = "/outer/";
   {
     ScopedContext<AppContext> inner;
     EXPECT_EQ(&CurrentAppContext(), &inner.Get());
-    EXPECT_EQ(Settings().lastTheme, 0);
-    EXPECT_EQ(UserFile("SETTING.INI"), "SETTING.INI");
-    Settings().lastTheme = 1;
+    EXPECT_EQ(CurrentAppContext().Settings().lastTheme, 0);
+    EXPECT_EQ(UserFile(CurrentAppContext().Settings(), "SETTING.INI"), "SETTING.INI");
+    CurrentAppContext().Settings().lastTheme = 1;
   }
   EXPECT_EQ(&CurrentAppContext(), &outer.Get());
-  EXPECT_EQ(Settings().lastTheme, 3);
-  EXPECT_EQ(UserFile("SETTING.INI"), "/outer/SETTING.INI");
+  EXPECT_EQ(CurrentAppContext().Settings().lastTheme, 3);
+  EXPECT_EQ(UserFile(CurrentAppContext().Settings(), "SETTING.INI"), "/outer/SETTING.INI");
 }
 
 // The real-time push's clock and event ring belong to the context: a fresh one starts from

@@ -131,7 +131,7 @@ TEST_F(BarSeries, HistoryFromTheBarFileThenTheDayWithVolumeUnits) {
   EXPECT_EQ(infoLog.calls.back(), "history 1 2 4 5 0 " + std::to_string(series.requesterId));
 
   // Only today's minutes while TodayMinOnly is set; a day series does not care.
-  plat::IniWriteString(UserFile("defui.ini"), "UI", "TodayMinOnly", "1");
+  plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "TodayMinOnly", "1");
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 2), 5);
   SetQuote(2, 2250, 3000);
   EXPECT_EQ(DataAgentAt(AttachDataAgent(ru, kSeriesMinuteBars, 5, 2, kSubscriberWindow))->count, 90);   // shared

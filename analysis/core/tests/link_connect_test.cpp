@@ -30,7 +30,7 @@ class LinkConnectTest : public testing::QuoteLinkFixture {
     QuoteLinkFixture::TearDown();
   }
   void UseProxy(int kind, std::uint16_t port, bool credentials, const std::string& password = "proxy123") {
-    const std::string ini = UserFile("SERVER.INI");
+    const std::string ini = UserFile(Context().Settings(), "SERVER.INI");
     plat::IniWriteInt(ini, "ProxyServer", "UseProxy", kind);
     plat::IniWriteString(ini, "ProxyServer", "Address", "127.0.0.1");
     plat::IniWriteInt(ini, "ProxyServer", "Port", port);
@@ -106,7 +106,7 @@ TEST_F(LinkConnectTest, Socks4RefusesHostNamesBeforeSendingAnything) {
   TNormalClnt client{Context()};
   ASSERT_EQ(client.Create(), 1);
   std::string notice;
-  EXPECT_EQ(LinkConnect(client, "localhost", server->Info().Port(), notice), kLinkAuthFailure);
+  EXPECT_EQ(LinkConnect(client, Context().Settings(), "localhost", server->Info().Port(), notice), kLinkAuthFailure);
   EXPECT_EQ(notice, "SOCKS4 代理不支持域名。");
   EXPECT_EQ(proxyLog.Lines().size(), before);
 }
@@ -115,7 +115,7 @@ TEST_F(LinkConnectTest, GreenChannelRelay) {
   const std::string programIni = ProgramFile(".\\SERVER.INI");
   plat::IniWriteString(programIni, "Server", "GC", "127.0.0.1");
   plat::IniWriteInt(programIni, "Server", "GCPort", proxies->RelayPort());
-  plat::IniWriteInt(UserFile("SERVER.INI"), "ProxyServer", "GreenWay", 1);
+  plat::IniWriteInt(UserFile(Context().Settings(), "SERVER.INI"), "ProxyServer", "GreenWay", 1);
   TNormalClnt client{Context()};
   EXPECT_EQ(client.Login(0, false), kLoginOk) << client.NoticeText;
 

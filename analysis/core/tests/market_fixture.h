@@ -186,7 +186,7 @@ class DataRootFixture : public SettingsFixture {
     WriteRecords(DataFile("CZCE", "nametble.czc"), shorts);
   }
 
-  void Start(plat::HWND window = 0) { io = std::make_unique<TDataIO>(window, &notices); }
+  void Start(plat::HWND window = 0) { io = std::make_unique<TDataIO>(Context().Settings(), window, &notices); }
   // BuildMarkets and a successful offline start.
   void StartWithMarkets() {
     BuildMarkets();

@@ -153,7 +153,7 @@ TEST_F(NormalSyncTest, PasswordChange) {
   EXPECT_FALSE(refused.NoticeText.empty());
 
   // Only the server's success answer counts as success.
-  ASSERT_TRUE(WriteStoredPassword(UserFile("SERVER.INI"), "Server", "Password", "newpass12"));
+  ASSERT_TRUE(WriteStoredPassword(UserFile(Context().Settings(), "SERVER.INI"), "Server", "Password", "newpass12"));
   server->Dispatcher().SetAnswerHook(30, [](const sim::Bytes&) { return AsBytes(testing::FrameBytes(99, "??")); });
   TNormalClnt odd{Context()};
   EXPECT_EQ(odd.ChangePassword(request), kPasswordRefused);

@@ -110,8 +110,8 @@ class QuoteLinkFixture : public DataRootFixture {
 
   // The quote account of the user folder's SERVER.INI, its password in protected form.
   void SetQuoteAccount(const std::string& user, const std::string& password) {
-    plat::IniWriteString(UserFile("SERVER.INI"), "Server", "UserName", user);
-    ASSERT_TRUE(WriteStoredPassword(UserFile("SERVER.INI"), "Server", "Password", password));
+    plat::IniWriteString(UserFile(Context().Settings(), "SERVER.INI"), "Server", "UserName", user);
+    ASSERT_TRUE(WriteStoredPassword(UserFile(Context().Settings(), "SERVER.INI"), "Server", "Password", password));
   }
 
   // The messages of one number the frame got.

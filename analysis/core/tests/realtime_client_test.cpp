@@ -376,14 +376,14 @@ TEST_F(RealtimeClientTest, SlowNetworkNoticeIsAskedOnceADayAtMost) {
   EXPECT_EQ(instants(), 1);
 
   const plat::DateTime today = plat::LocalNow();
-  plat::IniWriteInt(UserFile("SETTING.INI"), "PARAMETER", "Networkblocked",
+  plat::IniWriteInt(UserFile(Context().Settings(), "SETTING.INI"), "PARAMETER", "Networkblocked",
                     today.year * 10000 + today.month * 100 + today.day);
   tick += kQuoteBlockedNoticeMs;   // shown today already
   server->Realtime().PushClock();
   plat::testing::PumpFor(100);
   EXPECT_EQ(instants(), 1);
 
-  plat::IniWriteInt(UserFile("SETTING.INI"), "PARAMETER", "Networkblocked", 20000101);
+  plat::IniWriteInt(UserFile(Context().Settings(), "SETTING.INI"), "PARAMETER", "Networkblocked", 20000101);
   tick += kQuoteBlockedNoticeMs;
   server->Realtime().PushClock();
   ASSERT_TRUE(PumpUntil([&] { return instants() == 2; }));

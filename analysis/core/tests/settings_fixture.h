@@ -20,11 +20,13 @@ namespace zenterm::testing {
 class SettingsFixture : public ::testing::Test {
  private:
   // Made first and gone last: what the tests and their fixtures make lives in it.
-  ScopedContext<AppContext> context_;
+  mutable ScopedContext<AppContext> context_;
 
  protected:
   // The fixture's own context, the one in use while the test runs.
   AppContext& Context() { return context_.Get(); }
+  // Its settings, for the tests' const helpers too.
+  const UtilSettings& UserSettings() const { return context_.Get().Settings(); }
 
   void SetUp() override {
     oldDir_ = plat::CurrentDir();

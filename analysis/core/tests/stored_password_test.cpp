@@ -24,13 +24,13 @@ TEST_F(StoredPasswordTest, ClearTextFromAnOlderFileIsReadAndProtectedAtTheNextWr
 }
 
 TEST_F(StoredPasswordTest, AnUnsavedQuotePasswordStandsInForTheFileUntilForgotten) {
-  const std::string ini = UserFile("SERVER.INI");
+  const std::string ini = UserFile(Context().Settings(), "SERVER.INI");
   ASSERT_TRUE(WriteStoredPassword(ini, "Server", "Password", "filed1"));
-  EXPECT_EQ(ReadQuotePassword(), "filed1");
+  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "filed1");
   SetUnsavedQuotePassword("typed22");
-  EXPECT_EQ(ReadQuotePassword(), "typed22");
+  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "typed22");
   SetUnsavedQuotePassword("");
-  EXPECT_EQ(ReadQuotePassword(), "filed1");
+  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "filed1");
 }
 
 }  // namespace

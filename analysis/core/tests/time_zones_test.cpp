@@ -72,7 +72,7 @@ class TimeZoneFiles : public testing::SettingsFixture {
     SetEntry(file->zones[1], 9, "Tokyo");
     SetEntry(file->zones[2], 0, "London");
   }
-  std::string Setting() const { return UserFile("SETTING.INI"); }
+  std::string Setting() const { return UserFile(UserSettings(), "SETTING.INI"); }
 
   std::unique_ptr<TimeZoneTable> file;
 };
@@ -81,25 +81,25 @@ TEST_F(TimeZoneFiles, LoadAppliesTheStoredZoneAndSetTimeZoneSwitchesEveryMarket)
   tmp.Write("prog/CFG/systime.dat", SysTimeFile(3, *file));
   plat::IniWriteInt(Setting(), "Parameter", "TimeZone", 1);
   auto t = std::make_unique<TimeZoneTable>();
-  LoadTimeZones(*t);
+  LoadTimeZones(Context().Settings(), *t);
   EXPECT_EQ(t->zoneCount, 3);
   EXPECT_EQ(t->currentZone, 1);
   EXPECT_EQ(t->active[0][0].offset, 1);    // 9 - 8
   EXPECT_EQ(t->active[5][14].offset, 14);  // 9 - (-5)
   EXPECT_STREQ(t->active[5][14].name, "Tokyo");
 
-  SetTimeZone(*t, 0);
+  SetTimeZone(Context().Settings(), *t, 0);
   EXPECT_EQ(t->active[5][3].offset, 1);
   EXPECT_STREQ(t->active[5][3].name, "NYMEX");
   EXPECT_EQ(t->active[0][1].offset, 0);
   EXPECT_STREQ(t->active[0][1].name, "");
   EXPECT_EQ(plat::IniGetInt(Setting(), "Parameter", "TimeZone", -1), 0);
 
-  SetTimeZone(*t, 2);
+  SetTimeZone(Context().Settings(), *t, 2);
   EXPECT_EQ(t->active[0][0].offset, -8);
   plat::IniWriteInt(Setting(), "Parameter", "TimeZone", 77);
-  SetTimeZone(*t, 3);    // n equal to the zone count: nothing changes, nothing is written
-  SetTimeZone(*t, -1);
+  SetTimeZone(Context().Settings(), *t, 3);    // n equal to the zone count: nothing changes, nothing is written
+  SetTimeZone(Context().Settings(), *t, -1);
   EXPECT_EQ(t->currentZone, 2);
   EXPECT_EQ(t->active[0][0].offset, -8);
   EXPECT_EQ(plat::IniGetInt(Setting(), "Parameter", "TimeZone", -1), 77);
@@ -109,7 +109,7 @@ TEST_F(TimeZoneFiles, BadCountsAndStoredZonesFallBack) {
   tmp.Write("prog/CFG/systime.dat", SysTimeFile(40, *file));
   plat::IniWriteInt(Setting(), "Parameter", "TimeZone", 35);
   auto t = std::make_unique<TimeZoneTable>();
-  LoadTimeZones(*t);
+  LoadTimeZones(Context().Settings(), *t);
   EXPECT_EQ(t->zoneCount, 32);
   EXPECT_EQ(t->currentZone, 0);   // 35 is no zone
   EXPECT_EQ(t->active[5][3].offset, 1);
@@ -119,7 +119,7 @@ TEST_F(TimeZoneFiles, BadCountsAndStoredZonesFallBack) {
   tmp.Write("prog/CFG/systime.dat", whole.substr(0, 56 + 33 * 5));
   auto cut = std::make_unique<TimeZoneTable>();
   SetEntry(cut->zones[1], 4, "kept");
-  LoadTimeZones(*cut);
+  LoadTimeZones(Context().Settings(), *cut);
   EXPECT_EQ(cut->zoneCount, 3);
   EXPECT_EQ(cut->marketStandardOffset[5], -5);
   EXPECT_STREQ(cut->base[0][0].name, "Beijing");
@@ -128,7 +128,7 @@ TEST_F(TimeZoneFiles, BadCountsAndStoredZonesFallBack) {
   plat::RemoveFile(Cfg("systime.dat"));
   auto missing = std::make_unique<TimeZoneTable>();
   missing->zoneCount = 7;
-  LoadTimeZones(*missing);
+  LoadTimeZones(Context().Settings(), *missing);
   EXPECT_EQ(missing->zoneCount, 7);
 }
 

@@ -109,10 +109,10 @@ class IndexLibraryFixture : public ::testing::Test {
 
   IndexLibraryFiles Files() const {
     // The save spells the system file otherwise; it is found whatever its letter case.
-    return {SystemFile(), tmp.path() + "cfg/zkindexs.dat", UserFile(), kTestLibraryKey};
+    return {SystemFile(), tmp.path() + "cfg/zkindexs.dat", UserLibraryFile(), kTestLibraryKey};
   }
   std::string SystemFile() const { return tmp.path() + "cfg/ZkIndexS.dat"; }
-  std::string UserFile() const { return tmp.path() + "user/zkindexu.dat"; }
+  std::string UserLibraryFile() const { return tmp.path() + "user/zkindexu.dat"; }
 
   // Enciphers the image into the file as the library files are.
   void Put(const std::string& path, const std::string& image, const char* key = kTestLibraryKey) const {

@@ -38,13 +38,13 @@ class IndexManagerTest : public IndexLibraryFixture {
 
   void PutCanonical() {
     Put(SystemFile(), ImageBuilder().Group("趋势型").Index(Kline()).Index(Mid()).End().Group("自编").End().bytes());
-    Put(UserFile(), ImageBuilder().Group("趋势型").End().Group("自编").Index(Mine()).End().bytes());
+    Put(UserLibraryFile(), ImageBuilder().Group("趋势型").End().Group("自编").Index(Mine()).End().bytes());
   }
 };
 
 TEST_F(IndexManagerTest, BothLibrariesLoadCompiledAndAUserGroupJoinsTheSystemGroupOfItsName) {
   Put(SystemFile(), ImageBuilder().Group("Trend").Index(Kline()).End().Group("Osc").Index(Mid()).End().bytes());
-  Put(UserFile(), ImageBuilder().Group("TREND").Index(Mine()).End().Group("Own").Index(Own()).End().bytes());
+  Put(UserLibraryFile(), ImageBuilder().Group("TREND").Index(Mine()).End().Group("Own").Index(Own()).End().bytes());
   bool userRead = false;
   const auto m = Loaded(&userRead);
   EXPECT_TRUE(userRead);
@@ -86,11 +86,11 @@ TEST_F(IndexManagerTest, WithoutAUserLibraryTheSystemLibraryLoadsSilently) {
 
 TEST_F(IndexManagerTest, LoadThenSaveWritesBothFilesByteForByte) {
   PutCanonical();
-  const std::string system = Bytes(SystemFile()), user = Bytes(UserFile());
+  const std::string system = Bytes(SystemFile()), user = Bytes(UserLibraryFile());
   const auto m = Loaded();
   ASSERT_EQ(m->Save(), "");
   EXPECT_EQ(Bytes(SystemFile()), system);
-  EXPECT_EQ(Bytes(UserFile()), user);
+  EXPECT_EQ(Bytes(UserLibraryFile()), user);
   EXPECT_EQ(plat::ListDir(tmp.path() + "cfg").size(), 1u) << "the save found the system file in another letter case";
 }
 
@@ -98,17 +98,17 @@ TEST_F(IndexManagerTest, LoadThenSaveWritesBothFilesByteForByte) {
 // the group as the system library spells it; loading and saving that again changes nothing.
 TEST_F(IndexManagerTest, AMergedLibrarySavesOnceAndThenRoundTrips) {
   Put(SystemFile(), ImageBuilder().Group("Trend").Index(Kline()).End().bytes());
-  Put(UserFile(), ImageBuilder().Group("trend").Index(Mine()).End().Group("Own").End().bytes());
+  Put(UserLibraryFile(), ImageBuilder().Group("trend").Index(Mine()).End().Group("Own").End().bytes());
   ASSERT_EQ(Loaded()->Save(), "");
   EXPECT_EQ(Plain(SystemFile()), ImageBuilder().Group("Trend").Index(Kline()).End().Group("Own").End().bytes());
-  EXPECT_EQ(Plain(UserFile()), ImageBuilder().Group("Trend").Index(Mine()).End().Group("Own").End().bytes());
+  EXPECT_EQ(Plain(UserLibraryFile()), ImageBuilder().Group("Trend").Index(Mine()).End().Group("Own").End().bytes());
 
-  const std::string system = Bytes(SystemFile()), user = Bytes(UserFile());
+  const std::string system = Bytes(SystemFile()), user = Bytes(UserLibraryFile());
   const auto again = Loaded();
   EXPECT_EQ(GroupNames(*again), (std::vector<std::string>{"Trend", "Own"}));
   ASSERT_EQ(again->Save(), "");
   EXPECT_EQ(Bytes(SystemFile()), system);
-  EXPECT_EQ(Bytes(UserFile()), user);
+  EXPECT_EQ(Bytes(UserLibraryFile()), user);
   EXPECT_TRUE(notices.lines.empty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(IndexManagerTest, AnIndicatorThatNoLongerCompilesIsKeptAndSavedAgain) {
   const StoredDef empty("EMPTY", "");
   Put(SystemFile(), ImageBuilder().Group("Trend").Index(Kline()).End().bytes());
   const std::string userImage = ImageBuilder().Group("Trend").Index(newer).Index(empty).End().bytes();
-  Put(UserFile(), userImage);
+  Put(UserLibraryFile(), userImage);
   const auto m = Loaded();
   EXPECT_EQ(notices.lines, (std::vector<std::string>{
                                "warning 提示 部分技术分析指标未能导入，这些指标可能是由较新版本的软件所生成。  "}));
@@ -149,7 +149,7 @@ TEST_F(IndexManagerTest, AnIndicatorThatNoLongerCompilesIsKeptAndSavedAgain) {
   EXPECT_STREQ(none.ErrorText, Gbk("指标公式不能为空。").c_str());
 
   ASSERT_EQ(m->Save(), "");
-  EXPECT_EQ(Plain(UserFile()), userImage);
+  EXPECT_EQ(Plain(UserLibraryFile()), userImage);
 }
 
 TEST_F(IndexManagerTest, LoadIndexGivesACompiledCopyOrSaysTheNameIsUndefined) {
@@ -212,24 +212,24 @@ TEST_F(IndexManagerTest, ADamagedFileIsRefusedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     notices.lines.clear();
-    plat::RemoveFile(UserFile() + ".bad");
+    plat::RemoveFile(UserLibraryFile() + ".bad");
     Put(SystemFile(), ImageBuilder().Group("Trend").Index(Kline()).End().bytes());
-    Put(UserFile(), c.image);
-    const std::string damaged = Bytes(UserFile());
+    Put(UserLibraryFile(), c.image);
+    const std::string damaged = Bytes(UserLibraryFile());
     bool userRead = true;
     auto m = Loaded(&userRead);
     EXPECT_FALSE(userRead);
     EXPECT_EQ(notices.lines, std::vector<std::string>{kDamagedUser});
     EXPECT_EQ(m->FindIndex("MINE"), nullptr);
     EXPECT_NE(m->FindIndex("K"), nullptr);
-    EXPECT_FALSE(plat::FileExists(UserFile()));
-    EXPECT_EQ(Bytes(UserFile() + ".bad"), damaged);
+    EXPECT_FALSE(plat::FileExists(UserLibraryFile()));
+    EXPECT_EQ(Bytes(UserLibraryFile() + ".bad"), damaged);
 
     // The same damage in the system library: its message, the user's indicators all the same,
     // and a save that leaves the system file as it was.
     notices.lines.clear();
     Put(SystemFile(), c.image);
-    Put(UserFile(), ImageBuilder().Group("Own").Index(Own()).End().bytes());
+    Put(UserLibraryFile(), ImageBuilder().Group("Own").Index(Own()).End().bytes());
     const std::string system = Bytes(SystemFile());
     m = Loaded(&userRead);
     EXPECT_TRUE(userRead);
@@ -257,19 +257,19 @@ TEST_F(IndexManagerTest, AUserLibraryOfAnotherKeyOrKindGoesAside) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     notices.lines.clear();
-    Put(UserFile(), c.image, c.key);
-    const std::string stored = Bytes(UserFile());
+    Put(UserLibraryFile(), c.image, c.key);
+    const std::string stored = Bytes(UserLibraryFile());
     bool userRead = true;
     const auto m = Loaded(&userRead);
     EXPECT_FALSE(userRead);
     EXPECT_EQ(notices.lines, c.notices);
     EXPECT_NE(m->FindIndex("K"), nullptr);
-    EXPECT_EQ(Bytes(UserFile() + ".bad"), stored);
+    EXPECT_EQ(Bytes(UserLibraryFile() + ".bad"), stored);
   }
 }
 
 TEST_F(IndexManagerTest, WithoutASystemLibraryTheUserLibraryStillLoadsAndNoneIsWritten) {
-  Put(UserFile(), ImageBuilder().Group("Own").Index(Own()).End().bytes());
+  Put(UserLibraryFile(), ImageBuilder().Group("Own").Index(Own()).End().bytes());
   bool userRead = false;
   const auto m = Loaded(&userRead);
   EXPECT_TRUE(userRead);
@@ -277,14 +277,14 @@ TEST_F(IndexManagerTest, WithoutASystemLibraryTheUserLibraryStillLoadsAndNoneIsW
   EXPECT_NE(m->FindIndex("OWN"), nullptr);
   EXPECT_EQ(m->Save(), "");
   EXPECT_FALSE(plat::FileExists(SystemFile()));
-  EXPECT_TRUE(plat::FileExists(UserFile()));
+  EXPECT_TRUE(plat::FileExists(UserLibraryFile()));
 }
 
 // The process dies after the new library is written beside the old one and before the rename.
 TEST_F(IndexManagerTest, ACrashBeforeTheRenameLeavesTheOldLibrary) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   PutCanonical();
-  const std::string user = Bytes(UserFile());
+  const std::string user = Bytes(UserLibraryFile());
   const std::string userFolder = tmp.path() + "user/";
   const auto m = Loaded();
   m->FindGroup(Gbk("自编"))->Append(std::make_unique<CZkIndex>());
@@ -296,7 +296,7 @@ TEST_F(IndexManagerTest, ACrashBeforeTheRenameLeavesTheOldLibrary) {
         (void)m->Save();
       },
       ::testing::ExitedWithCode(7), "");
-  EXPECT_EQ(Bytes(UserFile()), user);
+  EXPECT_EQ(Bytes(UserLibraryFile()), user);
   EXPECT_EQ(Names(Loaded()->FindGroup(Gbk("自编"))), std::vector<std::string>{"MINE"});
 }
 

@@ -67,7 +67,7 @@ class BlockDialogs : public testing::DataRootFixture {
   ShellContext& Shell() { return shell_.Get(); }
 
   ScopedContext<ShellContext> shell_{Context()};
-  TBlockGroup table_;
+  TBlockGroup table_{Context().Settings()};
   std::vector<std::string> boxes_;
   int answer_ = plat::IDYES;
   plat::MessageBoxResponder previousBox_;
@@ -167,7 +167,7 @@ TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
   plat::SetModalFormResponder(std::move(previous));
 
   // The deletion reached the user's blocks file.
-  TBlockGroup reread;
+  TBlockGroup reread{Context().Settings()};
   reread.Reload();
   EXPECT_TRUE(ListBlocks(reread, kBlockUser, kBlockUser).empty());
 }

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/user_settings.h"
 #include "platform/text.h"
 
 namespace zenterm {
 namespace {
+
+// Settings with no user folder, for tables that never reach a user file.
+const UtilSettings kNoUserFolder{};
 
 BlockGroupEntry* AddBlock(TBlockGroup& table, const char* utf8Name) {
   BlockGroupEntry* block = table.NewGroup();
@@ -17,7 +21,7 @@ BlockGroupEntry* AddBlock(TBlockGroup& table, const char* utf8Name) {
 }
 
 TEST(BlockEditor, NameRefusedOnlyWhenAnotherBlockHoldsItInAnyCase) {
-  TBlockGroup table;
+  TBlockGroup table{kNoUserFolder};
   const int mine = AddBlock(table, "Metals")->id;
   const int other = AddBlock(table, "Grains")->id;
   BlockGroupEntry* gone = AddBlock(table, "Oils");
@@ -44,7 +48,7 @@ TEST(BlockEditor, NameRefusedOnlyWhenAnotherBlockHoldsItInAnyCase) {
 }
 
 TEST(BlockEditor, ChineseNameIsComparedWholeAndShownInTheRefusal) {
-  TBlockGroup table;
+  TBlockGroup table{kNoUserFolder};
   AddBlock(table, "有色金属");
   EXPECT_EQ(BlockNameRefusal(table, table.SlotCount(), plat::Utf8ToGbk("有色金属")),
             "板块“有色金属”已存在，请使用其它的板块名称。  ");
@@ -57,7 +61,7 @@ TEST(BlockEditor, NameIsCutToFifteenBytesWithoutSplittingACharacter) {
 }
 
 TEST(BlockEditor, TableRefusesTheFiveHundredThirteenthBlockButReusesAFreedSlot) {
-  TBlockGroup table;
+  TBlockGroup table{kNoUserFolder};
   for (int i = 0; i < kMaxBlockSlots; ++i) {
     ASSERT_TRUE(BlockTableHasRoom(table)) << i;
     ASSERT_NE(table.NewGroup(), nullptr);
@@ -123,7 +127,7 @@ TEST(BlockEditor, PositionsFollowTheMemberOrderAndListsKeepKindRange) {
   EXPECT_EQ(members.Items()[0].index, 7);
   EXPECT_EQ(members.Items()[1].position, 1);
 
-  TBlockGroup table;
+  TBlockGroup table{kNoUserFolder};
   AddBlock(table, "a");
   AddBlock(table, "b")->kind = kBlockPreset;
   BlockGroupEntry* deleted = AddBlock(table, "c");

@@ -21,6 +21,9 @@
 namespace zenterm {
 namespace {
 
+// Settings with no user folder, for tables that never reach a user file.
+const UtilSettings kNoUserFolder{};
+
 class ColumnChooserTest : public ::testing::Test {
  protected:
   void SetColumns(int scheme, int count) {
@@ -104,7 +107,7 @@ TEST_F(ColumnChooserTest, NamesKeepEightCharacters) {
 }
 
 TEST_F(ColumnChooserTest, StoreWritesOnlyTheUsedSlotsBack) {
-  ColumnTableSet tables;
+  ColumnTableSet tables{kNoUserFolder};
   tables.Table(4).count = 3;
   tables.Table(4).ids[0] = 1;
   tables.Table(4).ids[1] = 2;
@@ -131,13 +134,13 @@ namespace {
 class ColumnChooserNames : public testing::SettingsFixture {};
 
 TEST_F(ColumnChooserNames, StoredNamesAreCutToEightCharactersAndWrittenBackCut) {
-  const std::string file = UserFile("SETTING.INI");
+  const std::string file = UserFile(Context().Settings(), "SETTING.INI");
   ASSERT_TRUE(plat::IniWriteString(file, "TableDef2", "Name", "期货经典方案一二三"));
   ColumnChooser chooser;
-  chooser.LoadNames();
+  chooser.LoadNames(Context().Settings());
   EXPECT_EQ(chooser.Scheme(0).name, "未命名");
   EXPECT_EQ(chooser.Scheme(1).name, "期货经典方案一二");
-  chooser.SaveNames();
+  chooser.SaveNames(Context().Settings());
   EXPECT_EQ(plat::IniGetString(file, "TableDef2", "Name", ""), "期货经典方案一二");
   EXPECT_EQ(plat::IniGetString(file, "TableDef7", "Name", ""), "未命名");
 }
@@ -151,7 +154,7 @@ namespace {
 class ColumnChooserDialog : public testing::SettingsFixture {};
 
 TEST_F(ColumnChooserDialog, ConfirmWritesTheEditedSchemeBackAndCancelNothing) {
-  ColumnTableSet tables;
+  ColumnTableSet tables{Context().Settings()};
   tables.Table(2).count = 2;
   tables.Table(2).ids[0] = 0;
   tables.Table(2).ids[1] = 6;
@@ -177,7 +180,7 @@ TEST_F(ColumnChooserDialog, ConfirmWritesTheEditedSchemeBackAndCancelNothing) {
 // Both column lists draw their titles themselves in 16-pixel rows as wide as the list: white, and every selected row
 // in the face colour while the lists lack the focus.
 TEST_F(ColumnChooserDialog, ColumnListsDrawTheirTitlesInSixteenPixelRows) {
-  ColumnTableSet tables;
+  ColumnTableSet tables{Context().Settings()};
   tables.Table(2).count = 2;
   tables.Table(2).ids[0] = 0;
   tables.Table(2).ids[1] = 6;
@@ -202,7 +205,7 @@ TEST_F(ColumnChooserDialog, ColumnListsDrawTheirTitlesInSixteenPixelRows) {
 // the selected column's width within 1..20 and the fixed columns within 0..5, on from a number
 // typed in the box, and 确定 keeps what they set.
 TEST_F(ColumnChooserDialog, TheArrowsStepTheWidthAndTheFixedColumnsWithinTheirRanges) {
-  ColumnTableSet tables;
+  ColumnTableSet tables{Context().Settings()};
   tables.Table(2).count = 2;
   tables.Table(2).ids[0] = 0;
   tables.Table(2).ids[1] = 6;

@@ -149,7 +149,7 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
  protected:
   void SetUp() override {
     InteSortModelTest::SetUp();
-    table = std::make_unique<TBlockGroup>();
+    table = std::make_unique<TBlockGroup>(Context().Settings());
     table->Reload();
     shell.blockTable = table.get();
   }

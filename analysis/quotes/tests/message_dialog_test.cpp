@@ -129,7 +129,7 @@ TEST(PopupRegions, OnlyATickedModeThreeBoxStoresALaterDay) {
 }
 
 TEST_F(MessageTest, PopupShowsTheInstantMessageAndRemembersTheTick) {
-  const std::string setting = UserFile("SETTING.INI");
+  const std::string setting = UserFile(Context().Settings(), "SETTING.INI");
   WriteProgramFile(".\\RTMSG.TXT", "URL:http://msg.example.cn\r\n行情提示");
   {
     ShellContext shell(Context());

@@ -208,7 +208,7 @@ TEST_F(NewsTest, SearchHistoryKeepsFiveNewestFirst) {
   EXPECT_EQ(h, (NewsSearchHistory{"f", "c", "e", "d", "b"})) << "a sixth text drops the oldest";
   PushSearch(h, "f");
   EXPECT_EQ(h, (NewsSearchHistory{"f", "c", "e", "d", "b"}));
-  const std::string setting = UserFile("SETTING.INI");
+  const std::string setting = UserFile(Context().Settings(), "SETTING.INI");
   SaveSearchHistoryFile(setting, h);
   EXPECT_EQ(plat::IniGetString(setting, "MRU", "NewsSearch2", ""), "c");
   EXPECT_EQ(LoadSearchHistoryFile(setting), h);

@@ -13,7 +13,7 @@ namespace {
 
 class QuoteColumnsTest : public testing::DataRootFixture {
  protected:
-  std::string Setting() const { return UserFile("SETTING.INI"); }
+  std::string Setting() const { return UserFile(UserSettings(), "SETTING.INI"); }
   void Write(int table, const char* key, const std::string& value) {
     plat::IniWriteString(Setting(), "TableDef" + std::to_string(table), key, value);
   }
@@ -27,7 +27,7 @@ class QuoteColumnsTest : public testing::DataRootFixture {
 };
 
 TEST_F(QuoteColumnsTest, WithoutTableDefsEveryTableHasTheSixteenDefaultColumns) {
-  ColumnTableSet set;
+  ColumnTableSet set{Context().Settings()};
   set.LoadTableDefs(pane);
   const std::vector<std::string> titles = {"序",   "代码", "名称", "开盘",  "最新",  "涨跌", "幅度%",     "成交量",
                                            "现手", "成交金额", "最高", "最低", "振幅%", "量比", "快速涨跌%", "昨收"};
@@ -61,7 +61,7 @@ TEST_F(QuoteColumnsTest, StoredTablesAreReadWithinTheirBounds) {
   pane.columns[2] = 11;
   pane.fixedColumns = 1;
 
-  ColumnTableSet set;
+  ColumnTableSet set{Context().Settings()};
   set.LoadTableDefs(pane);
   EXPECT_EQ(set.Table(0).count, 64);
   EXPECT_EQ(Ids(set.Table(0), 4), (std::vector<int>{5, 6, 7, -1}));
@@ -87,11 +87,11 @@ TEST_F(QuoteColumnsTest, StoredTablesAreReadWithinTheirBounds) {
 }
 
 TEST_F(QuoteColumnsTest, TablesSurviveASaveAndAReload) {
-  ColumnTableSet never;
+  ColumnTableSet never{Context().Settings()};
   never.SaveTableDefs();
   EXPECT_EQ(Read(1, "Count"), "<none>");
 
-  ColumnTableSet set;
+  ColumnTableSet set{Context().Settings()};
   set.LoadTableDefs(pane);
   ColumnTable& wide = set.Table(6);
   wide.count = 62;
@@ -107,7 +107,7 @@ TEST_F(QuoteColumnsTest, TablesSurviveASaveAndAReload) {
   EXPECT_EQ(Read(3, "ColWidth"), "8,8,8");
   EXPECT_EQ(Read(7, "FixedCol"), "3");
 
-  ColumnTableSet again;
+  ColumnTableSet again{Context().Settings()};
   again.LoadTableDefs(pane);
   EXPECT_EQ(again.Table(6).count, 62);
   EXPECT_EQ(again.Table(6).ids[61], 61 % 40);

@@ -11,7 +11,7 @@ namespace {
 class QuoteListsTest : public frametest::FrameFixture {};
 
 TEST_F(QuoteListsTest, TheFramesCloseWritesTheLoadedTablesAndAnswersFindItsPanes) {
-  QuoteListContext lists([this] { return frame->Page(); });
+  QuoteListContext lists(Context().Settings(), [this] { return frame->Page(); });
   frametest::FakeView& view = AddPane("list", kViewReport);
   EXPECT_EQ(PaneServices()->FindPaneWindow(view.paneId), view.Handle());
 
@@ -20,7 +20,7 @@ TEST_F(QuoteListsTest, TheFramesCloseWritesTheLoadedTablesAndAnswersFindItsPanes
   frame->closing = true;
   Send(plat::WM_CLOSE);
   ASSERT_FALSE(plat::IsWindow(frame->Handle()));
-  const std::string setting = UserFile("SETTING.INI");
+  const std::string setting = UserFile(Context().Settings(), "SETTING.INI");
   for (int i = 1; i <= 7; ++i) {
     EXPECT_EQ(plat::IniGetString(setting, "TableDef" + std::to_string(i), "Count", ""), i == 6 ? "2" : "16") << i;
   }

@@ -33,7 +33,7 @@ class QuotePanesTest : public testing::PageFixture {
 
 TEST_F(QuotePanesTest, AnswersReachThePaneOfTheCurrentPageThatAsked) {
   TMultiViewMain* shown = nullptr;
-  QuoteListContext lists([&shown] { return shown; });
+  QuoteListContext lists(Context().Settings(), [&shown] { return shown; });
   EXPECT_EQ(PaneServices(), &lists.panes);
   EXPECT_EQ(lists.panes.FindPaneWindow(1), 0u);   // no page yet
 
@@ -63,7 +63,7 @@ TEST_F(QuotePanesTest, AnswersReachThePaneOfTheCurrentPageThatAsked) {
 
 TEST_F(QuotePanesTest, TheContextInstallsItsServicesOnlyWhileItLives) {
   {
-    QuoteListContext lists([] { return nullptr; });
+    QuoteListContext lists(Context().Settings(), [] { return nullptr; });
     EXPECT_EQ(PaneServices(), &lists.panes);
   }
   EXPECT_EQ(PaneServices(), nullptr);

@@ -77,7 +77,7 @@ class ReportViewTest : public testing::PageFixture {
     return out;
   }
 
-  ColumnTableSet tables;
+  ColumnTableSet tables{Context().Settings()};
   std::unique_ptr<testing::ShellBlocks> blocks;
   TReport* list = nullptr;
   BlockGroupEntry* user = nullptr;
@@ -235,7 +235,7 @@ TEST_F(ReportViewTest, HiddenCodesLeaveASystemBlockUntilTheyAreCleared) {
   list->Commands().HideRow();
   EXPECT_EQ(list->RowCount(), 2);
   const BlockGroupEntry* shfe = blocks->table->FindGroup(1);
-  EXPECT_EQ(plat::IniGetString(UserFile("HideCode.ini"), "Hide", shfe->NameUtf8(), ""), "cu0601");
+  EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "HideCode.ini"), "Hide", shfe->NameUtf8(), ""), "cu0601");
   Show(0);
   Show(1);
   EXPECT_EQ(list->RowCount(), 2) << "the hidden code stays out after a reload";
@@ -355,7 +355,7 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
   Key(plat::VK_DOWN);
   list->Commands().AddAlarm();   // without the engine nothing opens
   auto sounds = std::make_shared<testing::FakeSoundPlayer::Log>();
-  TAlarm engine(frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
+  TAlarm engine(Context().Settings(), frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
   int dialogs = 0;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog&) {
     ++dialogs;

@@ -28,7 +28,7 @@ std::string Record(const std::string& folder, const std::string& code, std::vect
 
 class AlarmFileTest : public AlarmFixture {
  protected:
-  std::string File() const { return UserFile("ALARM.SET"); }
+  std::string File() const { return UserFile(UserSettings(), "ALARM.SET"); }
   void WriteFile(const std::string& bytes) { ASSERT_TRUE(plat::WriteFileAtomic(File(), bytes)); }
   std::string ReadFile() const { return plat::ReadFileBytes(File()).value_or(""); }
 };

@@ -63,15 +63,15 @@ TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ModalInputActive, 0);
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
-  EXPECT_EQ(plat::IniGetString(UserFile("blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
+  EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
   const std::string told = "broadcast 10 1:0 " + std::to_string(Id("一个")) + " 0";
   EXPECT_EQ(testing::CountCalls(told), 1);
 
   // Already a member: nothing saved.
-  plat::RemoveFile(UserFile("blocks.ini"));
+  plat::RemoveFile(UserFile(Context().Settings(), "blocks.ini"));
   AddStockToBlock(context, 0, STKPTR(1, 0, 0));
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
-  EXPECT_FALSE(plat::FileExists(UserFile("blocks.ini")));
+  EXPECT_FALSE(plat::FileExists(UserFile(Context().Settings(), "blocks.ini")));
   EXPECT_EQ(testing::CountCalls(told), 2);
 
   answer.reset();   // the user chose nothing

@@ -42,7 +42,8 @@ TEST(CellTextTest, TextsSitThreePixelsFromTheEdgesOrCentred) {
 }
 
 TEST(CellTextTest, PairsDrawTheSeparatorInTheGridTextColour) {
-  Settings().colors[46] = plat::RGB(0, 0, 255);
+  UtilSettings settings;
+  settings.colors[46] = plat::RGB(0, 0, 255);
   const plat::COLORREF red = plat::RGB(255, 0, 0);
   const plat::COLORREF green = plat::RGB(0, 160, 0);
   Canvas drawn(300, 40), expected(300, 40);
@@ -50,7 +51,7 @@ TEST(CellTextTest, PairsDrawTheSeparatorInTheGridTextColour) {
   const plat::SIZE separator = Extent(drawn.dc, " / ");
   const plat::SIZE second = Extent(drawn.dc, "11.0");
   for (plat::HDC dc : {drawn.dc, expected.dc}) plat::SetBkMode(dc, plat::TRANSPARENT);
-  DrawCellTextPair(Settings(), drawn.dc, plat::RECT{0, 0, 300, 40}, red, green, "10.5", "11.0", 2, 1);
+  DrawCellTextPair(settings, drawn.dc, plat::RECT{0, 0, 300, 40}, red, green, "10.5", "11.0", 2, 1);
   const int x = 300 - 3 - (first.cx + separator.cx + second.cx);
   plat::SetTextColor(expected.dc, red);
   plat::TextOut(expected.dc, x, 3, "10.5");
@@ -62,11 +63,10 @@ TEST(CellTextTest, PairsDrawTheSeparatorInTheGridTextColour) {
 
   // The combined width decides: a cell that fits each text alone but not the pair shows "***".
   Canvas narrow(300, 40), stars(300, 40);
-  DrawCellTextPair(Settings(), narrow.dc, plat::RECT{0, 0, first.cx + separator.cx + second.cx + 5, 40}, red, green,
+  DrawCellTextPair(settings, narrow.dc, plat::RECT{0, 0, first.cx + separator.cx + second.cx + 5, 40}, red, green,
                    "10.5", "11.0", 0, 0);
   plat::TextOut(stars.dc, 2, 2, "***");
   EXPECT_EQ(DifferingPixels(narrow.Image(), stars.Image()), 0);
-  Settings() = UtilSettings{};
 }
 
 }  // namespace

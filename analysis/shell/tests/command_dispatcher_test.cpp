@@ -204,7 +204,7 @@ TEST_F(CommandTest, ZoomCommandPressesTheCaptionStripsFirstButton) {
 }
 
 TEST_F(CommandTest, PeriodCyclingFollowsTheOrder) {
-  CycleSlot* order = Settings().cycleOrder;
+  CycleSlot* order = Context().Settings().cycleOrder;
   for (int i = 0; i < 15; ++i) order[i] = CycleSlot{99, 0};
   order[0] = {8, 1};
   order[1] = {9, 0};
@@ -227,7 +227,7 @@ TEST_F(CommandTest, PeriodCyclingFollowsTheOrder) {
 }
 
 TEST_F(CommandTest, PeriodCyclingWithoutPeriodsAsksForTheOrder) {
-  for (CycleSlot& slot : Settings().cycleOrder) slot.shown = 0;
+  for (CycleSlot& slot : Context().Settings().cycleOrder) slot.shown = 0;
   Add("kline", kViewKLine).Activate();
   plat::testing::MessageBoxRecorder boxes;
   int modal = -1;
@@ -256,7 +256,7 @@ TEST_F(CommandTest, OwnBlockIsMadeOnceAndShown) {
   EXPECT_EQ(Active()->ViewKind(), kViewReport);
   EXPECT_EQ(Active()->attributes.currentBlock, own->id);
   // Saved, and found again rather than made twice.
-  TBlockGroup reread;
+  TBlockGroup reread{Context().Settings()};
   EXPECT_NE(reread.FindGroupByName("我的板块"), nullptr);
   Run(39);
   EXPECT_TRUE(Logged("Build").empty());

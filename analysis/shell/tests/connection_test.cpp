@@ -132,7 +132,7 @@ TEST_F(ConnectionTest, OfflineWithoutMarketDataCloses) {
 }
 
 TEST_F(ConnectionTest, TheDialogLeavesTheAccountInTheFrame) {
-  const std::string serverIni = UserFile("SERVER.INI");
+  const std::string serverIni = UserFile(Context().Settings(), "SERVER.INI");
   plat::IniWriteString(serverIni, "Server", "UserName", "demo");
   ASSERT_TRUE(WriteStoredPassword(serverIni, "Server", "Password", "demo123"));
   EXPECT_NE(plat::IniGetString(serverIni, "Server", "Password", ""), "demo123");

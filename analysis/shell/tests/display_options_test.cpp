@@ -48,14 +48,14 @@ class DisplayOptionsTest : public testing::DataRootFixture {
     return it == library.end() ? std::nullopt : std::optional(it->second);
   }
   std::unique_ptr<TQuoteOptionDlg> Dialog() {
-    auto d = std::make_unique<TQuoteOptionDlg>(nullptr, &Lookup, frame.Handle());
+    auto d = std::make_unique<TQuoteOptionDlg>(nullptr, &Lookup, frame.Handle(), Context().Settings());
     d->LoadDefaults();
     d->show();
     return d;
   }
-  std::string Ui(const char* key) const { return plat::IniGetString(UserFile("defui.ini"), "UI", key, "-"); }
+  std::string Ui(const char* key) const { return plat::IniGetString(UserFile(UserSettings(), "defui.ini"), "UI", key, "-"); }
   std::string Parameter(const char* key) const {
-    return plat::IniGetString(UserFile("SETTING.INI"), "Parameter", key, "-");
+    return plat::IniGetString(UserFile(UserSettings(), "SETTING.INI"), "Parameter", key, "-");
   }
   std::vector<plat::LPARAM> SettingsNotices() {
     plat::ProcessMessages();
@@ -93,7 +93,7 @@ TEST_F(DisplayOptionsTest, IndicatorTextsAreCheckedByKindAndTheFirstFaultStopsTh
       {"K", "QQ", "副图指标 QQ 不存在。  "},
   };
   for (const Case& c : cases) {
-    plat::RemoveFile(UserFile("defui.ini"));
+    plat::RemoveFile(UserFile(Context().Settings(), "defui.ini"));
     auto d = Dialog();
     d->XPEdit1->SetText(c.main);
     d->XPEdit2->SetText(c.sub);
@@ -118,7 +118,7 @@ TEST_F(DisplayOptionsTest, IndicatorTextsAreCheckedByKindAndTheFirstFaultStopsTh
 }
 
 TEST_F(DisplayOptionsTest, RestoreThenOkWritesTheDefaultsAndTellsTheFrame) {
-  plat::IniWriteInt(UserFile("defui.ini"), "UI", "Property", 0x10000 | kPropAxisRight | kPropWheelPage);
+  plat::IniWriteInt(UserFile(Context().Settings(), "defui.ini"), "UI", "Property", 0x10000 | kPropAxisRight | kPropWheelPage);
   auto d = Dialog();
   d->XPCheckBox11->SetChecked(false);   // restoring leaves the tick chart's average line alone
   d->XPCheckBox1->SetChecked(true);
@@ -157,7 +157,7 @@ TEST_F(DisplayOptionsTest, PeriodsBarWidthAndDetailItemsAtTheirEdges) {
   EXPECT_EQ(Parameter("ZoomLevel"), "16");
   EXPECT_EQ(Ui("DetailItem"), "");
 
-  plat::RemoveFile(UserFile("defui.ini"));
+  plat::RemoveFile(UserFile(Context().Settings(), "defui.ini"));
   auto all = Dialog();
   EXPECT_EQ(all->DetailItems().back(), std::make_pair(16, false));   // 15 and 16 come unticked
   for (int i = 0; i < all->XPCheckListBox1->Count(); ++i) all->XPCheckListBox1->SetChecked(i, true);
@@ -169,11 +169,11 @@ TEST_F(DisplayOptionsTest, PeriodsBarWidthAndDetailItemsAtTheirEdges) {
 }
 
 TEST_F(DisplayOptionsTest, TheSavedDefaultsFillTheDialog) {
-  const std::string ui = UserFile("defui.ini");
+  const std::string ui = UserFile(Context().Settings(), "defui.ini");
   plat::IniWriteString(ui, "UI", "DetailItem", "3,1,99,3");
   plat::IniWriteInt(ui, "UI", "Property", kPropWheelNextStock | kPropWheelPage | kPropNotPrevCloseCentred);
   plat::IniWriteInt(ui, "UI", "DefCycle", 2);
-  plat::IniWriteInt(UserFile("SETTING.INI"), "Parameter", "ZoomLevel", 40);
+  plat::IniWriteInt(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "ZoomLevel", 40);
   auto d = Dialog();
   const auto items = d->DetailItems();
   ASSERT_EQ(items.size(), 26u);
@@ -188,7 +188,7 @@ TEST_F(DisplayOptionsTest, TheSavedDefaultsFillTheDialog) {
 }
 
 TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
-  plat::IniWriteInt(UserFile("defui.ini"), "UI", "Property", kPropNotPrevCloseCentred);
+  plat::IniWriteInt(UserFile(Context().Settings(), "defui.ini"), "UI", "Property", kPropNotPrevCloseCentred);
   auto d = Dialog();
   d->XPListBox1->hide();
   d->GroupBox2->hide();
@@ -211,7 +211,7 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
   EXPECT_EQ(Ui("DetailItem"), kDefaultDetails);
 
   // The quote list's properties: only the wheel.
-  plat::RemoveFile(UserFile("defui.ini"));
+  plat::RemoveFile(UserFile(Context().Settings(), "defui.ini"));
   SettingsNotices();
   frame.seen.clear();
   auto quotes = Dialog();
@@ -227,7 +227,7 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
 }
 
 TEST_F(DisplayOptionsTest, LabelsAreHiddenAndDisabledWithTheirFields) {
-  TQuoteOptionDlg d(nullptr, nullptr, frame.Handle());
+  TQuoteOptionDlg d(nullptr, nullptr, frame.Handle(), Context().Settings());
   d.show();
   struct Case {
     QLabel* label;
@@ -295,7 +295,7 @@ TEST_F(DisplayOptionsTest, ColoursAndFontsStartTheConfigurationProgram) {
   const std::string script = plat::ProgramDir() + "Rasgun";
   ASSERT_TRUE(plat::WriteFileAtomic(script, "#!/bin/sh\necho \"$@\" > '" + out + "'\n"));
   ::chmod(script.c_str(), 0755);
-  plat::IniWriteInt(UserFile("SETTING.INI"), "Parameter", "LastTheme", 3);
+  plat::IniWriteInt(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "LastTheme", 3);
   d->XPButton6Click();
   EXPECT_EQ(boxes.count(), 1u);
   ASSERT_TRUE(PumpUntil([&] { return plat::FileExists(out) && plat::ReadFileBytes(out)->size() > 0; }, 5000));

@@ -56,7 +56,7 @@ class FrameCloseTest : public FrameFixture {
     Send(plat::WM_CLOSE);
     return !plat::IsWindow(frame->Handle());
   }
-  std::string User(const char* key) { return plat::IniGetString(UserFile("SETTING.INI"), "Parameter", key, "<none>"); }
+  std::string User(const char* key) { return plat::IniGetString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", key, "<none>"); }
   // A fresh frame for the next case (the last one may have closed); with closingTrading its
   // trading panel takes part in the close.
   void FreshFrame(bool closingTrading = false) {
@@ -69,7 +69,7 @@ class FrameCloseTest : public FrameFixture {
     dialog.frame = frame.get();
   }
   std::string Account(const std::string& investor, const char* key) {
-    return plat::IniGetString(UserFile(investor + "/Consign.ini"), "UI", key, "<none>");
+    return plat::IniGetString(UserFile(Context().Settings(), investor + "/Consign.ini"), "UI", key, "<none>");
   }
 
   ClosingTrading closer{log};
@@ -97,7 +97,7 @@ TEST_F(FrameCloseTest, TheQuestionDependsOnThePage) {
     EXPECT_EQ(Close(), c.closes) << c.path << " " << c.answer;
     EXPECT_EQ(boxes.last().text, c.asked) << c.path;
     EXPECT_EQ(User("TickFirst") != "<none>", c.closes) << "a refused close writes nothing";
-    plat::IniDeleteSection(UserFile("SETTING.INI"), "Parameter");
+    plat::IniDeleteSection(UserFile(Context().Settings(), "SETTING.INI"), "Parameter");
   }
   EXPECT_EQ(boxes.shown()[0].flags, static_cast<unsigned>(plat::MB_TOPMOST | plat::MB_DEFBUTTON2 |
                                                           plat::MB_ICONQUESTION | plat::MB_YESNO));
@@ -136,7 +136,7 @@ TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
   command.frame = frame->Handle();
   ShowPage();
   // In the user's folder: the close stores the page, which must not land in the working folder.
-  page->pagePath = UserFile("zkpage3.ppg");
+  page->pagePath = UserFile(Context().Settings(), "zkpage3.ppg");
   frame->InstallAppMessageHook();
   plat::SetKeyStateOverride([](int vk) { return vk == plat::VK_MENU; });
   int questions = 0;
@@ -169,7 +169,7 @@ TEST_F(FrameCloseTest, OneQuestionHoweverManyClosesArrive) {
 
 // A start that ended at the login dialog read no settings: its close leaves them as they were.
 TEST_F(FrameCloseTest, AStartEndedAtTheLoginLeavesTheSavedStateAsItWas) {
-  const std::string setting = UserFile("SETTING.INI");
+  const std::string setting = UserFile(Context().Settings(), "SETTING.INI");
   plat::IniWriteString(setting, "Parameter", "WndPos", "0,10,10,800,600");
   plat::IniWriteString(setting, "Parameter", "QuoteBoard", "1");
   plat::IniWriteString(setting, "Parameter", "QuoteBlock", "上海期货");
@@ -196,12 +196,12 @@ TEST_F(FrameCloseTest, ACancelledLoginClosesWithoutQuestionOrPageRecord) {
   frame->closing = true;
   EXPECT_TRUE(Close());
   EXPECT_EQ(boxes.count(), 0u);
-  EXPECT_FALSE(plat::FileExists(UserFile("LASTPAGE.DAT")));
+  EXPECT_FALSE(plat::FileExists(UserFile(Context().Settings(), "LASTPAGE.DAT")));
 }
 
 TEST_F(FrameCloseTest, CloseWritesExactlyTheParameterSettingsAndThePageToReopen) {
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "Other", "kept");
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "TickFirst", "1");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "Other", "kept");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "TickFirst", "1");
   std::vector<std::string> replaced;
   plat::testhooks::SetBeforeRenameHook([&](const std::string& temp) { replaced.push_back(temp); });
   BlockGroupEntry block{};
@@ -213,7 +213,7 @@ TEST_F(FrameCloseTest, CloseWritesExactlyTheParameterSettingsAndThePageToReopen)
   frame->menu.quoteBoard = true;
   frame->menu.quoteColumns = 3;
   frame->menu.autoSavePage = false;
-  Settings().lastTheme = 2;
+  Context().Settings().lastTheme = 2;
   ShowPage();
   page->pagePath = "zkpage1.ppg";
   bool tablesSaved = false;
@@ -225,9 +225,9 @@ TEST_F(FrameCloseTest, CloseWritesExactlyTheParameterSettingsAndThePageToReopen)
   const plat::IniPairs expected = {{"Other", "kept"},     {"TickFirst", "0"}, {"TrendFirst", "1"},
                                    {"Directbysell", "0"}, {"LastTheme", "2"}, {"QuoteBoard", "1"},
                                    {"QuoteCol", "3"},     {"QuoteBlock", "我的报价"}, {"WndPos", "0,0,0,0,0"}};
-  EXPECT_EQ(plat::IniReadSection(UserFile("SETTING.INI"), "Parameter"), expected);
+  EXPECT_EQ(plat::IniReadSection(UserFile(Context().Settings(), "SETTING.INI"), "Parameter"), expected);
   EXPECT_TRUE(tablesSaved);
-  const std::optional<std::string> last = plat::ReadFileBytes(UserFile("LASTPAGE.DAT"));
+  const std::optional<std::string> last = plat::ReadFileBytes(UserFile(Context().Settings(), "LASTPAGE.DAT"));
   ASSERT_TRUE(last);
   ASSERT_EQ(last->size(), 260u);
   EXPECT_EQ(plat::FieldToString(last->data(), 260), "zkpage1.ppg");
@@ -286,7 +286,7 @@ TEST_F(FrameCloseTest, TheTradingPanelKeepsItsLayoutPerAccount) {
   };
   for (const Case& c : cases) {
     FreshFrame(true);
-    if (!c.investor.empty()) plat::MakeDirs(UserFile(c.investor));
+    if (!c.investor.empty()) plat::MakeDirs(UserFile(Context().Settings(), c.investor));
     closer.investor = c.investor;
     closer.layout = TradePanelLayout{c.visible, c.docked, 10, 20, 400, 180, 1, 30, 4};
     closer.layout.height = c.docked ? 180 : 300;
@@ -297,14 +297,14 @@ TEST_F(FrameCloseTest, TheTradingPanelKeepsItsLayoutPerAccount) {
     const std::string who = c.investor.empty() ? "none" : c.investor;
     EXPECT_EQ(Account(c.investor, "WndHeight"), c.height) << who;
     EXPECT_EQ(Account(c.investor, "FloatPos"), c.floatPos) << who;
-    EXPECT_EQ(plat::IniGetString(UserFile("Consign.ini"), "UI", "WndHeight", "<none>"), c.userHeight) << who;
+    EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "Consign.ini"), "UI", "WndHeight", "<none>"), c.userHeight) << who;
     const bool written = std::string(c.height) != "<none>" || std::string(c.floatPos) != "<none>";
     EXPECT_EQ(Account(c.investor, "HideTradePanel"), written ? "1" : "<none>") << who;
     EXPECT_EQ(Account(c.investor, "PPercent"), written ? "30" : "<none>") << who;
     EXPECT_EQ(Account(c.investor, "OrderTag"), written ? "4" : "<none>") << who;
-    plat::RemoveFile(UserFile("Consign.ini"));
+    plat::RemoveFile(UserFile(Context().Settings(), "Consign.ini"));
   }
-  EXPECT_FALSE(plat::FileExists(UserFile("../8004/Consign.ini")));
+  EXPECT_FALSE(plat::FileExists(UserFile(Context().Settings(), "../8004/Consign.ini")));
 }
 
 TEST_F(FrameCloseTest, AFloatingLoggedInPanelReopensAtTheNextStart) {

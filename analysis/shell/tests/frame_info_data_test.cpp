@@ -114,7 +114,7 @@ TEST_F(InfoDataTest, FileNoticesReloadTheirSeries) {
 
 TEST_F(InfoDataTest, NewNameTablesOfTheFirstTwoMarketsRebindEverything) {
   dialog.frame = nullptr;   // the dialog says connected; the clients come next
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "QuoteBlock", "上期所");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "QuoteBlock", "上期所");
   ASSERT_TRUE(frame->FormCreate());
   ASSERT_NE(frame->quoteRowBlock, nullptr);
   const int blockId = frame->quoteRowBlockId;
@@ -127,10 +127,10 @@ TEST_F(InfoDataTest, NewNameTablesOfTheFirstTwoMarketsRebindEverything) {
   GetMarket(0)->quotes[1].last = 11;
   GetMarket(1)->quotes[0].last = 22;
   GetMarket(3)->quotes[0].last = 33;
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "QuoteBlock", "changed meanwhile");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "QuoteBlock", "changed meanwhile");
   SendInfo(6, 0, 1);
 
-  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "QuoteBlock", ""), "上期所");
+  EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "QuoteBlock", ""), "上期所");
   EXPECT_EQ(GetMarket(0)->quotes[1].last, 0u);
   EXPECT_EQ(GetMarket(1)->quotes[0].last, 0u);
   EXPECT_EQ(GetMarket(3)->quotes[0].last, 33u);

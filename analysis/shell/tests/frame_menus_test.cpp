@@ -97,7 +97,7 @@ class FrameMenusTest : public FrameFixture {
     menus = frame->Menus();
   }
   void User(const char* key, const char* value) {
-    plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", key, value);
+    plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", key, value);
   }
   TMenuItem& Item(const char* name) { return *menus->Item(name); }
   // The first pane of the page shows a view of the kind and is active.
@@ -122,9 +122,9 @@ TEST_F(FrameMenusTest, StartUpFillsTheMenusFromTheSettings) {
   User("ReportGridding", "1");
   User("AutoSavePage", "0");
   User("ToolBar", "0");
-  plat::IniWriteString(UserFile("SETTING.INI"), "Color0", "Name", "经典");
-  plat::IniWriteString(UserFile("SETTING.INI"), "Color1", "Name", "白底");
-  Settings().lastTheme = 1;
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Color0", "Name", "经典");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Color1", "Name", "白底");
+  Context().Settings().lastTheme = 1;
   const std::string shared = Cfg("SETTING.INI");
   plat::IniWriteString(shared, "Parameter", "Caption", "模拟行情");
   plat::IniWriteString(shared, "WEB", "Web1", "首页:http://www.example.com/");
@@ -407,7 +407,7 @@ TEST_F(FrameMenusTest, TheChartButtonsHandTheRowsOnToALinkedChartOrReplaceThePan
 }
 
 TEST_F(FrameMenusTest, PeriodsQuoteScreenAndSystemMenuCaptions) {
-  ReadHotKeys(Settings());
+  ReadHotKeys(Context().Settings());
   auto& kline = FirstPane<MenuView>(kViewKLine);
   menus->Views().SwitchPeriod(9);
   EXPECT_EQ(Logged("view"), std::vector<std::string>{"view cycle 9"});
@@ -431,9 +431,9 @@ TEST_F(FrameMenusTest, PeriodsQuoteScreenAndSystemMenuCaptions) {
 
 TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
   for (int n = 0; n < 4; ++n) {
-    plat::IniWriteString(UserFile("SETTING.INI"), "Color" + std::to_string(n), "Name", "风格" + std::to_string(n));
+    plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Color" + std::to_string(n), "Name", "风格" + std::to_string(n));
   }
-  Settings().lastTheme = 3;
+  Context().Settings().lastTheme = 3;
   ASSERT_TRUE(frame->FormCreate());
   FirstPane<MenuView>(kViewReport);
 
@@ -441,13 +441,13 @@ TEST_F(FrameMenusTest, ThemesCycleAndOnlyANewThemeReloadsTheDisplay) {
   EXPECT_TRUE(Logged("view colors").empty());
 
   menus->Display().NextTheme();
-  EXPECT_EQ(Settings().lastTheme, 0);
+  EXPECT_EQ(Context().Settings().lastTheme, 0);
   EXPECT_TRUE(Item("N7").Items(0)->Checked);
   EXPECT_FALSE(Item("N7").Items(3)->Checked);
   EXPECT_EQ(Logged("view colors").size(), 1u);
 
   menus->Display().ChooseTheme(*Item("N7").Items(2));
-  EXPECT_EQ(Settings().lastTheme, 2);
+  EXPECT_EQ(Context().Settings().lastTheme, 2);
   EXPECT_TRUE(Item("N7").Items(2)->Checked);
   EXPECT_EQ(Logged("view colors").size(), 2u);
 }
@@ -458,7 +458,7 @@ TEST_F(FrameMenusTest, ChecksAreWrittenAndAlarmsAskToBeSwitchedOn) {
   EXPECT_EQ(Logged("view"), (std::vector<std::string>{"view grid lines", "view grid"}));
   menus->Display().ToggleStatusBar();
   menus->Pages().ToggleAutoSave();
-  const std::string user = UserFile("SETTING.INI");
+  const std::string user = UserFile(Context().Settings(), "SETTING.INI");
   EXPECT_EQ(plat::IniGetString(user, "Parameter", "ReportGridding", ""), "1");
   EXPECT_EQ(plat::IniGetString(user, "Parameter", "StatusBar", ""), "0");
   EXPECT_EQ(plat::IniGetString(user, "Parameter", "AutoSavePage", ""), "0");
@@ -521,7 +521,7 @@ TEST_F(FrameMenusTest, QuoteCyclingTakesItsSecondsFromThePrompt) {
 }
 
 TEST_F(FrameMenusTest, TheOptionsShowTheSavedDefaultsForNewWindows) {
-  plat::IniWriteString(UserFile("defui.ini"), "UI", "MainGraph", "K,BOLL");
+  plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "MainGraph", "K,BOLL");
   bool shown = false;
   plat::SetModalFormResponder([&](QDialog& form) {
     auto& options = dynamic_cast<TQuoteOptionDlg&>(form);
@@ -552,7 +552,7 @@ TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesA
       {"", "VOL", "主图指标不能为空。  "},
   };
   for (const Case& c : cases) {
-    plat::RemoveFile(UserFile("defui.ini"));
+    plat::RemoveFile(UserFile(Context().Settings(), "defui.ini"));
     plat::SetModalFormResponder([&](QDialog& form) {
       auto& options = dynamic_cast<TQuoteOptionDlg&>(form);
       options.XPEdit1->SetText(c.main);
@@ -563,7 +563,7 @@ TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesA
     const std::size_t before = boxes.count();
     menus->Tools().ViewOptions();
     plat::SetModalFormResponder(nullptr);
-    const std::string saved = plat::IniGetString(UserFile("defui.ini"), "UI", "MainGraph", "-");
+    const std::string saved = plat::IniGetString(UserFile(Context().Settings(), "defui.ini"), "UI", "MainGraph", "-");
     if (c.message) {
       ASSERT_EQ(boxes.count(), before + 1) << c.main;
       EXPECT_EQ(boxes.last().text, c.message);
@@ -571,7 +571,7 @@ TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesA
       continue;
     }
     EXPECT_EQ(saved, c.main);
-    EXPECT_EQ(plat::IniGetString(UserFile("defui.ini"), "UI", "SubGraph", "-"), c.sub);
+    EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "defui.ini"), "UI", "SubGraph", "-"), c.sub);
     ASSERT_EQ(boxes.count(), before + 1) << c.main;   // only the note that new windows take it
     EXPECT_EQ(boxes.last().caption, "提示");
   }
@@ -586,7 +586,7 @@ class WidgetFrameMenusTest : public FrameMenusTest {
     // The frame's own menus are its shell commands, as in the program.
     env.commands = nullptr;
     // A restored window of the size the layout checks assume (a maximised one takes the screen).
-    plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "WndPos", "0,100,100,800,600");
+    plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "WndPos", "0,100,100,800,600");
     frame = std::make_unique<TMFrame>(env);
     ASSERT_TRUE(frame->CreateFrameWindow(true));
     dialog.frame = frame.get();
@@ -611,7 +611,7 @@ TEST_F(WidgetFrameMenusTest, TheBarsStackAboveThePageAndTheToolBarCanBeHidden) {
   menus->Display().ToggleToolBar();
   EXPECT_TRUE(menus->ToolBar1()->isHidden());
   EXPECT_EQ(frame->Page()->geometry().top(), kMenuBarHeight);
-  EXPECT_EQ(plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "ToolBar", ""), "0");
+  EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "ToolBar", ""), "0");
 
   // The period buttons, the drawing button and 信息窗口 follow the pane.
   EXPECT_FALSE(Button("Cycle1")->Visible);
@@ -645,7 +645,7 @@ TEST_F(WidgetFrameMenusTest, APageMadeAtItsPlaceHasItsPanesLaidOutBeforeItShows)
 }
 
 TEST_F(WidgetFrameMenusTest, HotKeyTextsReachTheItemsAndHints) {
-  ReadHotKeys(Settings());
+  ReadHotKeys(Context().Settings());
   frame->UpdateHotkeyCaptions();
   EXPECT_EQ(Item("N55").Caption, "循环报价      -");
   EXPECT_EQ(Item("MenuItem95").Caption, "全屏显示      CTRL+P");
@@ -697,7 +697,7 @@ TEST_F(WidgetFrameMenusTest, ToolButtonsRunTheirCommandsAndDisabledOnesDoNothing
   // 显示风格 with fewer than two themes does nothing; 缩小 on no page does nothing either.
   bar.Click(Button("ToolButton15"));
   bar.Click(Button("ToolButton7"));
-  EXPECT_EQ(Settings().lastTheme, 0);
+  EXPECT_EQ(Context().Settings().lastTheme, 0);
 }
 
 // The palette the frame makes on first use, recording what the frame does with it.

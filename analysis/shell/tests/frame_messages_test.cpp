@@ -224,7 +224,7 @@ TEST_F(FrameMessagesTest, SettingsChanges) {
   ConnectLinks();
   AddPane("list", kViewReport);
   AddPane("kline", kViewKLine);
-  plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", "ZoomLevel", "9");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "ZoomLevel", "9");
   Send(WM_SETTINGS_CHANGED, 0, 3);
   EXPECT_EQ(log, (std::vector<std::string>{"kline zoom 9"}));
   log.clear();

@@ -32,10 +32,10 @@ class HotkeyDialogTest : public CommandFixture {
     });
     return plat::ShowModalForm(dialog);
   }
-  static std::string Saved(int command) {
-    return plat::IniGetString(UserFile("HotKey.ini"), "HotKey", "h" + std::to_string(command), "(none)");
+  std::string Saved(int command) {
+    return plat::IniGetString(UserFile(Context().Settings(), "HotKey.ini"), "HotKey", "h" + std::to_string(command), "(none)");
   }
-  static int RowOf(int command) { return Settings().hotkeys[command - 1].row; }
+  int RowOf(int command) { return Context().Settings().hotkeys[command - 1].row; }
 };
 
 TEST_F(HotkeyDialogTest, KeysAreCheckedAsTheyAreParsedAndSavedOnlyWhenAllAreRight) {
@@ -59,8 +59,8 @@ TEST_F(HotkeyDialogTest, KeysAreCheckedAsTheyAreParsedAndSavedOnlyWhenAllAreRigh
             "点击“否”手工修改。");
   EXPECT_EQ(boxes.shown()[0].caption, "错误");
   EXPECT_EQ(boxes.shown()[0].flags, plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST);
-  EXPECT_EQ(Settings().hotkeys[1].keyFlags, HotkeyF(11));
-  EXPECT_FALSE(plat::FileExists(UserFile("HotKey.ini")));
+  EXPECT_EQ(Context().Settings().hotkeys[1].keyFlags, HotkeyF(11));
+  EXPECT_FALSE(plat::FileExists(UserFile(Context().Settings(), "HotKey.ini")));
 
   // Yes takes the proposed text into the cell and goes on; the table is then saved.
   for (int i = 0; i < 3; ++i) boxes.Answer(plat::IDYES);
@@ -86,8 +86,8 @@ TEST_F(HotkeyDialogTest, CancelParsesNothing) {
                        plat::SendMouseInput(dialog.CancelButton->Handle(), plat::WM_LBUTTONUP, 5, 5);
                      }),
             plat::mrCancel);
-  EXPECT_EQ(FormatHotkeyText(Settings().hotkeys[59]), "CTRL+F4");
-  EXPECT_FALSE(plat::FileExists(UserFile("HotKey.ini")));
+  EXPECT_EQ(FormatHotkeyText(Context().Settings().hotkeys[59]), "CTRL+F4");
+  EXPECT_FALSE(plat::FileExists(UserFile(Context().Settings(), "HotKey.ini")));
 }
 
 TEST_F(HotkeyDialogTest, TheHelpTabShowsTheAllowedWords) {
@@ -138,7 +138,7 @@ class CycleOrderTest : public CommandFixture {
  protected:
   void SetUp() override {
     CommandFixture::SetUp();
-    CycleSlot* order = Settings().cycleOrder;
+    CycleSlot* order = Context().Settings().cycleOrder;
     for (int i = 0; i < 15; ++i) order[i] = CycleSlot{static_cast<std::uint8_t>(i), 0};
     order[0].shown = 1;
     order[4] = CycleSlot{99, 1};   // no period: left out
@@ -149,8 +149,8 @@ class CycleOrderTest : public CommandFixture {
     for (int i = 0; i < List(dialog).count(); ++i) names.push_back(List(dialog).item(i)->text().toStdString());
     return names;
   }
-  static std::string SavedOrder() {
-    return plat::IniGetString(UserFile("SETTING.INI"), "Parameter", "CycleOrder", "(none)");
+  std::string SavedOrder() {
+    return plat::IniGetString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "CycleOrder", "(none)");
   }
 };
 
@@ -196,8 +196,8 @@ TEST_F(CycleOrderTest, AtLeastTwoPeriodsMustBeChecked) {
   EXPECT_EQ(boxes.shown()[0].flags, plat::MB_ICONWARNING | plat::MB_TOPMOST);
   // The list in its order, without the slot that held no period.
   EXPECT_EQ(SavedOrder(), "1T,01,03,0Y,015,030,060,0D,0W,0M,0S,0X,0120,1240");
-  EXPECT_EQ(Settings().cycleOrder[13].code, 14);
-  EXPECT_EQ(Settings().cycleOrder[13].shown, 1);
+  EXPECT_EQ(Context().Settings().cycleOrder[13].code, 14);
+  EXPECT_EQ(Context().Settings().cycleOrder[13].shown, 1);
 }
 
 TEST_F(CycleOrderTest, OnePeriodIsRefusedAndNothingIsSaved) {

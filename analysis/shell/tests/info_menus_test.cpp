@@ -122,7 +122,7 @@ TEST_F(InfoMenusTest, MissingProgramsAreToldAndTheUserFolderIsShown) {
 TEST_F(InfoMenusTest, TheColourToolGetsAHandleItMayPostItsChangeTo) {
   const std::string out = tmp.path() + "args.txt";
   Script("Rasgun", "echo \"$@\" > '" + out + "'");
-  Settings().lastTheme = 2;
+  Context().Settings().lastTheme = 2;
   commands->ColorsAndFonts();
   ASSERT_TRUE(PumpUntil([&] { return plat::FileExists(out); }, 5000));
   const plat::HWND shared = plat::ShareWindow(frame->Handle(), {WM_SETTINGS_CHANGED});

@@ -25,7 +25,7 @@ class MainFrameTest : public FrameFixture {
     FrameFixture::SetUp();
     dialog.frame = nullptr;   // the dialog answers "connected" without clients
   }
-  void User(const char* key, const char* value) { plat::IniWriteString(UserFile("SETTING.INI"), "Parameter", key, value); }
+  void User(const char* key, const char* value) { plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", key, value); }
   void Shared(const char* section, const char* key, const char* value) {
     plat::IniWriteString(Cfg("SETTING.INI"), section, key, value);
   }
@@ -39,9 +39,9 @@ TEST_F(MainFrameTest, StartUpSettings) {
   User("QuoteBoard", "1");
   User("QuoteCol", "0");
   User("QuoteBlock", "上期所");
-  plat::IniWriteString(UserFile("SETTING.INI"), "Color0", "Name", "经典");
-  plat::IniWriteString(UserFile("SETTING.INI"), "Color1", "Name", "白底");
-  plat::IniWriteString(UserFile("SETTING.INI"), "Color3", "Name", "after a gap");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Color0", "Name", "经典");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Color1", "Name", "白底");
+  plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Color3", "Name", "after a gap");
   Shared("Parameter", "SortTime", "12");
   Shared("Parameter", "Caption", "模拟行情");
   Shared("WEB", "MenuName", "网址");
@@ -49,7 +49,7 @@ TEST_F(MainFrameTest, StartUpSettings) {
   Shared("WEB", "Web2", "no colon here");
   Shared("WEB", "Web3", "论坛:https://bbs.example.com/");
   Shared("WEB", "Web5", "skipped:http://x/");
-  plat::IniWriteString(UserFile("Consign.ini"), "UI", "WndHeight", "100");
+  plat::IniWriteString(UserFile(Context().Settings(), "Consign.ini"), "UI", "WndHeight", "100");
 
   ASSERT_TRUE(frame->FormCreate());
 
@@ -122,7 +122,7 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
                         Case{"2147483647", "2147483647", 2, 214, "报价排的列数 QuoteCol=2147483647 超出 1 - 64，改用 2 列。  "}}) {
     plat::testing::MessageBoxRecorder boxes;
     User("QuoteCol", c.columns);
-    plat::IniWriteString(UserFile("Consign.ini"), "UI", "WndHeight", c.panelHeight);
+    plat::IniWriteString(UserFile(Context().Settings(), "Consign.ini"), "UI", "WndHeight", c.panelHeight);
     frame.reset();
     frame = std::make_unique<TMFrame>(env);
     ASSERT_TRUE(frame->CreateFrameWindow(false));
@@ -163,7 +163,7 @@ TEST_F(MainFrameTest, StartUpDefaults) {
   User("QuoteBlock", "没有这个板块");
   Shared("WEB", "Web2", "论坛:https://bbs.example.com/");
   Shared("Web", "Wap", "http://wap.example.com/");
-  plat::IniWriteString(UserFile("Consign.ini"), "UI", "WndHeight", "500");
+  plat::IniWriteString(UserFile(Context().Settings(), "Consign.ini"), "UI", "WndHeight", "500");
   ASSERT_TRUE(frame->FormCreate());
   const FrameMenuState& m = frame->menu;
   EXPECT_TRUE(m.tickFirst);

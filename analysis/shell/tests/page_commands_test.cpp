@@ -27,8 +27,8 @@ class PageCommandsTest : public FrameFixture {
     menus = frame->Menus();
     frame->Context().pages.Count() = 0;
     const char* names[] = {"甲页", "乙页", "丙页"};
-    for (int n = 0; n < 3; ++n) WritePage(UserPagePath(n), names[n]);
-    frame->Context().pages.Load();
+    for (int n = 0; n < 3; ++n) WritePage(UserPagePath(Context().Settings(), n), names[n]);
+    frame->Context().pages.Load(Context().Settings());
     ASSERT_EQ(frame->Context().pages.Count(), 3);
     ShowPage();
   }
@@ -72,7 +72,7 @@ class PageCommandsTest : public FrameFixture {
     }
     return out;
   }
-  std::string LastPageBytes() { return plat::ReadFileBytes(UserFile("LASTPAGE.DAT")).value_or(""); }
+  std::string LastPageBytes() { return plat::ReadFileBytes(UserFile(Context().Settings(), "LASTPAGE.DAT")).value_or(""); }
 
   TFrameMenus* menus = nullptr;
 };
@@ -95,7 +95,7 @@ TEST_F(PageCommandsTest, PageCyclingGoesToTheNextOrWithShiftThePreviousPage) {
   }
   // The last page opened is remembered and marked.
   EXPECT_EQ(LastPageBytes().size(), 260u);
-  EXPECT_EQ(ReadLastPage(), page->pagePath);
+  EXPECT_EQ(ReadLastPage(Context().Settings()), page->pagePath);
   EXPECT_EQ(Checked(), (std::vector<std::string>{"丙页", "丙页"}));
   EXPECT_EQ(menus->Pages().PageTitle(), plat::Utf8ToGbk("▲丙页"));
 }
@@ -131,9 +131,9 @@ TEST_F(PageCommandsTest, PageMenusMarkThePageOfLastPageDat) {
   };
   for (const Case& c : cases) {
     if (c.last == "-") {
-      plat::RemoveFile(UserFile("LASTPAGE.DAT"));
+      plat::RemoveFile(UserFile(Context().Settings(), "LASTPAGE.DAT"));
     } else {
-      ASSERT_TRUE(WriteLastPage(c.last));
+      ASSERT_TRUE(WriteLastPage(Context().Settings(), c.last));
     }
     menus->Pages().RebuildPageMenus(-1);
     EXPECT_EQ(Checked(), c.checked) << c.last;
@@ -197,7 +197,7 @@ TEST_F(PageCommandsTest, NewPageReplacesAnUnsavedPageUnlessItsSaveStopsAtAnEmpty
   EXPECT_TRUE(Checked().empty());
 
   // 起始页 replaces it with the start page, the page of LASTPAGE.DAT.
-  ASSERT_TRUE(WriteLastPage(Path(1)));
+  ASSERT_TRUE(WriteLastPage(Context().Settings(), Path(1)));
   boxes.Answer(plat::IDNO);
   menus->Pages().OpenStartPage();
   EXPECT_TRUE(SamePagePath(frame->Page()->pagePath, Path(1)));

@@ -23,8 +23,8 @@ class PageFileTest : public testing::DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     blocks = std::make_unique<testing::ShellBlocks>(shell, testing::kTwoBlocks);
-    plat::IniWriteString(UserFile("defui.ini"), "UI", "Property", "5");
-    plat::IniWriteString(UserFile("defui.ini"), "UI", "DetailItem", "9,8,7");
+    plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "Property", "5");
+    plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "DetailItem", "9,8,7");
   }
   void TearDown() override {
     blocks.reset();

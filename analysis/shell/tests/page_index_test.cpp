@@ -25,7 +25,7 @@ class PageIndexTest : public testing::SettingsFixture {
   // A page file in the user folder, or under the program's cfg folder.
   std::string UserPage(int n, const std::string& name) {
     tmp.Write("user/zkpage" + std::to_string(n) + ".ppg", testing::PageFileBytes(11, "", name));
-    return UserPagePath(n);
+    return UserPagePath(Context().Settings(), n);
   }
   void DefaultPage(int n, const std::string& name) {
     tmp.Write("prog/CFG/zkpage" + std::to_string(n) + ".ppg", testing::PageFileBytes(12, "", name));
@@ -34,7 +34,7 @@ class PageIndexTest : public testing::SettingsFixture {
     std::string bytes(4 + 260 * paths.size(), '\0');
     std::memcpy(bytes.data(), &version, 4);
     for (std::size_t i = 0; i < paths.size(); ++i) std::memcpy(&bytes[4 + 260 * i], paths[i].data(), paths[i].size());
-    ASSERT_TRUE(plat::WriteFileAtomic(UserFile("zkpage.idx"), bytes));
+    ASSERT_TRUE(plat::WriteFileAtomic(UserFile(Context().Settings(), "zkpage.idx"), bytes));
   }
   std::vector<std::string> Names() {
     std::vector<std::string> out;
@@ -44,7 +44,7 @@ class PageIndexTest : public testing::SettingsFixture {
   PageIndex pages;
 
   std::vector<std::string> IndexPaths() {
-    std::string bytes = plat::ReadFileBytes(UserFile("zkpage.idx")).value_or("");
+    std::string bytes = plat::ReadFileBytes(UserFile(Context().Settings(), "zkpage.idx")).value_or("");
     std::vector<std::string> out;
     if (bytes.size() < 4 || bytes[0] != 1) return out;
     for (std::size_t at = 4; at + 260 <= bytes.size(); at += 260) out.push_back(plat::FieldToUtf8(bytes.data() + at, 260));
@@ -57,9 +57,9 @@ TEST_F(PageIndexTest, TheScanFindsPagesWhateverTheCaseOfTheirFileNames) {
   tmp.Write("user/ZKPAGE7.PPG", testing::PageFileBytes(11, "", "七"));
   tmp.Write("prog/CFG/ZkPage2.ppg", testing::PageFileBytes(12, "", "二"));
   tmp.Write("user/zkpage4.ppg/inside.txt", "a folder");
-  pages.Load();
+  pages.Load(Context().Settings());
   EXPECT_EQ(Names(), (std::vector<std::string>{"二", "七"}));
-  EXPECT_EQ(IndexPaths(), (std::vector<std::string>{"..\\cfg\\zkpage2.ppg", UserPagePath(7)}));
+  EXPECT_EQ(IndexPaths(), (std::vector<std::string>{"..\\cfg\\zkpage2.ppg", UserPagePath(Context().Settings(), 7)}));
 }
 
 TEST_F(PageIndexTest, TheIndexComesFirstThenDefaultAndUserPagesNotListedYet) {
@@ -70,7 +70,7 @@ TEST_F(PageIndexTest, TheIndexComesFirstThenDefaultAndUserPagesNotListedYet) {
   std::string upper = b;
   upper.replace(upper.rfind("zkpage1"), 7, "ZKPAGE1");
   WriteIndex(1, {upper, tmp / "gone.ppg"});
-  pages.Load();
+  pages.Load(Context().Settings());
   // The index's page first (found whatever its case), then the default page, then the rest.
   EXPECT_EQ(Names(), (std::vector<std::string>{"乙", "默认", "甲"}));
   EXPECT_EQ(pages.Table()[0].PathUtf8(), upper);   // kept as written
@@ -79,13 +79,13 @@ TEST_F(PageIndexTest, TheIndexComesFirstThenDefaultAndUserPagesNotListedYet) {
 
   // Nothing new found: the index is not written again.
   WriteIndex(1, {upper, "..\\cfg\\zkpage3.ppg", a, tmp / "gone.ppg"});
-  pages.Load();
+  pages.Load(Context().Settings());
   EXPECT_EQ(Names().size(), 3u);
   EXPECT_EQ(IndexPaths().size(), 4u);
 
   // An index of another version is ignored as a whole, and rewritten with what the scan finds.
   WriteIndex(2, {b});
-  pages.Load();
+  pages.Load(Context().Settings());
   EXPECT_EQ(Names(), (std::vector<std::string>{"默认", "甲", "乙"}));
   EXPECT_EQ(IndexPaths().size(), 3u);
 }
@@ -118,7 +118,7 @@ class RelativeUserFolderTest : public PageIndexTest {
   void SetUp() override {
     PageIndexTest::SetUp();
     ASSERT_TRUE(plat::SetCurrentDir(plat::ProgramDir()));
-    Settings().userFolder = "../user/";
+    Context().Settings().userFolder = "../user/";
     ASSERT_TRUE(plat::MakeDirs(tmp.path() + "prog/user"));
     for (int n = 0; n < 2; ++n) {
       tmp.Write("prog/user/zkpage" + std::to_string(n) + ".ppg", testing::PageFileBytes(11, "", "页" + std::to_string(n)));
@@ -128,17 +128,17 @@ class RelativeUserFolderTest : public PageIndexTest {
 
 TEST_F(RelativeUserFolderTest, AnIndexEntryInAnotherSpellingIsNotListedTwice) {
   WriteIndex(1, {"..\\USER\\ZKPAGE0.PPG", "../user/zkpage0.ppg", "..\\User\\zkpage1.ppg"});
-  const std::string before = plat::ReadFileBytes(UserFile("zkpage.idx")).value_or("");
-  pages.Load();
+  const std::string before = plat::ReadFileBytes(UserFile(Context().Settings(), "zkpage.idx")).value_or("");
+  pages.Load(Context().Settings());
   EXPECT_EQ(Names(), (std::vector<std::string>{"页0", "页1"}));
   EXPECT_EQ(pages.Table()[0].PathUtf8(), "..\\USER\\ZKPAGE0.PPG");
   // The scan found nothing new, so the index is as it was.
-  EXPECT_EQ(plat::ReadFileBytes(UserFile("zkpage.idx")).value_or(""), before);
+  EXPECT_EQ(plat::ReadFileBytes(UserFile(Context().Settings(), "zkpage.idx")).value_or(""), before);
 
   // The page in use may not be deleted, whichever way its path is spelled.
   plat::testing::MessageBoxRecorder boxes;
   TPageMngr manager(nullptr, pages);
-  manager.SetManageMode(UserPagePath(0));
+  manager.SetManageMode(UserPagePath(Context().Settings(), 0));
   manager.ListBox1->setCurrentRow(0);
   manager.Button1Click();
   ASSERT_EQ(boxes.count(), 1u);
@@ -157,7 +157,7 @@ TEST_F(PageIndexTest, AtMostOneHundredTwentyEightPagesInTheOrderFound) {
     DefaultPage(n, "默认" + std::to_string(n));
     UserPage(n, "用户" + std::to_string(n));
   }
-  pages.Load();
+  pages.Load(Context().Settings());
   ASSERT_EQ(pages.Count(), kMaxPages);
   EXPECT_EQ(pages.Table()[9].NameUtf8(), "索引9");
   EXPECT_EQ(pages.Table()[10].NameUtf8(), "默认0");
@@ -171,7 +171,7 @@ class PageManagerTest : public PageIndexTest {
   void SetUp() override {
     PageIndexTest::SetUp();
     for (int n = 0; n < 3; ++n) paths.push_back(UserPage(n, "页" + std::to_string(n)));
-    pages.Load();
+    pages.Load(Context().Settings());
     ASSERT_EQ(pages.Count(), 3);
   }
   std::vector<std::string> paths;

@@ -67,9 +67,9 @@ class PageStorageTest : public testing::PageFixture {
 
 TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
   NewPage(600, 400, kPageDefault);
-  page->pagePath = UserFile("one.ppg");
+  page->pagePath = UserFile(Context().Settings(), "one.ppg");
   page->SavePage(0);
-  std::string one = Bytes(UserFile("one.ppg"));
+  std::string one = Bytes(UserFile(Context().Settings(), "one.ppg"));
   ASSERT_EQ(one.size(), 5656u);
   EXPECT_EQ(one.substr(0, 8), "zkpage12");
   EXPECT_EQ(At<std::uint32_t>(one, 72), 5580u);
@@ -78,9 +78,9 @@ TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
   EXPECT_EQ(At<float>(one, 76 + 16), 1.0f);
 
   BuildTwoPanePage();
-  page->pagePath = UserFile("two.ppg");
+  page->pagePath = UserFile(Context().Settings(), "two.ppg");
   page->SavePage(0);
-  const std::string two = Bytes(UserFile("two.ppg"));
+  const std::string two = Bytes(UserFile(Context().Settings(), "two.ppg"));
   ASSERT_EQ(two.size(), 11256u);
   EXPECT_EQ(At<std::uint32_t>(two, 72), 11180u);
   EXPECT_EQ(At<std::int32_t>(two, 76), 20);
@@ -95,7 +95,7 @@ TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
 
   TMultiViewChild* list = Pane(0);
   TMultiViewChild* kline = Pane(1);
-  TMultiViewMain loaded(shell.Get(), nullptr, kPageFromFile, UserFile("two.ppg"));
+  TMultiViewMain loaded(shell.Get(), nullptr, kPageFromFile, UserFile(Context().Settings(), "two.ppg"));
   ASSERT_EQ(loaded.panes.GetCount(), 2);
   TMultiViewChild* list2 = PaneOf(loaded.Tree().Root()->first->first.get());
   TMultiViewChild* kline2 = PaneOf(loaded.Tree().Root()->first->second.get());
@@ -108,7 +108,7 @@ TEST_F(PageStorageTest, OneAndTwoPanePagesHaveTheirSizesAndLoadBackEqual) {
   EXPECT_EQ(list2->attributes.topRow, 3);
   EXPECT_EQ(kline2->data->overlaid[0].index, 2);
   EXPECT_EQ(loaded.ActivePane(), loaded.panes.GetAt(0));
-  EXPECT_EQ(loaded.pagePath, UserFile("two.ppg"));
+  EXPECT_EQ(loaded.pagePath, UserFile(Context().Settings(), "two.ppg"));
 }
 
 TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
@@ -116,7 +116,7 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
   // A tree that points back at itself: refused with a message.
   tmp.Write("user/bad.ppg", testing::PageFileBytes(12, testing::NodeRecord(20, 20, 0, 1, 1.0f) +
                                                            testing::NodeRecord(20, 20, 0, 1, 0.5f)));
-  TMultiViewMain bad(shell.Get(), nullptr, kPageFromFile, UserFile("bad.ppg"));
+  TMultiViewMain bad(shell.Get(), nullptr, kPageFromFile, UserFile(Context().Settings(), "bad.ppg"));
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().caption, "错误");
   EXPECT_NE(boxes.last().text.find("已损坏"), std::string::npos);
@@ -126,8 +126,8 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
 
   // A missing file or one with another magic: quietly the default page.
   tmp.Write("user/other.ppg", std::string(100, 'x'));
-  TMultiViewMain other(shell.Get(), nullptr, kPageFromFile, UserFile("other.ppg"));
-  TMultiViewMain missing(shell.Get(), nullptr, kPageFromFile, UserFile("missing.ppg"));
+  TMultiViewMain other(shell.Get(), nullptr, kPageFromFile, UserFile(Context().Settings(), "other.ppg"));
+  TMultiViewMain missing(shell.Get(), nullptr, kPageFromFile, UserFile(Context().Settings(), "missing.ppg"));
   EXPECT_EQ(boxes.count(), 1u);
   EXPECT_EQ(other.pagePath, "Default");
   EXPECT_EQ(missing.panes.GetCount(), 1);
@@ -135,20 +135,20 @@ TEST_F(PageStorageTest, UnreadablePagesGiveTheDefaultPage) {
 
 TEST_F(PageStorageTest, TheStartPageIsTheLastPageOrTheDefaultPage) {
   NewPage(600, 400, kPageDefault);
-  page->pagePath = UserFile("last.ppg");
+  page->pagePath = UserFile(Context().Settings(), "last.ppg");
   page->SavePage(0);
-  EXPECT_EQ(StartPagePath(kPageFromFile, ""), kDefaultPagePath);   // no LASTPAGE.DAT
-  ASSERT_TRUE(WriteLastPage(UserFile("last.ppg")));
-  EXPECT_EQ(plat::FileSizeOf(UserFile("LASTPAGE.DAT")), 260u);
-  EXPECT_EQ(StartPagePath(kPageFromFile, ""), UserFile("last.ppg"));
-  EXPECT_EQ(StartPagePath(kPageFromFile, UserFile("other.ppg")), kDefaultPagePath);   // not readable
-  EXPECT_EQ(StartPagePath(kPageDefault, UserFile("last.ppg")), kDefaultPagePath);
+  EXPECT_EQ(StartPagePath(Context().Settings(), kPageFromFile, ""), kDefaultPagePath);   // no LASTPAGE.DAT
+  ASSERT_TRUE(WriteLastPage(Context().Settings(), UserFile(Context().Settings(), "last.ppg")));
+  EXPECT_EQ(plat::FileSizeOf(UserFile(Context().Settings(), "LASTPAGE.DAT")), 260u);
+  EXPECT_EQ(StartPagePath(Context().Settings(), kPageFromFile, ""), UserFile(Context().Settings(), "last.ppg"));
+  EXPECT_EQ(StartPagePath(Context().Settings(), kPageFromFile, UserFile(Context().Settings(), "other.ppg")), kDefaultPagePath);   // not readable
+  EXPECT_EQ(StartPagePath(Context().Settings(), kPageDefault, UserFile(Context().Settings(), "last.ppg")), kDefaultPagePath);
 
   // The program's default page loads from its folder; saving in place never overwrites it.
-  plat::CopyFileTo(UserFile("last.ppg"), Cfg("Default.ppg"), false);
+  plat::CopyFileTo(UserFile(Context().Settings(), "last.ppg"), Cfg("Default.ppg"), false);
   const std::string before = Bytes(Cfg("Default.ppg"));
   TMultiViewMain start(shell.Get(), nullptr, kPageFromFile, "");
-  EXPECT_EQ(start.pagePath, UserFile("last.ppg"));
+  EXPECT_EQ(start.pagePath, UserFile(Context().Settings(), "last.ppg"));
   TMultiViewMain defaults(shell.Get(), nullptr, kPageDefault, "");
   EXPECT_EQ(defaults.pagePath, kDefaultPagePath);
   defaults.SavePage(0);
@@ -159,9 +159,9 @@ TEST_F(PageStorageTest, SavingInPlaceKeepsTheNameAndReportsFailures) {
   plat::testing::MessageBoxRecorder boxes;
   NewPage(600, 400, kPageDefault);
   tmp.Write("user/named.ppg", testing::PageFileBytes(12, std::string(20000, '\7'), "我的页面"));
-  page->pagePath = UserFile("NAMED.PPG");   // found without regard to case, and kept as it is
+  page->pagePath = UserFile(Context().Settings(), "NAMED.PPG");   // found without regard to case, and kept as it is
   page->SavePage(2);
-  const std::string saved = Bytes(UserFile("named.ppg"));
+  const std::string saved = Bytes(UserFile(Context().Settings(), "named.ppg"));
   EXPECT_EQ(saved.size(), 5656u);   // rewritten whole: the old tail is gone
   EXPECT_EQ(plat::FieldToUtf8(saved.data() + 8, 64), "我的页面");
   EXPECT_EQ(plat::ListDir(tmp.path() + "user", "*.ppg").size(), 1u);
@@ -188,16 +188,16 @@ TEST_F(PageStorageTest, SavingAsANewPageNamesItInThePageManager) {
     return plat::mrCancel;   // not used: the click closed the form
   });
   page->SavePage(1);
-  const std::string path = UserPagePath(0);
+  const std::string path = UserPagePath(Context().Settings(), 0);
   PageHeader header;
   ASSERT_TRUE(ReadPageHeader(path, header));
   EXPECT_EQ(plat::FieldToUtf8(header.name, 64), "新页");
   EXPECT_EQ(page->pagePath, path);
-  EXPECT_EQ(ReadLastPage(), path);
+  EXPECT_EQ(ReadLastPage(Context().Settings()), path);
   ASSERT_EQ(shell.Get().pages.Count(), 1);
   EXPECT_EQ(shell.Get().pages.Table()[0].NameUtf8(), "新页");
   EXPECT_EQ(testing::CountCalls("menus 1"), 1);
-  const std::string index = Bytes(UserFile("zkpage.idx"));
+  const std::string index = Bytes(UserFile(Context().Settings(), "zkpage.idx"));
   ASSERT_EQ(index.size(), 4u + 260u);
   EXPECT_EQ(plat::FieldToUtf8(index.data() + 4, 260), path);
 
@@ -213,15 +213,15 @@ TEST_F(PageStorageTest, SavingAsANewPageNamesItInThePageManager) {
 
 TEST_F(PageStorageTest, OpeningAnotherPageSavesTheCurrentOneWhenAutosaveIsTicked) {
   BuildTwoPanePage();
-  page->pagePath = UserFile("auto.ppg");
+  page->pagePath = UserFile(Context().Settings(), "auto.ppg");
   frame.autoSave = true;
-  page->OpenPage(UserFile("auto.ppg"), kPageFromFile);   // saved first, then read back
+  page->OpenPage(UserFile(Context().Settings(), "auto.ppg"), kPageFromFile);   // saved first, then read back
   ASSERT_EQ(page->panes.GetCount(), 2);
   EXPECT_EQ(PaneOf(page->Tree().Root()->first->second.get())->ViewKind(), kViewKLine);
   frame.autoSave = false;
   page->OpenPage("", kPageNew);
   EXPECT_EQ(page->panes.GetCount(), 1);
-  EXPECT_EQ(plat::FileSizeOf(UserFile("auto.ppg")), 11256u);   // not saved again
+  EXPECT_EQ(plat::FileSizeOf(UserFile(Context().Settings(), "auto.ppg")), 11256u);   // not saved again
 }
 
 }  // namespace

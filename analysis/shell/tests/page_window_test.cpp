@@ -187,8 +187,8 @@ TEST_F(PageWindowTest, AFourPanePageIsPaintedWithItsFrames) {
   Send(WM_PANE_SPLIT_H, Pane(1));
   ASSERT_EQ(page->panes.GetCount(), 4);
   Pane(3)->Activate();
-  const plat::COLORREF frameColour = Settings().colors[39], activeColour = Settings().colors[40];
-  const plat::COLORREF background = Settings().colors[0];
+  const plat::COLORREF frameColour = Context().Settings().colors[39], activeColour = Context().Settings().colors[40];
+  const plat::COLORREF background = Context().Settings().colors[0];
   // Ring 0 on every side; ring 1 only around the active pane; then the gap. Inside, the empty
   // pane's hint is framed in the inverted background.
   auto wrongPixels = [&](const QImage& shown) {

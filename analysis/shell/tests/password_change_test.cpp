@@ -180,7 +180,7 @@ TEST_F(LibraryPasswordTest, TheLibraryChangesItDirectlyWithoutProxyOrGreenChanne
 
 TEST_F(LibraryPasswordTest, ThroughAProxyTheProgramRelaysTheLibrarysRequest) {
   Load(ZEN_VXACCOUNT_FAKE);
-  const std::string ini = UserFile("SERVER.INI");
+  const std::string ini = UserFile(Context().Settings(), "SERVER.INI");
   plat::IniWriteInt(ini, "ProxyServer", "UseProxy", 1);
   plat::IniWriteString(ini, "ProxyServer", "Address", "127.0.0.1");
   plat::IniWriteInt(ini, "ProxyServer", "Port", server->Proxies().Socks5Port());

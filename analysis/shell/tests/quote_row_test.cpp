@@ -58,7 +58,7 @@ class QuoteRowTest : public FrameFixture {
     SetFont(9, 14, false);
     SetFont(11, 24, true);
     SetFont(15, 11, false);
-    UtilSettings& s = Settings();
+    UtilSettings& s = Context().Settings();
     for (int i = 0; i < 64; ++i) s.colors[i] = kWhite;
     s.colors[17] = plat::RGB(60, 60, 60);   // COLOR18
     s.colors[18] = kRise;
@@ -79,8 +79,8 @@ class QuoteRowTest : public FrameFixture {
     SetUserBlockChooser(nullptr);
     FrameFixture::TearDown();
   }
-  static void SetFont(int number, int height, bool bold) {
-    FontSetting& f = Settings().fonts[number - 1];
+  void SetFont(int number, int height, bool bold) {
+    FontSetting& f = Context().Settings().fonts[number - 1];
     f = FontSetting{};
     f.bold = bold ? 1 : 0;
     std::memcpy(f.face, "Tahoma", 6);
@@ -208,11 +208,11 @@ TEST_F(QuoteRowTest, MenuAndCloseShowAndHideTheRow) {
 
 TEST_F(QuoteRowTest, WithoutInstrumentsOnlyTheFirstCellTellsWhatToDo) {
   const QImage noBlock = DrawCell(0, 0);
-  EXPECT_GT(Count(noBlock, Settings().colors[23]), 0);
+  EXPECT_GT(Count(noBlock, Context().Settings().colors[23]), 0);
   EXPECT_EQ(plat::testing::PixelsNotOf(DrawCell(1, 0), QRect(0, 0, 3 * cell.width, 3 * cell.height), kWhite), 0);
   UseBlock(0);
   const QImage empty = DrawCell(0, 0);
-  EXPECT_GT(Count(empty, Settings().colors[23]), 0);
+  EXPECT_GT(Count(empty, Context().Settings().colors[23]), 0);
   EXPECT_GT(plat::testing::DifferingPixels(noBlock, empty), 0) << "another text";
 }
 

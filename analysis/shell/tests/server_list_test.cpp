@@ -17,7 +17,7 @@ class ServerListTest : public testing::SettingsFixture {
     SettingsFixture::TearDown();
   }
   std::string ProgramIni() const { return ProgramFile(".\\SERVER.INI"); }
-  std::string UserIni() const { return UserFile("SERVER.INI"); }
+  std::string UserIni() const { return UserFile(UserSettings(), "SERVER.INI"); }
   std::string Right(const std::string& key) const { return plat::IniGetString(ProgramIni(), "RIGHT", key, "?"); }
   void WriteRight(int i, const std::string& name, const std::string& address) const {
     plat::IniWriteString(ProgramIni(), "RIGHT", "company" + std::to_string(i), name);
@@ -131,16 +131,16 @@ TEST_F(ServerListTest, OldProgramFolderValuesMoveOnceWithThePasswordProtected) {
   plat::IniWriteString(ProgramIni(), "ProxyServer", "UseProxy", "1");
   plat::IniWriteString(ProgramIni(), "ProxyServer", "Address", "proxy.example");
   plat::IniWriteString(ProgramIni(), "ProxyServer", "Password", "proxypw");
-  MoveOldServerValues();
+  MoveOldServerValues(Context().Settings());
 
-  const AccountChoice account = ReadAccount(true);
+  const AccountChoice account = ReadAccount(Context().Settings(), true);
   EXPECT_EQ(account.userName, "olduser");
   EXPECT_EQ(account.password, "clear123");
   EXPECT_TRUE(account.savePass);
   const std::string stored = plat::IniGetString(UserIni(), "Server", "Password", "");
   EXPECT_FALSE(stored.empty());
   EXPECT_EQ(stored.find("clear123"), std::string::npos);
-  const ProxyChoice proxy = ReadProxyChoice();
+  const ProxyChoice proxy = ReadProxyChoice(Context().Settings());
   EXPECT_EQ(proxy.useProxy, 1);
   EXPECT_EQ(proxy.address, "proxy.example");
   EXPECT_EQ(proxy.password, "proxypw");
@@ -152,25 +152,25 @@ TEST_F(ServerListTest, OldProgramFolderValuesMoveOnceWithThePasswordProtected) {
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Version", ""), "1");
 
   // Moved once: later changes of the user are not overwritten.
-  WriteAccount({"newuser", "pw2", true}, false);
-  MoveOldServerValues();
-  EXPECT_EQ(ReadAccount(true).userName, "newuser");
+  WriteAccount(Context().Settings(), {"newuser", "pw2", true}, false);
+  MoveOldServerValues(Context().Settings());
+  EXPECT_EQ(ReadAccount(Context().Settings(), true).userName, "newuser");
   // An installation that raises the program folder's version moves its values again.
   plat::IniWriteString(ProgramIni(), "Server", "Version", "2");
   plat::IniWriteString(ProgramIni(), "Server", "UserName", "deployed");
-  MoveOldServerValues();
-  EXPECT_EQ(ReadAccount(true).userName, "deployed");
-  MoveOldServerValues();   // and only once: the blanked values never come back over the user's
-  EXPECT_EQ(ReadAccount(true).userName, "deployed");
+  MoveOldServerValues(Context().Settings());
+  EXPECT_EQ(ReadAccount(Context().Settings(), true).userName, "deployed");
+  MoveOldServerValues(Context().Settings());   // and only once: the blanked values never come back over the user's
+  EXPECT_EQ(ReadAccount(Context().Settings(), true).userName, "deployed");
 }
 
 TEST_F(ServerListTest, AnOldPasswordThatWasNotToBeSavedIsNotMoved) {
   plat::IniWriteString(ProgramIni(), "Server", "UserName", "olduser");
   plat::IniWriteString(ProgramIni(), "Server", "Password", "clear123");
   plat::IniWriteString(ProgramIni(), "Server", "SavePass", "0");
-  MoveOldServerValues();
+  MoveOldServerValues(Context().Settings());
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Password", "?"), "");
-  EXPECT_FALSE(ReadAccount(true).savePass);
+  EXPECT_FALSE(ReadAccount(Context().Settings(), true).savePass);
   EXPECT_EQ(plat::IniGetString(ProgramIni(), "Server", "Password", "?"), "");
 }
 
@@ -178,28 +178,28 @@ TEST_F(ServerListTest, AProgramFolderWithoutOldValuesBlanksNothingOfTheUsers) {
   plat::IniWriteString(UserIni(), "Server", "UserName", "mine");
   ASSERT_TRUE(WriteStoredPassword(UserIni(), "Server", "Password", "mine123"));
   plat::IniWriteString(UserIni(), "ProxyServer", "UseProxy", "2");
-  MoveOldServerValues();
-  EXPECT_EQ(ReadAccount(true).userName, "mine");
-  EXPECT_EQ(ReadAccount(true).password, "mine123");
-  EXPECT_EQ(ReadProxyChoice().useProxy, 2);
+  MoveOldServerValues(Context().Settings());
+  EXPECT_EQ(ReadAccount(Context().Settings(), true).userName, "mine");
+  EXPECT_EQ(ReadAccount(Context().Settings(), true).password, "mine123");
+  EXPECT_EQ(ReadProxyChoice(Context().Settings()).useProxy, 2);
   EXPECT_EQ(plat::IniGetString(UserIni(), "ProxyServer", "CertUser", ""), "0");   // a default where none was
 }
 
 TEST_F(ServerListTest, ThePasswordIsStoredOnlyWhenItIsToBeSaved) {
-  WriteAccount({"demo", "secret1", true}, false);
-  EXPECT_EQ(ReadAccount(true).password, "secret1");
-  EXPECT_EQ(ReadQuotePassword(), "secret1");
+  WriteAccount(Context().Settings(), {"demo", "secret1", true}, false);
+  EXPECT_EQ(ReadAccount(Context().Settings(), true).password, "secret1");
+  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "secret1");
 
-  WriteAccount({"demo", "secret2", false}, false);
+  WriteAccount(Context().Settings(), {"demo", "secret2", false}, false);
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Password", "?"), "");
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "UserName", ""), "demo");
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "SavePass", ""), "0");
-  EXPECT_EQ(ReadQuotePassword(), "secret2");   // for this run only
+  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "secret2");   // for this run only
 
   // The outside account library verifies the user: no password is kept at all.
-  WriteAccount({"demo", "secret3", true}, true);
+  WriteAccount(Context().Settings(), {"demo", "secret3", true}, true);
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Password", "?"), "");
-  EXPECT_EQ(ReadQuotePassword(), "");
+  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "");
 }
 
 TEST_F(ServerListTest, ProxySettingsAreWrittenOnlyWithAProxy) {
@@ -211,8 +211,8 @@ TEST_F(ServerListTest, ProxySettingsAreWrittenOnlyWithAProxy) {
   p.userName = "u";
   p.password = "pp";
   p.greenWay = true;
-  WriteProxyChoice(p);
-  ProxyChoice back = ReadProxyChoice();
+  WriteProxyChoice(Context().Settings(), p);
+  ProxyChoice back = ReadProxyChoice(Context().Settings());
   EXPECT_EQ(back.useProxy, 2);
   EXPECT_EQ(back.port, 1081);
   EXPECT_FALSE(back.certUser);
@@ -221,8 +221,8 @@ TEST_F(ServerListTest, ProxySettingsAreWrittenOnlyWithAProxy) {
 
   ProxyChoice none;
   none.address = "ignored.example";
-  WriteProxyChoice(none);
-  back = ReadProxyChoice();
+  WriteProxyChoice(Context().Settings(), none);
+  back = ReadProxyChoice(Context().Settings());
   EXPECT_EQ(back.useProxy, 0);
   EXPECT_FALSE(back.greenWay);
   EXPECT_EQ(back.address, "127.0.0.1");   // the proxy values stay for the next time

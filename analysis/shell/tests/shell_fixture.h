@@ -166,8 +166,8 @@ inline void Drain() {
 struct ShellBlocks {
   ShellBlocks(ShellContext& shell, const std::string& sections) : shell(shell) {
     const std::string file = "[FileInfo]\r\nVersion=1\r\n\r\n" + sections;
-    EXPECT_TRUE(plat::WriteFileAtomic(UserFile("blocks.ini"), plat::Utf8ToGbk(file)));
-    table = std::make_unique<TBlockGroup>();
+    EXPECT_TRUE(plat::WriteFileAtomic(UserFile(shell.App().Settings(), "blocks.ini"), plat::Utf8ToGbk(file)));
+    table = std::make_unique<TBlockGroup>(shell.App().Settings());
     shell.blockTable = table.get();
   }
   ~ShellBlocks() { shell.blockTable = nullptr; }
@@ -185,9 +185,9 @@ class ShellFixture : public DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     Calls().clear();
-    Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
-    Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
-    Settings().colors[40] = plat::RGB(255, 0, 0);      // COLOR41 active pane frame
+    Context().Settings().colors[0] = plat::RGB(0, 0, 0);         // COLOR01 background
+    Context().Settings().colors[39] = plat::RGB(128, 128, 128);  // COLOR40 pane frame
+    Context().Settings().colors[40] = plat::RGB(255, 0, 0);      // COLOR41 active pane frame
     shell.Get().pageFrame = &frame;
   }
   void TearDown() override {

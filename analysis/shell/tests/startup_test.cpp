@@ -28,7 +28,7 @@ class StartupTest : public SettingsFixture {
   // Free space of the program folder and of the user folder.
   FreeSpaceQuery Space(std::optional<std::uint64_t> program, std::optional<std::uint64_t> user) {
     return [=, this](const std::string& folder) {
-      return folder == Settings().userFolder ? user : folder == plat::CurrentDir() ? program : std::nullopt;
+      return folder == Context().Settings().userFolder ? user : folder == plat::CurrentDir() ? program : std::nullopt;
     };
   }
   static constexpr std::uint64_t kMiB = 1 << 20;
@@ -38,13 +38,13 @@ TEST_F(StartupTest, PendingUpdateGoesToTheInstallerBeforeAnythingElse) {
   tmp.Write("prog/bin/update/update.ini", "[Update]\r\nResult=1\r\n");
   tmp.Write("prog/bin/BrokerLink20000101.klg", "old");
   plat::testing::MessageBoxRecorder boxes;
-  EXPECT_TRUE(RunStartupChecks(Settings(), Space(1, 1), Day(2024, 2, 1))) << "no installer: the client starts";
+  EXPECT_TRUE(RunStartupChecks(Context().Settings(), Space(1, 1), Day(2024, 2, 1))) << "no installer: the client starts";
   EXPECT_EQ(boxes.count(), 2u);
 
   tmp.Write("prog/bin/BrokerLink20000101.klg", "old");
   tmp.Write("prog/bin/Tolmek.exe", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
   std::filesystem::permissions(Prog("Tolmek.exe"), std::filesystem::perms::owner_all);
-  EXPECT_FALSE(RunStartupChecks(Settings(), Space(1, 1), Day(2024, 2, 1)));
+  EXPECT_FALSE(RunStartupChecks(Context().Settings(), Space(1, 1), Day(2024, 2, 1)));
   EXPECT_EQ(boxes.count(), 2u) << "no disk-space box once the installer took over";
   EXPECT_TRUE(plat::FileExists(Prog("BrokerLink20000101.klg"))) << "no log touched";
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return plat::FileSizeOf(Prog("started.txt")).value_or(0) > 0; }));
@@ -59,7 +59,7 @@ TEST_F(StartupTest, DiskSpaceWarnings) {
   };
   const std::string programFolder = tmp.path() + "prog/bin/";
   const std::string warn20 = programFolder + "盘剩余空间小于20M，Vexlo大师可能无法正常运行。  ";
-  const std::string warn10 = Settings().userFolder + "盘剩余空间小于10M，Vexlo大师可能无法正常运行。  ";
+  const std::string warn10 = Context().Settings().userFolder + "盘剩余空间小于10M，Vexlo大师可能无法正常运行。  ";
   const Case cases[] = {
       {15 * kMiB, 15 * kMiB, {warn20}},
       {20 * kMiB, 10 * kMiB - 1, {warn10}},
@@ -70,7 +70,7 @@ TEST_F(StartupTest, DiskSpaceWarnings) {
   plat::SetCurrentDir(programFolder);
   for (const Case& c : cases) {
     plat::testing::MessageBoxRecorder boxes;
-    WarnLowDiskSpace(Settings(), Space(c.program, c.user));
+    WarnLowDiskSpace(Context().Settings(), Space(c.program, c.user));
     std::vector<std::string> shown;
     for (const plat::MessageBoxRequest& box : boxes.shown()) {
       EXPECT_EQ(box.caption, "警告");
@@ -107,7 +107,7 @@ TEST_F(StartupTest, BrokerLogsOlderThanThirtyDaysGo) {
 // A kill during a save leaves its temporary file beside the file: the next start removes those
 // of the program's folders, and nothing else.
 TEST_F(StartupTest, LeftoversOfInterruptedSavesGoAtTheStart) {
-  const std::string user = Settings().userFolder;
+  const std::string user = Context().Settings().userFolder;
   ASSERT_EQ(user.rfind(tmp.path(), 0), 0u);
   const std::string userPart = user.substr(tmp.path().size());
   struct Case {
@@ -134,7 +134,7 @@ TEST_F(StartupTest, LeftoversOfInterruptedSavesGoAtTheStart) {
       ASSERT_TRUE(plat::SetFileModifiedTime(tmp.path() + c.file, plat::UnixNow() - 120));
     }
   }
-  EXPECT_TRUE(RunStartupChecks(Settings(), Space(1ull << 40, 1ull << 40), Day(2024, 2, 1)));
+  EXPECT_TRUE(RunStartupChecks(Context().Settings(), Space(1ull << 40, 1ull << 40), Day(2024, 2, 1)));
   for (const Case& c : cases) EXPECT_EQ(plat::FileExists(tmp.path() + c.file), c.kept) << c.file;
 }
 

@@ -265,7 +265,7 @@ TEST_F(StatusBarTest, LampShowsTheStateMarkAndThePhaseLetter) {
 }
 
 TEST_F(StatusBarTest, TickerDrawsFromTheRightEdgeAndScrollsOnItsTimer) {
-  Settings().colors[52] = kRed;   // COLOR53
+  Context().Settings().colors[52] = kRed;   // COLOR53
   frame->newsTicker.push_back(NewsTickerItem{200, "上海铜价走高"});
   bar->tickerPosition = 40;
   const QImage image = Paint(&TStatusBar::Panel1Draw, 200);

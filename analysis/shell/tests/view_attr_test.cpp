@@ -35,7 +35,7 @@ class ViewAttrTest : public testing::DataRootFixture {
     DataRootFixture::TearDown();
   }
   void SysBlocks(const std::string& utf8) { plat::IniWriteString(Cfg("SETTING.INI"), "PARAMETER", "SysBlocks", utf8); }
-  void Ui(const char* key, const std::string& value) { plat::IniWriteString(UserFile("defui.ini"), "UI", key, value); }
+  void Ui(const char* key, const std::string& value) { plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", key, value); }
   int Id(const char* name) { return blocks->Id(name); }
   static std::string Name(const char (&field)[16]) { return plat::FieldToString(field, 16); }
 

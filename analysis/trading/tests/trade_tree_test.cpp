@@ -166,7 +166,7 @@ TEST_F(TradeTreeTest, FloatAndDockKeepTheirPlacesAndCloseDocksButKeepsFloatUI) {
   panel->Widget()->resize(800, 300);
   panel->OnTradeFloatClick(true);
   EXPECT_EQ(plat::IniGetInt(Consign(), "UI", "WndHeight", 0), 300);
-  EXPECT_EQ(plat::IniGetInt(UserFile("Consign.ini"), "UI", "WndHeight", 0), 300);
+  EXPECT_EQ(plat::IniGetInt(UserFile(Context().Settings(), "Consign.ini"), "UI", "WndHeight", 0), 300);
   panel->Widget()->setGeometry(40, 50, 640, 280);
   panel->OnTradeFloatClick(true);   // the user docks it
   EXPECT_TRUE(panel->OrderEntry().Docked());
