@@ -121,6 +121,7 @@ KLinePaintView PaintViewOf(const KLineChartPaintHost& host, const KLineChartPain
   v.bars = s.data.bars.data();
   v.barCount = UsedBars(s.data);
   v.overlays = s.data.overlays.get();
+  v.series = &s.series;
   v.spread = host.SpreadOn();
   v.dayBased = host.Period().IsDay();
   v.weights = s.data.weights;

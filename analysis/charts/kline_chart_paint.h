@@ -19,6 +19,7 @@ class QWidget;
 
 namespace zenterm {
 
+struct DataAgentTable;
 struct KLineBarData;
 struct KLineLines;
 struct KLinePanes;
@@ -70,6 +71,7 @@ struct KLineChartPaintState {
   KLinePanes& panes;
   KLineLines& lines;
   KLinePointer& pointer;
+  const DataAgentTable& series;   // the overlays' series
 };
 
 class KLineChartPaint {

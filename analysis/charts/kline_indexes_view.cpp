@@ -13,6 +13,7 @@
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/user_params.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -48,7 +49,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint32_t multiplier = 0;
     view.Period().SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
-    (void)index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
+    (void)index.Calculate(&view.Shell().App().Agents(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
                           view.Data().bars.data(), count, false, false);
   }
   int color = 3;

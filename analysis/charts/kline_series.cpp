@@ -51,12 +51,12 @@ std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32
   return out;
 }
 
-std::span<const BarRecord> SeriesBars(int series) {
-  const CDataAgent* agent = DataAgentAt(series);
+std::span<const BarRecord> SeriesBars(const DataAgentTable& table, int series) {
+  const CDataAgent* agent = table.At(series);
   if (!agent || agent->recordSize != static_cast<int>(sizeof(BarRecord))) return {};
   const void* items = nullptr;
   int count = 0;
-  CDataAgent::GetItems(series, items, count);
+  table.GetItems(series, items, count);
   if (!items || count <= 0) return {};
   return {static_cast<const BarRecord*>(items), static_cast<std::size_t>(count)};
 }

@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+struct DataAgentTable;
+
 // One reload per instrument within 2000 ms, shared by every K-line view.
 class KLineRequestThrottle {
  public:
@@ -40,7 +42,7 @@ bool IsIntradayCycle(int cycle);
 std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32_t count, bool ticks);
 
 // The records of a bar series; empty for -1, an empty series or one of other records.
-std::span<const BarRecord> SeriesBars(int series);
+std::span<const BarRecord> SeriesBars(const DataAgentTable& table, int series);
 
 // Appends the key when the list holds fewer than 256, the right allows it and it is not there.
 using MarketRight = std::function<bool(std::uint32_t market, std::uint32_t group)>;

@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/core/app_context.h"
 #include "analysis/core/data_agent_detail.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
@@ -16,9 +15,6 @@
 #include "platform/messages.h"
 
 namespace zenterm {
-
-// The free functions serve the series of the context in use.
-DataAgentTable& agent_detail::Table() { return CurrentAppContext().Agents(); }
 
 namespace {
 
@@ -271,33 +267,6 @@ void DataAgentTable::FreeAll() {
   for (int i = 0; i < Count(); ++i) Release(*this, i);
   agents.clear();
   byInstrument.clear();
-}
-
-CDataAgent* DataAgentAt(int index) { return agent_detail::Table().At(index); }
-int DataAgentCount() { return agent_detail::Table().Count(); }
-int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
-                    int subscriberKind) {
-  return agent_detail::Table().Attach(stock, kind, parameter, subscriber, subscriberKind);
-}
-void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind) {
-  agent_detail::Table().Detach(index, subscriber, subscriberKind);
-}
-void FeedDataAgents(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags) {
-  agent_detail::Table().Feed(stock, quote, changeFlags);
-}
-void NotifyDataAgents(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam) {
-  agent_detail::Table().Notify(stock, kind, parameter, wParam);
-}
-void RefreshDataAgentsOf(const STKPTR& stock) { agent_detail::Table().RefreshOf(stock); }
-void RefreshDataAgents(int market, int group) { agent_detail::Table().RefreshAll(market, group); }
-void FreeDataAgents() { agent_detail::Table().FreeAll(); }
-void CDataAgent::GetItems(int series, const void*& items, int& count) {
-  agent_detail::Table().GetItems(series, items, count);
-}
-void CDataAgent::Refresh(int series) { agent_detail::Table().Refresh(series); }
-void CDataAgent::RequestHistory(int series) { agent_detail::Table().RequestHistory(series); }
-bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
-  return agent_detail::Table().BuildBars(series, reRead, wantOlder);
 }
 
 namespace agent_detail {

@@ -74,12 +74,6 @@ struct CDataAgent {
   bool IsLive() const { return windowCount > 0 || dependentCount > 0; }
   // Records the buffer holds.
   int Capacity() const;
-
-  // Forwarders over the context in use's table, while callers move to their own.
-  static void GetItems(int series, const void*& items, int& count);
-  static void Refresh(int series);
-  static void RequestHistory(int series);
-  static bool BuildBars(int series, bool reRead, int wantOlder);
 };
 
 // Subscriber kinds.
@@ -142,17 +136,5 @@ struct DataAgentTable {
 
 // Series kind and parameter of a chart period code (ChartCycle) and N.
 void CycleToDataType(int cycle, std::uint32_t n, std::uint8_t& kind, std::uint32_t& parameter);
-
-// Forwarders over the context in use's table, while callers move to their own.
-CDataAgent* DataAgentAt(int index);
-int DataAgentCount();
-int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
-                    int subscriberKind);
-void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind);
-void FeedDataAgents(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags);
-void NotifyDataAgents(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam);
-void RefreshDataAgentsOf(const STKPTR& stock);
-void RefreshDataAgents(int market, int group);
-void FreeDataAgents();
 
 }  // namespace zenterm

@@ -9,9 +9,6 @@
 
 namespace zenterm::agent_detail {
 
-// The series table the free functions of the series serve: the context in use's.
-DataAgentTable& Table();
-
 // Tick and recent-tick series (algorithm of the tick loader); askServer passes the
 // series' requester id to the loaders.
 bool LoadTickSeries(DataAgentTable& table, int index, bool askServer);

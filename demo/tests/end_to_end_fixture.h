@@ -147,7 +147,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    FreeDataAgents();
+    CurrentAppContext().Agents().FreeAll();
     settings_.reset();
     Settings() = UtilSettings{};
     plat::SetProgramDirOverride("");

@@ -17,6 +17,7 @@
 #include "analysis/core/packed_time.h"
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/system_index_source.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -114,7 +115,7 @@ class KLineViewBuilder {
       std::uint8_t kind = 0;
       std::uint32_t multiplier = 0;
       view->Period().SeriesType(kind, multiplier);
-      (void)head->Calculate(view->Handle(), view->State().code, kind, static_cast<std::int32_t>(multiplier), view->State().nameEntry,
+      (void)head->Calculate(&view->Shell().App().Agents(), view->Handle(), view->State().code, kind, static_cast<std::int32_t>(multiplier), view->State().nameEntry,
                             view->Data().bars.data(), view->Data().barCount, true, false);
     }
   }

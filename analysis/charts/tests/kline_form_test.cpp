@@ -289,7 +289,7 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
   });
   TTechForm& f = Make(cu, {"K", "VOL"});
   const auto series = [&] {
-    const CDataAgent* s = DataAgentAt(f.Data().series);
+    const CDataAgent* s = Context().Agents().At(f.Data().series);
     return s ? std::pair<int, std::uint32_t>{s->kind, s->parameter} : std::pair<int, std::uint32_t>{-1, 0};
   };
   f.Commands().SetCycle(kCycle30Min);
