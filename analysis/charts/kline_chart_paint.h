@@ -19,6 +19,7 @@ class QWidget;
 
 namespace zenterm {
 
+struct ChartSettings;
 struct DataAgentTable;
 struct KLineBarData;
 struct KLineLines;
@@ -72,6 +73,7 @@ struct KLineChartPaintState {
   KLineLines& lines;
   KLinePointer& pointer;
   const DataAgentTable& series;   // the overlays' series
+  const ChartSettings& switches;  // the K-line switches the charts share
 };
 
 class KLineChartPaint {

@@ -95,7 +95,7 @@ void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const s
     last = i;
   }
   if (SameName(name.c_str(), name.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
-    KLineChartSettings().MaOnK = 1;
+    view.Shell().charts.kline.MaOnK = 1;
     plat::IniWriteString(UserFile("SETTING.INI"), "PARAMETER", "MaOnK", "1");
   }
   auto index = std::make_unique<CZkIndex>();
@@ -115,7 +115,7 @@ void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std:
     if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
     head->Next = std::move(kept);
   }
-  if (KLineChartSettings().MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
+  if (view.Shell().charts.kline.MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
   const std::string overlayName = library.FindIndex("CLOSE") ? "CLOSE" : name;
   for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
     if (!node->Index) continue;

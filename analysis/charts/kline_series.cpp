@@ -2,23 +2,10 @@
 
 #include "analysis/charts/kline_period.h"
 #include "analysis/core/data_agent.h"
-#include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 
 namespace zenterm {
-
-bool KLineRequestThrottle::Admit(const STKPTR& stock, std::uint32_t now) {
-  if (stock == last_ && !IsTickElapsed(tick_, now, kIntervalMs)) return false;
-  last_ = stock;
-  tick_ = now;
-  return true;
-}
-
-KLineRequestThrottle& KLineThrottle() {
-  static KLineRequestThrottle throttle;
-  return throttle;
-}
 
 BarFileKind BarFileOf(int cycle, std::uint32_t count) {
   constexpr BarFileKind kMin1{"min1", ".m1"}, kMin5{"min", ".min"}, kHour{"hour", ".hr"}, kDay{"day", ".day"};

@@ -59,11 +59,6 @@ double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
 
 }  // namespace
 
-ChartSettings& KLineChartSettings() {
-  static ChartSettings settings;
-  return settings;
-}
-
 namespace {
 
 // The view no longer a subscriber of its own series or its overlays'.
@@ -280,6 +275,7 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
   void Resubscribe() override { PostSubscribe(view_); }
   PageFrame* Frame() const override { return view_.Shell().pageFrame; }
+  ChartShared& Charts() override { return view_.Shell().charts; }
   void RemovePane(int pane) override {
     const int n = view_.PaneCount();
     if (pane <= 0 || pane >= n) return;
@@ -375,7 +371,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
     : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
       commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),
       menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
-      paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_, Shell().App().Agents()}, this,
+      paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_, Shell().App().Agents(), Shell().charts.kline}, this,
                                                Shell().App().Settings())),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
@@ -391,7 +387,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
   LoadPointerCursors(Cursors);
   state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter("ZoomLevel", kDefaultZoomLevel), 0,
                                                            static_cast<int>(kZoomLevels) - 1));
-  ChartSettings& cs = KLineChartSettings();
+  ChartSettings& cs = Shell().charts.kline;
   if (cs.KLineMode == -1) {
     cs.ReverseSub = ReadParameter("ReverseSub", 1) != 0;
     cs.KLineMode = ReadParameter("KLineMode", 0);
@@ -470,7 +466,7 @@ void TTechForm::InitView() {
 }
 
 void TTechForm::ApplyColors() {
-  ChartSettings& cs = KLineChartSettings();
+  ChartSettings& cs = Shell().charts.kline;
   cs.KLineMode = ReadParameter("KLineMode", 0);
   cs.MaOnK = ReadParameter("MaOnK", 1);
   cs.AntiAlias = ReadParameter("AntiAlias", 1);

@@ -354,7 +354,7 @@ TEST_F(DrawViewTest, BigOrderThresholdListsOnlyTradesAtLeastThatLarge) {
 }
 
 TEST_F(DrawViewTest, MenuCaptionsCarryTheCurrentHotKeys) {
-  ReadHotKeys(Settings());   // the defaults: no HotKey.ini yet
+  ReadHotKeys(Context().Settings());   // the defaults: no HotKey.ini yet
   TestChart& view = NewChart(false);
   view.UpdateHotkeyCaptions();
   const std::vector<std::pair<QAction*, std::string>> captions = {
@@ -511,8 +511,8 @@ TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
 // The main frame's order entry, recorded.
 class OrderEntryFrame : public PageFrame {
  public:
-  OrderEntryFrame() { SetPageFrame(this); }
-  ~OrderEntryFrame() override { SetPageFrame(nullptr); }
+  explicit OrderEntryFrame(ShellContext& shell) : shell_(shell) { shell_.pageFrame = this; }
+  ~OrderEntryFrame() override { shell_.pageFrame = nullptr; }
   plat::HWND FrameHandle() const override { return 0; }
   void ShowToolsForPane(TMultiViewChild&) override {}
   void MarkChartPeriod(std::string_view, std::string_view) override {}
@@ -532,6 +532,7 @@ class OrderEntryFrame : public PageFrame {
     bool buy;
   };
   std::vector<Order> orders;
+
  public:
   bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
   const zenterm::CZkIndexManager* IndexManager() const override { return nullptr; }
@@ -540,6 +541,9 @@ class OrderEntryFrame : public PageFrame {
   zenterm::IInfoDialogs* InfoDialogs() const override { return nullptr; }
   zenterm::InstrumentPicker* Picker() const override { return nullptr; }
   zenterm::LinePalette* DrawingPalette() override { return nullptr; }
+
+ private:
+  ShellContext& shell_;
 };
 
 TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
@@ -554,7 +558,7 @@ TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
   view.InitView();
   view.QuotePart().PaintSheet();
   view.active = 1;
-  OrderEntryFrame frame;
+  OrderEntryFrame frame(shell.Get());
   const plat::RECT bid = view.QuotePart().LevelRowRect(5);
   const plat::RECT ask = view.QuotePart().LevelRowRect(4);
   ASSERT_TRUE(view.QuotePart().SheetDoubleClick(ask.left + 1, ask.top));

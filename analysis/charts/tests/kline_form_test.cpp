@@ -15,6 +15,7 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/agent_fixture.h"
 #include "analysis/formula/index_manager.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "platform/clock.h"
 #include "platform/modal_form.h"
@@ -59,8 +60,8 @@ class KLineForm : public testing::AgentFixture {
   void SetUp() override {
     AgentFixture::SetUp();
     SetInfoClient(std::make_unique<FakeFileClient>(infoLog));
-    KLineChartSettings() = ChartSettings{};
-    KLineThrottle() = KLineRequestThrottle{};
+    shell_.Get().charts.kline = ChartSettings{};
+    shell_.Get().charts.klineReloads = KLineRequestThrottle{};
     auto group = std::make_unique<CZkIndexGroup>();
     std::strcpy(group->Name, "TEST");
     group->Append(Indicator("K", "CLOSE;", 2));
@@ -103,6 +104,8 @@ class KLineForm : public testing::AgentFixture {
     MVCDATA_12 data;
     EArray<VIEW_ATTR_12> history{20};
   };
+  // The shell the charts (placed on no page) are in: gone after them.
+  ScopedContext<ShellContext> shell_;
   CZkIndexManager library{IndexLibraryFiles{}, nullptr};
   std::vector<std::unique_ptr<Records>> records;
   std::vector<std::unique_ptr<TTechForm>> forms;
