@@ -82,7 +82,8 @@ PanelSource QuotePanelPart::MakeSource() const {
   s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
   s.volumeUnit = in.entry->VolumeUnit();
   s.decimals = in.entry->decimals;
-  if (const CDataAgent* series = host_.PanelMinuteSeries() >= 0 ? host_.PanelShell().App().Agents().At(host_.PanelMinuteSeries()) : nullptr) {
+  const DataAgentTable& agents = host_.PanelShell().App().Agents();
+  if (const CDataAgent* series = host_.PanelMinuteSeries() >= 0 ? agents.At(host_.PanelMinuteSeries()) : nullptr) {
     s.hasDetailSeries = true;
     s.outerVolume = series->buyVolume;
     s.innerVolume = series->sellVolume;
