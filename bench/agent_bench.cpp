@@ -68,9 +68,10 @@ struct BenchRegistry {
     io = std::make_unique<TDataIO>(context.Get().Settings(), 0);
   }
   ~BenchRegistry() {
-    FreeDataAgents();
+    Agents().FreeAll();
     io.reset();
   }
+  DataAgentTable& Agents() { return context.Get().Agents(); }
   ScopedContext<AppContext> context;   // first: the series live in it
   zenbench::BenchRoot root{"agents"};
   std::unique_ptr<TDataIO> io;
@@ -83,10 +84,10 @@ void BM_BuildWeekBars(benchmark::State& state) {
   for (int i = 0; i < kBars; ++i, PackedTimeNextDay(&day)) days[i] = BarRecord{day, 100, 99, 101, 98, 5, 6, 0};
   registry.root.Write("data/SHFE/day/c1000.day", days);
   registry.context.Get().Settings().maxDataRecords = kBars + 1000;
-  const int week = AttachDataAgent(STKPTR(0, 0, 0), kSeriesWeekBars, 1, 1, kSubscriberWindow);
+  const int week = registry.Agents().Attach(STKPTR(0, 0, 0), kSeriesWeekBars, 1, 1, kSubscriberWindow);
   std::int64_t bars = 0;
   for (auto _ : state) {
-    if (!CDataAgent::BuildBars(week, true, 0)) state.SkipWithError("build failed");
+    if (!registry.Agents().BuildBars(week, true, 0)) state.SkipWithError("build failed");
     bars += kBars;
   }
   state.SetItemsProcessed(bars);
@@ -143,18 +144,18 @@ void BM_FeedDataAgents(benchmark::State& state) {
   for (int i = 0; i < kInstruments; ++i) {
     STKPTR stock(0, 0, static_cast<std::uint16_t>(i));
     store->quotes[i].volume = static_cast<float>(ticks);
-    tickSeries.push_back(AttachDataAgent(stock, kSeriesTicks, 0, 1, kSubscriberWindow));
-    barSeries.push_back(AttachDataAgent(stock, kSeriesMinuteBars, 5, 1, kSubscriberWindow));
+    tickSeries.push_back(registry.Agents().Attach(stock, kSeriesTicks, 0, 1, kSubscriberWindow));
+    barSeries.push_back(registry.Agents().Attach(stock, kSeriesMinuteBars, 5, 1, kSubscriberWindow));
   }
   auto reload = [&] {
     for (int i = 0; i < kInstruments; ++i) {
       store->quotes[i].volume = static_cast<float>(ticks);   // the live trades are dropped again
-      CDataAgent::Refresh(tickSeries[static_cast<std::size_t>(i)]);
+      registry.Agents().Refresh(tickSeries[static_cast<std::size_t>(i)]);
     }
   };
   reload();
-  if (DataAgentAt(tickSeries[0])->count != ticks) state.SkipWithError("tick series not loaded");
-  if (DataAgentAt(barSeries[0])->historyCount != ticks / 10) state.SkipWithError("bar series not loaded");
+  if (registry.Agents().At(tickSeries[0])->count != ticks) state.SkipWithError("tick series not loaded");
+  if (registry.Agents().At(barSeries[0])->historyCount != ticks / 10) state.SkipWithError("bar series not loaded");
 
   std::int64_t quotes = 0;
   int passes = 0;
@@ -171,13 +172,13 @@ void BM_FeedDataAgents(benchmark::State& state) {
       q.lastVolume = 1;
       q.volume += 1;
       q.amount = 100;
-      FeedDataAgents(STKPTR(0, 0, static_cast<std::uint16_t>(i)), q, kQuoteNewTrade | kQuoteAtAsk);
+      registry.Agents().Feed(STKPTR(0, 0, static_cast<std::uint16_t>(i)), q, kQuoteNewTrade | kQuoteAtAsk);
       ++quotes;
     }
   }
   state.SetItemsProcessed(quotes);
-  state.counters["ticks"] = static_cast<double>(DataAgentAt(tickSeries[0])->count);
-  state.counters["bars"] = static_cast<double>(DataAgentAt(barSeries[0])->count);
+  state.counters["ticks"] = static_cast<double>(registry.Agents().At(tickSeries[0])->count);
+  state.counters["bars"] = static_cast<double>(registry.Agents().At(barSeries[0])->count);
 }
 BENCHMARK(BM_FeedDataAgents)->Arg(1000)->Arg(10000)->Arg(100000);
 

@@ -299,7 +299,7 @@ void TrendListPages::ShowDetail(const plat::RECT& chart) {
   int n = 0;
   if (host_.TickSeriesId() >= 0) {
     const void* items = nullptr;
-    CDataAgent::GetItems(host_.TickSeriesId(), items, n);
+    host_.ListSeries().GetItems(host_.TickSeriesId(), items, n);
   }
   if (DetailGrid->RowCount() < n + 1) {
     const bool followLast = DetailGrid->Row() == DetailGrid->RowCount() - 1;
@@ -330,7 +330,7 @@ void TrendListPages::ShowDistribution(const plat::RECT& chart) {
   } else {
     const void* items = nullptr;
     int count = 0;
-    if (host_.TickSeriesId() >= 0) CDataAgent::GetItems(host_.TickSeriesId(), items, count);
+    if (host_.TickSeriesId() >= 0) host_.ListSeries().GetItems(host_.TickSeriesId(), items, count);
     if (Distribution.SetTicks(static_cast<const TickRecord*>(items), count, a)) Distribution.Build(a);
   }
   const DistributionColumns c = DistributionColumnWidths(DistributionGrid->Width());
@@ -361,7 +361,7 @@ void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   const void* items = nullptr;
   int count = 0;
   const bool listed = !a.NoTickDetail() && host_.TickSeriesId() >= 0;
-  if (row > 0 && listed) CDataAgent::GetItems(host_.TickSeriesId(), items, count);
+  if (row > 0 && listed) host_.ListSeries().GetItems(host_.TickSeriesId(), items, count);
   const auto* ticks = static_cast<const TickRecord*>(items);
   if (row == 0) {
     if (col < 7) {

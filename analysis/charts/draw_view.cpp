@@ -368,7 +368,7 @@ void TDrawView::PrintView() {
 
 void TDrawView::AttachTickSeries() {
   if (tickSeries_ >= 0) return;
-  tickSeries_ = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
+  tickSeries_ = Shell().App().Agents().Attach(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
                                kSubscriberWindow);
 }
 
@@ -386,7 +386,7 @@ void TDrawView::ReleaseResources() {
   attributes.rowListPos = 0;
   const auto self = static_cast<std::uint32_t>(Handle());
   for (int* series : {&minuteSeries_, &RecentSeries, &tickSeries_, &trendSeries_}) {
-    if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+    if (*series >= 0) Shell().App().Agents().Detach(*series, self, kSubscriberWindow);
     *series = -1;
   }
   quotePart_->Release();

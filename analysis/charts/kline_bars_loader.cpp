@@ -39,18 +39,18 @@ void KLineBarLoader::AttachSeries(int mode, bool withOverlays) {
   if (mode == 0) {
     // The quote panel shows the latest trades and the minutes; the K-line view keeps no tick series.
     host_.AttachQuoteSeries(stock, state_.nameEntry != nullptr);
-    if (data_.series >= 0) DetachDataAgent(data_.series, self, kSubscriberWindow);
-    data_.series = state_.nameEntry ? AttachDataAgent(stock, kind, multiplier, self, kSubscriberWindow) : -1;
+    if (data_.series >= 0) host_.Series().Detach(data_.series, self, kSubscriberWindow);
+    data_.series = state_.nameEntry ? host_.Series().Attach(stock, kind, multiplier, self, kSubscriberWindow) : -1;
     if (withOverlays)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-        if (n->SeriesIndex >= 0) DetachDataAgent(n->SeriesIndex, self, kSubscriberWindow);
-        n->SeriesIndex = AttachDataAgent(n->Instrument, kind, multiplier, self, kSubscriberWindow);
+        if (n->SeriesIndex >= 0) host_.Series().Detach(n->SeriesIndex, self, kSubscriberWindow);
+        n->SeriesIndex = host_.Series().Attach(n->Instrument, kind, multiplier, self, kSubscriberWindow);
       }
   } else {
     host_.RefreshQuoteSeries(data_.series);
     if (withOverlays)
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-        if (n->SeriesIndex >= 0) CDataAgent::Refresh(n->SeriesIndex);
+        if (n->SeriesIndex >= 0) host_.Series().Refresh(n->SeriesIndex);
   }
   host_.PaintQuoteSheet();
 }
@@ -85,10 +85,10 @@ bool KLineBarLoader::LoadBars(bool reloadLines, bool resetScroll, int overlayMod
       return false;
     }
   }
-  const std::span<const BarRecord> own = SeriesBars(data_.series);
+  const std::span<const BarRecord> own = SeriesBars(host_.Series(), data_.series);
   data_.barCount = static_cast<std::uint32_t>(std::min(own.size(), data_.bars.size()));
   if (data_.barCount) std::memcpy(data_.bars.data(), own.data(), data_.barCount * sizeof(BarRecord));
-  if (overlayMode == 1 && data_.series >= 0) CDataAgent::RequestHistory(data_.series);
+  if (overlayMode == 1 && data_.series >= 0) host_.Series().RequestHistory(data_.series);
 
   const std::span<BarRecord> adjusted{data_.bars.data(), data_.barCount};
   if (state_.exRights == ExRightsState::kForward)
@@ -101,13 +101,13 @@ bool KLineBarLoader::LoadBars(bool reloadLines, bool resetScroll, int overlayMod
   const auto askHistory = [&](int series) {
     if (series < 0 || overlayMode == 2) return;
     if (overlayMode == 1) {
-      CDataAgent::RequestHistory(series);
+      host_.Series().RequestHistory(series);
       return;
     }
-    const std::span<const BarRecord> other = SeriesBars(series);
+    const std::span<const BarRecord> other = SeriesBars(host_.Series(), series);
     if (!other.empty() && data_.barCount &&
         CycleTimeKey(cycle, data_.bars[0].time) < CycleTimeKey(cycle, other.front().time))
-      CDataAgent::RequestHistory(series);
+      host_.Series().RequestHistory(series);
   };
   if (host_.SpreadOn()) {
     BuildTimeAxis();
@@ -136,7 +136,7 @@ bool KLineBarLoader::BuildTimeAxis() {
     if (!host_.SpreadOn()) {
       std::vector<PackedTime> times;
       for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {
-        const std::span<const BarRecord> bars = SeriesBars(n->SeriesIndex);
+        const std::span<const BarRecord> bars = SeriesBars(host_.Series(), n->SeriesIndex);
         times.resize(bars.size());
         for (std::size_t i = 0; i < bars.size(); ++i) times[i] = bars[i].time;
         MergeTimeAxis(data_.slotTimes, times);

@@ -13,6 +13,7 @@
 namespace zenterm {
 
 class CZkIndex;
+struct DataAgentTable;
 struct COverlappedStock;
 struct KLineBarData;
 struct KLineIndexSource;
@@ -26,6 +27,8 @@ class KLineCalcHost {
   virtual ~KLineCalcHost() = default;
   // The subscriber of the series, the window calculations report to, a message box's owner.
   virtual plat::HWND Handle() const = 0;
+  // The series the view subscribes to (its context's).
+  virtual DataAgentTable& Series() = 0;
   virtual KLinePeriod Period() const = 0;
   virtual int PaneCount() const = 0;
   // The indicator over the own bars (follow: the chain behind it too), an overlay's over its own.

@@ -13,10 +13,10 @@
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_pointer.h"
-#include "analysis/charts/kline_settings.h"
 #include "analysis/charts/kline_view_state.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/formula/paint/paint_support.h"
+#include "analysis/shell/chart_shared.h"
 #include "analysis/shell/start_log.h"
 #include "platform/gdi.h"
 #include "platform/msgwindow.h"
@@ -35,8 +35,7 @@ int OwnBarAt(const KLineBarData& data, PackedTime time) {
 namespace {
 
 // The indicator painter's switches from the chart settings.
-IndexPaintSettings PaintSettingsOf() {
-  const ChartSettings& s = KLineChartSettings();
+IndexPaintSettings PaintSettingsOf(const ChartSettings& s) {
   IndexPaintSettings settings;
   settings.KLineMode = std::max(s.KLineMode, 0);
   settings.AntiAlias = s.AntiAlias;
@@ -58,7 +57,7 @@ KLineChartPaint::KLineChartPaint(KLineChartPaintHost& host, KLineChartPaintState
     : host_(host), s_(state), settings_(settings), barInfo_(owner, settings) {}
 
 bool KLineChartPaint::PaneReversed(int pane) const {
-  return s_.view.reversalOn && (pane == 0 || KLineChartSettings().ReverseSub);
+  return s_.view.reversalOn && (pane == 0 || s_.switches.ReverseSub);
 }
 
 void KLineChartPaint::Resize() {
@@ -121,13 +120,14 @@ KLinePaintView PaintViewOf(const KLineChartPaintHost& host, const KLineChartPain
   v.bars = s.data.bars.data();
   v.barCount = UsedBars(s.data);
   v.overlays = s.data.overlays.get();
+  v.series = &s.series;
   v.spread = host.SpreadOn();
   v.dayBased = host.Period().IsDay();
   v.weights = s.data.weights;
   v.mines = s.data.infoMines;
   v.antiAlias = s.pointer.buttonDown == 0 && !host.Printing() ? 1 : 0;
   v.percentScale = s.view.scaleKind == 1;
-  v.settings = PaintSettingsOf();
+  v.settings = PaintSettingsOf(s.switches);
   return v;
 }
 

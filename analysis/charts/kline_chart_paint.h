@@ -19,6 +19,8 @@ class QWidget;
 
 namespace zenterm {
 
+struct ChartSettings;
+struct DataAgentTable;
 struct KLineBarData;
 struct KLineLines;
 struct KLinePanes;
@@ -70,6 +72,8 @@ struct KLineChartPaintState {
   KLinePanes& panes;
   KLineLines& lines;
   KLinePointer& pointer;
+  const DataAgentTable& series;   // the overlays' series
+  const ChartSettings& switches;  // the K-line switches the charts share
 };
 
 class KLineChartPaint {

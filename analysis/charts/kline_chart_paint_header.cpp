@@ -126,7 +126,7 @@ struct PaneHeader {
 
 // The spread: its title, then its value at the partner's record of the slot (and the ratio of
 // the difference for mode 2).
-void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedStock& partner,
+void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedStock& partner, const DataAgentTable& series,
                        const NameTableEntry* entry, PackedTime slotTime, const double (&spreadRange)[4]) {
   static constexpr const char* kFields[4] = {"开盘价", "最高价", "最低价", "收盘价"};
   const std::string own = plat::FieldToString(entry ? entry->name : "", entry ? sizeof entry->name : 0);
@@ -138,7 +138,7 @@ void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedSto
   x = HeaderText(h.dc, h.rect, x, title, h.titleColor);
   head.TitleRect = {h.rect.left, h.rect.top, x, h.rect.top + h.textHeight};
   x += 10;
-  const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
+  const std::span<const BarRecord> bars = SeriesBars(series, partner.SeriesIndex);
   const auto it = std::lower_bound(bars.begin(), bars.end(), slotTime,
                                    [](const BarRecord& b, PackedTime t) { return b.time < t; });
   const int at = it != bars.end() && it->time == slotTime ? static_cast<int>(it - bars.begin()) : -1;
@@ -241,7 +241,7 @@ void KLineChartPaint::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     plat::FillRect(dc.get(), h.rect, fill.get());
     CZkIndex* head = s_.panes.primary[p].get();
     if (p == 0 && host_.SpreadOn() && head) {
-      PaintSpreadHeader(h, *head, *s_.data.overlays, s_.view.nameEntry, slotTime, s_.data.spreadRange);
+      PaintSpreadHeader(h, *head, *s_.data.overlays, s_.series, s_.view.nameEntry, slotTime, s_.data.spreadRange);
     } else if (p == 0 && s_.data.overlays && head) {
       PaintOverlayHeader(h, *head, s_.data.overlays.get());
     } else {

@@ -6,7 +6,6 @@
 #include "analysis/charts/kline_overlay.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_panes.h"
-#include "analysis/charts/kline_settings.h"
 #include "analysis/charts/kline_view_state.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/user_settings.h"
@@ -17,6 +16,7 @@
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/user_params.h"
 #include "analysis/shell/alarm_windows.h"
+#include "analysis/shell/chart_shared.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "analysis/shell/shell_globals.h"
@@ -28,9 +28,6 @@
 
 namespace zenterm {
 namespace {
-
-// One instrument picker for the whole program: a second chart's command waits for none.
-bool pickerOpen = false;
 
 // Raises the dialog key lock while a chart dialog has the keyboard.
 class DialogKeyLock {
@@ -134,33 +131,33 @@ void KLineCommands::EndOverlays(bool recalculate) {
 }
 
 void KLineCommands::OverlayInstrument() {
-  if (pickerOpen) return;
+  if (host_.Charts().pickerOpen) return;
   InstrumentPicker* picker = host_.Picker();
   if (!picker) {
     if (data_.overlays && !SpreadOn()) EndOverlays(false);
     return;
   }
-  pickerOpen = true;
+  host_.Charts().pickerOpen = true;
   PickOptions options;
   options.market = host_.Market();
   options.relative = state_.overlayRelative;
   const std::optional<STKPTR> stock = picker->PickWithOptions(host_.Window(), 1, options);
-  pickerOpen = false;
+  host_.Charts().pickerOpen = false;
   if (stock) host_.AddOverlay(*stock, options.relative);
 }
 
 void KLineCommands::AnalyseSpread() {
-  if (pickerOpen) return;
+  if (host_.Charts().pickerOpen) return;
   InstrumentPicker* picker = host_.Picker();
   if (!picker) {
     if (SpreadOn()) EndOverlays(true);
     return;
   }
-  pickerOpen = true;
+  host_.Charts().pickerOpen = true;
   PickOptions options;   // a picker without the option panels: the closes' difference (D1 - D2)
   options.market = host_.Market();
   const std::optional<STKPTR> stock = picker->PickWithOptions(host_.Window(), 2, options);
-  pickerOpen = false;
+  host_.Charts().pickerOpen = false;
   if (stock) host_.StartSpread(*stock, options.dataItem, options.spreadType);
 }
 
@@ -186,7 +183,7 @@ KLineMenuOps::Overlay KLineCommands::OverlayState() const {
 }
 
 bool KLineCommands::AxisReversed() const { return state_.reversalOn; }
-bool KLineCommands::SubChartsReversed() const { return KLineChartSettings().ReverseSub; }
+bool KLineCommands::SubChartsReversed() const { return host_.Charts().kline.ReverseSub; }
 
 void KLineCommands::SetOverlayAxis(int tag) {
   if (!data_.overlays || SpreadOn()) return;
@@ -205,7 +202,7 @@ void KLineCommands::SetMainScale(int tag) {
 }
 
 void KLineCommands::ReverseSubCharts() {
-  ChartSettings& cs = KLineChartSettings();
+  ChartSettings& cs = host_.Charts().kline;
   cs.ReverseSub = !cs.ReverseSub;
   plat::IniWriteString(UserFile(host_.UserSettings(), "SETTING.INI"), "PARAMETER", "ReverseSub", cs.ReverseSub ? "1" : "0");
   if (!state_.reversalOn && cs.ReverseSub) {

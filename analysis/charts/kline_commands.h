@@ -24,6 +24,7 @@ class CZkIndex;
 class CZkIndexManager;
 class InstrumentPicker;
 class PageFrame;
+struct ChartShared;
 struct COverlappedStock;
 struct KLineBarData;
 struct KLineLines;
@@ -77,6 +78,8 @@ class KLineCommandsHost {
   virtual void RemovePane(int pane) = 0;
   // The page frame the view sits in (its period, axis and palette controls); null while unplaced.
   virtual PageFrame* Frame() const = 0;
+  // What the charts share: the K-line switches, the picker in use.
+  virtual ChartShared& Charts() = 0;
 };
 
 // What the delete and line commands change of the view beside its bars, panes and state.

@@ -12,11 +12,11 @@
 #include "analysis/charts/kline_panes.h"
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_pointer.h"
-#include "analysis/charts/kline_settings.h"
 #include "analysis/charts/line_dialogs.h"
 #include "analysis/charts/line_object.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
+#include "analysis/shell/chart_shared.h"
 #include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
@@ -64,7 +64,7 @@ void KLineCommands::DeleteSelected() {
     if (!gone) return false;
     const CZkIndex& head = *panes_.primary[pane];
     if (pane == 0 && plat::FieldToString(gone->Name, sizeof gone->Name) == "MA" && plat::FieldToString(head.Name, sizeof head.Name) == "K") {
-      KLineChartSettings().MaOnK = 0;
+      host_.Charts().kline.MaOnK = 0;
       plat::IniWriteString(UserFile(host_.UserSettings(), "SETTING.INI"), "PARAMETER", "MaOnK", "0");
     }
     return true;

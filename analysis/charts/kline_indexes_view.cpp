@@ -49,7 +49,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint32_t multiplier = 0;
     view.Period().SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
-    (void)index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
+    (void)index.Calculate(&view.Shell().App().Agents(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
                           view.Data().bars.data(), count, false, false);
   }
   int color = 3;
@@ -95,7 +95,7 @@ void SelectOverlayIndex(TTechForm& view, const CZkIndexManager& library, const s
     last = i;
   }
   if (SameName(name.c_str(), name.size(), "MA") && SameName(head->Name, sizeof head->Name, "K")) {
-    KLineChartSettings().MaOnK = 1;
+    view.Shell().charts.kline.MaOnK = 1;
     plat::IniWriteString(UserFile(view.Shell().App().Settings(), "SETTING.INI"), "PARAMETER", "MaOnK", "1");
   }
   auto index = std::make_unique<CZkIndex>();
@@ -115,7 +115,7 @@ void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std:
     if (library.LoadIndex(name, *head)) RecomputePaneIndex(view, *head, nullptr, recalculate);
     head->Next = std::move(kept);
   }
-  if (KLineChartSettings().MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
+  if (view.Shell().charts.kline.MaOnK && SameName(name.c_str(), name.size(), "K")) view.SelectIndex("MA", recalculate);
   const std::string overlayName = library.FindIndex("CLOSE") ? "CLOSE" : name;
   for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
     if (!node->Index) continue;

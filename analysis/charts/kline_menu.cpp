@@ -2,6 +2,7 @@
 // and the commands the view keeps (pane count, properties); the rest run in its commands part.
 #include "analysis/charts/line_object.h"
 #include "analysis/charts/tech_form_paint.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/msgwindow.h"
@@ -30,6 +31,8 @@ void TTechForm::RunMenuCommand(KLineMenuCommand command, int arg) {
 }
 
 void TTechForm::SelectLibraryIndex(const std::string& gbkName) { SelectIndex(gbkName.c_str(), true); }
+
+bool TTechForm::SubChartsReversed() const { return Shell().charts.kline.ReverseSub; }
 
 namespace {
 

@@ -99,7 +99,7 @@ void KLineChartMenus::BuildAnalysisItems() {
   Exclusive(i.mainScale, {i.valueScale, i.percentScale, i.logScale});
   i.reversalMenu = analysis->addMenu(Q("坐标反转(&E)"));
   QObject::connect(i.reversalMenu, &QMenu::aboutToShow, i.reversalMenu,
-                   [this] { items_.reverseSub->setChecked(KLineChartSettings().ReverseSub); });
+                   [this] { items_.reverseSub->setChecked(host_.SubChartsReversed()); });
   i.reversal = Command(i.reversalMenu, CaptionOf("N37", "启用"), C::kReversal);
   i.reverseSub = Command(i.reversalMenu, Q("反转副图(&S)"), C::kReverseSub);
   i.reversal->setCheckable(true);

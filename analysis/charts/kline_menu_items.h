@@ -48,6 +48,8 @@ class KLineMenuHost {
  public:
   virtual ~KLineMenuHost() = default;
   virtual void RunMenuCommand(KLineMenuCommand command, int arg) = 0;
+  // The charts' reverse-sub-charts switch, for its check.
+  virtual bool SubChartsReversed() const = 0;
   // A library item: the indicator by its GBK name.
   virtual void SelectLibraryIndex(const std::string& gbkName) = 0;
 };

@@ -25,7 +25,7 @@ std::string KLineOverlays::MainName() const {
 
 void KLineOverlays::DetachSeries(COverlappedStock* node) const {
   for (; node; node = node->Next.get()) {
-    if (node->SeriesIndex >= 0) DetachDataAgent(node->SeriesIndex, host_.Handle(), kSubscriberWindow);
+    if (node->SeriesIndex >= 0) host_.Series().Detach(node->SeriesIndex, host_.Handle(), kSubscriberWindow);
     node->SeriesIndex = -1;
   }
 }
@@ -59,7 +59,7 @@ void KLineOverlays::Add(const STKPTR& stock, bool relative, bool recalculate) {
   node->NameEntry = GetNameEntry(stock.Packed());
   OverlayCode(stock, node->NameEntry, node->Code);
   node->Instrument = stock;
-  node->SeriesIndex = AttachDataAgent(stock, kind, multiplier, host_.Handle(), kSubscriberWindow);
+  node->SeriesIndex = host_.Series().Attach(stock, kind, multiplier, host_.Handle(), kSubscriberWindow);
   node->Mode = relative ? 1 : 0;
 
   CZkIndex& index = *node->Index;
@@ -127,7 +127,7 @@ void KLineOverlays::StartSpread(const STKPTR& partner, std::uint32_t priceField,
   node.NameEntry = GetNameEntry(partner.Packed());
   OverlayCode(partner, node.NameEntry, node.Code);
   node.Instrument = partner;
-  node.SeriesIndex = AttachDataAgent(partner, kind, multiplier, host_.Handle(), kSubscriberWindow);
+  node.SeriesIndex = host_.Series().Attach(partner, kind, multiplier, host_.Handle(), kSubscriberWindow);
   node.OverlayPriceField = priceField;
   node.Mode = std::min<std::uint8_t>(mode, kSpreadBoth);
 
@@ -158,11 +158,11 @@ void KLineOverlays::ComputeSpread() {
   CZkIndex* head = panes_.primary[0].get();
   if (!head || !data_.overlays) return;
   const COverlappedStock& partner = *data_.overlays;
-  const std::span<const BarRecord> bars = SeriesBars(partner.SeriesIndex);
+  const std::span<const BarRecord> bars = SeriesBars(host_.Series(), partner.SeriesIndex);
   std::uint8_t kind;
   std::uint32_t multiplier;
   host_.Period().SeriesType(kind, multiplier);
-  head->Calculate(host_.Handle(), partner.Code, kind, static_cast<std::int32_t>(multiplier), partner.NameEntry, bars.data(),
+  head->Calculate(&host_.Series(), host_.Handle(), partner.Code, kind, static_cast<std::int32_t>(multiplier), partner.NameEntry, bars.data(),
                   static_cast<std::uint32_t>(bars.size()), true, false);
   const std::size_t n = std::min<std::size_t>(bars.size(), head->BarsEvaluated);
   // The spread's outputs are its first two visible variables.

@@ -136,7 +136,7 @@ MainPaneFrame MainFrameOf(const KLinePaintView& v) {
 // The spread in the main pane, over the partner's records.
 void PaintSpreadPane(const KLinePaintView& v, CZkIndex& head, double (&range)[2]) {
   const MainPaneFrame f = MainFrameOf(v);
-  const std::span<const BarRecord> partner = SeriesBars(v.overlays->SeriesIndex);
+  const std::span<const BarRecord> partner = SeriesBars(*v.series, v.overlays->SeriesIndex);
   double min = 0, max = 0;
   if (!GetValueRange(head, f.plot, v.first, v.visible, v.times, v.slotCount, partner.data(),
                      static_cast<std::uint32_t>(partner.size()), min, max, f.reversed, 0)) {
@@ -169,7 +169,7 @@ void PaintSpreadPane(const KLinePaintView& v, CZkIndex& head, double (&range)[2]
 void RangeOverlays(const KLinePaintView& v, const MainPaneFrame& f, bool relative, double& min, double& max, bool& ok) {
   for (COverlappedStock* node = v.overlays; node; node = node->Next.get()) {
     if (!node->Index) continue;
-    const std::span<const BarRecord> own = SeriesBars(node->SeriesIndex);
+    const std::span<const BarRecord> own = SeriesBars(*v.series, node->SeriesIndex);
     double omin = 0, omax = 0;
     const bool got = GetValueRange(*node->Index, f.plot, v.first, v.visible, v.times, v.slotCount, own.data(),
                                    static_cast<std::uint32_t>(own.size()), omin, omax, f.reversed, 0) != 0;
@@ -229,7 +229,7 @@ void PaintOwnPane(const KLinePaintView& v, CZkIndex& head, double (&range)[2]) {
                  f.rightAligned, f.reversed);
   for (COverlappedStock* node = overlays; node; node = node->Next.get()) {
     if (!node->Index || node->Index->BarsEvaluated == 0 || node->Index->Name[0] == '\0') continue;
-    const std::span<const BarRecord> own = SeriesBars(node->SeriesIndex);
+    const std::span<const BarRecord> own = SeriesBars(*v.series, node->SeriesIndex);
     Paint(*node->Index, *v.buffer, f.plot, v.first, v.visible, v.times, v.slotCount, own.data(),
           static_cast<std::uint32_t>(own.size()), v.axis.width, v.axis.gap, node->ValueRange[0], node->ValueRange[1],
           f.reversed, 0, v.antiAlias, kNoReference, v.settings);

@@ -44,6 +44,7 @@ struct KLinePaintView {
   const BarRecord* bars = nullptr;
   std::uint32_t barCount = 0;
   COverlappedStock* overlays = nullptr;
+  const DataAgentTable* series = nullptr;         // the table of the overlays' series
   bool spread = false;                            // overlays is the spread partner
   bool dayBased = false;
   std::span<const WeightRecord> weights;

@@ -2,23 +2,10 @@
 
 #include "analysis/charts/kline_period.h"
 #include "analysis/core/data_agent.h"
-#include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 
 namespace zenterm {
-
-bool KLineRequestThrottle::Admit(const STKPTR& stock, std::uint32_t now) {
-  if (stock == last_ && !IsTickElapsed(tick_, now, kIntervalMs)) return false;
-  last_ = stock;
-  tick_ = now;
-  return true;
-}
-
-KLineRequestThrottle& KLineThrottle() {
-  static KLineRequestThrottle throttle;
-  return throttle;
-}
 
 BarFileKind BarFileOf(int cycle, std::uint32_t count) {
   constexpr BarFileKind kMin1{"min1", ".m1"}, kMin5{"min", ".min"}, kHour{"hour", ".hr"}, kDay{"day", ".day"};
@@ -51,12 +38,12 @@ std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32
   return out;
 }
 
-std::span<const BarRecord> SeriesBars(int series) {
-  const CDataAgent* agent = DataAgentAt(series);
+std::span<const BarRecord> SeriesBars(const DataAgentTable& table, int series) {
+  const CDataAgent* agent = table.At(series);
   if (!agent || agent->recordSize != static_cast<int>(sizeof(BarRecord))) return {};
   const void* items = nullptr;
   int count = 0;
-  CDataAgent::GetItems(series, items, count);
+  table.GetItems(series, items, count);
   if (!items || count <= 0) return {};
   return {static_cast<const BarRecord*>(items), static_cast<std::size_t>(count)};
 }

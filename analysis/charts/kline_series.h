@@ -1,5 +1,5 @@
-// The K-line view's data series rules: the program-wide throttle of data reloads, the local bar
-// and tick files a reload deletes, and the subscription keys the view adds.
+// The K-line view's data series rules: the local bar and tick files a reload deletes, the
+// subscription keys the view adds (the reload throttle is the shell context's, chart_shared.h).
 #pragma once
 
 #include <cstdint>
@@ -10,21 +10,11 @@
 
 #include "analysis/core/earray.h"
 #include "analysis/core/market_records.h"
+#include "analysis/shell/chart_shared.h"
 
 namespace zenterm {
 
-// One reload per instrument within 2000 ms, shared by every K-line view.
-class KLineRequestThrottle {
- public:
-  static constexpr std::uint32_t kIntervalMs = 2000;
-  // True when a reload of the instrument may go on now; it then becomes the last request.
-  bool Admit(const STKPTR& stock, std::uint32_t now);
-
- private:
-  STKPTR last_{255, 255, 0xFFFF};
-  std::uint32_t tick_ = 0;
-};
-KLineRequestThrottle& KLineThrottle();
+struct DataAgentTable;
 
 // Folder and suffix of the bar file of a period below the market folder ("min1", ".m1").
 struct BarFileKind {
@@ -40,7 +30,7 @@ bool IsIntradayCycle(int cycle);
 std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32_t count, bool ticks);
 
 // The records of a bar series; empty for -1, an empty series or one of other records.
-std::span<const BarRecord> SeriesBars(int series);
+std::span<const BarRecord> SeriesBars(const DataAgentTable& table, int series);
 
 // Appends the key when the list holds fewer than 256, the right allows it and it is not there.
 using MarketRight = std::function<bool(std::uint32_t market, std::uint32_t group)>;

@@ -7,6 +7,7 @@
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -24,7 +25,7 @@ void TTechForm::RefreshChart() {
 
 void TTechForm::RequestData() {
   const STKPTR stock = attributes.stock.Get();
-  if (!KLineThrottle().Admit(stock, plat::TickCount())) return;
+  if (!Shell().charts.klineReloads.Admit(stock, plat::TickCount())) return;
   IInfoRequests* client = InfoClient();
   if (!client || !GetNameEntry(stock.Packed())) return;
   const std::uint32_t count = Period().count;

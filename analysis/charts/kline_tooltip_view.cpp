@@ -1,9 +1,7 @@
 // The K-line view's hover tooltips: the ex-rights details and the information mines of the slots
 // under the mouse, else the self-drawn line under it, shown in the main frame's tooltip.
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/charts/kline_tooltip.h"
 #include "analysis/charts/line_object.h"
@@ -19,30 +17,15 @@ namespace zenterm {
 
 namespace {
 
-// The charts' one tooltip of the main frame, made on first use; a new frame gets a new one. A
-// tooltip whose frame window is gone went with it and is never touched again: it is only kept
-// where it stays reachable.
-EToolTip* FrameToolTip(const PageFrame* frame) {
-  static EToolTip* tip = nullptr;
-  static plat::HWND owner = 0;
-  static std::vector<EToolTip*> orphans;
-  const plat::HWND window = frame ? frame->FrameHandle() : 0;
-  if (!window || !plat::IsWindow(window)) return nullptr;
-  if (!tip || owner != window) {
-    if (tip && plat::IsWindow(owner)) {
-      delete tip;
-    } else if (tip) {
-      orphans.push_back(tip);
-    }
-    tip = new EToolTip(window);
-    owner = window;
-  }
-  return tip;
+// The charts' one tooltip of the main frame, the shell context's.
+EToolTip* HoverTip(ShellContext& shell) {
+  return shell.pageFrame ? shell.charts.hoverTip.Over(shell.pageFrame->FrameHandle()) : nullptr;
 }
 
 // Shows text at the view's point (x, y + 21) in the frame's client coordinates.
-bool ShowTip(const PageFrame* frame, plat::HWND view, plat::POINT at, const std::string& text) {
-  EToolTip* tip = FrameToolTip(frame);
+bool ShowTip(ShellContext& shell, plat::HWND view, plat::POINT at, const std::string& text) {
+  EToolTip* tip = HoverTip(shell);
+  const PageFrame* frame = shell.pageFrame;
   if (!tip || text.empty()) return false;
   plat::POINT p{at.x, at.y + 21};
   plat::ClientToScreen(view, p);
@@ -58,7 +41,7 @@ bool ShowTip(const PageFrame* frame, plat::HWND view, plat::POINT at, const std:
 }  // namespace
 
 void HideKLineHoverTip(const TTechForm& view) {
-  if (EToolTip* tip = FrameToolTip(view.Shell().pageFrame)) tip->Hide();
+  if (EToolTip* tip = HoverTip(view.Shell())) tip->Hide();
 }
 
 void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
@@ -88,7 +71,7 @@ void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
         case HoverMark::InfoMine: text = InfoMineTipText(data.infoMines, PackedToYmd(period.from), PackedToYmd(period.to)); break;
         case HoverMark::None: break;
       }
-      shown = ShowTip(view.Shell().pageFrame, view.Handle(), at, text);
+      shown = ShowTip(view.Shell(), view.Handle(), at, text);
     }
   }
   if (!shown && lines.editState == 0) {
@@ -98,7 +81,7 @@ void OnKLineHover(TTechForm& view, plat::LPARAM lParam) {
       if (!line || line->State != 1 || line->Type < 1 || line->Type > 27 || line->HitTest(at) == -1) continue;
       const int decimals = std::clamp(CountDecimals(panes.ranges[0][1]), 0, 4);
       const double value = MainPaneValueAt(panes.rects[0], panes.ranges[0][0], panes.ranges[0][1], at.y);
-      shown = ShowTip(view.Shell().pageFrame, view.Handle(), at, LineTooltipText(line->Type, decimals, value));
+      shown = ShowTip(view.Shell(), view.Handle(), at, LineTooltipText(line->Type, decimals, value));
     }
   }
   if (shown) {

@@ -31,14 +31,7 @@ namespace zenterm {
 
 namespace {
 
-
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// The broker names, read on the first request to show a broker queue and kept for the process.
-std::unique_ptr<TDbfTable>& BrokerTable() {
-  static std::unique_ptr<TDbfTable> table;
-  return table;
-}
 
 }  // namespace
 
@@ -275,7 +268,7 @@ void QuotePanelPart::ToggleBrokerQueue() {
     FillDetailList(true);
     return;
   }
-  std::unique_ptr<TDbfTable>& table = BrokerTable();
+  std::unique_ptr<TDbfTable>& table = host_.PanelShell().charts.brokers;   // read once, kept
   if (!table) {
     const std::string path = plat::MapPath(ProgramFile("..\\cfg\\Brokerlist.dbf"));
     const bool present = plat::FileExists(path);
@@ -302,7 +295,7 @@ std::string QuotePanelPart::GetBrokerName(int side, int row) const {
   const int count = side == 0 ? ext.bidCount : ext.askCount;
   if (row > std::min(count, 40)) return {};
   const ExtQuoteEntry& e = side == 0 ? ext.bids[row - 1] : ext.asks[row - 1];
-  TDbfTable* table = BrokerTable().get();
+  TDbfTable* table = host_.PanelShell().charts.brokers.get();
   if (e.marker || e.number == 0 || !table || !table->IsOpen()) return {};
   // Locate stops after the last number not above the one sought; only an equal number names
   // the broker.
@@ -320,7 +313,7 @@ std::string QuotePanelPart::GetBrokerName(int side, int row) const {
 
 void QuotePanelPart::ListMouseMove(int x, int y) {
   const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
-  if (!brokerQueueShown_ || in.MarketType() != kMarketStockHk || !BrokerTable()) return;
+  if (!brokerQueueShown_ || in.MarketType() != kMarketStockHk || !host_.PanelShell().charts.brokers) return;
   if (x <= 5 || y <= 5 || x >= list_->Width() - 5 || y >= list_->Height() - 5) return;
   const TGridCoord cell = list_->MouseCoord(x, y);
   if (cell.X < 0 || cell.X > 1 || cell.Y < 1) return;

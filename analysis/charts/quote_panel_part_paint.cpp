@@ -82,7 +82,8 @@ PanelSource QuotePanelPart::MakeSource() const {
   s.priceDivisor = in.entry->priceDivisor ? in.entry->priceDivisor : 1;
   s.volumeUnit = in.entry->VolumeUnit();
   s.decimals = in.entry->decimals;
-  if (const CDataAgent* series = host_.PanelMinuteSeries() >= 0 ? DataAgentAt(host_.PanelMinuteSeries()) : nullptr) {
+  const DataAgentTable& agents = host_.PanelShell().App().Agents();
+  if (const CDataAgent* series = host_.PanelMinuteSeries() >= 0 ? agents.At(host_.PanelMinuteSeries()) : nullptr) {
     s.hasDetailSeries = true;
     s.outerVolume = series->buyVolume;
     s.innerVolume = series->sellVolume;
@@ -229,9 +230,9 @@ void QuotePanelPart::PaintSheet() {
 const TickRecord* QuotePanelPart::Records(int& count) const {
   count = 0;
   const int series = host_.PanelTradeSeries();
-  if (series < 0 || !DataAgentAt(series)) return nullptr;
+  if (series < 0 || !host_.PanelShell().App().Agents().At(series)) return nullptr;
   const void* items = nullptr;
-  CDataAgent::GetItems(series, items, count);
+  host_.PanelShell().App().Agents().GetItems(series, items, count);
   if (!items) count = 0;
   return static_cast<const TickRecord*>(items);
 }

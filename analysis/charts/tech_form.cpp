@@ -60,11 +60,6 @@ double FirstOutputValue(const CZkIndex& index, std::uint32_t bar) {
 
 }  // namespace
 
-ChartSettings& KLineChartSettings() {
-  static ChartSettings settings;
-  return settings;
-}
-
 namespace {
 
 // The view no longer a subscriber of its own series or its overlays'.
@@ -72,7 +67,7 @@ void FreeSeries(TTechForm& view) {
   KLineBarData& data = view.Data();
   if (data.overlays) view.Overlays().DetachSeries(data.overlays.get());
   data.overlays.reset();
-  if (data.series >= 0) DetachDataAgent(data.series, view.Handle(), kSubscriberWindow);
+  if (data.series >= 0) view.Shell().App().Agents().Detach(data.series, view.Handle(), kSubscriberWindow);
   data.series = -1;
 }
 
@@ -281,6 +276,7 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
   void Resubscribe() override { PostSubscribe(view_); }
   PageFrame* Frame() const override { return view_.Shell().pageFrame; }
+  ChartShared& Charts() override { return view_.Shell().charts; }
   void RemovePane(int pane) override {
     const int n = view_.PaneCount();
     if (pane <= 0 || pane >= n) return;
@@ -328,6 +324,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   STKPTR Instrument() const override { return view_.attributes.stock.Get(); }
   std::uint32_t PaneId() const override { return view_.paneId; }
   plat::HWND Handle() const override { return view_.Handle(); }
+  DataAgentTable& Series() override { return view_.Shell().App().Agents(); }
   std::uint32_t MaxBars() const override { return view_.Shell().App().Settings().maxDataRecords; }
   KLinePeriod Period() const override { return view_.Period(); }
   int PaneCount() const override { return view_.PaneCount(); }
@@ -348,18 +345,18 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   void AttachQuoteSeries(const STKPTR& stock, bool named) override {
     const auto self = static_cast<std::uint32_t>(view_.Handle());
     for (int* series : {&view_.tickSeries_, &view_.RecentSeries, &view_.minuteSeries_}) {
-      if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+      if (*series >= 0) Series().Detach(*series, self, kSubscriberWindow);
       *series = -1;
     }
     if (named) {
-      view_.RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
-      view_.minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+      view_.RecentSeries = Series().Attach(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
+      view_.minuteSeries_ = Series().Attach(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
     }
     view_.QuotePart().FillDetailList(true);
   }
   void RefreshQuoteSeries(int barsSeries) override {
     for (int series : {view_.minuteSeries_, view_.tickSeries_, barsSeries >= 0 ? barsSeries : view_.RecentSeries})
-      if (series >= 0) CDataAgent::Refresh(series);
+      if (series >= 0) Series().Refresh(series);
   }
   void PaintQuoteSheet() override { view_.QuotePart().PaintSheet(); }
   std::string MainIndexName() const override { return PaneName(view_.attributes.indicatorNames[0]); }
@@ -375,8 +372,10 @@ TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
     : TechFormBase(page, attr, data, history, node), indexes_{library, Shell().App().Settings()}, commandsLink_(std::make_unique<CommandsLink>(*this)),
       commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),
       menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
-      paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_}, this,
-                                               Shell().App().Settings())),
+      paint_(std::make_unique<KLineChartPaint>(
+          *paintLink_,
+          KLineChartPaintState{state_, data_, panes_, lines_, pointer_, Shell().App().Agents(), Shell().charts.kline}, this,
+          Shell().App().Settings())),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
@@ -391,7 +390,7 @@ TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
   LoadPointerCursors(Cursors);
   state_.zoomLevel = static_cast<std::uint32_t>(std::clamp(ReadParameter(Shell().App().Settings(), "ZoomLevel", kDefaultZoomLevel), 0,
                                                            static_cast<int>(kZoomLevels) - 1));
-  ChartSettings& cs = KLineChartSettings();
+  ChartSettings& cs = Shell().charts.kline;
   if (cs.KLineMode == -1) {
     cs.ReverseSub = ReadParameter(Shell().App().Settings(), "ReverseSub", 1) != 0;
     cs.KLineMode = ReadParameter(Shell().App().Settings(), "KLineMode", 0);
@@ -470,7 +469,7 @@ void TTechForm::InitView() {
 }
 
 void TTechForm::ApplyColors() {
-  ChartSettings& cs = KLineChartSettings();
+  ChartSettings& cs = Shell().charts.kline;
   cs.KLineMode = ReadParameter(Shell().App().Settings(), "KLineMode", 0);
   cs.MaOnK = ReadParameter(Shell().App().Settings(), "MaOnK", 1);
   cs.AntiAlias = ReadParameter(Shell().App().Settings(), "AntiAlias", 1);
@@ -490,7 +489,7 @@ void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incr
   std::uint8_t kind;
   std::uint32_t multiplier;
   view.Period().SeriesType(kind, multiplier);
-  index.Calculate(view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
+  index.Calculate(&view.Shell().App().Agents(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
                   follow, incremental);
 }
 
@@ -498,11 +497,11 @@ void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool increm
   if (!node.Index || !node.Index->Name[0]) return;
   const void* items = nullptr;
   int count = 0;
-  if (node.SeriesIndex >= 0) CDataAgent::GetItems(node.SeriesIndex, items, count);
+  if (node.SeriesIndex >= 0) view.Shell().App().Agents().GetItems(node.SeriesIndex, items, count);
   std::uint8_t kind;
   std::uint32_t multiplier;
   view.Period().SeriesType(kind, multiplier);
-  node.Index->Calculate(view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
+  node.Index->Calculate(&view.Shell().App().Agents(), view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
                         static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
                         incremental);
 }
@@ -590,7 +589,7 @@ void TTechForm::OnAgentData(plat::WPARAM kind, plat::LPARAM series) {
     paint_->UpdateValuePanel();
     return;
   }
-  const CDataAgent* agent = DataAgentAt(index);
+  const CDataAgent* agent = Shell().App().Agents().At(index);
   if (agent) {
     const STKPTR stock = agent->stock;
     bars_->RecalcIndexes(&stock, live);

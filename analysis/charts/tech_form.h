@@ -42,7 +42,6 @@
 #include "analysis/charts/kline_period.h"
 #include "analysis/charts/kline_pointer.h"
 #include "analysis/charts/kline_series.h"
-#include "analysis/charts/kline_settings.h"
 #include "analysis/charts/kline_view_state.h"
 #include "analysis/charts/line_store.h"
 #include "analysis/core/earray.h"
@@ -51,6 +50,7 @@
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/paint/dib_bitmap.h"
 #include "analysis/charts/draw_view.h"
+#include "analysis/shell/chart_shared.h"
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/line_palette.h"
@@ -171,6 +171,7 @@ class TTechForm : public TechFormBase,
 
  private:
   void RunMenuCommand(KLineMenuCommand command, int arg) override;
+  bool SubChartsReversed() const override;
   void SelectLibraryIndex(const std::string& gbkName) override;
 
   plat::HCURSOR Cursors[8] = {};

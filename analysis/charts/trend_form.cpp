@@ -199,7 +199,7 @@ TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), a
 void TRendForm::DetachAll() {
   const std::uint32_t self = static_cast<std::uint32_t>(Handle());
   for (int* series : {&minuteSeries_, &RecentSeries, &tickSeries_}) {
-    if (*series >= 0) DetachDataAgent(*series, self, kSubscriberWindow);
+    if (*series >= 0) Shell().App().Agents().Detach(*series, self, kSubscriberWindow);
     *series = -1;
   }
 }
@@ -225,14 +225,14 @@ void TRendForm::SubscribeSeries(int mode) {
   const STKPTR stock = attributes.stock.Get();
   const std::uint32_t self = static_cast<std::uint32_t>(Handle());
   if (mode == 0) {
-    if (minuteSeries_ >= 0) DetachDataAgent(minuteSeries_, self, kSubscriberWindow);
-    minuteSeries_ = AttachDataAgent(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
-    if (RecentSeries >= 0) DetachDataAgent(RecentSeries, self, kSubscriberWindow);
-    RecentSeries = AttachDataAgent(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
-    if (tickSeries_ >= 0) DetachDataAgent(tickSeries_, self, kSubscriberWindow);
+    if (minuteSeries_ >= 0) Shell().App().Agents().Detach(minuteSeries_, self, kSubscriberWindow);
+    minuteSeries_ = Shell().App().Agents().Attach(stock, kSeriesMinutes, 0, self, kSubscriberWindow);
+    if (RecentSeries >= 0) Shell().App().Agents().Detach(RecentSeries, self, kSubscriberWindow);
+    RecentSeries = Shell().App().Agents().Attach(stock, kSeriesRecentTicks, 0, self, kSubscriberWindow);
+    if (tickSeries_ >= 0) Shell().App().Agents().Detach(tickSeries_, self, kSubscriberWindow);
     tickSeries_ = -1;
     if (attributes.viewFlags & (kListFlags | kTrendTickChart)) {
-      tickSeries_ = AttachDataAgent(stock, kSeriesTicks, 0, self, kSubscriberWindow);
+      tickSeries_ = Shell().App().Agents().Attach(stock, kSeriesTicks, 0, self, kSubscriberWindow);
     }
     TickChart.FirstIndex = -1;
     RefreshShortDetail(true);
@@ -242,7 +242,7 @@ void TRendForm::SubscribeSeries(int mode) {
     listPages_->DetailGrid->SetRow(1);
   } else {
     for (int series : {minuteSeries_, RecentSeries, tickSeries_}) {
-      if (series >= 0) CDataAgent::Refresh(series);
+      if (series >= 0) Shell().App().Agents().Refresh(series);
     }
   }
   QuotePart().RequestBrokerQueue();
@@ -453,7 +453,7 @@ void TRendForm::RedrawChart(bool reload) {
     if (reload) {
       const void* items = nullptr;
       int count = 0;
-      if (tickSeries_ >= 0) CDataAgent::GetItems(tickSeries_, items, count);
+      if (tickSeries_ >= 0) Shell().App().Agents().GetItems(tickSeries_, items, count);
       TickChart.SetTicks(static_cast<const TickRecord*>(items), count, a);
     }
     TickChart.SetArea(ChartRect, valueWidth, percentWidth, 18, 16);
@@ -463,7 +463,7 @@ void TRendForm::RedrawChart(bool reload) {
     if (minuteSeries_ >= 0) {
       const void* items = nullptr;
       int count = 0;
-      CDataAgent::GetItems(minuteSeries_, items, count);
+      Shell().App().Agents().GetItems(minuteSeries_, items, count);
       Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
     }
     if (listPages_) listPages_->Hide();
@@ -503,6 +503,8 @@ void TRendForm::AddRealtimeCodes(EArray<STKMS>* list) {
   AddSubscriptionKey(*list, attributes.stock.Get(),
                      [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); });
 }
+
+const DataAgentTable& TRendForm::ListSeries() const { return Shell().App().Agents(); }
 
 int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();
@@ -594,7 +596,7 @@ void TRendForm::HandleViewKey(int code) {
   const bool detail = code == 28 || code == 29;
   if (!detail && code != 30 && code != 31) return;
   if (tickSeries_ < 0) {
-    tickSeries_ = AttachDataAgent(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
+    tickSeries_ = Shell().App().Agents().Attach(attributes.stock.Get(), kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()),
                                  kSubscriberWindow);
   }
   RefreshShortDetail(true);

@@ -144,6 +144,7 @@ class TRendForm : public TDrawView,
   void BuildHistoryMenu();
   // TrendListHost.
   int TickSeriesId() const override { return tickSeries_; }
+  const DataAgentTable& ListSeries() const override;
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { QuotePart().NoteBaseOpenInterest(known); }
   const UtilSettings& ListSettings() const override { return CrossSettings(); }

@@ -58,7 +58,8 @@ void TrendHistoryDays::Reload() {
 }
 
 int TrendHistoryDays::LoadDay(TickData& day, bool ask) {
-  static TrendRecord buffer[kTrendRecords];
+  buffer_.resize(kTrendRecords);
+  TrendRecord* buffer = buffer_.data();
   std::uint32_t n = 0;
   const TrendAttr a = host_.Attr();
   if (!LoadTrendData(a.stock, day.TradeDate, buffer, n, ask ? host_.PaneId() : 0)) {

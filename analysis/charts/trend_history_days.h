@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analysis/charts/multi_day_trend.h"
 
@@ -40,6 +41,7 @@ class TrendHistoryDays {
  private:
   TrendDaysHost& host_;
   CMultiTrend& trend_;
+  std::vector<TrendRecord> buffer_;   // a day's file as read, before it becomes the day's
 };
 
 }  // namespace zenterm

@@ -18,6 +18,7 @@ namespace zenterm {
 
 class TDrawGrid;
 class TPanel;
+struct DataAgentTable;
 struct UtilSettings;
 
 class TrendListHost {
@@ -25,8 +26,9 @@ class TrendListHost {
   virtual ~TrendListHost() = default;
   // What the lists read of the instrument, taken now.
   virtual TrendAttr Attr() const = 0;
-  // The view's tick series, -1 when none is attached.
+  // The view's tick series, -1 when none is attached, and the table it lives in.
   virtual int TickSeriesId() const = 0;
+  virtual const DataAgentTable& ListSeries() const = 0;
   // A press on a list or its header makes the view the active pane.
   virtual void ActivateView() = 0;
   // The view's context menu at a screen point.

@@ -11,6 +11,7 @@
 #include "analysis/core/data_agent.h"
 #include "analysis/core/date_util.h"
 #include "analysis/shell/shell_globals.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
 
@@ -98,7 +99,7 @@ void TRendForm::SwitchTickChart(int tag) {
     if (Trend.DayCount() > 0) days_.MakeNewestToday();
   } else {
     if (tickSeries_ < 0) {
-      tickSeries_ = AttachDataAgent(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
+      tickSeries_ = Shell().App().Agents().Attach(a.stock, kSeriesTicks, 0, static_cast<std::uint32_t>(Handle()), kSubscriberWindow);
       RefreshShortDetail(true);
     }
     attributes.viewFlags = kTrendTickChart;
@@ -122,7 +123,7 @@ void TRendForm::ToggleInfoWindow() {
 const MinuteRecord* TRendForm::TodayMinutes(int& count) const {
   const void* items = nullptr;
   count = 0;
-  if (minuteSeries_ >= 0) CDataAgent::GetItems(minuteSeries_, items, count);
+  if (minuteSeries_ >= 0) Shell().App().Agents().GetItems(minuteSeries_, items, count);
   return static_cast<const MinuteRecord*>(items);
 }
 
@@ -166,7 +167,7 @@ void TRendForm::ShowHistoryDay(std::uint32_t day) {
   if (Trend.DayCount() == 0) {
     const void* items = nullptr;
     int count = 0;
-    if (minuteSeries_ >= 0) CDataAgent::GetItems(minuteSeries_, items, count);
+    if (minuteSeries_ >= 0) Shell().App().Agents().GetItems(minuteSeries_, items, count);
     Trend.SetToday(static_cast<const MinuteRecord*>(items), count, a);
     if (Trend.DayCount() == 0) return;
   }

@@ -36,8 +36,8 @@ std::uint8_t DirectionOf(std::uint32_t flags) {
   return 2;
 }
 
-bool FeedTicks(int index, const RealQuote& q, std::uint32_t flags) {
-  CDataAgent& s = *DataAgentAt(index);
+bool FeedTicks(DataAgentTable& table, int index, const RealQuote& q, std::uint32_t flags) {
+  CDataAgent& s = *table.At(index);
   int group = 0;
   TMarketData* store = StoreOf(s, group);
   if (!store || !store->IsInTradingDay(group)) return false;
@@ -69,7 +69,7 @@ bool FeedTicks(int index, const RealQuote& q, std::uint32_t flags) {
   }
   ticks[s.count++] = t;
   ++s.parameter;
-  if (s.count >= s.Capacity() - kReloadMargin) agent_detail::LoadTickSeries(index, true);
+  if (s.count >= s.Capacity() - kReloadMargin) agent_detail::LoadTickSeries(table, index, true);
   return true;
 }
 
@@ -96,8 +96,8 @@ void UpdateMinute(MinuteRecord* m, int e, const RealQuote& q) {
   r.low = std::min(r.low, q.last);
 }
 
-bool FeedMinutes(int index, const RealQuote& q, std::uint32_t flags) {
-  CDataAgent& s = *DataAgentAt(index);
+bool FeedMinutes(DataAgentTable& table, int index, const RealQuote& q, std::uint32_t flags) {
+  CDataAgent& s = *table.At(index);
   int group = 0;
   TMarketData* store = StoreOf(s, group);
   if (!store || !store->IsInTradingDay(group) || !(flags & kQuoteNewTrade) || !s.records) return false;
@@ -146,30 +146,31 @@ bool FeedMinutes(int index, const RealQuote& q, std::uint32_t flags) {
     if (IInfoRequests* client = InfoClient()) client->RequestMinutes(s.stock.market, s.stock.index, s.requesterId);
   }
   if (q.lastVolume > 0) AddTradeSums(s, *store, q.last, q.lastVolume, DirectionOf(flags));
-  if (s.count >= s.Capacity() - kReloadMargin) agent_detail::LoadMinuteSeries(index, true);
+  if (s.count >= s.Capacity() - kReloadMargin) agent_detail::LoadMinuteSeries(table, index, true);
   return true;
 }
 
 }  // namespace
 
-void FeedDataAgents(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags) {
+void DataAgentTable::Feed(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags) {
   // Series attached by a handler during this pass load fresh and are not fed again. The
   // instrument's series are visited in index order, each looked up after the notices of the
   // one before (which may attach or detach series), as a scan of every index would meet them.
-  const int n = DataAgentCount();
-  for (int i = agent_detail::NextSeriesOf(stock, -1); i >= 0 && i < n; i = agent_detail::NextSeriesOf(stock, i)) {
-    const CDataAgent* s = DataAgentAt(i);
+  const int n = Count();
+  for (int i = agent_detail::NextSeriesOf(*this, stock, -1); i >= 0 && i < n;
+       i = agent_detail::NextSeriesOf(*this, stock, i)) {
+    const CDataAgent* s = At(i);
     if (!s->IsLive() || s->stock.market != stock.market || s->stock.index != stock.index) continue;
     bool changed = false;
     switch (s->kind) {
       case kSeriesTicks:
-      case kSeriesRecentTicks: changed = FeedTicks(i, quote, changeFlags); break;
-      case kSeriesMinutes: changed = FeedMinutes(i, quote, changeFlags); break;
+      case kSeriesRecentTicks: changed = FeedTicks(*this, i, quote, changeFlags); break;
+      case kSeriesMinutes: changed = FeedMinutes(*this, i, quote, changeFlags); break;
       default: break;
     }
     if (!changed) continue;
-    agent_detail::SendToWindows(i, 0);
-    agent_detail::NotifyDependents(i, 0, true);
+    agent_detail::SendToWindows(*this, i, 0);
+    agent_detail::NotifyDependents(*this, i, 0, true);
   }
 }
 

@@ -90,8 +90,8 @@ void SumTickVolumes(CDataAgent& s, const TickRecord* ticks, int n, const RealQuo
 
 }  // namespace
 
-bool LoadTickSeries(int index, bool askServer) {
-  CDataAgent& s = *DataAgentAt(index);
+bool LoadTickSeries(DataAgentTable& table, int index, bool askServer) {
+  CDataAgent& s = *table.At(index);
   // Live trades appended since the last load: put back below when the file lacks them.
   std::vector<TickRecord> kept;
   if (s.records && s.parameter > 0 && s.count > 0) {
@@ -131,8 +131,8 @@ bool LoadTickSeries(int index, bool askServer) {
   return true;
 }
 
-bool LoadMinuteSeries(int index, bool askServer) {
-  CDataAgent& s = *DataAgentAt(index);
+bool LoadMinuteSeries(DataAgentTable& table, int index, bool askServer) {
+  CDataAgent& s = *table.At(index);
   s.count = 0;
   s.buyVolume = s.sellVolume = s.turnoverSum = s.volumeSum = 0;
   if (!Reserve(s, kMinuteCapacity)) return false;

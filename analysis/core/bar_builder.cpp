@@ -594,19 +594,18 @@ int UpdateDayBar(const BarBuild& b, const RealQuote& q, PackedTime t) {
 
 }  // namespace
 
-bool CDataAgent::BuildBars(int series, bool reRead, int wantOlder) {
-  CDataAgent* s = DataAgentAt(series);
+bool DataAgentTable::BuildBars(int series, bool reRead, int wantOlder) {
+  CDataAgent* s = At(series);
   if (!s) return false;
   s->count = 0;
-  DataAgentTable& table = agent_detail::Table();
-  const std::uint32_t maxData = table.settings.maxDataRecords;
+  const std::uint32_t maxData = settings.maxDataRecords;
   if (!HasBuffers(*s, maxData)) return false;
   const int period = PeriodOfSeries(s->kind, s->parameter);
   int g = 0;
   TMarketData* store = agent_detail::StoreOf(*s, g);
   if (period < 0 || !store) return false;
   const NameTableEntry& entry = store->nameTable[s->stock.index];
-  const BarBuild b{table,
+  const BarBuild b{*this,
                    *s,
                    *store,
                    g,

@@ -1,6 +1,6 @@
 // Bar series building: which bar file a chart period reads, how file bars become bars of
 // another period, how one-minute bars are made from the day's minute records and grouped
-// into longer intraday bars. CDataAgent::BuildBars joins them into a series.
+// into longer intraday bars. DataAgentTable::BuildBars joins them into a series.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/core/app_context.h"
 #include "analysis/core/data_agent_detail.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
@@ -17,39 +16,31 @@
 
 namespace zenterm {
 
-// The free functions serve the series of the context in use.
-DataAgentTable& agent_detail::Table() { return CurrentAppContext().Agents(); }
-
 namespace {
-
-using agent_detail::Table;
-
-std::deque<CDataAgent>& Agents() { return Table().agents; }
 
 std::uint32_t InstrumentKey(const STKPTR& stock) {
   return (static_cast<std::uint32_t>(stock.market) << 16) | stock.index;
 }
-std::unordered_map<std::uint32_t, std::vector<int>>& SeriesByInstrument() { return Table().byInstrument; }
-void IndexSeries(const STKPTR& stock, int index) {
-  std::vector<int>& list = SeriesByInstrument()[InstrumentKey(stock)];
+void IndexSeries(DataAgentTable& table, const STKPTR& stock, int index) {
+  std::vector<int>& list = table.byInstrument[InstrumentKey(stock)];
   list.insert(std::lower_bound(list.begin(), list.end(), index), index);
 }
-void UnindexSeries(const STKPTR& stock, int index) {
-  auto it = SeriesByInstrument().find(InstrumentKey(stock));
-  if (it == SeriesByInstrument().end()) return;
+void UnindexSeries(DataAgentTable& table, const STKPTR& stock, int index) {
+  auto it = table.byInstrument.find(InstrumentKey(stock));
+  if (it == table.byInstrument.end()) return;
   std::vector<int>& list = it->second;
   auto at = std::lower_bound(list.begin(), list.end(), index);
   if (at != list.end() && *at == index) list.erase(at);
-  if (list.empty()) SeriesByInstrument().erase(it);
+  if (list.empty()) table.byInstrument.erase(it);
 }
 
 bool SameInstrument(const CDataAgent& s, const STKPTR& stock) {
   return s.stock.market == stock.market && s.stock.index == stock.index;
 }
 
-void Release(int index) {
-  CDataAgent& s = Agents()[static_cast<std::size_t>(index)];
-  UnindexSeries(s.stock, index);
+void Release(DataAgentTable& table, int index) {
+  CDataAgent& s = table.agents[static_cast<std::size_t>(index)];
+  UnindexSeries(table, s.stock, index);
   MemFree(s.records);
   MemFree(s.dayBuffer);
   s = CDataAgent{};
@@ -86,17 +77,17 @@ int CDataAgent::Capacity() const {
   return records && recordSize > 0 ? static_cast<int>(MemSize(records) / static_cast<std::size_t>(recordSize)) : 0;
 }
 
-CDataAgent* DataAgentAt(int index) {
-  auto& agents = Agents();
+const CDataAgent* DataAgentTable::At(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < agents.size() ? &agents[static_cast<std::size_t>(index)]
                                                                        : nullptr;
 }
 
-int DataAgentCount() { return static_cast<int>(Agents().size()); }
+CDataAgent* DataAgentTable::At(int index) {
+  return const_cast<CDataAgent*>(static_cast<const DataAgentTable&>(*this).At(index));
+}
 
-int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
-                    int subscriberKind) {
-  auto& agents = Agents();
+int DataAgentTable::Attach(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
+                           int subscriberKind) {
   const bool window = subscriberKind == kSubscriberWindow;
   int free = -1;
   for (std::size_t i = 0; i < agents.size(); ++i) {
@@ -127,10 +118,10 @@ int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parame
   CDataAgent& s = agents[static_cast<std::size_t>(index)];
   s = CDataAgent{};
   s.stock = STKPTR(stock.market, 0, stock.index);
-  IndexSeries(s.stock, index);
+  IndexSeries(*this, s.stock, index);
   s.kind = kind;
   s.parameter = parameter;
-  s.requesterId = Table().nextRequesterId++;
+  s.requesterId = nextRequesterId++;
   if (window) {
     s.windows[s.windowCount++] = subscriber;
   } else {
@@ -138,16 +129,16 @@ int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parame
   }
   s.recordSize = RecordSizeOf(kind);
   if (IsBarKind(kind)) {
-    s.parentIndex = AttachDataAgent(stock, kSeriesMinutes, 0, static_cast<std::uint32_t>(index), kSubscriberSeries);
-    CDataAgent::BuildBars(index, true, 0);
+    s.parentIndex = Attach(stock, kSeriesMinutes, 0, static_cast<std::uint32_t>(index), kSubscriberSeries);
+    BuildBars(index, true, 0);
   } else {
-    agent_detail::ReloadSeries(index, true);
+    agent_detail::ReloadSeries(*this, index, true);
   }
   return index;
 }
 
-void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind) {
-  CDataAgent* s = DataAgentAt(index);
+void DataAgentTable::Detach(int index, std::uint32_t subscriber, int subscriberKind) {
+  CDataAgent* s = At(index);
   if (!s) return;
   std::uint32_t* list = subscriberKind == kSubscriberWindow ? s->windows : s->dependents;
   std::uint32_t& n = subscriberKind == kSubscriberWindow ? s->windowCount : s->dependentCount;
@@ -158,12 +149,12 @@ void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind) {
   if (s->IsLive()) return;
   int parent = s->parentIndex;
   s->parentIndex = -1;
-  if (parent >= 0) DetachDataAgent(parent, static_cast<std::uint32_t>(index), kSubscriberSeries);
-  Release(index);
+  if (parent >= 0) Detach(parent, static_cast<std::uint32_t>(index), kSubscriberSeries);
+  Release(*this, index);
 }
 
-void CDataAgent::GetItems(int series, const void*& items, int& count) {
-  const CDataAgent* s = DataAgentAt(series);
+void DataAgentTable::GetItems(int series, const void*& items, int& count) const {
+  const CDataAgent* s = At(series);
   items = s ? s->records : nullptr;
   count = s && s->records ? s->count : 0;
   if (s && s->kind == kSeriesRecentTicks && count > kRecentTicksShown) {
@@ -172,23 +163,23 @@ void CDataAgent::GetItems(int series, const void*& items, int& count) {
   }
 }
 
-void CDataAgent::Refresh(int series) {
-  CDataAgent* s = DataAgentAt(series);
+void DataAgentTable::Refresh(int series) {
+  CDataAgent* s = At(series);
   if (!s || !s->IsLive()) return;
   if (IsBarKind(s->kind) && s->parentIndex >= 0) {
     Refresh(s->parentIndex);
     // The parent's notices may have released this series.
     if (!s->IsLive()) return;
   }
-  agent_detail::ReloadSeries(series, true);
-  agent_detail::SendToWindows(series, 100);
-  agent_detail::NotifyDependents(series, 100, true);
+  agent_detail::ReloadSeries(*this, series, true);
+  agent_detail::SendToWindows(*this, series, 100);
+  agent_detail::NotifyDependents(*this, series, 100, true);
 }
 
-void CDataAgent::RequestHistory(int series) {
-  const CDataAgent* s = DataAgentAt(series);
+void DataAgentTable::RequestHistory(int series) const {
+  const CDataAgent* s = At(series);
   IInfoRequests* client = InfoClient();
-  if (!s || !client || !IsBarKind(s->kind) || s->count >= static_cast<int>(Table().settings.maxDataRecords)) return;
+  if (!s || !client || !IsBarKind(s->kind) || s->count >= static_cast<int>(settings.maxDataRecords)) return;
   std::uint32_t n = s->parameter;
   int period = 1;
   std::uint32_t multiplier = 1;
@@ -233,34 +224,32 @@ void CycleToDataType(int cycle, std::uint32_t n, std::uint8_t& kind, std::uint32
   parameter = t.parameter;
 }
 
-void NotifyDataAgents(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam) {
-  const int n = DataAgentCount();
+void DataAgentTable::Notify(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam) {
+  const int n = Count();
   for (int i = 0; i < n; ++i) {
-    const CDataAgent* s = DataAgentAt(i);
+    const CDataAgent* s = At(i);
     if (!s->IsLive() || !SameInstrument(*s, stock) || !Concerns(*s, kind, parameter)) continue;
-    if (wParam == 100) agent_detail::ReloadSeries(i, false);
-    agent_detail::SendToWindows(i, wParam);
-    agent_detail::NotifyDependents(i, wParam, wParam == 0 || wParam == 100);
+    if (wParam == 100) agent_detail::ReloadSeries(*this, i, false);
+    agent_detail::SendToWindows(*this, i, wParam);
+    agent_detail::NotifyDependents(*this, i, wParam, wParam == 0 || wParam == 100);
   }
 }
 
-void RefreshDataAgentsOf(const STKPTR& stock) {
-  const int n = DataAgentCount();
+void DataAgentTable::RefreshOf(const STKPTR& stock) {
+  const int n = Count();
   for (int i = 0; i < n; ++i) {
-    const CDataAgent* s = DataAgentAt(i);
-    if (s->IsLive() && SameInstrument(*s, stock)) CDataAgent::Refresh(i);
+    const CDataAgent* s = At(i);
+    if (s->IsLive() && SameInstrument(*s, stock)) Refresh(i);
   }
 }
 
-void RefreshDataAgents(int market, int group) {
-  const int n = DataAgentCount();
+void DataAgentTable::RefreshAll(int market, int group) {
+  const int n = Count();
   for (int i = 0; i < n; ++i) {
-    const CDataAgent* s = DataAgentAt(i);
+    const CDataAgent* s = At(i);
     if (!s->IsLive()) continue;
     STKPTR current = s->stock;   // the group as the name table has it now
-    if ((market == 255 || current.market == market) && (group == 255 || current.group == group)) {
-      CDataAgent::Refresh(i);
-    }
+    if ((market == 255 || current.market == market) && (group == 255 || current.group == group)) Refresh(i);
   }
 }
 
@@ -274,35 +263,35 @@ DataAgentTable::~DataAgentTable() {
   }
 }
 
-void FreeDataAgents() {
-  for (int i = 0; i < DataAgentCount(); ++i) Release(i);
-  Agents().clear();
-  SeriesByInstrument().clear();
+void DataAgentTable::FreeAll() {
+  for (int i = 0; i < Count(); ++i) Release(*this, i);
+  agents.clear();
+  byInstrument.clear();
 }
 
 namespace agent_detail {
 
-int NextSeriesOf(const STKPTR& stock, int after) {
-  auto it = SeriesByInstrument().find(InstrumentKey(stock));
-  if (it == SeriesByInstrument().end()) return -1;
+int NextSeriesOf(const DataAgentTable& table, const STKPTR& stock, int after) {
+  auto it = table.byInstrument.find(InstrumentKey(stock));
+  if (it == table.byInstrument.end()) return -1;
   const std::vector<int>& list = it->second;
   auto next = std::upper_bound(list.begin(), list.end(), after);
   return next == list.end() ? -1 : *next;
 }
 
-bool ReloadSeries(int index, bool askServer) {
-  const CDataAgent* s = DataAgentAt(index);
+bool ReloadSeries(DataAgentTable& table, int index, bool askServer) {
+  const CDataAgent* s = table.At(index);
   if (!s) return false;
   switch (s->kind) {
     case kSeriesTicks:
-    case kSeriesRecentTicks: return LoadTickSeries(index, askServer);
-    case kSeriesMinutes: return LoadMinuteSeries(index, askServer);
-    default: return IsBarKind(s->kind) && CDataAgent::BuildBars(index, true, 0);
+    case kSeriesRecentTicks: return LoadTickSeries(table, index, askServer);
+    case kSeriesMinutes: return LoadMinuteSeries(table, index, askServer);
+    default: return IsBarKind(s->kind) && table.BuildBars(index, true, 0);
   }
 }
 
-void SendToWindows(int index, std::uintptr_t wParam) {
-  const CDataAgent* s = DataAgentAt(index);
+void SendToWindows(const DataAgentTable& table, int index, std::uintptr_t wParam) {
+  const CDataAgent* s = table.At(index);
   if (!s) return;
   std::uint32_t windows[kMaxSeriesWindows];
   const std::uint32_t n = s->windowCount;
@@ -314,18 +303,18 @@ void SendToWindows(int index, std::uintptr_t wParam) {
   }
 }
 
-void NotifyDependents(int index, std::uintptr_t wParam, bool rebuild) {
-  const CDataAgent* s = DataAgentAt(index);
+void NotifyDependents(DataAgentTable& table, int index, std::uintptr_t wParam, bool rebuild) {
+  const CDataAgent* s = table.At(index);
   if (!s) return;
   std::uint32_t dependents[kMaxSeriesDependents];
   const std::uint32_t n = s->dependentCount;
   std::copy(s->dependents, s->dependents + n, dependents);
   for (std::uint32_t k = 0; k < n; ++k) {
     const int d = static_cast<int>(dependents[k]);
-    const CDataAgent* dependent = DataAgentAt(d);
+    const CDataAgent* dependent = table.At(d);
     if (!dependent || !dependent->IsLive() || dependent->parentIndex != index) continue;
-    if (rebuild) CDataAgent::BuildBars(d, false, 0);
-    SendToWindows(d, wParam);
+    if (rebuild) table.BuildBars(d, false, 0);
+    SendToWindows(table, d, wParam);
   }
 }
 

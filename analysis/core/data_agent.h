@@ -74,18 +74,10 @@ struct CDataAgent {
   bool IsLive() const { return windowCount > 0 || dependentCount > 0; }
   // Records the buffer holds.
   int Capacity() const;
-
-  // The series' records and count; a recent-tick series shows its last 50.
-  static void GetItems(int series, const void*& items, int& count);
-  // Reloads (ticks and minutes asking the server; bars after refreshing their minute series,
-  // with the files re-read) and notifies with WPARAM 100.
-  static void Refresh(int series);
-  // Asks the server for bars older than those held, while the series is below its maximum.
-  static void RequestHistory(int series);
-  // Builds a bar series: history from the bar files (with reRead), then the current day from
-  // the minute series or the live quote. False when its buffers cannot be had.
-  static bool BuildBars(int series, bool reRead, int wantOlder);
 };
+
+// Subscriber kinds.
+enum : int { kSubscriberWindow = 0, kSubscriberSeries = 1 };
 
 // The series of an application context (AppContext::Agents()), over the context's settings (the
 // largest series, the bar scratch buffer) and its day-file cache; it frees what they hold.
@@ -94,6 +86,41 @@ struct DataAgentTable {
   ~DataAgentTable();
   DataAgentTable(const DataAgentTable&) = delete;
   DataAgentTable& operator=(const DataAgentTable&) = delete;
+
+  // The series at index, or null. The entry stays where it is for the table's life, but it
+  // may be freed and reused for another series by any attach or detach.
+  CDataAgent* At(int index);
+  const CDataAgent* At(int index) const;
+  int Count() const { return static_cast<int>(agents.size()); }
+
+  // The index of the live series of that key with room for the subscriber (a new one, loaded
+  // at once, when none has); -1 when a new series cannot be stored.
+  int Attach(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
+             int subscriberKind);
+  // Removes the subscriber; a series left without subscribers is freed (and leaves its parent).
+  void Detach(int index, std::uint32_t subscriber, int subscriberKind);
+
+  // The series' records and count; a recent-tick series shows its last 50.
+  void GetItems(int series, const void*& items, int& count) const;
+  // Reloads (ticks and minutes asking the server; bars after refreshing their minute series,
+  // with the files re-read) and notifies with WPARAM 100.
+  void Refresh(int series);
+  // Asks the server for bars older than those held, while the series is below its maximum.
+  void RequestHistory(int series) const;
+  // Builds a bar series: history from the bar files (with reRead), then the current day from
+  // the minute series or the live quote. False when its buffers cannot be had.
+  bool BuildBars(int series, bool reRead, int wantOlder);
+
+  // Every live series of the instrument takes the updated quote.
+  void Feed(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags);
+  // New files arrived for the instrument: the series they concern reload (WPARAM 100) and notify.
+  void Notify(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam);
+  void RefreshOf(const STKPTR& stock);
+  // Every live series of the market and group (255 matches any).
+  void RefreshAll(int market, int group);
+
+  // Frees every series (program end).
+  void FreeAll();
 
   // Series are never moved or removed, only freed and reused, so an index (and the entry it
   // names) survives every attach made while a notice is being sent.
@@ -107,33 +134,7 @@ struct DataAgentTable {
   plat::FileCache& dayFiles;
 };
 
-// The series at index, or null. The reference stays valid for the program's life, but the
-// entry may be freed and reused for another series by any attach or detach.
-CDataAgent* DataAgentAt(int index);
-int DataAgentCount();
-
-// Subscriber kinds.
-enum : int { kSubscriberWindow = 0, kSubscriberSeries = 1 };
-
-// The index of the live series of that key with room for the subscriber (a new one, loaded at
-// once, when none has); -1 when a new series cannot be stored.
-int AttachDataAgent(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t subscriber,
-                    int subscriberKind);
-// Removes the subscriber; a series left without subscribers is freed (and leaves its parent).
-void DetachDataAgent(int index, std::uint32_t subscriber, int subscriberKind);
-
 // Series kind and parameter of a chart period code (ChartCycle) and N.
 void CycleToDataType(int cycle, std::uint32_t n, std::uint8_t& kind, std::uint32_t& parameter);
-
-// Every live series of the instrument takes the updated quote.
-void FeedDataAgents(const STKPTR& stock, const RealQuote& quote, std::uint32_t changeFlags);
-// New files arrived for the instrument: the series they concern reload (WPARAM 100) and notify.
-void NotifyDataAgents(const STKPTR& stock, std::uint8_t kind, std::uint32_t parameter, std::uint32_t wParam);
-void RefreshDataAgentsOf(const STKPTR& stock);
-// Every live series of the market and group (255 matches any).
-void RefreshDataAgents(int market, int group);
-
-// Frees every series (program end).
-void FreeDataAgents();
 
 }  // namespace zenterm

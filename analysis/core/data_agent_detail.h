@@ -9,26 +9,23 @@
 
 namespace zenterm::agent_detail {
 
-// The series table the free functions of the series serve: the context in use's.
-DataAgentTable& Table();
-
 // Tick and recent-tick series (algorithm of the tick loader); askServer passes the
 // series' requester id to the loaders.
-bool LoadTickSeries(int index, bool askServer);
-bool LoadMinuteSeries(int index, bool askServer);
+bool LoadTickSeries(DataAgentTable& table, int index, bool askServer);
+bool LoadMinuteSeries(DataAgentTable& table, int index, bool askServer);
 // Reloads a series of any kind from the files (bar series rebuild with their files re-read).
-bool ReloadSeries(int index, bool askServer);
+bool ReloadSeries(DataAgentTable& table, int index, bool askServer);
 
 // Sends WM_AGENT_DATA to the series' windows: to each window attached when the notice began
 // and still attached when its turn comes.
-void SendToWindows(int index, std::uintptr_t wParam);
+void SendToWindows(const DataAgentTable& table, int index, std::uintptr_t wParam);
 // Each dependent (bar series) still built on the series is rebuilt from the day's minutes
 // when asked and told with wParam.
-void NotifyDependents(int index, std::uintptr_t wParam, bool rebuild);
+void NotifyDependents(DataAgentTable& table, int index, std::uintptr_t wParam, bool rebuild);
 
 // The smallest index above after of a series set up for the instrument (and not released
 // since), or -1: the instrument's series in index order, as a scan of every index finds them.
-int NextSeriesOf(const STKPTR& stock, int after);
+int NextSeriesOf(const DataAgentTable& table, const STKPTR& stock, int after);
 
 // The store of a series' instrument and the instrument's group; null for no instrument.
 TMarketData* StoreOf(const CDataAgent& series, int& group);

@@ -169,7 +169,7 @@ void InfoAnswers::OnStaticInfo(const std::uint8_t* body, int length) {
     raw[0] = 1;
     raw[1] = rec[3];
     std::memcpy(raw + 2, rec + 4, 24);
-    RefreshDataAgentsOf(STKPTR(rec[0], 0, static_cast<std::uint16_t>(index)));
+    agents_.RefreshOf(STKPTR(rec[0], 0, static_cast<std::uint16_t>(index)));
   }
   if (Header().IsLastPart()) plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 9), 0);
 }

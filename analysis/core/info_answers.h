@@ -11,6 +11,7 @@
 namespace zenterm {
 
 class InfoRequestQueue;
+struct DataAgentTable;
 struct QuoteAccount;
 struct UtilSettings;
 
@@ -29,10 +30,10 @@ class InfoAnswersHost {
 class InfoAnswers {
  public:
   // account: its frame's window hears of the answers; settings: how many bars a file keeps;
-  // queue: the requests the answers are matched with.
+  // queue: the requests the answers are matched with; agents: the series new static data refreshes.
   InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
-              InfoRequestQueue& queue)
-      : host_(host), account_(account), settings_(settings), queue_(queue) {}
+              InfoRequestQueue& queue, DataAgentTable& agents)
+      : host_(host), account_(account), settings_(settings), queue_(queue), agents_(agents) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -76,6 +77,7 @@ class InfoAnswers {
   const QuoteAccount& account_;
   const UtilSettings& settings_;
   InfoRequestQueue& queue_;
+  DataAgentTable& agents_;
 };
 
 }  // namespace zenterm

@@ -74,14 +74,14 @@ bool PrepareBuffers(CZkIndex& index, std::uint32_t barCount, std::uint32_t first
 
 }  // namespace
 
-bool CZkIndex::Calculate(plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+bool CZkIndex::Calculate(DataAgentTable* series, plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
                          const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount,
                          bool followChain, bool incremental) {
   // Along the chain by a loop: a long chain never deepens the stack.
   for (CZkIndex* index = this; index; index = followChain ? index->Next.get() : nullptr) {
     // Whole-series results depend on every bar; the caller recalculates such indicators in full.
     if (incremental && (index->Flags & IndexNeedsFullRecalc)) continue;
-    if (!incremental) index->BindReferences(window, dataType, multiplier);
+    if (!incremental) index->BindReferences(series, window, dataType, multiplier);
     index->NameEntry = nameEntry;
     // The last two bars of the previous pass may have changed (the live bar) and are redone. An
     // array shorter than last time (a caller that should have asked for a full pass) never

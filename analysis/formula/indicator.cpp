@@ -219,9 +219,9 @@ bool CZkIndex::RefersTo(const STKPTR& stock, bool followChain) const {
   return false;
 }
 
-void CZkIndex::BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
-  if (Variables) Variables->BindReferences(owner, dataType, multiplier);
-  if (DrawStatements) DrawStatements->BindReferences(owner, dataType, multiplier);
+void CZkIndex::BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
+  if (Variables) Variables->BindReferences(series, owner, dataType, multiplier);
+  if (DrawStatements) DrawStatements->BindReferences(series, owner, dataType, multiplier);
 }
 
 int CZkIndex::AssignDefaultColors(int start) {
@@ -250,10 +250,10 @@ CZkIndexDraw::~CZkIndexDraw() {
   while (rest) rest = std::move(rest->Next);
 }
 
-void CZkIndexDraw::BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
+void CZkIndexDraw::BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
   for (CZkIndexDraw* d = this; d; d = d->Next.get()) {
     for (auto& arg : d->Args) {
-      if (arg) arg->BindReferences(owner, dataType, multiplier);
+      if (arg) arg->BindReferences(series, owner, dataType, multiplier);
     }
   }
 }

@@ -128,7 +128,7 @@ class CZkIndexVariable {
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t first, std::uint32_t count,
                  std::uint32_t priceDivisor);
   // Walk the expression, then the rest of the chain.
-  void BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
   bool RefersTo(const STKPTR& stock) const;
 
   char Name[16] = {};
@@ -162,7 +162,7 @@ class CZkIndexDraw {
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t first, std::uint32_t count,
                  std::uint32_t priceDivisor);
   // Walk the five arguments, then the rest of the chain.
-  void BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
   bool RefersTo(const STKPTR& stock) const;
 
   std::uint32_t AlignOf() const { return Align & 0xFFFF; }
@@ -236,7 +236,7 @@ class CZkIndex {
   void AppendDraw(std::unique_ptr<CZkIndexDraw> draw);
 
   bool RefersTo(const STKPTR& stock, bool followChain) const;
-  void BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
   // Colours the plain visible outputs without an explicit colour from the theme, starting
   // at the index and cycling 3..10; the next index.
   int AssignDefaultColors(int start);
@@ -244,9 +244,10 @@ class CZkIndex {
   // The formula (GBK) compiled into variables, draw statements and reference lines.
   bool Compile(const char* text, bool skipInstrumentCheck);
   bool CompileFromWindow(plat::HWND window, bool skipInstrumentCheck);
-  // Runs the program over the bars (see the calculation's own file). False when a result buffer
-  // could not be had: that indicator stays empty and the chain is not followed further.
-  bool Calculate(plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+  // Runs the program over the bars (see the calculation's own file), its references to other
+  // instruments subscribing the window to series of the table (none without one). False when a
+  // result buffer could not be had: that indicator stays empty and the chain is not followed further.
+  bool Calculate(DataAgentTable* series, plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount, bool followChain,
                  bool incremental);
 

@@ -16,16 +16,18 @@ std::uint32_t Subscriber(plat::HWND window) { return static_cast<std::uint32_t>(
 CZkIndexRefother::~CZkIndexRefother() { Detach(); }
 
 void CZkIndexRefother::Detach() {
-  if (AgentIndex >= 0) DetachDataAgent(AgentIndex, Subscriber(OwnerWindow), kSubscriberWindow);
+  if (AgentIndex >= 0 && Series) Series->Detach(AgentIndex, Subscriber(OwnerWindow), kSubscriberWindow);
   AgentIndex = -1;
 }
 
-bool CZkIndexRefother::Bind(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
+bool CZkIndexRefother::Bind(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
   bool bound = false;
   for (CZkIndexRefother* r = this; r; r = r->Next.get()) {
     const int oldIndex = r->AgentIndex;
     const plat::HWND oldOwner = r->OwnerWindow;
+    DataAgentTable* oldSeries = r->Series;
     r->AgentIndex = -1;
+    r->Series = series;
     bool result = false;
     if (r->Code[0] != 0) {
       r->OwnerWindow = owner;
@@ -42,8 +44,9 @@ bool CZkIndexRefother::Bind(plat::HWND owner, std::uint8_t dataType, std::int32_
       if (entry) {
         r->Instrument = STKPTR(static_cast<std::uint8_t>(market), 0, entry->ownIndex);
         r->PriceDivisor = entry->priceDivisor;
-        r->AgentIndex = AttachDataAgent(r->Instrument, dataType, static_cast<std::uint32_t>(multiplier),
-                                        Subscriber(owner), kSubscriberWindow);
+        r->AgentIndex = series ? series->Attach(r->Instrument, dataType, static_cast<std::uint32_t>(multiplier),
+                                                Subscriber(owner), kSubscriberWindow)
+                               : -1;
       } else {
         r->Instrument = STKPTR();
       }
@@ -51,20 +54,20 @@ bool CZkIndexRefother::Bind(plat::HWND owner, std::uint8_t dataType, std::int32_
     }
     // The old subscription goes after the new one is made, so that binding again to the same
     // series never lets it go; it is cancelled for the window that made it.
-    if (oldIndex >= 0) DetachDataAgent(oldIndex, Subscriber(oldOwner), kSubscriberWindow);
+    if (oldIndex >= 0 && oldSeries) oldSeries->Detach(oldIndex, Subscriber(oldOwner), kSubscriberWindow);
     if (r == this) bound = result;
   }
   return bound;
 }
 
 double CZkIndexRefother::Evaluate(const IndexCalcContext& context) {
-  if (AgentIndex < 0 || !Impl || !context.Bars || context.BarIndex >= context.BarCount) return 0;
+  if (AgentIndex < 0 || !Series || !Impl || !context.Bars || context.BarIndex >= context.BarCount) return 0;
   // The entry is fetched anew: a handler of the series' notices may have moved things.
-  const CDataAgent* agent = DataAgentAt(AgentIndex);
+  const CDataAgent* agent = Series->At(AgentIndex);
   if (!agent || agent->recordSize != static_cast<std::int32_t>(sizeof(BarRecord))) return 0;
   const void* items = nullptr;
   int count = 0;
-  CDataAgent::GetItems(AgentIndex, items, count);
+  Series->GetItems(AgentIndex, items, count);
   if (!items || count <= 0) return 0;
   const auto* bars = static_cast<const BarRecord*>(items);
   const int bar = FindBarAtTime(bars, static_cast<std::uint32_t>(count), context.Bars[context.BarIndex].time);

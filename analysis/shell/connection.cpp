@@ -15,6 +15,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -231,7 +232,7 @@ void FrameConnection::InstallAttempt(LinkAttempt attempt) {
 void FrameConnection::FreshConnection(bool withNews) {
   host_.SetReconnectBudget(12);
   ClearQuotesAndStatics(MarketCount());
-  RefreshDataAgents(255, 255);
+  env_.context->App().Agents().RefreshAll(255, 255);
   const bool resorted = host_.ResortPanes();
   if (!resorted) host_.UpdateQuoteSubscription(true);
   if (withNews) FreshConnectionNews();

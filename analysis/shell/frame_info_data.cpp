@@ -52,16 +52,16 @@ std::string FormatVersion(std::uint32_t version) {
 namespace {
 
 // The data series of the answer: minutes, recent ticks, bars by their kind, ticks.
-void NotifySeries(std::uint16_t code, const STKPTR& stock, std::uint16_t detail) {
-  if (code == 10) return NotifyDataAgents(stock, kSeriesMinutes, 0, detail);
-  if (code == 11) return NotifyDataAgents(stock, kSeriesRecentTicks, 0, detail);
-  if (code == 20) return NotifyDataAgents(stock, kSeriesTicks, 0, detail);
+void NotifySeries(DataAgentTable& agents, std::uint16_t code, const STKPTR& stock, std::uint16_t detail) {
+  if (code == 10) return agents.Notify(stock, kSeriesMinutes, 0, detail);
+  if (code == 11) return agents.Notify(stock, kSeriesRecentTicks, 0, detail);
+  if (code == 20) return agents.Notify(stock, kSeriesTicks, 0, detail);
   const std::uint32_t percent = detail >> 8;
   switch (detail & 0xFF) {
-    case 1: return NotifyDataAgents(stock, kSeriesMinuteBars, 1, percent);
-    case 4: return NotifyDataAgents(stock, kSeriesMinuteBars, 5, percent);
-    case 7: return NotifyDataAgents(stock, kSeriesMinuteBars, 60, percent);
-    default: return NotifyDataAgents(stock, kSeriesDayBars, 1, percent);
+    case 1: return agents.Notify(stock, kSeriesMinuteBars, 1, percent);
+    case 4: return agents.Notify(stock, kSeriesMinuteBars, 5, percent);
+    case 7: return agents.Notify(stock, kSeriesMinuteBars, 60, percent);
+    default: return agents.Notify(stock, kSeriesDayBars, 1, percent);
   }
 }
 
@@ -177,7 +177,7 @@ void TMFrame::OnInfoData(plat::WPARAM wParam, plat::LPARAM lParam) {
     case 11:
     case 12:
     case 20:
-      NotifySeries(code, stock, detail);
+      NotifySeries(context_.App().Agents(), code, stock, detail);
       return;
     case 203:
       ShowVersionNotice();
@@ -207,8 +207,8 @@ void TMFrame::RebindMarkets01() {
   if (blocks_) blocks_->Reload();
   if (env_.infoDialogs) env_.infoDialogs->PickerFillMarketList();
   ReadIndexSlots();
-  RefreshDataAgents(0, 255);
-  RefreshDataAgents(1, 255);
+  context_.App().Agents().RefreshAll(0, 255);
+  context_.App().Agents().RefreshAll(1, 255);
   ForEachPane([](TMultiViewChild& pane) {
     if (pane.ViewKind() == kViewReport) {
       pane.ViewCommand(kCmdBlockChanged, STKPTR(0, 0, 0), static_cast<int>(pane.attributes.currentBlock), 0);

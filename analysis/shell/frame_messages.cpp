@@ -216,7 +216,7 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
       }
     }
     if (menu.alarmsOn && env_.alarms) env_.alarms->CheckQuote(stock, *quote);
-    FeedDataAgents(stock, *quote, flags);
+    context_.App().Agents().Feed(stock, *quote, flags);
     for (int m = 0; m < 2; ++m) {
       IndexSlot& slot = indexSlots[m];
       if (stock.market != m || slot.index < 0 || stock.index != slot.index) continue;

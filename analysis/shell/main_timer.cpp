@@ -8,6 +8,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -155,7 +156,7 @@ void TMFrame::NewTradingDayCheck() {
     for (int j = 0; j < store->GroupCount(); ++j) {
       if (!NewDayDue(*store, j)) continue;
       store->groupTradingDate[j] = store->marketClock;
-      RefreshDataAgents(i, j);
+      context_.App().Agents().RefreshAll(i, j);
       ForEachPane([&](TMultiViewChild& pane) {
         const STKPTR stock = PaneStock(pane);
         ChartFrameOps* chart = OpsOf<ChartFrameOps>(pane);

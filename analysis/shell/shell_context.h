@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "analysis/core/app_context.h"
+#include "analysis/shell/chart_shared.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/view_factory.h"
 
@@ -31,6 +32,7 @@ class ShellContext {
   std::uint32_t nextPaneId = 1;
   PageIndex pages;   // the saved pages the page menus list
   ViewFactories views;   // the content views' constructors by view kind
+  ChartShared charts;   // what the chart views share
 
  private:
   AppContext& core_;

@@ -9,6 +9,7 @@
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 namespace {
@@ -105,8 +106,9 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
       AddMissingStatic(*this, PaneStock(pane), *missing);
     }
   });
-  for (int i = 0; i < DataAgentCount() && !full(); ++i) {
-    if (const CDataAgent* agent = DataAgentAt(i); agent && agent->IsLive()) consider(agent->stock);
+  const DataAgentTable& agents = context_.App().Agents();
+  for (int i = 0; i < agents.Count() && !full(); ++i) {
+    if (const CDataAgent* agent = agents.At(i); agent && agent->IsLive()) consider(agent->stock);
   }
   // The index instruments need no right (the status bar always shows them); a key already
   // wanted elsewhere is not listed twice.

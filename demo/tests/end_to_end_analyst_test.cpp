@@ -61,7 +61,7 @@ int ColumnOf(const TReport& list, int id) {
 // bar closes at its live price.
 bool BarsFollow(const TTechForm& chart) {
   const STKPTR own = chart.attributes.stock.Get();
-  const CDataAgent* series = chart.Data().series >= 0 ? DataAgentAt(chart.Data().series) : nullptr;
+  const CDataAgent* series = chart.Data().series >= 0 ? chart.Shell().App().Agents().At(chart.Data().series) : nullptr;
   if (!series || !(series->stock == own) || chart.Data().barCount == 0) return false;
   const std::uint32_t last = GetMarket(own.market)->quotes[own.index].last;
   return last != 0 && chart.Data().bars[chart.Data().barCount - 1].close == last;

@@ -153,7 +153,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    FreeDataAgents();
+    CurrentAppContext().Agents().FreeAll();
     settings_.reset();
     Context().Settings() = UtilSettings{};
     plat::SetProgramDirOverride("");

@@ -314,7 +314,7 @@ TEST_F(EndToEndKLine, TheFormingBarSharesItsSlotWithASecondContract) {
                 if (chart.Data().barCount < 2 || !chart.Data().overlays || chart.Data().overlays->SeriesIndex < 0) return false;
                 const void* items = nullptr;
                 int count = 0;
-                CDataAgent::GetItems(chart.Data().overlays->SeriesIndex, items, count);
+                chart.Shell().App().Agents().GetItems(chart.Data().overlays->SeriesIndex, items, count);
                 if (count < 2) return false;
                 own = chart.Data().bars[chart.Data().barCount - 1].time;
                 other = static_cast<const BarRecord*>(items)[count - 1].time;

@@ -98,8 +98,8 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
         return;
       }
       // A chart of the index would subscribe its minute series and ask for a new subscription.
-      series = AttachDataAgent(STKPTR(0, 0, static_cast<std::uint16_t>(index)), kSeriesMinutes, 0, watcher.Handle(),
-                               kSubscriberWindow);
+      series = frame->Context().App().Agents().Attach(STKPTR(0, 0, static_cast<std::uint16_t>(index)), kSeriesMinutes,
+                                                      0, watcher.Handle(), kSubscriberWindow);
       plat::PostMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0);
       volumeAtLogin = GetMarket(0)->quotes[index].volume;
       for (const char* name : {"K", "MA", "VOL", "MACD"}) kinds.push_back(FindIndexKind(name));
@@ -128,7 +128,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
     for (const auto& s : server_->Realtime().Sessions()) loggedInAsDemo |= s.logged_in && s.user == "demo";
     const void* items = nullptr;
     int count = 0;
-    CDataAgent::GetItems(series, items, count);
+    frame->Context().App().Agents().GetItems(series, items, count);
     seriesFollowsQuote =
         count > 0 && static_cast<const MinuteRecord*>(items)[count - 1].price == quote.last && quote.last != 0;
     EXPECT_EQ(frame->indexSlots[0].index, index);

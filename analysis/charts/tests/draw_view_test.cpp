@@ -532,6 +532,7 @@ class OrderEntryFrame : public PageFrame {
     bool buy;
   };
   std::vector<Order> orders;
+
  public:
   bool ModifyIndexFormula(plat::HWND, std::string_view) override { return false; }
   const zenterm::CZkIndexManager* IndexManager() const override { return nullptr; }

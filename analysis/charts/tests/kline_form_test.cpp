@@ -15,6 +15,7 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/tests/agent_fixture.h"
 #include "analysis/formula/index_manager.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "platform/clock.h"
 #include "platform/modal_form.h"
@@ -59,8 +60,8 @@ class KLineForm : public testing::AgentFixture {
   void SetUp() override {
     AgentFixture::SetUp();
     SetInfoClient(std::make_unique<FakeFileClient>(infoLog));
-    KLineChartSettings() = ChartSettings{};
-    KLineThrottle() = KLineRequestThrottle{};
+    shell_.Get().charts.kline = ChartSettings{};
+    shell_.Get().charts.klineReloads = KLineRequestThrottle{};
     auto group = std::make_unique<CZkIndexGroup>();
     std::strcpy(group->Name, "TEST");
     group->Append(Indicator("K", "CLOSE;", 2));
@@ -103,6 +104,8 @@ class KLineForm : public testing::AgentFixture {
     MVCDATA_12 data;
     EArray<VIEW_ATTR_12> history{20};
   };
+  // The shell the charts (placed on no page) are in: gone after them.
+  ScopedContext<ShellContext> shell_;
   CZkIndexManager library{IndexLibraryFiles{}, nullptr};
   ShellContext shell{Context()};
   std::vector<std::unique_ptr<Records>> records;
@@ -291,7 +294,7 @@ TEST_F(KLineForm, PeriodSwitchingReattachesTheBarsAndAsksForAnyMinutes) {
   });
   TTechForm& f = Make(cu, {"K", "VOL"});
   const auto series = [&] {
-    const CDataAgent* s = DataAgentAt(f.Data().series);
+    const CDataAgent* s = Context().Agents().At(f.Data().series);
     return s ? std::pair<int, std::uint32_t>{s->kind, s->parameter} : std::pair<int, std::uint32_t>{-1, 0};
   };
   f.Commands().SetCycle(kCycle30Min);

@@ -76,7 +76,7 @@ TEST_F(KLineMenu, TheInfoWindowGivesTheChartItsWidthBack) {
 
 TEST_F(KLineMenu, ReversingSubChartsAsksToEnableReversal) {
   TTechForm& view = builder.Make(100, 800, 400);
-  KLineChartSettings().ReverseSub = false;
+  view.Shell().charts.kline.ReverseSub = false;
   answer = plat::IDNO;
   view.Commands().ReverseSubCharts();
   ASSERT_EQ(boxes.size(), 1u);

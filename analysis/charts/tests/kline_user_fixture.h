@@ -22,10 +22,11 @@ class KLineUserFixture : public ::testing::Test {
  private:
   // Made first and gone last: the views the tests make live in it.
   ScopedContext<AppContext> context_;
+  ScopedContext<ShellContext> shellScope_{context_.Get()};
 
  protected:
   void SetUp() override {
-    savedChart_ = KLineChartSettings();
+    savedChart_ = shell.charts.kline;
     context().Settings().userFolder = tmp.path();
     ASSERT_NE(builder.library, nullptr);
     previousBoxes_ = plat::SetMessageBoxResponder([this](const plat::MessageBoxRequest& r) {
@@ -36,14 +37,14 @@ class KLineUserFixture : public ::testing::Test {
   void TearDown() override {
     plat::SetMessageBoxResponder(previousBoxes_);
     plat::SetModalFormResponder(nullptr);
-    KLineChartSettings() = savedChart_;
+    shell.charts.kline = savedChart_;
   }
 
   AppContext& context() { return context_.Get(); }
 
   plat::testing::TempDir tmp;
   // The shell the tests' pages belong to.
-  ShellContext shell{context_.Get()};
+  ShellContext& shell = shellScope_.Get();
   KLineViewBuilder builder{shell};
   std::vector<std::string> boxes;
   int answer = plat::IDYES;

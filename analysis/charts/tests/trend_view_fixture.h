@@ -38,7 +38,7 @@ class TrendFormTest : public DataRootFixture {
   }
   void TearDown() override {
     view.reset();
-    FreeDataAgents();
+    Context().Agents().FreeAll();
     plat::SetTickCountSource(nullptr);
     DataRootFixture::TearDown();
   }

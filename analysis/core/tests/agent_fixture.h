@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
 #include "market_fixture.h"
@@ -20,7 +21,7 @@ class AgentFixture : public DataRootFixture {
     shfe = GetMarket(1);
   }
   void TearDown() override {
-    FreeDataAgents();
+    Agents().FreeAll();
     DataRootFixture::TearDown();
   }
 
@@ -55,10 +56,13 @@ class AgentFixture : public DataRootFixture {
   // The market clock moved to a time of the same Monday (or another day).
   void SetClock(PackedTime marketTime) { shfe->SetMarketClock(marketTime); }
 
+  // The series of the fixture's context.
+  DataAgentTable& Agents() { return Context().Agents(); }
+
   template <typename T>
-  static const T* Items(int series, int& count) {
+  const T* Items(int series, int& count) {
     const void* items = nullptr;
-    CDataAgent::GetItems(series, items, count);
+    Agents().GetItems(series, items, count);
     return static_cast<const T*>(items);
   }
 

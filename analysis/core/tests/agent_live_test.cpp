@@ -78,8 +78,8 @@ class LiveSeries : public testing::AgentFixture {
     std::string records;
     bool operator==(const State&) const = default;
   };
-  static State StateOf(int series) {
-    const CDataAgent& s = *DataAgentAt(series);
+  State StateOf(int series) {
+    const CDataAgent& s = *Agents().At(series);
     State st{s.count, s.historyCount, s.lastHistoryComplete, s.historyLastVolume, s.historyLastAmount, {}};
     st.records.assign(static_cast<const char*>(s.records), static_cast<std::size_t>(s.count) * sizeof(BarRecord));
     return st;
@@ -94,23 +94,23 @@ TEST_F(LiveSeries, TheInstrumentsSeriesAreFedInIndexOrderAsTheyStandAtTheirTurn)
   const STKPTR al(1, 0, 1);
   testing::MessageLog ticksWindow, otherWindow, recentWindow, minutesWindow, laterWindow;
   const auto handle = [](testing::MessageLog& w) { return static_cast<std::uint32_t>(w.Handle()); };
-  const int ticks = AttachDataAgent(cu, kSeriesTicks, 0, handle(ticksWindow), kSubscriberWindow);
-  const int other = AttachDataAgent(al, kSeriesTicks, 0, handle(otherWindow), kSubscriberWindow);
-  const int recent = AttachDataAgent(cu, kSeriesRecentTicks, 0, handle(recentWindow), kSubscriberWindow);
+  const int ticks = Agents().Attach(cu, kSeriesTicks, 0, handle(ticksWindow), kSubscriberWindow);
+  const int other = Agents().Attach(al, kSeriesTicks, 0, handle(otherWindow), kSubscriberWindow);
+  const int recent = Agents().Attach(cu, kSeriesRecentTicks, 0, handle(recentWindow), kSubscriberWindow);
   ASSERT_EQ((std::vector<int>{ticks, other, recent}), (std::vector<int>{0, 1, 2}));
-  DetachDataAgent(other, handle(otherWindow), kSubscriberWindow);   // entry 1 is free
+  Agents().Detach(other, handle(otherWindow), kSubscriberWindow);   // entry 1 is free
 
   // While the first series is told, its window opens the minute series (into the free entry
   // 1, ahead in the pass: fed like any other) and a second tick series (appended: not fed).
   int minutes = -1, later = -1;
   ticksWindow.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM) {
     if (msg != WM_AGENT_DATA || minutes >= 0) return;
-    minutes = AttachDataAgent(cu, kSeriesMinutes, 0, handle(minutesWindow), kSubscriberWindow);
-    later = AttachDataAgent(cu, kSeriesTicks, 0, handle(laterWindow), kSubscriberWindow);
+    minutes = Agents().Attach(cu, kSeriesMinutes, 0, handle(minutesWindow), kSubscriberWindow);
+    later = Agents().Attach(cu, kSeriesTicks, 0, handle(laterWindow), kSubscriberWindow);
   };
   q.volume = 12;
   q.lastVolume = 2;
-  FeedDataAgents(cu, q, kQuoteNewTrade);
+  Agents().Feed(cu, q, kQuoteNewTrade);
   EXPECT_EQ(minutes, 1);
   EXPECT_EQ(later, 3);
   EXPECT_EQ(AgentNotices(ticksWindow), (std::vector<Seen>{{WM_AGENT_DATA, 0, ticks}}));
@@ -122,25 +122,25 @@ TEST_F(LiveSeries, TheInstrumentsSeriesAreFedInIndexOrderAsTheyStandAtTheirTurn)
   // The next quote reaches all four; another instrument's quote none of them.
   q.volume = 13;
   q.lastVolume = 1;
-  FeedDataAgents(cu, q, kQuoteNewTrade);
+  Agents().Feed(cu, q, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(laterWindow), (std::vector<Seen>{{WM_AGENT_DATA, 0, later}}));
   EXPECT_EQ(AgentNotices(minutesWindow).size(), 2u);
   RealQuote& qa = ResetQuote(1, 7000, 5);
   qa.lastVolume = 5;
-  FeedDataAgents(al, qa, kQuoteNewTrade);
+  Agents().Feed(al, qa, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(ticksWindow).size(), 2u);
   EXPECT_EQ(AgentNotices(recentWindow).size(), 2u);
 
   // Released series are no longer fed, and their entries serve new series.
-  DetachDataAgent(recent, handle(recentWindow), kSubscriberWindow);
+  Agents().Detach(recent, handle(recentWindow), kSubscriberWindow);
   q.volume = 14;
-  FeedDataAgents(cu, q, kQuoteNewTrade);
+  Agents().Feed(cu, q, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(recentWindow).size(), 2u);
-  EXPECT_EQ(AttachDataAgent(al, kSeriesTicks, 0, handle(otherWindow), kSubscriberWindow), recent);
-  FeedDataAgents(al, qa, kQuoteNewTrade);
+  EXPECT_EQ(Agents().Attach(al, kSeriesTicks, 0, handle(otherWindow), kSubscriberWindow), recent);
+  Agents().Feed(al, qa, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(otherWindow).size(), 1u);
-  FreeDataAgents();
-  FeedDataAgents(cu, q, kQuoteNewTrade);
+  Agents().FreeAll();
+  Agents().Feed(cu, q, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(ticksWindow).size(), 3u);
 }
 
@@ -169,21 +169,21 @@ TEST_F(LiveSeries, ALiveRebuildLeavesTheSeriesAsAFullBuild) {
     SetClock(MakePackedTime(2012, 3, 5, 10, 0));
     RealQuote& q = ResetQuote(0, 5000, 10, 100);
     q.open = 4990;
-    const int s = AttachDataAgent(cu, c.kind, c.n, 1, kSubscriberWindow);
+    const int s = Agents().Attach(cu, c.kind, c.n, 1, kSubscriberWindow);
     ASSERT_GE(s, 0);
-    ASSERT_GT(DataAgentAt(s)->historyCount, 0);
-    ASSERT_GT(DataAgentAt(s)->count, 0);
+    ASSERT_GT(Agents().At(s)->historyCount, 0);
+    ASSERT_GT(Agents().At(s)->count, 0);
     for (int m = 0; m < 14; ++m) {
       SetClock(MakePackedTime(2012, 3, 5, 10, m));
       q.last = 5000 + static_cast<std::uint32_t>(m % 5);
       q.volume += 3;
       q.lastVolume = 3;
-      FeedDataAgents(cu, q, kQuoteNewTrade);
+      Agents().Feed(cu, q, kQuoteNewTrade);
       const State live = StateOf(s);
-      ASSERT_TRUE(CDataAgent::BuildBars(s, true, 0));
+      ASSERT_TRUE(Agents().BuildBars(s, true, 0));
       EXPECT_EQ(live, StateOf(s)) << "after the quote of minute " << m;
     }
-    DetachDataAgent(s, 1, kSubscriberWindow);
+    Agents().Detach(s, 1, kSubscriberWindow);
   };
   for (const Case& c : cases) check(c);
 

@@ -91,7 +91,7 @@ TEST_F(BarSeries, IntradayBarsGroupTradingMinutesAcrossSessionBreaks) {
       {7, {At(9, 7), At(9, 14)}, 33},
   };
   for (const Case& c : cases) {
-    const int s = AttachDataAgent(cu, kSeriesMinuteBars, c.n, c.n, kSubscriberWindow);
+    const int s = Agents().Attach(cu, kSeriesMinuteBars, c.n, c.n, kSubscriberWindow);
     std::vector<PackedTime> times = Times(s);
     ASSERT_EQ(static_cast<int>(times.size()), c.count) << c.n;
     EXPECT_EQ(std::vector<PackedTime>(times.begin(), times.begin() + c.firstEnds.size()), c.firstEnds) << c.n;
@@ -99,7 +99,7 @@ TEST_F(BarSeries, IntradayBarsGroupTradingMinutesAcrossSessionBreaks) {
   }
   // The 60-minute bar of 10:00-10:15 and 10:30-11:15: 60 minutes of 10 lots, closing at 11:15's price.
   int n = 0;
-  const BarRecord* hour = Items<BarRecord>(AttachDataAgent(cu, kSeriesMinuteBars, 60, 1, kSubscriberWindow), n);
+  const BarRecord* hour = Items<BarRecord>(Agents().Attach(cu, kSeriesMinuteBars, 60, 1, kSubscriberWindow), n);
   EXPECT_EQ(hour[1].volume, 600.0f);
   EXPECT_EQ(hour[1].open, 5061u);
   EXPECT_EQ(hour[1].close, 5120u);
@@ -117,8 +117,8 @@ TEST_F(BarSeries, HistoryFromTheBarFileThenTheDayWithVolumeUnits) {
   }
   WriteRecords(DataFile("SHFE", "min/ru0601.min"), friday);
   const STKPTR ru(1, 0, 2);
-  const int s = AttachDataAgent(ru, kSeriesMinuteBars, 5, 1, kSubscriberWindow);
-  const CDataAgent& series = *DataAgentAt(s);
+  const int s = Agents().Attach(ru, kSeriesMinuteBars, 5, 1, kSubscriberWindow);
+  const CDataAgent& series = *Agents().At(s);
   ASSERT_EQ(series.count, 90);
   EXPECT_EQ(series.historyCount, 45);
   int n = 0;
@@ -134,11 +134,11 @@ TEST_F(BarSeries, HistoryFromTheBarFileThenTheDayWithVolumeUnits) {
   plat::IniWriteString(UserFile(Context().Settings(), "defui.ini"), "UI", "TodayMinOnly", "1");
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 2), 5);
   SetQuote(2, 2250, 3000);
-  EXPECT_EQ(DataAgentAt(AttachDataAgent(ru, kSeriesMinuteBars, 5, 2, kSubscriberWindow))->count, 90);   // shared
-  const int today = AttachDataAgent(ru, kSeriesMinuteBars, 15, 3, kSubscriberWindow);
-  EXPECT_EQ(DataAgentAt(today)->count, 15);
-  EXPECT_EQ(DataAgentAt(today)->historyCount, 0);
-  EXPECT_EQ(DataAgentAt(AttachDataAgent(ru, kSeriesDayBars, 1, 4, kSubscriberWindow))->count, 6);
+  EXPECT_EQ(Agents().At(Agents().Attach(ru, kSeriesMinuteBars, 5, 2, kSubscriberWindow))->count, 90);   // shared
+  const int today = Agents().Attach(ru, kSeriesMinuteBars, 15, 3, kSubscriberWindow);
+  EXPECT_EQ(Agents().At(today)->count, 15);
+  EXPECT_EQ(Agents().At(today)->historyCount, 0);
+  EXPECT_EQ(Agents().At(Agents().Attach(ru, kSeriesDayBars, 1, 4, kSubscriberWindow))->count, 6);
 }
 
 TEST_F(BarSeries, DayBasedSeriesJoinTheLiveQuote) {
@@ -147,7 +147,7 @@ TEST_F(BarSeries, DayBasedSeriesJoinTheLiveQuote) {
   WriteTradedMinutes("ru0601", testing::UnixOf(2012, 3, 5, 1, 30));
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 2), 20);
   int n = 0;
-  const int day = AttachDataAgent(ru, kSeriesDayBars, 1, 1, kSubscriberWindow);
+  const int day = Agents().Attach(ru, kSeriesDayBars, 1, 1, kSubscriberWindow);
   const BarRecord* bars = Items<BarRecord>(day, n);
   ASSERT_EQ(n, 21);
   EXPECT_EQ(bars[20].time, MakePackedTime(2012, 3, 5));
@@ -158,7 +158,7 @@ TEST_F(BarSeries, DayBasedSeriesJoinTheLiveQuote) {
 
   // A day file that already holds today keeps its own bar.
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 5), 21, 70);
-  CDataAgent::Refresh(day);
+  Agents().Refresh(day);
   bars = Items<BarRecord>(day, n);
   ASSERT_EQ(n, 21);
   EXPECT_EQ(bars[20].volume, 7.0f);
@@ -166,13 +166,13 @@ TEST_F(BarSeries, DayBasedSeriesJoinTheLiveQuote) {
 
   // Three-day bars: 20 file days end with a group of two, which today joins; 21 end whole.
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 2), 20);
-  const int three = AttachDataAgent(ru, kSeriesDayBars, 3, 2, kSubscriberWindow);
+  const int three = Agents().Attach(ru, kSeriesDayBars, 3, 2, kSubscriberWindow);
   bars = Items<BarRecord>(three, n);
   ASSERT_EQ(n, 7);
   EXPECT_EQ(bars[6].time, MakePackedTime(2012, 3, 5));
   EXPECT_EQ(bars[6].volume, 50.0f + 2);
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 2), 21);
-  CDataAgent::Refresh(three);
+  Agents().Refresh(three);
   EXPECT_EQ(Times(three).size(), 8u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(BarSeries, WeeksMonthsAndQuartersMergeTheLiveDay) {
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 6), 60);   // from mid-December to Tuesday
   const STKPTR ru(1, 0, 2);
   int n = 0;
-  const int week = AttachDataAgent(ru, kSeriesWeekBars, 1, 1, kSubscriberWindow);
+  const int week = Agents().Attach(ru, kSeriesWeekBars, 1, 1, kSubscriberWindow);
   const BarRecord* bars = Items<BarRecord>(week, n);
   ASSERT_GT(n, 0);
   EXPECT_EQ(bars[n - 1].time, MakePackedTime(2012, 3, 7));
@@ -193,10 +193,10 @@ TEST_F(BarSeries, WeeksMonthsAndQuartersMergeTheLiveDay) {
   EXPECT_EQ(bars[n - 2].time, MakePackedTime(2012, 3, 2));
   EXPECT_EQ(bars[n - 2].volume, 5.0f);
 
-  const int month = AttachDataAgent(ru, kSeriesMonthBars, 1, 2, kSubscriberWindow);
+  const int month = Agents().Attach(ru, kSeriesMonthBars, 1, 2, kSubscriberWindow);
   EXPECT_EQ(Times(month), (std::vector<PackedTime>{MakePackedTime(2011, 12, 30), MakePackedTime(2012, 1, 31),
                                                    MakePackedTime(2012, 2, 29), MakePackedTime(2012, 3, 7)}));
-  const int quarter = AttachDataAgent(ru, kSeriesQuarterBars, 1, 3, kSubscriberWindow);
+  const int quarter = Agents().Attach(ru, kSeriesQuarterBars, 1, 3, kSubscriberWindow);
   EXPECT_EQ(Times(quarter), (std::vector<PackedTime>{MakePackedTime(2011, 12, 30), MakePackedTime(2012, 3, 7)}));
 }
 
@@ -206,15 +206,15 @@ TEST_F(BarSeries, EveryChangeOfTheDayFileReachesTheNextBuild) {
   MoveTo(MakePackedTime(2012, 3, 7, 10, 0));
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 6), 60);
   const STKPTR ru(1, 0, 2);
-  const int week = AttachDataAgent(ru, kSeriesWeekBars, 1, 1, kSubscriberWindow);
-  const int day = AttachDataAgent(ru, kSeriesDayBars, 1, 2, kSubscriberWindow);
+  const int week = Agents().Attach(ru, kSeriesWeekBars, 1, 1, kSubscriberWindow);
+  const int day = Agents().Attach(ru, kSeriesDayBars, 1, 2, kSubscriberWindow);
   auto lastWeekVolume = [&] {
     int n = 0;
     const BarRecord* bars = Items<BarRecord>(week, n);
     return n >= 2 ? bars[n - 2].volume : -1.0f;
   };
-  CDataAgent::Refresh(week);
-  CDataAgent::Refresh(week);
+  Agents().Refresh(week);
+  Agents().Refresh(week);
   EXPECT_EQ(lastWeekVolume(), 5.0f);   // five days of 10 lots, in hands of 10
 
   const std::string path = DataFile("SHFE", "day/ru0601.day");
@@ -228,20 +228,20 @@ TEST_F(BarSeries, EveryChangeOfTheDayFileReachesTheNextBuild) {
     ASSERT_EQ(std::fwrite(bars.data(), sizeof(BarRecord), bars.size(), f), bars.size());
     std::fclose(f);
   }
-  CDataAgent::Refresh(week);
+  Agents().Refresh(week);
   EXPECT_EQ(lastWeekVolume(), 10.0f);
 
   WriteDayBars("ru0601", MakePackedTime(2012, 3, 6), 60, 30);
-  CDataAgent::Refresh(week);
+  Agents().Refresh(week);
   EXPECT_EQ(lastWeekVolume(), 15.0f);
-  CDataAgent::Refresh(day);
+  Agents().Refresh(day);
   int n = 0;
   const BarRecord* days = Items<BarRecord>(day, n);
   ASSERT_EQ(n, 60);
   EXPECT_EQ(days[59].volume, 3.0f);
 
   std::remove(path.c_str());
-  CDataAgent::Refresh(week);
+  Agents().Refresh(week);
   EXPECT_EQ(Times(week).size(), 0u);
 }
 
@@ -338,7 +338,7 @@ TEST_F(NightBars, IntradayBarsOfANightSessionComeOutWholeAcrossMidnight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    const int s = AttachDataAgent(al, kSeriesMinuteBars, c.n, c.n, kSubscriberWindow);
+    const int s = Agents().Attach(al, kSeriesMinuteBars, c.n, c.n, kSubscriberWindow);
     int n = 0;
     const BarRecord* bars = Items<BarRecord>(s, n);
     ASSERT_EQ(n, c.count);
@@ -399,8 +399,8 @@ TEST_F(BarSeries, TheDaysBarsFollowAHistoryThatEndsWithANightAfterMidnight) {
   WriteRecords(DataFile("SHFE", "min/al0601.min"), history);
   WriteMinutes("al0601", std::vector<MinuteRecord>(62, Minute(5000, 10)));
   plat::SetFileModifiedTime(DataFile("SHFE", "tick/al0601.trd"), testing::UnixOf(2012, 3, 6, 1, 30));
-  const int s = AttachDataAgent(STKPTR(1, 0, 1), kSeriesMinuteBars, 5, 1, kSubscriberWindow);
-  EXPECT_EQ(DataAgentAt(s)->historyCount, 32);
+  const int s = Agents().Attach(STKPTR(1, 0, 1), kSeriesMinuteBars, 5, 1, kSubscriberWindow);
+  EXPECT_EQ(Agents().At(s)->historyCount, 32);
   const std::vector<PackedTime> times = Times(s);
   ASSERT_EQ(times.size(), 32u + 13u);
   EXPECT_EQ(times[31], MakePackedTime(2012, 3, 6, 2, 30));

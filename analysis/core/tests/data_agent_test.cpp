@@ -27,31 +27,31 @@ class DataAgents : public testing::AgentFixture {
 };
 
 TEST_F(DataAgents, SeriesAreSharedAndReleasedWithTheirMinuteParent) {
-  const int a = AttachDataAgent(cu, kSeriesMinuteBars, 5, 1001, kSubscriberWindow);
+  const int a = Agents().Attach(cu, kSeriesMinuteBars, 5, 1001, kSubscriberWindow);
   ASSERT_GE(a, 0);
-  const int parent = DataAgentAt(a)->parentIndex;
+  const int parent = Agents().At(a)->parentIndex;
   ASSERT_GE(parent, 0);
-  EXPECT_EQ(DataAgentAt(parent)->kind, kSeriesMinutes);
-  EXPECT_TRUE(Asked("history 1 0 4 5 0 " + std::to_string(DataAgentAt(a)->requesterId)));
-  EXPECT_TRUE(Asked("minutes 1 0 " + std::to_string(DataAgentAt(parent)->requesterId)));
-  for (std::uint32_t w = 1002; w <= 1064; ++w) ASSERT_EQ(AttachDataAgent(cu, kSeriesMinuteBars, 5, w, 0), a);
-  const int b = AttachDataAgent(cu, kSeriesMinuteBars, 5, 1065, kSubscriberWindow);   // the 65th window
+  EXPECT_EQ(Agents().At(parent)->kind, kSeriesMinutes);
+  EXPECT_TRUE(Asked("history 1 0 4 5 0 " + std::to_string(Agents().At(a)->requesterId)));
+  EXPECT_TRUE(Asked("minutes 1 0 " + std::to_string(Agents().At(parent)->requesterId)));
+  for (std::uint32_t w = 1002; w <= 1064; ++w) ASSERT_EQ(Agents().Attach(cu, kSeriesMinuteBars, 5, w, 0), a);
+  const int b = Agents().Attach(cu, kSeriesMinuteBars, 5, 1065, kSubscriberWindow);   // the 65th window
   ASSERT_NE(b, a);
-  EXPECT_EQ(DataAgentAt(b)->parentIndex, parent);
-  EXPECT_EQ(DataAgentAt(parent)->dependentCount, 2u);
-  EXPECT_NE(DataAgentAt(a)->requesterId, DataAgentAt(b)->requesterId);
+  EXPECT_EQ(Agents().At(b)->parentIndex, parent);
+  EXPECT_EQ(Agents().At(parent)->dependentCount, 2u);
+  EXPECT_NE(Agents().At(a)->requesterId, Agents().At(b)->requesterId);
 
-  DetachDataAgent(a, 4242, kSubscriberWindow);   // not subscribed: nothing happens
-  for (std::uint32_t w = 1001; w <= 1064; ++w) DetachDataAgent(a, w, kSubscriberWindow);
-  EXPECT_FALSE(DataAgentAt(a)->IsLive());
-  EXPECT_EQ(DataAgentAt(a)->records, nullptr);
-  EXPECT_TRUE(DataAgentAt(parent)->IsLive());
-  DetachDataAgent(b, 1065, kSubscriberWindow);
-  EXPECT_FALSE(DataAgentAt(b)->IsLive());
-  EXPECT_FALSE(DataAgentAt(parent)->IsLive());
-  EXPECT_EQ(DataAgentAt(parent)->records, nullptr);
+  Agents().Detach(a, 4242, kSubscriberWindow);   // not subscribed: nothing happens
+  for (std::uint32_t w = 1001; w <= 1064; ++w) Agents().Detach(a, w, kSubscriberWindow);
+  EXPECT_FALSE(Agents().At(a)->IsLive());
+  EXPECT_EQ(Agents().At(a)->records, nullptr);
+  EXPECT_TRUE(Agents().At(parent)->IsLive());
+  Agents().Detach(b, 1065, kSubscriberWindow);
+  EXPECT_FALSE(Agents().At(b)->IsLive());
+  EXPECT_FALSE(Agents().At(parent)->IsLive());
+  EXPECT_EQ(Agents().At(parent)->records, nullptr);
   // The first free entry is taken again.
-  EXPECT_EQ(AttachDataAgent(STKPTR(1, 0, 1), kSeriesRecentTicks, 0, 7, kSubscriberWindow), std::min({a, b, parent}));
+  EXPECT_EQ(Agents().Attach(STKPTR(1, 0, 1), kSeriesRecentTicks, 0, 7, kSubscriberWindow), std::min({a, b, parent}));
 }
 
 TEST_F(DataAgents, TickLoadingFixesPricesAndSplitsCumulativeVolumes) {
@@ -59,8 +59,8 @@ TEST_F(DataAgents, TickLoadingFixesPricesAndSplitsCumulativeVolumes) {
   q.high = 5050;
   q.low = 5020;
   WriteTicks("cu0601.tik", {Tick(0, 2, 100, 0), Tick(5010, 5, 101, 1), Tick(0, 4, 102, 2), Tick(5100, 9, 103, 2)});
-  const int t = AttachDataAgent(cu, kSeriesTicks, 0, 1, kSubscriberWindow);
-  const CDataAgent& s = *DataAgentAt(t);
+  const int t = Agents().Attach(cu, kSeriesTicks, 0, 1, kSubscriberWindow);
+  const CDataAgent& s = *Agents().At(t);
   int n = 0;
   const TickRecord* ticks = Items<TickRecord>(t, n);
   ASSERT_EQ(n, 4);
@@ -84,13 +84,13 @@ TEST_F(DataAgents, TickLoadingFixesPricesAndSplitsCumulativeVolumes) {
   for (float v : {1.0f, 2.0f}) {
     q.volume += v;
     q.lastVolume = v;
-    FeedDataAgents(cu, q, kQuoteNewTrade | kQuoteAtAsk);
+    Agents().Feed(cu, q, kQuoteNewTrade | kQuoteAtAsk);
   }
   EXPECT_EQ(s.count, 6);
   EXPECT_EQ(s.parameter, 2u);
-  EXPECT_NE(AttachDataAgent(cu, kSeriesTicks, 0, 2, kSubscriberWindow), t);   // the key changed
+  EXPECT_NE(Agents().Attach(cu, kSeriesTicks, 0, 2, kSubscriberWindow), t);   // the key changed
   q.volume = 11;   // only the newest trade (2) fits into what the file lacks
-  CDataAgent::Refresh(t);
+  Agents().Refresh(t);
   ASSERT_EQ(s.count, 5);
   EXPECT_EQ(s.parameter, 1u);
   EXPECT_EQ(static_cast<const TickRecord*>(s.records)[4].volume, 2.0f);
@@ -98,13 +98,13 @@ TEST_F(DataAgents, TickLoadingFixesPricesAndSplitsCumulativeVolumes) {
   // Without a previous close the first trade takes the price divisor.
   ResetQuote(1, 0, 0);
   WriteTicks("al0601.tik", {Tick(0, 1)});
-  EXPECT_EQ(Items<TickRecord>(AttachDataAgent(STKPTR(1, 0, 1), kSeriesTicks, 0, 4, kSubscriberWindow), n)[0].price, 100u);
+  EXPECT_EQ(Items<TickRecord>(Agents().Attach(STKPTR(1, 0, 1), kSeriesTicks, 0, 4, kSubscriberWindow), n)[0].price, 100u);
 
   // A recent-tick series shows its last 50 trades.
   std::vector<TickRecord> many;
   for (int i = 0; i < 120; ++i) many.push_back(Tick(5000 + i, static_cast<float>(i)));
   WriteTicks("al0601.nnt", many);
-  const int recent = AttachDataAgent(STKPTR(1, 0, 1), kSeriesRecentTicks, 0, 3, kSubscriberWindow);
+  const int recent = Agents().Attach(STKPTR(1, 0, 1), kSeriesRecentTicks, 0, 3, kSubscriberWindow);
   const TickRecord* shown = Items<TickRecord>(recent, n);
   ASSERT_EQ(n, 50);
   EXPECT_EQ(shown[0].price, 5070u);
@@ -121,7 +121,7 @@ TEST_F(DataAgents, MinuteLoadingFillsMinutesWithoutTradesUpToNow) {
   minutes[2].open = 0;
   minutes[4] = Minute(5020, 30, 150000);
   WriteMinutes("cu0601", minutes, 4980, 777);
-  const int m = AttachDataAgent(cu, kSeriesMinutes, 0, 1, kSubscriberWindow);
+  const int m = Agents().Attach(cu, kSeriesMinutes, 0, 1, kSubscriberWindow);
   int n = 0;
   const MinuteRecord* r = Items<MinuteRecord>(m, n);
   ASSERT_EQ(n, 62);   // records 0 (before the open) to 61 (the minute 10:00-10:01)
@@ -135,14 +135,14 @@ TEST_F(DataAgents, MinuteLoadingFillsMinutesWithoutTradesUpToNow) {
   EXPECT_EQ(r[3].high, 5010u);
   EXPECT_EQ(r[3].turnover, 49900.0f);
   EXPECT_EQ(r[61].price, 5020u);
-  EXPECT_EQ(DataAgentAt(m)->turnoverSum, 150000.0f);
-  EXPECT_EQ(DataAgentAt(m)->volumeSum, 30.0f);
+  EXPECT_EQ(Agents().At(m)->turnoverSum, 150000.0f);
+  EXPECT_EQ(Agents().At(m)->volumeSum, 30.0f);
 
   // No trade yet today: the reference price of the file.
   q.open = 0;
   minutes.assign(5, Minute(0, 0));
   WriteMinutes("al0601", minutes, 4980);
-  const int other = AttachDataAgent(STKPTR(1, 0, 1), kSeriesMinutes, 0, 2, kSubscriberWindow);
+  const int other = Agents().Attach(STKPTR(1, 0, 1), kSeriesMinutes, 0, 2, kSubscriberWindow);
   EXPECT_EQ(Items<MinuteRecord>(other, n)[4].price, 4980u);
 }
 
@@ -152,19 +152,19 @@ TEST_F(DataAgents, LiveQuotesFeedTicksAndMinutesOnlyInsideTheTradingDay) {
   std::vector<MinuteRecord> minutes(30, Minute(5000, 10, 50000));
   WriteMinutes("cu0601", minutes);
   testing::MessageLog tickWindow, minuteWindow, barWindow;
-  const int t = AttachDataAgent(cu, kSeriesTicks, 0, static_cast<std::uint32_t>(tickWindow.Handle()), kSubscriberWindow);
-  const int m = AttachDataAgent(cu, kSeriesMinutes, 0, static_cast<std::uint32_t>(minuteWindow.Handle()), kSubscriberWindow);
-  const int bars = AttachDataAgent(cu, kSeriesMinuteBars, 5, static_cast<std::uint32_t>(barWindow.Handle()), kSubscriberWindow);
-  const CDataAgent& ticks = *DataAgentAt(t);
-  const CDataAgent& mins = *DataAgentAt(m);
-  ASSERT_EQ(DataAgentAt(bars)->parentIndex, m);
+  const int t = Agents().Attach(cu, kSeriesTicks, 0, static_cast<std::uint32_t>(tickWindow.Handle()), kSubscriberWindow);
+  const int m = Agents().Attach(cu, kSeriesMinutes, 0, static_cast<std::uint32_t>(minuteWindow.Handle()), kSubscriberWindow);
+  const int bars = Agents().Attach(cu, kSeriesMinuteBars, 5, static_cast<std::uint32_t>(barWindow.Handle()), kSubscriberWindow);
+  const CDataAgent& ticks = *Agents().At(t);
+  const CDataAgent& mins = *Agents().At(m);
+  ASSERT_EQ(Agents().At(bars)->parentIndex, m);
 
   auto trade = [&](std::uint32_t price, float volume, float amount, std::uint32_t flags) {
     q.last = price;
     q.lastVolume = volume;
     q.volume += volume;
     q.amount = amount;
-    FeedDataAgents(cu, q, flags | kQuoteNewTrade);
+    Agents().Feed(cu, q, flags | kQuoteNewTrade);
   };
   trade(5010, 3, 202, kQuoteAtAsk);
   EXPECT_EQ(AgentNotices(tickWindow), (std::vector<Seen>{{WM_AGENT_DATA, 0, t}}));
@@ -231,8 +231,8 @@ TEST_F(DataAgents, TheCurrentMinuteRunsOnPastMidnight) {
   RealQuote& q = ResetQuote(1, 5000, 100, 0, 5000);
   WriteMinutes("al0601", std::vector<MinuteRecord>(300, Minute(5000, 100)));
   SetClock(MakePackedTime(2012, 3, 5, 23, 58));
-  const int m = AttachDataAgent(al, kSeriesMinutes, 0, 1, kSubscriberWindow);
-  const int bars = AttachDataAgent(al, kSeriesMinuteBars, 1, 2, kSubscriberWindow);
+  const int m = Agents().Attach(al, kSeriesMinutes, 0, 1, kSubscriberWindow);
+  const int bars = Agents().Attach(al, kSeriesMinuteBars, 1, 2, kSubscriberWindow);
   struct Step {
     PackedTime clock;
     int count;           // minute records: the one before the open, then one per trading minute
@@ -251,7 +251,7 @@ TEST_F(DataAgents, TheCurrentMinuteRunsOnPastMidnight) {
     q.last += 1;
     q.lastVolume = 2;
     q.volume += 2;
-    FeedDataAgents(al, q, kQuoteNewTrade);
+    Agents().Feed(al, q, kQuoteNewTrade);
     int n = 0;
     const MinuteRecord* minutes = Items<MinuteRecord>(m, n);
     ASSERT_EQ(n, step.count);
@@ -268,58 +268,58 @@ TEST_F(DataAgents, TheCurrentMinuteRunsOnPastMidnight) {
 TEST_F(DataAgents, AFullSeriesReloadsAskingTheServer) {
   RealQuote& q = ResetQuote(1, 5000, 0);
   const STKPTR al(1, 0, 1);
-  const int r = AttachDataAgent(al, kSeriesRecentTicks, 0, 1, kSubscriberWindow);
-  const std::string reload = "recent 1 1 50 " + std::to_string(DataAgentAt(r)->requesterId);
+  const int r = Agents().Attach(al, kSeriesRecentTicks, 0, 1, kSubscriberWindow);
+  const std::string reload = "recent 1 1 50 " + std::to_string(Agents().At(r)->requesterId);
   EXPECT_EQ(std::count(infoLog.calls.begin(), infoLog.calls.end(), reload), 1);
   const int full = kRecentTicksCapacity - 64;
   for (int i = 1; i <= full; ++i) {
     q.volume += 1;
     q.lastVolume = 1;
-    FeedDataAgents(al, q, kQuoteNewTrade);
+    Agents().Feed(al, q, kQuoteNewTrade);
     if (i == full - 1) {
       EXPECT_EQ(std::count(infoLog.calls.begin(), infoLog.calls.end(), reload), 1);
     }
   }
   EXPECT_EQ(std::count(infoLog.calls.begin(), infoLog.calls.end(), reload), 2);
-  EXPECT_EQ(DataAgentAt(r)->count, full);   // the file has none: every kept trade came back
+  EXPECT_EQ(Agents().At(r)->count, full);   // the file has none: every kept trade came back
 }
 
 TEST_F(DataAgents, HandlersMayAttachAndDetachWhileSeriesAreNotified) {
   RealQuote& q = ResetQuote(0, 5000, 0);
   WriteMinutes("cu0601", std::vector<MinuteRecord>(30, Minute(5000, 10)));
   testing::MessageLog first, second, third;
-  const int five = AttachDataAgent(cu, kSeriesMinuteBars, 5, static_cast<std::uint32_t>(first.Handle()), kSubscriberWindow);
-  const int fifteen = AttachDataAgent(cu, kSeriesMinuteBars, 15, static_cast<std::uint32_t>(second.Handle()), kSubscriberWindow);
-  AttachDataAgent(cu, kSeriesMinuteBars, 15, static_cast<std::uint32_t>(third.Handle()), kSubscriberWindow);
-  const int minutes = DataAgentAt(five)->parentIndex;
+  const int five = Agents().Attach(cu, kSeriesMinuteBars, 5, static_cast<std::uint32_t>(first.Handle()), kSubscriberWindow);
+  const int fifteen = Agents().Attach(cu, kSeriesMinuteBars, 15, static_cast<std::uint32_t>(second.Handle()), kSubscriberWindow);
+  Agents().Attach(cu, kSeriesMinuteBars, 15, static_cast<std::uint32_t>(third.Handle()), kSubscriberWindow);
+  const int minutes = Agents().At(five)->parentIndex;
   int attached = -1;
   // The first window drops its series (which leaves the minute series) and opens several new
   // ones while the minute series is telling its dependents.
   first.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM) {
     if (msg != WM_AGENT_DATA || attached >= 0) return;
-    DetachDataAgent(five, static_cast<std::uint32_t>(first.Handle()), kSubscriberWindow);
-    for (std::uint32_t n : {30u, 60u, 7u}) attached = AttachDataAgent(cu, kSeriesMinuteBars, n, 99, kSubscriberWindow);
-    AttachDataAgent(STKPTR(1, 0, 2), kSeriesTicks, 0, 99, kSubscriberWindow);
+    Agents().Detach(five, static_cast<std::uint32_t>(first.Handle()), kSubscriberWindow);
+    for (std::uint32_t n : {30u, 60u, 7u}) attached = Agents().Attach(cu, kSeriesMinuteBars, n, 99, kSubscriberWindow);
+    Agents().Attach(STKPTR(1, 0, 2), kSeriesTicks, 0, 99, kSubscriberWindow);
   };
   // The second window leaves its series during its own notice.
   second.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM) {
-    if (msg == WM_AGENT_DATA) DetachDataAgent(fifteen, static_cast<std::uint32_t>(second.Handle()), kSubscriberWindow);
+    if (msg == WM_AGENT_DATA) Agents().Detach(fifteen, static_cast<std::uint32_t>(second.Handle()), kSubscriberWindow);
   };
   q.volume = 20;
   q.lastVolume = 10;
-  FeedDataAgents(cu, q, kQuoteNewTrade);
+  Agents().Feed(cu, q, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(first), (std::vector<Seen>{{WM_AGENT_DATA, 0, five}}));
   EXPECT_EQ(AgentNotices(second), (std::vector<Seen>{{WM_AGENT_DATA, 0, fifteen}}));
   EXPECT_EQ(AgentNotices(third), (std::vector<Seen>{{WM_AGENT_DATA, 0, fifteen}}));
-  EXPECT_EQ(DataAgentAt(five)->parameter, 30u);   // the freed entry went to the 30-minute series
+  EXPECT_EQ(Agents().At(five)->parameter, 30u);   // the freed entry went to the 30-minute series
   ASSERT_GE(attached, 0);
-  EXPECT_EQ(DataAgentAt(attached)->parentIndex, minutes);
-  EXPECT_EQ(DataAgentAt(minutes)->dependentCount, 4u);   // 15 (third window), 30, 60, 7
+  EXPECT_EQ(Agents().At(attached)->parentIndex, minutes);
+  EXPECT_EQ(Agents().At(minutes)->dependentCount, 4u);   // 15 (third window), 30, 60, 7
 
   // A second quote reaches only the subscribers that are left.
   q.volume = 25;
   q.lastVolume = 5;
-  FeedDataAgents(cu, q, kQuoteNewTrade);
+  Agents().Feed(cu, q, kQuoteNewTrade);
   EXPECT_EQ(AgentNotices(first).size(), 1u);
   EXPECT_EQ(AgentNotices(second).size(), 1u);
   EXPECT_EQ(AgentNotices(third).size(), 2u);
@@ -332,14 +332,14 @@ TEST_F(DataAgents, FileNoticesReachTheSeriesTheyConcern) {
   std::vector<std::unique_ptr<testing::MessageLog>> windows;
   for (const Sub& s : subs) {
     windows.push_back(std::make_unique<testing::MessageLog>());
-    AttachDataAgent(cu, s.kind, s.parameter, static_cast<std::uint32_t>(windows.back()->Handle()), kSubscriberWindow);
+    Agents().Attach(cu, s.kind, s.parameter, static_cast<std::uint32_t>(windows.back()->Handle()), kSubscriberWindow);
   }
   struct Case { std::uint8_t kind; std::uint32_t parameter; std::vector<int> told; };
   for (const Case& c : {Case{kSeriesMinuteBars, 60, {2, 3}}, Case{kSeriesMinuteBars, 5, {0, 1}},
                         Case{kSeriesMinuteBars, 1, {4}}, Case{kSeriesDayBars, 9, {5, 6}}, Case{kSeriesTicks, 8, {7}},
                         Case{kSeriesMinuteBars, 30, {}}}) {
     for (auto& w : windows) w->seen.clear();
-    NotifyDataAgents(cu, c.kind, c.parameter, 3);
+    Agents().Notify(cu, c.kind, c.parameter, 3);
     std::vector<int> told;
     for (std::size_t i = 0; i < windows.size(); ++i) {
       if (!AgentNotices(*windows[i]).empty()) told.push_back(static_cast<int>(i));
@@ -348,7 +348,7 @@ TEST_F(DataAgents, FileNoticesReachTheSeriesTheyConcern) {
   }
   // A notice for the minutes tells the bar series built on them.
   for (auto& w : windows) w->seen.clear();
-  NotifyDataAgents(cu, kSeriesMinutes, 0, 100);
+  Agents().Notify(cu, kSeriesMinutes, 0, 100);
   EXPECT_EQ(AgentNotices(*windows[0]).size(), 1u);
   EXPECT_EQ(AgentNotices(*windows[7]).size(), 0u);
 }

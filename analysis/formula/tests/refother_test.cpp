@@ -37,12 +37,12 @@ class CrossInstrument : public zenterm::testing::AgentFixture {
     owner = window.Handle();
   }
   // Windows subscribed to the series.
-  static int Windows(int series) {
-    const CDataAgent* a = DataAgentAt(series);
+  int Windows(int series) {
+    const CDataAgent* a = Agents().At(series);
     return a ? static_cast<int>(a->windowCount) : 0;
   }
-  static bool Live(int series) {
-    const CDataAgent* a = DataAgentAt(series);
+  bool Live(int series) {
+    const CDataAgent* a = Agents().At(series);
     return a && a->IsLive();
   }
   zenterm::testing::MessageLog window;
@@ -53,14 +53,14 @@ TEST_F(CrossInstrument, BindingAttachesOneSeriesAndClearDetachesIt) {
   std::vector<Piece> p;
   p.push_back(testing::Ref(MakeRef("CU0601", 1)));
   auto e = testing::Expr(std::move(p));
-  e->BindReferences(owner, kSeriesDayBars, 1);
+  e->BindReferences(&Agents(), owner, kSeriesDayBars, 1);
   CZkIndexRefother* r = e->RefotherAt(0);
   ASSERT_GE(r->AgentIndex, 0);
   EXPECT_EQ(r->Instrument, STKPTR(1, 0, 0));
   EXPECT_EQ(r->PriceDivisor, 100u);
   EXPECT_EQ(r->OwnerWindow, owner);
   const int series = r->AgentIndex;
-  EXPECT_EQ(DataAgentAt(series)->kind, kSeriesDayBars);
+  EXPECT_EQ(Agents().At(series)->kind, kSeriesDayBars);
   EXPECT_EQ(Windows(series), 1);
   EXPECT_TRUE(e->RefersTo(STKPTR(1, 0, 0)));
   EXPECT_FALSE(e->RefersTo(STKPTR(1, 0, 1)));
@@ -70,15 +70,15 @@ TEST_F(CrossInstrument, BindingAttachesOneSeriesAndClearDetachesIt) {
 
 TEST_F(CrossInstrument, RebindingToTheSameSeriesKeepsItsSubscription) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   const int series = r->AgentIndex;
-  const std::uint32_t requester = DataAgentAt(series)->requesterId;
-  ASSERT_TRUE(r->Bind(owner, kSeriesDayBars, 1));
+  const std::uint32_t requester = Agents().At(series)->requesterId;
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(r->AgentIndex, series);
-  EXPECT_EQ(DataAgentAt(series)->requesterId, requester);   // never released in between
+  EXPECT_EQ(Agents().At(series)->requesterId, requester);   // never released in between
   EXPECT_EQ(Windows(series), 1);
   // Another period: the new series is attached, the old one released.
-  ASSERT_TRUE(r->Bind(owner, kSeriesWeekBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesWeekBars, 1));
   EXPECT_NE(r->AgentIndex, series);
   EXPECT_FALSE(Live(series));
   const int weeks = r->AgentIndex;
@@ -88,12 +88,12 @@ TEST_F(CrossInstrument, RebindingToTheSameSeriesKeepsItsSubscription) {
 
 TEST_F(CrossInstrument, RebindingForAnotherWindowCancelsTheFirstWindowsSubscription) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   const int series = r->AgentIndex;
   zenterm::testing::MessageLog other;
-  ASSERT_TRUE(r->Bind(other.Handle(), kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), other.Handle(), kSeriesDayBars, 1));
   EXPECT_EQ(r->AgentIndex, series);
-  const CDataAgent* a = DataAgentAt(series);
+  const CDataAgent* a = Agents().At(series);
   ASSERT_EQ(a->windowCount, 1u);
   EXPECT_EQ(a->windows[0], static_cast<std::uint32_t>(other.Handle()));
   r.reset();
@@ -102,13 +102,13 @@ TEST_F(CrossInstrument, RebindingForAnotherWindowCancelsTheFirstWindowsSubscript
 
 TEST_F(CrossInstrument, AnyMarketSearchesFromTheThirdMarketAndRemembersWhereItFound) {
   auto r = MakeRef("CF1601", CZkIndexRefother::kAnyMarket);
-  ASSERT_TRUE(r->Bind(owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(r->MarketKind, 3);
   EXPECT_EQ(r->Instrument, STKPTR(3, 0, 0));
   EXPECT_GE(r->AgentIndex, 0);
   // SHFE lies before the third market: not found there, nothing attached.
   auto shfe = MakeRef("CU0601", CZkIndexRefother::kAnyMarket);
-  EXPECT_TRUE(shfe->Bind(owner, kSeriesDayBars, 1));
+  EXPECT_TRUE(shfe->Bind(&Agents(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(shfe->AgentIndex, -1);
   EXPECT_TRUE(shfe->Instrument.IsEmpty());
   EXPECT_EQ(shfe->MarketKind, CZkIndexRefother::kAnyMarket);
@@ -116,17 +116,17 @@ TEST_F(CrossInstrument, AnyMarketSearchesFromTheThirdMarketAndRemembersWhereItFo
 
 TEST_F(CrossInstrument, AnEmptyCodeCancelsTheSubscription) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   const int series = r->AgentIndex;
   std::memset(r->Code, 0, sizeof r->Code);
-  EXPECT_FALSE(r->Bind(owner, kSeriesDayBars, 1));
+  EXPECT_FALSE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(r->AgentIndex, -1);
   EXPECT_FALSE(Live(series));
 }
 
 TEST_F(CrossInstrument, EvaluatesTheOtherInstrumentsBarAtOrBeforeTheChartsBarTime) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
   int count = 0;
   const BarRecord* theirs = Items<BarRecord>(r->AgentIndex, count);
   ASSERT_GE(count, 5);
@@ -183,11 +183,11 @@ TEST_F(CrossInstrument, IndicatorsBindAndAskEveryVariableAndDrawStatement) {
   index.Next->AppendVariable(std::move(chained));
 
   EXPECT_FALSE(index.RefersTo(STKPTR(3, 0, 0), true));   // nothing bound yet
-  index.BindReferences(owner, kSeriesDayBars, 1);
+  index.BindReferences(&Agents(), owner, kSeriesDayBars, 1);
   EXPECT_TRUE(index.RefersTo(STKPTR(3, 0, 0), false));
   // Binding does not follow the chain: the next indicator binds on its own.
   EXPECT_FALSE(index.RefersTo(STKPTR(1, 0, 0), true));
-  index.Next->BindReferences(owner, kSeriesDayBars, 1);
+  index.Next->BindReferences(&Agents(), owner, kSeriesDayBars, 1);
   EXPECT_FALSE(index.RefersTo(STKPTR(1, 0, 0), false));
   EXPECT_TRUE(index.RefersTo(STKPTR(1, 0, 0), true));
   const int series = index.DrawStatements->Args[0]->FunctionAt(0)->FirstParam->RefotherAt(0)->AgentIndex;

@@ -44,7 +44,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FreeDataAgents();
+    Context().Agents().FreeAll();
     Context().InfoRequests().Reset();
     NewsIndex().refreshing = false;
     SetUnsavedQuotePassword("");

@@ -61,7 +61,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UnregisterFrameFakeViews(shell_.Get());
     ViewLog() = nullptr;
-    FreeDataAgents();
+    Context().Agents().FreeAll();
     Context().InfoRequests().Reset();
     NewsIndex().refreshing = false;
     QuoteLinkFixture::TearDown();

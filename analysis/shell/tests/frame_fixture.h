@@ -55,7 +55,7 @@ class FrameFixture : public DataRootFixture {
     ViewLog() = nullptr;
     frame.reset();
     shell.reset();
-    FreeDataAgents();
+    Context().Agents().FreeAll();
     QuoteUser() = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }

@@ -86,7 +86,7 @@ TEST_F(InfoDataTest, FileNoticesReloadTheirSeries) {
   std::vector<std::unique_ptr<FakeWindow>> windows;
   for (const Sink& s : sinks) {
     windows.push_back(std::make_unique<FakeWindow>(log, s.name));
-    ASSERT_GE(AttachDataAgent(copper, s.kind, s.parameter, static_cast<std::uint32_t>(windows.back()->Window()),
+    ASSERT_GE(Context().Agents().Attach(copper, s.kind, s.parameter, static_cast<std::uint32_t>(windows.back()->Window()),
                               kSubscriberWindow), 0);
   }
   struct Case {

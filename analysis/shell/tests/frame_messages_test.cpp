@@ -36,7 +36,7 @@ class FrameMessagesTest : public FrameFixture {
 TEST_F(FrameMessagesTest, QuoteFansOutInOrder) {
   AddPane("first", kViewReport);
   AddPane("second", kViewTrend, Stock(1, 0));
-  ASSERT_GE(AttachDataAgent(Stock(1, 0), kSeriesRecentTicks, 0, static_cast<std::uint32_t>(Sink("series").Window()),
+  ASSERT_GE(Context().Agents().Attach(Stock(1, 0), kSeriesRecentTicks, 0, static_cast<std::uint32_t>(Sink("series").Window()),
                             kSubscriberWindow), 0);
   frame->tradeInstrument = Stock(1, 0);
   frame->indexSlots[1].index = 0;

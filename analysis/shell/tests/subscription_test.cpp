@@ -39,7 +39,7 @@ TEST_F(SubscriptionTest, CollectsEverySourceInOrderWithRightsAndWithoutDuplicate
   AddPane("first", kViewReport).codes = {Key(0, 7)};
   AddPane("second", kViewReport).codes = {Key(0, 8), Key(1, 2)};
   FakeWindow sink(log, "sink");
-  ASSERT_GE(AttachDataAgent(Stock(3, 2), kSeriesRecentTicks, 0, static_cast<std::uint32_t>(sink.Window()),
+  ASSERT_GE(Context().Agents().Attach(Stock(3, 2), kSeriesRecentTicks, 0, static_cast<std::uint32_t>(sink.Window()),
                             kSubscriberWindow), 0);
   frame->indexSlots[0].index = 9;
   frame->indexSlots[1].index = 2;   // already wanted by a position: listed once
