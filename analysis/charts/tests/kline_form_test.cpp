@@ -60,8 +60,8 @@ class KLineForm : public testing::AgentFixture {
   void SetUp() override {
     AgentFixture::SetUp();
     SetInfoClient(std::make_unique<FakeFileClient>(infoLog));
-    shell_.Get().charts.kline = ChartSettings{};
-    shell_.Get().charts.klineReloads = KLineRequestThrottle{};
+    shell.charts.kline = ChartSettings{};
+    shell.charts.klineReloads = KLineRequestThrottle{};
     auto group = std::make_unique<CZkIndexGroup>();
     std::strcpy(group->Name, "TEST");
     group->Append(Indicator("K", "CLOSE;", 2));
@@ -104,9 +104,8 @@ class KLineForm : public testing::AgentFixture {
     MVCDATA_12 data;
     EArray<VIEW_ATTR_12> history{20};
   };
-  // The shell the charts (placed on no page) are in: gone after them.
-  ScopedContext<ShellContext> shell_;
   CZkIndexManager library{IndexLibraryFiles{}, nullptr};
+  // The shell the charts (placed on no page) are in: gone after them.
   ShellContext shell{Context()};
   std::vector<std::unique_ptr<Records>> records;
   std::vector<std::unique_ptr<TTechForm>> forms;
