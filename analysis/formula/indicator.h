@@ -96,6 +96,7 @@ static_assert(sizeof(CZkIndexRefLine) == 16);
 std::size_t SeriesElementSize(std::uint8_t style);
 
 class CZkIndex;
+struct UtilSettings;
 
 // One compiled statement with a per-bar result.
 class CZkIndexVariable {
@@ -120,7 +121,7 @@ class CZkIndexVariable {
   bool HoldsValues() const { return Style < IndexStyleKStick || (Style > IndexStylePointFigure && Style < 12); }
   void SetValue(std::uint32_t bar, double value);
   // The colour to paint with: the theme entry's value with VariablePaletteColor.
-  std::uint32_t ResolvedColor() const;
+  std::uint32_t ResolvedColor(const UtilSettings& theme) const;
 
   // Computes the series for bars first .. first + count - 1; the series must already hold
   // first + count elements.

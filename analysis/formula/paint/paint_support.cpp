@@ -15,9 +15,11 @@ plat::COLORREF ThemeColor(const UtilSettings& settings, int number) {
 
 plat::COLORREF ThemeColor(int number) { return ThemeColor(Settings(), number); }
 
-plat::COLORREF InverseBackground() { return (ThemeColor(colour::kBackground) ^ 0xFFFFFF) & 0xFFFFFF; }
-
 plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number) { return CreateThemeFontOf(Settings(), number); }
+
+plat::COLORREF InverseBackground(const UtilSettings& settings) {
+  return (ThemeColor(settings, colour::kBackground) ^ 0xFFFFFF) & 0xFFFFFF;
+}
 
 plat::GdiHandle<plat::HFONT> CreateThemeFontOf(const UtilSettings& settings, int number) {
   const FontSetting& f = settings.fonts[std::clamp(number, 1, 16) - 1];

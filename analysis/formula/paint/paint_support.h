@@ -18,7 +18,7 @@ struct UtilSettings;
 plat::COLORREF ThemeColor(const UtilSettings& settings, int number);
 plat::COLORREF ThemeColor(int number);
 // The theme background (COLOR01) with all 24 colour bits flipped.
-plat::COLORREF InverseBackground();
+plat::COLORREF InverseBackground(const UtilSettings& settings);
 // The theme font FONT<number> (1..16): its height, bold (700) or normal (400) weight, default
 // character set.
 plat::GdiHandle<plat::HFONT> CreateThemeFontOf(const UtilSettings& settings, int number);

@@ -282,11 +282,11 @@ TEST(Indicator, PaletteColorsFollowTheTheme) {
   v.Flags = VariableExplicitColor | VariablePaletteColor;
   v.Color = 7;
   context.Get().Settings().colors[7] = 0x123456;
-  EXPECT_EQ(v.ResolvedColor(), 0x123456u);
+  EXPECT_EQ(v.ResolvedColor(context.Get().Settings()), 0x123456u);
   context.Get().Settings().colors[7] = 0x654321;
-  EXPECT_EQ(v.ResolvedColor(), 0x654321u);
+  EXPECT_EQ(v.ResolvedColor(context.Get().Settings()), 0x654321u);
   v.Flags = VariableExplicitColor;
-  EXPECT_EQ(v.ResolvedColor(), 7u);
+  EXPECT_EQ(v.ResolvedColor(context.Get().Settings()), 7u);
   context.Get().Settings() = UtilSettings{};
 }
 

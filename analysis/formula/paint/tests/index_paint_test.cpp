@@ -30,7 +30,7 @@ class IndexPaintTest : public PaintFixture {
   RECT pane{0, 0, 160, 117};
   double width = 6;
   double gap = 2;
-  IndexPaintSettings settings;
+  IndexPaintSettings settings{.Theme = &Context().Settings()};
 
   std::unique_ptr<CZkIndex> Indicator(std::uint32_t flags = IndexChartSub) {
     auto index = std::make_unique<CZkIndex>();
