@@ -474,7 +474,7 @@ void TTechForm::ApplyColors() {
   cs.MaOnK = ReadParameter("MaOnK", 1);
   cs.AntiAlias = ReadParameter("AntiAlias", 1);
   TechFormBase::ApplyColors();
-  if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
+  if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(Shell().App().Settings(), *grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
   paint_->UpdateValuePanel();
   panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
