@@ -57,7 +57,7 @@ TEST_F(LineObjectTest, ColoursTooCloseToTheBackgroundTurnBlackOrWhite) {
 
 TEST_F(LineObjectTest, ClampToPaneEndsAtTheLastVisibleBarsCentre) {
   Fill(context, 0, 10);
-  auto line = CreateDrawTool(1);
+  auto line = CreateDrawTool(1, Context().Settings());
   line->Context = context;
   struct Case {
     LinePoint p;
@@ -90,7 +90,7 @@ TEST_F(LineObjectTest, AnEmptyChartLaysOutNothingAndHitsTheLastPixels) {
 
 TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
   Fill(context, 0, 10);
-  auto line = CreateDrawTool(1);
+  auto line = CreateDrawTool(1, Context().Settings());
   line->Context = context;
   EXPECT_TRUE(line->MouseDown(Centre(2) + 2, Row(30), canvas.dc));
   EXPECT_EQ(line->State, 0);
@@ -109,7 +109,7 @@ TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
 
 TEST_F(LineObjectTest, TwoClicksWithoutAMoveLeaveOnlyTheLine) {
   QImage before = canvas.Image();
-  auto line = CreateDrawTool(2);
+  auto line = CreateDrawTool(2, Context().Settings());
   line->Context = context;
   line->MouseDown(Centre(3), Row(30), canvas.dc);
   line->MouseDown(Centre(8), Row(60), canvas.dc);
@@ -120,7 +120,7 @@ TEST_F(LineObjectTest, TwoClicksWithoutAMoveLeaveOnlyTheLine) {
 }
 
 TEST_F(LineObjectTest, TheGoldenSectionsFirstClickBecomesTheSecondAnchor) {
-  auto line = CreateDrawTool(kToolGolden);
+  auto line = CreateDrawTool(kToolGolden, Context().Settings());
   line->Context = context;
   line->MouseDown(Centre(2), Row(20), canvas.dc);
   line->MouseDown(Centre(6), Row(80), canvas.dc);
@@ -156,7 +156,7 @@ TEST_F(LineObjectTest, ATextNoteLivesOnlyWhenItsDialogEndsWithText) {
       dialog.Button1Click();
       return form.result();
     });
-    auto line = CreateDrawTool(kToolText);
+    auto line = CreateDrawTool(kToolText, Context().Settings());
     line->Context = context;
     line->FontHeight = 30;   // the dialog starts every note from its defaults
     EXPECT_EQ(line->MouseDown(Centre(3), Row(50), canvas.dc), kept) << typed;
