@@ -55,6 +55,19 @@ TEST_F(LineObjectTest, ColoursTooCloseToTheBackgroundTurnBlackOrWhite) {
   }
 }
 
+// A line keeps to the theme of the view that made it, whatever the context in use holds.
+TEST_F(LineObjectTest, ALineTakesItsColoursFromTheThemeItIsMadeWith) {
+  UtilSettings own = Context().Settings();
+  own.colors[0] = plat::RGB(0, 0, 0);
+  own.colors[34] = plat::RGB(0, 200, 0);
+  auto line = CreateDrawTool(1, own);
+  EXPECT_EQ(line->Color, plat::RGB(0, 200, 0));
+  EXPECT_EQ(line->LineColor(true), plat::RGB(0, 200, 0));
+  own.colors[0] = plat::RGB(0, 190, 0);   // now too close: white, XOR-ed with the background
+  EXPECT_EQ(line->LineColor(false), plat::RGB(255, 255, 255));
+  EXPECT_EQ(line->LineColor(true), plat::RGB(255, 65, 255));
+}
+
 TEST_F(LineObjectTest, ClampToPaneEndsAtTheLastVisibleBarsCentre) {
   Fill(context, 0, 10);
   auto line = CreateDrawTool(1, Context().Settings());
