@@ -8,9 +8,11 @@ namespace zenterm {
 
 class CZkIndex;
 class CZkIndexManager;
+struct UtilSettings;
 
 struct KLineIndexSource {
   const CZkIndexManager* library = nullptr;   // null: nothing loads
+  const UtilSettings& theme;                  // the palette of the default colours
 
   // The library indicator into index; false when there is none.
   bool Load(const char* name, CZkIndex& index) const;
@@ -24,6 +26,6 @@ struct KLineIndexSource {
 };
 
 // The default colours of the chain from head, from palette index first; the next free index.
-int AssignChainColors(CZkIndex* head, int first = 3);
+int AssignChainColors(const UtilSettings& theme, CZkIndex* head, int first = 3);
 
 }  // namespace zenterm

@@ -371,7 +371,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
 
 TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node, const CZkIndexManager* library)
-    : TechFormBase(page, attr, data, history, node), indexes_{library}, commandsLink_(std::make_unique<CommandsLink>(*this)),
+    : TechFormBase(page, attr, data, history, node), indexes_{library, Shell().App().Settings()}, commandsLink_(std::make_unique<CommandsLink>(*this)),
       commands_(std::make_unique<KLineCommands>(*commandsLink_, data_, panes_, state_, KLineCommandLines{lines_, pointer_})),
       menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
       paint_(std::make_unique<KLineChartPaint>(*paintLink_, KLineChartPaintState{state_, data_, panes_, lines_, pointer_}, this,
@@ -429,7 +429,7 @@ TTechForm::TTechForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
       }
     }
   }
-  panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(Shell().App().Settings(), PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
 
   if (cs.MaOnK && SameIndexName(PaneName(attributes.indicatorNames[0]), "K")) SelectIndex("MA", false);
 
@@ -478,7 +478,7 @@ void TTechForm::ApplyColors() {
   if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(Shell().App().Settings(), *grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
   paint_->UpdateValuePanel();
-  panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(Shell().App().Settings(), PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
     paint_->PresentChart(true);

@@ -240,7 +240,7 @@ class CZkIndex {
   void BindReferences(plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
   // Colours the plain visible outputs without an explicit colour from the theme, starting
   // at the index and cycling 3..10; the next index.
-  int AssignDefaultColors(int start);
+  int AssignDefaultColors(const UtilSettings& theme, int start);
 
   // The formula (GBK) compiled into variables, draw statements and reference lines.
   bool Compile(const char* text, bool skipInstrumentCheck);
