@@ -65,9 +65,9 @@ std::string DetailCellText(const UtilSettings& settings, const TrendAttr& a, con
   } else if (a.previousOpenInterest != 0) {
     change = t.amount - a.previousOpenInterest;
   }
-  const plat::COLORREF directionColour = t.direction == 0   ? ThemeColor(colour::kRise)
-                                         : t.direction == 1 ? ThemeColor(colour::kFall)
-                                                            : ThemeColor(colour::kUnchanged);
+  const plat::COLORREF directionColour = t.direction == 0   ? ThemeColor(settings, colour::kRise)
+                                         : t.direction == 1 ? ThemeColor(settings, colour::kFall)
+                                                            : ThemeColor(settings, colour::kUnchanged);
   const double lots = t.volume / unit;
   const bool halve = a.group != 3;
   const auto previousClose = static_cast<std::int32_t>(a.quote.previousClose);
@@ -77,7 +77,7 @@ std::string DetailCellText(const UtilSettings& settings, const TrendAttr& a, con
       ShiftZoneHour(TimeZones(), a.stock.market, a.group, hour);
       char hm[16];
       std::snprintf(hm, sizeof hm, "%02d:%02d", hour, static_cast<int>(PackedMinute(t.time)));
-      colour = ThemeColor(colour::kCaptionText);
+      colour = ThemeColor(settings, colour::kCaptionText);
       return hm;
     }
     case 1:
@@ -116,15 +116,16 @@ struct DistributionCell {
   const plat::RECT& rect;
   int digit;
   int area;
+  const UtilSettings& theme;
 };
 
 void DrawDistributionHeader(const DistributionCell& c, int col) {
-  Fill(c.dc, c.rect, ThemeColor(colour::kHeaderBackground));
-  plat::SetTextColor(c.dc, ThemeColor(colour::kHeaderText));
+  Fill(c.dc, c.rect, ThemeColor(c.theme, colour::kHeaderBackground));
+  plat::SetTextColor(c.dc, ThemeColor(c.theme, colour::kHeaderText));
   static const char* const kTitles[3] = {"成交价", "成交量--占比", "竞买率"};
   plat::TextOut(c.dc, c.rect.left + 2, c.rect.top + 5, kTitles[std::clamp(col, 0, 2)]);
   if (col == 1) {
-    plat::SetTextColor(c.dc, ThemeColor(colour::kFallChanged));
+    plat::SetTextColor(c.dc, ThemeColor(c.theme, colour::kFallChanged));
     plat::TextOut(c.dc, c.rect.right - 120 + 10 * c.digit, c.rect.top + 5, "最活跃");
   }
 }
@@ -137,26 +138,26 @@ void DrawLevelCell(const DistributionCell& c, const CDistributePrice& d, const D
   if (col == 0) {
     char format[16];
     std::snprintf(format, sizeof format, "%%6.%df", d.Decimals);
-    const plat::COLORREF colours[4] = {ThemeColor(colour::kChartFrame), ThemeColor(colour::kRise),
-                                       ThemeColor(colour::kUnchanged), ThemeColor(colour::kFall)};
+    const plat::COLORREF colours[4] = {ThemeColor(c.theme, colour::kChartFrame), ThemeColor(c.theme, colour::kRise),
+                                       ThemeColor(c.theme, colour::kUnchanged), ThemeColor(c.theme, colour::kFall)};
     plat::SetTextColor(c.dc, colours[level.ColorKind <= 3 ? level.ColorKind : 0]);
     const double divisor = d.PriceDivisor != 0 ? d.PriceDivisor : 1;
     plat::TextOut(c.dc, rect.left + 2, rect.top + 5, Printf(format, level.Price / divisor));
   } else if (col == 1) {
     const double m = d.MaxLevelVolume;
-    plat::SetTextColor(c.dc, all == d.MaxLevelVolume ? ThemeColor(colour::kFallChanged)
-                                                     : ThemeColor(colour::kVolumeText));
+    plat::SetTextColor(c.dc, all == d.MaxLevelVolume ? ThemeColor(c.theme, colour::kFallChanged)
+                                                     : ThemeColor(c.theme, colour::kVolumeText));
     const int x0 = rect.left + 10 * c.digit;
     CountBefore(c.dc, x0, rect.top + 5, hundreds ? all / 100 : all);
     const int sellWidth = m > 0 ? static_cast<int>(level.SellVolume / m * c.area) : 0;
     const int buyWidth = m > 0 ? static_cast<int>(level.BuyVolume / m * c.area) : 0;
-    Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + sellWidth, rect.bottom - 5}, ThemeColor(colour::kFall));
+    Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + sellWidth, rect.bottom - 5}, ThemeColor(c.theme, colour::kFall));
     Fill(c.dc, plat::RECT{x0 + sellWidth + 2, rect.top + 5, x0 + sellWidth + 2 + buyWidth, rect.bottom - 5},
-         ThemeColor(colour::kRise));
-    plat::SetTextColor(c.dc, ThemeColor(colour::kVolumeText));
+         ThemeColor(c.theme, colour::kRise));
+    plat::SetTextColor(c.dc, ThemeColor(c.theme, colour::kVolumeText));
     plat::TextOut(c.dc, x0 + sellWidth + 2 + buyWidth + 5, rect.top + 5, VolumeShareText(all, d.TotalVolume));
   } else {
-    plat::SetTextColor(c.dc, ThemeColor(colour::kCaptionText));
+    plat::SetTextColor(c.dc, ThemeColor(c.theme, colour::kCaptionText));
     plat::TextOut(c.dc, rect.left + 2, rect.top + 5, BidRatioText(level.SellVolume, level.BuyVolume));
   }
 }
@@ -166,7 +167,7 @@ void DrawNatureCell(const DistributionCell& c, const CDistributePrice& d, int na
   const plat::RECT& rect = c.rect;
   const double volume = d.NatureVolume[nature - 1];
   const double total = d.TotalVolume;
-  plat::SetTextColor(c.dc, ThemeColor(colour::kVolumeText));
+  plat::SetTextColor(c.dc, ThemeColor(c.theme, colour::kVolumeText));
   if (col == 0) {
     plat::RECT r{rect.left, rect.top + 5, rect.right, rect.bottom};
     plat::DrawText(c.dc, kTradeNatureNames[nature], r, plat::DT_CENTER | plat::DT_SINGLELINE);
@@ -178,12 +179,12 @@ void DrawNatureCell(const DistributionCell& c, const CDistributePrice& d, int na
   const int width = total > 0 ? static_cast<int>(volume / total * c.area) : 0;
   const bool longSide = nature == 1 || nature == 3 || nature == 4 || nature == 5 || nature == 7;
   Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + width, rect.bottom - 5},
-       longSide ? ThemeColor(colour::kRise) : ThemeColor(colour::kFall));
+       longSide ? ThemeColor(c.theme, colour::kRise) : ThemeColor(c.theme, colour::kFall));
   if (nature >= 5 && total > 0) {
     const int rest = static_cast<int>(d.NatureRest[nature - 5] / total * c.area);
-    Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + rest, rect.bottom - 5}, ThemeColor(colour::kBackground));
+    Fill(c.dc, plat::RECT{x0, rect.top + 5, x0 + rest, rect.bottom - 5}, ThemeColor(c.theme, colour::kBackground));
     Fill(c.dc, plat::RECT{x0, rect.top + 5, std::max(x0, x0 + rest - 2), rect.bottom - 5},
-         ThemeColor(colour::kVolumeText));
+         ThemeColor(c.theme, colour::kVolumeText));
   }
   plat::TextOut(c.dc, x0 + width + 5, rect.top + 5, VolumeShareText(volume, total));
 }
@@ -259,11 +260,12 @@ bool TrendListPages::DetailShown() const { return DetailPage->isVisible(); }
 bool TrendListPages::DistributionShown() const { return DistributionPage->isVisible(); }
 
 void TrendListPages::ApplyColors() {
-  DetailPage->SetColor(ThemeColor(colour::kBackground));
-  DetailHeader->SetColor(ThemeColor(colour::kHeaderBackground));
+  const UtilSettings& theme = host_.ListSettings();
+  DetailPage->SetColor(ThemeColor(theme, colour::kBackground));
+  DetailHeader->SetColor(ThemeColor(theme, colour::kHeaderBackground));
   for (TDrawGrid* grid : {DetailGrid.get(), DistributionGrid.get()}) {
-    grid->SetColor(ThemeColor(colour::kBackground));
-    grid->SetFixedColor(ThemeColor(colour::kHeaderBackground));
+    grid->SetColor(ThemeColor(theme, colour::kBackground));
+    grid->SetFixedColor(ThemeColor(theme, colour::kHeaderBackground));
   }
 }
 
@@ -292,6 +294,7 @@ std::string TrendListPages::ListTitle(const char* list, std::uint32_t percent) c
 }
 
 void TrendListPages::ShowDetail(const plat::RECT& chart) {
+  const UtilSettings& theme = host_.ListSettings();
   Place(chart);
   DistributionPage->setVisible(false);
   DetailPage->setVisible(true);
@@ -306,23 +309,24 @@ void TrendListPages::ShowDetail(const plat::RECT& chart) {
     DetailGrid->SetRowCount(n + 1);
     if (followLast) DetailGrid->SetRow(n);
   }
-  DetailHeader->SetColor(ThemeColor(colour::kHeaderBackground));
-  DetailHeader->Font().SetColor(ThemeColor(colour::kHeaderText));
+  DetailHeader->SetColor(ThemeColor(theme, colour::kHeaderBackground));
+  DetailHeader->Font().SetColor(ThemeColor(theme, colour::kHeaderText));
   ShowDetailTitle(100);
   DetailGrid->Invalidate();
 }
 
 void TrendListPages::ShowDistribution(const plat::RECT& chart) {
+  const UtilSettings& theme = host_.ListSettings();
   const TrendAttr a = host_.Attr();
   Place(chart);
   DetailPage->setVisible(false);
   DistributionPage->setVisible(true);
   DistributionPage->raise();
-  DistributionHeader->SetColor(ThemeColor(colour::kHeaderBackground));
-  DistributionHeader->Font().SetColor(ThemeColor(colour::kHeaderText));
+  DistributionHeader->SetColor(ThemeColor(theme, colour::kHeaderBackground));
+  DistributionHeader->Font().SetColor(ThemeColor(theme, colour::kHeaderText));
   ShowDistributionTitle(100);
-  DistributionGrid->SetColor(ThemeColor(colour::kBackground));
-  DistributionGrid->SetFixedColor(ThemeColor(colour::kHeaderBackground));
+  DistributionGrid->SetColor(ThemeColor(theme, colour::kBackground));
+  DistributionGrid->SetFixedColor(ThemeColor(theme, colour::kHeaderBackground));
   if (a.marketType == 4) {
     Distribution.SetTicks(nullptr, 0, a);
     Distribution.Build(a);
@@ -345,13 +349,14 @@ void TrendListPages::ShowDistribution(const plat::RECT& chart) {
 }
 
 void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
+  const UtilSettings& theme = host_.ListSettings();
   plat::HDC dc = DetailGrid->Canvas();
   if (!dc) return;
   const TrendAttr a = host_.Attr();
-  plat::COLORREF back = row == DetailGrid->Row() ? ThemeColor(colour::kSelectedRow)
-                        : row == 0               ? ThemeColor(colour::kHeaderBackground)
-                        : row % 2 == 0           ? ThemeColor(colour::kEvenRow)
-                                                 : ThemeColor(colour::kRowBackground);
+  plat::COLORREF back = row == DetailGrid->Row() ? ThemeColor(theme, colour::kSelectedRow)
+                        : row == 0               ? ThemeColor(theme, colour::kHeaderBackground)
+                        : row % 2 == 0           ? ThemeColor(theme, colour::kEvenRow)
+                                                 : ThemeColor(theme, colour::kRowBackground);
   Fill(dc, plat::RECT{rect.left, rect.top, rect.right + 1, rect.bottom}, back);
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle font(CreateSwissFont(12, false, "Tahoma"));
@@ -365,12 +370,12 @@ void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   const auto* ticks = static_cast<const TickRecord*>(items);
   if (row == 0) {
     if (col < 7) {
-      plat::SetTextColor(dc, ThemeColor(colour::kHeaderText));
+      plat::SetTextColor(dc, ThemeColor(theme, colour::kHeaderText));
       DrawCellText(dc, rect, kTitles[col], align, 0);
     }
   } else if (listed && ticks && row - 1 < count) {
     if (a.quote.last == 0) {
-      plat::SetTextColor(dc, ThemeColor(colour::kUnchanged));
+      plat::SetTextColor(dc, ThemeColor(theme, colour::kUnchanged));
       DrawCellText(dc, rect, "  ---", align, 0);
     } else {
       host_.NoteBaseOpenInterest(a.previousOpenInterest != 0);
@@ -386,13 +391,13 @@ void TrendListPages::DrawDetailCell(int col, int row, const plat::RECT& rect) {
 }
 
 void TrendListPages::DrawDistributionCell(plat::HDC dc, int col, int row, const plat::RECT& rect, bool hundreds) {
-  Fill(dc, rect, ThemeColor(colour::kBackground));
+  Fill(dc, rect, ThemeColor(host_.ListSettings(), colour::kBackground));
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle font = ListFont(host_.ListSettings());
   plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   plat::SIZE digit{};
   plat::GetTextExtentPoint32(dc, "8", digit);
-  const DistributionCell cell{dc, rect, digit.cx, std::max(0, rect.Width() - 120)};
+  const DistributionCell cell{dc, rect, digit.cx, std::max(0, rect.Width() - 120), host_.ListSettings()};
   const int n = static_cast<int>(Distribution.Levels.size());
   if (row == 0) {
     DrawDistributionHeader(cell, col);

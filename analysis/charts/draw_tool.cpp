@@ -29,9 +29,9 @@ const char* DrawToolHint(int code) { return code >= 1 && code <= kDrawToolCount 
 
 bool IsStraightRayTool(int code) { return code == 1 || code == 2 || code == 3 || code == 9 || code == 12; }
 
-#define ZEN_DRAW_TOOL_CTOR(Name, code)                                                  \
-  Name::Name() : TLine(code, kTools[code].anchors, kTools[code].points) {             \
-    if (code == kToolLine || code == kToolSegment) Points[2].x = -1; /* reserved */ \
+#define ZEN_DRAW_TOOL_CTOR(Name, code)                                                                  \
+  Name::Name(const UtilSettings& theme) : TLine(theme, code, kTools[code].anchors, kTools[code].points) { \
+    if (code == kToolLine || code == kToolSegment) Points[2].x = -1; /* reserved */                 \
   }
 ZEN_DRAW_TOOL_CTOR(DrawDDLINE, 1)
 ZEN_DRAW_TOOL_CTOR(DrawDOT_DOT, 2)
@@ -61,34 +61,34 @@ ZEN_DRAW_TOOL_CTOR(AngularBisectorDown, 27)
 ZEN_DRAW_TOOL_CTOR(DrawCOMPLEXPERLINE, 29)
 #undef ZEN_DRAW_TOOL_CTOR
 
-std::unique_ptr<TLine> CreateDrawTool(unsigned code) {
+std::unique_ptr<TLine> CreateDrawTool(unsigned code, const UtilSettings& theme) {
   switch (code) {
-    case 1: return std::make_unique<DrawDDLINE>();
-    case 2: return std::make_unique<DrawDOT_DOT>();
-    case 3: return std::make_unique<DrawPLINE>();
-    case 4: return std::make_unique<DrawSINLINE>();
-    case 5: return std::make_unique<DrawGOLDLINE>();
-    case 6: return std::make_unique<DrawPERLINE>();
-    case 7: return std::make_unique<DrawARCLINE>();
-    case 8: return std::make_unique<DrawRECTANGLE>();
-    case 9: return std::make_unique<DrawGUNSLINE>();
-    case 10: return std::make_unique<DrawFABCYCLELINE>();
-    case 11: return std::make_unique<DrawCYCLELINE>();
-    case 12: return std::make_unique<DrawSRLINE>();
-    case 13: return std::make_unique<DrawLRZONE>();
-    case 14: return std::make_unique<DrawLRCHANNEL>();
-    case 15: return std::make_unique<DrawTEXT>();
-    case 16: return std::make_unique<DrawUPARROW>();
-    case 17: return std::make_unique<DrawDOWNARROW>();
-    case 20: return std::make_unique<DrawTopLeftArrow>();
-    case 21: return std::make_unique<DrawTopRightArrow>();
-    case 22: return std::make_unique<DrawBottomLeftArrow>();
-    case 23: return std::make_unique<DrawBottomRightArrow>();
-    case 24: return std::make_unique<HorizontalLine>();
-    case 25: return std::make_unique<VerticalLine>();
-    case 26: return std::make_unique<AngularBisectorUp>();
-    case 27: return std::make_unique<AngularBisectorDown>();
-    case 29: return std::make_unique<DrawCOMPLEXPERLINE>();
+    case 1: return std::make_unique<DrawDDLINE>(theme);
+    case 2: return std::make_unique<DrawDOT_DOT>(theme);
+    case 3: return std::make_unique<DrawPLINE>(theme);
+    case 4: return std::make_unique<DrawSINLINE>(theme);
+    case 5: return std::make_unique<DrawGOLDLINE>(theme);
+    case 6: return std::make_unique<DrawPERLINE>(theme);
+    case 7: return std::make_unique<DrawARCLINE>(theme);
+    case 8: return std::make_unique<DrawRECTANGLE>(theme);
+    case 9: return std::make_unique<DrawGUNSLINE>(theme);
+    case 10: return std::make_unique<DrawFABCYCLELINE>(theme);
+    case 11: return std::make_unique<DrawCYCLELINE>(theme);
+    case 12: return std::make_unique<DrawSRLINE>(theme);
+    case 13: return std::make_unique<DrawLRZONE>(theme);
+    case 14: return std::make_unique<DrawLRCHANNEL>(theme);
+    case 15: return std::make_unique<DrawTEXT>(theme);
+    case 16: return std::make_unique<DrawUPARROW>(theme);
+    case 17: return std::make_unique<DrawDOWNARROW>(theme);
+    case 20: return std::make_unique<DrawTopLeftArrow>(theme);
+    case 21: return std::make_unique<DrawTopRightArrow>(theme);
+    case 22: return std::make_unique<DrawBottomLeftArrow>(theme);
+    case 23: return std::make_unique<DrawBottomRightArrow>(theme);
+    case 24: return std::make_unique<HorizontalLine>(theme);
+    case 25: return std::make_unique<VerticalLine>(theme);
+    case 26: return std::make_unique<AngularBisectorUp>(theme);
+    case 27: return std::make_unique<AngularBisectorDown>(theme);
+    case 29: return std::make_unique<DrawCOMPLEXPERLINE>(theme);
     default: return nullptr;
   }
 }

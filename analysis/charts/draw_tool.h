@@ -55,13 +55,13 @@ bool IsStraightRayTool(int code);
 void DrawToolGlyph(plat::HDC dc, int code, const plat::RECT& box, plat::COLORREF colour);
 
 // A new line of the tool: codes 1..17, 20..27 and 29; null for every other code.
-std::unique_ptr<TLine> CreateDrawTool(unsigned code);
+std::unique_ptr<TLine> CreateDrawTool(unsigned code, const UtilSettings& theme);
 
 // The tool classes: each sets its code and point counts and adds nothing else.
-#define ZEN_DRAW_TOOL_CLASS(Name) \
-  class Name : public TLine {     \
-   public:                        \
-    Name();                       \
+#define ZEN_DRAW_TOOL_CLASS(Name)                \
+  class Name : public TLine {                    \
+   public:                                       \
+    explicit Name(const UtilSettings& theme);    \
   };
 ZEN_DRAW_TOOL_CLASS(DrawDDLINE)
 ZEN_DRAW_TOOL_CLASS(DrawDOT_DOT)

@@ -404,7 +404,7 @@ void PaintArrow(TLine& line, plat::HDC dc, const ArrowShape& shape) {
   }
   plat::POINT points[8];
   for (int i = 0; i < 8; ++i) points[i] = {x + shape.outline[i % 7].x, y + shape.outline[i % 7].y};
-  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(shape.pen)));
+  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(line.Theme(), shape.pen)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   int mode = plat::SetROP2(dc, plat::R2_COPYPEN);
   plat::Polyline(dc, points, 8);

@@ -107,9 +107,9 @@ void KLineBarInfo::Update(const KLineBarInfoView& view) {
   const NameTableEntry* entry = view.entry;
   const TMarketData* market = entry ? GetMarket(entry->market) : nullptr;
   const bool futures = market && IsFuturesMarket(market->info.marketType);
-  panel_->SetColor(ThemeColor(colour::kBackground));
-  for (const auto& row : kRows) SetColour(labels_[row.caption], ThemeColor(colour::kCaptionText));
-  SetColour(labels_[11], ThemeColor(colour::kCaptionText));
+  panel_->SetColor(ThemeColor(settings_, colour::kBackground));
+  for (const auto& row : kRows) SetColour(labels_[row.caption], ThemeColor(settings_, colour::kCaptionText));
+  SetColour(labels_[11], ThemeColor(settings_, colour::kCaptionText));
   labels_[9]->setText(QString::fromUtf8(futures ? "持    仓" : "成交金额"));
 
   const int bar = view.bar;

@@ -240,7 +240,7 @@ void KLineBarLoader::ReloadIndex(const char* rawName) {
       if (indexes_.ReloadKeepingChain(*x, name.c_str(), cycle)) host_.CalcIndex(*x, true, false);
       break;
     }
-    if (!(p == 0 && spread)) AssignChainColors(panes_.primary[p].get());
+    if (!(p == 0 && spread)) AssignChainColors(indexes_.settings, panes_.primary[p].get());
   }
   if (data_.overlays && !spread) {
     for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) {

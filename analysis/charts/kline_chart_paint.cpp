@@ -34,9 +34,10 @@ int OwnBarAt(const KLineBarData& data, PackedTime time) {
 
 namespace {
 
-// The indicator painter's switches from the chart settings.
-IndexPaintSettings PaintSettingsOf(const ChartSettings& s) {
+// The indicator painter's switches from the chart settings, with the theme.
+IndexPaintSettings PaintSettingsOf(const ChartSettings& s, const UtilSettings& theme) {
   IndexPaintSettings settings;
+  settings.Theme = &theme;
   settings.KLineMode = std::max(s.KLineMode, 0);
   settings.AntiAlias = s.AntiAlias;
   return settings;
@@ -93,7 +94,7 @@ void KLineChartPaint::Release() { backBuffer_.Release(); }
 namespace {
 
 KLinePaintView PaintViewOf(const KLineChartPaintHost& host, const KLineChartPaint& paint, const KLineChartPaintState& s,
-                           plat::HDC dc) {
+                           plat::HDC dc, const UtilSettings& theme) {
   const KLineGeometry geometry = host.Geometry();
   KLinePaintView v;
   v.dc = dc;
@@ -127,7 +128,7 @@ KLinePaintView PaintViewOf(const KLineChartPaintHost& host, const KLineChartPain
   v.mines = s.data.infoMines;
   v.antiAlias = s.pointer.buttonDown == 0 && !host.Printing() ? 1 : 0;
   v.percentScale = s.view.scaleKind == 1;
-  v.settings = PaintSettingsOf(s.switches);
+  v.settings = PaintSettingsOf(s.switches, theme);
   return v;
 }
 
@@ -172,11 +173,11 @@ void KLineChartPaint::PaintChart() {
   plat::HDC dc = backBuffer_.Dc();
   if (!dc) return;
   {
-    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
+    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(settings_, colour::kBackground)));
     plat::FillRect(dc, s_.view.chartRect, fill.get());
   }
   if (!s_.view.nameEntry) return;
-  const KLinePaintView view = PaintViewOf(host_, *this, s_, dc);
+  const KLinePaintView view = PaintViewOf(host_, *this, s_, dc, settings_);
   PaintKLineChart(view, TitleOf(host_, s_.view), s_.panes.ranges);
   s_.view.selectedSlot = -1;
   if (s_.pointer.crossHairOn && view.cols.InPlot(s_.pointer.mouse))
@@ -246,7 +247,7 @@ void KLineChartPaint::Compose(plat::HDC target, bool handles) {
                            ? plat::RECT{chart.right - s_.view.axisWidth + 1, pane.top + 1, chart.right - 1, pane.bottom}
                            : plat::RECT{chart.left, pane.top + 1, chart.left + cols.ScaleWidth(), pane.bottom};
     if (frame.right > frame.left) {
-      plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(colour::kSelectedSubPane)));
+      plat::GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(settings_, colour::kSelectedSubPane)));
       plat::FrameRect(dc, frame, brush.get());
     }
   }

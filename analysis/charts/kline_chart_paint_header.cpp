@@ -89,20 +89,20 @@ void KLineChartPaint::PaintQuoteLine(plat::HDC given) {
   const plat::RECT strip{s_.view.chartRect.left + 180, 0, std::max(s_.view.chartRect.right, client.right) - 1, kKLineTitleHeight};
   if (strip.right <= strip.left) return;
   {
-    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
+    plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(settings_, colour::kBackground)));
     plat::FillRect(dc.get(), strip, fill.get());
   }
   const RealQuote* quote = QuoteOf(host_.Instrument());
   if (!quote) return;
   int hour = static_cast<int>((quote->timeOfDay >> 12) & 0x1F);
   ShiftZoneHour(TimeZones(), s_.view.nameEntry->market, s_.view.nameEntry->group, hour);
-  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(settings_, 16);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
   int x = strip.left;
   for (const QuoteLineItem& item :
        QuoteLineItems(*quote, hour, DivisorOf(*s_.view.nameEntry), s_.view.nameEntry->decimals)) {
-    plat::SetTextColor(dc.get(), ThemeColor(colour::kChartTitle));
+    plat::SetTextColor(dc.get(), ThemeColor(settings_, colour::kChartTitle));
     plat::TextOut(dc.get(), x, 3, item.caption);
     plat::SIZE size;
     plat::GetTextExtentPoint32(dc.get(), item.caption, size);
@@ -122,6 +122,7 @@ struct PaneHeader {
   plat::RECT rect;
   plat::COLORREF titleColor;
   int textHeight;
+  const UtilSettings& theme;
 };
 
 // The spread: its title, then its value at the partner's record of the slot (and the ratio of
@@ -151,7 +152,7 @@ void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedSto
   }
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  x = HeaderText(h.dc, h.rect, x, text, out->ResolvedColor());
+  x = HeaderText(h.dc, h.rect, x, text, out->ResolvedColor(h.theme));
   head.TitleRect.right = x;
   x += 10;
   CZkIndexVariable* second = out->Next.get();
@@ -161,7 +162,7 @@ void PaintSpreadHeader(const PaneHeader& h, CZkIndex& head, const COverlappedSto
   const double span = spreadRange[1] - spreadRange[0];
   const double ratio = span != 0 ? spreadRange[2] + (d - spreadRange[0]) / span * (spreadRange[3] - spreadRange[2]) : 0;
   std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
-  HeaderText(h.dc, h.rect, x + 4, text, second->ResolvedColor());
+  HeaderText(h.dc, h.rect, x + 4, text, second->ResolvedColor(h.theme));
 }
 
 // Overlaid instruments: the head's title, then every overlay's name in its line colour.
@@ -173,7 +174,7 @@ void PaintOverlayHeader(const PaneHeader& h, const CZkIndex& head, COverlappedSt
     if (!node->NameEntry) continue;
     const std::string name = plat::FieldToString(node->NameEntry->name, sizeof node->NameEntry->name);
     const plat::COLORREF color =
-        node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor() : h.titleColor;
+        node->Index && node->Index->Variables ? node->Index->Variables->ResolvedColor(h.theme) : h.titleColor;
     const int start = x;
     x = HeaderText(h.dc, h.rect, x, name, color);
     node->TitleRect = {start, h.rect.top, x, h.rect.top + h.textHeight};
@@ -197,7 +198,7 @@ void PaintIndexHeaders(const PaneHeader& h, CZkIndex* head, int bar, plat::COLOR
       index->TitleRect = {start, h.rect.top, x, h.rect.top + h.textHeight};
       x += 5;
     }
-    for (const HeaderValue& value : IndexHeaderValues(*index, bar, background)) {
+    for (const HeaderValue& value : IndexHeaderValues(h.theme, *index, bar, background)) {
       if (x >= h.rect.right) break;
       x = HeaderText(h.dc, h.rect, x, value.text, value.ownColor ? value.color : h.titleColor);
     }
@@ -217,11 +218,11 @@ void KLineChartPaint::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     DrawMarks(kMarkCrossHair, dc.get());
   }
   const KLineColumns cols = host_.Geometry().Columns();
-  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(settings_, 10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
-  const plat::COLORREF background = ThemeColor(colour::kBackground);
+  plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(settings_, colour::kBackground)));
+  const plat::COLORREF background = ThemeColor(settings_, colour::kBackground);
 
   const std::uint32_t slotCount = std::min<std::uint32_t>(s_.data.slotCount, static_cast<std::uint32_t>(s_.data.slotTimes.size()));
   int bar = -1;
@@ -233,7 +234,7 @@ void KLineChartPaint::PaintPaneTitles(plat::HDC given, bool redrawCrossHair) {
     slotTime = s_.data.slotTimes[s];
     bar = OwnBarAt(s_.data, slotTime);
   }
-  PaneHeader h{dc.get(), {}, ThemeColor(colour::kChartText), GbkHeight(dc.get())};
+  PaneHeader h{dc.get(), {}, ThemeColor(settings_, colour::kChartText), GbkHeight(dc.get()), settings_};
   const int paneCount = std::clamp(host_.PaneCount(), 1, kKLineMaxPanes);
   for (int p = 0; p < paneCount; ++p) {
     h.rect = {cols.PlotLeft() + 2, s_.panes.rects[p].top + 3, cols.PlotRight() - 1, s_.panes.rects[p].top + 17};
@@ -274,10 +275,10 @@ void KLineChartPaint::DrawCrossHairLabels(bool erase, plat::HDC given) {
   }
   const KLineColumns cols = host_.Geometry().Columns();
   if (!cols.InPlot(s_.pointer.crossHair) || !s_.view.nameEntry) return;
-  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(10);
+  plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(settings_, 10);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
-  const LabelColors colors = CrossHairLabelColors(ThemeColor(colour::kBackground));
+  const LabelColors colors = CrossHairLabelColors(ThemeColor(settings_, colour::kBackground));
   plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(colors.fill));
   plat::GdiHandle<plat::HBRUSH> frame(plat::CreateSolidBrush(colors.ink));
   plat::SetTextColor(dc.get(), colors.ink);

@@ -60,7 +60,7 @@ void KLineCommands::DeleteSelected() {
   }
   // A selected indicator behind a pane's first one; the MA on the K line stays off after.
   const auto removeChained = [this](int pane) {
-    const std::unique_ptr<CZkIndex> gone = panes_.TakeSelectedChained(pane);
+    const std::unique_ptr<CZkIndex> gone = panes_.TakeSelectedChained(pane, host_.UserSettings());
     if (!gone) return false;
     const CZkIndex& head = *panes_.primary[pane];
     if (pane == 0 && plat::FieldToString(gone->Name, sizeof gone->Name) == "MA" && plat::FieldToString(head.Name, sizeof head.Name) == "K") {

@@ -118,11 +118,12 @@ std::string IndexTitleText(const CZkIndex& index) {
   return text;
 }
 
-std::vector<HeaderValue> IndexHeaderValues(const CZkIndex& index, int bar, std::uint32_t background) {
+std::vector<HeaderValue> IndexHeaderValues(const UtilSettings& theme, const CZkIndex& index, int bar,
+                                           std::uint32_t background) {
   std::vector<HeaderValue> values;
   for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
     if (!(v->Flags & VariableVisibleOutput) || !IsLineLikeStyle(v->Style)) continue;
-    const std::uint32_t color = v->ResolvedColor();
+    const std::uint32_t color = v->ResolvedColor(theme);
     if (color == background) continue;
     const double value =
         bar >= 0 && static_cast<std::uint32_t>(bar) < index.BarsEvaluated ? v->GetValue(static_cast<std::uint32_t>(bar)) : 0;

@@ -46,7 +46,8 @@ struct HeaderValue {
 };
 // The values of the indicator's shown outputs at bar (0 when bar is -1 or not evaluated), outputs
 // coloured with the background left out.
-std::vector<HeaderValue> IndexHeaderValues(const CZkIndex& index, int bar, std::uint32_t background);
+std::vector<HeaderValue> IndexHeaderValues(const UtilSettings& theme, const CZkIndex& index, int bar,
+                                           std::uint32_t background);
 
 // The cross-hair value of row y in a pane (top .. bottom with its 17-row header) for min .. max.
 double CrossHairValue(const plat::RECT& pane, double min, double max, int y, bool reversed);

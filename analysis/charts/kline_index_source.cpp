@@ -33,9 +33,9 @@ bool KLineIndexSource::ReloadKeepingChain(CZkIndex& index, const char* name, std
   return loaded;
 }
 
-int AssignChainColors(CZkIndex* head, int first) {
+int AssignChainColors(const UtilSettings& theme, CZkIndex* head, int first) {
   int palette = first;
-  for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(palette);
+  for (CZkIndex* x = head; x; x = x->Next.get()) palette = x->AssignDefaultColors(theme, palette);
   return palette;
 }
 

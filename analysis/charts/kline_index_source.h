@@ -12,7 +12,7 @@ struct UtilSettings;
 
 struct KLineIndexSource {
   const CZkIndexManager* library = nullptr;   // null: nothing loads
-  const UtilSettings& settings;               // whose user folder keeps the parameters
+  const UtilSettings& settings;               // the user folder of the parameters, the default colours' palette
 
   // The library indicator into index; false when there is none.
   bool Load(const char* name, CZkIndex& index) const;
@@ -26,6 +26,6 @@ struct KLineIndexSource {
 };
 
 // The default colours of the chain from head, from palette index first; the next free index.
-int AssignChainColors(CZkIndex* head, int first = 3);
+int AssignChainColors(const UtilSettings& theme, CZkIndex* head, int first = 3);
 
 }  // namespace zenterm

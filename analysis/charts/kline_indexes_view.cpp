@@ -53,7 +53,8 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
                           view.Data().bars.data(), count, false, false);
   }
   int color = 3;
-  for (CZkIndex* i = chain; i; i = i->Next.get()) color = i->AssignDefaultColors(color);
+  const UtilSettings& theme = view.Shell().App().Settings();
+  for (CZkIndex* i = chain; i; i = i->Next.get()) color = i->AssignDefaultColors(theme, color);
 }
 
 void TTechForm::SelectIndex(std::string_view name) { SelectIndex(plat::Utf8ToGbk(name).c_str(), true); }
@@ -122,9 +123,10 @@ void SelectMainIndex(TTechForm& view, const CZkIndexManager& library, const std:
     if (library.LoadIndex(overlayName, *node->Index) && recalculate) view.Bars().RecalcIndexes(&node->Instrument, false);
   }
   int color = 3;
-  for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(color);
+  const UtilSettings& theme = view.Shell().App().Settings();
+  for (CZkIndex* i = head.get(); i; i = i->Next.get()) color = i->AssignDefaultColors(theme, color);
   for (COverlappedStock* node = view.Data().overlays.get(); node; node = node->Next.get()) {
-    if (node->Index) color = node->Index->AssignDefaultColors(color);
+    if (node->Index) color = node->Index->AssignDefaultColors(theme, color);
   }
 }
 

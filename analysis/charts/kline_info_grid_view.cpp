@@ -55,10 +55,10 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
 
 }  // namespace
 
-void ApplyInfoGridColors(TDrawGrid& grid) {
+void ApplyInfoGridColors(const UtilSettings& theme, TDrawGrid& grid) {
   // Beyond the last bar the table shows the chart's background, not the window's white.
-  grid.SetColor(ThemeColor(colour::kBackground));
-  grid.SetFixedColor(ThemeColor(colour::kHeaderBackground));
+  grid.SetColor(ThemeColor(theme, colour::kBackground));
+  grid.SetFixedColor(ThemeColor(theme, colour::kHeaderBackground));
 }
 
 TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
@@ -77,7 +77,7 @@ TDrawGrid* InfoGridOf(TTechForm& view, bool create) {
   grid->SetDefaultDrawing(false);
   grid->Font().SetName("Tahoma");
   grid->Font().SetColor(clWhite);
-  ApplyInfoGridColors(*grid);
+  ApplyInfoGridColors(view.Shell().App().Settings(), *grid);
   grid->OnDrawCell = [&view, grid](TObject*, int col, int row, const plat::RECT& rect, TGridDrawState) {
     DrawInfoCell(view, *grid, col, row, rect);
   };

@@ -68,7 +68,7 @@ LKEEPER KLineLineFiles::RecordOf(const TLine& line) const {
 }
 
 std::unique_ptr<TLine> KLineLineFiles::LineOf(const LKEEPER& r, int pane) const {
-  std::unique_ptr<TLine> line = CreateDrawTool(r.kind);
+  std::unique_ptr<TLine> line = CreateDrawTool(r.kind, host_.UserSettings());
   if (!line) return nullptr;
   line->Context.Pane = static_cast<std::uint32_t>(pane);
   line->Context.Stock = host_.Instrument();

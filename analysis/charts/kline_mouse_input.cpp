@@ -208,7 +208,7 @@ void KLineMouseInput::StartOrContinueLine(int tool, int pane, int x, int y) {
   if (s_.lines.editState == 1 && s_.lines.active >= 0 && static_cast<std::size_t>(s_.lines.active) < s_.lines.lines.size()) {
     line = s_.lines.lines[static_cast<std::size_t>(s_.lines.active)].get();
   } else {
-    std::unique_ptr<TLine> made = CreateDrawTool(static_cast<unsigned>(tool));
+    std::unique_ptr<TLine> made = CreateDrawTool(static_cast<unsigned>(tool), theme_);
     if (!made) return;
     made->Context.Pane = static_cast<std::uint32_t>(pane);
     s_.lines.lines.push_back(std::move(made));

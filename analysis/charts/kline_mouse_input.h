@@ -17,6 +17,7 @@ struct KLineLines;
 struct KLinePanes;
 struct KLinePointer;
 class LinePalette;
+struct UtilSettings;
 
 class KLineMouseHost {
  public:
@@ -66,7 +67,9 @@ struct KLineMouseState {
 
 class KLineMouseInput {
  public:
-  KLineMouseInput(KLineMouseHost& host, KLineMouseState state) : host_(host), s_(state) {}
+  // New lines take their colours from theme.
+  KLineMouseInput(KLineMouseHost& host, KLineMouseState state, const UtilSettings& theme)
+      : host_(host), s_(state), theme_(theme) {}
 
   void Down(bool left, int x, int y);
   void Move(int x, int y);
@@ -93,6 +96,7 @@ class KLineMouseInput {
 
   KLineMouseHost& host_;
   KLineMouseState s_;
+  const UtilSettings& theme_;
 };
 
 }  // namespace zenterm

@@ -49,7 +49,7 @@ void KLineOverlays::Add(const STKPTR& stock, bool relative, bool recalculate) {
         if (recalculate) host_.CalcIndex(*head, false, false);
       }
       head->Next = std::move(rest);
-      AssignChainColors(head);
+      AssignChainColors(indexes_.settings, head);
     }
   } else {
     if (FindOverlay(data_.overlays.get(), stock)) return;
@@ -83,7 +83,7 @@ void KLineOverlays::Add(const STKPTR& stock, bool relative, bool recalculate) {
     n->Index->Selected = 0;
     host_.CalcOverlayIndex(*n, false);
   }
-  panes_.AssignColors(paneCount, SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(indexes_.settings, paneCount, SpreadOn(), data_.overlays.get());
   host_.Redraw();
   host_.Subscribe();
 }
@@ -106,7 +106,7 @@ void KLineOverlays::RemoveAll() {
   CZkIndex* head = panes_.primary[0].get();
   if (!head) return;
   if (!indexes_.ReloadKeepingChain(*head, MainName().c_str(), host_.Period().cycle)) return;
-  AssignChainColors(head);
+  AssignChainColors(indexes_.settings, head);
   host_.CalcIndex(*head, true, false);
 }
 
@@ -143,7 +143,7 @@ void KLineOverlays::StartSpread(const STKPTR& partner, std::uint32_t priceField,
   head->Flags = (head->Flags & ~static_cast<std::uint32_t>(IndexChartKindMask)) | IndexSystemIndex | 2;
   head->Compile(node.Mode == kSpreadBoth ? "0;0;" : "0;", true);
   head->Next = std::move(rest);
-  AssignChainColors(head);
+  AssignChainColors(indexes_.settings, head);
 
   if (recalculate) ComputeSpread();
   state_.scaleKind = 0;   // the spread starts on the value scale

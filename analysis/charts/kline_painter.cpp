@@ -52,7 +52,8 @@ std::uint32_t VisibleEnd(const KLinePaintView& v) { return std::min(v.first + v.
 
 void PaintFrameLines(const KLinePaintView& v) {
   const plat::RECT& chart = v.chart;
-  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kChartFrame)));
+  const plat::COLORREF frame = ThemeColor(PaintTheme(v.settings), colour::kChartFrame);
+  plat::GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, 1, frame));
   Selected<plat::HPEN> usePen(v.dc, pen.get());
   if (v.panelLeft) Line(v.dc, chart.left, chart.top, chart.left, chart.bottom);
   Line(v.dc, chart.left, chart.top + kKLineTitleHeight, chart.right, chart.top + kKLineTitleHeight);
@@ -64,9 +65,10 @@ void PaintFrameLines(const KLinePaintView& v) {
 }
 
 void PaintTitleStrip(const KLinePaintView& v, const KLineTitle& title, plat::HFONT labelFont) {
-  plat::SetTextColor(v.dc, ThemeColor(colour::kChartTitle));
+  const UtilSettings& theme = PaintTheme(v.settings);
+  plat::SetTextColor(v.dc, ThemeColor(theme, colour::kChartTitle));
   {
-    plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(16);
+    plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(theme, 16);
     Selected<plat::HFONT> useFont(v.dc, font.get());
     plat::TextOut(v.dc, v.chart.left + 2, 3, KLineTitleText(title.name, title.code, title.period, title.exRights));
   }
@@ -90,7 +92,8 @@ void PaintDrawStatementLayer(const KLinePaintView& v) {
 }
 
 void PaintTimeStrip(const KLinePaintView& v, plat::HFONT labelFont) {
-  const plat::COLORREF markColor = ThemeColor(colour::kUnchanged);
+  const UtilSettings& theme = PaintTheme(v.settings);
+  const plat::COLORREF markColor = ThemeColor(theme, colour::kUnchanged);
   const plat::RECT& mainPane = v.paneRects[0];
   std::vector<std::pair<int, PackedTime>> labelSlots;
   const std::uint32_t end = VisibleEnd(v);
@@ -106,7 +109,7 @@ void PaintTimeStrip(const KLinePaintView& v, plat::HFONT labelFont) {
     labelSlots.emplace_back(x, t);
   }
   Selected<plat::HFONT> useFont(v.dc, labelFont);
-  plat::SetTextColor(v.dc, ThemeColor(colour::kChartTitle));
+  plat::SetTextColor(v.dc, ThemeColor(theme, colour::kChartTitle));
   const auto measure = [dc = v.dc](const std::string& text) { return TextWidth(dc, text); };
   for (const KLineTimeLabel& label : KLineTimeLabels(labelSlots, v.dayBased, v.cols.PlotLeft(), v.cols.PlotRight(), measure)) {
     plat::TextOut(v.dc, label.x, v.chart.bottom - kKLineTimeHeight + 2, label.text);
@@ -158,7 +161,8 @@ void PaintSpreadPane(const KLinePaintView& v, CZkIndex& head, double (&range)[2]
       }
     }
   }
-  DrawAxisLabels(head, *v.buffer, f.plot, f.scale, min, max, base, v.percentScale ? 1 : 0, f.rightAligned, f.reversed);
+  DrawAxisLabels(PaintTheme(v.settings), head, *v.buffer, f.plot, f.scale, min, max, base, v.percentScale ? 1 : 0,
+                 f.rightAligned, f.reversed);
   Paint(head, *v.buffer, f.plot, v.first, v.visible, v.times, v.slotCount, partner.data(),
         static_cast<std::uint32_t>(partner.size()), v.axis.width, v.axis.gap, min, max, f.reversed, 0, v.antiAlias,
         kNoReference, v.settings);
@@ -225,8 +229,8 @@ void PaintOwnPane(const KLinePaintView& v, CZkIndex& head, double (&range)[2]) {
       node->ValueRange[1] = max;
     }
   }
-  DrawAxisLabels(head, *v.buffer, f.plot, f.scale, min, max, OpenOfFirstVisible(v, min), v.percentScale ? 1 : 0,
-                 f.rightAligned, f.reversed);
+  DrawAxisLabels(PaintTheme(v.settings), head, *v.buffer, f.plot, f.scale, min, max, OpenOfFirstVisible(v, min),
+                 v.percentScale ? 1 : 0, f.rightAligned, f.reversed);
   for (COverlappedStock* node = overlays; node; node = node->Next.get()) {
     if (!node->Index || node->Index->BarsEvaluated == 0 || node->Index->Name[0] == '\0') continue;
     const std::span<const BarRecord> own = SeriesBars(*v.series, node->SeriesIndex);
@@ -252,7 +256,8 @@ void PaintSubPanes(const KLinePaintView& v, double (&ranges)[kKLineMaxPanes][2])
     if (!GetValueRange(*sub, r, v.first, v.visible, v.times, v.slotCount, v.bars, v.barCount, min, max, rev, 1)) continue;
     ranges[p][0] = min;
     ranges[p][1] = max;
-    DrawAxisLabels(*sub, *v.buffer, r, v.cols.ScaleRect(v.paneRects[p]), min, max, 0, 0, rightAligned, rev);
+    DrawAxisLabels(PaintTheme(v.settings), *sub, *v.buffer, r, v.cols.ScaleRect(v.paneRects[p]), min, max, 0, 0,
+                   rightAligned, rev);
     Paint(*sub, *v.buffer, r, v.first, v.visible, v.times, v.slotCount, v.bars, v.barCount, v.axis.width, v.axis.gap,
           min, max, rev, 1, v.antiAlias, kNoReference, v.settings);
   }
@@ -263,7 +268,7 @@ void PaintSubPanes(const KLinePaintView& v, double (&ranges)[kKLineMaxPanes][2])
 void PaintKLineChart(const KLinePaintView& v, const KLineTitle& title, double (&ranges)[kKLineMaxPanes][2]) {
   plat::SetBkMode(v.dc, plat::TRANSPARENT);
   PaintFrameLines(v);
-  plat::GdiHandle<plat::HFONT> labelFont = CreateThemeFontOf(7);
+  plat::GdiHandle<plat::HFONT> labelFont = CreateThemeFontOf(PaintTheme(v.settings), 7);
   PaintTitleStrip(v, title, labelFont.get());
   if (v.slotCount == 0 || v.visible == 0) return;
   PaintDrawStatementLayer(v);

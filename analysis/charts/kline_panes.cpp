@@ -23,13 +23,13 @@ void KLinePanes::StoreRatios(int count) {
 
 void KLinePanes::SetDefaultRatios(int count, const float stored[5]) { PaneRatiosFor(count, stored, ratios); }
 
-std::unique_ptr<CZkIndex> KLinePanes::TakeSelectedChained(int pane) {
+std::unique_ptr<CZkIndex> KLinePanes::TakeSelectedChained(int pane, const UtilSettings& theme) {
   CZkIndex* head = primary[pane].get();
   for (CZkIndex* before = head; before && before->Next; before = before->Next.get()) {
     if (!before->Next->Selected) continue;
     std::unique_ptr<CZkIndex> gone = std::move(before->Next);
     before->Next = std::move(gone->Next);
-    AssignChainColors(head);
+    AssignChainColors(theme, head);
     return gone;
   }
   return nullptr;
@@ -54,13 +54,13 @@ void KLinePanes::Remove(int pane, int count) {
   StoreRatios(count - 1);
 }
 
-void KLinePanes::AssignColors(int count, bool spread, COverlappedStock* overlays) {
+void KLinePanes::AssignColors(const UtilSettings& theme, int count, bool spread, COverlappedStock* overlays) {
   for (int i = 0; i < count; ++i)
-    if (!(i == 0 && spread)) AssignChainColors(primary[i].get());
+    if (!(i == 0 && spread)) AssignChainColors(theme, primary[i].get());
   if (!overlays || spread || !primary[0]) return;
-  int palette = primary[0]->AssignDefaultColors(3);
+  int palette = primary[0]->AssignDefaultColors(theme, 3);
   for (COverlappedStock* n = overlays; n; n = n->Next.get())
-    if (n->Index) palette = n->Index->AssignDefaultColors(palette);
+    if (n->Index) palette = n->Index->AssignDefaultColors(theme, palette);
 }
 
 }  // namespace zenterm

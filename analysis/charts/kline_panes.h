@@ -13,6 +13,7 @@
 namespace zenterm {
 
 struct COverlappedStock;
+struct UtilSettings;
 
 struct KLinePanes {
   std::unique_ptr<CZkIndex> primary[kKLineMaxPanes];   // each pane's first indicator
@@ -29,13 +30,13 @@ struct KLinePanes {
   void SetDefaultRatios(int count, const float stored[5]);
   // The first selected indicator behind the pane's first one, taken out of its chain with the
   // chain's colours given anew; null when there is none.
-  std::unique_ptr<CZkIndex> TakeSelectedChained(int pane);
+  std::unique_ptr<CZkIndex> TakeSelectedChained(int pane, const UtilSettings& theme);
   // Sub pane `pane` of count taken away: the main pane takes its height, the panes below move
   // up, the selection and the ratios follow.
   void Remove(int pane, int count);
   // The default colours: each of count panes' chain from 3 (pane 0 not while it shows the
   // spread); pane 0 and the overlays share one sequence.
-  void AssignColors(int count, bool spread, COverlappedStock* overlays);
+  void AssignColors(const UtilSettings& theme, int count, bool spread, COverlappedStock* overlays);
 };
 
 }  // namespace zenterm

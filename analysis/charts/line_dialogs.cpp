@@ -78,8 +78,8 @@ plat::SIZE MeasureLineText(std::string_view text, std::int32_t height, std::uint
   return size;
 }
 
-plat::COLORREF DefaultTextColor() {
-  plat::COLORREF b = ThemeColor(colour::kBackground);
+plat::COLORREF DefaultTextColor(const UtilSettings& theme) {
+  plat::COLORREF b = ThemeColor(theme, colour::kBackground);
   int luma = plat::GetRValue(b) * 299 + plat::GetGValue(b) * 587 + plat::GetBValue(b) * 114;
   return luma > 127999 ? plat::RGB(0, 0, 0) : plat::RGB(255, 255, 255);
 }
@@ -105,7 +105,7 @@ TTextLineDlg::TTextLineDlg(QWidget* owner, TLine& line) : QDialog(owner), line_(
   line_.FontHeight = 15;
   line_.FontStyle = 0;
   CopyField(line_.FontName, sizeof line_.FontName, "Tahoma");
-  line_.Color = DefaultTextColor();
+  line_.Color = DefaultTextColor(line_.Theme());
 }
 
 TTextLineDlg::~TTextLineDlg() = default;

@@ -21,7 +21,7 @@ class TXPDateTimePicker;
 // 4 underline, 8 strikeout, face); italic text is |height| / 2 wider.
 plat::SIZE MeasureLineText(std::string_view text, std::int32_t height, std::uint32_t style, std::string_view face);
 // The default colour of a note: black on a bright background, white on a dark one.
-plat::COLORREF DefaultTextColor();
+plat::COLORREF DefaultTextColor(const UtilSettings& theme);
 
 class TTextLineDlg : public QDialog {
  public:

@@ -34,11 +34,12 @@ bool DerivesAtFinish(int type) {
 bool IsNear(int a, int b) { return std::abs(a - b) <= 3; }
 bool IsNearPoint(int ax, int ay, int bx, int by) { return IsNear(ax, bx) && IsNear(ay, by); }
 
-TLine::TLine(std::uint16_t type, std::uint16_t anchorCount, std::uint16_t pointCount)
+TLine::TLine(const UtilSettings& theme, std::uint16_t type, std::uint16_t anchorCount, std::uint16_t pointCount)
     : Type(type),
       AnchorCount(std::min<std::uint16_t>(anchorCount, 2)),
-      PointCount(std::min<std::uint16_t>(pointCount, kLineMaxPoints)) {
-  Color = (ThemeColor(colour::kDrawnLine) ^ ThemeColor(colour::kBackground)) & 0xFFFFFF;
+      PointCount(std::min<std::uint16_t>(pointCount, kLineMaxPoints)),
+      theme_(theme) {
+  Color = (ThemeColor(theme, colour::kDrawnLine) ^ ThemeColor(theme, colour::kBackground)) & 0xFFFFFF;
   Anchors = anchorStore_;
   Points = PointCount ? pointStore_ : nullptr;
 }
@@ -47,7 +48,7 @@ TLine::~TLine() = default;
 
 plat::COLORREF TLine::LineColor(bool xorPen) const {
   plat::COLORREF c = Color & 0xFFFFFF;
-  plat::COLORREF b = ThemeColor(colour::kBackground) & 0xFFFFFF;
+  plat::COLORREF b = ThemeColor(theme_, colour::kBackground) & 0xFFFFFF;
   if (std::abs(Luma(c) - Luma(b)) < 24000) c = Luma(b) > 127999 ? 0 : 0xFFFFFF;
   return xorPen ? c ^ b : c;
 }

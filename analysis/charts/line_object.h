@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // HitTest's answer for the line's body (an anchor answers its index).
 inline constexpr int kLineBodyHit = 256;
 inline constexpr int kLineMaxPoints = 22;
@@ -78,6 +80,8 @@ class TLine {
   bool DerivePoints(bool clipSegment = true);
 
   bool IsGlyphTool() const { return Type >= 15 && Type <= 23; }
+  // The theme the line takes its colours from.
+  const UtilSettings& Theme() const { return theme_; }
 
   // The names the K-line chart's mouse handling uses for the steps above.
   bool OnClick(int x, int y, plat::HDC dc) { return MouseDown(x, y, dc); }
@@ -91,7 +95,7 @@ class TLine {
   bool AnchorToPixel(int index) { return index >= 0 && index < AnchorCount && MapToPixel(Anchors[index], Context); }
 
  protected:
-  TLine(std::uint16_t type, std::uint16_t anchorCount, std::uint16_t pointCount);
+  TLine(const UtilSettings& theme, std::uint16_t type, std::uint16_t anchorCount, std::uint16_t pointCount);
 
  private:
   void PaintFigure(plat::HDC dc);
@@ -99,6 +103,7 @@ class TLine {
   void PlaceAnchor(int index, const LinePoint* reference);
   bool RunTextDialog();
 
+  const UtilSettings& theme_;
   LinePoint anchorStore_[2] = {};
   LinePoint pointStore_[kLineMaxPoints] = {};
 };

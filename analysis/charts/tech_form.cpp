@@ -381,7 +381,8 @@ TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
                                                                      state_.firstVisibleOverride, state_.zoomLevel})),
       mouseLink_(std::make_unique<MouseLink>(*this)),
       mouse_(std::make_unique<KLineMouseInput>(*mouseLink_, KLineMouseState{data_, panes_, lines_, pointer_, state_.selectedSlot,
-                                                                           state_.firstVisibleOverride, state_.zoomLevel})),
+                                                                           state_.firstVisibleOverride, state_.zoomLevel},
+                                               Shell().App().Settings())),
       lineFilesLink_(std::make_unique<LineFilesLink>(*this)),
       lineFiles_(std::make_unique<KLineLineFiles>(*lineFilesLink_, lines_, panes_)),
       dataLink_(std::make_unique<DataLink>(*this)),
@@ -428,7 +429,7 @@ TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
       }
     }
   }
-  panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(Shell().App().Settings(), PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
 
   if (cs.MaOnK && SameIndexName(PaneName(attributes.indicatorNames[0]), "K")) SelectIndex("MA", false);
 
@@ -474,10 +475,10 @@ void TTechForm::ApplyColors() {
   cs.MaOnK = ReadParameter(Shell().App().Settings(), "MaOnK", 1);
   cs.AntiAlias = ReadParameter(Shell().App().Settings(), "AntiAlias", 1);
   TechFormBase::ApplyColors();
-  if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(*grid);
+  if (TDrawGrid* grid = InfoGridOf(*this, false)) ApplyInfoGridColors(Shell().App().Settings(), *grid);
   // A bar-info window that is shown takes the new theme now, not at the next cross-hair move.
   paint_->UpdateValuePanel();
-  panes_.AssignColors(PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
+  panes_.AssignColors(Shell().App().Settings(), PaneCount(), overlays_->SpreadOn(), data_.overlays.get());
   if (ResizeAttached) {
     FormResize();
     paint_->PresentChart(true);

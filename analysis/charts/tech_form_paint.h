@@ -54,10 +54,11 @@ void SelectNextSubIndex(TTechForm& view);
 void ChangeKLinePaneCount(TTechForm& view, int count, const char* const* defaultNames);
 
 class TDrawGrid;
+struct UtilSettings;
 // The information grid of the view's window; made hidden when create is set and it is missing.
 TDrawGrid* InfoGridOf(TTechForm& view, bool create);
 // The table's theme colours: COLOR01 behind the cells, COLOR34 for its fixed row.
-void ApplyInfoGridColors(TDrawGrid& grid);
+void ApplyInfoGridColors(const UtilSettings& theme, TDrawGrid& grid);
 // The table grown with the bars while it is shown (its last row selected); a pane restored with
 // its table opens on it.
 void RefreshInfoGrid(TTechForm& view);

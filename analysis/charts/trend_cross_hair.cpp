@@ -16,7 +16,7 @@ TrendCrossHair::TrendCrossHair(TrendCrossHairHost& host, int& x, int& y) : host_
 void TrendCrossHair::ForgetLabels() { ValueLabelRect = TimeLabelRect = plat::RECT{}; }
 
 void TrendCrossHair::Xor(plat::HDC dc, const plat::RECT& area, int x, int y) {
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(host_.CrossSettings(), colour::kCrossHair)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
   plat::MoveToEx(dc, area.left, y, nullptr);
@@ -74,11 +74,11 @@ void TrendCrossHair::DrawLabels(int x, int y, const std::string& value, const st
     if (text.empty()) return;
     plat::HGDIOBJ oldBitmap = plat::SelectObject(labelDC_.get(), static_cast<plat::HGDIOBJ>(labelBitmaps_[which].get()));
     plat::HFONT oldFont = plat::SelectObject(labelDC_.get(), font.get());
-    plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kCrossHair)));
+    plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(host_.CrossSettings(), colour::kCrossHair)));
     const plat::RECT whole{0, 0, kLabelWidth, kLabelHeight};
     plat::FillRect(labelDC_.get(), whole, fill.get());
-    plat::SetTextColor(labelDC_.get(), ThemeColor(colour::kCrossHair));
-    plat::SetBkColor(labelDC_.get(), ThemeColor(colour::kHighlight));
+    plat::SetTextColor(labelDC_.get(), ThemeColor(host_.CrossSettings(), colour::kCrossHair));
+    plat::SetBkColor(labelDC_.get(), ThemeColor(host_.CrossSettings(), colour::kHighlight));
     plat::SetBkMode(labelDC_.get(), plat::OPAQUE);
     plat::TextOut(labelDC_.get(), 1, 1, text);
     plat::SIZE size{};
@@ -116,7 +116,7 @@ void TrendCrossHair::Erase(bool shown) {
 void TrendCrossHair::DrawDragLine(int x0, int y0, int x1, int y1, int oldX0, int oldY0, int oldX1, int oldY1) {
   if (!host_.BackBuffer()) return;
   plat::HDC dc = host_.BackBuffer();
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kCrossHair)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(host_.CrossSettings(), colour::kCrossHair)));
   plat::HPEN oldPen = plat::SelectObject(dc, pen.get());
   const int oldRop = plat::SetROP2(dc, plat::R2_XORPEN);
   if (oldY0 != 0 && oldY1 != 0) {

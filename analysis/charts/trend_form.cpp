@@ -170,7 +170,7 @@ TRendForm::TRendForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
   items.print->setVisible(true);
 
   if (WatchPanel()) {
-    WatchPanel()->Font().SetColor(ThemeColor(colour::kCaptionText));
+    WatchPanel()->Font().SetColor(ThemeColor(Shell().App().Settings(), colour::kCaptionText));
     WatchPanel()->SetBounds(WatchPanel()->Left(), WatchPanel()->Top(), 56, WatchPanel()->Height());
   }
   BuildHistoryMenu();
@@ -488,8 +488,8 @@ void TRendForm::RedrawChart(bool reload) {
 void TRendForm::ApplyColors() {
   TDrawView::ApplyColors();
   if (WatchPanel()) {
-    WatchPanel()->SetColor(ThemeColor(colour::kBackground));
-    WatchPanel()->Font().SetColor(ThemeColor(colour::kCaptionText));
+    WatchPanel()->SetColor(ThemeColor(Shell().App().Settings(), colour::kBackground));
+    WatchPanel()->Font().SetColor(ThemeColor(Shell().App().Settings(), colour::kCaptionText));
   }
   if (listPages_) listPages_->ApplyColors();
   if (backDC_) RedrawChart(false);

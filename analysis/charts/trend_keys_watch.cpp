@@ -9,6 +9,7 @@
 #include "analysis/controls/panel.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/formula/paint/paint_support.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
@@ -33,8 +34,8 @@ void SetColour(QLabel* label, plat::COLORREF c) {
 }
 
 // COLOR19 above the reference, COLOR21 below, COLOR20 level (signed comparison).
-plat::COLORREF ColourAgainst(double value, double reference) {
-  return ThemeColor(value > reference ? colour::kRise : value < reference ? colour::kFall : colour::kUnchanged);
+plat::COLORREF ColourAgainst(const UtilSettings& theme, double value, double reference) {
+  return ThemeColor(theme, value > reference ? colour::kRise : value < reference ? colour::kFall : colour::kUnchanged);
 }
 
 std::string Formatted(const char* format, double value) {
@@ -47,7 +48,7 @@ using WatchLabels = QLabel* const (&)[18];
 
 // Rows from the top: a history day has no change and no change in per cent. The panel's
 // height follows the last row.
-void ArrangeWatchRows(WatchLabels labels, TPanel& page, bool historyDay) {
+void ArrangeWatchRows(const UtilSettings& theme, WatchLabels labels, TPanel& page, bool historyDay) {
   int top = 2;
   for (const WatchRow& row : kRows) {
     const bool shown = !(historyDay && (row.caption == 3 || row.caption == 16));
@@ -66,8 +67,8 @@ void ArrangeWatchRows(WatchLabels labels, TPanel& page, bool historyDay) {
     top += 3;
   }
   page.SetBounds(page.Left(), page.Top(), page.Width(), labels[12]->y() + kRow + 2);
-  for (int v : {6, 13, 7, 8, 17, 10}) SetColour(labels[v], ThemeColor(colour::kCaptionText));
-  for (int v : {9, 12}) SetColour(labels[v], ThemeColor(colour::kVolume));
+  for (int v : {6, 13, 7, 8, 17, 10}) SetColour(labels[v], ThemeColor(theme, colour::kCaptionText));
+  for (int v : {9, 12}) SetColour(labels[v], ThemeColor(theme, colour::kVolume));
 }
 
 void SetWatchText(WatchLabels labels, int label, const std::string& text) {
@@ -83,24 +84,25 @@ struct WatchValues {
 };
 
 // Price, change, per cent, volume, average and the amount or open interest.
-void FillWatchValues(WatchLabels labels, const TrendAttr& a, const WatchValues& w, double average, bool tick,
-                     bool historyDay) {
+void FillWatchValues(const UtilSettings& theme, WatchLabels labels, const TrendAttr& a, const WatchValues& w,
+                     double average, bool tick, bool historyDay) {
   char format[16];
   std::snprintf(format, sizeof format, "%%-8.%df", std::clamp(a.decimals, 0, 9));
   const double divisor = a.priceDivisor ? a.priceDivisor : 1;
   const double close = a.quote.previousClose;
   const double change = static_cast<double>(w.raw) - close;
-  const plat::COLORREF priceColour = historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(w.raw, close);
+  const plat::COLORREF priceColour =
+      historyDay ? ThemeColor(theme, colour::kUnchanged) : ColourAgainst(theme, w.raw, close);
   SetWatchText(labels, 7, Formatted(format, w.raw / divisor));
   SetColour(labels[7], priceColour);
   SetWatchText(labels, 8, Formatted(format, change / divisor));
-  SetColour(labels[8], ColourAgainst(change, 0));
+  SetColour(labels[8], ColourAgainst(theme, change, 0));
   SetWatchText(labels, 17, Formatted("%+.2f%%", close != 0 ? change * 100 / close : 0));
-  SetColour(labels[17], tick ? priceColour : ColourAgainst(change, 0));
+  SetColour(labels[17], tick ? priceColour : ColourAgainst(theme, change, 0));
   const double unit = a.volumeUnit ? a.volumeUnit : 1;
   SetWatchText(labels, 9, Formatted("%-.0f", w.volume / unit));
   SetWatchText(labels, 10, Formatted(format, average / divisor));
-  SetColour(labels[10], historyDay ? ThemeColor(colour::kUnchanged) : ColourAgainst(average, close));
+  SetColour(labels[10], historyDay ? ThemeColor(theme, colour::kUnchanged) : ColourAgainst(theme, average, close));
 
   const int type = a.marketType;
   if (tick) {
@@ -133,7 +135,7 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   BuildWatchPage();
   const TrendAttr a = Attr();
   WatchPageLabels[11]->setText(QString::fromUtf8(a.IsStockLike() ? "金额" : "持仓"));
-  ArrangeWatchRows(WatchPageLabels, *WatchPanel(), historyDay);
+  ArrangeWatchRows(Shell().App().Settings(), WatchPageLabels, *WatchPanel(), historyDay);
   if (!point && !tick) {
     SetWatchText(WatchPageLabels, 6, kEmpty);
     SetWatchText(WatchPageLabels, 13, "");
@@ -160,7 +162,7 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
   std::snprintf(text, sizeof text, "%02u:%02u", PackedHour(w.time), PackedMinute(w.time));
   SetWatchText(WatchPageLabels, 13, text);
   const double average = (attributes.viewFlags & kTrendTickChart) ? TickChart.AverageAtX(x) : Trend.AverageAtX(x);
-  FillWatchValues(WatchPageLabels, a, w, average, tick != nullptr, historyDay);
+  FillWatchValues(Shell().App().Settings(), WatchPageLabels, a, w, average, tick != nullptr, historyDay);
 }
 
 }  // namespace zenterm

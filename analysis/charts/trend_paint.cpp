@@ -100,11 +100,11 @@ int TextWidth(plat::HDC dc, std::string_view text) {
   return size.cx;
 }
 
-plat::COLORREF KindColor(std::uint8_t kind, plat::COLORREF current) {
+plat::COLORREF KindColor(const UtilSettings& settings, std::uint8_t kind, plat::COLORREF current) {
   switch (kind) {
-    case 1: return ThemeColor(colour::kRise);   // above the reference: rise
-    case 2: return ThemeColor(colour::kUnchanged);
-    case 3: return ThemeColor(colour::kFall);   // below: fall
+    case 1: return ThemeColor(settings, colour::kRise);   // above the reference: rise
+    case 2: return ThemeColor(settings, colour::kUnchanged);
+    case 3: return ThemeColor(settings, colour::kFall);   // below: fall
     default: return current;
   }
 }
@@ -131,9 +131,9 @@ void Curve(plat::HDC dc, const ChartPoint* points, int count, plat::COLORREF col
   plat::SelectObject(dc, old);
 }
 
-void VolumeBars(plat::HDC dc, const ChartPoint* points, int count, int bottom) {
+void VolumeBars(const UtilSettings& settings, plat::HDC dc, const ChartPoint* points, int count, int bottom) {
   if (!points) return;
-  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kVolume)));
+  plat::GdiHandle pen(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(settings, colour::kVolume)));
   plat::HPEN old = plat::SelectObject(dc, pen.get());
   for (int i = 0; i < count; ++i) {
     if (points[i].y < bottom - 2) Segment(dc, points[i].x, bottom - 2, points[i].x, points[i].y);
@@ -170,17 +170,17 @@ void Legend(const UtilSettings& settings, plat::HDC dc, const std::int32_t* capt
   plat::HFONT old = plat::SelectObject(dc, font.get());
   const int w = TextWidth(dc, "分");
   if (caption[8] != kCaptionHidden) {
-    plat::SetTextColor(dc, ThemeColor(colour::kPriceLine));
+    plat::SetTextColor(dc, ThemeColor(settings, colour::kPriceLine));
     Text(dc, caption[8], caption[9], first);
     if (average) {
-      plat::SetTextColor(dc, ThemeColor(colour::kAverageLine));
+      plat::SetTextColor(dc, ThemeColor(settings, colour::kAverageLine));
       Text(dc, caption[8] + 5 * w, caption[9], "均线");
     }
   }
   if (volumePane && caption[16] != kCaptionHidden) {
-    plat::SetTextColor(dc, ThemeColor(colour::kVolume));
+    plat::SetTextColor(dc, ThemeColor(settings, colour::kVolume));
     Text(dc, caption[16], caption[17], "成交量");
-    plat::SetTextColor(dc, ThemeColor(colour::kOpenInterestLine));
+    plat::SetTextColor(dc, ThemeColor(settings, colour::kOpenInterestLine));
     Text(dc, caption[16] + 4 * w, caption[17], "持仓量");
   }
   plat::SelectObject(dc, old);
@@ -189,17 +189,17 @@ void Legend(const UtilSettings& settings, plat::HDC dc, const std::int32_t* capt
 void Title(const UtilSettings& settings, plat::HDC dc, int x, int y, const std::string& text) {
   plat::GdiHandle font = ThemeFont(settings, 16, true);
   plat::HFONT old = plat::SelectObject(dc, font.get());
-  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+  plat::SetTextColor(dc, ThemeColor(settings, colour::kChartTitle));
   Text(dc, x, y, text);
   plat::SelectObject(dc, old);
 }
 
 // Volume grid lines of a trend day or of the tick chart. leftLabels / rightLabels: which side
 // carries labels; widen: the last line is one pixel longer on each side.
-void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendAttr& a, bool leftLabels,
-                     bool rightLabels, int leftGap, int rightGap, bool widenLast, bool lastFull, int fullLeft,
-                     int fullRight, plat::HPEN thin, plat::HPEN thick) {
-  plat::SetTextColor(dc, ThemeColor(colour::kVolume));
+void VolumeGridLines(const UtilSettings& settings, plat::HDC dc, const GridLine* grid, int count, const TrendAttr& a,
+                     bool leftLabels, bool rightLabels, int leftGap, int rightGap, bool widenLast, bool lastFull,
+                     int fullLeft, int fullRight, plat::HPEN thin, plat::HPEN thick) {
+  plat::SetTextColor(dc, ThemeColor(settings, colour::kVolume));
   for (int i = 0; i < count; ++i) {
     const GridLine& g = grid[i];
     if (i == count - 1) {
@@ -221,9 +221,9 @@ void VolumeGridLines(plat::HDC dc, const GridLine* grid, int count, const TrendA
     if (rightLabels) {
       if (a.IsFutures()) {
         if (i <= count / 2) {
-          plat::SetTextColor(dc, ThemeColor(colour::kOpenInterestLine));
+          plat::SetTextColor(dc, ThemeColor(settings, colour::kOpenInterestLine));
           Text(dc, g.x2 + 2, g.y1 - 5, Format("%-.0f", g.value2));
-          plat::SetTextColor(dc, ThemeColor(colour::kVolume));
+          plat::SetTextColor(dc, ThemeColor(settings, colour::kVolume));
         }
       } else {
         char t[32];
@@ -240,17 +240,17 @@ struct ChartTools {
   ChartTools(plat::HDC dc, const ChartPaintInput& in)
       : settings(in.settings),
         saved(plat::SaveDC(dc)),
-        thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(colour::kGrid))),
-        thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(colour::kGrid))),
+        thin(plat::CreatePen(plat::PS_SOLID, 1, ThemeColor(settings, colour::kGrid))),
+        thick(plat::CreatePen(plat::PS_SOLID, 2, ThemeColor(settings, colour::kGrid))),
         baseFont(ThemeFont(settings, 16, false)),
         axisFont(ThemeFont(settings, 6, true)),
         timeFont(ThemeFont(settings, 7, true)) {
     plat::SetBkMode(dc, plat::TRANSPARENT);
-    plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
+    plat::GdiHandle background(plat::CreateSolidBrush(ThemeColor(settings, colour::kBackground)));
     plat::FillRect(dc, in.chart, background.get());
     plat::SelectObject(dc, thin.get());
     plat::SelectObject(dc, baseFont.get());
-    plat::SetTextColor(dc, ThemeColor(colour::kFall));
+    plat::SetTextColor(dc, ThemeColor(settings, colour::kFall));
   }
   const UtilSettings& settings;
   int saved;
@@ -275,7 +275,7 @@ struct TrendDayPaint {
 // A past day's plot areas in the past-day colour, the axes' label strips left out.
 void PaintPastDayFill(const TrendDayPaint& p) {
   const TickData& day = p.day;
-  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kPastDayBackground)));
+  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(p.in.settings, colour::kPastDayBackground)));
   plat::RECT box = day.DayRect;
   if (p.first) box.left += p.trend.ValueWidth;
   if (p.last) box.right -= p.trend.PercentWidth;
@@ -301,7 +301,7 @@ void PaintDayPriceGrid(const TrendDayPaint& p) {
     const GridLine& g = day.PriceGrid[i];
     Segment(dc, g.x1, g.y1, g.x2 + 1, g.y2);
     if (g.colorKind == 2) Segment(dc, g.x1, g.y1 - 1, g.x2 + 1, g.y2 - 1);
-    plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
+    plat::SetTextColor(dc, KindColor(p.in.settings, g.colorKind, plat::GetTextColor(dc)));
     if (i == day.PriceGridCount - 1 || !g.labelShown) continue;
     if (p.first && day.PriceDivisor) {
       const std::string t = Format(priceFormat.c_str(), static_cast<double>(g.value) * unit / day.PriceDivisor);
@@ -353,16 +353,16 @@ void PaintDayCurvesAndCaptions(const TrendDayPaint& p) {
   const ChartPaintInput& in = p.in;
   const int n = p.dayCount;
   const int points = day.PointCount();
-  if (points >= 2) Curve(dc, day.AveragePoints, points, ThemeColor(colour::kAverageLine), true);
-  Curve(dc, day.PricePoints, points, ThemeColor(colour::kPriceLine), true);
+  if (points >= 2) Curve(dc, day.AveragePoints, points, ThemeColor(p.in.settings, colour::kAverageLine), true);
+  Curve(dc, day.PricePoints, points, ThemeColor(p.in.settings, colour::kPriceLine), true);
   if (p.volumePane) {
     plat::SelectObject(dc, p.tools.axisFont.get());
-    VolumeGridLines(dc, day.VolumeGrid, day.VolumeGridCount, *in.attr, p.first, p.last, 2, 3, true, false, 0, 0,
-                    p.tools.thin.get(), p.tools.thick.get());
-    VolumeBars(dc, day.VolumePoints, points, p.volBottom);
+    VolumeGridLines(p.in.settings, dc, day.VolumeGrid, day.VolumeGridCount, *in.attr, p.first, p.last, 2, 3, true,
+                    false, 0, 0, p.tools.thin.get(), p.tools.thick.get());
+    VolumeBars(p.in.settings, dc, day.VolumePoints, points, p.volBottom);
   }
   plat::SelectObject(dc, p.tools.timeFont.get());
-  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+  plat::SetTextColor(dc, ThemeColor(p.in.settings, colour::kChartTitle));
   if (n == 1) {
     for (int i = 0; i < day.TimeLabelCount; ++i) {
       if (day.TimeLabels[i].shown) Text(dc, day.TimeLabels[i].x, day.TimeLabels[i].y, day.TimeLabels[i].text);
@@ -370,7 +370,7 @@ void PaintDayCurvesAndCaptions(const TrendDayPaint& p) {
   } else if (day.TimeLabelCount > 0) {
     Text(dc, day.TimeLabels[0].x + day.TimeLabelWidth / 2, day.TimeLabels[0].y, day.DateText);
   }
-  if (p.volumePane) Curve(dc, day.OiPoints, points, ThemeColor(colour::kOpenInterestLine), true);
+  if (p.volumePane) Curve(dc, day.OiPoints, points, ThemeColor(p.in.settings, colour::kOpenInterestLine), true);
   if (!p.first) return;
   const bool history = n == 1 && day.IsHistory;
   const int tx = day.CaptionPos[0], ty = day.CaptionPos[1];
@@ -397,7 +397,7 @@ void PaintTickPriceGrid(plat::HDC dc, const Tick& tick, const ChartPaintInput& i
       Segment(dc, g.x1, g.y1, g.x2, g.y2);
     }
     if (g.colorKind == 2) Segment(dc, g.x1, g.y1 - 1, g.x2, g.y2 - 1);
-    plat::SetTextColor(dc, KindColor(g.colorKind, plat::GetTextColor(dc)));
+    plat::SetTextColor(dc, KindColor(in.settings, g.colorKind, plat::GetTextColor(dc)));
     if (i == tick.PriceGridCount - 1 || !g.labelShown) continue;
     if (tick.PriceDivisor) {
       const std::string t = Format(priceFormat.c_str(), static_cast<double>(g.value) * unit / tick.PriceDivisor);
@@ -444,7 +444,7 @@ void PaintTrend(plat::HDC dc, const CMultiTrend& trend, const ChartPaintInput& i
   ChartTools tools(dc, in);
   plat::LOGBRUSH dotBrush;
   dotBrush.lbStyle = plat::BS_SOLID;
-  dotBrush.lbColor = ThemeColor(colour::kGrid);
+  dotBrush.lbColor = ThemeColor(in.settings, colour::kGrid);
   plat::GdiHandle dotted(
       plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_DOT | plat::PS_ENDCAP_FLAT, 1, dotBrush));
 
@@ -471,20 +471,20 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
   PaintTickPriceGrid(dc, tick, in, tools);
 
   const int points = tick.VisibleTicks > 0 ? tick.VisibleTicks : 0;
-  if (tick.ShowAverage) Curve(dc, tick.AveragePoints, points, ThemeColor(colour::kAverageLine), false);
-  Curve(dc, tick.PricePoints, points, ThemeColor(colour::kPriceLine), false);
+  if (tick.ShowAverage) Curve(dc, tick.AveragePoints, points, ThemeColor(in.settings, colour::kAverageLine), false);
+  Curve(dc, tick.PricePoints, points, ThemeColor(in.settings, colour::kPriceLine), false);
   if (points > 1 && tick.PricePoints && tick.Ticks) {
     plat::SelectObject(dc, tools.timeFont.get());
-    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+    plat::SetTextColor(dc, ThemeColor(in.settings, colour::kChartTitle));
     PaintTickTimeLabels(dc, tick, a, points, (volumePane ? volBottom : in.chart.bottom - tick.TimeAxisHeight) + 1);
   }
   if (volumePane) {
     plat::SelectObject(dc, tools.axisFont.get());
     const plat::RECT vol = tick.VolumePlotRect();
-    VolumeGridLines(dc, tick.VolumeGrid, tick.VolumeGridCount, a, true, true, 1, 2, false, false, vol.left,
+    VolumeGridLines(in.settings, dc, tick.VolumeGrid, tick.VolumeGridCount, a, true, true, 1, 2, false, false, vol.left,
                     vol.right, tools.thin.get(), tools.thick.get());
-    VolumeBars(dc, tick.VolumePoints, points, volBottom);
-    Curve(dc, tick.OiPoints, points, ThemeColor(colour::kOpenInterestLine), false);
+    VolumeBars(in.settings, dc, tick.VolumePoints, points, volBottom);
+    Curve(dc, tick.OiPoints, points, ThemeColor(in.settings, colour::kOpenInterestLine), false);
   }
   if (tick.CaptionPos[0] != kCaptionHidden) {
     Title(in.settings, dc, tick.CaptionPos[0], tick.CaptionPos[1], TrendTitle(in.nameUtf8, in.code, 1, false, 0));
@@ -500,19 +500,19 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
 void PaintLoadProgress(const UtilSettings& settings, plat::HDC dc, const plat::RECT& chart, std::uint32_t percent) {
   const std::optional<plat::RECT> strip = LoadProgressStrip(chart, percent);
   if (!strip) return;
-  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kVolume)));
+  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(settings, colour::kVolume)));
   plat::FillRect(dc, *strip, fill.get());
   plat::GdiHandle font = ThemeFont(settings, 16, true);
   plat::HFONT old = plat::SelectObject(dc, font.get());
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  plat::SetTextColor(dc, ThemeColor(colour::kBackground));
+  plat::SetTextColor(dc, ThemeColor(settings, colour::kBackground));
   Text(dc, strip->left + 2, strip->top + 3, LoadProgressText(percent));
   plat::SelectObject(dc, old);
 }
 
 void PaintQuoteHeader(const UtilSettings& settings, plat::HDC dc, int x, int clientWidth, const TrendAttr& a) {
   const int saved = plat::SaveDC(dc);
-  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(colour::kBackground)));
+  plat::GdiHandle fill(plat::CreateSolidBrush(ThemeColor(settings, colour::kBackground)));
   plat::FillRect(dc, plat::RECT{x, 3, clientWidth - 1, 18}, fill.get());
   plat::GdiHandle font = ThemeFont(settings, 16, true);
   plat::SelectObject(dc, font.get());
@@ -523,11 +523,11 @@ void PaintQuoteHeader(const UtilSettings& settings, plat::HDC dc, int x, int cli
   char clock[40];
   std::snprintf(clock, sizeof clock, "[%02d:%02d:%02d] 最新:", hour, static_cast<int>((q.timeOfDay >> 6) & 0x3F),
                 static_cast<int>(q.timeOfDay & 0x3F));
-  plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+  plat::SetTextColor(dc, ThemeColor(settings, colour::kChartTitle));
   Text(dc, x, 3, clock);
   x += TextWidth(dc, clock);
   const std::string lastText = HeaderLastText(q.last, q.previousClose, a.priceDivisor, a.decimals);
-  plat::SetTextColor(dc, ThemeColor(CompareColorIndex(q.last, q.previousClose) + 1));
+  plat::SetTextColor(dc, ThemeColor(settings, CompareColorIndex(q.last, q.previousClose) + 1));
   Text(dc, x, 3, lastText);
   x += TextWidth(dc, lastText);
   // Copies: the quote is a packed record.
@@ -536,11 +536,11 @@ void PaintQuoteHeader(const UtilSettings& settings, plat::HDC dc, int x, int cli
       {"今开:", open}, {"最高:", high}, {"最低:", low}, {"昨收:", previousClose}};
   for (const auto& [caption, value] : items) {
     x += 8;
-    plat::SetTextColor(dc, ThemeColor(colour::kChartTitle));
+    plat::SetTextColor(dc, ThemeColor(settings, colour::kChartTitle));
     Text(dc, x, 3, caption);
     x += TextWidth(dc, caption);
     const std::string t = HeaderPriceText(value, a.priceDivisor, a.decimals);
-    plat::SetTextColor(dc, ThemeColor(CompareColorIndex(value, q.previousClose) + 1));
+    plat::SetTextColor(dc, ThemeColor(settings, CompareColorIndex(value, q.previousClose) + 1));
     Text(dc, x, 3, t);
     x += TextWidth(dc, t);
   }

@@ -224,7 +224,7 @@ void CZkIndex::BindReferences(DataAgentTable* series, plat::HWND owner, std::uin
   if (DrawStatements) DrawStatements->BindReferences(series, owner, dataType, multiplier);
 }
 
-int CZkIndex::AssignDefaultColors(int start) {
+int CZkIndex::AssignDefaultColors(const UtilSettings& theme, int start) {
   constexpr int kFirstCycled = 3;
   constexpr int kLastCycled = 10;
   constexpr int kThemeEntries = 64;
@@ -234,7 +234,7 @@ int CZkIndex::AssignDefaultColors(int start) {
     if (!(v->Flags & VariableVisibleOutput) || (v->Flags & VariableExplicitColor) || !IsPlainLineStyle(v->Style)) {
       continue;
     }
-    v->Color = Settings().colors[next];
+    v->Color = theme.colors[next];
     v->Flags &= ~VariablePaletteColor;
     next = next == kLastCycled || next + 1 >= kThemeEntries ? kFirstCycled : next + 1;
   }

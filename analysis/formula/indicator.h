@@ -96,6 +96,7 @@ static_assert(sizeof(CZkIndexRefLine) == 16);
 std::size_t SeriesElementSize(std::uint8_t style);
 
 class CZkIndex;
+struct UtilSettings;
 
 // One compiled statement with a per-bar result.
 class CZkIndexVariable {
@@ -120,7 +121,7 @@ class CZkIndexVariable {
   bool HoldsValues() const { return Style < IndexStyleKStick || (Style > IndexStylePointFigure && Style < 12); }
   void SetValue(std::uint32_t bar, double value);
   // The colour to paint with: the theme entry's value with VariablePaletteColor.
-  std::uint32_t ResolvedColor() const;
+  std::uint32_t ResolvedColor(const UtilSettings& theme) const;
 
   // Computes the series for bars first .. first + count - 1; the series must already hold
   // first + count elements.
@@ -239,7 +240,7 @@ class CZkIndex {
   void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
   // Colours the plain visible outputs without an explicit colour from the theme, starting
   // at the index and cycling 3..10; the next index.
-  int AssignDefaultColors(int start);
+  int AssignDefaultColors(const UtilSettings& theme, int start);
 
   // The formula (GBK) compiled into variables, draw statements and reference lines.
   bool Compile(const char* text, bool skipInstrumentCheck);

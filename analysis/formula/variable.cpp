@@ -53,9 +53,9 @@ void CZkIndexVariable::SetValue(std::uint32_t bar, double value) {
   static_cast<double*>(Series)[bar] = value;
 }
 
-std::uint32_t CZkIndexVariable::ResolvedColor() const {
+std::uint32_t CZkIndexVariable::ResolvedColor(const UtilSettings& theme) const {
   if (!(Flags & VariablePaletteColor)) return Color;
-  return Color < 64 ? Settings().colors[Color] : 0;
+  return Color < 64 ? theme.colors[Color] : 0;
 }
 
 void CZkIndexVariable::Calculate(CZkIndex* index, const char* code, std::uint8_t dataType, std::int32_t multiplier,

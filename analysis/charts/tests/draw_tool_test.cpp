@@ -17,6 +17,7 @@ class DrawToolTest : public testing::LineFixture {};
 
 
 TEST(DrawToolFactory, MakesALineForEveryDrawingToolAndNoneForTheCommands) {
+  const UtilSettings theme{};
   struct Counts {
     unsigned code;
     int anchors, points;
@@ -25,20 +26,20 @@ TEST(DrawToolFactory, MakesALineForEveryDrawingToolAndNoneForTheCommands) {
   const Counts counts[] = {{1, 2, 3},  {3, 2, 6},  {5, 2, 14}, {6, 2, 10}, {9, 2, 18}, {10, 1, 0},
                            {13, 2, 6}, {14, 2, 9}, {15, 1, 0}, {24, 1, 0}, {29, 2, 22}};
   for (unsigned code = 0; code <= 31; ++code) {
-    auto line = CreateDrawTool(code);
+    auto line = CreateDrawTool(code, theme);
     ASSERT_EQ(line == nullptr, none.count(code) == 1) << code;
     if (!line) continue;
     EXPECT_EQ(line->Type, code);
     EXPECT_EQ(line->State, 0);
     EXPECT_EQ(line->Points == nullptr, line->PointCount == 0) << code;
   }
-  EXPECT_EQ(CreateDrawTool(1000), nullptr);
+  EXPECT_EQ(CreateDrawTool(1000, theme), nullptr);
   for (const Counts& c : counts) {
-    auto line = CreateDrawTool(c.code);
+    auto line = CreateDrawTool(c.code, theme);
     EXPECT_EQ(line->AnchorCount, c.anchors) << c.code;
     EXPECT_EQ(line->PointCount, c.points) << c.code;
   }
-  EXPECT_EQ(CreateDrawTool(1)->Points[2].x, -1) << "reserved";
+  EXPECT_EQ(CreateDrawTool(1, theme)->Points[2].x, -1) << "reserved";
   EXPECT_STREQ(DrawToolHint(28), "螺历");
   EXPECT_STREQ(DrawToolHint(29), "复杂百分比");
 }

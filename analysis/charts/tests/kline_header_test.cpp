@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/tests/index_builders.h"
 #include "platform/text.h"
 
@@ -46,7 +47,7 @@ TEST(KLineHeader, PlaceholderOutputIsLabelledWithItsParameter) {
     EXPECT_EQ(ParamPlaceholder(f.index, name, prefix), -1) << name;
   }
   EXPECT_TRUE(TitleHiddenByPlaceholder(f.index));
-  const auto values = IndexHeaderValues(f.index, 1, 0);
+  const auto values = IndexHeaderValues(UtilSettings{}, f.index, 1, 0);
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].text, "MA5:11.25 ");
   EXPECT_TRUE(values[0].ownColor);
@@ -54,8 +55,8 @@ TEST(KLineHeader, PlaceholderOutputIsLabelledWithItsParameter) {
 
 TEST(KLineHeader, BarWithoutDataPrintsZeros) {
   MaIndex f;
-  EXPECT_EQ(IndexHeaderValues(f.index, -1, 0)[0].text, "MA5:0.00 ");
-  EXPECT_EQ(IndexHeaderValues(f.index, 3, 0)[0].text, "MA5:0.00 ");   // not evaluated
+  EXPECT_EQ(IndexHeaderValues(UtilSettings{}, f.index, -1, 0)[0].text, "MA5:0.00 ");
+  EXPECT_EQ(IndexHeaderValues(UtilSettings{}, f.index, 3, 0)[0].text, "MA5:0.00 ");   // not evaluated
 }
 
 TEST(KLineHeader, TitleListsParametersAndValuesFollowTheirStyles) {
@@ -77,7 +78,7 @@ TEST(KLineHeader, TitleListsParametersAndValuesFollowTheirStyles) {
   index.BarsEvaluated = 1;
   EXPECT_FALSE(TitleHiddenByPlaceholder(index));
   EXPECT_EQ(IndexTitleText(index), "MACD(12,26,9)");
-  const auto values = IndexHeaderValues(index, 0, 0x123456);
+  const auto values = IndexHeaderValues(UtilSettings{}, index, 0, 0x123456);
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].text, "DIF:1.500 ");
   EXPECT_EQ(values[1].text, "MACD:-0.5 ");

@@ -266,7 +266,9 @@ TEST_F(KLineKeys, LinesAreDrawnWithTheArmedToolUpTo128) {
   EXPECT_EQ(LoadStoredLines(tmp.path() + "linerec.dat", view.LineFiles().Key(), kCycleDay).size(), 1u) << "saved at once";
 
   // With 128 lines the armed tool's click selects and starts a zoom rectangle instead.
-  while (view.DrawnLines().lines.size() < 128) view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal));
+  while (view.DrawnLines().lines.size() < 128) {
+    view.DrawnLines().lines.push_back(CreateDrawTool(kToolHorizontal, view.Shell().App().Settings()));
+  }
   view.DrawnLines().count = 128;
   palette.tool = kToolSegment;
   view.Mouse().Down(true, view.Geometry().BarCentre(view.Geometry().FirstVisible() + 50), y + 30);
@@ -337,7 +339,7 @@ TEST_F(KLineKeys, RegressionToolsOnlyOnTheMainPane) {
 TEST_F(KLineKeys, DeleteChain) {
   TTechForm& view = Make();
   // A line under the pointer goes first.
-  std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
+  std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal, view.Shell().App().Settings());
   line->State = 1;
   line->Anchors[0].time = view.Data().slotTimes[static_cast<std::size_t>(view.Geometry().FirstVisible() + 5)];
   line->Anchors[0].price = static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2);

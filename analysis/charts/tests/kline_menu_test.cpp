@@ -183,7 +183,7 @@ TEST_F(KLineMenu, ReferenceLinesAreSavedOnOk) {
 
 TEST_F(KLineMenu, RightClickOverALineOffersTheLineMenu) {
   TTechForm& view = builder.Make(100, 800, 400);
-  std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal);
+  std::unique_ptr<TLine> line = CreateDrawTool(kToolHorizontal, view.Shell().App().Settings());
   line->State = 1;
   line->Anchors[0] = {0, 0, view.Data().slotTimes[static_cast<std::size_t>(view.Geometry().FirstVisible() + 5)],
                       static_cast<float>((view.Panes().ranges[0][0] + view.Panes().ranges[0][1]) / 2), 1};

@@ -16,6 +16,7 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/value_range.h"
 #include "analysis/shell/page_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/msgwindow.h"
 #include "platform/testing/gui_support.h"
 #include "platform/vkeys.h"
@@ -189,7 +190,7 @@ TEST_F(KLinePaint, FewerPanesDeleteTheLinesOfThePanesThatGo) {
   TTechForm& view = four.Make(60, 600, 500);
   for (int p = 0; p < 4; ++p) {
     for (int k = 0; k < 2; ++k) {
-      std::shared_ptr<TLine> line = CreateDrawTool(1);
+      std::shared_ptr<TLine> line = CreateDrawTool(1, view.Shell().App().Settings());
       ASSERT_TRUE(line);
       line->Context.Pane = static_cast<std::uint32_t>(p);
       line->State = 1;

@@ -63,7 +63,7 @@ TEST_F(LineDialogsTest, TheTextDialogStartsEveryNoteFromTheDefaultsAndTakesTheCh
   for (auto [background, colour] : {std::pair{plat::RGB(255, 255, 255), plat::RGB(0, 0, 0)},
                                     {plat::RGB(0, 0, 40), plat::RGB(255, 255, 255)}}) {
     Context().Settings().colors[0] = background;
-    auto note = CreateDrawTool(kToolText);
+    auto note = CreateDrawTool(kToolText, Context().Settings());
     note->FontHeight = 40;
     note->FontStyle = 3;
     std::strcpy(note->FontName, "Arial");
@@ -73,7 +73,7 @@ TEST_F(LineDialogsTest, TheTextDialogStartsEveryNoteFromTheDefaultsAndTakesTheCh
     EXPECT_STREQ(note->FontName, "Tahoma");
     EXPECT_EQ(note->Color, colour);
   }
-  auto note = CreateDrawTool(kToolText);
+  auto note = CreateDrawTool(kToolText, Context().Settings());
   TTextLineDlg dialog(nullptr, *note);
   Scoped<plat::CommonDialogResponder> answer(plat::SetCommonDialogResponder, [](plat::CommonDialogRequest& r) {
     r.font->lf.lfHeight = -20;

@@ -55,7 +55,7 @@ class LineFixture : public ::testing::Test {
 
   // A complete line of the tool with its anchors on (slot, value) pairs, mapped to pixels.
   std::unique_ptr<TLine> Line(unsigned tool, int slot0, double value0, int slot1 = 0, double value1 = 0) {
-    auto line = CreateDrawTool(tool);
+    auto line = CreateDrawTool(tool, Context().Settings());
     Fill(line->Context);
     line->Anchors[0].time = BarTime(slot0);
     line->Anchors[0].price = static_cast<float>(value0);

@@ -55,9 +55,22 @@ TEST_F(LineObjectTest, ColoursTooCloseToTheBackgroundTurnBlackOrWhite) {
   }
 }
 
+// A line keeps to the theme of the view that made it, whatever the context in use holds.
+TEST_F(LineObjectTest, ALineTakesItsColoursFromTheThemeItIsMadeWith) {
+  UtilSettings own = Context().Settings();
+  own.colors[0] = plat::RGB(0, 0, 0);
+  own.colors[34] = plat::RGB(0, 200, 0);
+  auto line = CreateDrawTool(1, own);
+  EXPECT_EQ(line->Color, plat::RGB(0, 200, 0));
+  EXPECT_EQ(line->LineColor(true), plat::RGB(0, 200, 0));
+  own.colors[0] = plat::RGB(0, 190, 0);   // now too close: white, XOR-ed with the background
+  EXPECT_EQ(line->LineColor(false), plat::RGB(255, 255, 255));
+  EXPECT_EQ(line->LineColor(true), plat::RGB(255, 65, 255));
+}
+
 TEST_F(LineObjectTest, ClampToPaneEndsAtTheLastVisibleBarsCentre) {
   Fill(context, 0, 10);
-  auto line = CreateDrawTool(1);
+  auto line = CreateDrawTool(1, Context().Settings());
   line->Context = context;
   struct Case {
     LinePoint p;
@@ -90,7 +103,7 @@ TEST_F(LineObjectTest, AnEmptyChartLaysOutNothingAndHitsTheLastPixels) {
 
 TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
   Fill(context, 0, 10);
-  auto line = CreateDrawTool(1);
+  auto line = CreateDrawTool(1, Context().Settings());
   line->Context = context;
   EXPECT_TRUE(line->MouseDown(Centre(2) + 2, Row(30), canvas.dc));
   EXPECT_EQ(line->State, 0);
@@ -109,7 +122,7 @@ TEST_F(LineObjectTest, ClicksCreateALineSnappedToBars) {
 
 TEST_F(LineObjectTest, TwoClicksWithoutAMoveLeaveOnlyTheLine) {
   QImage before = canvas.Image();
-  auto line = CreateDrawTool(2);
+  auto line = CreateDrawTool(2, Context().Settings());
   line->Context = context;
   line->MouseDown(Centre(3), Row(30), canvas.dc);
   line->MouseDown(Centre(8), Row(60), canvas.dc);
@@ -120,7 +133,7 @@ TEST_F(LineObjectTest, TwoClicksWithoutAMoveLeaveOnlyTheLine) {
 }
 
 TEST_F(LineObjectTest, TheGoldenSectionsFirstClickBecomesTheSecondAnchor) {
-  auto line = CreateDrawTool(kToolGolden);
+  auto line = CreateDrawTool(kToolGolden, Context().Settings());
   line->Context = context;
   line->MouseDown(Centre(2), Row(20), canvas.dc);
   line->MouseDown(Centre(6), Row(80), canvas.dc);
@@ -156,7 +169,7 @@ TEST_F(LineObjectTest, ATextNoteLivesOnlyWhenItsDialogEndsWithText) {
       dialog.Button1Click();
       return form.result();
     });
-    auto line = CreateDrawTool(kToolText);
+    auto line = CreateDrawTool(kToolText, Context().Settings());
     line->Context = context;
     line->FontHeight = 30;   // the dialog starts every note from its defaults
     EXPECT_EQ(line->MouseDown(Centre(3), Row(50), canvas.dc), kept) << typed;

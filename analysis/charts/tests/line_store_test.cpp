@@ -11,6 +11,7 @@
 #include "analysis/charts/testing/kline_view_builder.h"
 #include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
 #include "platform/text.h"
@@ -222,7 +223,7 @@ TEST_F(LineStoreView, OneHundredTwentyNineRecordsLoadOneHundredTwentyEight) {
 
 TEST_F(LineStoreView, TextLinesKeepTheirTextInGbkOnDisk) {
   TTechForm& view = builder.Make(200, 800, 400);
-  std::unique_ptr<TLine> text = CreateDrawTool(kToolText);
+  std::unique_ptr<TLine> text = CreateDrawTool(kToolText, view.Shell().App().Settings());
   std::strcpy(text->Text, "支撑位");
   text->Context.Pane = 1;
   text->Anchors[0].time = MakePackedTime(2010, 5, 3);

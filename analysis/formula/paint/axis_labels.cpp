@@ -71,9 +71,9 @@ double Spread(double step, double pixelsPerStep) {
   return step;
 }
 
-void PlainScale(const CZkIndex& index, MarkList& a, const PaneGeometry& g) {
-  const plat::COLORREF grid = ThemeColor(colour::kGrid);
-  const plat::COLORREF marked = ThemeColor(colour::kReferenceLine);
+void PlainScale(const UtilSettings& theme, const CZkIndex& index, MarkList& a, const PaneGeometry& g) {
+  const plat::COLORREF grid = ThemeColor(theme, colour::kGrid);
+  const plat::COLORREF marked = ThemeColor(theme, colour::kReferenceLine);
   if (index.RefLineCount > 0) {
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(index.RefLineCount, kMaxIndexRefLines); ++i) {
       const CZkIndexRefLine& line = index.RefLines[i];
@@ -120,9 +120,9 @@ void PlainScale(const CZkIndex& index, MarkList& a, const PaneGeometry& g) {
   }
 }
 
-void PercentScale(MarkList& a, const PaneGeometry& g, double base) {
+void PercentScale(const UtilSettings& theme, MarkList& a, const PaneGeometry& g, double base) {
   if (!std::isfinite(base)) return;
-  a.Add(base, ThemeColor(colour::kReferenceLine), "0%");
+  a.Add(base, ThemeColor(theme, colour::kReferenceLine), "0%");
   // Percentages of a base that is not positive mean nothing: the base line stands alone.
   if (!(base > 0)) return;
   const double up = std::max(0.0001, (g.max - base) / base);
@@ -134,7 +134,7 @@ void PercentScale(MarkList& a, const PaneGeometry& g, double base) {
   ratio = Spread(ratio, g.Scale() * base);
   const double valueStep = ratio * base;
   const int shown = decimals > 2 ? decimals - 2 : 0;
-  const plat::COLORREF grid = ThemeColor(colour::kGrid);
+  const plat::COLORREF grid = ThemeColor(theme, colour::kGrid);
   double value = base + valueStep;
   double percent = ratio;
   for (int n = 0; n < a.MaxLabels() && value <= g.max; ++n, value += valueStep, percent += ratio) {
@@ -163,8 +163,8 @@ void DrawDottedHLine(const EDibBitmap& bitmap, int from, int to, int row, plat::
   }
 }
 
-std::vector<AxisMark> AxisMarks(const CZkIndex& index, const plat::RECT& pane, double min, double max, double base,
-                                std::int32_t mode, std::uint8_t reversed) {
+std::vector<AxisMark> AxisMarks(const UtilSettings& theme, const CZkIndex& index, const plat::RECT& pane, double min,
+                                double max, double base, std::int32_t mode, std::uint8_t reversed) {
   PaneGeometry g;
   g.rect = pane;
   g.min = min;
@@ -174,23 +174,23 @@ std::vector<AxisMark> AxisMarks(const CZkIndex& index, const plat::RECT& pane, d
   if (!g.CanPlace() || !std::isfinite(min) || !std::isfinite(max)) return {};
   MarkList marks(g);
   if (mode == IndexAxisValues) {
-    PlainScale(index, marks, g);
+    PlainScale(theme, index, marks, g);
   } else if (mode == IndexAxisPercent) {
-    PercentScale(marks, g, base);
+    PercentScale(theme, marks, g, base);
   }
   return marks.Take();
 }
 
-void DrawAxisLabels(const CZkIndex& index, const EDibBitmap& bitmap, const plat::RECT& pane, const plat::RECT& axis,
-                    double min, double max, double base, std::int32_t mode, std::uint8_t rightAligned,
-                    std::uint8_t reversed) {
+void DrawAxisLabels(const UtilSettings& theme, const CZkIndex& index, const EDibBitmap& bitmap, const plat::RECT& pane,
+                    const plat::RECT& axis, double min, double max, double base, std::int32_t mode,
+                    std::uint8_t rightAligned, std::uint8_t reversed) {
   const plat::HDC dc = bitmap.Dc();
   if (!dc) return;
-  const std::vector<AxisMark> marks = AxisMarks(index, pane, min, max, base, mode, reversed);
+  const std::vector<AxisMark> marks = AxisMarks(theme, index, pane, min, max, base, mode, reversed);
   if (marks.empty()) return;
-  plat::GdiHandle<plat::HFONT> font(CreateThemeFontOf(6));
+  plat::GdiHandle<plat::HFONT> font(CreateThemeFontOf(theme, 6));
   Selected<plat::HFONT> selected(dc, font.get());
-  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(colour::kChartText));
+  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(theme, colour::kChartText));
   for (const AxisMark& mark : marks) {
     DrawDottedHLine(bitmap, pane.left + 1, pane.right, mark.row, mark.color);
     const int length = static_cast<int>(mark.text.size());

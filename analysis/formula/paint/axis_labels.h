@@ -13,6 +13,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 enum IndexAxisMode : std::int32_t {
   IndexAxisValues = 0,
   IndexAxisPercent = 1,   // percent of the base value
@@ -28,8 +30,8 @@ struct AxisMark {
 
 // The grid lines and labels DrawAxisLabels draws, in drawing order; none for a pane without
 // plot height or a range that places no value (flat, inverted, not a number).
-std::vector<AxisMark> AxisMarks(const CZkIndex& index, const plat::RECT& pane, double min, double max, double base,
-                                std::int32_t mode, std::uint8_t reversed);
+std::vector<AxisMark> AxisMarks(const UtilSettings& theme, const CZkIndex& index, const plat::RECT& pane, double min,
+                                double max, double base, std::int32_t mode, std::uint8_t reversed);
 
 // Sets every pixel of row whose x is odd, from <= x < to, straight in the bitmap's memory;
 // pixels outside the bitmap are skipped.
@@ -39,8 +41,8 @@ void DrawDottedHLine(const EDibBitmap& bitmap, int from, int to, int row, plat::
 // plain values (the reference lines alone when the indicator has any), 1 percent of base; any
 // other mode draws nothing. rightAligned texts end 4 pixels left of the strip's right edge.
 // Values with trailing zeros print in 万 (10^4) or 亿 (10^8).
-void DrawAxisLabels(const CZkIndex& index, const EDibBitmap& bitmap, const plat::RECT& pane, const plat::RECT& axis,
-                    double min, double max, double base, std::int32_t mode, std::uint8_t rightAligned,
-                    std::uint8_t reversed);
+void DrawAxisLabels(const UtilSettings& theme, const CZkIndex& index, const EDibBitmap& bitmap, const plat::RECT& pane,
+                    const plat::RECT& axis, double min, double max, double base, std::int32_t mode,
+                    std::uint8_t rightAligned, std::uint8_t reversed);
 
 }  // namespace zenterm

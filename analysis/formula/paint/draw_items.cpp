@@ -105,8 +105,8 @@ void PointMarker(plat::HDC dc, int x, int y, plat::COLORREF color) {
   plat::FillRect(dc, plat::RECT{x - 1, y - 1, x + 2, y + 2}, brush.get());
 }
 
-plat::COLORREF StatementColor(const CZkIndexDraw& draw) {
-  return draw.Color == 0xFFFFFFFF ? InverseBackground() : draw.Color;
+plat::COLORREF StatementColor(const CZkIndexDraw& draw, const UtilSettings& theme) {
+  return draw.Color == 0xFFFFFFFF ? InverseBackground(theme) : draw.Color;
 }
 
 }  // namespace zenterm

@@ -11,6 +11,8 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 // A statement's picture, loaded from its file on first need and kept until the statement goes
 // (or names another file).
 class IndexPicture final : public IndexDrawPicture {
@@ -43,6 +45,6 @@ void DrawStatementText(const CZkIndexDraw& draw, plat::HDC dc, const plat::RECT&
 void PointMarker(plat::HDC dc, int x, int y, plat::COLORREF color);
 
 // The statement's colour; without one, the inverse of the theme background.
-plat::COLORREF StatementColor(const CZkIndexDraw& draw);
+plat::COLORREF StatementColor(const CZkIndexDraw& draw, const UtilSettings& theme);
 
 }  // namespace zenterm

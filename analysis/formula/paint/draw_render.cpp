@@ -84,13 +84,14 @@ struct Call {
   int previousBar;
   int x;   // centre of the bar's slot
   const IndexPaintSettings& settings;
+  const UtilSettings& theme;
 };
 
 void RenderText(Call& c) {
   double v = 0;
   int y = 0;
   if (!DrawValue(c.draw, 0, c.bar, v) || !c.p.Y(v, y)) return;
-  const COLORREF color = StatementColor(c.draw);
+  const COLORREF color = StatementColor(c.draw, c.theme);
   DrawStatementText(c.draw, c.dc, c.p.g.rect, c.x, y, color);
   PointMarker(c.dc, c.x, y, color);
 }
@@ -103,7 +104,7 @@ void RenderNumber(Call& c) {
   // The decimals are held so that the number always fits the statement's text.
   const int decimals = static_cast<int>(std::clamp(std::trunc(v[2]), 0.0, 15.0));
   std::snprintf(c.draw.Text, sizeof c.draw.Text, "%.*f", decimals, v[1]);
-  DrawStatementText(c.draw, c.dc, c.p.g.rect, c.x, y, StatementColor(c.draw));
+  DrawStatementText(c.draw, c.dc, c.p.g.rect, c.x, y, StatementColor(c.draw, c.theme));
 }
 
 void RenderPicture(Call& c, bool icon) {
@@ -161,7 +162,7 @@ void RenderFillRgn(Call& c) {
   };
   edge(before[0], now[0]);
   edge(before[1], now[1]);
-  PenFor pen(c.dc, 1, StatementColor(c.draw));
+  PenFor pen(c.dc, 1, StatementColor(c.draw, c.theme));
   for (int col = from; col <= to; ++col) {
     const auto& span = rows[static_cast<std::size_t>(col - from)];
     const int top = std::max(span.first, r.top);
@@ -183,7 +184,7 @@ void RenderStickLine(Call& c) {
   const int left =
       g.rect.left + ClampToPixel(g.barGap + (g.barGap + g.barWidth) * (c.position - g.first) + g.barWidth * (1 - v[2] / 4) / 2);
   const int width = ClampToPixel(g.barWidth * v[2] / 4);
-  const COLORREF color = StatementColor(c.draw);
+  const COLORREF color = StatementColor(c.draw, c.theme);
   if (top + 1 == bottom && width == 0) {
     PutPixel(c.bitmap, left, top, color);
   } else if (top + 1 == bottom || width == 0) {
@@ -219,9 +220,9 @@ void RenderCandle(Call& c, bool barLine) {
   const bool rising = v[1] < v[3];
   const bool ownColor = c.draw.Color != 0xFFFFFFFF;
   const COLORREF color = ownColor  ? c.draw.Color
-                         : falling ? ThemeColor(colour::kFallingBar)
-                         : rising  ? ThemeColor(colour::kRisingBar)
-                                   : InverseBackground();
+                         : falling ? ThemeColor(c.theme, colour::kFallingBar)
+                         : rising  ? ThemeColor(c.theme, colour::kRisingBar)
+                                   : InverseBackground(c.theme);
   const int left = c.p.g.SlotLeft(c.position);
   const int right = left + ClampToPixel(c.p.g.barWidth);
   const int middle = (left + right) / 2;
@@ -266,7 +267,7 @@ void RenderPartLine(Call& c) {
   double v = 0;
   int y = 0;
   if (!DrawValue(c.draw, 0, c.bar, v) || !c.p.Y(v, y)) return;
-  const COLORREF color = StatementColor(c.draw);
+  const COLORREF color = StatementColor(c.draw, c.theme);
   if (IsDotStyle(c.draw.DotStyle)) {
     PenFor pen(c.dc, 1, color);
     DrawDot(c.dc, c.draw.DotStyle, c.x, y, c.draw.LineThick);
@@ -288,7 +289,7 @@ void RenderPolyLine(Call& c) {
     double sx = d.LastPointX;
     double sy = d.LastPointY;
     ClipStartToLeft(c.p.g, sx, sy, c.x, y);
-    PenFor pen(c.dc, d.LineThick, StatementColor(d));
+    PenFor pen(c.dc, d.LineThick, StatementColor(d, c.theme));
     Line(c.dc, ClampToPixel(sx), ClampToPixel(sy), c.x, y);
   }
   d.LastPointX = c.x;
@@ -332,7 +333,7 @@ void RenderLine(Call& c) {
       fx = ex + (fy - ey) / slope;
     }
   }
-  const COLORREF color = StatementColor(d);
+  const COLORREF color = StatementColor(d, c.theme);
   if (!clipped) PointMarker(c.dc, ClampToPixel(sx), ClampToPixel(sy), color);
   PointMarker(c.dc, ex, ey, color);
   PenFor pen(c.dc, d.LineThick, color);
@@ -350,7 +351,7 @@ void RenderSl(Call& c) {
   const double slope = v[1];
   const double wanted = v[2];
   const double direction = std::trunc(v[3]);
-  const COLORREF color = StatementColor(c.draw);
+  const COLORREF color = StatementColor(c.draw, c.theme);
   PointMarker(c.dc, c.x, y, color);
   PenFor pen(c.dc, c.draw.LineThick, color);
   auto ray = [&](double slots, double sign) {
@@ -370,7 +371,7 @@ void RenderSl(Call& c) {
 void RenderVertLine(Call& c) {
   const PaneGeometry& g = c.p.g;
   if (c.x < g.rect.left || c.x >= g.rect.right) return;
-  PenFor pen(c.dc, c.draw.LineThick, StatementColor(c.draw));
+  PenFor pen(c.dc, c.draw.LineThick, StatementColor(c.draw, c.theme));
   Line(c.dc, c.x, ValueToY(g.max, c.p.scale, g.min, g.rect, g.reversed), c.x,
        ValueToY(g.min, c.p.scale, g.min, g.rect, g.reversed));
 }
@@ -412,7 +413,8 @@ void RenderDrawStatement(CZkIndexDraw& draw, const EDibBitmap& bitmap, double ga
   p.g.max = max;
   p.g.reversed = reversed;
   p.scale = scale;
-  Call c{draw, bitmap, dc, p, position, previousPosition, bar, previousBar, p.g.SlotCentre(position), settings};
+  Call c{draw, bitmap, dc, p, position, previousPosition, bar, previousBar, p.g.SlotCentre(position), settings,
+         PaintTheme(settings)};
   switch (draw.Kind) {
     case IndexDrawText:
       return RenderText(c);

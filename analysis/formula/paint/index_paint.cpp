@@ -70,15 +70,17 @@ bool PaintOne(CZkIndex& index, const EDibBitmap& bitmap, PaneGeometry g, bool an
   const plat::HDC dc = bitmap.Dc();
   if (!dc || !g.HasWindowData(index) || !g.CanPlace()) return false;
 
-  OutputPaint paint{index,          bitmap, dc, g, settings, settings.AntiAlias != 0 && antiAliasAllowed,
+  const UtilSettings& theme = PaintTheme(settings);
+  OutputPaint paint{index, bitmap, dc, g, settings, theme, settings.AntiAlias != 0 && antiAliasAllowed,
                     PriceDivisorOf(index), FindExtremes(index, g)};
-  plat::GdiHandle<plat::HFONT> font(CreateThemeFontOf(6));
+  plat::GdiHandle<plat::HFONT> font(CreateThemeFontOf(theme, 6));
   Selected<plat::HFONT> selected(dc, font.get());
-  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(colour::kChartText));
+  const plat::COLORREF previousText = plat::SetTextColor(dc, ThemeColor(theme, colour::kChartText));
 
   PaintPicturePass(index, bitmap, g, settings);
   if (std::isfinite(referenceValue) && referenceValue >= g.min && referenceValue <= g.max) {
-    DrawDottedHLine(bitmap, g.rect.left + 1, g.rect.right, g.Row(referenceValue), ThemeColor(colour::kReferenceLine));
+    DrawDottedHLine(bitmap, g.rect.left + 1, g.rect.right, g.Row(referenceValue),
+                    ThemeColor(theme, colour::kReferenceLine));
   }
   for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
     if (Drawn(*v)) PaintOutput(paint, *v);

@@ -20,7 +20,7 @@ void ExtremeLabel(OutputPaint& p, int xm, int y, std::uint32_t price, bool high)
   const int length = static_cast<int>(text.size());
   plat::SIZE size{};
   plat::GetTextExtentPoint32A(p.dc, text.data(), length, size);
-  const COLORREF arrow = ThemeColor(colour::kChartText);
+  const COLORREF arrow = ThemeColor(p.theme, colour::kChartText);
   const int side = g.rect.left < xm - size.cx - 15 ? -1 : 1;   // left of the bar when it fits
   PutPixel(p.bitmap, xm + side, y, arrow);
   for (int dy = -1; dy <= 1; ++dy) PutPixel(p.bitmap, xm + 2 * side, y + dy, arrow);
@@ -102,11 +102,11 @@ void PaintBar(OutputPaint& p, COLORREF color, int x0, int x1, int yo, int yc, in
 void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
   const bool own = v.Flags & VariableExplicitColor;
-  const PenBrush rise(OutputColor(v, colour::kRisingBar));
-  const PenBrush fall(OutputColor(v, colour::kFallingBar));
-  const PenBrush doji(own ? v.ResolvedColor() : InverseBackground());
+  const PenBrush rise(OutputColor(p, v, colour::kRisingBar));
+  const PenBrush fall(OutputColor(p, v, colour::kFallingBar));
+  const PenBrush doji(own ? v.ResolvedColor(p.theme) : InverseBackground(p.theme));
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
-  plat::SetTextColor(p.dc, ThemeColor(colour::kExtremeLabel));
+  plat::SetTextColor(p.dc, ThemeColor(p.theme, colour::kExtremeLabel));
   SelectionSquares squares(p);
   UprightLines lines(p);
   bool highLabelled = false;
@@ -152,8 +152,8 @@ void PaintKLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
 
 void PaintTowerOutput(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
-  const PenBrush first(OutputColor(v, colour::kRisingBar));
-  const PenBrush second(OutputColor(v, colour::kFallingBar));
+  const PenBrush first(OutputColor(p, v, colour::kRisingBar));
+  const PenBrush second(OutputColor(p, v, colour::kFallingBar));
   Selected<plat::HPEN> keep(p.dc, first.pen.get());
   SelectionSquares squares(p);
   const int step = g.reversed ? -1 : 1;

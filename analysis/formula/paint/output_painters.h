@@ -26,6 +26,7 @@ struct OutputPaint {
   plat::HDC dc;
   const PaneGeometry& pane;
   const IndexPaintSettings& settings;
+  const UtilSettings& theme;   // colours and fonts
   bool antiAlias;     // smooth one-pixel lines: set by the settings and allowed by the chart
   double divisor;     // of the bar copies' prices
   std::optional<PriceExtremes> extremes;
@@ -42,7 +43,7 @@ struct PenBrush {
 
 // The output's own colour when it has one (that colour replaces rise, fall and doji), else the
 // theme's COLOR<themeKey>.
-plat::COLORREF OutputColor(const CZkIndexVariable& v, int themeKey);
+plat::COLORREF OutputColor(const OutputPaint& p, const CZkIndexVariable& v, int themeKey);
 
 // The XOR squares of a selected indicator along one output: at most one per 70 pixels. Each
 // square leaves the pen, the raster mode and the current position as it found them.

@@ -25,6 +25,11 @@ bool EndsWithBmp(std::string_view name) {
 
 }  // namespace
 
+const UtilSettings& PaintTheme(const IndexPaintSettings& settings) {
+  static const UtilSettings kUnset{};
+  return settings.Theme ? *settings.Theme : kUnset;
+}
+
 std::string IndexPicturePath(const IndexPaintSettings& settings, std::string_view gbkName) {
   // Checked after the conversion: a GBK trail byte may equal '\' without being one.
   const std::string name = plat::GbkToUtf8(gbkName);

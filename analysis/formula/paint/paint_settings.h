@@ -1,6 +1,6 @@
-// What the chart hands the indicator painter besides the pane: its process-wide switches (the
-// K-line mode and anti-aliasing of the chart settings) and the installation's cfg folder, whose
-// Bmp and Icon folders hold the pictures of the draw statements. GUI thread.
+// What the chart hands the indicator painter besides the pane: its switches (the K-line mode and
+// anti-aliasing of the chart settings), the theme's colours and fonts and the installation's cfg
+// folder, whose Bmp and Icon folders hold the pictures of the draw statements. GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,17 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 struct IndexPaintSettings {
   std::int32_t KLineMode = 0;   // 0 rising bodies filled, otherwise framed
   std::int32_t AntiAlias = 1;   // non-zero: one-pixel lines anti-aliased (when the chart allows it)
   std::string ConfigFolder;     // empty: "..\cfg" of the program folder
+  const UtilSettings* Theme = nullptr;   // the painting's colours and fonts; outlives the paint
 };
+
+// The theme the settings carry; without one, a theme of all black and default fonts.
+const UtilSettings& PaintTheme(const IndexPaintSettings& settings);
 
 // The picture file of a DRAWBMP or DRAWBKBMP statement: the formula's name (GBK) in the Bmp
 // folder, ".bmp" added unless it ends so. Empty when the name is empty or could leave the folder

@@ -13,11 +13,9 @@ plat::COLORREF ThemeColor(const UtilSettings& settings, int number) {
   return settings.colors[std::clamp(number, 1, 64) - 1];
 }
 
-plat::COLORREF ThemeColor(int number) { return ThemeColor(Settings(), number); }
-
-plat::COLORREF InverseBackground() { return (ThemeColor(colour::kBackground) ^ 0xFFFFFF) & 0xFFFFFF; }
-
-plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number) { return CreateThemeFontOf(Settings(), number); }
+plat::COLORREF InverseBackground(const UtilSettings& settings) {
+  return (ThemeColor(settings, colour::kBackground) ^ 0xFFFFFF) & 0xFFFFFF;
+}
 
 plat::GdiHandle<plat::HFONT> CreateThemeFontOf(const UtilSettings& settings, int number) {
   const FontSetting& f = settings.fonts[std::clamp(number, 1, 16) - 1];

@@ -16,13 +16,11 @@ struct UtilSettings;
 
 // The theme colour of key COLOR<number> (1..64).
 plat::COLORREF ThemeColor(const UtilSettings& settings, int number);
-plat::COLORREF ThemeColor(int number);
 // The theme background (COLOR01) with all 24 colour bits flipped.
-plat::COLORREF InverseBackground();
+plat::COLORREF InverseBackground(const UtilSettings& settings);
 // The theme font FONT<number> (1..16): its height, bold (700) or normal (400) weight, default
 // character set.
 plat::GdiHandle<plat::HFONT> CreateThemeFontOf(const UtilSettings& settings, int number);
-plat::GdiHandle<plat::HFONT> CreateThemeFontOf(int number);
 
 // Writes one pixel straight into the bitmap's memory; nothing outside the bitmap.
 void PutPixel(const EDibBitmap& bitmap, int x, int y, plat::COLORREF color);

@@ -111,8 +111,8 @@ void UprightLines::Write(int x, int top, int bottom, const Run& colour) {
   }
 }
 
-COLORREF OutputColor(const CZkIndexVariable& v, int themeKey) {
-  return (v.Flags & VariableExplicitColor) ? v.ResolvedColor() : ThemeColor(themeKey);
+COLORREF OutputColor(const OutputPaint& p, const CZkIndexVariable& v, int themeKey) {
+  return (v.Flags & VariableExplicitColor) ? v.ResolvedColor(p.theme) : ThemeColor(p.theme, themeKey);
 }
 
 SelectionSquares::SelectionSquares(const OutputPaint& paint) : dc_(paint.dc), on_(paint.index.Selected != 0) {
@@ -136,8 +136,8 @@ bool SelectionSquares::Square(int x, int y) {
 
 void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
-  const PenBrush rise(OutputColor(v, colour::kRisingBar));
-  const PenBrush fall(OutputColor(v, colour::kFallingBar));
+  const PenBrush rise(OutputColor(p, v, colour::kRisingBar));
+  const PenBrush fall(OutputColor(p, v, colour::kFallingBar));
   Selected<plat::HPEN> keep(p.dc, rise.pen.get());
   SelectionSquares squares(p);
   UprightLines lines(p);
@@ -178,8 +178,8 @@ void PaintVolumeSticks(OutputPaint& p, const CZkIndexVariable& v) {
 void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
   const bool paired = v.Style == IndexStyleColorStick && !(v.Flags & VariableExplicitColor);
-  const PenBrush positive(paired ? ThemeColor(colour::kRisingBar) : v.ResolvedColor());
-  const PenBrush negative(paired ? ThemeColor(colour::kFallingBar) : v.ResolvedColor());
+  const PenBrush positive(paired ? ThemeColor(p.theme, colour::kRisingBar) : v.ResolvedColor(p.theme));
+  const PenBrush negative(paired ? ThemeColor(p.theme, colour::kFallingBar) : v.ResolvedColor(p.theme));
   Selected<plat::HPEN> keep(p.dc, positive.pen.get());
   SelectionSquares squares(p);
   UprightLines lines(p);
@@ -200,7 +200,7 @@ void PaintSticks(OutputPaint& p, const CZkIndexVariable& v) {
 
 void PaintDots(OutputPaint& p, const CZkIndexVariable& v) {
   const PaneGeometry& g = p.pane;
-  const PenBrush c(v.ResolvedColor());
+  const PenBrush c(v.ResolvedColor(p.theme));
   Selected<plat::HPEN> keep(p.dc, c.pen.get());
   SelectionSquares squares(p);
   ForEachValue(p, v, [&](std::uint32_t slot, int, double value) {
@@ -215,7 +215,7 @@ void PaintLineOutput(OutputPaint& p, const CZkIndexVariable& v) {
   const int thick = v.LineThick;
   if (thick == 0) return;
   const PaneGeometry& g = p.pane;
-  const COLORREF color = v.ResolvedColor();
+  const COLORREF color = v.ResolvedColor(p.theme);
   const bool smooth = p.antiAlias && thick == 1;
   GdiHandle<plat::HPEN> pen(plat::CreatePen(plat::PS_SOLID, thick, color));
   Selected<plat::HPEN> keep(p.dc, pen.get());
@@ -291,7 +291,7 @@ void PaintVolumeHistogram(OutputPaint& p, const CZkIndexVariable& v) {
   GdiHandle<plat::HBITMAP> fill(plat::CreateCompatibleBitmap(p.dc, fillWidth, fillHeight));
   if (!source || !fill) return;
   Selected<plat::HBITMAP> selected(source.get(), fill.get());
-  GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(colour::kIndicatorLine2)));
+  GdiHandle<plat::HBRUSH> brush(plat::CreateSolidBrush(ThemeColor(p.theme, colour::kIndicatorLine2)));
   plat::FillRect(source.get(), plat::RECT{0, 0, fillWidth, fillHeight}, brush.get());
   plat::BLENDFUNCTION blend;
   blend.SourceConstantAlpha = 72;

@@ -242,7 +242,7 @@ TEST(Indicator, DefaultColorsCycleThroughTheThemeFromTheStart) {
   for (int i = 0; i < 64; ++i) context.Get().Settings().colors[i] = 0x100 + i;
   CZkIndex index;
   for (int i = 0; i < 5; ++i) index.AppendVariable(MakeVariable(("L" + std::to_string(i)).c_str(), VariableVisibleOutput));
-  EXPECT_EQ(index.AssignDefaultColors(9), 6);
+  EXPECT_EQ(index.AssignDefaultColors(context.Get().Settings(), 9), 6);
   const std::uint32_t expected[] = {0x109, 0x10A, 0x103, 0x104, 0x105};
   int i = 0;
   for (CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) EXPECT_EQ(v->Color, expected[i++]);
@@ -261,7 +261,7 @@ TEST(Indicator, DefaultColorsSkipStickStylesIntermediatesAndExplicitColors) {
   index.AppendVariable(MakeVariable("F", VariableVisibleOutput, IndexStyleSslInternal));
   index.VariableAt(0)->Color = 0xAA;
   index.VariableAt(3)->Color = 0xBB;
-  EXPECT_EQ(index.AssignDefaultColors(0), 2);
+  EXPECT_EQ(index.AssignDefaultColors(context.Get().Settings(), 0), 2);
   EXPECT_EQ(index.VariableAt(0)->Color, 0xAAu);
   EXPECT_EQ(index.VariableAt(1)->Color, 0x100u);
   EXPECT_EQ(index.VariableAt(2)->Color, 0u);
@@ -269,9 +269,9 @@ TEST(Indicator, DefaultColorsSkipStickStylesIntermediatesAndExplicitColors) {
   EXPECT_EQ(index.VariableAt(4)->Color, 0u);
   EXPECT_EQ(index.VariableAt(5)->Color, 0x101u);
   // A start past the table begins the cycle instead of reading beyond it.
-  EXPECT_EQ(index.AssignDefaultColors(64), 5);
+  EXPECT_EQ(index.AssignDefaultColors(context.Get().Settings(), 64), 5);
   EXPECT_EQ(index.VariableAt(1)->Color, 0x103u);
-  EXPECT_EQ(index.AssignDefaultColors(63), 4);
+  EXPECT_EQ(index.AssignDefaultColors(context.Get().Settings(), 63), 4);
   EXPECT_EQ(index.VariableAt(1)->Color, 0x13Fu);
   context.Get().Settings() = UtilSettings{};
 }
@@ -282,11 +282,11 @@ TEST(Indicator, PaletteColorsFollowTheTheme) {
   v.Flags = VariableExplicitColor | VariablePaletteColor;
   v.Color = 7;
   context.Get().Settings().colors[7] = 0x123456;
-  EXPECT_EQ(v.ResolvedColor(), 0x123456u);
+  EXPECT_EQ(v.ResolvedColor(context.Get().Settings()), 0x123456u);
   context.Get().Settings().colors[7] = 0x654321;
-  EXPECT_EQ(v.ResolvedColor(), 0x654321u);
+  EXPECT_EQ(v.ResolvedColor(context.Get().Settings()), 0x654321u);
   v.Flags = VariableExplicitColor;
-  EXPECT_EQ(v.ResolvedColor(), 7u);
+  EXPECT_EQ(v.ResolvedColor(context.Get().Settings()), 7u);
   context.Get().Settings() = UtilSettings{};
 }
 

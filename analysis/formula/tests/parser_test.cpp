@@ -272,7 +272,7 @@ TEST(Parser, OutputAttributes) {
   EXPECT_FALSE(v);
   // The theme-following line takes the entry's colour as the theme has it at paint time.
   context.Get().Settings().colors[7] = 0x654321;
-  EXPECT_EQ(index.VariableAt(2)->ResolvedColor(), 0x654321u);
+  EXPECT_EQ(index.VariableAt(2)->ResolvedColor(context.Get().Settings()), 0x654321u);
   context.Get().Settings().colors[7] = 0;
 }
 

@@ -23,7 +23,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 std::vector<std::string> Texts(const CZkIndex& index, double min, double max, double base = 0,
                                std::int32_t mode = IndexAxisValues, bool reversed = false) {
   std::vector<std::string> texts;
-  for (const AxisMark& m : AxisMarks(index, RECT{0, 0, 200, 400}, min, max, base, mode, reversed)) {
+  for (const AxisMark& m : AxisMarks(UtilSettings{}, index, RECT{0, 0, 200, 400}, min, max, base, mode, reversed)) {
     texts.push_back(plat::GbkToUtf8(m.text));
   }
   return texts;
@@ -73,7 +73,7 @@ TEST_F(AxisLabelsTest, ReferenceLinesReplaceTheScale) {
   ASSERT_TRUE(index.AddRefLine(20, 0));
   ASSERT_TRUE(index.AddRefLine(80, 0));
   for (auto [min, max] : {std::pair{0.0, 100.0}, std::pair{-500.0, 5.0}}) {
-    const std::vector<AxisMark> marks = AxisMarks(index, RECT{0, 0, 200, 400}, min, max, 0, IndexAxisValues, 0);
+    const std::vector<AxisMark> marks = AxisMarks(Context().Settings(), index, RECT{0, 0, 200, 400}, min, max, 0, IndexAxisValues, 0);
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].text, "20");
     EXPECT_EQ(marks[1].text, "80");
@@ -89,7 +89,7 @@ TEST_F(AxisLabelsTest, PercentScalesCountFromTheBase) {
   // the pane is reversed.
   EXPECT_EQ(Texts(index, 90, 119, 100, IndexAxisPercent), (Strings{"0%", "6%", "12%", "18%", "-6%"}));
   EXPECT_EQ(Texts(index, 90, 119, 100, IndexAxisPercent, true), (Strings{"0%", "6%", "12%", "-6%"}));
-  const std::vector<AxisMark> marks = AxisMarks(index, RECT{0, 0, 200, 400}, 90, 120, 100, IndexAxisPercent, 0);
+  const std::vector<AxisMark> marks = AxisMarks(Context().Settings(), index, RECT{0, 0, 200, 400}, 90, 120, 100, IndexAxisPercent, 0);
   EXPECT_EQ(marks[0].color, kMarked);
   EXPECT_EQ(marks[1].color, kGrid);
 }
@@ -106,12 +106,12 @@ TEST_F(AxisLabelsTest, DegenerateScalesEndAndDrawLittle) {
                 {-1e308, 1e308}, {1e300, 1.0000001e300}, {0, 1e-320}, {-1e-300, 1e-300}};
   for (const auto& r : ranges) {
     for (std::int32_t mode : {IndexAxisValues, IndexAxisPercent}) {
-      const auto marks = AxisMarks(index, RECT{0, 0, 200, 400}, r.min, r.max, r.min, mode, 0);
+      const auto marks = AxisMarks(Context().Settings(), index, RECT{0, 0, 200, 400}, r.min, r.max, r.min, mode, 0);
       EXPECT_LE(marks.size(), 400u) << r.min << " .. " << r.max;
     }
   }
-  EXPECT_TRUE(AxisMarks(index, RECT{0, 0, 200, 17}, 0, 100, 0, IndexAxisValues, 0).empty());
-  EXPECT_TRUE(AxisMarks(index, RECT{0, 0, 200, 400}, 0, 100, 0, 2, 0).empty());
+  EXPECT_TRUE(AxisMarks(Context().Settings(), index, RECT{0, 0, 200, 17}, 0, 100, 0, IndexAxisValues, 0).empty());
+  EXPECT_TRUE(AxisMarks(Context().Settings(), index, RECT{0, 0, 200, 400}, 0, 100, 0, 2, 0).empty());
 }
 
 TEST_F(AxisLabelsTest, DottedGridLinesAndTextsInTheStrip) {
@@ -120,7 +120,7 @@ TEST_F(AxisLabelsTest, DottedGridLinesAndTextsInTheStrip) {
     dib.Release();
     ASSERT_TRUE(dib.Resize(nullptr, 240, 200));
     const RECT axis{160, 0, 240, 117};
-    DrawAxisLabels(index, dib, pane, axis, -50, 50, 0, IndexAxisValues, right, 0);
+    DrawAxisLabels(Context().Settings(), index, dib, pane, axis, -50, 50, 0, IndexAxisValues, right, 0);
     // The zero line on row 67: odd columns from 1 on.
     EXPECT_EQ(At(1, 67), kMarked);
     EXPECT_EQ(At(2, 67), kBackground);
@@ -140,14 +140,14 @@ TEST_F(AxisLabelsTest, LeavesFontAndTextColourAndDrawsNothingWithoutHeight) {
   plat::SelectObject(dc, font.get());
   plat::SetTextColor(dc, RGB(1, 2, 3));
   const plat::DWORD objects = plat::GdiObjectCount();
-  DrawAxisLabels(index, dib, RECT{0, 0, 160, 117}, RECT{160, 0, 240, 117}, 0, 1000, 0, IndexAxisValues, 0, 0);
+  DrawAxisLabels(Context().Settings(), index, dib, RECT{0, 0, 160, 117}, RECT{160, 0, 240, 117}, 0, 1000, 0, IndexAxisValues, 0, 0);
   EXPECT_EQ(plat::GdiObjectCount(), objects);
   EXPECT_EQ(plat::GetCurrentObject(dc, plat::OBJ_FONT), font.get());
   EXPECT_EQ(plat::GetTextColor(dc), RGB(1, 2, 3));
 
   dib.Release();
   ASSERT_TRUE(dib.Resize(nullptr, 240, 200));
-  DrawAxisLabels(index, dib, RECT{0, 0, 160, 17}, RECT{160, 0, 240, 17}, 0, 1000, 0, IndexAxisValues, 0, 0);
+  DrawAxisLabels(Context().Settings(), index, dib, RECT{0, 0, 160, 17}, RECT{160, 0, 240, 17}, 0, 1000, 0, IndexAxisValues, 0, 0);
   EXPECT_EQ(CountNot(RECT{0, 0, 240, 200}, kBackground), 0);
 }
 

@@ -125,6 +125,7 @@ TEST_F(DrawPassesTest, PicturesLieUnderTheOutputsAndOtherStatementsOverThem) {
   plat::testing::TempDir dir;
   IndexPaintSettings settings;
   settings.ConfigFolder = dir / "cfg";
+  settings.Theme = &Context().Settings();
   WritePicture(dir / "cfg/Bmp/BOX.bmp", 5, 5, kHistogram);
   const std::vector<double> values = Same(50, 50);
   CZkIndexDraw& picture = AddDraw(index, IndexDrawBmp, 50, {21}, {values});   // x 11 .. 15, rows 65 .. 69

@@ -26,7 +26,10 @@ constexpr plat::COLORREF kMagenta = RGB(255, 0, 255);
 // 8p + 5), one value unit per row (value v on row 117 - v); pictures below a temporary cfg folder.
 class DrawRenderTest : public PaintFixture {
  protected:
-  DrawRenderTest() { settings.ConfigFolder = dir / "cfg"; }
+  DrawRenderTest() {
+    settings.ConfigFolder = dir / "cfg";
+    settings.Theme = &Context().Settings();
+  }
 
   CZkIndexDraw& Statement(std::int32_t kind, std::vector<std::vector<double>> arrays, plat::COLORREF color = kInk) {
     CZkIndexDraw& d = AddDraw(owner, kind, 20, {}, std::move(arrays));

@@ -30,7 +30,7 @@ class IndexPaintTest : public PaintFixture {
   RECT pane{0, 0, 160, 117};
   double width = 6;
   double gap = 2;
-  IndexPaintSettings settings;
+  IndexPaintSettings settings{.Theme = &Context().Settings()};
 
   std::unique_ptr<CZkIndex> Indicator(std::uint32_t flags = IndexChartSub) {
     auto index = std::make_unique<CZkIndex>();
@@ -91,6 +91,28 @@ TEST_F(IndexPaintTest, AnExplicitColourReplacesRiseFallAndDoji) {
   EXPECT_EQ(At(12, 70), RGB(10, 20, 30));
   EXPECT_EQ(At(20, 70), RGB(10, 20, 30));
   EXPECT_EQ(At(28, 67), RGB(10, 20, 30));
+}
+
+// The painter's colours are those of the theme it is handed, whatever the context in use holds.
+TEST_F(IndexPaintTest, ColoursComeFromTheThemeHandedIn) {
+  UtilSettings own = Context().Settings();
+  own.colors[0] = RGB(0, 0, 40);     // background: the doji takes its inverse
+  own.colors[1] = RGB(0, 90, 0);     // falling
+  own.colors[2] = RGB(90, 0, 0);     // rising
+  own.colors[7] = RGB(7, 77, 177);   // a theme-following line
+  settings.Theme = &own;
+  bars = ThreeBars(times);
+  auto index = Indicator();
+  AddSeries(*index, IndexStyleKStick, bars);
+  CZkIndexVariable& line = AddOutput(*index, IndexStyleLine, std::vector<double>(3, 95));   // row 22
+  line.Flags |= VariableExplicitColor | VariablePaletteColor;
+  line.Color = 7;
+  PaintIt(*index);
+  EXPECT_EQ(At(12, 70), RGB(90, 0, 0));
+  EXPECT_EQ(At(20, 70), RGB(0, 90, 0));
+  EXPECT_EQ(At(28, 67), RGB(255, 255, 215));
+  EXPECT_EQ(At(20, 22), RGB(7, 77, 177));
+  EXPECT_EQ(Count(RECT{0, 0, 160, 117}, kRise), 0) << "the rising colour of the context in use";
 }
 
 TEST_F(IndexPaintTest, NarrowBarsBecomeLinesAndSinglePixels) {
