@@ -7,6 +7,7 @@
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -46,7 +47,10 @@ void TTechForm::RequestData() {
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {
   if (!list) return;
-  const MarketRight right = [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); };
+  const QuoteAccount& account = Shell().App().Account();
+  const MarketRight right = [&account](std::uint32_t market, std::uint32_t group) {
+    return account.HasMarketRight(market, group);
+  };
   AddSubscriptionKey(*list, attributes.stock.Get(), right);
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) AddSubscriptionKey(*list, n->Instrument, right);
 }

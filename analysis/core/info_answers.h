@@ -12,6 +12,7 @@ namespace zenterm {
 
 class InfoRequestQueue;
 struct QuoteAccount;
+struct QuoteFeed;
 struct UtilSettings;
 
 // What the answers need of the client reading them.
@@ -29,10 +30,11 @@ class InfoAnswersHost {
 class InfoAnswers {
  public:
   // account: its frame's window hears of the answers; settings: how many bars a file keeps;
-  // queue: the requests the answers are matched with.
+  // queue: the requests the answers are matched with; feed: the server clock files are
+  // stamped no earlier than.
   InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
-              InfoRequestQueue& queue)
-      : host_(host), account_(account), settings_(settings), queue_(queue) {}
+              InfoRequestQueue& queue, const QuoteFeed& feed)
+      : host_(host), account_(account), settings_(settings), queue_(queue), feed_(feed) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -76,6 +78,7 @@ class InfoAnswers {
   const QuoteAccount& account_;
   const UtilSettings& settings_;
   InfoRequestQueue& queue_;
+  const QuoteFeed& feed_;
 };
 
 }  // namespace zenterm

@@ -13,6 +13,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/secret_wipe.h"
 #include "analysis/core/user_settings.h"
 #include "platform/clock.h"
@@ -246,7 +247,7 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
   const PackedTime today = TradingDayAt(*store, group, store->marketClock);
   if (nextDay < today && !wantOlder) {
     if (TradingDayAt(*store, group, writtenMarket) < today) {
-      StampFile(path);
+      StampFile(path, context_.Feed().serverClock);
       first = nextDay;
       return 1;
     }

@@ -58,6 +58,12 @@ bool TitleHasAnyKeyword(const std::string& title, const cls_msg_search::Branch& 
 
 std::string SettingFile() { return UserFile("SETTING.INI"); }
 
+// The news categories the quote account may read.
+std::function<bool(int)> InfoRights(const ShellContext& shell) {
+  const QuoteAccount& account = shell.App().Account();
+  return [&account](int n) { return account.HasInfoRight(static_cast<std::uint32_t>(n)); };
+}
+
 }  // namespace
 
 std::string NewsItemText(const NewsEntry& entry) {
@@ -167,7 +173,7 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
   QObject::connect(SearchPageTab, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { PopupMenu3->popup(SearchPageTab->mapToGlobal(at)); });
 
-  LoadNewsTypes(NewsTypeFile());
+  LoadNewsTypes(NewsTypeFile(), InfoRights(Shell()));
   BuildTypeTabs();
   ApplyColors();
   LoadSearchHistory();
@@ -233,7 +239,8 @@ NewsListQuery TMsgForm::Query() const {
   NewsListQuery query;
   query.type = currentType;
   // The rights are the server's word; without a client every entry shows.
-  if (InfoClient()) query.hasRight = [](std::uint32_t category) { return HasInfoRight(category); };
+  const QuoteAccount& account = Shell().App().Account();
+  if (InfoClient()) query.hasRight = [&account](std::uint32_t category) { return account.HasInfoRight(category); };
   return query;
 }
 
@@ -377,7 +384,7 @@ void TMsgForm::NSelTypesClick() {
   TSelNewsTypes chooser(this, NewsTypeFile());
   if (plat::ShowModalForm(chooser) == plat::mrOk && chooser.SaveChoice()) {
     BuildTypeTabs();
-    LoadNewsTypes(NewsTypeFile());
+    LoadNewsTypes(NewsTypeFile(), InfoRights(Shell()));
   }
 }
 

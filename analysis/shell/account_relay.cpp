@@ -23,6 +23,7 @@ std::atomic<int> relayTimeoutMs{kAccountRelayTimeoutMs};
 // quote clients connect; it carries no quote frames and hears no notices.
 class RelayLink : public ESock {
  public:
+  explicit RelayLink(SocketRegistry& sockets) : ESock(sockets) {}
   int Connect(const std::string& host, std::uint16_t port) { return LinkConnect(*this, host, port, notice_); }
   void OnReceive(int) override {}
   void OnSend(int) override {}
@@ -238,7 +239,7 @@ std::string AccountRequestListener::Request() const {
   return state_->text;
 }
 
-RelayFailure RelayAccountExchange(const std::function<void(const char* host, int port)>& callLibrary,
+RelayFailure RelayAccountExchange(SocketRegistry& sockets, const std::function<void(const char* host, int port)>& callLibrary,
                                   const std::string& host, std::uint16_t port, AccountReply& reply) {
   AccountRequestListener listener;
   listener.Start();
@@ -246,7 +247,7 @@ RelayFailure RelayAccountExchange(const std::function<void(const char* host, int
   callLibrary("127.0.0.1", listener.Port());
   if (!listener.WaitRequest()) return listener.Error();
 
-  RelayLink link;
+  RelayLink link(sockets);
   if (!link.Create()) return RelayFailure::RelayNoSocket;
   if (link.Connect(host, port) != 0) {
     link.Close();

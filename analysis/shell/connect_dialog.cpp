@@ -238,6 +238,7 @@ bool TClientRight::Verify() {
     const bool green = proxy.greenWay;
     AccountReply reply;
     const RelayFailure failure = RelayAccountExchange(
+        host_.Sockets(),
         [&](const char* host, int port) {
           library_.verify(message, user.text.c_str(), password.text.c_str(), host, port, kAccountLibraryMode);
         },

@@ -1,6 +1,7 @@
 #include "analysis/shell/frame_connect_dialog.h"
 
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 
@@ -17,5 +18,7 @@ void FrameConnectDialog::StartRealtimeClient(plat::HWND dialog, bool reconnectin
 }
 
 void FrameConnectDialog::CancelLogin() { frame_.Connection().CancelLogin(); }
+
+SocketRegistry& FrameConnectDialog::Sockets() { return frame_.Context().App().Sockets(); }
 
 }  // namespace zenterm
