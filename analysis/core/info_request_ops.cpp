@@ -365,8 +365,8 @@ void TNormalClnt::RequestNoteText(int market, const char key[16], int parameter)
 }
 
 void TNormalClnt::RequestNews(bool older, int category) {
-  const std::int64_t oldest = NewsIndex().GetEdgeId(true, static_cast<std::uint32_t>(category));
-  const std::int64_t newest = NewsIndex().GetEdgeId(false, static_cast<std::uint32_t>(category));
+  const std::int64_t oldest = context_.News().GetEdgeId(true, static_cast<std::uint32_t>(category));
+  const std::int64_t newest = context_.News().GetEdgeId(false, static_cast<std::uint32_t>(category));
   InfoRequest r;
   r.Kind = kReqNews;
   r.Market = static_cast<std::uint16_t>(category);

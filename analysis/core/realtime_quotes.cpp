@@ -54,8 +54,9 @@ void ApplyClock(QuoteFeed& feed, plat::HWND frame, std::uint16_t minutes) {
   plat::PostMessage(frame, WM_QUOTE_DATA, 2, minutes);
 }
 
-void ApplyNewsFlash(const QuoteAccount& account, const std::uint8_t* raw) {
-  TNewsIndex& news = NewsIndex();
+void ApplyNewsFlash(AppContext& context, const std::uint8_t* raw) {
+  const QuoteAccount& account = context.Account();
+  TNewsIndex& news = context.News();
   if (news.refreshing) return;
   NewsEntry entry{};
   const std::uint32_t category = raw[1];
@@ -183,7 +184,7 @@ void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
     if (raw[0] == markets + 2) {
       if (InfoClient()) InfoClient()->RequestInstantMessage(-1);
     } else if (raw[0] == markets + 1) {
-      ApplyNewsFlash(context_.Account(), raw);
+      ApplyNewsFlash(context_, raw);
     }
   } else if (index >= kAdviceIndexBase) {
     ApplyAdvice(frame, raw, market & 0xFF, index - kAdviceIndexBase);

@@ -262,7 +262,7 @@ void TMsgForm::FillNewsList() {
   ShowList();
   NewsListQuery query = Query();
   if (shared_.selectedBranch) query.branch = &*shared_.selectedBranch;
-  ShowRows(BuildNewsRows(NewsIndex(), query));
+  ShowRows(BuildNewsRows(Shell().App().News(), query));
   NewsList->setFocus();
 }
 
@@ -282,7 +282,7 @@ void TMsgForm::InsertNewsLine(std::string_view lineUtf8, std::uint32_t newsId) {
 bool TMsgForm::TextVisible() const { return !RichEdit1->isHidden(); }
 
 void TMsgForm::OpenSelectedNews() {
-  TNewsIndex& index = NewsIndex();
+  TNewsIndex& index = Shell().App().News();
   QListWidgetItem* item = NewsList->currentItem();
   if (index.refreshing || !item) return;
   const qlonglong object = item->data(Qt::UserRole).toLongLong();
@@ -350,7 +350,7 @@ void TMsgForm::SearchNews() {
   NewsListQuery query = Query();
   query.type = shared_.searchType;
   query.keywordGbk = plat::Utf8ToGbk(keyword);
-  ShowRows(BuildNewsRows(NewsIndex(), query));
+  ShowRows(BuildNewsRows(Shell().App().News(), query));
   NewsList->setFocus();
 }
 
@@ -366,7 +366,7 @@ void TMsgForm::LoadSearchHistory() {
 void TMsgForm::SaveSearchHistory() { SaveSearchHistoryFile(SettingFile(), searchHistory); }
 
 void TMsgForm::OpenTickerItem(std::uint32_t type, std::uint32_t id) {
-  if (NewsIndex().refreshing) return;
+  if (Shell().App().News().refreshing) return;
   const auto at = std::find(tabTypes.begin(), tabTypes.end(), type);
   const int tab = at == tabTypes.end() ? 0 : static_cast<int>(at - tabTypes.begin());
   SearchPageTabChange(tab);

@@ -6,6 +6,8 @@
 
 #include "analysis/core/app_context.h"
 #include "analysis/core/esock.h"
+#include "analysis/core/info_requests.h"
+#include "analysis/core/normal_client.h"
 #include "analysis/core/quote_feed.h"
 #include "platform/messages.h"
 #include "platform/testing/test_support.h"
@@ -26,7 +28,7 @@ class CountingSock : public ESock {
 };
 
 // The registry's window (0 while it is missing).
-plat::HWND SocketWindow(const SocketRegistry& sockets) {
+plat::HWND WindowOf(const SocketRegistry& sockets) {
   const ESockWnd* window = sockets.Window();
   return window ? window->Handle() : 0;
 }
@@ -72,6 +74,22 @@ TEST(AppContextTest, TheQuoteFeedIsTheContexts) {
   EXPECT_EQ(outerFeed.ring, outer.Get().Feed().ring);
 }
 
+// The connected information client is the context's: a fresh context starts offline, the outer
+// one's client comes back, and it goes with its context.
+TEST(AppContextTest, TheInformationClientIsTheContexts) {
+  ScopedContext<AppContext> outer;
+  auto own = std::make_unique<TNormalClnt>(outer.Get());
+  IInfoRequests* client = own.get();
+  SetInfoClient(std::move(own));
+  {
+    ScopedContext<AppContext> inner;
+    EXPECT_EQ(InfoClient(), nullptr);
+    EXPECT_EQ(NormalClient(), nullptr);
+  }
+  EXPECT_EQ(InfoClient(), client);
+  EXPECT_EQ(outer.Get().InfoClientSlot().get(), client);
+}
+
 TEST(AppContextTest, ASocketKeepsTheRegistryOfTheContextItWasMadeIn) {
   ScopedContext<AppContext> outer;
   std::vector<std::unique_ptr<CountingSock>> full;
@@ -79,14 +97,14 @@ TEST(AppContextTest, ASocketKeepsTheRegistryOfTheContextItWasMadeIn) {
     full.push_back(std::make_unique<CountingSock>(outer.Get().Sockets()));
     ASSERT_EQ(full.back()->Create(), 1);
   }
-  const plat::HWND outerWindow = SocketWindow(outer.Get().Sockets());
+  const plat::HWND outerWindow = WindowOf(outer.Get().Sockets());
   ASSERT_NE(outerWindow, 0u);
   {
     // Another context has room and a window of its own.
     ScopedContext<AppContext> inner;
     CountingSock other(inner.Get().Sockets());
     ASSERT_EQ(other.Create(), 1);
-    EXPECT_NE(SocketWindow(inner.Get().Sockets()), outerWindow);
+    EXPECT_NE(WindowOf(inner.Get().Sockets()), outerWindow);
     // The outer sockets still hear their window's notices.
     plat::PostMessage(outerWindow, WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(full[0]->Handle()),
                       plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(plat::FD_READ), 7));

@@ -96,12 +96,12 @@ class ESockTest : public ::testing::Test {
  protected:
   SocketRegistry& Sockets() { return context_.Sockets(); }
   // The registry's window (0 while it is missing).
-  plat::HWND SocketWindow() {
+  plat::HWND RegistryWindow() {
     const ESockWnd* window = Sockets().Window();
     return window ? window->Handle() : 0;
   }
   void Notify(const ESock& s, long event, int error) {
-    plat::PostMessage(SocketWindow(), WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(s.Handle()),
+    plat::PostMessage(RegistryWindow(), WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(s.Handle()),
                       plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(event), static_cast<std::uint16_t>(error)));
   }
 
@@ -112,7 +112,7 @@ class ESockTest : public ::testing::Test {
 TEST_F(ESockTest, NoticesReachTheOwningSocket) {
   TestSock a(Sockets()), b(Sockets()), c(Sockets());
   ASSERT_TRUE(a.Create() && b.Create() && c.Create());
-  ASSERT_NE(SocketWindow(), 0u);
+  ASSERT_NE(RegistryWindow(), 0u);
   Notify(a, plat::FD_READ, 0);                   // nothing readable, no error: nothing
   Notify(a, plat::FD_READ, plat::WSAECONNRESET);   // an error is reported even with nothing to read
   b.Close();
@@ -134,7 +134,7 @@ TEST_F(ESockTest, ASocketBelongsToTheRegistryItIsMadeWith) {
   EXPECT_EQ(Sockets().Find(mine.Handle()), nullptr);
   ASSERT_NE(own.Sockets().Window(), nullptr);
   const plat::HWND window = own.Sockets().Window()->Handle();
-  EXPECT_NE(window, SocketWindow());
+  EXPECT_NE(window, RegistryWindow());
   plat::PostMessage(window, WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(mine.Handle()),
                     plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(plat::FD_WRITE), 0));
   plat::testing::PumpFor(50);
