@@ -221,7 +221,7 @@ void KLineBarLoader::LoadInfoMines(bool request) {
   if (!store) return;
   // InstrumentFile names nothing for a folder or code that may not be a path.
   data_.infoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));
-  if (!request || stock.market > 1 || !HasMarketRight(stock.market, stock.group)) return;
+  if (!request || stock.market > 1 || !host_.HasMarketRight(stock.market, stock.group)) return;
   if (IInfoFileRequests* client = InfoFileClient())
     client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, host_.PaneId());
 }

@@ -44,6 +44,8 @@ class KLineBarLoaderHost : public KLineCalcHost {
   virtual std::uint32_t PaneId() const = 0;
   // The most bars a series may hold (the settings' record limit).
   virtual std::uint32_t MaxBars() const = 0;
+  // The quote account's right to the group's data (the information mines are asked for with it).
+  virtual bool HasMarketRight(std::uint32_t market, std::uint32_t group) const = 0;
   virtual bool SpreadOn() const = 0;
   // The spread's outputs over the partner's bars.
   virtual void ComputeSpread() = 0;

@@ -47,7 +47,10 @@ void TTechForm::RequestData() {
 
 void TTechForm::AddRealtimeCodes(EArray<STKMS>* list) {
   if (!list) return;
-  const MarketRight right = [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); };
+  const QuoteAccount& account = Shell().App().Account();
+  const MarketRight right = [&account](std::uint32_t market, std::uint32_t group) {
+    return account.HasMarketRight(market, group);
+  };
   AddSubscriptionKey(*list, attributes.stock.Get(), right);
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get()) AddSubscriptionKey(*list, n->Instrument, right);
 }

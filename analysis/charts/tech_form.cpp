@@ -12,6 +12,7 @@
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_account.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
 #include "analysis/formula/index_manager.h"
@@ -326,6 +327,9 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   plat::HWND Handle() const override { return view_.Handle(); }
   DataAgentTable& Series() override { return view_.Shell().App().Agents(); }
   std::uint32_t MaxBars() const override { return view_.Shell().App().Settings().maxDataRecords; }
+  bool HasMarketRight(std::uint32_t market, std::uint32_t group) const override {
+    return view_.Shell().App().Account().HasMarketRight(market, group);
+  }
   KLinePeriod Period() const override { return view_.Period(); }
   int PaneCount() const override { return view_.PaneCount(); }
   bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }

@@ -196,6 +196,8 @@ TRendForm::~TRendForm() { DetachAll(); }
 
 TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), attributes.property); }
 
+plat::FileCache& TRendForm::TrendFiles() const { return Shell().App().TrendFiles(); }
+
 void TRendForm::DetachAll() {
   const std::uint32_t self = static_cast<std::uint32_t>(Handle());
   for (int* series : {&minuteSeries_, &RecentSeries, &tickSeries_}) {
@@ -500,8 +502,9 @@ void TRendForm::ApplyColors() {
 void TRendForm::AddRealtimeCodes(EArray<STKMS>* list) {
   // Only what the quote account may see, once, and never past the subscription's limit.
   if (!list || attributes.stock.Get().IsEmpty()) return;
+  const QuoteAccount& account = Shell().App().Account();
   AddSubscriptionKey(*list, attributes.stock.Get(),
-                     [](std::uint32_t market, std::uint32_t group) { return HasMarketRight(market, group); });
+                     [&account](std::uint32_t market, std::uint32_t group) { return account.HasMarketRight(market, group); });
 }
 
 const DataAgentTable& TRendForm::ListSeries() const { return Shell().App().Agents(); }

@@ -164,6 +164,7 @@ class TRendForm : public TDrawView,
   // TrendDaysHost.
   const MinuteRecord* TodayMinutes(int& count) const override;
   std::uint32_t PaneId() const override { return paneId; }
+  plat::FileCache& TrendFiles() const override;
 
   std::unique_ptr<TrendListPages> listPages_;
   int paneCount_ = 2;

@@ -8,6 +8,10 @@
 
 #include "analysis/charts/multi_day_trend.h"
 
+namespace plat {
+class FileCache;
+}
+
 namespace zenterm {
 
 class TrendDaysHost {
@@ -19,6 +23,8 @@ class TrendDaysHost {
   virtual const MinuteRecord* TodayMinutes(int& count) const = 0;
   // The pane a missing file is asked for (the server's answer names it).
   virtual std::uint32_t PaneId() const = 0;
+  // The cache the stored days' files are read through.
+  virtual plat::FileCache& TrendFiles() const = 0;
 };
 
 class TrendHistoryDays {

@@ -2,8 +2,10 @@
 
 #include "analysis/core/data_agent.h"
 #include "analysis/core/esock.h"
+#include "analysis/core/info_requests.h"
 #include "analysis/core/info_queue.h"
 #include "analysis/core/mem_alloc.h"
+#include "analysis/core/news_index.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/quote_feed.h"
 #include "platform/file_cache.h"
@@ -17,8 +19,13 @@ AppContext::AppContext()
       agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_)),
       account_(std::make_unique<QuoteAccount>()),
       infoRequests_(std::make_unique<InfoRequestQueue>()),
-      feed_(std::make_unique<QuoteFeed>()) {}
+      feed_(std::make_unique<QuoteFeed>()),
+      news_(std::make_unique<TNewsIndex>()) {}
 
-AppContext::~AppContext() { MemFree(settings_.barScratch); }
+AppContext::~AppContext() {
+  // Cleared before the client goes, so nothing it calls while dying finds it.
+  infoClient_.reset();
+  MemFree(settings_.barScratch);
+}
 
 }  // namespace zenterm

@@ -19,11 +19,13 @@ class FileCache;
 
 namespace zenterm {
 
+class IInfoRequests;
 class InfoRequestQueue;
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
 struct QuoteFeed;
+class TNewsIndex;
 
 class AppContext {
  public:
@@ -51,6 +53,10 @@ class AppContext {
   InfoRequestQueue& InfoRequests() { return *infoRequests_; }
   // The real-time push's event ring and clock; they outlive its links.
   QuoteFeed& Feed() { return *feed_; }
+  // The connected information client, empty while offline (info_requests.h reaches it).
+  std::unique_ptr<IInfoRequests>& InfoClientSlot() { return infoClient_; }
+  // The news headlines kept on disk, loaded by the frame and saved when the context goes.
+  TNewsIndex& News() { return *news_; }
 
  private:
   UtilSettings settings_;
@@ -62,6 +68,8 @@ class AppContext {
   int realtimeCodec_ = 0;
   std::unique_ptr<InfoRequestQueue> infoRequests_;
   std::unique_ptr<QuoteFeed> feed_;
+  std::unique_ptr<IInfoRequests> infoClient_;   // goes first: its sockets are in sockets_
+  std::unique_ptr<TNewsIndex> news_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

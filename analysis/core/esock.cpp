@@ -3,7 +3,6 @@
 #include <mutex>
 #include <optional>
 
-#include "analysis/core/app_context.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 
@@ -19,8 +18,6 @@ int EventSlot(long event) {
   }
   return -1;
 }
-
-SocketRegistry& Sockets() { return CurrentAppContext().Sockets(); }
 
 }  // namespace
 
@@ -130,20 +127,11 @@ void SocketRegistry::Drain() {
   queued_ = cursor_ = 0;
 }
 
-void SetSocketTimeoutsForTests(int connectMs, int ioMs) { Sockets().SetTimeouts(connectMs, ioMs); }
-
-plat::HWND SocketWindow() {
-  const ESockWnd* window = Sockets().Window();
-  return window ? window->Handle() : 0;
-}
-
 plat::LRESULT ESockWnd::WndProc(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {
   if (msg != WM_SOCKET_NOTIFY) return DefWndProc(msg, wParam, lParam);
   sockets_.Notify(static_cast<plat::SOCKET>(wParam), plat::WSAGETSELECTEVENT(lParam), plat::WSAGETSELECTERROR(lParam));
   return 0;
 }
-
-ESock::ESock(ICoreNotices* notices) : ESock(Sockets(), notices) {}
 
 ESock::ESock(SocketRegistry& sockets, ICoreNotices* notices) : notices_(notices), sockets_(sockets) {
   // A worker thread's private socket stays blocking and needs no window of its own.

@@ -26,8 +26,6 @@ inline constexpr int kMaxSockets = 8;
 // socket after the second, so a dead or silent server cannot freeze the caller.
 inline constexpr int kConnectTimeoutMs = 10000;
 inline constexpr int kBlockingIoTimeoutMs = 15000;
-// Tests shorten the waits of the context in use (0 restores the defaults).
-void SetSocketTimeoutsForTests(int connectMs, int ioMs);
 
 class ESock;
 class ESockWnd;
@@ -52,6 +50,7 @@ class SocketRegistry {
   // A notice of the socket window: queued, then every waiting notice dispatched.
   void Notify(plat::SOCKET s, long event, std::uint16_t error);
 
+  // The waits of its blocking connects and of sends and receives; 0 restores the default.
   void SetTimeouts(int connectMs, int ioMs);
   int ConnectTimeoutMs() const { return connectTimeoutMs_; }
   int IoTimeoutMs() const { return ioTimeoutMs_; }
@@ -90,9 +89,8 @@ class ESock {
  public:
   // The first socket of the GUI thread makes the registry's socket window; failures the user
   // must hear of go to notices (borrowed; it outlives the socket). The socket registers with
-  // sockets (borrowed; it outlives the socket), or without one with the context in use's.
+  // sockets (borrowed; it outlives the socket).
   explicit ESock(SocketRegistry& sockets, ICoreNotices* notices = nullptr);
-  explicit ESock(ICoreNotices* notices = nullptr);
   virtual ~ESock();
   ESock(const ESock&) = delete;
   ESock& operator=(const ESock&) = delete;
@@ -150,8 +148,5 @@ class ESockWnd : public EWnd {
  private:
   SocketRegistry& sockets_;
 };
-
-// The socket window's handle of the context in use (0 while it is missing).
-plat::HWND SocketWindow();
 
 }  // namespace zenterm

@@ -13,6 +13,7 @@ namespace zenterm {
 class InfoRequestQueue;
 struct DataAgentTable;
 struct QuoteAccount;
+struct QuoteFeed;
 struct UtilSettings;
 
 // What the answers need of the client reading them.
@@ -30,10 +31,11 @@ class InfoAnswersHost {
 class InfoAnswers {
  public:
   // account: its frame's window hears of the answers; settings: how many bars a file keeps;
-  // queue: the requests the answers are matched with; agents: the series new static data refreshes.
+  // queue: the requests the answers are matched with; agents: the series new static data refreshes;
+  // feed: the server clock files are stamped no earlier than.
   InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
-              InfoRequestQueue& queue, DataAgentTable& agents)
-      : host_(host), account_(account), settings_(settings), queue_(queue), agents_(agents) {}
+              InfoRequestQueue& queue, DataAgentTable& agents, const QuoteFeed& feed)
+      : host_(host), account_(account), settings_(settings), queue_(queue), agents_(agents), feed_(feed) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -78,6 +80,7 @@ class InfoAnswers {
   const UtilSettings& settings_;
   InfoRequestQueue& queue_;
   DataAgentTable& agents_;
+  const QuoteFeed& feed_;
 };
 
 }  // namespace zenterm

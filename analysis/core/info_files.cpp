@@ -37,8 +37,8 @@ std::optional<PackedTime> FileWriteTime(const std::string& path) {
   return PackedOfUnix(*modified);
 }
 
-void StampFile(const std::string& path) {
-  plat::SetFileModifiedTime(path, UnixOfPacked(std::max(CurrentClock, QuoteServerClock())));
+void StampFile(const std::string& path, PackedTime serverClock) {
+  plat::SetFileModifiedTime(path, UnixOfPacked(std::max(CurrentClock, serverClock)));
 }
 
 std::uint32_t FileDateNumber(const std::string& path) {

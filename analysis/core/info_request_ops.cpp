@@ -13,6 +13,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/normal_client.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/secret_wipe.h"
 #include "analysis/core/user_settings.h"
 #include "platform/clock.h"
@@ -246,7 +247,7 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
   const PackedTime today = TradingDayAt(*store, group, store->marketClock);
   if (nextDay < today && !wantOlder) {
     if (TradingDayAt(*store, group, writtenMarket) < today) {
-      StampFile(path);
+      StampFile(path, context_.Feed().serverClock);
       first = nextDay;
       return 1;
     }
@@ -364,8 +365,8 @@ void TNormalClnt::RequestNoteText(int market, const char key[16], int parameter)
 }
 
 void TNormalClnt::RequestNews(bool older, int category) {
-  const std::int64_t oldest = NewsIndex().GetEdgeId(true, static_cast<std::uint32_t>(category));
-  const std::int64_t newest = NewsIndex().GetEdgeId(false, static_cast<std::uint32_t>(category));
+  const std::int64_t oldest = context_.News().GetEdgeId(true, static_cast<std::uint32_t>(category));
+  const std::int64_t newest = context_.News().GetEdgeId(false, static_cast<std::uint32_t>(category));
   InfoRequest r;
   r.Kind = kReqNews;
   r.Market = static_cast<std::uint16_t>(category);

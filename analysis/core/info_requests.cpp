@@ -1,12 +1,11 @@
 #include "analysis/core/info_requests.h"
 
+#include "analysis/core/app_context.h"
+
 namespace zenterm {
 namespace {
 
-std::unique_ptr<IInfoRequests>& Slot() {
-  static std::unique_ptr<IInfoRequests> client;
-  return client;
-}
+std::unique_ptr<IInfoRequests>& Slot() { return CurrentAppContext().InfoClientSlot(); }
 
 }  // namespace
 

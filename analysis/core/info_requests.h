@@ -1,6 +1,6 @@
 // What the market store and the data series ask of the information client: the synchronous
 // name-table download and the queued requests for bars, ticks, minutes and trend days.
-// The information client implements it; the process-wide slot holds the connected client.
+// The information client implements it; the application context holds the connected client.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +56,7 @@ class IInfoFileRequests {
 // The connected client's file requests, or null while offline or when it has none.
 IInfoFileRequests* InfoFileClient();
 
-// The connected information client, or null while offline. GUI thread.
+// The connected information client of the context in use, or null while offline. GUI thread.
 IInfoRequests* InfoClient();
 // Installs the client (replacing and destroying any previous one).
 void SetInfoClient(std::unique_ptr<IInfoRequests> client);

@@ -19,6 +19,7 @@
 #include "analysis/core/normal_client.h"
 #include "analysis/core/pane_services.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/quote_integer.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -111,7 +112,7 @@ void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
     }
     if (!records.empty()) AppendToFile(path, records.data(), records.size());
     if (last) {
-      StampFile(path);
+      StampFile(path, feed_.serverClock);
       plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 16), list);
     }
     return;
@@ -154,7 +155,7 @@ void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
     }
   }
   if (!Header().IsLastPart()) return;
-  if (answer_.fileOk && plat::FileExists(path)) StampFile(path);
+  if (answer_.fileOk && plat::FileExists(path)) StampFile(path, feed_.serverClock);
   plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, weights ? 18 : 21),
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }
@@ -191,7 +192,7 @@ void InfoAnswers::OnF10Index(const std::uint8_t* body, int length) {
     }
   }
   if (!Header().IsLastPart()) return;
-  if (answer_.fileOk && plat::FileExists(path)) StampFile(path);
+  if (answer_.fileOk && plat::FileExists(path)) StampFile(path, feed_.serverClock);
   plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(static_cast<std::uint16_t>(kind), 40),
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }

@@ -1,6 +1,5 @@
 // The registry's instrument-level loaders: the files of one instrument, found through its
 // STKPTR, read into caller-owned buffers, with the information server asked for fresh data.
-#include "analysis/core/app_context.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/mem_alloc.h"
@@ -82,11 +81,11 @@ int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& b
       [&](IInfoRequests& c) { c.RequestMinutes(stock.market, index, requestTag); });
 }
 
-int LoadTrendData(const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
+int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
                   std::uint32_t requestTag) {
   TMarketData* store = StoreOf(stock);
   if (!store) return 0;
-  int result = store->ReadTrendDay(stock.index, date, buffer, n, CurrentAppContext().TrendFiles());
+  int result = store->ReadTrendDay(stock.index, date, buffer, n, files);
   if (result == 0 && requestTag != 0) {
     if (IInfoRequests* client = InfoClient()) client->RequestTrend(stock.market, stock.index, date, requestTag);
   }

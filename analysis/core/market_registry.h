@@ -73,7 +73,8 @@ int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_
 int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag);
 int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
                 std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag);
-int LoadTrendData(const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
+// A stored trend day, read through files (the context's trend-file cache).
+int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
                   std::uint32_t requestTag);
 void MergeTrendDay(const STKPTR& stock, PackedTime date);
 int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/mem_alloc.h"
@@ -28,10 +29,7 @@ std::string TNewsIndex::TextPath(std::uint32_t id) {
   return DataRoot() + "data\\info\\" + name;
 }
 
-TNewsIndex& NewsIndex() {
-  static TNewsIndex index;
-  return index;
-}
+TNewsIndex& NewsIndex() { return CurrentAppContext().News(); }
 
 TNewsIndex::~TNewsIndex() {
   Save();

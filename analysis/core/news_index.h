@@ -67,7 +67,7 @@ class TNewsIndex {
   bool Allocate(std::uint32_t n);
 };
 
-// The one news index of the process.
+// The news index of the context in use (AppContext::News()).
 TNewsIndex& NewsIndex();
 
 }  // namespace zenterm

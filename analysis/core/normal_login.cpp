@@ -76,7 +76,7 @@ std::string RefusalText(const std::uint8_t* body, int length) {
 TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(context.Sockets(), notices),
       context_(context),
-      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents()),
+      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed()),
       framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {

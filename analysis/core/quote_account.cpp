@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "analysis/core/app_context.h"
-
 namespace zenterm {
 namespace {
 
@@ -30,15 +28,5 @@ bool QuoteAccount::HasInfoRight(std::uint32_t category) const {
   if (category < 1 || category > 128) return false;
   return TestBit(user.infoRights, category - 1);
 }
-
-QuoteUserInfo& QuoteUser() { return CurrentAppContext().Account().user; }
-std::int32_t& QuoteRightsDate() { return CurrentAppContext().Account().rightsDate; }
-void SetQuoteRights(const std::uint8_t* accountInfo) { CurrentAppContext().Account().SetRights(accountInfo); }
-bool HasMarketRight(std::uint32_t market, std::uint32_t group) {
-  return CurrentAppContext().Account().HasMarketRight(market, group);
-}
-bool HasInfoRight(std::uint32_t category) { return CurrentAppContext().Account().HasInfoRight(category); }
-plat::HWND MainFrameWindow() { return CurrentAppContext().Account().mainFrame; }
-void SetMainFrameWindow(plat::HWND hwnd) { CurrentAppContext().Account().mainFrame = hwnd; }
 
 }  // namespace zenterm

@@ -36,13 +36,4 @@ struct QuoteAccount {
   bool HasInfoRight(std::uint32_t category) const;
 };
 
-// The same for the account of the context in use, for code that is not handed one.
-QuoteUserInfo& QuoteUser();
-std::int32_t& QuoteRightsDate();
-void SetQuoteRights(const std::uint8_t* accountInfo);
-bool HasMarketRight(std::uint32_t market, std::uint32_t group);
-bool HasInfoRight(std::uint32_t category);
-plat::HWND MainFrameWindow();
-void SetMainFrameWindow(plat::HWND hwnd);
-
 }  // namespace zenterm

@@ -11,13 +11,16 @@
 namespace zenterm {
 
 struct QuoteFeed {
+  // A receiver may keep an event pointer until 2047 later events have been written.
   QuoteEvent ring[kQuoteEventRingSize] = {};
   int writeIndex = 0;
   // The tick count of the last clock record (0 before the first).
   std::uint32_t clockTick = 0;
   // Set after a clock record past 23:00; the next one before 01:00 starts the next day.
   bool midnight = false;
-  // The latest reference clock a clock record gave (0 before the first).
+  // The latest reference clock a clock record gave (0 before the first). A new link starts
+  // again from the machine's clock; until its first records come, files are stamped no earlier
+  // than this.
   PackedTime serverClock = 0;
 };
 

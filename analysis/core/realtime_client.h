@@ -67,20 +67,6 @@ enum : std::uint32_t {
   kChangeAskVolumes = 0x8000,
 };
 
-// The event ring and its write index of the context in use (AppContext::Feed()). The ring
-// outlives the clients: a receiver may keep an event pointer until 2047 later events have been
-// written.
-QuoteEvent* QuoteEventRing();
-int QuoteEventWriteIndex();
-
-// The clock state of the real-time link in the context in use: the tick count of the last clock record
-// (0 before the first) and the flag set after a clock record past 23:00.
-std::uint32_t& QuoteClockTick();
-bool& QuoteMidnightFlag();
-// The latest reference clock a clock record gave (0 before the first). A new link starts again
-// from the machine's clock; until its first records come, files are stamped no earlier than this.
-PackedTime& QuoteServerClock();
-
 class TRealDataClnt : public ESock, private FrameSink {
  public:
   // context: its account's frame hears of the link and the quotes.

@@ -25,9 +25,6 @@ namespace {
 constexpr int kAdviceIndexBase = 10000;
 constexpr int kMinutesPerDay = 1440;
 
-// The push's state of the context in use.
-QuoteFeed& FeedInUse() { return CurrentAppContext().Feed(); }
-
 std::uint32_t Now() { return plat::TickCount(); }
 
 std::uint32_t LoadU32(const std::uint8_t* p) {
@@ -57,8 +54,9 @@ void ApplyClock(QuoteFeed& feed, plat::HWND frame, std::uint16_t minutes) {
   plat::PostMessage(frame, WM_QUOTE_DATA, 2, minutes);
 }
 
-void ApplyNewsFlash(plat::HWND frame, const std::uint8_t* raw) {
-  TNewsIndex& news = NewsIndex();
+void ApplyNewsFlash(AppContext& context, const std::uint8_t* raw) {
+  const QuoteAccount& account = context.Account();
+  TNewsIndex& news = context.News();
   if (news.refreshing) return;
   NewsEntry entry{};
   const std::uint32_t category = raw[1];
@@ -69,7 +67,7 @@ void ApplyNewsFlash(plat::HWND frame, const std::uint8_t* raw) {
   std::memcpy(entry.headline, title.data(), std::min<std::size_t>(title.size(), 79));
   news.Reserve(1);
   news.Put(entry, true);
-  if (HasInfoRight(category)) plat::SendMessage(frame, WM_NEWS_FLASH, 0, reinterpret_cast<plat::LPARAM>(&entry));
+  if (account.HasInfoRight(category)) plat::SendMessage(account.mainFrame, WM_NEWS_FLASH, 0, reinterpret_cast<plat::LPARAM>(&entry));
 }
 
 void ApplyAdvice(plat::HWND frame, const std::uint8_t* raw, int market, int index) {
@@ -173,12 +171,6 @@ void ApplyQuote(QuoteFeed& feed, plat::HWND frame, const std::uint8_t* raw, int 
 
 }  // namespace
 
-QuoteEvent* QuoteEventRing() { return FeedInUse().ring; }
-int QuoteEventWriteIndex() { return FeedInUse().writeIndex; }
-std::uint32_t& QuoteClockTick() { return FeedInUse().clockTick; }
-bool& QuoteMidnightFlag() { return FeedInUse().midnight; }
-PackedTime& QuoteServerClock() { return FeedInUse().serverClock; }
-
 void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
   QuoteFeed& feed = context_.Feed();
   const plat::HWND frame = context_.Account().mainFrame;
@@ -192,7 +184,7 @@ void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
     if (raw[0] == markets + 2) {
       if (InfoClient()) InfoClient()->RequestInstantMessage(-1);
     } else if (raw[0] == markets + 1) {
-      ApplyNewsFlash(frame, raw);
+      ApplyNewsFlash(context_, raw);
     }
   } else if (index >= kAdviceIndexBase) {
     ApplyAdvice(frame, raw, market & 0xFF, index - kAdviceIndexBase);

@@ -61,10 +61,12 @@ std::string InfoLinkLine(const InfoLinkRecord& record, int kind) {
   return head + plat::GbkToUtf8(entry.TitleGbk()) + " (" + std::to_string(characters) + "字)";
 }
 
-TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, int kind, const STKPTR& stock, int entry)
+TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, const QuoteAccount& account, int kind,
+                           const STKPTR& stock, int entry)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
       settings_(settings),
+      account_(account),
       kind_(kind),
       stock_(stock) {
   setWindowTitle(QString::fromUtf8("信息地雷"));
@@ -142,7 +144,7 @@ void TInfoLinkDlg::ShowEntry(int e, bool mayRequest) {
 void TInfoLinkDlg::RequestEntryText(int e) {
   IInfoFileRequests* client = InfoFileClient();
   const NameTableEntry* name = GetNameEntry(stock_.Packed());
-  if (!client || !name || e < 0 || e >= Count() || !HasMarketRight(stock_.market, stock_.group)) return;
+  if (!client || !name || e < 0 || e >= Count() || !account_.HasMarketRight(stock_.market, stock_.group)) return;
   const F10IndexEntry entry(entries_[static_cast<std::size_t>(e)].data());
   client->RequestF10Text(stock_.market, name->ownIndex, kind_, entry.KeyGbk(), entry.Offset(), entry.Length(), 0);
 }

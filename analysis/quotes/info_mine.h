@@ -17,6 +17,7 @@ namespace zenterm {
 
 class InfoTextBox;
 struct UtilSettings;
+struct QuoteAccount;
 class TListBox;
 
 inline constexpr int kMaxInfoLinkEntries = 128;
@@ -32,7 +33,9 @@ std::string InfoLinkLine(const InfoLinkRecord& entry, int kind);
 
 class TInfoLinkDlg : public QWidget {
  public:
-  TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, int kind, const STKPTR& stock, int entry);
+  // The account's market rights decide whether an entry's text may be asked for.
+  TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, const QuoteAccount& account, int kind, const STKPTR& stock,
+               int entry);
   ~TInfoLinkDlg() override;
 
   // Takes over another instrument or kind, selects the entry's line and shows the list.
@@ -66,6 +69,7 @@ class TInfoLinkDlg : public QWidget {
   void SelectEntryLine(int entry);
 
   const UtilSettings& settings_;
+  const QuoteAccount& account_;
   int kind_;
   STKPTR stock_;
   std::vector<InfoLinkRecord> entries_;

@@ -318,7 +318,10 @@ void TInteSort::RequestRankings() {
   TMarketData* first = GetMarket(0);
   const int block = attributes.tabIds[0];
   const std::optional<RankingRight> right = EligibleRankingBlock(block, MarketCount(), first ? first->GroupCount() : 0);
-  if (!right || !HasMarketRight(static_cast<std::uint32_t>(right->market), static_cast<std::uint32_t>(right->kind))) return;
+  const QuoteAccount& account = Shell().App().Account();
+  if (!right || !account.HasMarketRight(static_cast<std::uint32_t>(right->market), static_cast<std::uint32_t>(right->kind))) {
+    return;
+  }
   requestedRows = rowsPerPanel;
   requestPending = false;
   Ask(*client, 1, 11);   // 幅度%

@@ -58,6 +58,12 @@ bool TitleHasAnyKeyword(const std::string& title, const cls_msg_search::Branch& 
 
 std::string SettingFile(const UtilSettings& settings) { return UserFile(settings, "SETTING.INI"); }
 
+// The news categories the quote account may read.
+std::function<bool(int)> InfoRights(const ShellContext& shell) {
+  const QuoteAccount& account = shell.App().Account();
+  return [&account](int n) { return account.HasInfoRight(static_cast<std::uint32_t>(n)); };
+}
+
 }  // namespace
 
 std::string NewsItemText(const NewsEntry& entry) {
@@ -167,7 +173,7 @@ TMsgForm::TMsgForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<
   QObject::connect(SearchPageTab, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { PopupMenu3->popup(SearchPageTab->mapToGlobal(at)); });
 
-  LoadNewsTypes(NewsTypeFile());
+  LoadNewsTypes(NewsTypeFile(), InfoRights(Shell()));
   BuildTypeTabs();
   ApplyColors();
   LoadSearchHistory();
@@ -233,7 +239,8 @@ NewsListQuery TMsgForm::Query() const {
   NewsListQuery query;
   query.type = currentType;
   // The rights are the server's word; without a client every entry shows.
-  if (InfoClient()) query.hasRight = [](std::uint32_t category) { return HasInfoRight(category); };
+  const QuoteAccount& account = Shell().App().Account();
+  if (InfoClient()) query.hasRight = [&account](std::uint32_t category) { return account.HasInfoRight(category); };
   return query;
 }
 
@@ -255,7 +262,7 @@ void TMsgForm::FillNewsList() {
   ShowList();
   NewsListQuery query = Query();
   if (shared_.selectedBranch) query.branch = &*shared_.selectedBranch;
-  ShowRows(BuildNewsRows(NewsIndex(), query));
+  ShowRows(BuildNewsRows(Shell().App().News(), query));
   NewsList->setFocus();
 }
 
@@ -275,7 +282,7 @@ void TMsgForm::InsertNewsLine(std::string_view lineUtf8, std::uint32_t newsId) {
 bool TMsgForm::TextVisible() const { return !RichEdit1->isHidden(); }
 
 void TMsgForm::OpenSelectedNews() {
-  TNewsIndex& index = NewsIndex();
+  TNewsIndex& index = Shell().App().News();
   QListWidgetItem* item = NewsList->currentItem();
   if (index.refreshing || !item) return;
   const qlonglong object = item->data(Qt::UserRole).toLongLong();
@@ -343,7 +350,7 @@ void TMsgForm::SearchNews() {
   NewsListQuery query = Query();
   query.type = shared_.searchType;
   query.keywordGbk = plat::Utf8ToGbk(keyword);
-  ShowRows(BuildNewsRows(NewsIndex(), query));
+  ShowRows(BuildNewsRows(Shell().App().News(), query));
   NewsList->setFocus();
 }
 
@@ -359,7 +366,7 @@ void TMsgForm::LoadSearchHistory() {
 void TMsgForm::SaveSearchHistory() { SaveSearchHistoryFile(SettingFile(Shell().App().Settings()), searchHistory); }
 
 void TMsgForm::OpenTickerItem(std::uint32_t type, std::uint32_t id) {
-  if (NewsIndex().refreshing) return;
+  if (Shell().App().News().refreshing) return;
   const auto at = std::find(tabTypes.begin(), tabTypes.end(), type);
   const int tab = at == tabTypes.end() ? 0 : static_cast<int>(at - tabTypes.begin());
   SearchPageTabChange(tab);
@@ -377,7 +384,7 @@ void TMsgForm::NSelTypesClick() {
   TSelNewsTypes chooser(this, NewsTypeFile());
   if (plat::ShowModalForm(chooser) == plat::mrOk && chooser.SaveChoice()) {
     BuildTypeTabs();
-    LoadNewsTypes(NewsTypeFile());
+    LoadNewsTypes(NewsTypeFile(), InfoRights(Shell()));
   }
 }
 

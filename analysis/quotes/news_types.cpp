@@ -121,7 +121,7 @@ void LoadNewsTypes(const std::string& file, const std::function<bool(int)>& righ
   list.filter = ReadNewsFilter(file);
   list.types.clear();
   for (int n = 1; n <= 127; ++n) {
-    if (rights ? !rights(n) : !HasInfoRight(static_cast<std::uint32_t>(n))) continue;
+    if (!rights(n)) continue;
     cls_msg_search record;
     if (ReadNewsType(file, n, record)) list.types.push_back(record);
   }

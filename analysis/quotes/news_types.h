@@ -57,8 +57,8 @@ struct NewsTypes {
   const cls_msg_search* Find(int id) const;
 };
 NewsTypes& NewsTypeList();
-// rights: the information right of a category (the quote account's by default).
-void LoadNewsTypes(const std::string& file, const std::function<bool(int)>& rights = {});
+// rights: the information right of a category (the quote account's).
+void LoadNewsTypes(const std::string& file, const std::function<bool(int)>& rights);
 
 // The type chooser (选择新闻类型): ListBox1 the types with a tab, ListBox2 the other named types.
 class TSelNewsTypes : public QDialog {

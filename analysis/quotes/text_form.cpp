@@ -121,7 +121,7 @@ bool TTextForm::RequestIndex() {
   IInfoFileRequests* client = InfoFileClient();
   const STKPTR stock = attributes.stock.Get();
   const NameTableEntry* entry = GetNameEntry(stock.Packed());
-  if (!client || !entry || stock.market > 3 || !HasMarketRight(stock.market, stock.group)) return false;
+  if (!client || !entry || stock.market > 3 || !Shell().App().Account().HasMarketRight(stock.market, stock.group)) return false;
   return client->RequestF10Index(stock.market, entry->ownIndex, kF10Number, paneId);
 }
 
@@ -158,7 +158,7 @@ void TTextForm::RequestSection() {
   IInfoFileRequests* client = InfoFileClient();
   const STKPTR stock = attributes.stock.Get();
   const NameTableEntry* name = GetNameEntry(stock.Packed());
-  if (entry.Empty() || !client || !name || !HasMarketRight(stock.market, stock.group)) return;
+  if (entry.Empty() || !client || !name || !Shell().App().Account().HasMarketRight(stock.market, stock.group)) return;
   client->RequestF10Text(stock.market, name->ownIndex, kF10Number, entry.KeyGbk(), entry.Offset(), entry.Length(),
                          paneId);
 }

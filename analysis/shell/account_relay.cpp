@@ -23,7 +23,7 @@ std::atomic<int> relayTimeoutMs{kAccountRelayTimeoutMs};
 // quote clients connect; it carries no quote frames and hears no notices.
 class RelayLink : public ESock {
  public:
-  explicit RelayLink(const UtilSettings& settings) : settings_(settings) {}
+  RelayLink(SocketRegistry& sockets, const UtilSettings& settings) : ESock(sockets), settings_(settings) {}
   int Connect(const std::string& host, std::uint16_t port) { return LinkConnect(*this, settings_, host, port, notice_); }
   void OnReceive(int) override {}
   void OnSend(int) override {}
@@ -240,7 +240,8 @@ std::string AccountRequestListener::Request() const {
   return state_->text;
 }
 
-RelayFailure RelayAccountExchange(const UtilSettings& settings, const std::function<void(const char* host, int port)>& callLibrary,
+RelayFailure RelayAccountExchange(SocketRegistry& sockets, const UtilSettings& settings,
+                                  const std::function<void(const char* host, int port)>& callLibrary,
                                   const std::string& host, std::uint16_t port, AccountReply& reply) {
   AccountRequestListener listener;
   listener.Start();
@@ -248,7 +249,7 @@ RelayFailure RelayAccountExchange(const UtilSettings& settings, const std::funct
   callLibrary("127.0.0.1", listener.Port());
   if (!listener.WaitRequest()) return listener.Error();
 
-  RelayLink link(settings);
+  RelayLink link(sockets, settings);
   if (!link.Create()) return RelayFailure::RelayNoSocket;
   if (link.Connect(host, port) != 0) {
     link.Close();

@@ -16,6 +16,7 @@
 namespace zenterm {
 
 struct UtilSettings;
+class SocketRegistry;
 
 inline constexpr char kAccountLibraryName[] = "VXAccountDll.dll";
 // The library's last argument, always this value.
@@ -103,8 +104,10 @@ class AccountRequestListener {
 
 // The whole relayed exchange: starts the listener, calls the library with "127.0.0.1" and the
 // listener's port, then carries the captured line to host:port through the configured proxy
-// and green channel and reads the reply. On success reply holds the parsed answer.
-RelayFailure RelayAccountExchange(const UtilSettings& settings, const std::function<void(const char* host, int port)>& callLibrary,
+// and green channel and reads the reply. On success reply holds the parsed answer. The
+// relay's socket registers with sockets.
+RelayFailure RelayAccountExchange(SocketRegistry& sockets, const UtilSettings& settings,
+                                  const std::function<void(const char* host, int port)>& callLibrary,
                                   const std::string& host, std::uint16_t port, AccountReply& reply);
 
 // The first port the listener tries, and how long each wait of the relay may take.

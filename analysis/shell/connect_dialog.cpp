@@ -238,7 +238,7 @@ bool TClientRight::Verify() {
     const bool green = proxy.greenWay;
     AccountReply reply;
     const RelayFailure failure = RelayAccountExchange(
-        settings_,
+        host_.Sockets(), settings_,
         [&](const char* host, int port) {
           library_.verify(message, user.text.c_str(), password.text.c_str(), host, port, kAccountLibraryMode);
         },

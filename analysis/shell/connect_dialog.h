@@ -47,6 +47,8 @@ class IConnectHost {
   // The user left the dialog: the login under way (ConnectInfoServer's, or the worker's) gives
   // up at once and tells nothing. GUI thread.
   virtual void CancelLogin() = 0;
+  // The registry the dialog's own link (the relayed account check) registers with.
+  virtual SocketRegistry& Sockets() = 0;
 };
 
 // Modal results besides plat::mrOk (connected) and plat::mrCancel (left, or closed after a

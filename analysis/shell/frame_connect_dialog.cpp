@@ -21,4 +21,6 @@ void FrameConnectDialog::StartRealtimeClient(plat::HWND dialog, bool reconnectin
 
 void FrameConnectDialog::CancelLogin() { frame_.Connection().CancelLogin(); }
 
+SocketRegistry& FrameConnectDialog::Sockets() { return frame_.Context().App().Sockets(); }
+
 }  // namespace zenterm

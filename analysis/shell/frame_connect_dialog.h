@@ -20,6 +20,7 @@ class FrameConnectDialog : public IConnectDialog, private IConnectHost {
   int ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles, bool useSavedAccount) override;
   void StartRealtimeClient(plat::HWND dialog, bool reconnecting) override;
   void CancelLogin() override;
+  SocketRegistry& Sockets() override;
 
   TMFrame& frame_;
 };

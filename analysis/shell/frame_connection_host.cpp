@@ -90,10 +90,12 @@ void TMFrame::BroadcastViewCommand(int code, const STKPTR& stock, int p1, std::i
 }
 
 bool TMFrame::HasMarketRight(std::uint32_t market, std::uint32_t group) const {
-  return zenterm::HasMarketRight(market, group);
+  return context_.App().Account().HasMarketRight(market, group);
 }
 
-bool TMFrame::HasInfoRight(std::uint32_t category) const { return zenterm::HasInfoRight(category); }
+bool TMFrame::HasInfoRight(std::uint32_t category) const {
+  return context_.App().Account().HasInfoRight(category);
+}
 
 std::string QuoteUserName(const QuoteUserInfo& user) { return plat::FieldToString(user.userName, sizeof user.userName); }
 

@@ -161,7 +161,7 @@ void TMFrame::ReadRefreshIntervals() {
 bool TMFrame::FormCreate() {
   if (env_.indexLibrary) env_.indexLibrary->Load(hwnd_);
   context_.pages.Load(context_.App().Settings());
-  NewsIndex().Load();
+  context_.App().News().Load();
   const int height = plat::IniGetInt(UserFile(context_.App().Settings(), "Consign.ini"), "UI", "WndHeight", kTradePanelMinimum);
   tradePanelHeight = height <= kLargestWindowSide ? std::max(height, kTradePanelMinimum) : kTradePanelMinimum;
   if (!env_.trading && env_.makeTrading) {
@@ -213,7 +213,7 @@ bool TMFrame::FormCreate() {
   ReadIndexSlots();
   companion_.Start(hwnd_);
   if (IInfoLink* info = connection_.InfoClient()) {
-    NewsIndex().refreshing = true;
+    context_.App().News().refreshing = true;
     info->RequestNews(0, 0);
   }
   const std::string userWeb = plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "UserWeb", "");

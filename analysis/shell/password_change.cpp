@@ -44,8 +44,9 @@ std::uint16_t ServerPort(const char* key) {
   return static_cast<std::uint16_t>(plat::IniGetInt(ProgramFile(".\\SERVER.INI"), "Server", key, 0));
 }
 
-void ThroughLibrary(plat::HWND owner, const UtilSettings& settings, const QuoteUserInfo& who, const AccountLibrary& library,
-                    const TChangeDiag& dialog) {
+void ThroughLibrary(plat::HWND owner, AppContext& context, const AccountLibrary& library, const TChangeDiag& dialog) {
+  const QuoteUserInfo& who = context.Account().user;
+  const UtilSettings& settings = context.Settings();
   if (!library.modify) {
     plat::MessageBox(owner, "VXAccountDll.dll 不正确，无法修改密码。  ", "错误", kErrorBox);
     return;
@@ -66,7 +67,7 @@ void ThroughLibrary(plat::HWND owner, const UtilSettings& settings, const QuoteU
   } else {
     AccountReply reply;
     const RelayFailure failure = RelayAccountExchange(
-        settings,
+        context.Sockets(), settings,
         [&](const char* host, int port) {
           library.modify(message, user.c_str(), current.c_str(), fresh.c_str(), host, port, kAccountLibraryMode);
         },
@@ -135,7 +136,7 @@ void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswor
   ModalInputActive = 1;
   if (plat::ShowModalForm(dialog) == plat::mrOk && links.infoClient) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
-      ThroughLibrary(ownerHandle, context.Settings(), who, library, dialog);
+      ThroughLibrary(ownerHandle, context, library, dialog);
     } else if (links.useDispatcher) {
       std::string fresh = dialog.NewPassword();
       ThroughWorker(context, fresh);

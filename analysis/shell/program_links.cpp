@@ -19,7 +19,7 @@ namespace zenterm {
 namespace {
 
 // The information client. Until it is installed it is the link's own (a reconnection logs it
-// in on a worker); installed, the process-wide slot holds it and the link follows the slot,
+// in on a worker); installed, the context's slot holds it and the link follows the slot,
 // since the store may drop a client whose download failed.
 class InfoLink : public IInfoLink {
  public:

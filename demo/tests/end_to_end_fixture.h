@@ -20,6 +20,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/shell/connect_dialog.h"
 #include "analysis/shell/main_frame.h"
@@ -169,9 +170,10 @@ class EndToEnd : public ::testing::Test {
 
   // The real-time link's clock state as a new process has it.
   static void FreshProcessClock() {
-    QuoteClockTick() = 0;
-    QuoteMidnightFlag() = false;
-    QuoteServerClock() = 0;
+    QuoteFeed& feed = CurrentAppContext().Feed();
+    feed.clockTick = 0;
+    feed.midnight = false;
+    feed.serverClock = 0;
   }
 
   // The program's run, as its main does it, with the test's driver ticking meanwhile.

@@ -69,12 +69,12 @@ class KLineForm : public testing::AgentFixture {
     group->Append(Indicator("MACD", "CLOSE-OPEN;", 0));
     group->Append(Indicator("CLOSE", "CLOSE;", 1));
     library.AddGroup(std::move(group));
-    std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+    std::memset(Context().Account().user.marketRights, 0, sizeof Context().Account().user.marketRights);
   }
   void TearDown() override {
     forms.clear();
     plat::SetTickCountSource(nullptr);
-    std::memset(QuoteUser().marketRights, 0, sizeof QuoteUser().marketRights);
+    std::memset(Context().Account().user.marketRights, 0, sizeof Context().Account().user.marketRights);
     AgentFixture::TearDown();
   }
 
@@ -234,7 +234,7 @@ TEST_F(KLineForm, InformationMinesLoadAndAskWithTheMarketRight) {
   EXPECT_EQ(Calls("f10"), 0) << "no right to the market";
   EXPECT_EQ(FindInfoMine(f.Data().infoMines, 20120101, 20120204), 3);
   EXPECT_NE(InfoMineTipText(f.Data().infoMines, 20120101, 20120301).find("更多内容请双击标记查看。"), std::string::npos);
-  QuoteUser().marketRights[2] = 0x80;   // market 1, group 0
+  Context().Account().user.marketRights[2] = 0x80;   // market 1, group 0
   f.Bars().LoadInfoMines(true);
   EXPECT_EQ(Calls("f10 1 0 2"), 1);
 }

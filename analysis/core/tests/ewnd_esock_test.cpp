@@ -91,15 +91,28 @@ class TestSock : public ESock {
   std::function<void()> onReceive;
 };
 
-void Notify(const ESock& s, long event, int error) {
-  plat::PostMessage(SocketWindow(), WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(s.Handle()),
-                    plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(event), static_cast<std::uint16_t>(error)));
-}
+// The sockets of a test register with its context's registry.
+class ESockTest : public ::testing::Test {
+ protected:
+  SocketRegistry& Sockets() { return context_.Sockets(); }
+  // The registry's window (0 while it is missing).
+  plat::HWND RegistryWindow() {
+    const ESockWnd* window = Sockets().Window();
+    return window ? window->Handle() : 0;
+  }
+  void Notify(const ESock& s, long event, int error) {
+    plat::PostMessage(RegistryWindow(), WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(s.Handle()),
+                      plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(event), static_cast<std::uint16_t>(error)));
+  }
 
-TEST(ESockTest, NoticesReachTheOwningSocket) {
-  TestSock a, b, c;
+ private:
+  AppContext context_;
+};
+
+TEST_F(ESockTest, NoticesReachTheOwningSocket) {
+  TestSock a(Sockets()), b(Sockets()), c(Sockets());
   ASSERT_TRUE(a.Create() && b.Create() && c.Create());
-  ASSERT_NE(SocketWindow(), 0u);
+  ASSERT_NE(RegistryWindow(), 0u);
   Notify(a, plat::FD_READ, 0);                   // nothing readable, no error: nothing
   Notify(a, plat::FD_READ, plat::WSAECONNRESET);   // an error is reported even with nothing to read
   b.Close();
@@ -112,16 +125,16 @@ TEST(ESockTest, NoticesReachTheOwningSocket) {
 }
 
 // A socket made with a context's registry registers there and hears its notices through that
-// registry's window, whatever context is in use.
-TEST(ESockTest, ASocketBelongsToTheRegistryItIsMadeWith) {
+// registry's window, not another context's.
+TEST_F(ESockTest, ASocketBelongsToTheRegistryItIsMadeWith) {
   AppContext own;
   TestSock mine(own.Sockets());
   ASSERT_EQ(mine.Create(), 1);
   EXPECT_EQ(own.Sockets().Find(mine.Handle()), &mine);
-  EXPECT_EQ(CurrentAppContext().Sockets().Find(mine.Handle()), nullptr);
+  EXPECT_EQ(Sockets().Find(mine.Handle()), nullptr);
   ASSERT_NE(own.Sockets().Window(), nullptr);
   const plat::HWND window = own.Sockets().Window()->Handle();
-  EXPECT_NE(window, SocketWindow());
+  EXPECT_NE(window, RegistryWindow());
   plat::PostMessage(window, WM_SOCKET_NOTIFY, static_cast<plat::WPARAM>(mine.Handle()),
                     plat::WSAMAKESELECTREPLY(static_cast<std::uint16_t>(plat::FD_WRITE), 0));
   plat::testing::PumpFor(50);
@@ -131,8 +144,8 @@ TEST(ESockTest, ASocketBelongsToTheRegistryItIsMadeWith) {
   EXPECT_EQ(own.Sockets().Find(handle), nullptr);
 }
 
-TEST(ESockTest, NestedLoopsDispatchEachNoticeOnce) {
-  TestSock a, b;
+TEST_F(ESockTest, NestedLoopsDispatchEachNoticeOnce) {
+  TestSock a(Sockets()), b(Sockets());
   ASSERT_TRUE(a.Create() && b.Create());
   a.onSend = [&] {
     Notify(b, plat::FD_WRITE, 0);
@@ -146,23 +159,23 @@ TEST(ESockTest, NestedLoopsDispatchEachNoticeOnce) {
   EXPECT_EQ(b.calls, (std::vector<std::string>{"read 7", "write 0"}));
 }
 
-TEST(ESockTest, AtMostEightSockets) {
+TEST_F(ESockTest, AtMostEightSockets) {
   std::vector<std::unique_ptr<TestSock>> socks;
   for (int i = 0; i < kMaxSockets; ++i) {
-    socks.push_back(std::make_unique<TestSock>());
+    socks.push_back(std::make_unique<TestSock>(Sockets()));
     ASSERT_EQ(socks.back()->Create(), 1);
   }
-  TestSock ninth;
+  TestSock ninth(Sockets());
   EXPECT_EQ(ninth.Create(), 0);
   socks.pop_back();   // its destructor closes and unregisters it
   EXPECT_EQ(ninth.Create(), 1);
 }
 
-TEST(ESockTest, ConnectsAndReceivesOverLoopback) {
+TEST_F(ESockTest, ConnectsAndReceivesOverLoopback) {
   std::uint16_t port = 0;
   plat::SOCKET listener = plat::ListenLocal(20000, 4, &port);
   ASSERT_NE(listener, plat::INVALID_SOCKET);
-  TestSock client;
+  TestSock client(Sockets());
   ASSERT_EQ(client.Create(), 1);
   ASSERT_EQ(client.Connect("127.0.0.1", port), 1);
   plat::SOCKET server = plat::SocketAccept(listener);
@@ -177,7 +190,7 @@ TEST(ESockTest, ConnectsAndReceivesOverLoopback) {
   EXPECT_FALSE(client.IsOpen());
   plat::SocketClose(listener);
 
-  TestSock unresolved;
+  TestSock unresolved(Sockets());
   ASSERT_EQ(unresolved.Create(), 1);
   EXPECT_EQ(unresolved.Connect("no-such-host.invalid", 1), 0);
   EXPECT_EQ(ESock::GetLastError(), plat::WSAEINVAL);

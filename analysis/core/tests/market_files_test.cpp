@@ -290,11 +290,11 @@ TEST_F(MarketFiles, TrendDataAsksForAMissingDay) {
   std::vector<TrendRecord> day(226);
   std::uint32_t n = 0;
   const PackedTime d = MakePackedTime(2012, 3, 2);
-  EXPECT_EQ(LoadTrendData(STKPTR(1, 0, 1), d, day.data(), n, 0), 0);
-  EXPECT_EQ(LoadTrendData(STKPTR(1, 0, 1), d, day.data(), n, 12), 0);
+  EXPECT_EQ(LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 0), 0);
+  EXPECT_EQ(LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 12), 0);
   WriteRecords(DataFile("SHFE", "trend/al0601" + std::to_string(d) + ".trn"), std::vector<TrendRecord>(226));
   MergeTrendDay(STKPTR(1, 0, 1), d);
-  EXPECT_EQ(LoadTrendData(STKPTR(1, 0, 1), d, day.data(), n, 12), 1);
+  EXPECT_EQ(LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 12), 1);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"trend 1 1 " + std::to_string(d) + " 12"}));
 }
 

@@ -28,7 +28,7 @@ class NormalLoginTest : public testing::QuoteLinkFixture {
     SetQuoteAccount("demo", "secret1");
   }
   void TearDown() override {
-    SetSocketTimeoutsForTests(0, 0);
+    Context().Sockets().SetTimeouts(0, 0);
     QuoteLinkFixture::TearDown();
   }
   virtual sim::QuoteServerOptions Options() { return {}; }
@@ -134,7 +134,7 @@ class SilentServerTest : public NormalLoginTest {
 };
 
 TEST_F(SilentServerTest, ASilentServerEndsTheLoginAfterTheTimeOut) {
-  SetSocketTimeoutsForTests(2000, 300);
+  Context().Sockets().SetTimeouts(2000, 300);
   TNormalClnt client{Context()};
   const std::uint32_t start = plat::TickCount();
   EXPECT_EQ(client.Login(0, false), kLoginNetworkFailure);
@@ -145,7 +145,7 @@ TEST_F(SilentServerTest, ASilentServerEndsTheLoginAfterTheTimeOut) {
 // Given up from another thread, a login held by a silent server returns at once, and the client
 // opens no further connection.
 TEST_F(SilentServerTest, AnAbortedLoginReturnsAtOnce) {
-  SetSocketTimeoutsForTests(60000, 60000);
+  Context().Sockets().SetTimeouts(60000, 60000);
   TNormalClnt client{Context()};
   std::atomic<int> result{-1};
   std::thread login([&] { result = client.Login(0, false); });
@@ -154,7 +154,7 @@ TEST_F(SilentServerTest, AnAbortedLoginReturnsAtOnce) {
   const std::uint32_t start = plat::TickCount();
   client.Abort();
   login.join();
-  SetSocketTimeoutsForTests(0, 0);
+  Context().Sockets().SetTimeouts(0, 0);
   EXPECT_LT(plat::TickCount() - start, 20000u) << "ended by the abort, not the time-out";
   EXPECT_NE(result, kLoginOk);
   EXPECT_FALSE(client.IsOpen());

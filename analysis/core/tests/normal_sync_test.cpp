@@ -26,7 +26,7 @@ class NormalSyncTest : public testing::QuoteLinkFixture {
     SetQuoteAccount("demo", "secret1");
   }
   void TearDown() override {
-    SetSocketTimeoutsForTests(0, 0);
+    Context().Sockets().SetTimeouts(0, 0);
     QuoteLinkFixture::TearDown();
   }
   std::unique_ptr<TNormalClnt> LoggedIn(ICoreNotices* notices = nullptr) {
@@ -61,7 +61,7 @@ TEST_F(NormalSyncTest, MarketFilesAreDownloadedOnlyWhenNewer) {
   EXPECT_EQ(File(Cfg("mkinfo.cfg")), "old list");
 
   // A link that breaks in the middle of an answer: failure, the file stays, no temporary is left.
-  SetSocketTimeoutsForTests(2000, 300);
+  Context().Sockets().SetTimeouts(2000, 300);
   server->Info().SetAnswerHook(206, [&](const sim::Bytes&) {
     return AsBytes(testing::FrameBytes(206, header + "partial", 0, 2, 0) + testing::FrameBytes(206, header).substr(0, 5));
   });

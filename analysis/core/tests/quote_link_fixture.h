@@ -13,6 +13,7 @@
 
 #include "analysis/core/quote_account.h"
 #include "analysis/core/quote_frame.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/stored_password.h"
 #include "market_fixture.h"
@@ -62,9 +63,9 @@ class QuoteLinkFixture : public DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     Context().RealtimeCodec() = 0;
-    QuoteClockTick() = 0;
-    QuoteMidnightFlag() = false;
-    QuoteServerClock() = 0;
+    Context().Feed().clockTick = 0;
+    Context().Feed().midnight = false;
+    Context().Feed().serverClock = 0;
     Context().Account().user = QuoteUserInfo{};
     Context().Account().mainFrame = frame.Handle();
   }

@@ -11,6 +11,7 @@
 
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/news_index.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/testing/lzw_test_encoder.h"
 #include "analysis/core/tests/quote_link_fixture.h"
 #include "platform/clock.h"
@@ -167,7 +168,8 @@ TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
   ASSERT_TRUE(PumpUntil([&] { return EventsOf(0, 5).size() >= 3; }));
   EXPECT_EQ(EventsOf(0, 5)[2].ChangeFlags, 0u);
   EXPECT_EQ(q.timeOfDay, stamped);
-  EXPECT_EQ(QuoteEventRing()[(QuoteEventWriteIndex() + kQuoteEventRingSize - 1) % kQuoteEventRingSize].stock,
+  const QuoteFeed& feed = Context().Feed();
+  EXPECT_EQ(feed.ring[(feed.writeIndex + kQuoteEventRingSize - 1) % kQuoteEventRingSize].stock,
             STKPTR(0, 0, 5));
 
   ASSERT_EQ(client.Subscribe(List(0, 0, 256), 0, 0), 0);

@@ -144,7 +144,8 @@ class RelayExchangeTest : public testing::QuoteLinkFixture {
     QuoteLinkFixture::TearDown();
   }
   RelayFailure Exchange(std::uint16_t port, AccountReply& reply, std::string line = "MODIFY|demo|a|b\r\n") {
-    return RelayAccountExchange(Context().Settings(), [&](const char* host, int p) { SendLine(host, p, line); }, "127.0.0.1", port, reply);
+    return RelayAccountExchange(Context().Sockets(), Context().Settings(), [&](const char* host, int p) { SendLine(host, p, line); },
+                                "127.0.0.1", port, reply);
   }
   LineServer verifier;
 };
@@ -178,7 +179,7 @@ TEST_F(RelayExchangeTest, FailuresOfTheServerSideAreNeverASuccess) {
   AccountReply reply;
   EXPECT_EQ(Exchange(static_cast<std::uint16_t>(testing::ClosedPort()), reply), RelayFailure::RelayNotConnected);
   // A library that never calls back leaves the listener waiting until the time-out.
-  EXPECT_EQ(RelayAccountExchange(Context().Settings(), [](const char*, int) {}, "127.0.0.1", verifier.Port(), reply),
+  EXPECT_EQ(RelayAccountExchange(Context().Sockets(), Context().Settings(), [](const char*, int) {}, "127.0.0.1", verifier.Port(), reply),
             RelayFailure::AcceptFailed);
 }
 

@@ -68,6 +68,7 @@ class SimHost : public IConnectHost {
     ++cancels;
     if (client) client->Abort();
   }
+  SocketRegistry& Sockets() override { return context_.Sockets(); }
 
   std::vector<Call> calls;
   int cancels = 0;

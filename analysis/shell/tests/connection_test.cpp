@@ -139,7 +139,7 @@ TEST_F(ConnectionTest, TheDialogLeavesTheAccountInTheFrame) {
   dialog.result = 2;
   frame->Connection().ShowLoginDialog(true);
   EXPECT_EQ(QuoteUserName(frame->Context().App().Account().user), "demo");
-  EXPECT_EQ(plat::FieldToString(QuoteUser().password, sizeof QuoteUser().password), "demo123");
+  EXPECT_EQ(plat::FieldToString(Context().Account().user.password, sizeof Context().Account().user.password), "demo123");
 }
 
 TEST_F(ConnectionTest, TheDialogsWorkerStartsTheRealtimeClientOnTheGuiThread) {
@@ -260,7 +260,7 @@ TEST_F(ConnectedTest, BroadcastReachesInitialisedViewsAndTheQuoteRow) {
 }
 
 TEST_F(ConnectedTest, Rights) {
-  QuoteUserInfo& user = QuoteUser();
+  QuoteUserInfo& user = Context().Account().user;
   std::memset(&user, 0, sizeof user);
   user.marketRights[95] = 0x02;   // bit 766: market 47, group 14
   user.marketRights[0] = 0x80;    // bit 0

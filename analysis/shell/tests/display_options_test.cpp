@@ -33,10 +33,10 @@ class DisplayOptionsTest : public testing::DataRootFixture {
  protected:
   void SetUp() override {
     DataRootFixture::SetUp();
-    SetMainFrameWindow(frame.Handle());
+    Context().Account().mainFrame = frame.Handle();
   }
   void TearDown() override {
-    SetMainFrameWindow(0);
+    Context().Account().mainFrame = 0;
     DataRootFixture::TearDown();
   }
   static std::optional<IndicatorKind> Lookup(std::string_view name) {

@@ -111,8 +111,8 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   ASSERT_NE(frame_->Connection().InfoClient(), nullptr);
   ASSERT_NE(frame_->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(MarketCount(), 2);
-  EXPECT_EQ(std::string(QuoteUser().userName), "demo");
-  EXPECT_EQ(std::string(QuoteUser().password), "secret1");
+  EXPECT_EQ(std::string(Context().Account().user.userName), "demo");
+  EXPECT_EQ(std::string(Context().Account().user.password), "secret1");
   EXPECT_EQ(ModalInputActive, 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(FrameConnectDialogTest, TheDialogStaysPaintedWhileASilentServerHoldsTheLo
   sim::QuoteServerOptions opt;
   opt.info.silent = true;
   StartServer(opt);
-  SetSocketTimeoutsForTests(2000, 1500);
+  Context().Sockets().SetTimeouts(2000, 1500);
   const std::string ini = ProgramFile(".\\SERVER.INI");
   plat::IniWriteString(ini, "RIGHT", "company0", "模拟主站");
   plat::IniWriteString(ini, "RIGHT", "svraddr0", "127.0.0.1");
@@ -161,7 +161,7 @@ TEST_F(FrameConnectDialogTest, TheDialogStaysPaintedWhileASilentServerHoldsTheLo
     return plat::mrCancel;
   });
   EXPECT_FALSE(frame_->FormCreate());
-  SetSocketTimeoutsForTests(0, 0);
+  Context().Sockets().SetTimeouts(0, 0);
   EXPECT_GE(loginMs, 1000) << "the silent server held the login";
   EXPECT_GT(paintsDuringLogin, 0);
   EXPECT_TRUE(idleAfter);
@@ -175,7 +175,7 @@ TEST_F(FrameConnectDialogTest, CancelEndsALoginTheServerNeverAnswersAtOnce) {
   sim::QuoteServerOptions opt;
   opt.info.silent = true;
   StartServer(opt);
-  SetSocketTimeoutsForTests(60000, 60000);
+  Context().Sockets().SetTimeouts(60000, 60000);
   plat::testing::MessageBoxRecorder boxes;
   MakeFrame();
 
@@ -203,7 +203,7 @@ TEST_F(FrameConnectDialogTest, CancelEndsALoginTheServerNeverAnswersAtOnce) {
     return plat::mrOk;                 // not used: the dialog has ended
   });
   EXPECT_FALSE(frame_->FormCreate()) << "leaving the dialog at the start quits";
-  SetSocketTimeoutsForTests(0, 0);
+  Context().Sockets().SetTimeouts(0, 0);
   EXPECT_TRUE(timerFired);
   EXPECT_FALSE(otherControlActed);
   EXPECT_GE(cancelToEndMs, 0);
@@ -220,7 +220,7 @@ TEST_F(FrameConnectDialogTest, TheRealtimeLoginKeepsTheDialogUpAndEndsWithItsCan
   testing::UnansweredPort silent;
   ASSERT_NE(silent.Port(), 0);
   plat::IniWriteInt(ProgramFile(".\\server.ini"), "Server", "Port2", silent.Port());
-  SetSocketTimeoutsForTests(60000, 60000);
+  Context().Sockets().SetTimeouts(60000, 60000);
   plat::testing::MessageBoxRecorder boxes;
   MakeFrame();
 
@@ -243,7 +243,7 @@ TEST_F(FrameConnectDialogTest, TheRealtimeLoginKeepsTheDialogUpAndEndsWithItsCan
   });
   EXPECT_FALSE(frame_->FormCreate());
   const std::int64_t cancelToEndMs = MsSince(cancelled);
-  SetSocketTimeoutsForTests(0, 0);
+  Context().Sockets().SetTimeouts(0, 0);
   EXPECT_TRUE(upWhileLoggingIn) << "the dialog ended before the real-time login";
   EXPECT_TRUE(timerFired);
   EXPECT_LT(cancelToEndMs, 20000) << "the real-time login ended with the Cancel, not at its time-out";

@@ -112,7 +112,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   EXPECT_EQ(frame_->reconnectBudget, 12);
   ASSERT_EQ(MarketCount(), 2);
   EXPECT_EQ(GetMarket(0)->instrumentCount, kFutures);
-  EXPECT_TRUE(HasMarketRight(0, 0)) << "the login brought the account's rights";
+  EXPECT_TRUE(Context().Account().HasMarketRight(0, 0)) << "the login brought the account's rights";
   EXPECT_EQ(frame_->indexSlots[0].index, -1);
   EXPECT_EQ(frame_->indexSlots[1].index, 1) << "399001 of market 1";
   ASSERT_NE(AlarmEngine(), nullptr);

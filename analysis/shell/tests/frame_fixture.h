@@ -56,16 +56,16 @@ class FrameFixture : public DataRootFixture {
     frame.reset();
     shell.reset();
     Context().Agents().FreeAll();
-    QuoteUser() = QuoteUserInfo{};
+    Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
   }
 
   // False: only the market files exist; the frame makes the registry itself.
   virtual bool PreloadMarkets() const { return true; }
 
-  static void GrantAllRights() {
-    std::memset(QuoteUser().marketRights, 0xFF, sizeof QuoteUser().marketRights);
-    std::memset(QuoteUser().infoRights, 0xFF, sizeof QuoteUser().infoRights);
+  void GrantAllRights() {
+    std::memset(Context().Account().user.marketRights, 0xFF, sizeof Context().Account().user.marketRights);
+    std::memset(Context().Account().user.infoRights, 0xFF, sizeof Context().Account().user.infoRights);
   }
   // Both clients in place, as after a successful start; the log starts empty.
   void ConnectLinks() {

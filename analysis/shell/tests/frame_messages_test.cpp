@@ -303,8 +303,8 @@ TEST_F(FrameMessagesTest, CompanionGetsTheLoginOnlyFromItsOwnProcess) {
     plat::ULONG_PTR id = 99;
   } companion;
   const plat::HWND window = plat::CreateMessageWindow(&companion);
-  plat::CopyToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
-  plat::CopyToField(QuoteUser().password, sizeof QuoteUser().password, "demo123");
+  plat::CopyToField(Context().Account().user.userName, sizeof Context().Account().user.userName, "demo");
+  plat::CopyToField(Context().Account().user.password, sizeof Context().Account().user.password, "demo123");
 
   frame->Companion().pid = static_cast<int>(getpid()) + 1;
   Send(WM_COMPANION, 0, static_cast<plat::LPARAM>(window));

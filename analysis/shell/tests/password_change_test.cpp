@@ -37,8 +37,8 @@ class PasswordChangeTest : public testing::QuoteLinkFixture {
     QuoteLinkFixture::SetUp();
     StartServer();
     SetQuoteAccount("demo", "secret1");
-    plat::Utf8ToField(QuoteUser().userName, sizeof QuoteUser().userName, "demo");
-    plat::Utf8ToField(QuoteUser().password, sizeof QuoteUser().password, "secret1");
+    plat::Utf8ToField(Context().Account().user.userName, sizeof Context().Account().user.userName, "demo");
+    plat::Utf8ToField(Context().Account().user.password, sizeof Context().Account().user.password, "secret1");
     links.linked = links.infoClient = true;
     links.queueChange = [this](std::string_view p) { queued.emplace_back(p); };
   }

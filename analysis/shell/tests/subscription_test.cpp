@@ -30,8 +30,8 @@ TEST_F(SubscriptionTest, NeedsBothClientsAndThePage) {
 
 TEST_F(SubscriptionTest, CollectsEverySourceInOrderWithRightsAndWithoutDuplicates) {
   // No right to market 2 (HK).
-  QuoteUser().marketRights[2 * 16 / 8] = 0;
-  QuoteUser().marketRights[2 * 16 / 8 + 1] = 0;
+  Context().Account().user.marketRights[2 * 16 / 8] = 0;
+  Context().Account().user.marketRights[2 * 16 / 8 + 1] = 0;
   trading.positions = {Stock(1, 2), STKPTR(255, 0, 1), Stock(2, 0), Stock(1, 0)};
   trading.conditions = {Stock(1, 0), Stock(3, 1)};
   alarms.stocks = {Stock(0, 4), Stock(0, 5)};
