@@ -167,7 +167,7 @@ TMsgForm::TMsgForm(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data, E
   QObject::connect(SearchPageTab, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { PopupMenu3->popup(SearchPageTab->mapToGlobal(at)); });
 
-  LoadNewsTypes(NewsTypeFile());
+  LoadNewsTypes(shared_.types, NewsTypeFile());
   BuildTypeTabs();
   ApplyColors();
   LoadSearchHistory();
@@ -208,7 +208,7 @@ void TMsgForm::SearchPageTabChange(int tab) {
   BranchPageTab->ClearTitle();
   branchOf.clear();
   BranchPageTab->AddTitle(" 全部 ");
-  if (const cls_msg_search* type = NewsTypeList().Find(static_cast<int>(currentType))) {
+  if (const cls_msg_search* type = shared_.types.Find(static_cast<int>(currentType))) {
     for (const cls_msg_search::Branch& branch : type->branches) {
       const std::string label = plat::FieldToUtf8(branch.label, sizeof branch.label);
       if (label.empty()) break;
@@ -377,7 +377,7 @@ void TMsgForm::NSelTypesClick() {
   TSelNewsTypes chooser(this, NewsTypeFile());
   if (plat::ShowModalForm(chooser) == plat::mrOk && chooser.SaveChoice()) {
     BuildTypeTabs();
-    LoadNewsTypes(NewsTypeFile());
+    LoadNewsTypes(shared_.types, NewsTypeFile());
   }
 }
 
