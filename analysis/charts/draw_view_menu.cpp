@@ -151,9 +151,10 @@ void DrawViewMenu::GoBack() {
 void DrawViewMenu::ChangeInstrument() {
   InstrumentPicker* picker = host_.MenuPicker();
   if (!picker) return;
-  ModalInputActive = 1;
+  InputState& input = host_.MenuShell().input;
+  input.modal = 1;
   const std::optional<STKPTR> chosen = picker->PickInstrument(host_.MenuParent());
-  ModalInputActive = 0;
+  input.modal = 0;
   if (chosen) host_.ShowInstrument(*chosen);
 }
 
@@ -161,9 +162,10 @@ void DrawViewMenu::AddAlarm() {
   TAlarm* engine = AlarmEngine();
   if (!engine) return;
   AlarmData alarm = AlarmData::For(host_.MenuStock());
-  ModalInputActive = 1;
+  InputState& input = host_.MenuShell().input;
+  input.modal = 1;
   const bool ok = RunModifyAlert(host_.MenuParent(), alarm);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (!ok) return;
   if (engine->AddAlarm(alarm) >= 0) {
     if (PageFrame* frame = host_.MenuShell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);

@@ -130,9 +130,10 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
 void TTechForm::EditProperties() {
   TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame);
   PrepareKLinePropertyDialog(dialog, *this);
-  ModalInputActive = 1;
+  InputState& input = Shell().input;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result == plat::mrOk) ApplyKLinePropertyDialog(dialog, *this);
 }
 

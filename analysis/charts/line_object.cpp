@@ -202,9 +202,9 @@ void TLine::PlaceAnchor(int index, const LinePoint* reference) {
 
 bool TLine::RunTextDialog() {
   TTextLineDlg dialog(nullptr, *this);
-  ModalInputActive = 1;
+  if (input) input->modal = 1;
   int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  if (input) input->modal = 0;
   return result == plat::mrOk;
 }
 

@@ -228,9 +228,10 @@ void QuotePanelPart::ExtractBigOrders() {
   TBigAmount dialog(host_.PanelParent());
   dialog.UpDown1->setValue(bigOrderThreshold_);
   dialog.Edit1->setText(QString::number(bigOrderThreshold_));
-  ModalInputActive = 1;
+  InputState& input = host_.PanelShell().input;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result != plat::mrOk) return;
   bool number = false;
   const long long typed = dialog.Edit1->text().trimmed().toLongLong(&number);

@@ -119,9 +119,10 @@ void TRendForm::EditProperties() {
     dialog.XPButton4->setEnabled(false);
   }
 
-  ModalInputActive = 1;
+  InputState& input = Shell().input;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result != plat::mrOk) return;
 
   auto setProperty = [this](std::uint32_t p) {

@@ -185,13 +185,13 @@ void TAdjTitle::Button5Click() {
   done(plat::mrOk);
 }
 
-bool RunColumnChooser(QWidget* owner, ColumnTableSet& tables, int scheme) {
+bool RunColumnChooser(QWidget* owner, InputState& input, ColumnTableSet& tables, int scheme) {
   TAdjTitle dialog(owner, tables);
   dialog.SelectScheme(scheme);
-  const int saved = ModalInputActive;
-  ModalInputActive = 1;
+  const std::uint8_t saved = input.modal;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = saved;
+  input.modal = saved;
   return result == plat::mrOk;
 }
 

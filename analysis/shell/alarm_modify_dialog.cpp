@@ -161,13 +161,13 @@ bool RunModifyAlert(QWidget* owner, AlarmData& alarm) {
   return true;
 }
 
-bool AddAlarmFromDialog(QWidget* owner, const STKPTR& stock) {
+bool AddAlarmFromDialog(QWidget* owner, InputState& input, const STKPTR& stock) {
   TAlarm* engine = AlarmEngine();
   if (!engine) return false;
   AlarmData alarm = AlarmData::For(stock);
-  ModalInputActive = 1;
+  input.modal = 1;
   const bool ok = RunModifyAlert(owner, alarm);
-  ModalInputActive = 0;
+  input.modal = 0;
   return ok && engine->AddAlarm(alarm) >= 0;
 }
 

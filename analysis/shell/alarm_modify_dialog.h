@@ -7,6 +7,7 @@
 #include <array>
 
 #include "analysis/shell/alarm_engine.h"
+#include "analysis/shell/input_state.h"
 
 class QLabel;
 
@@ -46,7 +47,7 @@ class TModifyAlert : public QDialog {
 bool RunModifyAlert(QWidget* owner, AlarmData& alarm);
 // A view's 加入预警: a new alarm on the instrument through the dialog (the keyboard stays with it
 // meanwhile), added to the engine; true when the engine took it. Nothing without an engine.
-bool AddAlarmFromDialog(QWidget* owner, const STKPTR& stock);
+bool AddAlarmFromDialog(QWidget* owner, InputState& input, const STKPTR& stock);
 
 // The default sound the dialog's play button uses for an empty path.
 inline constexpr char kPreviewAlarmSound[] = ".\\Alarm.wav";

@@ -115,11 +115,11 @@ void TCycleOrder::OkButtonClick() {
   done(plat::mrOk);
 }
 
-int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings) {
+int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings, InputState& input) {
   TCycleOrder dialog(owner, settings);
-  ModalInputActive = 1;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   return result;
 }
 

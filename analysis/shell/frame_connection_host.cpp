@@ -9,6 +9,7 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/shell/frame_connection.h"
 #include "analysis/shell/frame_panes.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 
@@ -62,6 +63,7 @@ class FrameConnectionLinks : public FrameConnectionHost {
     });
   }
   void LampOff() override { frame_.LampOff(); }
+  InputState& Input() override { return frame_.Context().input; }
   void GreetCompanion() override {
     const plat::HWND companion = frame_.companion_.window;
     if (companion && frame_.Connection().LinkState() != 0) {

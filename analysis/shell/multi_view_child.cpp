@@ -89,7 +89,7 @@ void TMultiViewChild::Activate() {
       if (IsChartKind() || kind == kViewReport) frame->SetTradeContract(attributes.stock.Get());
     }
   }
-  ModalInputActive = 0;
+  Shell().input.modal = 0;
 }
 
 plat::LRESULT TMultiViewChild::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {

@@ -110,9 +110,10 @@ void PageCommands::SavePageAs() {
 void PageCommands::ManagePages() {
   TPageMngr manager(frame_.Widget(), Pages());
   manager.SetManageMode(host_.Page() ? host_.Page()->pagePath : std::string());
-  ModalInputActive = 1;
+  InputState& input = frame_.Context().input;
+  input.modal = 1;
   plat::ShowModalForm(manager);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (!manager.changed) return;
   Pages().Write();
   RebuildPageMenus(-1);

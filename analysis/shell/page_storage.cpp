@@ -116,9 +116,9 @@ void TMultiViewMain::SavePage(int mode) {
 
   TPageMngr manager(parentWidget(), shell_.pages);
   manager.HideMoveButtons();
-  ModalInputActive = 1;
+  shell_.input.modal = 1;
   const int answer = plat::ShowModalForm(manager);
-  ModalInputActive = 0;
+  shell_.input.modal = 0;
   if (answer != plat::mrOk) return;
   std::string path = manager.resultPage.PathUtf8();
   int position = manager.resultPosition;

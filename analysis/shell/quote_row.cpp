@@ -272,9 +272,10 @@ void TQuoteRow::N110Click(TMenuItem& item) {
 }
 
 void TQuoteRow::N34Click() {
-  ModalInputActive = 1;
-  const std::optional<int> chosen = ChooseUserBlock(frame_.Handle(), "选择报价排板块");
-  ModalInputActive = 0;
+  InputState& input = frame_.Context().input;
+  input.modal = 1;
+  const std::optional<int> chosen = ChooseUserBlock(frame_.Context(), frame_.Handle(), "选择报价排板块");
+  input.modal = 0;
   if (!chosen) return;
   TBlockGroup* table = frame_.Blocks();
   BlockGroupEntry* block = table ? table->FindGroup(*chosen) : nullptr;

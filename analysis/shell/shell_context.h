@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "analysis/core/app_context.h"
+#include "analysis/shell/block_dialogs.h"
+#include "analysis/shell/input_state.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/view_factory.h"
 
@@ -33,6 +35,8 @@ class ShellContext {
   std::uint32_t nextPaneId = 1;
   PageIndex pages;   // the saved pages the page menus list
   ViewFactories views;   // the content views' constructors by view kind
+  InputState input;      // the modal and paging flags the hot keys and the charts read
+  BlockDialogs blockDialogs;   // registered by the quote lists
 
  private:
   AppContext* core_ = nullptr;

@@ -6,9 +6,6 @@
 
 namespace zenterm {
 
-std::uint8_t ModalInputActive = 0;
-std::uint8_t InstrumentPagingFlag = 0;
-
 TBlockGroup* BlockTable() { return CurrentShell().blockTable; }
 void SetBlockTable(TBlockGroup* table) { CurrentShell().blockTable = table; }
 

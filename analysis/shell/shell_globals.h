@@ -8,15 +8,6 @@ namespace zenterm {
 
 class TBlockGroup;
 
-// Set while a modal dialog of the shell or the keyboard wizard has the keyboard; pane
-// activation clears it.
-extern std::uint8_t ModalInputActive;
-
-// Set while the user pages through instruments (PageUp/PageDown held): a view that shows a new
-// instrument then leaves the real-time subscription to the key's release. The chart views and
-// the quote list share it.
-extern std::uint8_t InstrumentPagingFlag;
-
 // The block table the main frame owns; null until it exists. Code with the frame at hand asks
 // its context (ShellContext) instead.
 TBlockGroup* BlockTable();

@@ -174,10 +174,11 @@ void TSetStopOrderDlg::Setup(const InvestorPosition_Lite& position, double price
 }
 
 int TSetStopOrderDlg::Execute() {
-  const std::uint8_t before = ModalInputActive;
-  ModalInputActive = 1;
+  InputState* input = session_.input;
+  const std::uint8_t before = input ? input->modal : 0;
+  if (input) input->modal = 1;
   const int result = plat::ShowModalForm(*this);
-  ModalInputActive = before;
+  if (input) input->modal = before;
   return result;
 }
 

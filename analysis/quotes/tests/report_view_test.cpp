@@ -187,7 +187,7 @@ TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
 
 TEST_F(ReportViewTest, AltZAddsTheSelectedRowToTheChosenBlockOnce) {
   int asked = 0;
-  SetBlockChooser([&](plat::HWND) {
+  SetBlockChooser(list->Shell(), [&](plat::HWND) {
     ++asked;
     return std::optional<int>(user->id);
   });
@@ -199,7 +199,7 @@ TEST_F(ReportViewTest, AltZAddsTheSelectedRowToTheChosenBlockOnce) {
     testing::Drain();
   }
   plat::SetKeyStateOverride(nullptr);
-  SetBlockChooser(nullptr);
+  SetBlockChooser(list->Shell(), nullptr);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "ru0601"}));
 }

@@ -24,7 +24,7 @@ class BlockStepsTest : public testing::DataRootFixture {
     testing::Calls().clear();
   }
   void TearDown() override {
-    SetBlockChooser(nullptr);
+    SetBlockChooser(CurrentShell(), nullptr);
     SetPageFrame(nullptr);
     shell.reset();
     DataRootFixture::TearDown();
@@ -53,14 +53,14 @@ TEST_F(BlockStepsTest, SteppingWrapsAroundTheMembers) {
 TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
   int asked = 0;
   std::optional<int> answer = Id("一个");
-  SetBlockChooser([&](plat::HWND) {
+  SetBlockChooser(CurrentShell(), [&](plat::HWND) {
     ++asked;
-    EXPECT_EQ(ModalInputActive, 1);
+    EXPECT_EQ(CurrentShell().input.modal, 1);
     return answer;
   });
   AddStockToBlock(CurrentShell(), 0, STKPTR(1, 0, 0));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(CurrentShell().input.modal, 0);
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
   EXPECT_EQ(plat::IniGetString(UserFile("blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
   const std::string told = "broadcast 10 1:0 " + std::to_string(Id("一个")) + " 0";

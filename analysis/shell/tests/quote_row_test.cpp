@@ -76,7 +76,7 @@ class QuoteRowTest : public FrameFixture {
   void TearDown() override {
     frame->Env().quoteRow = nullptr;
     row.reset();
-    SetUserBlockChooser(nullptr);
+    SetUserBlockChooser(frame->Context(), nullptr);
     FrameFixture::TearDown();
   }
   static void SetFont(int number, int height, bool bold) {
@@ -320,9 +320,9 @@ TEST_F(QuoteRowTest, ChoosingABlockTakesOnlyOneThatExists) {
   std::string caption;
   int chosen = shfe->id;
   bool modal = false;
-  SetUserBlockChooser([&](plat::HWND, std::string_view text) -> std::optional<int> {
+  SetUserBlockChooser(frame->Context(), [&](plat::HWND, std::string_view text) -> std::optional<int> {
     caption = std::string(text);
-    modal = ModalInputActive != 0;
+    modal = frame->Context().input.modal != 0;
     return chosen;
   });
   row->N34Click();
