@@ -159,10 +159,11 @@ void DrawViewMenu::ChangeInstrument() {
 }
 
 void DrawViewMenu::AddAlarm() {
-  TAlarm* engine = AlarmEngine();
+  ShellContext& shell = host_.MenuShell();
+  TAlarm* engine = shell.alarms;
   if (!engine) return;
   AlarmData alarm = AlarmData::For(host_.MenuStock());
-  InputState& input = host_.MenuShell().input;
+  InputState& input = shell.input;
   input.modal = 1;
   const bool ok = RunModifyAlert(host_.MenuParent(), alarm);
   input.modal = 0;

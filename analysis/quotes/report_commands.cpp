@@ -135,7 +135,7 @@ void TReport::PopupCommands::UnhideRows() {
 
 void TReport::PopupCommands::AddAlarm() {
   // The alarm's instrument joins the real-time subscription.
-  if (AddAlarmFromDialog(&list_, list_.Shell().input, list_.attributes.stock.Get())) list_.Subscribe();
+  if (AddAlarmFromDialog(&list_, list_.Shell(), list_.attributes.stock.Get())) list_.Subscribe();
 }
 
 void TReport::PopupCommands::EditScrolling() {

@@ -14,6 +14,7 @@
 namespace zenterm {
 
 class PageFrame;
+class TAlarm;
 class TBlockGroup;
 class TMFrame;
 
@@ -37,6 +38,7 @@ class ShellContext {
   ViewFactories views;   // the content views' constructors by view kind
   InputState input;      // the modal and paging flags the hot keys and the charts read
   BlockDialogs blockDialogs;   // registered by the quote lists
+  TAlarm* alarms = nullptr;    // the alarm engine while one exists
 
  private:
   AppContext* core_ = nullptr;
