@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "analysis/core/app_context.h"
 #include "analysis/shell/block_dialogs.h"
@@ -39,6 +41,8 @@ class ShellContext {
   InputState input;      // the modal and paging flags the hot keys and the charts read
   BlockDialogs blockDialogs;   // registered by the quote lists
   TAlarm* alarms = nullptr;    // the alarm engine while one exists
+  // The information views' message window by kind and caption (SetMessageWindowOpener).
+  std::function<void(int kind, std::string_view captionUtf8)> messageWindow;
 
  private:
   AppContext* core_ = nullptr;
