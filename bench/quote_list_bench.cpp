@@ -30,7 +30,6 @@
 #include "analysis/shell/shell_context.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_main.h"
-#include "analysis/shell/shell_globals.h"
 #include "bench/bench_json.h"
 #include "bench_market.h"
 #include "platform/files.h"

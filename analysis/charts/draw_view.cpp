@@ -26,7 +26,6 @@
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tooltip.h"
 #include "platform/gdi_handles.h"
 #include "platform/menu.h"

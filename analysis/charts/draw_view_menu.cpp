@@ -13,7 +13,6 @@
 #include "analysis/shell/hotkey_captions.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/core/zen_messages.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -151,19 +150,22 @@ void DrawViewMenu::GoBack() {
 void DrawViewMenu::ChangeInstrument() {
   InstrumentPicker* picker = host_.MenuPicker();
   if (!picker) return;
-  ModalInputActive = 1;
+  InputState& input = host_.MenuShell().input;
+  input.modal = 1;
   const std::optional<STKPTR> chosen = picker->PickInstrument(host_.MenuParent());
-  ModalInputActive = 0;
+  input.modal = 0;
   if (chosen) host_.ShowInstrument(*chosen);
 }
 
 void DrawViewMenu::AddAlarm() {
-  TAlarm* engine = AlarmEngine();
+  ShellContext& shell = host_.MenuShell();
+  TAlarm* engine = shell.alarms;
   if (!engine) return;
   AlarmData alarm = AlarmData::For(host_.MenuStock());
-  ModalInputActive = 1;
+  InputState& input = shell.input;
+  input.modal = 1;
   const bool ok = RunModifyAlert(host_.MenuParent(), alarm);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (!ok) return;
   if (engine->AddAlarm(alarm) >= 0) {
     if (PageFrame* frame = host_.MenuShell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);

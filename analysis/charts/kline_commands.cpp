@@ -19,7 +19,6 @@
 #include "analysis/shell/chart_shared.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_dialogs.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -32,8 +31,13 @@ namespace {
 // Raises the dialog key lock while a chart dialog has the keyboard.
 class DialogKeyLock {
  public:
-  DialogKeyLock() { ModalInputActive = 1; }
-  ~DialogKeyLock() { ModalInputActive = 0; }
+  explicit DialogKeyLock(InputState& input) : input_(input) { input_.modal = 1; }
+  ~DialogKeyLock() { input_.modal = 0; }
+  DialogKeyLock(const DialogKeyLock&) = delete;
+  DialogKeyLock& operator=(const DialogKeyLock&) = delete;
+
+ private:
+  InputState& input_;
 };
 
 void Info(plat::HWND owner, const char* text) {
@@ -78,10 +82,11 @@ void KLineCommands::SetCycle(int code) {
     prompt.Prepare(minutes ? "任意分钟技术分析" : "任意天技术分析", minutes ? "请输入分钟数:" : "请输入天数:", std::nullopt,
                    0, 10);
     prompt.Edit->SetText(plat::IniGetString(ini, "PARAMETER", key, "1"));
-    const std::uint8_t lock = ModalInputActive;
-    ModalInputActive = 1;
+    InputState& input = host_.Input();
+    const std::uint8_t lock = input.modal;
+    input.modal = 1;
     const int result = plat::ShowModalForm(prompt);
-    ModalInputActive = lock;
+    input.modal = lock;
     if (result != plat::mrOk) return std::nullopt;
     return prompt.Text();
   });
@@ -247,7 +252,7 @@ void KLineCommands::EditFormula() {
   }
   PageFrame* frame = host_.Frame();
   if (!frame) return;
-  DialogKeyLock lock;
+  DialogKeyLock lock(host_.Input());
   (void)frame->ModifyIndexFormula(host_.Handle(), plat::FieldToString(target->Name, sizeof target->Name));
 }
 
@@ -266,7 +271,7 @@ void KLineCommands::EditIndexParams() {
   bool allPeriods = false;
   {
     TIndexParamDlg dialog(*target, host_.Window(), static_cast<std::int8_t>(host_.Cycle()));
-    DialogKeyLock lock;
+    DialogKeyLock lock(host_.Input());
     if (plat::ShowModalForm(dialog) != plat::mrOk) return;
     texts = dialog.ParamTexts();
     allPeriods = dialog.AllPeriods();
@@ -300,7 +305,7 @@ void KLineCommands::EditReferenceLines() {
   if (!main) return;
   {
     TIndexRefLineDlg dialog(*main, host_.Window());
-    DialogKeyLock lock;
+    DialogKeyLock lock(host_.Input());
     if (plat::ShowModalForm(dialog) != plat::mrOk) return;
   }
   host_.Repaint();

@@ -14,6 +14,7 @@
 #include "analysis/core/market_records.h"
 #include "analysis/shell/analysis_menu.h"
 #include "analysis/shell/command_views.h"
+#include "analysis/shell/input_state.h"
 #include "platform/wintypes.h"
 
 class QWidget;
@@ -80,6 +81,8 @@ class KLineCommandsHost {
   virtual PageFrame* Frame() const = 0;
   // What the charts share: the K-line switches, the picker in use.
   virtual ChartShared& Charts() = 0;
+  // The view's keyboard flags, raised while a chart dialog runs.
+  virtual InputState& Input() const = 0;
 };
 
 // What the delete and line commands change of the view beside its bars, panes and state.

@@ -17,7 +17,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/shell/chart_shared.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -138,9 +137,10 @@ void KLineCommands::EditLineProperties() {
   if (pointer_.menuLine < 0 || static_cast<std::size_t>(pointer_.menuLine) >= lines_.lines.size() || data_.slotCount == 0) return;
   TLine& line = *lines_.lines[static_cast<std::size_t>(pointer_.menuLine)];
   TLinePropertyDlg dialog(host_.Window(), line);
-  ModalInputActive = 1;
+  InputState& input = host_.Input();
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result != plat::mrOk) return;
   line.Color = dialog.ChosenColor;
   const LinePoint* chosen[2] = {&dialog.Anchor0, &dialog.Anchor1};

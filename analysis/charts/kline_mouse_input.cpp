@@ -211,6 +211,7 @@ void KLineMouseInput::StartOrContinueLine(int tool, int pane, int x, int y) {
     std::unique_ptr<TLine> made = CreateDrawTool(static_cast<unsigned>(tool), theme_);
     if (!made) return;
     made->Context.Pane = static_cast<std::uint32_t>(pane);
+    made->input = &host_.Input();
     s_.lines.lines.push_back(std::move(made));
     s_.lines.count = s_.lines.countCopy = static_cast<std::uint32_t>(s_.lines.lines.size());
     s_.lines.active = static_cast<int>(s_.lines.lines.size()) - 1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/charts/kline_geometry.h"
+#include "analysis/shell/input_state.h"
 #include "platform/wintypes.h"
 
 namespace zenterm {
@@ -52,6 +53,8 @@ class KLineMouseHost {
   // A refusal told to the user.
   virtual void Inform(const char* text) = 0;
   virtual void FocusView() = 0;
+  // The view's keyboard flags; a new line's dialogs raise them.
+  virtual InputState& Input() = 0;
 };
 
 // What the part reads and changes of its view directly.

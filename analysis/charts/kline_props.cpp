@@ -16,7 +16,6 @@
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/profile.h"
@@ -130,9 +129,10 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
 void TTechForm::EditProperties() {
   TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings());
   PrepareKLinePropertyDialog(dialog, *this);
-  ModalInputActive = 1;
+  InputState& input = Shell().input;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result == plat::mrOk) ApplyKLinePropertyDialog(dialog, *this);
 }
 

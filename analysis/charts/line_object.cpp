@@ -9,7 +9,6 @@
 #include "analysis/charts/line_dialogs.h"
 #include "analysis/formula/chart_util.h"
 #include "analysis/formula/paint/paint_support.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/gdi_handles.h"
 #include "platform/modal_form.h"
 
@@ -203,9 +202,9 @@ void TLine::PlaceAnchor(int index, const LinePoint* reference) {
 
 bool TLine::RunTextDialog() {
   TTextLineDlg dialog(nullptr, *this);
-  ModalInputActive = 1;
+  if (input) input->modal = 1;
   int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  if (input) input->modal = 0;
   return result == plat::mrOk;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "analysis/charts/line_context.h"
+#include "analysis/shell/input_state.h"
 #include "platform/gdi.h"
 
 namespace zenterm {
@@ -43,6 +44,9 @@ class TLine {
   std::uint32_t FontStyle = 0;   // 1 bold, 2 italic, 4 underline, 8 strikeout
   plat::COLORREF Color = 0;
   char FontName[32] = "Tahoma";
+  // The drawing view's keyboard flags, raised while the text dialog runs; none for a line not
+  // drawn in a view.
+  InputState* input = nullptr;
 
   virtual void DrawAnchor(const LinePoint& point, plat::HDC dc, const plat::RECT& clip);
   virtual void DrawAnchorAt(LinePoint point, plat::HDC dc, plat::RECT clip);

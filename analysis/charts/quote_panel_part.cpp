@@ -19,7 +19,6 @@
 #include "analysis/shell/shell_context.h"
 #include "analysis/shell/cell_text.h"
 #include "analysis/shell/page_frame.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tooltip.h"
 #include "analysis/shell/view_attr.h"
 #include "platform/files.h"
@@ -221,9 +220,10 @@ void QuotePanelPart::ExtractBigOrders() {
   TBigAmount dialog(host_.PanelParent());
   dialog.UpDown1->setValue(bigOrderThreshold_);
   dialog.Edit1->setText(QString::number(bigOrderThreshold_));
-  ModalInputActive = 1;
+  InputState& input = host_.PanelShell().input;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result != plat::mrOk) return;
   bool number = false;
   const long long typed = dialog.Edit1->text().trimmed().toLongLong(&number);

@@ -208,6 +208,7 @@ class TTechForm::MouseLink final : public KLineMouseHost {
     plat::MessageBox(view_.Handle(), text, "提示", plat::MB_OK | plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
   }
   void FocusView() override { plat::SetFocus(view_.Handle()); }
+  InputState& Input() override { return view_.Shell().input; }
 
  private:
   TTechForm& view_;
@@ -278,6 +279,7 @@ class TTechForm::CommandsLink final : public KLineCommandsHost {
   void Resubscribe() override { PostSubscribe(view_); }
   PageFrame* Frame() const override { return view_.Shell().pageFrame; }
   ChartShared& Charts() override { return view_.Shell().charts; }
+  InputState& Input() const override { return view_.Shell().input; }
   void RemovePane(int pane) override {
     const int n = view_.PaneCount();
     if (pane <= 0 || pane >= n) return;

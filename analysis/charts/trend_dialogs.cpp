@@ -19,7 +19,6 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/clock.h"
 #include "platform/modal_form.h"
 #include "platform/screen.h"
@@ -119,9 +118,10 @@ void TRendForm::EditProperties() {
     dialog.XPButton4->setEnabled(false);
   }
 
-  ModalInputActive = 1;
+  InputState& input = Shell().input;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result != plat::mrOk) return;
 
   auto setProperty = [this](std::uint32_t p) {

@@ -536,7 +536,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       QuotePart().PaintSheet();
       if (PageFrame* frame = Shell().pageFrame) {
         plat::SendMessage(frame->FrameHandle(), WM_LINK_CHARTS, 0, reinterpret_cast<plat::LPARAM>(this));
-        if (!listMoved && !InstrumentPagingFlag) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+        if (!listMoved && !Shell().input.paging) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
       }
       break;
     }

@@ -16,7 +16,6 @@
 #include "analysis/shell/display_options.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_services.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -100,8 +99,9 @@ void TrendInput::KeyDown(std::uint16_t key, unsigned shift) {
 void TrendInput::KeyUp(std::uint16_t key) {
   if (key != plat::VK_PRIOR && key != plat::VK_NEXT) return;
   // One subscription after a burst of instrument changes.
-  InstrumentPagingFlag = 0;
-  if (PageFrame* frame = host_.InputShell().pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
+  ShellContext& shell = host_.InputShell();
+  shell.input.paging = 0;
+  if (PageFrame* frame = shell.pageFrame) plat::PostMessage(frame->FrameHandle(), WM_SUBSCRIBE, 0, 0);
 }
 
 void TrendInput::EscapeKey() {
@@ -149,7 +149,7 @@ void TrendInput::StepInstrument(bool forward) {
   const STKPTR current = s_.attributes.stock.Get();
   STKPTR next = current;
   s_.tick.FirstIndex = -1;
-  InstrumentPagingFlag = 1;
+  host_.InputShell().input.paging = 1;
   const bool fromList = host_.StepBrowseList(forward, next);
   if (!fromList) {
     const auto block = static_cast<std::uint16_t>(s_.attributes.currentBlock);

@@ -7,7 +7,6 @@
 
 #include "analysis/charts/trend_day.h"
 #include "analysis/core/packed_time.h"
-#include "analysis/shell/shell_globals.h"
 
 namespace zenterm {
 

@@ -10,7 +10,7 @@
 #include "analysis/controls/panel.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/date_util.h"
-#include "analysis/shell/shell_globals.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_context.h"
 #include "platform/menu.h"
 #include "platform/modal_form.h"
@@ -131,9 +131,10 @@ void TRendForm::HistoryRecall(int tag) {
   if (attributes.viewFlags & (kListFlags | kTrendTickChart)) return;
   if (tag == kDateTag) {
     TDatePickerDlg dialog(this);
-    ModalInputActive = 1;
+    InputState& input = Shell().input;
+    input.modal = 1;
     const int result = plat::ShowModalForm(dialog);
-    ModalInputActive = 0;
+    input.modal = 0;
     if (result == plat::mrOk) ShowHistoryDay(dialog.PackedDate());
     return;
   }

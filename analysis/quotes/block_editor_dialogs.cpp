@@ -12,7 +12,6 @@
 #include "analysis/shell/frame_services.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -355,26 +354,26 @@ std::optional<int> RunBlockDialog(plat::HWND owner, ShellContext& shell, int hig
                                   const char* captionUtf8) {
   TEdtBlk dialog(plat::WidgetOf(owner), shell, highestKind, lowestKind, mode);
   if (captionUtf8 && *captionUtf8) dialog.setWindowTitle(QString::fromUtf8(captionUtf8));
-  const int saved = ModalInputActive;
-  ModalInputActive = 1;
+  const std::uint8_t saved = shell.input.modal;
+  shell.input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = saved;
+  shell.input.modal = saved;
   if (result != plat::mrOk || !dialog.Chosen()) return std::nullopt;
   return dialog.ChosenId();
 }
 
-BlockDialogRegistration::BlockDialogRegistration(ShellContext& shell) {
-  SetBlockChooser([&shell](plat::HWND owner) { return RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 0); });
-  SetUserBlockChooser([&shell](plat::HWND owner, std::string_view caption) {
+BlockDialogRegistration::BlockDialogRegistration(ShellContext& shell) : shell_(shell) {
+  SetBlockChooser(shell, [&shell](plat::HWND owner) { return RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 0); });
+  SetUserBlockChooser(shell, [&shell](plat::HWND owner, std::string_view caption) {
     return RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 0, std::string(caption).c_str());
   });
-  SetBlockManager([&shell](plat::HWND owner) { RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 1); });
+  SetBlockManager(shell, [&shell](plat::HWND owner) { RunBlockDialog(owner, shell, kBlockUser, kBlockUser, 1); });
 }
 
 BlockDialogRegistration::~BlockDialogRegistration() {
-  SetBlockChooser(nullptr);
-  SetUserBlockChooser(nullptr);
-  SetBlockManager(nullptr);
+  SetBlockChooser(shell_, nullptr);
+  SetUserBlockChooser(shell_, nullptr);
+  SetBlockManager(shell_, nullptr);
 }
 
 }  // namespace zenterm

@@ -111,6 +111,9 @@ class BlockDialogRegistration {
   ~BlockDialogRegistration();
   BlockDialogRegistration(const BlockDialogRegistration&) = delete;
   BlockDialogRegistration& operator=(const BlockDialogRegistration&) = delete;
+
+ private:
+  ShellContext& shell_;
 };
 
 }  // namespace zenterm

@@ -8,7 +8,6 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_tabs.h"
 #include "analysis/quotes/dialog_parts.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
 #include "platform/sound.h"
 
@@ -185,13 +184,13 @@ void TAdjTitle::Button5Click() {
   done(plat::mrOk);
 }
 
-bool RunColumnChooser(QWidget* owner, ColumnTableSet& tables, int scheme) {
+bool RunColumnChooser(QWidget* owner, InputState& input, ColumnTableSet& tables, int scheme) {
   TAdjTitle dialog(owner, tables);
   dialog.SelectScheme(scheme);
-  const int saved = ModalInputActive;
-  ModalInputActive = 1;
+  const std::uint8_t saved = input.modal;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = saved;
+  input.modal = saved;
   return result == plat::mrOk;
 }
 

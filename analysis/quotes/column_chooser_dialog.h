@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "analysis/quotes/column_chooser.h"
+#include "analysis/shell/input_state.h"
 
 namespace zenterm {
 
@@ -53,6 +54,6 @@ class TAdjTitle final : public QDialog {
 };
 
 // Runs the chooser on the scheme; true after 确定.
-bool RunColumnChooser(QWidget* owner, ColumnTableSet& tables, int scheme);
+bool RunColumnChooser(QWidget* owner, InputState& input, ColumnTableSet& tables, int scheme);
 
 }  // namespace zenterm

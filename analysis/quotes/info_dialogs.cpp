@@ -20,12 +20,12 @@ namespace zenterm {
 
 QuoteInfoDialogs::QuoteInfoDialogs(ShellContext& shell) : shell_(shell) {
   // The menus ask for kind 97 (系统消息) and 99 (免责条款).
-  SetMessageWindowOpener([this](int kind, std::string_view caption) {
+  SetMessageWindowOpener(shell_, [this](int kind, std::string_view caption) {
     ShowMessageWindow(static_cast<char>(kind), caption);
   });
 }
 
-QuoteInfoDialogs::~QuoteInfoDialogs() { SetMessageWindowOpener(nullptr); }
+QuoteInfoDialogs::~QuoteInfoDialogs() { SetMessageWindowOpener(shell_, nullptr); }
 
 QWidget* QuoteInfoDialogs::MainWindowWidget() const { return shell_.frame ? shell_.frame->Widget() : nullptr; }
 

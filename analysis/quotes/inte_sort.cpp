@@ -23,7 +23,6 @@
 #include "analysis/shell/report_sorts.h"
 #include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/files.h"
 #include "platform/msgwindow.h"
 #include "platform/private_temp.h"

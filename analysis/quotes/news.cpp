@@ -173,7 +173,7 @@ TMsgForm::TMsgForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<
   QObject::connect(SearchPageTab, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { PopupMenu3->popup(SearchPageTab->mapToGlobal(at)); });
 
-  LoadNewsTypes(NewsTypeFile(), InfoRights(Shell()));
+  LoadNewsTypes(shared_.types, NewsTypeFile(), InfoRights(Shell()));
   BuildTypeTabs();
   ApplyColors();
   LoadSearchHistory();
@@ -214,7 +214,7 @@ void TMsgForm::SearchPageTabChange(int tab) {
   BranchPageTab->ClearTitle();
   branchOf.clear();
   BranchPageTab->AddTitle(" 全部 ");
-  if (const cls_msg_search* type = NewsTypeList().Find(static_cast<int>(currentType))) {
+  if (const cls_msg_search* type = shared_.types.Find(static_cast<int>(currentType))) {
     for (const cls_msg_search::Branch& branch : type->branches) {
       const std::string label = plat::FieldToUtf8(branch.label, sizeof branch.label);
       if (label.empty()) break;
@@ -384,7 +384,7 @@ void TMsgForm::NSelTypesClick() {
   TSelNewsTypes chooser(this, NewsTypeFile());
   if (plat::ShowModalForm(chooser) == plat::mrOk && chooser.SaveChoice()) {
     BuildTypeTabs();
-    LoadNewsTypes(NewsTypeFile(), InfoRights(Shell()));
+    LoadNewsTypes(shared_.types, NewsTypeFile(), InfoRights(Shell()));
   }
 }
 

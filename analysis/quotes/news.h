@@ -64,12 +64,14 @@ NewsSearchHistory LoadSearchHistoryFile(const std::string& settingFile);
 void SaveSearchHistoryFile(const std::string& settingFile, const NewsSearchHistory& history);
 
 // What the news views of the program share: the type of the last tab change (searched by the
-// keyword search), the branch chosen last, and the last left press in a text. The program's
+// keyword search), the branch chosen last, the last left press in a text and the news types
+// with the user's right. The program's
 // InfoViewRegistration holds it; a test holds its own.
 struct NewsViewsState {
   std::uint32_t searchType = 0;
   std::optional<cls_msg_search::Branch> selectedBranch;
   std::uint32_t lastTextPress = 0;
+  NewsTypes types;
 };
 
 class TMsgForm : public TChildView, public NewsFrameOps, public NewsViewOps {

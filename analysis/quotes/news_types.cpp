@@ -111,13 +111,7 @@ const cls_msg_search* NewsTypes::Find(int id) const {
   return nullptr;
 }
 
-NewsTypes& NewsTypeList() {
-  static NewsTypes list;
-  return list;
-}
-
-void LoadNewsTypes(const std::string& file, const std::function<bool(int)>& rights) {
-  NewsTypes& list = NewsTypeList();
+void LoadNewsTypes(NewsTypes& list, const std::string& file, const std::function<bool(int)>& rights) {
   list.filter = ReadNewsFilter(file);
   list.types.clear();
   for (int n = 1; n <= 127; ++n) {

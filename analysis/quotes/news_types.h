@@ -50,15 +50,16 @@ bool ReadNewsType(const std::string& file, int n, cls_msg_search& out);
 // Parses one "ID%d_BRANCH%d" value into the branch; false when it yields no keyword.
 bool ParseNewsBranch(std::string_view valueUtf8, cls_msg_search::Branch& out);
 
-// The process's news-type list: every named type 1..127 with the information right.
+// A news-type list: every named type 1..127 with the information right. The news views share
+// one (NewsViewsState::types).
 struct NewsTypes {
   NewsTypeFilter filter{};
   std::vector<cls_msg_search> types;
   const cls_msg_search* Find(int id) const;
 };
-NewsTypes& NewsTypeList();
-// rights: the information right of a category (the quote account's).
-void LoadNewsTypes(const std::string& file, const std::function<bool(int)>& rights);
+// Fills the list from the file; rights: the information right of a category (the quote
+// account's).
+void LoadNewsTypes(NewsTypes& list, const std::string& file, const std::function<bool(int)>& rights);
 
 // The type chooser (选择新闻类型): ListBox1 the types with a tab, ListBox2 the other named types.
 class TSelNewsTypes : public QDialog {

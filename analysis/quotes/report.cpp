@@ -14,7 +14,6 @@
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_fonts.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"

@@ -24,7 +24,6 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -62,7 +61,7 @@ void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), lis
 TBlockGroup* TReport::PopupCommands::MenuBlocks() const { return list_.Shell().blockTable; }
 
 void TReport::EditColumns() {
-  if (!RunColumnChooser(this, tables_, ChooseColumnTable(currentBlock))) return;
+  if (!RunColumnChooser(this, Shell().input, tables_, ChooseColumnTable(currentBlock))) return;
   // The list shows its tab again with the edited columns.
   TabsChange(nullptr);
 }
@@ -135,7 +134,7 @@ void TReport::PopupCommands::UnhideRows() {
 
 void TReport::PopupCommands::AddAlarm() {
   // The alarm's instrument joins the real-time subscription.
-  if (AddAlarmFromDialog(&list_, list_.attributes.stock.Get())) list_.Subscribe();
+  if (AddAlarmFromDialog(&list_, list_.Shell(), list_.attributes.stock.Get())) list_.Subscribe();
 }
 
 void TReport::PopupCommands::EditScrolling() {

@@ -11,7 +11,6 @@
 #include "analysis/quotes/report_input.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"

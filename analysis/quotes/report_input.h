@@ -50,7 +50,7 @@ struct ReportInputState {
   ReportSortModel& model;
   VIEW_ATTR_12& attributes;
   BlockGroupEntry*& currentBlock;
-  const ShellContext& shell;   // the block table
+  ShellContext& shell;         // the block table and the keyboard flags
   bool& keyScrolling;          // a scroll key is held
 };
 

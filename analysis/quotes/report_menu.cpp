@@ -7,7 +7,6 @@
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/hotkey_captions.h"
-#include "analysis/shell/shell_globals.h"
 
 namespace zenterm {
 

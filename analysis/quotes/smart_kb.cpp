@@ -12,7 +12,6 @@
 #include "analysis/shell/index_library.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"

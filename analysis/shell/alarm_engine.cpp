@@ -7,6 +7,7 @@
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/zen_messages.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -17,8 +18,6 @@
 
 namespace zenterm {
 namespace {
-
-TAlarm* g_engine = nullptr;
 
 constexpr char kBeep[] = "BEP";
 constexpr int kBeepHz = 597;
@@ -49,11 +48,10 @@ std::string AlarmData::SoundUtf8() const { return plat::FieldToUtf8(sound, sizeo
 
 void AlarmData::SetSoundUtf8(const std::string& path) { plat::Utf8ToField(sound, sizeof sound, path); }
 
-TAlarm* AlarmEngine() { return g_engine; }
-
-TAlarm::TAlarm(const UtilSettings& settings, plat::HWND mainFrame, std::unique_ptr<AlarmSoundPlayer> player,
-               AlarmSoundTiming timing)
-    : settings_(settings), mainFrame_(mainFrame), player_(player ? std::move(player) : MakePlatformSoundPlayer()), timing_(timing) {
+TAlarm::TAlarm(const UtilSettings& settings, ShellContext* shell, plat::HWND mainFrame,
+               std::unique_ptr<AlarmSoundPlayer> player, AlarmSoundTiming timing)
+    : settings_(settings), shell_(shell), mainFrame_(mainFrame), player_(player ? std::move(player) : MakePlatformSoundPlayer()),
+      timing_(timing) {
   Load();
   slots_ = static_cast<AlarmSlot*>(MemAlloc(sizeof(AlarmSlot) * kAlarmSlots));
   bool ok = slots_ != nullptr;
@@ -73,11 +71,11 @@ TAlarm::TAlarm(const UtilSettings& settings, plat::HWND mainFrame, std::unique_p
   } else {
     StartSoundThread();
   }
-  g_engine = this;
+  if (shell_) shell_->alarms = this;
 }
 
 TAlarm::~TAlarm() {
-  if (g_engine == this) g_engine = nullptr;
+  if (shell_ && shell_->alarms == this) shell_->alarms = nullptr;
   StopSoundThread();
   Save();
   MemFree(slots_);

@@ -92,12 +92,16 @@ struct AlarmSoundTiming {
   int minPlayMs = 500;
 };
 
+class ShellContext;
+
 class TAlarm {
  public:
   // Loads ALARM.SET, allocates the sound pool and starts the sound thread. WM_SHOW_ALARMS and
-  // WM_SUBSCRIBE go to mainFrame. A null player is the platform's. Becomes the process-wide
-  // engine (AlarmEngine) until destroyed. ALARM.SET lies in the settings' user folder (borrowed).
-  TAlarm(const UtilSettings& settings, plat::HWND mainFrame, std::unique_ptr<AlarmSoundPlayer> player = nullptr, AlarmSoundTiming timing = {});
+  // WM_SUBSCRIBE go to mainFrame. A null player is the platform's. Becomes the shell's engine
+  // (ShellContext::alarms) until destroyed; a null shell: none's. ALARM.SET lies in the
+  // settings' user folder (borrowed).
+  TAlarm(const UtilSettings& settings, ShellContext* shell, plat::HWND mainFrame,
+         std::unique_ptr<AlarmSoundPlayer> player = nullptr, AlarmSoundTiming timing = {});
   // Stops the sound thread and saves the alarms.
   ~TAlarm();
   TAlarm(const TAlarm&) = delete;
@@ -141,6 +145,7 @@ class TAlarm {
   void SoundThread(plat::WorkerThread& self);
 
   const UtilSettings& settings_;
+  ShellContext* shell_;
   plat::HWND mainFrame_;
   std::unique_ptr<AlarmSoundPlayer> player_;
   AlarmSoundTiming timing_;
@@ -152,9 +157,6 @@ class TAlarm {
   std::unique_ptr<plat::WorkerThread> thread_;
   std::atomic<int> running_{0};
 };
-
-// The process-wide engine; null while none exists.
-TAlarm* AlarmEngine();
 
 // The default sound of a firing whose own sound is missing.
 inline constexpr char kDefaultAlarmSound[] = ".\\alarm.wav";

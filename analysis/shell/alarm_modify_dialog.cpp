@@ -8,7 +8,7 @@
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/text_util.h"
 #include "analysis/shell/alarm_rows.h"
-#include "analysis/shell/shell_globals.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -161,13 +161,13 @@ bool RunModifyAlert(QWidget* owner, AlarmData& alarm) {
   return true;
 }
 
-bool AddAlarmFromDialog(QWidget* owner, const STKPTR& stock) {
-  TAlarm* engine = AlarmEngine();
+bool AddAlarmFromDialog(QWidget* owner, ShellContext& shell, const STKPTR& stock) {
+  TAlarm* engine = shell.alarms;
   if (!engine) return false;
   AlarmData alarm = AlarmData::For(stock);
-  ModalInputActive = 1;
+  shell.input.modal = 1;
   const bool ok = RunModifyAlert(owner, alarm);
-  ModalInputActive = 0;
+  shell.input.modal = 0;
   return ok && engine->AddAlarm(alarm) >= 0;
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 
 namespace zenterm {
 
+class ShellContext;
 class TXPButton;
 class TXPCheckBox;
 class TXPEdit;
@@ -45,8 +46,8 @@ class TModifyAlert : public QDialog {
 // with alarm the edited record.
 bool RunModifyAlert(QWidget* owner, AlarmData& alarm);
 // A view's 加入预警: a new alarm on the instrument through the dialog (the keyboard stays with it
-// meanwhile), added to the engine; true when the engine took it. Nothing without an engine.
-bool AddAlarmFromDialog(QWidget* owner, const STKPTR& stock);
+// meanwhile), added to the shell's engine; true when the engine took it. Nothing without one.
+bool AddAlarmFromDialog(QWidget* owner, ShellContext& shell, const STKPTR& stock);
 
 // The default sound the dialog's play button uses for an empty path.
 inline constexpr char kPreviewAlarmSound[] = ".\\Alarm.wav";

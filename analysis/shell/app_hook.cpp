@@ -15,7 +15,6 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
 #include "platform/keystate.h"
@@ -59,7 +58,7 @@ TMultiViewChild* ActivePane(const TMFrame& frame) {
 
 // A shell dialog run modally, or any box or dialog the platform runs, has the keyboard: its keys
 // are its own (Enter and Esc answer it) and no hot key starts anything behind it.
-bool ModalInput() { return ModalInputActive || plat::ModalDepth() > 0; }
+bool ModalInput(const TMFrame& frame) { return frame.Context().input.modal || plat::ModalDepth() > 0; }
 
 bool RunHotKey(TMFrame& frame, plat::MSG& msg) {
   const int command = MatchHotKey(frame.Context().App().Settings(), static_cast<int>(msg.wParam));
@@ -70,7 +69,7 @@ bool RunHotKey(TMFrame& frame, plat::MSG& msg) {
 }
 
 void OnKeyDown(TMFrame& frame, plat::MSG& msg, bool& handled) {
-  if (ModalInput()) return;
+  if (ModalInput(frame)) return;
   const plat::HWND focus = plat::GetFocus();
   if (ITradingKeys* trading = frame.TradingKeys()) TradingPanelKeys(*trading, msg, focus);
   // Function keys work even while an edit has the focus.
@@ -123,9 +122,10 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
   TMultiViewChild* active = ActivePane(frame);
   const int kind = active ? active->ViewKind() : kViewEmpty;
   wizard.SetViewKind(kind);
-  ModalInputActive = 1;
+  InputState& input = frame.Context().input;
+  input.modal = 1;
   wizard.ShowModal();
-  ModalInputActive = 0;
+  input.modal = 0;
   if (!wizard.Chosen()) return true;
 
   switch (wizard.ChoiceKind()) {
@@ -154,7 +154,7 @@ bool RunKeyboardWizard(TMFrame& frame, ISmartKB& wizard, const plat::MSG& msg) {
 }
 
 void OnChar(TMFrame& frame, const plat::MSG& msg, bool& handled) {
-  if (ModalInput()) return;
+  if (ModalInput(frame)) return;
   const plat::HWND focus = plat::GetFocus();
   if (IsEditWindow(focus) || InTradingPanel(frame, focus)) return;
   const plat::WPARAM ch = msg.wParam;
@@ -243,7 +243,7 @@ void TMFrame::AppMessage(plat::MSG& msg, bool& handled) {
       OnChar(*this, msg, handled);
       break;
     case plat::WM_SYSKEYDOWN:
-      if (!ModalInput()) handled = RunHotKey(*this, msg);
+      if (!ModalInput(*this)) handled = RunHotKey(*this, msg);
       break;
     case plat::WM_SYSCOMMAND:
       OnSysCommand(*this, msg, handled);

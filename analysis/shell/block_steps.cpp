@@ -3,16 +3,10 @@
 #include "analysis/core/blocks.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 
 namespace zenterm {
 
 namespace {
-
-BlockChooser& Chooser() {
-  static BlockChooser chooser;
-  return chooser;
-}
 
 STKPTR StepInBlock(const ShellContext& shell, std::uint16_t blockId, const STKPTR& current, int step) {
   TBlockGroup* table = shell.blockTable;
@@ -38,29 +32,22 @@ STKPTR PrevStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR
   return StepInBlock(shell, blockId, current, -1);
 }
 
-void SetBlockChooser(BlockChooser chooser) { Chooser() = std::move(chooser); }
+void SetBlockChooser(ShellContext& shell, BlockChooser chooser) { shell.blockDialogs.choose = std::move(chooser); }
 
-namespace {
-BlockManager& Manager() {
-  static BlockManager manager;
-  return manager;
-}
-}  // namespace
+void SetBlockManager(ShellContext& shell, BlockManager manager) { shell.blockDialogs.manage = std::move(manager); }
+bool HasBlockManager(const ShellContext& shell) { return static_cast<bool>(shell.blockDialogs.manage); }
 
-void SetBlockManager(BlockManager manager) { Manager() = std::move(manager); }
-bool HasBlockManager() { return static_cast<bool>(Manager()); }
-
-bool RunBlockManager(plat::HWND owner) {
-  if (!Manager()) return false;
-  Manager()(owner);
+bool RunBlockManager(ShellContext& shell, plat::HWND owner) {
+  if (!shell.blockDialogs.manage) return false;
+  shell.blockDialogs.manage(owner);
   return true;
 }
 
-void AddStockToBlock(const ShellContext& shell, plat::HWND owner, STKPTR stock) {
-  if (!Chooser()) return;
-  ModalInputActive = 1;
-  std::optional<int> chosen = Chooser()(owner);
-  ModalInputActive = 0;
+void AddStockToBlock(ShellContext& shell, plat::HWND owner, STKPTR stock) {
+  if (!shell.blockDialogs.choose) return;
+  shell.input.modal = 1;
+  std::optional<int> chosen = shell.blockDialogs.choose(owner);
+  shell.input.modal = 0;
   TBlockGroup* table = shell.blockTable;
   BlockGroupEntry* block = chosen && table ? table->FindGroup(*chosen) : nullptr;
   if (!block) return;

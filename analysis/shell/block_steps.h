@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "analysis/core/market_records.h"
+#include "analysis/shell/block_dialogs.h"
 #include "platform/wintypes.h"
 
 namespace zenterm {
@@ -18,22 +19,17 @@ class ShellContext;
 STKPTR NextStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR current);
 STKPTR PrevStockInBlock(const ShellContext& shell, std::uint16_t blockId, STKPTR current);
 
-// The block dialog in its choose mode (caption "选择板块", its edit buttons hidden), run modally
-// for an owner: the chosen block id, or nothing when the user chose none. Registered by the
-// quote-list views; without it no block can be chosen.
-using BlockChooser = std::function<std::optional<int>(plat::HWND owner)>;
-void SetBlockChooser(BlockChooser chooser);
+// The shell's block chooser (BlockDialogs::choose); registered by the quote-list views.
+void SetBlockChooser(ShellContext& shell, BlockChooser chooser);
 
-// The block dialog managing the user's blocks ("板块设置"), run modally for an owner; registered
-// with the chooser. False when there is none.
-using BlockManager = std::function<void(plat::HWND owner)>;
-void SetBlockManager(BlockManager manager);
-bool HasBlockManager();
-bool RunBlockManager(plat::HWND owner);
+// The shell's block manager, registered with the chooser; Run is false when there is none.
+void SetBlockManager(ShellContext& shell, BlockManager manager);
+bool HasBlockManager(const ShellContext& shell);
+bool RunBlockManager(ShellContext& shell, plat::HWND owner);
 
 // Lets the user choose a block; appends the instrument unless a member has the same market and
 // index or the block is full, saves the user blocks, and tells every pane of the page (view
 // command 10 with the block id).
-void AddStockToBlock(const ShellContext& shell, plat::HWND owner, STKPTR stock);
+void AddStockToBlock(ShellContext& shell, plat::HWND owner, STKPTR stock);
 
 }  // namespace zenterm

@@ -15,7 +15,6 @@
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/trading_keys.h"
 #include "analysis/shell/view_navigation.h"
 #include "analysis/shell/view_services.h"
@@ -26,11 +25,6 @@
 namespace zenterm {
 
 namespace {
-
-UserBlockChooser& Chooser() {
-  static UserBlockChooser chooser;
-  return chooser;
-}
 
 constexpr char kOwnBlockName[] = "我的板块";
 
@@ -67,11 +61,11 @@ void OnKLine(TMultiViewChild* active, Fn fn) {
 
 }  // namespace
 
-void SetUserBlockChooser(UserBlockChooser chooser) { Chooser() = std::move(chooser); }
+void SetUserBlockChooser(ShellContext& shell, UserBlockChooser chooser) { shell.blockDialogs.chooseUser = std::move(chooser); }
 
-std::optional<int> ChooseUserBlock(plat::HWND owner, std::string_view captionUtf8) {
-  if (!Chooser()) return std::nullopt;
-  return Chooser()(owner, captionUtf8);
+std::optional<int> ChooseUserBlock(ShellContext& shell, plat::HWND owner, std::string_view captionUtf8) {
+  if (!shell.blockDialogs.chooseUser) return std::nullopt;
+  return shell.blockDialogs.chooseUser(owner, captionUtf8);
 }
 
 // Commands that need more than a line, in the order of the table.
@@ -151,7 +145,7 @@ void CyclePeriod(TMFrame& frame, TMultiViewChild& active, bool forward) {
   }
   if (first < 0) {
     plat::MessageBox(frame.Handle(), "请先设定周期循环次序。  ", "提示", plat::MB_ICONINFORMATION | plat::MB_TOPMOST);
-    RunCycleOrderDialog(frame.Widget(), frame.Context().App().Settings());
+    RunCycleOrderDialog(frame.Widget(), frame.Context().App().Settings(), frame.Context().input);
     return;
   }
   if (active.ViewKind() == kViewTrend && !InTickMode(active)) {
@@ -243,9 +237,10 @@ void ToggleTradingPanel(TMFrame& frame) {
 // 65: the active quote list's row or chart's instrument into a user block the user chooses.
 void AddToOwnBlock(TMFrame& frame, TMultiViewChild& active) {
   if (!active.IsChartKind() && active.ViewKind() != kViewReport) return;
-  ModalInputActive = 1;
-  const std::optional<int> block = ChooseUserBlock(frame.Handle(), "加入自选板块");
-  ModalInputActive = 0;
+  InputState& input = frame.Context().input;
+  input.modal = 1;
+  const std::optional<int> block = ChooseUserBlock(frame.Context(), frame.Handle(), "加入自选板块");
+  input.modal = 0;
   if (!block) return;
   if (auto* report = ViewOps<ReportViewOps>(&active); report && active.ViewKind() == kViewReport) {
     report->AddCurrentToBlock(*block);

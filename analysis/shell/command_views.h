@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "analysis/core/market_records.h"
+#include "analysis/shell/block_dialogs.h"
 #include "platform/wintypes.h"
 
 namespace zenterm {
 
+class ShellContext;
 struct VIEW_ATTR_12;
 
 // The chart base (TDrawView) of the trend and K-line views.
@@ -113,12 +115,10 @@ class NewsViewOps {
   virtual void N8Click() = 0;
 };
 
-// The block dialog choosing one of the user's blocks under the given caption, run modally for
-// an owner: the chosen block, or nothing. Registered by the block dialog's subsystem; without it
-// no block can be chosen.
-using UserBlockChooser = std::function<std::optional<int>(plat::HWND owner, std::string_view captionUtf8)>;
-void SetUserBlockChooser(UserBlockChooser chooser);
-std::optional<int> ChooseUserBlock(plat::HWND owner, std::string_view captionUtf8);
+// The shell's user-block chooser (BlockDialogs::chooseUser): the chosen block, or nothing (also
+// when none is registered).
+void SetUserBlockChooser(ShellContext& shell, UserBlockChooser chooser);
+std::optional<int> ChooseUserBlock(ShellContext& shell, plat::HWND owner, std::string_view captionUtf8);
 
 // The keyboard wizard (TSmartKB): code, name and initials lookup over all markets, one per
 // process.

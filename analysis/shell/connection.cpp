@@ -37,11 +37,12 @@ void SendProgress(plat::HWND dialog, plat::UINT msg, plat::LPARAM lParam) {
 int FrameConnection::ShowLoginDialog(bool reconnecting) {
   if (!env_.connectDialog) return 0;
   loginCancelled_ = false;
-  ModalInputActive = 1;
+  InputState& input = host_.Input();
+  input.modal = 1;
   connecting_ = true;
   const int result = env_.connectDialog->Run(reconnecting);
   connecting_ = false;
-  ModalInputActive = 0;
+  input.modal = 0;
   if (loginCancelled_) {
     // Left while connecting: what the login made goes, and the frame stays offline.
     newRealtime_.reset();

@@ -9,7 +9,6 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -115,11 +114,11 @@ void TCycleOrder::OkButtonClick() {
   done(plat::mrOk);
 }
 
-int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings) {
+int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings, InputState& input) {
   TCycleOrder dialog(owner, settings);
-  ModalInputActive = 1;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   return result;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "analysis/shell/input_state.h"
+
 class QLabel;
 
 namespace zenterm {
@@ -43,6 +45,6 @@ class TCycleOrder : public QDialog {
 const char* CycleName(int code);
 
 // Runs the dialog modally for the owner while the hot keys stay quiet; the modal result.
-int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings);
+int RunCycleOrderDialog(QWidget* owner, UtilSettings& settings, InputState& input);
 
 }  // namespace zenterm

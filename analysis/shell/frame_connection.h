@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "analysis/shell/input_state.h"
 #include "analysis/shell/quote_links.h"
 #include "platform/wintypes.h"
 
@@ -38,6 +39,8 @@ class FrameConnectionHost {
   virtual void LampOff() = 0;
   // The companion, when it said hello, gets the login again.
   virtual void GreetCompanion() = 0;
+  // The frame's keyboard flags, held while the connect dialog runs.
+  virtual InputState& Input() = 0;
 };
 
 class FrameConnection {

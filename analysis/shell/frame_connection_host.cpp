@@ -63,6 +63,7 @@ class FrameConnectionLinks : public FrameConnectionHost {
     });
   }
   void LampOff() override { frame_.LampOff(); }
+  InputState& Input() override { return frame_.Context().input; }
   void GreetCompanion() override {
     const plat::HWND companion = frame_.companion_.window;
     if (companion && frame_.Connection().LinkState() != 0) {

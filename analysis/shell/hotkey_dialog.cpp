@@ -13,7 +13,6 @@
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/main_frame.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
 #include "platform/msgwindow.h"
@@ -96,12 +95,6 @@ std::string Formatted(const char* pattern, const std::string& a, const std::stri
   char text[1024];
   std::snprintf(text, sizeof text, pattern, a.c_str(), b.c_str(), c.c_str());
   return text;
-}
-
-// The owner may take the window with it.
-QPointer<Thotkeydlg>& HelpWindow() {
-  static QPointer<Thotkeydlg> window;
-  return window;
 }
 
 }  // namespace
@@ -190,7 +183,7 @@ std::vector<std::string> HotkeyHelpLines() {
   return lines;
 }
 
-Thotkeydlg::Thotkeydlg(QWidget* owner, UtilSettings& settings, TMFrame* frame) : QDialog(owner) {
+Thotkeydlg::Thotkeydlg(QWidget* owner, UtilSettings& settings, InputState& input, TMFrame* frame) : QDialog(owner) {
   setObjectName("hotkeydlg");
   setWindowTitle(QStringLiteral("快捷键说明"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -209,29 +202,32 @@ Thotkeydlg::Thotkeydlg(QWidget* owner, UtilSettings& settings, TMFrame* frame) :
   OkButton->SetDefault(true);
   OkButton->SetCancel(true);
   OkButton->OnClick = [this](TObject*) { close(); };
-  CustomizeButton->OnClick = [this, &settings, frame](TObject*) { RunHotkeyDialog(parentWidget(), settings, frame); };
+  CustomizeButton->OnClick = [this, &settings, &input, frame](TObject*) {
+    RunHotkeyDialog(parentWidget(), settings, input, frame);
+  };
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
 Thotkeydlg::~Thotkeydlg() = default;
 
-int RunHotkeyDialog(QWidget* owner, UtilSettings& settings, TMFrame* frame) {
+int RunHotkeyDialog(QWidget* owner, UtilSettings& settings, InputState& input, TMFrame* frame) {
   TSetHotkeyDlg dialog(owner, settings);
-  ModalInputActive = 1;
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (result == plat::mrOk) {
     if (frame) frame->UpdateHotkeyCaptions();
   }
   return result;
 }
 
-Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, UtilSettings& settings, TMFrame* frame) {
-  QPointer<Thotkeydlg>& window = HelpWindow();
+Thotkeydlg* ToggleHotkeyHelp(QPointer<Thotkeydlg>& window, QWidget* owner, UtilSettings& settings, InputState& input,
+                             TMFrame* frame) {
+  // The owner may take the window with it: the guard then reads null.
   const bool visible = window && window->isVisible();
   delete window.data();
   if (visible) return nullptr;
-  window = new Thotkeydlg(owner, settings, frame);
+  window = new Thotkeydlg(owner, settings, input, frame);
   window->show();
   return window.data();
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <string>
 #include <vector>
+
+#include "analysis/shell/input_state.h"
 
 namespace zenterm {
 
@@ -43,7 +46,7 @@ class Thotkeydlg : public QDialog {
  public:
   // Modeless, on top of the other windows, centred on the screen.
   // frame: the one the customize button's dialog tells of new keys (null: none).
-  Thotkeydlg(QWidget* owner, UtilSettings& settings, TMFrame* frame);
+  Thotkeydlg(QWidget* owner, UtilSettings& settings, InputState& input, TMFrame* frame);
   ~Thotkeydlg() override;
 
   TXPMemo* KeysMemo;
@@ -56,10 +59,11 @@ std::vector<std::string> HotkeyHelpLines();
 
 // 热键定义: the hot-key dialog run modally while the hot keys stay quiet; after OK the frame's
 // captions follow the new keys (no frame: none do). The modal result.
-int RunHotkeyDialog(QWidget* owner, UtilSettings& settings, TMFrame* frame);
+int RunHotkeyDialog(QWidget* owner, UtilSettings& settings, InputState& input, TMFrame* frame);
 
-// 快捷键: shows the help window, or closes and frees it when it is visible. The window, or null
-// when it was closed.
-Thotkeydlg* ToggleHotkeyHelp(QWidget* owner, UtilSettings& settings, TMFrame* frame);
+// 快捷键: shows the help window into `window`, or closes and frees the one there when it is
+// visible. The window, or null when it was closed.
+Thotkeydlg* ToggleHotkeyHelp(QPointer<Thotkeydlg>& window, QWidget* owner, UtilSettings& settings, InputState& input,
+                             TMFrame* frame);
 
 }  // namespace zenterm

@@ -23,11 +23,6 @@ namespace {
 
 constexpr char kDefaultFeedbackMail[] = "service@vexlo.example";
 
-MessageWindowOpener& Opener() {
-  static MessageWindowOpener opener;
-  return opener;
-}
-
 // A query value as the maker's GBK pages read it: its GBK bytes, percent-encoded.
 std::string QueryValue(std::string_view utf8) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -53,7 +48,7 @@ HelpAddresses ReadHelpAddresses() {
                        plat::IniGetString(ini, "Help", "FeedbackMail", kDefaultFeedbackMail)};
 }
 
-void SetMessageWindowOpener(MessageWindowOpener opener) { Opener() = std::move(opener); }
+void SetMessageWindowOpener(ShellContext& shell, MessageWindowOpener opener) { shell.messageWindow = std::move(opener); }
 
 void TInfoCommands::Install(TFrameMenus& menus) {
   auto item = [&](const char* name, void (TInfoCommands::*handler)()) {
@@ -61,7 +56,7 @@ void TInfoCommands::Install(TFrameMenus& menus) {
   };
   item("N44", &TInfoCommands::ShanghaiNotes);
   item("N45", &TInfoCommands::ShenzhenNotes);
-  if (Opener()) {
+  if (frame_.Context().messageWindow) {
     item("N52", &TInfoCommands::SystemMessages);
     item("N63", &TInfoCommands::Disclaimer);
   }
@@ -104,11 +99,11 @@ void TInfoCommands::ShanghaiNotes() { ShowNotes(0); }
 void TInfoCommands::ShenzhenNotes() { ShowNotes(2); }
 
 void TInfoCommands::SystemMessages() {
-  if (Opener()) Opener()(97, "系统消息");
+  if (const auto& open = frame_.Context().messageWindow) open(97, "系统消息");
 }
 
 void TInfoCommands::Disclaimer() {
-  if (Opener()) Opener()(99, "免责公告");
+  if (const auto& open = frame_.Context().messageWindow) open(99, "免责公告");
 }
 
 // ---- Help menu

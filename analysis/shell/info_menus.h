@@ -16,6 +16,7 @@
 
 namespace zenterm {
 
+class ShellContext;
 class TFrameMenus;
 class TMFrame;
 class TMenuItem;
@@ -29,10 +30,10 @@ struct HelpAddresses {
 HelpAddresses ReadHelpAddresses();
 
 // The message window of the information views (kind 97 the system messages, 99 the disclaimer),
-// shown under the caption; the previous one goes. Registered by the views' subsystem: until then
-// 系统消息 and 免责条款 stay disabled.
+// shown under the caption; the previous one goes. Registered with the shell by the views'
+// subsystem: until then 系统消息 and 免责条款 stay disabled.
 using MessageWindowOpener = std::function<void(int kind, std::string_view captionUtf8)>;
-void SetMessageWindowOpener(MessageWindowOpener opener);
+void SetMessageWindowOpener(ShellContext& shell, MessageWindowOpener opener);
 
 // The text after the first ':' of a web menu value ("caption:address"); empty without one.
 std::string WebItemAddress(std::string_view value);

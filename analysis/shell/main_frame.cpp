@@ -20,7 +20,6 @@
 #include "analysis/shell/link_opener.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/start_log.h"
 #include "analysis/shell/trading_keys.h"
 #include "platform/ipc.h"

@@ -27,7 +27,6 @@
 #include "analysis/shell/line_palette.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/quote_links.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 
 class QWidget;

@@ -9,7 +9,6 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/window_helpers.h"
 #include "platform/gdi_handles.h"
 
@@ -89,7 +88,7 @@ void TMultiViewChild::Activate() {
       if (IsChartKind() || kind == kViewReport) frame->SetTradeContract(attributes.stock.Get());
     }
   }
-  ModalInputActive = 0;
+  Shell().input.modal = 0;
 }
 
 plat::LRESULT TMultiViewChild::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam) {

@@ -13,7 +13,6 @@
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/page_manager.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tool_bar.h"
 #include "platform/files.h"
 #include "platform/keystate.h"
@@ -110,9 +109,10 @@ void PageCommands::SavePageAs() {
 void PageCommands::ManagePages() {
   TPageMngr manager(frame_.Widget(), Pages());
   manager.SetManageMode(host_.Page() ? host_.Page()->pagePath : std::string());
-  ModalInputActive = 1;
+  InputState& input = frame_.Context().input;
+  input.modal = 1;
   plat::ShowModalForm(manager);
-  ModalInputActive = 0;
+  input.modal = 0;
   if (!manager.changed) return;
   Pages().Write(frame_.Context().App().Settings());
   RebuildPageMenus(-1);

@@ -8,7 +8,6 @@
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/text.h"
 
 namespace zenterm {

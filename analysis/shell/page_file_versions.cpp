@@ -7,7 +7,6 @@
 
 #include "analysis/core/blocks.h"
 #include "analysis/shell/page_file.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/text.h"
 
 namespace zenterm {

@@ -11,7 +11,6 @@
 #include "analysis/shell/shell_context.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/page_manager.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_factory.h"
 #include "platform/files.h"
 #include "platform/modal_form.h"
@@ -116,9 +115,9 @@ void TMultiViewMain::SavePage(int mode) {
 
   TPageMngr manager(parentWidget(), shell_.pages);
   manager.HideMoveButtons();
-  ModalInputActive = 1;
+  shell_.input.modal = 1;
   const int answer = plat::ShowModalForm(manager);
-  ModalInputActive = 0;
+  shell_.input.modal = 0;
   if (answer != plat::mrOk) return;
   std::string path = manager.resultPage.PathUtf8();
   int position = manager.resultPosition;

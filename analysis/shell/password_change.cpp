@@ -12,7 +12,6 @@
 #include "analysis/shell/account_relay.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/server_list.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/shell_dialogs.h"
 #include "platform/modal_form.h"
 #include "platform/msgbox.h"
@@ -123,7 +122,7 @@ void ThroughWorker(AppContext& context, std::string_view newPassword) {
 
 }  // namespace
 
-void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswordLinks& links) {
+void ChangeQuotePassword(QWidget* owner, AppContext& context, InputState& input, const QuotePasswordLinks& links) {
   const plat::HWND ownerHandle = owner ? FormHandle(owner) : 0;
   if (!links.linked) {
     plat::MessageBox(ownerHandle, "登录成功后才能修改密码。  ", "提示", kInfoBox);
@@ -133,7 +132,7 @@ void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswor
   TChangeDiag dialog(owner);
   dialog.SetAccount(plat::FieldToUtf8(who.userName, sizeof who.userName),
                     plat::FieldToUtf8(who.password, sizeof who.password));
-  ModalInputActive = 1;
+  input.modal = 1;
   if (plat::ShowModalForm(dialog) == plat::mrOk && links.infoClient) {
     if (const AccountLibrary library = LoadedAccountLibrary(); library.Present()) {
       ThroughLibrary(ownerHandle, context, library, dialog);
@@ -147,7 +146,7 @@ void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswor
       WipeSecret(fresh);
     }
   }
-  ModalInputActive = 0;
+  input.modal = 0;
 }
 
 }  // namespace zenterm

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+#include "analysis/shell/input_state.h"
+
 namespace zenterm {
 
 class AppContext;
@@ -25,8 +27,8 @@ struct QuotePasswordLinks {
   std::function<void(std::string_view newPassword)> queueChange;
 };
 
-// Runs the change; ModalInputActive is set while the dialog is open. The exchange on a worker
+// Runs the change; input.modal is set while the dialog is open. The exchange on a worker
 // thread runs in context.
-void ChangeQuotePassword(QWidget* owner, AppContext& context, const QuotePasswordLinks& links);
+void ChangeQuotePassword(QWidget* owner, AppContext& context, InputState& input, const QuotePasswordLinks& links);
 
 }  // namespace zenterm

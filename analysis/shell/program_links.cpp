@@ -116,8 +116,8 @@ class RealtimeLink : public IRealtimeLink {
 class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
  public:
   AlarmLink(TMFrame& frame, InstrumentPicker* picker) : frame_(frame) {
-    if (!AlarmEngine()) own_ = std::make_unique<TAlarm>(frame.Context().App().Settings(), frame.Handle());
-    if (AlarmEngine()) windows_ = std::make_unique<TAlarmWindows>(*AlarmEngine(), frame.Widget(), frame.Handle(), *this);
+    if (!Engine()) own_ = std::make_unique<TAlarm>(frame.Context().App().Settings(), &frame.Context(), frame.Handle());
+    if (Engine()) windows_ = std::make_unique<TAlarmWindows>(*Engine(), frame.Widget(), frame.Handle(), *this);
     if (windows_) windows_->SetInstrumentPicker(picker);
   }
   ~AlarmLink() override {
@@ -125,20 +125,20 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
     windows_.reset();
   }
   void CheckQuote(const STKPTR& stock, const RealQuote& quote) override {
-    if (TAlarm* e = AlarmEngine()) e->CheckQuote(stock.Packed(), quote);
+    if (TAlarm* e = Engine()) e->CheckQuote(stock.Packed(), quote);
   }
   void ClearFiredMarks() override {
-    if (TAlarm* e = AlarmEngine()) e->ClearFiredMarks();
+    if (TAlarm* e = Engine()) e->ClearFiredMarks();
   }
   void Save() override {
-    if (TAlarm* e = AlarmEngine()) e->Save();
+    if (TAlarm* e = Engine()) e->Save();
   }
   void Load() override {
-    if (TAlarm* e = AlarmEngine()) e->Load();
+    if (TAlarm* e = Engine()) e->Load();
   }
-  int AlarmCount() const override { return AlarmEngine() ? AlarmEngine()->alarms.GetCount() : 0; }
-  STKPTR AlarmStock(int i) const override { return AlarmEngine()->alarms.GetAt(i).stock; }
-  std::uint32_t FiredConditions(int i) const override { return AlarmEngine()->alarms.GetAt(i).fired; }
+  int AlarmCount() const override { return Engine() ? Engine()->alarms.GetCount() : 0; }
+  STKPTR AlarmStock(int i) const override { return Engine()->alarms.GetAt(i).stock; }
+  std::uint32_t FiredConditions(int i) const override { return Engine()->alarms.GetAt(i).fired; }
   void ShowTriggered() override {
     if (windows_) windows_->OnShowAlarms();
   }
@@ -150,6 +150,8 @@ class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
   }
 
  private:
+  // The frame's engine: this link's own, or one made before the frame.
+  TAlarm* Engine() const { return frame_.Context().alarms; }
   TMultiViewMain* PageWindow() override { return frame_.Page(); }
   bool TickChartFirst() const override { return frame_.menu.tickFirst; }
   // The menu command 预警设置, which asks to switch the alarms on first.

@@ -17,7 +17,6 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_fonts.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tool_bar.h"
 #include "analysis/shell/view_navigation.h"
 #include "platform/input.h"
@@ -272,9 +271,10 @@ void TQuoteRow::N110Click(TMenuItem& item) {
 }
 
 void TQuoteRow::N34Click() {
-  ModalInputActive = 1;
-  const std::optional<int> chosen = ChooseUserBlock(frame_.Handle(), "选择报价排板块");
-  ModalInputActive = 0;
+  InputState& input = frame_.Context().input;
+  input.modal = 1;
+  const std::optional<int> chosen = ChooseUserBlock(frame_.Context(), frame_.Handle(), "选择报价排板块");
+  input.modal = 0;
   if (!chosen) return;
   TBlockGroup* table = frame_.Blocks();
   BlockGroupEntry* block = table ? table->FindGroup(*chosen) : nullptr;

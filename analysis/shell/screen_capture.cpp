@@ -7,7 +7,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/capture_bitmap.h"
 #include "analysis/shell/form_helpers.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/antialias.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -334,7 +333,7 @@ void TCaptureDlg::Save() {
   done(plat::mrOk);
 }
 
-void RunScreenCapture(QWidget* frame) {
+void RunScreenCapture(QWidget* frame, InputState& input) {
   // The wait runs the event loop: the menu that chose the command leaves the screen and what it
   // covered is drawn again before the grab.
   const std::uint32_t start = plat::TickCount();
@@ -344,9 +343,9 @@ void RunScreenCapture(QWidget* frame) {
   }
   if (frame) frame->repaint();
   TCaptureDlg dialog(frame);
-  ModalInputActive = 1;
+  input.modal = 1;
   plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
 }
 
 }  // namespace zenterm

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/shell/input_state.h"
 #include "platform/gdi_handles.h"
 #include "platform/msgwindow.h"
 
@@ -71,7 +72,7 @@ class TCaptureDlg : public QDialog {
 };
 
 // The frame's menu command: waits for the menu to go, repaints the frame, runs the capture
-// modally with ModalInputActive set, and frees it.
-void RunScreenCapture(QWidget* frame);
+// modally with input.modal set, and frees it.
+void RunScreenCapture(QWidget* frame, InputState& input);
 
 }  // namespace zenterm

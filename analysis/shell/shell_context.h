@@ -4,15 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "analysis/core/app_context.h"
 #include "analysis/shell/chart_shared.h"
+#include "analysis/shell/block_dialogs.h"
+#include "analysis/shell/input_state.h"
 #include "analysis/shell/page_index.h"
 #include "analysis/shell/view_factory.h"
 
 namespace zenterm {
 
 class PageFrame;
+class TAlarm;
 class TBlockGroup;
 class TMFrame;
 
@@ -33,6 +38,11 @@ class ShellContext {
   PageIndex pages;   // the saved pages the page menus list
   ViewFactories views;   // the content views' constructors by view kind
   ChartShared charts;   // what the chart views share
+  InputState input;      // the modal and paging flags the hot keys and the charts read
+  BlockDialogs blockDialogs;   // registered by the quote lists
+  TAlarm* alarms = nullptr;    // the alarm engine while one exists
+  // The information views' message window by kind and caption (SetMessageWindowOpener).
+  std::function<void(int kind, std::string_view captionUtf8)> messageWindow;
 
  private:
   AppContext& core_;

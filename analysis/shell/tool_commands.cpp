@@ -31,7 +31,6 @@
 #include "analysis/shell/password_change.h"
 #include "analysis/shell/screen_capture.h"
 #include "analysis/shell/shell_dialogs.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_attr.h"
 #include "platform/checked_number.h"
 #include "platform/modal_form.h"
@@ -43,10 +42,10 @@ namespace {
 constexpr int kCycleFieldLength = 10;
 
 // Runs a dialog modally with the shell's modal-input flag set.
-int RunModal(QDialog& dialog) {
-  ModalInputActive = 1;
+int RunModal(InputState& input, QDialog& dialog) {
+  input.modal = 1;
   const int result = plat::ShowModalForm(dialog);
-  ModalInputActive = 0;
+  input.modal = 0;
   return result;
 }
 
@@ -73,7 +72,7 @@ void ToolCommands::QuoteCycling() {
   stop->SetCaption("停止循环");
   stop->SetCancel(false);
   dialog.Edit->SetText(std::to_string(frame_.pageTime));
-  if (RunModal(dialog) == plat::mrOk) {
+  if (RunModal(frame_.Context().input, dialog) == plat::mrOk) {
     const std::string text = dialog.Text();
     if (!text.empty()) frame_.pageTime = plat::LeadingInteger<std::uint32_t>(text);
     plat::IniWriteString(ProgramFile("..\\CFG\\SETTING.INI"), "Parameter", "PageTime", std::to_string(frame_.pageTime));
@@ -94,7 +93,7 @@ void ToolCommands::ViewOptions() {
   dialog.XPListBox1Click();
   dialog.XPCheckBox100->setVisible(false);
   dialog.LoadDefaults();
-  RunModal(dialog);
+  RunModal(frame_.Context().input, dialog);
 }
 
 void ToolCommands::ChangePassword() {
@@ -106,10 +105,10 @@ void ToolCommands::ChangePassword() {
   links.queueChange = [](std::string_view password) {
     if (TNormalClnt* c = NormalClient()) c->QueueChangePassword(password);
   };
-  ChangeQuotePassword(frame_.Widget(), frame_.Context().App(), links);
+  ChangeQuotePassword(frame_.Widget(), frame_.Context().App(), frame_.Context().input, links);
 }
 
-void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget()); }
+void ToolCommands::ScreenCapture() { RunScreenCapture(frame_.Widget(), frame_.Context().input); }
 
 void ToolCommands::UserInfo() {
   TAboutBox box(frame_.Widget());
@@ -118,17 +117,19 @@ void ToolCommands::UserInfo() {
   std::memcpy(box.UserName, account.user.userName, sizeof box.UserName);
   box.ExpiryDate = account.rightsDate;
   box.Prepare();
-  RunModal(box);
+  RunModal(frame_.Context().input, box);
 }
 
 void ToolCommands::About() {
   Trighrbox box(frame_.Widget(), kZentermVersion);
-  RunModal(box);
+  RunModal(frame_.Context().input, box);
 }
 
-void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget(), frame_.Context().App().Settings()); }
+void ToolCommands::PeriodOrder() { RunCycleOrderDialog(frame_.Widget(), frame_.Context().App().Settings(), frame_.Context().input); }
 
-void ToolCommands::HotKeys() { RunHotkeyDialog(frame_.Widget(), frame_.Context().App().Settings(), &frame_); }
+void ToolCommands::HotKeys() {
+  RunHotkeyDialog(frame_.Widget(), frame_.Context().App().Settings(), frame_.Context().input, &frame_);
+}
 
 void ToolCommands::News() { frame_.ExecCommand(44); }
 
@@ -138,7 +139,9 @@ void ToolCommands::InfoMines() {
   if (TMultiViewChild* pane = host_.Active()) pane->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0);
 }
 
-void ToolCommands::HotkeyHelp() { ToggleHotkeyHelp(frame_.Widget(), frame_.Context().App().Settings(), &frame_); }
+void ToolCommands::HotkeyHelp() {
+  ToggleHotkeyHelp(hotkeyHelp_, frame_.Widget(), frame_.Context().App().Settings(), frame_.Context().input, &frame_);
+}
 
 void ToolCommands::OnlineSupport() {
   if (frame_.Handle()) plat::PostMessage(frame_.Handle(), WM_SHOW_COMPANION, 0, 0);
@@ -149,10 +152,10 @@ void ToolCommands::OnlineSupport() {
 void ToolCommands::ToolsMenuOpens() {
   host_.Item("MenuItem145")->Visible = host_.ActiveOfKind(kViewReport) != nullptr;
   // Greyed while no block dialog is registered.
-  host_.Item("MenuItem144")->Enabled = HasBlockManager();
+  host_.Item("MenuItem144")->Enabled = HasBlockManager(frame_.Context());
 }
 
-void ToolCommands::BlockSettings() { RunBlockManager(frame_.Handle()); }
+void ToolCommands::BlockSettings() { RunBlockManager(frame_.Context(), frame_.Handle()); }
 
 void ToolCommands::QuoteColumns() {
   if (auto* list = dynamic_cast<ReportViewOps*>(host_.ActiveOfKind(kViewReport))) list->EditColumns();

@@ -4,11 +4,14 @@
 // GUI thread only.
 #pragma once
 
+#include <QPointer>
+
 #include "analysis/shell/menu_commands_host.h"
 
 namespace zenterm {
 
 class TMFrame;
+class Thotkeydlg;
 struct FrameEnv;
 
 class ToolCommands {
@@ -48,6 +51,7 @@ class ToolCommands {
   MenuCommandsHost& host_;
   TMFrame& frame_;
   const FrameEnv& env_;
+  QPointer<Thotkeydlg> hotkeyHelp_;   // the 快捷键 window while it is open
 };
 
 }  // namespace zenterm

@@ -13,7 +13,6 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_services.h"
 
 namespace zenterm {

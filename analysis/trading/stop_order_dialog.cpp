@@ -17,7 +17,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/form_helpers.h"
 #include "analysis/shell/info_menus.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/trading/trade_help.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
@@ -179,10 +178,11 @@ void TSetStopOrderDlg::Setup(const InvestorPosition_Lite& position, double price
 }
 
 int TSetStopOrderDlg::Execute() {
-  const std::uint8_t before = ModalInputActive;
-  ModalInputActive = 1;
+  InputState* input = session_.input;
+  const std::uint8_t before = input ? input->modal : 0;
+  if (input) input->modal = 1;
   const int result = plat::ShowModalForm(*this);
-  ModalInputActive = before;
+  if (input) input->modal = before;
   return result;
 }
 

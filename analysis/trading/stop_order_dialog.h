@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/shell/input_state.h"
 #include "analysis/trading/stop_store.h"
 
 class QLabel;
@@ -32,6 +33,7 @@ struct StopDialogSession {
   std::string accountDir;           // where the .sto files go
   std::uint32_t tradeDate = 0;      // yyyymmdd, the expiry of a day-only item
   int expiredDefault = 0;           // StopExpiredDefault: the validity box's first choice
+  InputState* input = nullptr;      // the frame's keyboard flags, raised while the dialog runs
 };
 
 class TSetStopOrderDlg final : public QDialog {

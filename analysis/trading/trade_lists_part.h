@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/shell/input_state.h"
 #include "analysis/trading/trade_columns.h"
 #include "analysis/trading/trade_list_views.h"
 #include "analysis/trading/trade_order_panel.h"
@@ -69,6 +70,8 @@ class TradeListsHost {
   // Cancelling, modifying and closing from the lists act through the order panels.
   virtual OrderListHost& OrderActions() = 0;
   virtual QueryGate& SharedQueryGate() = 0;
+  // The frame's keyboard flags, for the stop dialog.
+  virtual InputState& Input() = 0;
   // An order loaded into the active order panel; replacement: 改单's, sent once the old one stopped.
   virtual void LoadIntoOrderPanel(const PreparedOrder& order, bool replacement) = 0;
   virtual void CancelAllOrders() = 0;

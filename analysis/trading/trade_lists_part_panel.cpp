@@ -23,6 +23,7 @@ class TTradePanel::ListsGlue : public TradeListsHost {
       : p(panel), part(panel.w_->Panel4, panel.w_->Panel14, &panel.positionListShare_, panel.tables, *this) {}
 
   TradeLibrary& Library() override { return p.library_; }
+  InputState& Input() override { return p.host_.Input(); }
   int PanelState() const override { return p.state_; }
   void EnterState(int state) override {
     p.state_ = state;

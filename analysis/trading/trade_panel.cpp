@@ -16,6 +16,7 @@
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/main_frame.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/tool_bar.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/trade_adapter.h"
@@ -414,6 +415,7 @@ class FrameTradeHost : public TradePanelHost {
   void ShowMessageOfKind(char kind, std::string_view captionUtf8) override {
     if (IInfoDialogs* dialogs = frame_.InfoDialogs()) dialogs->ShowMessageOfKind(kind, captionUtf8);
   }
+  InputState& Input() override { return frame_.Context().input; }
   void ShowInstrument(const STKPTR& stock) override {
     TMultiViewMain* page = frame_.Page();
     TMultiViewChild* pane = page ? page->ActivePane() : nullptr;

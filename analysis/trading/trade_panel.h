@@ -80,6 +80,8 @@ class TradePanelHost {
   virtual void ShowInstrument(const STKPTR&) = 0;
   // The system message window of a kind, through the frame's information dialogs.
   virtual void ShowMessageOfKind(char kind, std::string_view captionUtf8) = 0;
+  // The frame's keyboard flags, raised while the panel's dialogs run.
+  virtual InputState& Input() = 0;
 };
 
 // The panel states of the login sequence and the trading tabs.

@@ -32,7 +32,6 @@
 #include "analysis/shell/menu_item.h"
 #include "analysis/shell/multi_view_child.h"
 #include "analysis/shell/multi_view_main.h"
-#include "analysis/shell/shell_globals.h"
 #include "demo/tests/end_to_end_fixture.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -81,7 +80,7 @@ class EndToEndWizard : public EndToEnd {
       if (std::chrono::steady_clock::now() > deadline) {
         failure = "the quotes never came";
       } else {
-        if (QuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !AlarmEngine()) return;
+        if (QuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !frame->Context().alarms) return;
         if (!contract) contract = CopperContract(code);
         if (!contract) return;
         act(*frame);
@@ -394,10 +393,11 @@ TEST_F(EndToEndWizard, AlarmListAddsAnInstrumentThroughThePicker) {
     if (!list) {
       failure = "no alarm list";
     } else {
-      before = AlarmEngine()->alarms.GetCount();
+      TAlarm& engine = *frame.Context().alarms;
+      before = engine.alarms.GetCount();
       list->AddClick();
-      after = AlarmEngine()->alarms.GetCount();
-      if (after > 0) added = AlarmEngine()->alarms.GetAt(after - 1).stock;
+      after = engine.alarms.GetCount();
+      if (after > 0) added = engine.alarms.GetAt(after - 1).stock;
     }
   });
   plat::SetModalFormResponder(std::move(previous));

@@ -379,12 +379,12 @@ TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
     ++forms;
     return static_cast<int>(plat::mrOk);
   });
-  ASSERT_EQ(AlarmEngine(), nullptr);
+  ASSERT_EQ(view.Shell().alarms, nullptr);
   view.ContextMenu().AddAlarm();
   EXPECT_EQ(forms, 0);
   {
-    TAlarm engine(Context().Settings(), frame.FrameHandle());
-    ASSERT_EQ(AlarmEngine(), &engine);
+    TAlarm engine(Context().Settings(), &view.Shell(), frame.FrameHandle());
+    ASSERT_EQ(view.Shell().alarms, &engine);
     const int before = engine.alarms.GetCount();
     view.ContextMenu().AddAlarm();
     EXPECT_EQ(forms, 1);

@@ -277,13 +277,13 @@ TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) 
   Key(plat::VK_NEXT);
   Key(plat::VK_NEXT);
   EXPECT_EQ(v.attributes.stock.Get(), STKPTR(1, 0, 0));
-  EXPECT_EQ(InstrumentPagingFlag, 1);
+  EXPECT_EQ(v.Shell().input.paging, 1);
   plat::ProcessMessages();
   EXPECT_EQ(frame.Count(WM_SUBSCRIBE), 0) << "nothing while the key is held";
   Key(plat::VK_NEXT, false);
   plat::testing::PumpFor(20);
   EXPECT_EQ(frame.Count(WM_SUBSCRIBE), 1);
-  EXPECT_EQ(InstrumentPagingFlag, 0);
+  EXPECT_EQ(v.Shell().input.paging, 0);
   shell.pageFrame = nullptr;
 }
 

@@ -19,7 +19,6 @@
 #include "analysis/shell/shell_context.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/quotes/instrument_picker.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/modal_form.h"
 #include "platform/testing/test_support.h"
 #include "platform/msgbox.h"

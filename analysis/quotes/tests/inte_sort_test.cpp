@@ -12,7 +12,6 @@
 #include "analysis/core/zen_messages.h"
 #include "analysis/quotes/tests/text_view_fixture.h"
 #include "analysis/shell/multi_view_child.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/messages.h"
 #include "platform/vkeys.h"
 

@@ -132,11 +132,12 @@ TEST_F(NewsTest, BranchValuesGiveLabelAndKeywords) {
 TEST_F(NewsTest, TypeListHoldsNamedTypesWithTheRightAndStopsAtAnEmptyBranch) {
   WriteTypes({{"ID1", "财经"}, {"ID1_BRANCH1", "期货,期货,期指"}, {"ID1_BRANCH2", "无词"}, {"ID1_BRANCH3", "外汇,美元"},
               {"ID2", "公告"}, {"ID4", "港股"}, {"ID128", "其他"}});
-  LoadNewsTypes(typeFile, [](int n) { return n != 2; });
+  NewsTypes list;
+  LoadNewsTypes(list, typeFile, [](int n) { return n != 2; });
   std::vector<int> ids;
-  for (const cls_msg_search& t : NewsTypeList().types) ids.push_back(t.id);
+  for (const cls_msg_search& t : list.types) ids.push_back(t.id);
   EXPECT_EQ(ids, (std::vector<int>{1, 4})) << "no right for 2, 3 unnamed, 128 beyond the list";
-  const cls_msg_search* finance = NewsTypeList().Find(1);
+  const cls_msg_search* finance = list.Find(1);
   ASSERT_NE(finance, nullptr);
   EXPECT_EQ(plat::FieldToUtf8(finance->branches[0].label, 12), " 期货 ");
   EXPECT_EQ(finance->branches[1].label[0], 0) << "the branch without a keyword ends the list";

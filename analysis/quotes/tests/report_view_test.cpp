@@ -187,7 +187,7 @@ TEST_F(ReportViewTest, PopupCommandsEditTheUsersBlocks) {
 
 TEST_F(ReportViewTest, AltZAddsTheSelectedRowToTheChosenBlockOnce) {
   int asked = 0;
-  SetBlockChooser([&](plat::HWND) {
+  SetBlockChooser(list->Shell(), [&](plat::HWND) {
     ++asked;
     return std::optional<int>(user->id);
   });
@@ -199,7 +199,7 @@ TEST_F(ReportViewTest, AltZAddsTheSelectedRowToTheChosenBlockOnce) {
     testing::Drain();
   }
   plat::SetKeyStateOverride(nullptr);
-  SetBlockChooser(nullptr);
+  SetBlockChooser(list->Shell(), nullptr);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(Members(user), (std::vector<std::string>{"cu0601", "al0601", "cu0601", "ru0601"}));
 }
@@ -355,7 +355,7 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
   Key(plat::VK_DOWN);
   list->Commands().AddAlarm();   // without the engine nothing opens
   auto sounds = std::make_shared<testing::FakeSoundPlayer::Log>();
-  TAlarm engine(Context().Settings(), frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
+  TAlarm engine(Context().Settings(), &list->Shell(), frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
   int dialogs = 0;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog&) {
     ++dialogs;

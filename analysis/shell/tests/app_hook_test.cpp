@@ -148,7 +148,7 @@ class FakeWizard : public ISmartKB {
   VIEW_ATTR_12& Attributes() override { return attr; }
   int PageNumber() const override { return 3; }
   void SetPageNumber(int) override {}
-  void ShowModal() override { log_.push_back("wizard modal " + std::to_string(ModalInputActive)); }
+  void ShowModal() override { log_.push_back("wizard modal " + std::to_string(input->modal)); }
   bool Chosen() const override { return choice != Choice::kNone; }
   Choice ChoiceKind() const override { return choice; }
   STKPTR Instrument() const override { return STKPTR(1, 0, 2); }
@@ -160,6 +160,7 @@ class FakeWizard : public ISmartKB {
   bool visible = false;
   Choice choice = Choice::kNone;
   VIEW_ATTR_12 attr;
+  const InputState* input = nullptr;   // the frame's
 
  private:
   CallLog& log_;
@@ -179,6 +180,7 @@ class HookTest : public CommandFixture {
     plat::SetForegroundWindow(frame->Handle());
     QApplication::setActiveWindow(widget);
     frame->Env().smartKB = &wizard;
+    wizard.input = &frame->Context().input;
     plat::SetKeyStateOverride([this](int vk) { return down.count(vk) > 0; });
   }
   void BeforeFrame() override {
@@ -257,7 +259,7 @@ TEST_F(HookTest, HotKeysInAndOutOfEdits) {
   EXPECT_EQ(wizard.window.Count(plat::WM_CLOSE), 1u);
 
   // A modal dialog has the keyboard.
-  ModalInputActive = 1;
+  frame->Context().input.modal = 1;
   for (plat::UINT message : {plat::WM_KEYDOWN, plat::WM_SYSKEYDOWN, plat::WM_CHAR}) {
     EXPECT_FALSE(Hook(message, plat::VK_F1).handled);
     EXPECT_TRUE(log.empty());
@@ -317,7 +319,7 @@ TEST_F(HookTest, BoxesAndDialogsKeepTheirKeys) {
     typeInto(key);
     EXPECT_EQ(plat::ShowModalForm(form), result) << key;
   }
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame->Context().input.modal, 0);
 }
 
 TEST_F(HookTest, KeysReachTheHookFromTheKeyboard) {
@@ -340,7 +342,7 @@ TEST_F(HookTest, TypingOpensTheWizardAtTheBottomRight) {
   plat::GetWindowRect(frame->Handle(), outer);
   EXPECT_EQ(log, (CallLog{"wizard at " + std::to_string(outer.right - 200 - 3) + "," + std::to_string(outer.bottom - 100 - 19),
                           "wizard cleared", "wizard kind 4098", "wizard modal 1"}));
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame->Context().input.modal, 0);
   Drain();
   ASSERT_EQ(wizard.edit.Count(plat::WM_CHAR), 1u);
   EXPECT_EQ(wizard.edit.Messages(plat::WM_CHAR)[0].wParam, static_cast<plat::WPARAM>('6'));

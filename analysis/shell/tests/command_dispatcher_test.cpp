@@ -232,7 +232,7 @@ TEST_F(CommandTest, PeriodCyclingWithoutPeriodsAsksForTheOrder) {
   plat::testing::MessageBoxRecorder boxes;
   int modal = -1;
   plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog& form) {
-    modal = ModalInputActive;
+    modal = frame->Context().input.modal;
     EXPECT_EQ(form.windowTitle().toStdString(), "周期循环次序");
     return plat::mrCancel;
   });
@@ -241,7 +241,7 @@ TEST_F(CommandTest, PeriodCyclingWithoutPeriodsAsksForTheOrder) {
   EXPECT_EQ(boxes.shown()[0].text, "请先设定周期循环次序。  ");
   EXPECT_EQ(boxes.shown()[0].caption, "提示");
   EXPECT_EQ(modal, 1);
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame->Context().input.modal, 0);
 }
 
 TEST_F(CommandTest, OwnBlockIsMadeOnceAndShown) {
@@ -421,8 +421,8 @@ TEST_F(CommandTest, AddToOwnBlockAsksForTheBlockModally) {
   CommandView& trend = Add("trend", kViewTrend);
   int modal = -1;
   std::string caption;
-  SetUserBlockChooser([&](plat::HWND, std::string_view text) -> std::optional<int> {
-    modal = ModalInputActive;
+  SetUserBlockChooser(frame->Context(), [&](plat::HWND, std::string_view text) -> std::optional<int> {
+    modal = frame->Context().input.modal;
     caption = text;
     return 12;
   });
@@ -431,14 +431,14 @@ TEST_F(CommandTest, AddToOwnBlockAsksForTheBlockModally) {
   EXPECT_EQ(log, CallLog{"report row to block 12"});
   EXPECT_EQ(caption, "加入自选板块");
   EXPECT_EQ(modal, 1);
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame->Context().input.modal, 0);
   trend.Activate();
   Run(65);
   EXPECT_EQ(log, CallLog{"trend chart to block 12"});
-  SetUserBlockChooser([](plat::HWND, std::string_view) -> std::optional<int> { return std::nullopt; });
+  SetUserBlockChooser(frame->Context(), [](plat::HWND, std::string_view) -> std::optional<int> { return std::nullopt; });
   Run(65);
   EXPECT_TRUE(log.empty());
-  SetUserBlockChooser(nullptr);
+  SetUserBlockChooser(frame->Context(), nullptr);
 }
 
 TEST_F(CommandTest, CloseCommandClosesTheActivePane) {

@@ -216,7 +216,6 @@ class CommandFixture : public FrameFixture {
     frame->menu.tickFirst = false;
   }
   void TearDown() override {
-    ModalInputActive = 0;
     FrameFixture::TearDown();
   }
   virtual bool WidgetFrame() const { return false; }

@@ -5,7 +5,6 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/files.h"
 #include "platform/keystate.h"

@@ -21,7 +21,6 @@
 #include "analysis/shell/shell_context.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/program_links.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tests/account_fixture.h"
 #include "analysis/shell/tests/form_test.h"
 #include "platform/input.h"
@@ -97,7 +96,7 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   plat::testing::Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
     auto& d = dynamic_cast<TClientRight&>(f);
     shown = true;
-    EXPECT_EQ(ModalInputActive, 1);
+    EXPECT_EQ(frame_->Context().input.modal, 1);
     EXPECT_EQ(d.ServerListBox->Item(d.ServerListBox->ItemIndex()), "模拟主站");
     d.UserNameEdit->SetText("demo");
     d.PasswordEdit->SetText("secret1");
@@ -113,7 +112,7 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   EXPECT_EQ(MarketCount(), 2);
   EXPECT_EQ(std::string(Context().Account().user.userName), "demo");
   EXPECT_EQ(std::string(Context().Account().user.password), "secret1");
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame_->Context().input.modal, 0);
 }
 
 // A server that takes the connection and never answers holds the login until its time-out: the

@@ -115,7 +115,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   EXPECT_TRUE(Context().Account().HasMarketRight(0, 0)) << "the login brought the account's rights";
   EXPECT_EQ(frame_->indexSlots[0].index, -1);
   EXPECT_EQ(frame_->indexSlots[1].index, 1) << "399001 of market 1";
-  ASSERT_NE(AlarmEngine(), nullptr);
+  ASSERT_NE(frame_->Context().alarms, nullptr);
   NextViewName() = "start";
   frame_->FormShow();
   EXPECT_TRUE(frame_->Widget()->isVisible());
@@ -139,7 +139,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   // alarm on the instrument fires and brings up the triggered-alarms window.
   AlarmData alarm = AlarmData::For(STKPTR(0, 0, 6));
   alarm.upper = 0.01f;
-  ASSERT_GE(AlarmEngine()->AddAlarm(alarm), 0);
+  ASSERT_GE(frame_->Context().alarms->AddAlarm(alarm), 0);
   log_.clear();
   sim::Quote q = simtest::QuoteOf(6);
   q.last = 68222;
@@ -147,7 +147,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:6 "); }, 10000));
   EXPECT_EQ(log_.front().rfind("chart cmd 0 0:6 ", 0), 0u);
   EXPECT_EQ(GetMarket(0)->quotes[6].last, 68222u);
-  EXPECT_NE(AlarmEngine()->alarms.GetAt(0).fired, 0u);
+  EXPECT_NE(frame_->Context().alarms->alarms.GetAt(0).fired, 0u);
   ASSERT_TRUE(PumpUntil([] { return VisibleWindowTitled("预警系统"); }, 5000));
 
   // One timer tick with both links up lights the lamp.

@@ -536,7 +536,7 @@ TEST_F(FrameMenusTest, TheOptionsShowTheSavedDefaultsForNewWindows) {
   menus->Tools().ViewOptions();
   plat::SetModalFormResponder(nullptr);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame->Context().input.modal, 0);
 }
 
 TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesAsTheyAre) {

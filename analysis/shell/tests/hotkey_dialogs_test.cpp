@@ -105,15 +105,15 @@ TEST_F(HotkeyDialogTest, TheHelpTabShowsTheAllowedWords) {
 TEST_F(HotkeyDialogTest, OkFromTheMenuRewritesTheCaptions) {
   int modal = -1;
   plat::testing::Scoped<plat::ModalFormResponder> answer(plat::SetModalFormResponder, [&](QDialog& form) {
-    modal = ModalInputActive;
+    modal = frame->Context().input.modal;
     auto& dialog = dynamic_cast<TSetHotkeyDlg&>(form);
     dialog.HotkeyGrid->SetCells(1, RowOf(59), "CTRL+Q");
     dialog.OkButtonClick();
     return 99;
   });
-  EXPECT_EQ(RunHotkeyDialog(nullptr, frame->Context().App().Settings(), frame.get()), plat::mrOk);
+  EXPECT_EQ(RunHotkeyDialog(nullptr, frame->Context().App().Settings(), frame->Context().input, frame.get()), plat::mrOk);
   EXPECT_EQ(modal, 1);
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(frame->Context().input.modal, 0);
   EXPECT_EQ(shell.captions["MenuItem95"], "全屏显示      CTRL+Q");
 }
 
@@ -126,12 +126,13 @@ TEST_F(HotkeyDialogTest, HelpWindowListsTheDefaultKeys) {
   EXPECT_EQ(lines[20], "Shift + ← 和 →  闪电图、技术分析图向左、右移动半屏");
   EXPECT_EQ(lines[37], "Ctrl+P" + std::string(12, ' ') + "全屏显示");
 
-  Thotkeydlg* shown = ToggleHotkeyHelp(nullptr, frame->Context().App().Settings(), frame.get());
+  QPointer<Thotkeydlg> window;
+  Thotkeydlg* shown = ToggleHotkeyHelp(window, nullptr, frame->Context().App().Settings(), frame->Context().input, frame.get());
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_TRUE(shown->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(shown->KeysMemo->Lines().front(), "系统默认快捷键");
-  EXPECT_EQ(ToggleHotkeyHelp(nullptr, frame->Context().App().Settings(), frame.get()), nullptr);
+  EXPECT_EQ(ToggleHotkeyHelp(window, nullptr, frame->Context().App().Settings(), frame->Context().input, frame.get()), nullptr);
 }
 
 class CycleOrderTest : public CommandFixture {

@@ -41,7 +41,7 @@ class InfoMenusTest : public FrameFixture {
   }
   void TearDown() override {
     plat::testhooks::SetDesktopOpener({});
-    SetMessageWindowOpener(nullptr);
+    SetMessageWindowOpener(frame->Context(), nullptr);
     commands.reset();
     FrameFixture::TearDown();
   }
@@ -192,7 +192,7 @@ TEST_F(InfoMenusTest, InstallGivesTheItemsTheirHandlers) {
   ASSERT_TRUE(menus.TradingProgramClick);
 
   std::vector<std::pair<int, std::string>> windows;
-  SetMessageWindowOpener([&](int kind, std::string_view caption) { windows.emplace_back(kind, std::string(caption)); });
+  SetMessageWindowOpener(frame->Context(), [&](int kind, std::string_view caption) { windows.emplace_back(kind, std::string(caption)); });
   commands->Install(menus);
   menus.Item("N52")->Click();
   menus.Item("N63")->Click();

@@ -7,7 +7,6 @@
 
 #include "analysis/core/blocks.h"
 #include "shell_fixture.h"
-#include "analysis/shell/shell_globals.h"
 #include "page_bytes.h"
 #include "platform/profile.h"
 

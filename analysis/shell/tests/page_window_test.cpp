@@ -224,9 +224,9 @@ TEST_F(PageWindowTest, ActivationTellsTheFrameAndClearsModalInput) {
   TMultiViewChild* kline = Pane(1);
   kline->attributes.stock.Set(1, 0, 2);
   testing::Calls().clear();
-  ModalInputActive = 1;
+  shell.Get().input.modal = 1;
   kline->Activate();
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(shell.Get().input.modal, 0);
   kline->Activate();   // again: the contract once more, no new activation
   EXPECT_EQ(testing::Calls(), (std::vector<std::string>{"8193 deactivated", "4098 activated", "tools 4098", "contract 1:2",
                                                         "contract 1:2"}));

@@ -9,7 +9,6 @@
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/account_relay.h"
 #include "analysis/shell/shell_dialogs.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/tests/account_fixture.h"
 #include "analysis/shell/tests/form_test.h"
 #include "platform/dynlib.h"
@@ -48,21 +47,22 @@ class PasswordChangeTest : public testing::QuoteLinkFixture {
     Scoped<plat::ModalFormResponder> user(plat::SetModalFormResponder, [&](QDialog& f) {
       auto& form = dynamic_cast<TChangeDiag&>(f);
       EXPECT_EQ(form.UserNameEdit->Text(), "demo");
-      EXPECT_EQ(ModalInputActive, 1);
+      EXPECT_EQ(input.modal, 1);
       form.CurrentEdit->SetText(current);
       form.NewEdit->SetText(fresh);
       form.ConfirmEdit->SetText(fresh);
       testing::Click(form.OkButton);
       return plat::mrCancel;
     });
-    ChangeQuotePassword(nullptr, Context(), links);
-    EXPECT_EQ(ModalInputActive, 0);
+    ChangeQuotePassword(nullptr, Context(), input, links);
+    EXPECT_EQ(input.modal, 0);
   }
   std::string AccountPassword() {
     return server->Model().Read([](const sim::ModelData& d) { return d.accounts.at(0).password; });
   }
 
   QuotePasswordLinks links;
+  InputState input;
   std::vector<std::string> queued;
   MessageBoxRecorder boxes;
 };
@@ -73,7 +73,7 @@ TEST_F(PasswordChangeTest, OnlyALoggedInAccountCanChangeItsPassword) {
     ADD_FAILURE() << "no dialog expected";
     return plat::mrCancel;
   });
-  ChangeQuotePassword(nullptr, Context(), links);
+  ChangeQuotePassword(nullptr, Context(), input, links);
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "登录成功后才能修改密码。  ");
   EXPECT_EQ(boxes.last().caption, "提示");

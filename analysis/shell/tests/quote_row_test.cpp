@@ -10,7 +10,6 @@
 #include "analysis/shell/command_views.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/row_list.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/frame_panes.h"
 #include "analysis/shell/tests/frame_fixture.h"
 #include "platform/testing/gui_support.h"
@@ -76,7 +75,7 @@ class QuoteRowTest : public FrameFixture {
   void TearDown() override {
     frame->Env().quoteRow = nullptr;
     row.reset();
-    SetUserBlockChooser(nullptr);
+    SetUserBlockChooser(frame->Context(), nullptr);
     FrameFixture::TearDown();
   }
   void SetFont(int number, int height, bool bold) {
@@ -320,9 +319,9 @@ TEST_F(QuoteRowTest, ChoosingABlockTakesOnlyOneThatExists) {
   std::string caption;
   int chosen = shfe->id;
   bool modal = false;
-  SetUserBlockChooser([&](plat::HWND, std::string_view text) -> std::optional<int> {
+  SetUserBlockChooser(frame->Context(), [&](plat::HWND, std::string_view text) -> std::optional<int> {
     caption = std::string(text);
-    modal = ModalInputActive != 0;
+    modal = frame->Context().input.modal != 0;
     return chosen;
   });
   row->N34Click();

@@ -293,7 +293,8 @@ TEST_F(ScreenCaptureTest, TheMenuThatChoseTheCommandIsNotInTheGrab) {
       grabbed = PixelOf(capture->CanvasImage(), 140, 140);
       return plat::mrCancel;
     });
-    RunScreenCapture(nullptr);
+    InputState input;
+    RunScreenCapture(nullptr, input);
   }
   EXPECT_NE(grabbed, 0x0000FFu) << "the menu's red is in the grab";
   EXPECT_NE(grabbed, 0xFFFFFFFFu) << "the capture ran";

@@ -16,7 +16,6 @@
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
 #include "analysis/shell/shell_context.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/shell/view_factory.h"
 #include "analysis/shell/view_services.h"
 #include "platform/messages.h"

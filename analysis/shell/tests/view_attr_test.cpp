@@ -9,7 +9,6 @@
 #include "analysis/core/blocks.h"
 #include "shell_fixture.h"
 #include "analysis/shell/row_list.h"
-#include "analysis/shell/shell_globals.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 

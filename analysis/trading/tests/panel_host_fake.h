@@ -33,6 +33,9 @@ class FakePanelHost : public TradePanelHost, public plat::MessageWindow {
   void ShowMessageOfKind(char kind, std::string_view caption) override {
     log.push_back(std::string("message ") + kind + " " + std::string(caption));
   }
+  InputState& Input() override { return input; }
+
+  InputState input;
 
   int subscriptions = 0;
   std::vector<std::string> log;

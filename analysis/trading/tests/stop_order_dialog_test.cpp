@@ -10,7 +10,6 @@
 #include "analysis/controls/xp_combo.h"
 #include "analysis/controls/xp_edits.h"
 #include "analysis/controls/xp_list_view.h"
-#include "analysis/shell/shell_globals.h"
 #include "analysis/trading/tests/stop_fixture.h"
 #include "platform/modal_form.h"
 #include "platform/shell_open.h"
@@ -48,6 +47,7 @@ class StopOrderDialogTest : public testing::StopFixture {
     session.library = &tradeLibrary;
     session.accountDir = account;
     session.tradeDate = 20120305;
+    session.input = &input;
     dialog = std::make_unique<TSetStopOrderDlg>(nullptr, session);
     dialog->Setup(At(0), tick);
   }
@@ -66,6 +66,7 @@ class StopOrderDialogTest : public testing::StopFixture {
   }
 
   testing::CountingLog log;
+  InputState input;
   std::unique_ptr<TSetStopOrderDlg> dialog;
   plat::testing::MessageBoxRecorder boxes;
 };
@@ -243,13 +244,13 @@ TEST_F(StopOrderDialogTest, ExecuteHoldsTheHotKeysOff) {
   Open();
   int seen = -1;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog&) {
-    seen = ModalInputActive;
+    seen = input.modal;
     return plat::mrCancel;
   });
   EXPECT_EQ(dialog->Execute(), plat::mrCancel);
   plat::SetModalFormResponder(previous);
   EXPECT_EQ(seen, 1);
-  EXPECT_EQ(ModalInputActive, 0);
+  EXPECT_EQ(input.modal, 0);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class InstrumentHost : public TradePanelHost {
   void SetTradeInstrument(const STKPTR& s) override { instrument = s; }
   void ShowInstrument(const STKPTR&) override { ++shown; }
   void ShowMessageOfKind(char, std::string_view) override {}
+  InputState& Input() override { return input; }
+  InputState input;
   STKPTR instrument{0, 0, 0};
   int shown = 0;
 };

@@ -249,7 +249,9 @@ class FakeHost : public TradePanelHost, public plat::MessageWindow {
   void SetTradeInstrument(const STKPTR&) override {}
   void ShowInstrument(const STKPTR&) override {}
   void ShowMessageOfKind(char, std::string_view) override {}
+  InputState& Input() override { return input; }
 
+  InputState input;
   TTradePanel* panel = nullptr;
   bool buttonDown = true;
   std::string title;
