@@ -53,14 +53,14 @@ TEST_F(BlockStepsTest, SteppingWrapsAroundTheMembers) {
 TEST_F(BlockStepsTest, AddingAnInstrumentSavesItOnceAndAlwaysTellsThePanes) {
   int asked = 0;
   std::optional<int> answer = Id("一个");
-  SetBlockChooser(CurrentShell(), [&](plat::HWND) {
+  SetBlockChooser(context, [&](plat::HWND) {
     ++asked;
-    EXPECT_EQ(CurrentShell().input.modal, 1);
+    EXPECT_EQ(context.input.modal, 1);
     return answer;
   });
   AddStockToBlock(context, 0, STKPTR(1, 0, 0));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(CurrentShell().input.modal, 0);
+  EXPECT_EQ(context.input.modal, 0);
   EXPECT_EQ(blocks->FindGroup(Id("一个"))->itemCount, 2);
   EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "blocks.ini"), "一个", "I2", ""), "SHFE cu0601");
   const std::string told = "broadcast 10 1:0 " + std::to_string(Id("一个")) + " 0";
