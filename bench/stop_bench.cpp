@@ -41,7 +41,8 @@ class QuietHost : public StopEngineHost {
   void RunOrderScripts(bool) override {}
   void LogStopSettings() override {}
 
-  TradeLibrary library;   // the contracts the engine values the positions with
+  UtilSettings settings;   // no user folder
+  TradeLibrary library{settings};   // the contracts the engine values the positions with
 };
 
 struct StopBook {

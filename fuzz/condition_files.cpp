@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/condition_orders.h"
 #include "analysis/trading/contract_table.h"
@@ -24,7 +25,8 @@ class Host : public ConditionOrderHost {
   void ConditionInstrumentsChanged() override {}
   TradeLibrary& Library() override { return library; }
 
-  TradeLibrary library;
+  UtilSettings settings;   // no user folder
+  TradeLibrary library{settings};
 };
 
 // Two tradable contracts, so that records naming them are kept.

@@ -18,7 +18,7 @@ std::string TradeLibrary::AccountDir() const {
   investor[sizeof investor - 1] = 0;
   const std::string id = investor;
   if (!IsSafePathName(id) || id == ".") return {};
-  return UserFile(id) + "/";
+  return UserFile(settings_, id) + "/";
 }
 
 std::string TradeLibrary::AccountFile(const std::string& name) const {

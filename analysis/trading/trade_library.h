@@ -12,8 +12,13 @@
 
 namespace zenterm {
 
+struct UtilSettings;
+
 class TradeLibrary {
  public:
+  // settings: the user's, whose folder holds the account folders.
+  explicit TradeLibrary(const UtilSettings& settings) : settings_(settings) {}
+
   // All null until a binding succeeds and after one fails.
   TradeAdapterTable& Table() { return table_; }
   const TradeAdapterTable& Table() const { return table_; }
@@ -48,6 +53,8 @@ class TradeLibrary {
 
  private:
   int Refuse(plat::HWND owner, std::string_view text);
+
+  const UtilSettings& settings_;
 
   TradeAdapterTable table_{};
   SetTradeHostFn setHost_ = nullptr;

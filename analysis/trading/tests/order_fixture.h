@@ -168,7 +168,7 @@ class OrderFixture : public DataRootFixture {
   }
 
   // The library the code under test trades through.
-  TradeLibrary tradeLibrary;
+  TradeLibrary tradeLibrary{Context().Settings()};
   std::string account;
   FakeBackEnd backEnd;
   TradingTables tables;

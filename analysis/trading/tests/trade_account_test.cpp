@@ -40,7 +40,7 @@ class TradeAccountTest : public testing::Test {
     app_.Get().Settings().userFolder = saved_;
   }
   std::string saved_;
-  TradeLibrary tradeLibrary;
+  TradeLibrary tradeLibrary{app_.Get().Settings()};
 };
 
 TEST_F(TradeAccountTest, FolderAndDateComeFromTheBoundLibrary) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "platform/dynlib.h"
@@ -35,7 +36,8 @@ class TradeBinding : public ::testing::TestWithParam<BindCase> {
     plat::SetProgramDirOverride("");
     library_.Clear();
   }
-  TradeLibrary library_;
+  UtilSettings settings_;  // no user folder
+  TradeLibrary library_{settings_};
   plat::testing::TempDir folder_;   // the program folder the library is looked for in
   std::vector<plat::MessageBoxRequest> boxes_;
   plat::MessageBoxResponder previous_;

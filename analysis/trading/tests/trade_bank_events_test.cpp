@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 #include "platform/files.h"
@@ -59,7 +60,8 @@ class FakeHost : public BankEventHost {
   std::uint32_t queryColor = 0;
   std::vector<std::uint32_t> posted;
   std::vector<std::string> boxes, opened;
-  TradeLibrary library;
+  UtilSettings settings;  // no user folder
+  TradeLibrary library{settings};
 };
 
 // Which optional bank functions the fake library has, and what they answer.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 
@@ -80,7 +81,8 @@ class BankTabTest : public ::testing::Test {
 
   EArray<CZentrikTransferBankField> banks{4};
   BankPage page;
-  TradeLibrary library;
+  UtilSettings settings;  // no user folder
+  TradeLibrary library{settings};
   BankTab tab{page, banks, library};
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_layout.h"
 #include "analysis/trading/trade_list_menus.h"
@@ -68,7 +69,8 @@ struct ListAreaTest : ::testing::Test {
     QApplication::processEvents();
   }
   QWidget area, tradePage;
-  TradeLibrary library;
+  UtilSettings settings;  // no user folder
+  TradeLibrary library{settings};
   int state = 12;
   int share = 500000;
   TradeListViews views;

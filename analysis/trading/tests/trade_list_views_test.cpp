@@ -216,7 +216,7 @@ class TradePositionTest : public testing::DataRootFixture {
   static TodayOpenFn TwoToday() {
     return [](const InvestorPosition_Lite&, bool) { return TodayOpen{2, 3010.0}; };
   }
-  TradeLibrary tradeLibrary;  // the library the lists value positions with
+  TradeLibrary tradeLibrary{Context().Settings()};  // the library the lists value positions with
   std::string account;
 };
 

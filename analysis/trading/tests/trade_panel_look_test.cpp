@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "analysis/controls/tests/control_fixture.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_order_panel_view.h"
@@ -33,7 +34,8 @@ std::pair<int, int> ColumnsOf(const QImage& img, TColor colour) {
 
 TEST(QuickDealStripLook, FirstCharacterAndTheOtherTwoInTheColoursOfTheTag) {
   Host host(600, 40);
-  TradeLibrary library;
+  UtilSettings settings;  // no user folder
+  TradeLibrary library{settings};
   QuickDealStrip strip(&host, library.Contracts());
   strip.PanelQuickDeal->setGeometry(0, 0, 600, 24);
   host.ShowNow();
@@ -67,7 +69,8 @@ class OrderPanelLook : public ::testing::Test {
   Host host{600, 240};
   TOwnerDrawPanel main{&host}, simple{&host};
   OrderPanelView view{&main, &simple};
-  TradeLibrary library;
+  UtilSettings settings;  // no user folder
+  TradeLibrary library{settings};
   ::zenterm::testing::FakeOrderPanelHost panelHost{library};
   OrderPanel panel{panelHost};
 };

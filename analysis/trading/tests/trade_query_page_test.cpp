@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
 
@@ -150,7 +151,8 @@ class PasswordChangeTest : public ::testing::Test {
     g_passwordResult = 0;
   }
   void TearDown() override { tradeLibrary.Clear(); }
-  TradeLibrary tradeLibrary;
+  UtilSettings settings;  // no user folder
+  TradeLibrary tradeLibrary{settings};
   FakePasswordHost host;
 };
 

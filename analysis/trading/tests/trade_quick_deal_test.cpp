@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/tests/order_fixture.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
@@ -16,7 +17,8 @@ namespace {
 
 TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
   QWidget parent;
-  TradeLibrary library;
+  UtilSettings settings;  // no user folder
+  TradeLibrary library{settings};
   QuickDealStrip strip(&parent, library.Contracts());
   const char* captions[] = {"买开仓", "卖平今", "卖平仓", "卖开仓", "买平今", "买平仓"};
   std::vector<TradeCtl> clicked;
