@@ -18,6 +18,7 @@ class TradeLibrary {
  public:
   // settings: the user's, whose folder holds the account folders.
   explicit TradeLibrary(const UtilSettings& settings) : settings_(settings) {}
+  const UtilSettings& UserSettings() const { return settings_; }
 
   // All null until a binding succeeds and after one fails.
   TradeAdapterTable& Table() { return table_; }

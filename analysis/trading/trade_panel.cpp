@@ -270,7 +270,7 @@ void TTradePanel::OnTradeFloatClick(bool byUser) {
     plat::IniWriteString(account, "Script", "FloatUI", "1");
     const int height = std::max(panel->height(), kSplitterMinimum);
     plat::IniWriteInt(account, "UI", "WndHeight", height);
-    plat::IniWriteInt(UserFile("Consign.ini"), "UI", "WndHeight", height);
+    plat::IniWriteInt(UserFile(library_.UserSettings(), "Consign.ini"), "UI", "WndHeight", height);
   }
   docked_ = false;
   if (host_.FrameWidget()) host_.DockPanel(panel, false);

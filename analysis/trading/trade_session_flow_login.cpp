@@ -32,7 +32,7 @@ const char* InitializeFailureText(int result) {
   }
 }
 
-std::string UserConsign() { return UserFile("Consign.ini"); }
+std::string UserConsign(const UtilSettings& settings) { return UserFile(settings, "Consign.ini"); }
 
 std::string TradeAdText() {
   return plat::IniGetString(ProgramFile("..\\cfg\\usersetting.ini"), "UserInfo", "TradeAD", "");
@@ -61,9 +61,9 @@ void TradeSessionFlow::PrepareLogin() {
   page.SetNoticeLink(ad.empty() ? "免责条款" : ad);
   page.ShuffleKeypad();
   if (!bound) return;
-  const bool save = plat::IniGetInt(UserConsign(), section, "SaveAccount", 1) != 0;
+  const bool save = plat::IniGetInt(UserConsign(host_.Library().UserSettings()), section, "SaveAccount", 1) != 0;
   page.SetSaveAccount(save);
-  if (save) page.SetAccount(plat::IniGetString(UserConsign(), section, "Account", ""));
+  if (save) page.SetAccount(plat::IniGetString(UserConsign(host_.Library().UserSettings()), section, "Account", ""));
 }
 
 void TradeSessionFlow::FillServerList(const std::string& section) {
@@ -82,14 +82,14 @@ void TradeSessionFlow::FillServerList(const std::string& section) {
   TradeLoginPage& page = host_.LoginPage();
   page.SetServers(names);
   if (names.empty()) return;
-  const int server = plat::IniGetInt(UserConsign(), section, "server", 0);
+  const int server = plat::IniGetInt(UserConsign(host_.Library().UserSettings()), section, "server", 0);
   page.SelectServer(server < 0 || server >= int(names.size()) ? 0 : server);
 }
 
 void TradeSessionFlow::RememberLoginChoice() {
   if (!loginChoice_) return;
   const std::string section = TradeSystemSection();
-  const std::string user = UserConsign();
+  const std::string user = UserConsign(host_.Library().UserSettings());
   plat::IniWriteString(user, section, "SaveAccount", loginChoice_->saveAccount ? "1" : "0");
   plat::IniWriteInt(user, section, "server", loginChoice_->server);
   plat::IniWriteString(user, section, "Account",
@@ -130,7 +130,7 @@ void TradeSessionFlow::Login() {
   }
   page.EnableFields(false);
   loginChoice_ = LoginChoice{server, page.SaveAccountChecked(), account};
-  const std::string user = UserConsign();
+  const std::string user = UserConsign(host_.Library().UserSettings());
   PostLoginMarker();
   // The library waits for the back end's answer within its own answer limit.
   const int result =
