@@ -15,9 +15,11 @@ IInfoFileRequests* InfoFileClient() { return dynamic_cast<IInfoFileRequests*>(Sl
 
 void SetInfoClient(std::unique_ptr<IInfoRequests> client) { Slot() = std::move(client); }
 
-void DestroyInfoClient() {
+void DestroyInfoClient() { DestroyInfoClient(Slot()); }
+
+void DestroyInfoClient(std::unique_ptr<IInfoRequests>& slot) {
   // Cleared before the client goes, so nothing it calls while dying finds it.
-  std::unique_ptr<IInfoRequests> dying = std::move(Slot());
+  std::unique_ptr<IInfoRequests> dying = std::move(slot);
 }
 
 }  // namespace zenterm

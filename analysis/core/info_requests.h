@@ -62,5 +62,7 @@ IInfoRequests* InfoClient();
 void SetInfoClient(std::unique_ptr<IInfoRequests> client);
 // Destroys the client; the program goes on offline.
 void DestroyInfoClient();
+// Destroys the client the slot holds.
+void DestroyInfoClient(std::unique_ptr<IInfoRequests>& slot);
 
 }  // namespace zenterm
