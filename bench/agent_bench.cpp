@@ -65,7 +65,7 @@ struct BenchRegistry {
       names[i].priceDivisor = 100;
     }
     root.Write("data/SHFE/nametbl.shf", names);
-    io = std::make_unique<TDataIO>(context.Get().Settings(), 0);
+    io = std::make_unique<TDataIO>(context.Get().Settings(), &context.Get().InfoClientSlot(), 0);
   }
   ~BenchRegistry() {
     Agents().FreeAll();

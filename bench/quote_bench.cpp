@@ -37,7 +37,7 @@ struct QuoteRows {
       names[i].priceDivisor = 100;
     }
     root.Write("data/SHFE/nametbl.shf", names);
-    io = std::make_unique<TDataIO>(userSettings, 0);
+    io = std::make_unique<TDataIO>(userSettings, nullptr, 0);
 
     std::uniform_real_distribution<double> change(-10, 10);
     rows.resize(kRows);

@@ -60,7 +60,7 @@ struct QuoteList {
     std::vector<RealQuote> quotes(static_cast<std::size_t>(rows));
     for (auto& q : quotes) q.last = q.previousClose = 300000;
     root.Write("data/SHFE/real.shf", quotes);
-    io = std::make_unique<TDataIO>(app.Get().Settings(), 0);
+    io = std::make_unique<TDataIO>(app.Get().Settings(), &app.Get().InfoClientSlot(), 0);
     QuoteUserInfo& user = app.Get().Account().user;
     std::memset(user.marketRights, 0xFF, sizeof user.marketRights);
 

@@ -70,7 +70,7 @@ struct StopBook {
       if (m == 3) root.Write(std::string("data/") + folders[m] + "/nametble.dat", shorts);
     }
     root.Write("cfg/mkinfo.cfg", markets);
-    io = std::make_unique<TDataIO>(userSettings, 0);
+    io = std::make_unique<TDataIO>(userSettings, nullptr, 0);
 
     const std::string account = root.Root() + "user/8001/";
     plat::MakeDirs(account);

@@ -126,7 +126,7 @@ int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
   if (code == kCmdQuoteChanged) {
     const TMarketData* market = GetMarket(stock.market);
     if (market && market->info.marketType == kMarketStockHk) {
-      if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
+      if (TNormalClnt* client = AsNormalClient(Shell().App().InfoClient())) client->RequestExtQuote(stock.market, stock.index);
     }
     if (quotePart_->Visible()) quotePart_->PaintSheet();
   } else if (code == kCmdStatic) {

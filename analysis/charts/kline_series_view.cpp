@@ -26,7 +26,7 @@ void TTechForm::RefreshChart() {
 void TTechForm::RequestData() {
   const STKPTR stock = attributes.stock.Get();
   if (!Shell().charts.klineReloads.Admit(stock, plat::TickCount())) return;
-  IInfoRequests* client = InfoClient();
+  IInfoRequests* client = Shell().App().InfoClient();
   if (!client || !GetNameEntry(stock.Packed())) return;
   const std::uint32_t count = Period().count;
   // The store's path check has already refused any folder or code that is not a plain name.

@@ -256,7 +256,7 @@ void QuotePanelPart::RequestBrokerQueue() {
   if (!brokerQueueShown_) return;
   const STKPTR stock = host_.PanelAttributes().stock.Get();
   if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
-  if (TNormalClnt* client = NormalClient()) client->RequestExtQuote(stock.market, stock.index);
+  if (TNormalClnt* client = AsNormalClient(host_.PanelShell().App().InfoClient())) client->RequestExtQuote(stock.market, stock.index);
 }
 
 void QuotePanelPart::ToggleBrokerQueue() {

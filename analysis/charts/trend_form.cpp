@@ -198,6 +198,8 @@ TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), a
 
 plat::FileCache& TRendForm::TrendFiles() const { return Shell().App().TrendFiles(); }
 
+IInfoRequests* TRendForm::ConnectedClient() const { return Shell().App().InfoClient(); }
+
 void TRendForm::DetachAll() {
   const std::uint32_t self = static_cast<std::uint32_t>(Handle());
   for (int* series : {&minuteSeries_, &RecentSeries, &tickSeries_}) {
@@ -581,7 +583,7 @@ void TRendForm::RequestData() {
   const std::uint32_t packed = stock.market | static_cast<std::uint32_t>(stock.index) << 16;
   if (last.made && packed == last.stock && now - last.tick < 2000) return;
   last = {packed, now, true};
-  IInfoRequests* client = InfoClient();
+  IInfoRequests* client = ConnectedClient();
   if (!client || !GetNameEntry(stock.Packed())) return;
   // The local files stay until the answers replace them: a request that fails keeps the cache.
   TickChart.FirstIndex = -1;

@@ -165,6 +165,7 @@ class TRendForm : public TDrawView,
   const MinuteRecord* TodayMinutes(int& count) const override;
   std::uint32_t PaneId() const override { return paneId; }
   plat::FileCache& TrendFiles() const override;
+  IInfoRequests* ConnectedClient() const override;
 
   std::unique_ptr<TrendListPages> listPages_;
   int paneCount_ = 2;

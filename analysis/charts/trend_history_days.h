@@ -14,6 +14,8 @@ class FileCache;
 
 namespace zenterm {
 
+class IInfoRequests;
+
 class TrendDaysHost {
  public:
   virtual ~TrendDaysHost() = default;
@@ -25,6 +27,8 @@ class TrendDaysHost {
   virtual std::uint32_t PaneId() const = 0;
   // The cache the stored days' files are read through.
   virtual plat::FileCache& TrendFiles() const = 0;
+  // The information client missing files are asked of; null while offline.
+  virtual IInfoRequests* ConnectedClient() const = 0;
 };
 
 class TrendHistoryDays {

@@ -55,7 +55,7 @@ bool FeedTicks(DataAgentTable& table, int index, const RealQuote& q, std::uint32
   if (store->IsFutures() && last && q.amount - last->amount > q.lastVolume) {
     // Open interest moved by more than the trade: trades were missed, fetch the file again.
     t.volume = q.amount - last->amount;
-    if (IInfoRequests* client = InfoClient()) {
+    if (IInfoRequests* client = table.infoClient.get()) {
       if (s.kind == kSeriesTicks) {
         client->RequestTicks(s.stock.market, s.stock.index, s.requesterId);
       } else {
@@ -143,7 +143,7 @@ bool FeedMinutes(DataAgentTable& table, int index, const RealQuote& q, std::uint
   UpdateMinute(m, e, q);
 
   if (store->IsFutures() && e >= 1 && change > q.lastVolume) {
-    if (IInfoRequests* client = InfoClient()) client->RequestMinutes(s.stock.market, s.stock.index, s.requesterId);
+    if (IInfoRequests* client = table.infoClient.get()) client->RequestMinutes(s.stock.market, s.stock.index, s.requesterId);
   }
   if (q.lastVolume > 0) AddTradeSums(s, *store, q.last, q.lastVolume, DirectionOf(flags));
   if (s.count >= s.Capacity() - kReloadMargin) agent_detail::LoadMinuteSeries(table, index, true);

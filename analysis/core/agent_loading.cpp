@@ -110,7 +110,8 @@ bool LoadTickSeries(DataAgentTable& table, int index, bool askServer) {
   auto* ticks = static_cast<TickRecord*>(s.records);
   int n = 0;
   const std::uint32_t tag = askServer ? s.requesterId : 0;
-  int result = allTicks ? LoadTicks(ticks, s.stock, n, tag) : LoadRecentTicks(ticks, s.stock, n, tag);
+  int result = allTicks ? LoadTicks(ticks, s.stock, n, tag, table.infoClient.get())
+                          : LoadRecentTicks(ticks, s.stock, n, tag, table.infoClient.get());
   s.records = ticks;
   if (!result || !ticks) {
     s.count = 0;
@@ -141,7 +142,7 @@ bool LoadMinuteSeries(DataAgentTable& table, int index, bool askServer) {
   std::uint32_t reference = 0;
   float priorOpenInterest = 0;
   int result = LoadMinutes(m, s.stock, n, s.buyVolume, s.sellVolume, reference, priorOpenInterest,
-                           askServer ? s.requesterId : 0);
+                           askServer ? s.requesterId : 0, table.infoClient.get());
   s.records = m;
   if (!result || !m) return false;
   int group = 0;

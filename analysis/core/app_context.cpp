@@ -16,9 +16,9 @@ AppContext::AppContext()
     : sockets_(std::make_unique<SocketRegistry>()),
       trendFiles_(std::make_unique<plat::FileCache>()),
       dayFiles_(std::make_unique<plat::FileCache>()),
-      agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_)),
+      agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_, infoClient_)),
       account_(std::make_unique<QuoteAccount>()),
-      infoRequests_(std::make_unique<InfoRequestQueue>()),
+      infoRequests_(std::make_unique<InfoRequestQueue>(*this)),
       feed_(std::make_unique<QuoteFeed>()),
       news_(std::make_unique<TNewsIndex>()) {}
 

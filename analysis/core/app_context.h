@@ -57,6 +57,7 @@ class AppContext {
   std::unique_ptr<IInfoRequests>& InfoClientSlot() { return infoClient_; }
   // The news headlines kept on disk, loaded by the frame and saved when the context goes.
   TNewsIndex& News() { return *news_; }
+  IInfoRequests* InfoClient() const { return infoClient_.get(); }
 
  private:
   UtilSettings settings_;

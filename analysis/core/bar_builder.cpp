@@ -416,7 +416,7 @@ int LoadBars(DataAgentTable& table, BarRecord*& records, int market, std::string
   });
   if (!converted) return 0;
   if (requesterId != 0) {
-    if (IInfoRequests* client = InfoClient()) {
+    if (IInfoRequests* client = table.infoClient.get()) {
       client->RequestHistory(market, index, period, static_cast<int>(n), wantOlder, requesterId);
     }
   }

@@ -178,7 +178,7 @@ void DataAgentTable::Refresh(int series) {
 
 void DataAgentTable::RequestHistory(int series) const {
   const CDataAgent* s = At(series);
-  IInfoRequests* client = InfoClient();
+  IInfoRequests* client = infoClient.get();
   if (!s || !client || !IsBarKind(s->kind) || s->count >= static_cast<int>(settings.maxDataRecords)) return;
   std::uint32_t n = s->parameter;
   int period = 1;
@@ -253,8 +253,9 @@ void DataAgentTable::RefreshAll(int market, int group) {
   }
 }
 
-DataAgentTable::DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles)
-    : settings(settings), dayFiles(dayFiles) {}
+DataAgentTable::DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles,
+                               const std::unique_ptr<IInfoRequests>& infoClient)
+    : settings(settings), dayFiles(dayFiles), infoClient(infoClient) {}
 
 DataAgentTable::~DataAgentTable() {
   for (CDataAgent& s : agents) {

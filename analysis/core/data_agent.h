@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,7 @@ class FileCache;
 namespace zenterm {
 
 struct UtilSettings;
+class IInfoRequests;
 
 // Series kinds.
 enum : std::uint8_t {
@@ -82,7 +84,8 @@ enum : int { kSubscriberWindow = 0, kSubscriberSeries = 1 };
 // The series of an application context (AppContext::Agents()), over the context's settings (the
 // largest series, the bar scratch buffer) and its day-file cache; it frees what they hold.
 struct DataAgentTable {
-  DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles);
+  // infoClient: the owner's slot of the connected client, read at each request.
+  DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles, const std::unique_ptr<IInfoRequests>& infoClient);
   ~DataAgentTable();
   DataAgentTable(const DataAgentTable&) = delete;
   DataAgentTable& operator=(const DataAgentTable&) = delete;
@@ -132,6 +135,7 @@ struct DataAgentTable {
   std::uint32_t nextRequesterId = 1;
   UtilSettings& settings;
   plat::FileCache& dayFiles;
+  const std::unique_ptr<IInfoRequests>& infoClient;
 };
 
 // Series kind and parameter of a chart period code (ChartCycle) and N.

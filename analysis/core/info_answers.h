@@ -15,6 +15,7 @@ struct DataAgentTable;
 struct QuoteAccount;
 struct QuoteFeed;
 struct UtilSettings;
+class TNewsIndex;
 
 // What the answers need of the client reading them.
 class InfoAnswersHost {
@@ -32,10 +33,10 @@ class InfoAnswers {
  public:
   // account: its frame's window hears of the answers; settings: how many bars a file keeps;
   // queue: the requests the answers are matched with; agents: the series new static data refreshes;
-  // feed: the server clock files are stamped no earlier than.
+  // feed: the server clock files are stamped no earlier than; news: the headlines news answers fill.
   InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
-              InfoRequestQueue& queue, DataAgentTable& agents, const QuoteFeed& feed)
-      : host_(host), account_(account), settings_(settings), queue_(queue), agents_(agents), feed_(feed) {}
+              InfoRequestQueue& queue, DataAgentTable& agents, const QuoteFeed& feed, TNewsIndex& news)
+      : host_(host), account_(account), settings_(settings), queue_(queue), agents_(agents), feed_(feed), news_(news) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -81,6 +82,7 @@ class InfoAnswers {
   InfoRequestQueue& queue_;
   DataAgentTable& agents_;
   const QuoteFeed& feed_;
+  TNewsIndex& news_;
 };
 
 }  // namespace zenterm

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/name_rules.h"
 #include "analysis/core/news_index.h"
@@ -201,7 +202,7 @@ void DropLoadedStatics(InfoRequest& e) {
 
 }  // namespace
 
-InfoRequestQueue::InfoRequestQueue() : ring_(std::make_unique<InfoQueueRing>()) {}
+InfoRequestQueue::InfoRequestQueue(AppContext& owner) : owner_(owner), ring_(std::make_unique<InfoQueueRing>()) {}
 
 InfoRequestQueue::~InfoRequestQueue() { Reset(); }
 
@@ -288,7 +289,7 @@ void InfoRequestQueue::Pump() {
     ++q.send;
     --room;
     // Without a client the entry counts as sent and times out later.
-    if (TNormalClnt* client = NormalClient(); client && client->SendRequest(e) < 0) client->OnClose(0);
+    if (TNormalClnt* client = AsNormalClient(owner_.InfoClient()); client && client->SendRequest(e) < 0) client->OnClose(0);
     ForgetPassword(e);
     if (e.Kind == kReqStaticInfo || e.Kind == kReqRanking) std::vector<STKMS>().swap(e.List);
   }
@@ -301,8 +302,8 @@ int InfoRequestQueue::Match(const FrameHeader& header, plat::HWND frame) {
   if (q.head != q.send) {
     InfoRequest& e = q.entries[q.head];
     const bool isNewsList = e.Kind == kReqNews && e.Param == 0;
-    if (header.Code == kRefusalCode && isNewsList && NewsIndex().refreshing) {
-      NewsIndex().refreshing = false;
+    if (header.Code == kRefusalCode && isNewsList && owner_.News().refreshing) {
+      owner_.News().refreshing = false;
       plat::PostMessage(frame, WM_INFO_DATA, plat::MAKEWPARAM(0, 15), 0);
     }
     if (header.Code == kRefusalCode && e.Kind == kReqTrend) {

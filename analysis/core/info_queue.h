@@ -89,9 +89,12 @@ struct InfoQueueView {
 
 struct InfoQueueRing;
 
+class AppContext;
+
 class InfoRequestQueue {
  public:
-  InfoRequestQueue();
+  // owner: the context whose client sends and whose news index hears of refusals.
+  explicit InfoRequestQueue(AppContext& owner);
   ~InfoRequestQueue();
   InfoRequestQueue(const InfoRequestQueue&) = delete;
   InfoRequestQueue& operator=(const InfoRequestQueue&) = delete;
@@ -117,6 +120,7 @@ class InfoRequestQueue {
   InfoQueueView Inspect() const;
 
  private:
+  AppContext& owner_;
   std::unique_ptr<InfoQueueRing> ring_;
 };
 

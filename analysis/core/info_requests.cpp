@@ -13,11 +13,9 @@ IInfoRequests* InfoClient() { return Slot().get(); }
 
 IInfoFileRequests* InfoFileClient() { return dynamic_cast<IInfoFileRequests*>(Slot().get()); }
 
-void SetInfoClient(std::unique_ptr<IInfoRequests> client) { Slot() = std::move(client); }
-
-void DestroyInfoClient() {
+void DestroyInfoClient(std::unique_ptr<IInfoRequests>& slot) {
   // Cleared before the client goes, so nothing it calls while dying finds it.
-  std::unique_ptr<IInfoRequests> dying = std::move(Slot());
+  std::unique_ptr<IInfoRequests> dying = std::move(slot);
 }
 
 }  // namespace zenterm

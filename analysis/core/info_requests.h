@@ -58,9 +58,7 @@ IInfoFileRequests* InfoFileClient();
 
 // The connected information client of the context in use, or null while offline. GUI thread.
 IInfoRequests* InfoClient();
-// Installs the client (replacing and destroying any previous one).
-void SetInfoClient(std::unique_ptr<IInfoRequests> client);
-// Destroys the client; the program goes on offline.
-void DestroyInfoClient();
+// Destroys the client the slot holds; the program goes on offline.
+void DestroyInfoClient(std::unique_ptr<IInfoRequests>& slot);
 
 }  // namespace zenterm

@@ -65,7 +65,7 @@ void InfoAnswers::OnNews(const std::uint8_t* body, int length) {
   const bool first = Header().IsFirstPart();
   const bool last = Header().IsLastPart();
   if (body[0] == 0) {
-    TNewsIndex& news = NewsIndex();
+    TNewsIndex& news = news_;
     const int items = (length - 2) / kNewsItem;
     if (items > 0) news.Reserve(static_cast<std::uint32_t>(items));
     for (int i = 0; i < items; ++i) {

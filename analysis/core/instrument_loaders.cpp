@@ -15,13 +15,13 @@ TMarketData* StoreOf(const STKPTR& stock) {
 // Counts the records, makes the buffer hold them, reads them and asks the server (with a
 // tag) so that the file is refreshed; with no records only the server is asked.
 template <typename Record, typename Count, typename Read, typename Ask>
-int LoadRecords(Record*& buffer, const STKPTR& stock, int& count, std::uint32_t tag, Count countFn, Read readFn,
-                Ask askFn) {
+int LoadRecords(Record*& buffer, const STKPTR& stock, int& count, std::uint32_t tag, IInfoRequests* client,
+                Count countFn, Read readFn, Ask askFn) {
   TMarketData* store = StoreOf(stock);
   if (!store) return 0;
   int n = countFn(*store);
   auto ask = [&] {
-    if (IInfoRequests* client = tag ? InfoClient() : nullptr) askFn(*client);
+    if (tag && client) askFn(*client);
   };
   if (n == 0) {
     ask();
@@ -50,31 +50,32 @@ int CountTicksOf(const STKPTR& stock) {
   return store ? store->CountTicks(stock.index) : 0;
 }
 
-int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag) {
+int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag, IInfoRequests* client) {
   const int index = stock.index;
   return LoadRecords(
-      buffer, stock, count, requestTag, [&](TMarketData& s) { return s.CountTicks(index); },
+      buffer, stock, count, requestTag, client, [&](TMarketData& s) { return s.CountTicks(index); },
       [&](TMarketData& s, TickRecord* b, int& n) { return s.ReadTicks(b, index, n); },
       [&](IInfoRequests& c) { c.RequestTicks(stock.market, index, requestTag); });
 }
 
-int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag) {
+int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
+                    IInfoRequests* client) {
   const int index = stock.index;
   return LoadRecords(
-      buffer, stock, count, requestTag, [&](TMarketData& s) { return s.CountRecentTicks(index); },
+      buffer, stock, count, requestTag, client, [&](TMarketData& s) { return s.CountRecentTicks(index); },
       [&](TMarketData& s, TickRecord* b, int& n) { return s.ReadRecentTicks(b, index, n); },
       [&](IInfoRequests& c) { c.RequestRecentTicks(stock.market, index, 50, requestTag); });
 }
 
 int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
-                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag) {
+                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag, IInfoRequests* client) {
   buyVolume = 0;
   sellVolume = 0;
   referencePrice = 0;
   openInterest = 0;
   const int index = stock.index;
   return LoadRecords(
-      buffer, stock, count, requestTag, [&](TMarketData& s) { return s.CountMinutes(index); },
+      buffer, stock, count, requestTag, client, [&](TMarketData& s) { return s.CountMinutes(index); },
       [&](TMarketData& s, MinuteRecord* b, int& n) {
         return s.ReadMinutes(b, index, n, buyVolume, sellVolume, referencePrice, openInterest);
       },
@@ -82,13 +83,11 @@ int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& b
 }
 
 int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
-                  std::uint32_t requestTag) {
+                  std::uint32_t requestTag, IInfoRequests* client) {
   TMarketData* store = StoreOf(stock);
   if (!store) return 0;
   int result = store->ReadTrendDay(stock.index, date, buffer, n, files);
-  if (result == 0 && requestTag != 0) {
-    if (IInfoRequests* client = InfoClient()) client->RequestTrend(stock.market, stock.index, date, requestTag);
-  }
+  if (result == 0 && requestTag != 0 && client) client->RequestTrend(stock.market, stock.index, date, requestTag);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,8 @@ class FileCache;
 }
 
 namespace zenterm {
+
+class IInfoRequests;
 
 constexpr int kMaxGroups = 15;
 constexpr int kMaxMarkets = 48;
@@ -92,13 +95,14 @@ class TMarketData {
   // ---- Tables
   // Offline the name-table file must exist (else a message and 0); online the download must
   // succeed. Then the quotes come from the quote file; history and static records start zero.
-  int Load(ICoreNotices* notices = nullptr);
+  // infoClient: the owner's slot of the connected client (null or empty: offline).
+  int Load(std::unique_ptr<IInfoRequests>* infoClient, ICoreNotices* notices = nullptr);
   // Entries from the name-table file (at most the capacity), trimmed, own index = position;
   // slot 3 also reads its short names. A missing file leaves the count as it was.
   void LoadNameTable();
   // The information client's synchronous download; on a link failure the client is destroyed
   // and the failure shown. 1 or 0.
-  int DownloadNameTable(ICoreNotices* notices = nullptr);
+  int DownloadNameTable(std::unique_ptr<IInfoRequests>* infoClient, ICoreNotices* notices = nullptr);
   // The entry's group; the last group for an index outside the table.
   int GetGroupOf(int index) const;
   // First entry whose code equals the GBK text without regard to case; -1 when none.

@@ -38,8 +38,9 @@ void Progress(plat::HWND window, plat::UINT msg, plat::WPARAM w, plat::LPARAM l)
 
 }  // namespace
 
-TDataIO::TDataIO(const UtilSettings& settings, plat::HWND progressWindow, ICoreNotices* notices)
-    : notices_(notices), settings_(settings) {
+TDataIO::TDataIO(const UtilSettings& settings, std::unique_ptr<IInfoRequests>* infoClient, plat::HWND progressWindow,
+                 ICoreNotices* notices)
+    : notices_(notices), settings_(settings), infoClient_(infoClient) {
   State().marketCount = 0;
   SetStkGroupLookup(&RegistryGroupOf);
   if (InitMarkets(true, progressWindow) == 0) status = -1;
@@ -71,7 +72,7 @@ int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
     Progress(window, LOGIN_PROGRESS_MARKET, static_cast<plat::WPARAM>(r.marketCount), m);
     // A market whose folder name is unsafe stays empty (reported by the store) instead of
     // failing the start.
-    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load(notices_)) {
+    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load(infoClient_, notices_)) {
       Progress(window, LOGIN_PROGRESS_ERROR, 0, 0);
       return 0;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "analysis/core/core_notices.h"
@@ -17,6 +18,7 @@
 namespace zenterm {
 
 struct UtilSettings;
+class IInfoRequests;
 
 class TDataIO {
  public:
@@ -24,7 +26,9 @@ class TDataIO {
   // -1 when that failed. Installs the group lookup of STKPTR. Failures the user must hear of
   // go to notices (borrowed; it outlives the object). The stored time zone is read from the
   // settings' user folder (borrowed too).
-  TDataIO(const UtilSettings& settings, plat::HWND progressWindow, ICoreNotices* notices = nullptr);
+  // infoClient: the slot of the connected client the name tables download through (null: offline).
+  TDataIO(const UtilSettings& settings, std::unique_ptr<IInfoRequests>* infoClient, plat::HWND progressWindow,
+          ICoreNotices* notices = nullptr);
   // Destroys every store (each writes its quote file).
   ~TDataIO();
   TDataIO(const TDataIO&) = delete;
@@ -41,6 +45,7 @@ class TDataIO {
   void DestroyMarkets();
   ICoreNotices* notices_ = nullptr;
   const UtilSettings& settings_;
+  std::unique_ptr<IInfoRequests>* infoClient_;
 };
 
 // Number of markets read from mkinfo.cfg (at most 48).
@@ -66,16 +71,17 @@ TMarketData* FindMarketByName(std::string_view folder);
 NameTableEntry* FindCodeEntry(std::string_view code, const TMarketData* store);
 
 // Instrument-level loaders. A non-zero request tag (the series' requester id) also asks the
-// information server for fresh data when a client is connected. Buffers are MemAlloc blocks
+// information server (client, null while offline) for fresh data. Buffers are MemAlloc blocks
 // owned by the caller; one smaller than needed is replaced.
 int CountTicksOf(const STKPTR& stock);
-int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag);
-int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag);
+int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag, IInfoRequests* client);
+int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
+                    IInfoRequests* client);
 int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
-                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag);
+                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag, IInfoRequests* client);
 // A stored trend day, read through files (the context's trend-file cache).
 int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
-                  std::uint32_t requestTag);
+                  std::uint32_t requestTag, IInfoRequests* client);
 void MergeTrendDay(const STKPTR& stock, PackedTime date);
 int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]);
 

@@ -96,16 +96,16 @@ const NameTableEntry* TMarketData::Entry(int index) const {
   return nameTable && index >= 0 && index < instrumentCount ? &nameTable[index] : nullptr;
 }
 
-int TMarketData::Load(ICoreNotices* notices) {
+int TMarketData::Load(std::unique_ptr<IInfoRequests>* infoClient, ICoreNotices* notices) {
   if (status != 0) return 0;
-  if (!InfoClient()) {
+  if (!infoClient || !*infoClient) {
     std::string names = MarketFile("nametbl");
     if (names.empty() || !plat::FileExists(names)) {
       TellUser(notices, 0, "市场信息不存在，不能脱机浏览。请连接服务器查看。  ", kErrorCaption);
       return 0;
     }
     LoadNameTable();
-  } else if (!DownloadNameTable(notices)) {
+  } else if (!DownloadNameTable(infoClient, notices)) {
     return 0;
   }
   std::memset(quotes, 0, capacity * sizeof(RealQuote));
@@ -152,14 +152,14 @@ void TMarketData::LoadNameTable() {
   }
 }
 
-int TMarketData::DownloadNameTable(ICoreNotices* notices) {
-  IInfoRequests* client = InfoClient();
+int TMarketData::DownloadNameTable(std::unique_ptr<IInfoRequests>* infoClient, ICoreNotices* notices) {
+  IInfoRequests* client = infoClient ? infoClient->get() : nullptr;
   if (!client) return 0;
   if (client->LoadNameTable(marketIndex) >= 0) {
     instrumentCount = std::clamp<std::int32_t>(instrumentCount, 0, static_cast<std::int32_t>(capacity));
     return 1;
   }
-  DestroyInfoClient();
+  DestroyInfoClient(*infoClient);
   TellUser(notices, 0, "网络故障，下载市场信息失败。  ", kErrorCaption);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/mem_alloc.h"
@@ -28,8 +27,6 @@ std::string TNewsIndex::TextPath(std::uint32_t id) {
   std::snprintf(name, sizeof name, "%08u.txt", id);
   return DataRoot() + "data\\info\\" + name;
 }
-
-TNewsIndex& NewsIndex() { return CurrentAppContext().News(); }
 
 TNewsIndex::~TNewsIndex() {
   Save();

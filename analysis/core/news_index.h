@@ -67,7 +67,4 @@ class TNewsIndex {
   bool Allocate(std::uint32_t n);
 };
 
-// The news index of the context in use (AppContext::News()).
-TNewsIndex& NewsIndex();
-
 }  // namespace zenterm

@@ -173,6 +173,8 @@ class TNormalClnt : public ESock,
 
 // The installed information client when it is a TNormalClnt, else null.
 TNormalClnt* NormalClient();
+// The client when it is a TNormalClnt, else null.
+TNormalClnt* AsNormalClient(IInfoRequests* client);
 
 // The text of a refusal or notice body (code 2: level at byte 2, GBK text from byte 3), cut
 // to 255 bytes, as UTF-8.

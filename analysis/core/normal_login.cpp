@@ -76,7 +76,7 @@ std::string RefusalText(const std::uint8_t* body, int length) {
 TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(context.Sockets(), notices),
       context_(context),
-      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed()),
+      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed(), context.News()),
       framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {
@@ -317,6 +317,8 @@ int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return answ
 
 plat::HWND TNormalClnt::Frame() const { return context_.Account().mainFrame; }
 
-TNormalClnt* NormalClient() { return dynamic_cast<TNormalClnt*>(InfoClient()); }
+TNormalClnt* NormalClient() { return AsNormalClient(InfoClient()); }
+
+TNormalClnt* AsNormalClient(IInfoRequests* client) { return dynamic_cast<TNormalClnt*>(client); }
 
 }  // namespace zenterm

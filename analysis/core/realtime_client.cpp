@@ -201,7 +201,7 @@ void TRealDataClnt::OnFrameTag(std::uint8_t tag) {
   if (LastSlowNotice != 0 && now - LastSlowNotice < kQuoteBlockedNoticeMs) return;
   LastSlowNotice = now;
   const int shownOn = plat::IniGetInt(UserFile(context_.Settings(), "SETTING.INI"), "PARAMETER", "Networkblocked", 0);
-  if (shownOn < TodayAsNumber() && InfoClient()) InfoClient()->RequestInstantMessage(3);
+  if (IInfoRequests* client = context_.InfoClient(); client && shownOn < TodayAsNumber()) client->RequestInstantMessage(3);
 }
 
 int TRealDataClnt::OnFrameBody(const std::uint8_t* body, int length) { return DispatchQuote(body, length); }

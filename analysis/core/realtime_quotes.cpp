@@ -182,7 +182,7 @@ void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
     ApplyClock(feed, frame, index);
   } else if (market >= markets) {
     if (raw[0] == markets + 2) {
-      if (InfoClient()) InfoClient()->RequestInstantMessage(-1);
+      if (IInfoRequests* client = context_.InfoClient()) client->RequestInstantMessage(-1);
     } else if (raw[0] == markets + 1) {
       ApplyNewsFlash(context_, raw);
     }

@@ -240,7 +240,7 @@ NewsListQuery TMsgForm::Query() const {
   query.type = currentType;
   // The rights are the server's word; without a client every entry shows.
   const QuoteAccount& account = Shell().App().Account();
-  if (InfoClient()) query.hasRight = [&account](std::uint32_t category) { return account.HasInfoRight(category); };
+  if (Shell().App().InfoClient()) query.hasRight = [&account](std::uint32_t category) { return account.HasInfoRight(category); };
   return query;
 }
 

@@ -241,7 +241,7 @@ void FrameConnection::FreshConnection(bool withNews) {
 
 void FrameConnection::FreshConnectionNews() {
   if (!infoClient_) return;
-  NewsIndex().refreshing = true;
+  env_.context->App().News().refreshing = true;
   infoClient_->RequestNews(0, 0);
   host_.RefreshNewsPanes();
 }

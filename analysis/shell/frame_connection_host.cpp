@@ -37,7 +37,9 @@ class FrameConnectionLinks : public FrameConnectionHost {
   }
   bool OpenStore(plat::HWND dialog, bool afresh) override {
     if (afresh) frame_.dataIO_.reset();
-    if (!frame_.dataIO_) frame_.dataIO_ = std::make_unique<TDataIO>(frame_.context_.App().Settings(), dialog, &frame_.noticeBoxes_);
+    AppContext& app = frame_.context_.App();
+    if (!frame_.dataIO_)
+      frame_.dataIO_ = std::make_unique<TDataIO>(app.Settings(), &app.InfoClientSlot(), dialog, &frame_.noticeBoxes_);
     return frame_.dataIO_->status != -1;
   }
   bool ReconnectStopped() const override { return frame_.reconnectBudget < 0 || frame_.closing; }

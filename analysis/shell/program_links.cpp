@@ -23,15 +23,16 @@ namespace {
 // since the store may drop a client whose download failed.
 class InfoLink : public IInfoLink {
  public:
-  InfoLink(AppContext& context, ICoreNotices& notices) : own_(std::make_unique<TNormalClnt>(context, &notices)) {}
+  InfoLink(AppContext& context, ICoreNotices& notices)
+      : context_(context), own_(std::make_unique<TNormalClnt>(context, &notices)) {}
   ~InfoLink() override {
-    if (installed_ && NormalClient() == installed_) zenterm::DestroyInfoClient();
+    if (installed_ && Installed() == installed_) DestroyInfoClient(context_.InfoClientSlot());
   }
 
   void Install() override {
     if (!own_) return;
     installed_ = own_.get();
-    SetInfoClient(std::move(own_));
+    context_.InfoClientSlot() = std::move(own_);
   }
 
   int Login(plat::HWND dialog, bool useSavedAccount) override {
@@ -84,10 +85,12 @@ class InfoLink : public IInfoLink {
  private:
   TNormalClnt* Client() const {
     if (own_) return own_.get();
-    TNormalClnt* slot = NormalClient();
+    TNormalClnt* slot = Installed();
     return slot == installed_ ? slot : nullptr;
   }
+  TNormalClnt* Installed() const { return AsNormalClient(context_.InfoClient()); }
 
+  AppContext& context_;
   std::unique_ptr<TNormalClnt> own_;
   TNormalClnt* installed_ = nullptr;
 };

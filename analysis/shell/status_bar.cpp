@@ -205,7 +205,7 @@ void TStatusBar::Panel1DblClick(int x) {
   bool reused = false;
   TMultiViewChild* news = BringUpView(*page, attr, true, nullptr, reused);
   NewsEntry entry{};
-  if (news && NewsIndex().Find(0, plat::Utf8ToGbk(headline), entry)) {
+  if (news && page->Shell().App().News().Find(0, plat::Utf8ToGbk(headline), entry)) {
     plat::PostMessage(news->Handle(), WM_NEWS_OPEN, entry.Type(), static_cast<plat::LPARAM>(entry.id));
   }
 }

@@ -100,10 +100,11 @@ void ToolCommands::ChangePassword() {
   QuotePasswordLinks links;
   links.linked = frame_.Connection().LinkState() != 0;
   links.infoClient = frame_.Connection().InfoClient() != nullptr;
-  TNormalClnt* client = NormalClient();
+  AppContext& app = frame_.Context().App();
+  TNormalClnt* client = AsNormalClient(app.InfoClient());
   links.useDispatcher = client && client->UseDispatcher;
-  links.queueChange = [](std::string_view password) {
-    if (TNormalClnt* c = NormalClient()) c->QueueChangePassword(password);
+  links.queueChange = [&app](std::string_view password) {
+    if (TNormalClnt* c = AsNormalClient(app.InfoClient())) c->QueueChangePassword(password);
   };
   ChangeQuotePassword(frame_.Widget(), frame_.Context().App(), frame_.Context().input, links);
 }

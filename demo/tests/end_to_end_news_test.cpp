@@ -124,7 +124,7 @@ TEST_F(EndToEndNews, ADoubleClickOnTheTickersHeadlineOpensItInTheNewsView) {
     TOwnerDrawPanel* ticker = bar->Panel1();
     if (step == Step::Connected) {
       // The news index is in; the flash comes over the real-time link.
-      if (NewsIndex().refreshing || NewsIndex().count == 0) return false;
+      if (frame.Context().App().News().refreshing || frame.Context().App().News().count == 0) return false;
       server_->Realtime().PushNewsFlash(flash);
       step = Step::Scrolling;
       return false;

@@ -59,7 +59,7 @@ class KLineForm : public testing::AgentFixture {
  protected:
   void SetUp() override {
     AgentFixture::SetUp();
-    SetInfoClient(std::make_unique<FakeFileClient>(infoLog));
+    Context().InfoClientSlot() = std::make_unique<FakeFileClient>(infoLog);
     shell.charts.kline = ChartSettings{};
     shell.charts.klineReloads = KLineRequestThrottle{};
     auto group = std::make_unique<CZkIndexGroup>();

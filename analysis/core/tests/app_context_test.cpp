@@ -80,13 +80,13 @@ TEST(AppContextTest, TheInformationClientIsTheContexts) {
   ScopedContext<AppContext> outer;
   auto own = std::make_unique<TNormalClnt>(outer.Get());
   IInfoRequests* client = own.get();
-  SetInfoClient(std::move(own));
+  outer.Get().InfoClientSlot() = std::move(own);
   {
     ScopedContext<AppContext> inner;
-    EXPECT_EQ(InfoClient(), nullptr);
-    EXPECT_EQ(NormalClient(), nullptr);
+    EXPECT_EQ(inner.Get().InfoClient(), nullptr);
+    EXPECT_EQ(AsNormalClient(inner.Get().InfoClient()), nullptr);
   }
-  EXPECT_EQ(InfoClient(), client);
+  EXPECT_EQ(outer.Get().InfoClient(), client);
   EXPECT_EQ(outer.Get().InfoClientSlot().get(), client);
 }
 

@@ -68,7 +68,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     Context().Account().mainFrame = frame.Handle();
     panes.window = pane.Handle();
     SetPaneServices(&panes);
-    NewsIndex().Load();
+    Context().News().Load();
 
     std::uint16_t port = 0;
     listener = plat::ListenLocal(24000, 1, &port);
@@ -79,16 +79,16 @@ class InfoAnswersTest : public testing::DataRootFixture {
     peer = plat::SocketAccept(listener);
     ASSERT_EQ(c->StartAsync(), 1);
     client = c.get();
-    SetInfoClient(std::move(c));
+    Context().InfoClientSlot() = std::move(c);
   }
   void TearDown() override {
-    SetInfoClient(nullptr);
+    Context().InfoClientSlot() = nullptr;
     plat::SocketClose(peer);
     plat::SocketClose(listener);
     SetPaneServices(nullptr);
     Context().Account().mainFrame = 0;
-    NewsIndex().count = 0;
-    NewsIndex().dirty = false;
+    Context().News().count = 0;
+    Context().News().dirty = false;
     Context().InfoRequests().Reset();
     Context().Account().user = QuoteUserInfo{};
     DataRootFixture::TearDown();
@@ -204,7 +204,7 @@ TEST_F(InfoAnswersTest, F10NewsNotesAndMessages) {
   std::memcpy(item.data() + 10, "Copper up", 9);
   Answer(FrameBytes(15, std::string("\x00\x04", 2) + item));
   NewsEntry e{};
-  ASSERT_TRUE(NewsIndex().Find(4, "Copper up", e));
+  ASSERT_TRUE(Context().News().Find(4, "Copper up", e));
   EXPECT_EQ(e.id, 1234u);
   client->RequestNewsItem(4 << 1, 1234);
   Answer(FrameBytes(15, std::string("\x02\x04", 2), 0, 2, 0) + FrameBytes(15, std::string("\x02\x04", 2) + "text", 0, 2, 1));
@@ -412,7 +412,7 @@ TEST_F(InfoAnswersTest, SortRequestsOfTheListsReachTheConnectedClient) {
   EXPECT_FLOAT_EQ(GetMarket(1)->quotes[1].speed, 20.0f);
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
 
-  SetInfoClient(nullptr);
+  Context().InfoClientSlot() = nullptr;
   EXPECT_EQ(NormalSortRequests(), nullptr);
 }
 

@@ -51,7 +51,7 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
   ASSERT_EQ(client->Login(0, false), kLoginOk) << client->NoticeText;
   ASSERT_EQ(client->UpdateMarketInfo(), 0);
   TNormalClnt* info = client.get();
-  SetInfoClient(std::move(client));
+  Context().InfoClientSlot() = std::move(client);
   Start();   // the registry downloads both name tables over the still blocking link
   ASSERT_EQ(io->status, 0);
   ASSERT_EQ(MarketCount(), 2);
@@ -83,7 +83,7 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
     ASSERT_FALSE(model.ticks.empty());
     TickRecord* ticks = nullptr;
     int tickCount = 0;
-    ASSERT_EQ(LoadTicks(ticks, s, tickCount, 0), 1);
+    ASSERT_EQ(LoadTicks(ticks, s, tickCount, 0, Context().InfoClient()), 1);
     EXPECT_EQ(tickCount, static_cast<int>(model.ticks.size()));
     EXPECT_EQ(ticks[tickCount - 1].price, model.ticks.back().price);
     MemFree(ticks);
@@ -92,7 +92,7 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
     int minuteCount = 0;
     float buy = 0, sell = 0, interest = 0;
     std::uint32_t reference = 0;
-    ASSERT_EQ(LoadMinutes(minutes, s, minuteCount, buy, sell, reference, interest, 0), 1);
+    ASSERT_EQ(LoadMinutes(minutes, s, minuteCount, buy, sell, reference, interest, 0, Context().InfoClient()), 1);
     EXPECT_EQ(minuteCount, static_cast<int>(model.minutes.size()));
     EXPECT_EQ(minutes[minuteCount - 1].price, model.minutes.back().price);
     MemFree(minutes);

@@ -144,7 +144,7 @@ class DataRootFixture : public SettingsFixture {
   }
   void TearDown() override {
     io.reset();
-    SetInfoClient(nullptr);
+    Context().InfoClientSlot() = nullptr;
     SettingsFixture::TearDown();
   }
 
@@ -186,7 +186,9 @@ class DataRootFixture : public SettingsFixture {
     WriteRecords(DataFile("CZCE", "nametble.czc"), shorts);
   }
 
-  void Start(plat::HWND window = 0) { io = std::make_unique<TDataIO>(Context().Settings(), window, &notices); }
+  void Start(plat::HWND window = 0) {
+    io = std::make_unique<TDataIO>(Context().Settings(), &Context().InfoClientSlot(), window, &notices);
+  }
   // BuildMarkets and a successful offline start.
   void StartWithMarkets() {
     BuildMarkets();
@@ -196,7 +198,7 @@ class DataRootFixture : public SettingsFixture {
   // Stamps a file as written today (market time 09:30), after the day opened.
   static void Freshen(const std::string& path) { plat::SetFileModifiedTime(path, UnixOf(2012, 3, 5, 1, 30)); }
   // Installs a fake information client that records into infoLog.
-  void Connect() { SetInfoClient(std::make_unique<FakeInfoClient>(infoLog)); }
+  void Connect() { Context().InfoClientSlot() = std::make_unique<FakeInfoClient>(infoLog); }
 
   NoticeRecorder notices;   // before the store that reports to it
   std::unique_ptr<TDataIO> io;

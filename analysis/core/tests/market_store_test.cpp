@@ -135,7 +135,7 @@ TEST_F(Registry, OnlineStartDownloadsNameTablesAndGoesOfflineOnALinkFailure) {
   log.nameTableResult = -1;
   EXPECT_EQ(io->InitMarkets(true, 0), 0);
   EXPECT_TRUE(log.destroyed);
-  EXPECT_EQ(InfoClient(), nullptr);
+  EXPECT_EQ(Context().InfoClient(), nullptr);
   ASSERT_EQ(notices.count(), 1u);
   EXPECT_EQ(notices.last().text, "网络故障，下载市场信息失败。  ");
 }

@@ -119,7 +119,7 @@ TEST_F(NormalSyncTest, NameTablesDownloadIntoTheStore) {
   ASSERT_TRUE(plat::WriteFileAtomic(Cfg("mkinfo.cfg"), list));
 
   plat::FlushDeferredWrites();   // what an earlier test of this process left
-  SetInfoClient(std::move(client));
+  Context().InfoClientSlot() = std::move(client);
   Start();
   ASSERT_EQ(io->status, 0);
   ASSERT_EQ(MarketCount(), 4);

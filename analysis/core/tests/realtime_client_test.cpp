@@ -315,7 +315,7 @@ TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {
   StartServer();
   LoadStoreFromModel();
   Connect();
-  NewsIndex().Load();
+  Context().News().Load();
   testing::GrantAllQuoteRights(Context().Account());
   std::vector<std::string> flashes;
   frame.onMessage = [&](plat::UINT msg, plat::WPARAM, plat::LPARAM l) {
@@ -342,7 +342,7 @@ TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {
   ASSERT_EQ(flashes.size(), 1u);
   EXPECT_EQ(plat::GbkToUtf8(flashes[0]), "沪铜期货涨停");
   NewsEntry stored{};
-  ASSERT_TRUE(NewsIndex().Find(3, plat::Utf8ToGbk("沪铜期货涨停"), stored));
+  ASSERT_TRUE(Context().News().Find(3, plat::Utf8ToGbk("沪铜期货涨停"), stored));
   EXPECT_EQ(stored.id, 4711u);
   EXPECT_EQ(Seen(WM_INFO_DATA)[0].w, plat::MAKEWPARAM(0, 33));
   EXPECT_EQ(Seen(WM_INFO_DATA)[0].l, static_cast<plat::LPARAM>(STKPTR(0, 0, 7).Packed()));
@@ -353,8 +353,8 @@ TEST_F(RealtimeClientTest, NewsFlashesInstantNoticesAndAdvice) {
   std::memcpy(&keys[1], file->data() + 108, 4);
   EXPECT_EQ(keys[0], 100u);
   EXPECT_EQ(keys[1], 200u);
-  NewsIndex().count = 0;   // nothing for the process's end to save
-  NewsIndex().dirty = false;
+  Context().News().count = 0;   // nothing for the process's end to save
+  Context().News().dirty = false;
 }
 
 TEST_F(RealtimeClientTest, SlowNetworkNoticeIsAskedOnceADayAtMost) {

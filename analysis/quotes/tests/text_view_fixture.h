@@ -74,7 +74,7 @@ class InfoViewFixture : public DataRootFixture {
     WriteRecords(DataFile("DCE", "nametbl.dce"), std::vector<NameTableEntry>{Entry("m0601", 0)});
     Start();
     ASSERT_EQ(io->status, 0);
-    SetInfoClient(std::make_unique<FileRequestClient>(infoLog, indexStale));
+    Context().InfoClientSlot() = std::make_unique<FileRequestClient>(infoLog, indexStale);
     std::memset(Context().Account().user.marketRights, 0xFF, sizeof Context().Account().user.marketRights);
     settingsBefore = Context().Settings();
   }

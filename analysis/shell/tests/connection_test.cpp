@@ -79,8 +79,8 @@ TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
   ASSERT_NE(frame->DataIO(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, 12);
   EXPECT_EQ(GetMarket(1)->quotes[0].last, 0u) << "yesterday's quotes are cleared";
-  EXPECT_TRUE(NewsIndex().refreshing);
-  NewsIndex().refreshing = false;
+  EXPECT_TRUE(Context().News().refreshing);
+  Context().News().refreshing = false;
 }
 
 TEST_F(ConnectionTest, StartWhenTheRealtimeLoginFails) {
@@ -93,7 +93,7 @@ TEST_F(ConnectionTest, StartWhenTheRealtimeLoginFails) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "连接服务器失败，无法取得即时数据。  ");
   EXPECT_EQ(boxes.last().caption, "网络错误");
-  NewsIndex().refreshing = false;
+  Context().News().refreshing = false;
 }
 
 TEST_F(ConnectionTest, QuitInTheLoginDialogClosesTheProgram) {
@@ -203,7 +203,7 @@ TEST_F(ConnectedTest, ManualConnectRunsTheFreshSequenceAndTellsTheCompanion) {
                                            "system messages", "news 0 0", "news news list"}));
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return companion.handovers == 1; }));
   plat::DestroyWindow(window);
-  NewsIndex().refreshing = false;
+  Context().News().refreshing = false;
 }
 
 TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
@@ -216,7 +216,7 @@ TEST_F(ConnectedTest, ManualConnectWithoutRealtime) {
   EXPECT_EQ(boxes.last().text, "连接服务器失败，无法取得即时数据。  ");
   EXPECT_TRUE(Has("system messages"));
   EXPECT_EQ(frame->reconnectBudget, -1);
-  NewsIndex().refreshing = false;
+  Context().News().refreshing = false;
 }
 
 // 取消 while connecting, here once the information client has logged in: the real-time login is
@@ -353,7 +353,7 @@ TEST_F(ThreadedReconnectTest, SilentReconnectionNeverBlocksTheGuiThread) {
   EXPECT_EQ(slow.made, std::this_thread::get_id()) << "clients are made on the GUI thread";
   EXPECT_NE(slow.last->worker, std::this_thread::get_id()) << "and logged in on the worker";
   EXPECT_EQ(frame->reconnectBudget, 12);
-  NewsIndex().refreshing = false;
+  Context().News().refreshing = false;
 }
 
 TEST_F(ThreadedReconnectTest, ADisconnectDuringAnAttemptDropsItsResult) {

@@ -45,7 +45,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Context().Agents().FreeAll();
     Context().InfoRequests().Reset();
-    NewsIndex().refreshing = false;
+    Context().News().refreshing = false;
     SetUnsavedQuotePassword("");
     QuoteLinkFixture::TearDown();
   }

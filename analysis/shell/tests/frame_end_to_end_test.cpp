@@ -63,7 +63,7 @@ class FrameEndToEndTest : public QuoteLinkFixture {
     ViewLog() = nullptr;
     Context().Agents().FreeAll();
     Context().InfoRequests().Reset();
-    NewsIndex().refreshing = false;
+    Context().News().refreshing = false;
     QuoteLinkFixture::TearDown();
   }
   // The program's own parts: real clients, the threaded connector, the alarm engine and the

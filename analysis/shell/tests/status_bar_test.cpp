@@ -302,12 +302,12 @@ TEST_F(StatusBarTest, DoubleClicksOpenTheIndexTrendsAndTheNews) {
 
   frame->Context().views.Register(kViewNews, [](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
                                                 SplitNode* n) -> TMultiViewChild* { return new OpeningNews(p, a, d, h, n, kViewNews); });
-  NewsIndex().Load();
+  Context().News().Load();
   NewsEntry entry{};
   entry.flags = 3u << 1;
   entry.id = 77;
   plat::Utf8ToField(entry.headline, sizeof entry.headline, "铜价大涨");
-  ASSERT_TRUE(NewsIndex().Put(entry, false));
+  ASSERT_TRUE(Context().News().Put(entry, false));
   NextViewName() = "news";
   // The panel is 240 wide; at position 50 the head begins at x 190.
   frame->newsTicker = {NewsTickerItem{100, "铜价大涨"}, NewsTickerItem{80, "不在索引里"}};
@@ -325,7 +325,7 @@ TEST_F(StatusBarTest, DoubleClicksOpenTheIndexTrendsAndTheNews) {
     plat::testing::PumpFor(20);
     EXPECT_EQ(Logged("news open"), c.seen) << c.x;
   }
-  NewsIndex().Load();
+  Context().News().Load();
 }
 
 TEST_F(StatusBarTest, PageNameOpensThePageMenuAndTheRestTheBarsMenu) {
