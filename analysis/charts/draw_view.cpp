@@ -97,7 +97,7 @@ TDrawView::TDrawView(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, E
     attributes = *attr;
     // The opener's list comes with the attributes and the reference the page added for this
     // view; the copies are cleared once it is taken.
-    rowList_ = RowListOf(attr->rowList);
+    rowList_ = Shell().rowLists.Of(attr->rowList);
     if (rowList_) rowListPos_ = attr->rowListPos;
     attr->rowList = 0;
     attr->rowListPos = 0;
@@ -137,7 +137,7 @@ int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
 
 void TDrawView::InitView() {
   if (!dropTarget_) {
-    dropTarget_ = std::make_unique<CDrawViewDropTarget>(Handle());
+    dropTarget_ = std::make_unique<CDrawViewDropTarget>(Handle(), Shell().drops);
     // A window that cannot take drops simply goes without.
     if (!plat::RegisterDragDrop(Handle(), dropTarget_.get())) dropTarget_.reset();
   }
@@ -202,7 +202,7 @@ plat::LRESULT TDrawView::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM w
     case WM_DROP_CODES: {
       Activate();
       // The text is taken whatever happens to it, so nothing waits behind a refused drop.
-      const std::optional<std::string> text = zenterm::TakeDroppedText(static_cast<std::uint32_t>(wParam));
+      const std::optional<std::string> text = Shell().drops.Take(static_cast<std::uint32_t>(wParam));
       if (text) TakeDroppedText(*text);
       return 0;
     }

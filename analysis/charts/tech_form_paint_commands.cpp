@@ -81,7 +81,7 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
     case 1: {
       // The chart keeps no handed row list: the reference its opener added for one goes back.
-      if (p2) ReleaseRowList(RowListOf(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
+      if (p2) ReleaseRowList(Shell().rowLists.Of(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
       if (SameInstrument(stock, own)) break;
       SetInstrument(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);

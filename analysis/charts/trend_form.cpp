@@ -47,14 +47,15 @@ unsigned KeyShift() {
 
 // A shown instrument's row list: the view's own one goes unless the list moved it there, and a
 // list the opener hands over (it added a reference for it) takes its place.
-void TakeRowList(RowList*& rowList, int& rowListPos, bool listMoved, const VIEW_ATTR_12* handed) {
+void TakeRowList(const RowLists& lists, RowList*& rowList, int& rowListPos, bool listMoved,
+                 const VIEW_ATTR_12* handed) {
   if (!listMoved) {
     if (rowList) ReleaseRowList(rowList);
     rowList = nullptr;
     rowListPos = 0;
   }
   if (!handed) return;
-  if (RowList* list = RowListOf(handed->rowList)) {
+  if (RowList* list = lists.Of(handed->rowList)) {
     if (rowList) ReleaseRowList(rowList);
     rowList = list;
     rowListPos = handed->rowListPos;
@@ -520,11 +521,11 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
     case kCmdShowStock: {
       if (stock == own) {
         // Nothing changes, so the reference the opener added for a handed list goes back.
-        if (p2) ReleaseRowList(RowListOf(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
+        if (p2) ReleaseRowList(Shell().rowLists.Of(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
         break;
       }
       if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
-      TakeRowList(rowList_, rowListPos_, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
+      TakeRowList(Shell().rowLists, rowList_, rowListPos_, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
       attributes.stock.Set(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
       if (active) {

@@ -337,7 +337,7 @@ void TReport::RemoveHiddenRows() {
 
 void TReport::InitView() {
   if (!dropTarget_) {
-    dropTarget_ = std::make_unique<InstrumentDropTarget>(Handle());
+    dropTarget_ = std::make_unique<InstrumentDropTarget>(Handle(), Shell().drops);
     if (!plat::RegisterDragDrop(Grid->Handle(), dropTarget_.get())) dropTarget_.reset();
   }
   const std::vector<std::uint16_t> open =
@@ -614,7 +614,7 @@ plat::LRESULT TReport::WndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wPa
       return 0;
     case WM_DROP_CODES: {
       Activate();
-      const std::optional<std::string> text = TakeDroppedText(static_cast<std::uint32_t>(wParam));
+      const std::optional<std::string> text = Shell().drops.Take(static_cast<std::uint32_t>(wParam));
       if (!text) return -1;
       return input_->DropCodes(*text, plat::POINT{plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam)});
     }

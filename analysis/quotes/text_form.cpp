@@ -63,7 +63,7 @@ TTextForm::TTextForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
     attributes = *attr;
     // The list, with the reference the page added for this view, now belongs to the view; the
     // record forgets it.
-    browseStocks = RowListOf(attr->rowList);
+    browseStocks = Shell().rowLists.Of(attr->rowList);
     if (browseStocks) browsePos = attr->rowListPos;
     attr->rowList = 0;
     attr->rowListPos = 0;
@@ -170,7 +170,7 @@ int TTextForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       if (p2) {
         // The sender has counted the view's reference.
         auto* handed = reinterpret_cast<VIEW_ATTR_12*>(p2);
-        browseStocks = RowListOf(handed->rowList);
+        browseStocks = Shell().rowLists.Of(handed->rowList);
         browsePos = browseStocks ? handed->rowListPos : 0;
         handed->rowList = 0;
         handed->rowListPos = 0;

@@ -58,7 +58,7 @@ TMultiViewChild* TMultiViewMain::ShowViewInPane(SplitNode* leaf, VIEW_ATTR_12* a
     return nullptr;
   }
   if (store) StorePaneState(old);
-  RowList* list = SteppingKind(attr->kind) ? RowListOf(attr->rowList) : nullptr;
+  RowList* list = SteppingKind(attr->kind) ? shell_.rowLists.Of(attr->rowList) : nullptr;
   AddRowListRef(list);
 
   // A kind this program has no view for shows the quote list, and without one the empty pane.
@@ -139,7 +139,7 @@ int TMultiViewMain::ShowInLinkedPanes(VIEW_ATTR_12* attr, bool zoom) {
   bool zoomPosted = false;
   for (TMultiViewChild* pane : snapshot) {
     if (!HasPane(pane) || !SteppingKind(pane->ViewKind()) || !pane->linked) continue;
-    AddRowListRef(RowListOf(attr->rowList));
+    AddRowListRef(shell_.rowLists.Of(attr->rowList));
     const int kind = pane->ViewKind();
     pane->ViewCommand(kCmdShowStock, attr->stock.Get(), static_cast<int>(attr->currentBlock),
                       reinterpret_cast<std::intptr_t>(attr));

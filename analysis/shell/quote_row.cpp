@@ -339,7 +339,7 @@ void TQuoteRow::DrawGrid1DblClick() {
   InitViewAttr(frame_.Context().blockTable, frame_.menu.trendFirst ? kViewTrend : kViewKLine, &attr);
   attr.stock.Set(ItemStock(block.items[n]));
   attr.currentBlock = static_cast<std::uint32_t>(frame_.quoteRowBlockId);
-  if (RowList* list = NewRowList(block.itemCount)) {
+  if (RowList* list = frame_.Context().rowLists.New(block.itemCount)) {
     AddRowListRef(list);   // held while it is handed over
     for (int i = 0; i < block.itemCount; ++i) list->items[i] = ItemStock(block.items[i]);
     attr.rowList = list->handle;

@@ -11,7 +11,9 @@
 #include "analysis/shell/chart_shared.h"
 #include "analysis/shell/block_dialogs.h"
 #include "analysis/shell/input_state.h"
+#include "analysis/shell/instrument_drop.h"
 #include "analysis/shell/page_index.h"
+#include "analysis/shell/row_list.h"
 #include "analysis/shell/view_factory.h"
 
 namespace zenterm {
@@ -43,6 +45,8 @@ class ShellContext {
   TAlarm* alarms = nullptr;    // the alarm engine while one exists
   // The information views' message window by kind and caption (SetMessageWindowOpener).
   std::function<void(int kind, std::string_view captionUtf8)> messageWindow;
+  DropTexts drops;   // dropped instrument texts waiting for their views
+  RowLists rowLists;   // the lists the charts and F10 views step through, by handle
 
  private:
   AppContext& core_;

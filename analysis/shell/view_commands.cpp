@@ -50,7 +50,7 @@ TMultiViewChild* ViewCommands::ShowInLinkedPane(VIEW_ATTR_12& attr, int p1, std:
   if (!page || !active) return nullptr;
   if (TMultiViewChild* found = page->FindPane(static_cast<std::int16_t>(attr.kind), false)) {
     // An existing pane takes its own reference to a handed row list.
-    if (p2) AddRowListRef(RowListOf(attr.rowList));
+    if (p2) AddRowListRef(active->Shell().rowLists.Of(attr.rowList));
     found->ViewCommand(kCmdShowStock, attr.stock.Get(), p1, p2);
     if (page->ZoomedPane() && page->ZoomedPane() != found) {
       plat::PostMessage(page->Handle(), WM_PANE_ZOOM, 0, reinterpret_cast<plat::LPARAM>(found));

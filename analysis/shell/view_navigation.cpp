@@ -77,7 +77,7 @@ TMultiViewChild* BringUpView(TMultiViewMain& page, VIEW_ATTR_12& attr, bool anyP
   if (TMultiViewChild* pane = page.FindPane(static_cast<std::int16_t>(attr.kind), anyPane)) {
     if (show) {
       // The view takes the handed list over.
-      if (show->p2) AddRowListRef(RowListOf(attr.rowList));
+      if (show->p2) AddRowListRef(page.Shell().rowLists.Of(attr.rowList));
       pane->ViewCommand(kCmdShowStock, show->stock, show->p1, show->p2);
     }
     pane->Activate();
@@ -120,7 +120,7 @@ RowList* PrepareHandover(TMultiViewChild& source, int kind, bool historySearch, 
   if (!report) return nullptr;
   const int rows = report->RowCount();
   // Without memory the view goes without a list.
-  RowList* list = NewRowList(rows);
+  RowList* list = source.Shell().rowLists.New(rows);
   if (!list) return nullptr;
   // The opener's own reference while it hands the list over: a view that takes the list and
   // gives it back at once (a chart keeps none) cannot free it under the opener.

@@ -39,7 +39,7 @@ void ClickTool(TMFrame& frame, const char* name) {
 TEST_F(EndToEndHandover, TheQuoteListsRowsAreFreedWithTheLastChartThatSteppedThroughThem) {
   enum class Step { Ready, Trend, KLine, Back, Freed } step = Step::Ready;
   SplitNode* leaf = nullptr;
-  int livedBefore = -1, rows = 0;
+  int livedBefore = -1, lived = -1, rows = 0;
   std::uint32_t handle = 0;
   STKPTR instrument;
   const TMultiViewChild* backed = nullptr;
@@ -49,7 +49,7 @@ TEST_F(EndToEndHandover, TheQuoteListsRowsAreFreedWithTheLastChartThatSteppedThr
     auto* shown = leaf ? dynamic_cast<TMultiViewChild*>(leaf->pane) : nullptr;
     // Every live reference belongs to a pane that holds the list.
     auto counted = [&](const char* where) {
-      const RowList* list = RowListOf(handle);
+      const RowList* list = frame.Context().rowLists.Of(handle);
       if (list && static_cast<int>(list->refCount) != Holders(page, list)) {
         fault = std::string(where) + ": " + std::to_string(list->refCount) + " references, " +
                 std::to_string(Holders(page, list)) + " holders";
@@ -62,7 +62,7 @@ TEST_F(EndToEndHandover, TheQuoteListsRowsAreFreedWithTheLastChartThatSteppedThr
         if (!list || !list->initialised || (rows = list->RowCount()) < 2) return false;
         leaf = list->splitNode;
         list->Activate();
-        livedBefore = LiveRowLists();
+        livedBefore = frame.Context().rowLists.Live();
         ClickTool(frame, "ToolButton2");
         step = Step::Trend;
         return false;
@@ -110,13 +110,14 @@ TEST_F(EndToEndHandover, TheQuoteListsRowsAreFreedWithTheLastChartThatSteppedThr
         return false;
       case Step::Freed:
         // The closed charts go with the next turns of the loop.
-        return LiveRowLists() == livedBefore && !RowListOf(handle);
+        lived = frame.Context().rowLists.Live();
+        return lived == livedBefore && !frame.Context().rowLists.Of(handle);
     }
     return false;
   });
   EXPECT_EQ(fault, "");
   ASSERT_EQ(failure, "") << "at step " << static_cast<int>(step) << ", the views' row lists: "
-                         << LiveRowLists() - livedBefore << " more than before";
+                         << lived - livedBefore << " more than before";
   EXPECT_NE(handle, 0u);
 }
 

@@ -196,7 +196,7 @@ TEST(DropText, TakesShortTextsWithAComma) {
 TEST_F(DrawViewTest, DroppedInstrumentTextSwitchesTheViewAndLeavesNothingBehind) {
   StartWithMarkets();
   TestChart& view = NewChart(false);
-  CDrawViewDropTarget target(view.Handle());
+  CDrawViewDropTarget target(view.Handle(), view.Shell().drops);
   struct Case {
     std::string text;
     int index;   // of the SHFE instrument shown, -1 none
@@ -224,7 +224,7 @@ TEST_F(DrawViewTest, DroppedInstrumentTextSwitchesTheViewAndLeavesNothingBehind)
       EXPECT_EQ(view.shown[0].market, 1);
       EXPECT_EQ(view.shown[0].index, c.index);
     }
-    EXPECT_EQ(PendingDropTexts(), 0u) << c.text;
+    EXPECT_EQ(view.Shell().drops.Pending(), 0u) << c.text;
   }
   // Other data than text is refused.
   plat::DragData picture;
@@ -236,8 +236,8 @@ TEST_F(DrawViewTest, DroppedInstrumentTextSwitchesTheViewAndLeavesNothingBehind)
 }
 
 TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
-  const int before = LiveRowLists();
-  RowList* list = NewRowList(3);
+  const int before = shell.Get().rowLists.Live();
+  RowList* list = shell.Get().rowLists.New(3);
   ASSERT_NE(list, nullptr);
   VIEW_ATTR_12 attr;
   attr.rowList = list->handle;
@@ -250,7 +250,7 @@ TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
   EXPECT_EQ(list->refCount, 1u) << "the view takes the handed reference over";
   plat::SendMessage(view.Handle(), plat::WM_CLOSE, 0, 0);
   EXPECT_EQ(view.HeldRowList(), nullptr);
-  EXPECT_EQ(LiveRowLists(), before);
+  EXPECT_EQ(shell.Get().rowLists.Live(), before);
 }
 
 TEST_F(DrawViewTest, AddingToABlockNeverDuplicatesButAlwaysTellsThePanes) {

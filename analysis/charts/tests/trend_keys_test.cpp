@@ -262,7 +262,7 @@ TEST_F(TrendKeysTest, HeldPageDownWrapsTheBrowseListAndSubscribesOnceOnRelease) 
   RecordingFrame frame;
   shell.pageFrame = &frame;
   TRendForm& v = Open();
-  RowList* list = NewRowList(3);
+  RowList* list = shell.rowLists.New(3);
   ASSERT_NE(list, nullptr);
   list->items[0] = STKPTR(1, 0, 1);
   list->items[1] = STKPTR(1, 0, 2);

@@ -266,7 +266,7 @@ TEST_F(ReportViewTest, DropsOnSystemAndUserBlocks) {
   EXPECT_EQ(boxes.size(), 1u);
 
   // The drop target hands the text to the view by message.
-  CReportViewDropTarget target(list->Handle());
+  CReportViewDropTarget target(list->Handle(), list->Shell().drops);
   plat::DragData data;
   data.formats[plat::CF_TEXT] = std::string("SHFE,ru0601") + '\0';
   EXPECT_EQ(target.DragEnter(data, 0, {below.x(), below.y()}, plat::DROPEFFECT_COPY), plat::DROPEFFECT_COPY);

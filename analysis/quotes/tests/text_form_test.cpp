@@ -161,7 +161,7 @@ TEST_F(TextFormTest, OnlyTheFirstFourMarketsAskForAnIndex) {
 }
 
 TEST_F(TextFormTest, PageKeysWalkTheBrowseListAndWrap) {
-  RowList* list = NewRowList(3);
+  RowList* list = shell.rowLists.New(3);
   list->items[0] = cu;
   list->items[1] = al;
   list->items[2] = ru;
@@ -178,9 +178,9 @@ TEST_F(TextFormTest, PageKeysWalkTheBrowseListAndWrap) {
   EXPECT_EQ(f.RowListPosition(), 2);
 
   // A new instrument without a list drops the held one; the market order is used then.
-  const int live = LiveRowLists();
+  const int live = shell.rowLists.Live();
   f.ViewCommand(kCmdShowStock, cu, 0, 0);
-  EXPECT_EQ(LiveRowLists(), live - 1);
+  EXPECT_EQ(shell.rowLists.Live(), live - 1);
   EXPECT_EQ(f.HeldRowList(), nullptr);
   plat::SendMessage(f.Handle(), plat::WM_KEYDOWN, plat::VK_NEXT, 0);
   EXPECT_EQ(f.attributes.stock.Get(), al);

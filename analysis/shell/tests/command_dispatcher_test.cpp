@@ -97,7 +97,7 @@ TEST_F(CommandTest, PeriodFromAQuoteListReusesALinkedKLine) {
   frame->SetPage(nullptr);
   page.reset();
   testing::FlushDeletes();
-  EXPECT_EQ(LiveRowLists(), 0);
+  EXPECT_EQ(frame->Context().rowLists.Live(), 0);
 }
 
 // A reused chart that keeps no list gives the handed one back at once: the list goes then, and
@@ -111,7 +111,7 @@ TEST_F(CommandTest, PeriodFromAQuoteListToAChartThatKeepsNoRows) {
   Run(4);
   EXPECT_EQ(Active(), &kline);
   EXPECT_EQ(kline.attributes.cycle, 4);
-  EXPECT_EQ(LiveRowLists(), 0);
+  EXPECT_EQ(frame->Context().rowLists.Live(), 0);
 }
 
 TEST_F(CommandTest, AnyNumberOfMinutesIsAskedByTheNewKLine) {
@@ -348,7 +348,7 @@ TEST_F(CommandTest, F10TakesTheRankingsSelectionOrThePanesInstrument) {
   CommandView& f10 = *Active();
   f10.linked = 1;
   CommandView& trend = Add("trend", kViewTrend, STKPTR(1, 0, 1));
-  trend.held = NewRowList(2);
+  trend.held = trend.Shell().rowLists.New(2);
   AddRowListRef(trend.held);
   trend.heldPos = 1;
   trend.Activate();

@@ -91,7 +91,7 @@ class CommandView : public FakeView,
         attributes.cycle = given.cycle;
         // A K-line chart keeps no handed list: the reference its opener added goes back.
         if (keepsRows) Take(given);
-        else ReleaseRowList(RowListOf(given.rowList));
+        else ReleaseRowList(Shell().rowLists.Of(given.rowList));
       }
     }
     return 0;
@@ -174,7 +174,7 @@ class CommandView : public FakeView,
 
  private:
   void Take(const VIEW_ATTR_12& attr) {
-    if (RowList* list = RowListOf(attr.rowList)) {
+    if (RowList* list = Shell().rowLists.Of(attr.rowList)) {
       ReleaseRowList(held);
       held = list;
       heldPos = attr.rowListPos;

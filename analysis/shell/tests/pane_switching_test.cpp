@@ -169,7 +169,7 @@ TEST_F(PaneSwitchingTest, FindPaneAndLinkedPanes) {
   EXPECT_EQ(page->FindPane(kViewReport, false), nullptr);
   EXPECT_EQ(page->FindPane(kViewReport, true), list);
 
-  RowList* rows = NewRowList(4);
+  RowList* rows = shell.Get().rowLists.New(4);
   VIEW_ATTR_12 attr;
   InitViewAttr(shell.Get().blockTable, kViewKLine, &attr);
   attr.stock.Set(1, 0, 2);
@@ -192,7 +192,7 @@ TEST_F(PaneSwitchingTest, GoingBackHandsTheChartsRowListToTheNewView) {
   NewPage(400, 300, kPageDefault);
   Send(kShowTick, Pane(0));
   Drain();
-  RowList* rows = NewRowList(5);
+  RowList* rows = shell.Get().rowLists.New(5);
   const std::uint32_t handle = rows->handle;
   VIEW_ATTR_12 attr;
   InitViewAttr(shell.Get().blockTable, kViewKLine, &attr);
@@ -212,11 +212,11 @@ TEST_F(PaneSwitchingTest, GoingBackHandsTheChartsRowListToTheNewView) {
   EXPECT_EQ(trend->heldPos, 3);
   EXPECT_EQ(HistoryKinds(trend), (std::vector<int>{kViewReport}));
   testing::FlushDeletes();   // the K-line view drops its reference as it goes
-  ASSERT_EQ(RowListOf(handle), rows);
+  ASSERT_EQ(shell.Get().rowLists.Of(handle), rows);
   EXPECT_EQ(rows->refCount, 1u);
   page.reset();
   testing::FlushDeletes();
-  EXPECT_EQ(RowListOf(handle), nullptr);
+  EXPECT_EQ(shell.Get().rowLists.Of(handle), nullptr);
 }
 
 TEST_F(PaneSwitchingTest, StepMessagesReachOnlyChartViews) {

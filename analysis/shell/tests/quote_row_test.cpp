@@ -262,7 +262,7 @@ TEST_F(QuoteRowTest, AQuoteRedrawsOnlyAVisibleCell) {
 class ListChart : public FakeChart {
  public:
   ListChart(TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h, SplitNode* n, int kind)
-      : FakeChart(p, a, d, h, n, kind), list(a ? RowListOf(a->rowList) : nullptr) {}
+      : FakeChart(p, a, d, h, n, kind), list(a ? Shell().rowLists.Of(a->rowList) : nullptr) {}
   ~ListChart() override { ReleaseRowList(list); }
   RowList* list;
  public:
@@ -279,11 +279,11 @@ TEST_F(QuoteRowTest, DoubleClickOpensAChartOfTheCellWithTheWholeBlock) {
     frame->Context().views.Register(kind, [kind](TMultiViewMain* p, VIEW_ATTR_12* a, MVCDATA_12* d, EArray<VIEW_ATTR_12>* h,
                                                  SplitNode* n) -> TMultiViewChild* { return new ListChart(p, a, d, h, n, kind); });
   }
-  const int lists = LiveRowLists();
+  const int lists = frame->Context().rowLists.Live();
   row->DrawGrid1()->SetCol(1);
   row->DrawGrid1()->SetRow(1);
   row->DrawGrid1DblClick();
-  EXPECT_EQ(LiveRowLists(), lists) << "without a page no view takes the list, which goes again";
+  EXPECT_EQ(frame->Context().rowLists.Live(), lists) << "without a page no view takes the list, which goes again";
 
   ShowPage();
   frame->menu.trendFirst = true;

@@ -128,7 +128,7 @@ class FakeView : public TChildView,
 
  private:
   void TakeRowList(VIEW_ATTR_12& a) {
-    if (RowList* list = RowListOf(a.rowList)) {
+    if (RowList* list = Shell().rowLists.Of(a.rowList)) {
       ReleaseRowList(held);
       held = list;
       heldPos = a.rowListPos;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,27 +205,50 @@ TEST_F(ViewAttrTest, FreshPaneDataCarriesEndMarkersAndTheDefaults) {
 }
 
 TEST(RowListTest, HandlesResolveOnlyWhileTheListLives) {
-  const int before = LiveRowLists();
-  RowList* list = NewRowList(3);
+  RowLists lists;
+  const int before = lists.Live();
+  RowList* list = lists.New(3);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->refCount, 0u);
   EXPECT_EQ(list->count, 3u);
   EXPECT_TRUE(list->items[2].IsEmpty());
   const std::uint32_t handle = list->handle;
-  EXPECT_EQ(RowListOf(handle), list);
+  EXPECT_EQ(lists.Of(handle), list);
   AddRowListRef(list);
   AddRowListRef(list);
   ReleaseRowList(list);
-  EXPECT_EQ(RowListOf(handle), list);
+  EXPECT_EQ(lists.Of(handle), list);
   ReleaseRowList(list);
-  EXPECT_EQ(RowListOf(handle), nullptr);   // freed with its last reference
-  EXPECT_EQ(RowListOf(0), nullptr);
-  EXPECT_EQ(RowListOf(0xDEADBEEF), nullptr);
-  EXPECT_EQ(LiveRowLists(), before);
+  EXPECT_EQ(lists.Of(handle), nullptr);   // freed with its last reference
+  EXPECT_EQ(lists.Of(0), nullptr);
+  EXPECT_EQ(lists.Of(0xDEADBEEF), nullptr);
+  EXPECT_EQ(lists.Live(), before);
   // A list no view ever took goes with its first release.
-  RowList* unused = NewRowList(0);
+  RowList* unused = lists.New(0);
   ReleaseRowList(unused);
-  EXPECT_EQ(LiveRowLists(), before);
+  EXPECT_EQ(lists.Live(), before);
+}
+
+// Each shell resolves only its own lists, and a list still held when its shell goes is freed
+// with its last reference.
+TEST(RowListTest, EachTableKnowsOnlyItsOwnListsAndHeldListsOutliveIt) {
+  RowLists other;
+  auto lists = std::make_unique<RowLists>();
+  RowList* list = lists->New(2);
+  ASSERT_NE(list, nullptr);
+  RowList* theirs = other.New(1);
+  ASSERT_NE(theirs, nullptr);
+  AddRowListRef(list);
+  AddRowListRef(theirs);
+  EXPECT_EQ(lists->Of(list->handle), list);
+  EXPECT_EQ(other.Of(theirs->handle), theirs);
+  EXPECT_EQ(other.Of(list->handle), list->handle == theirs->handle ? theirs : nullptr);
+  lists.reset();
+  EXPECT_EQ(list->table, nullptr);
+  ReleaseRowList(list);   // the sanitizer catches a write into the gone table
+  EXPECT_EQ(other.Live(), 1);
+  ReleaseRowList(theirs);
+  EXPECT_EQ(other.Live(), 0);
 }
 
 }  // namespace
