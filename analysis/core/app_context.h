@@ -21,6 +21,7 @@ namespace zenterm {
 
 class IInfoRequests;
 class InfoRequestQueue;
+class NormalClientSorts;
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
@@ -58,6 +59,8 @@ class AppContext {
   // The news headlines kept on disk, loaded by the frame and saved when the context goes.
   TNewsIndex& News() { return *news_; }
   IInfoRequests* InfoClient() const { return infoClient_.get(); }
+  // The quote lists' sort requests to the client (NormalSortRequests asks whether it sorts).
+  NormalClientSorts& Sorts() { return *sorts_; }
 
  private:
   UtilSettings settings_;
@@ -71,6 +74,7 @@ class AppContext {
   std::unique_ptr<QuoteFeed> feed_;
   std::unique_ptr<IInfoRequests> infoClient_;   // goes first: its sockets are in sockets_
   std::unique_ptr<TNewsIndex> news_;
+  std::unique_ptr<NormalClientSorts> sorts_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

@@ -317,8 +317,6 @@ int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return answ
 
 plat::HWND TNormalClnt::Frame() const { return context_.Account().mainFrame; }
 
-TNormalClnt* NormalClient() { return AsNormalClient(InfoClient()); }
-
 TNormalClnt* AsNormalClient(IInfoRequests* client) { return dynamic_cast<TNormalClnt*>(client); }
 
 }  // namespace zenterm
