@@ -30,4 +30,6 @@ AppContext::~AppContext() {
   MemFree(settings_.barScratch);
 }
 
+IInfoFileRequests* AppContext::InfoFiles() const { return dynamic_cast<IInfoFileRequests*>(infoClient_.get()); }
+
 }  // namespace zenterm

@@ -19,6 +19,7 @@ class FileCache;
 
 namespace zenterm {
 
+class IInfoFileRequests;
 class IInfoRequests;
 class InfoRequestQueue;
 class NormalClientSorts;
@@ -54,11 +55,13 @@ class AppContext {
   InfoRequestQueue& InfoRequests() { return *infoRequests_; }
   // The real-time push's event ring and clock; they outlive its links.
   QuoteFeed& Feed() { return *feed_; }
-  // The connected information client, empty while offline (info_requests.h reaches it).
+  // The connected information client, empty while offline.
   std::unique_ptr<IInfoRequests>& InfoClientSlot() { return infoClient_; }
   // The news headlines kept on disk, loaded by the frame and saved when the context goes.
   TNewsIndex& News() { return *news_; }
   IInfoRequests* InfoClient() const { return infoClient_.get(); }
+  // The connected client's file requests, or null while offline or when it has none.
+  IInfoFileRequests* InfoFiles() const;
   // The quote lists' sort requests to the client (NormalSortRequests asks whether it sorts).
   NormalClientSorts& Sorts() { return *sorts_; }
 
