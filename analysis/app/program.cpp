@@ -68,7 +68,7 @@ int RunZenterm(AppContext& app) {
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
-    QuoteListContext quoteLists(app.Settings(), [&frame] { return frame.Page(); });
+    QuoteListContext quoteLists(app, [&frame] { return frame.Page(); });
     InfoViewRegistration infoViews(context.Get());
     BlockDialogRegistration blockDialogs(context.Get());
     RegisterReportView(context.Get(), quoteLists.tables);

@@ -21,6 +21,7 @@ namespace zenterm {
 
 class IInfoFileRequests;
 class IInfoRequests;
+class IPaneServices;
 class InfoRequestQueue;
 class NormalClientSorts;
 class SocketRegistry;
@@ -64,6 +65,9 @@ class AppContext {
   IInfoFileRequests* InfoFiles() const;
   // The quote lists' sort requests to the client (NormalSortRequests asks whether it sorts).
   NormalClientSorts& Sorts() { return *sorts_; }
+  // The page's services for the information answers, null while none are installed; they stay
+  // the installer's.
+  IPaneServices*& PaneServiceSlot() { return paneServices_; }
 
  private:
   UtilSettings settings_;
@@ -78,6 +82,7 @@ class AppContext {
   std::unique_ptr<IInfoRequests> infoClient_;   // goes first: its sockets are in sockets_
   std::unique_ptr<TNewsIndex> news_;
   std::unique_ptr<NormalClientSorts> sorts_;
+  IPaneServices* paneServices_ = nullptr;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

@@ -76,7 +76,8 @@ std::string RefusalText(const std::uint8_t* body, int length) {
 TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(context.Sockets(), notices),
       context_(context),
-      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed(), context.News()),
+      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed(), context.News(),
+               context.PaneServiceSlot()),
       framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {

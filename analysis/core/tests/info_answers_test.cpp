@@ -67,7 +67,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     StartWithMarkets();
     Context().Account().mainFrame = frame.Handle();
     panes.window = pane.Handle();
-    SetPaneServices(&panes);
+    Context().PaneServiceSlot() = &panes;
     Context().News().Load();
 
     std::uint16_t port = 0;
@@ -85,7 +85,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     Context().InfoClientSlot() = nullptr;
     plat::SocketClose(peer);
     plat::SocketClose(listener);
-    SetPaneServices(nullptr);
+    Context().PaneServiceSlot() = nullptr;
     Context().Account().mainFrame = 0;
     Context().News().count = 0;
     Context().News().dirty = false;
