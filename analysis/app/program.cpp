@@ -30,7 +30,7 @@
 
 namespace zenterm {
 
-int RunZenterm(AppContext& app) {
+int RunZenterm(AppContext& app, const ShellWatch& watch) {
   const FreeSpaceQuery freeSpace = [](const std::string& folder) { return plat::FreeDiskSpace(folder); };
   if (!RunStartupChecks(app.Settings(), freeSpace, plat::LocalNow())) return 0;
   // Drag and drop needs no process-wide source object here: the platform's drag carries it.
@@ -48,6 +48,13 @@ int RunZenterm(AppContext& app) {
     ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()));
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
+    if (watch) watch(&context.Get());
+    struct WatchGone {
+      const ShellWatch& watch;
+      ~WatchGone() {
+        if (watch) watch(nullptr);
+      }
+    } watchGone{watch};
     RegisterChartViews(context.Get());
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks(context.Get().App());
     FrameEnv env;
@@ -68,7 +75,7 @@ int RunZenterm(AppContext& app) {
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written
     // when the frame closes.
-    QuoteListContext quoteLists(app.Settings(), [&frame] { return frame.Page(); });
+    QuoteListContext quoteLists(app, [&frame] { return frame.Page(); });
     InfoViewRegistration infoViews(context.Get());
     BlockDialogRegistration blockDialogs(context.Get());
     RegisterReportView(context.Get(), quoteLists.tables);

@@ -60,7 +60,7 @@ bool KLineBarLoader::LoadWeights() {
   const STKPTR stock = host_.Instrument();
   TMarketData* store = GetMarket(stock.market);
   if (!store || store->info.marketType != 1) return false;
-  if (IInfoFileRequests* client = InfoFileClient()) client->RequestWeights(stock.market, stock.index, host_.PaneId());
+  if (IInfoFileRequests* client = host_.InfoFiles()) client->RequestWeights(stock.market, stock.index, host_.PaneId());
   data_.weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
   return true;
 }
@@ -222,7 +222,7 @@ void KLineBarLoader::LoadInfoMines(bool request) {
   // InstrumentFile names nothing for a folder or code that may not be a path.
   data_.infoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));
   if (!request || stock.market > 1 || !host_.HasMarketRight(stock.market, stock.group)) return;
-  if (IInfoFileRequests* client = InfoFileClient())
+  if (IInfoFileRequests* client = host_.InfoFiles())
     client->RequestF10Index(stock.market, stock.index, kInfoMineIndexKind, host_.PaneId());
 }
 

@@ -13,6 +13,7 @@
 namespace zenterm {
 
 class CZkIndex;
+class IInfoFileRequests;
 struct DataAgentTable;
 struct COverlappedStock;
 struct KLineBarData;
@@ -46,6 +47,8 @@ class KLineBarLoaderHost : public KLineCalcHost {
   virtual std::uint32_t MaxBars() const = 0;
   // The quote account's right to the group's data (the information mines are asked for with it).
   virtual bool HasMarketRight(std::uint32_t market, std::uint32_t group) const = 0;
+  // The information client's file requests; null while offline.
+  virtual IInfoFileRequests* InfoFiles() const = 0;
   virtual bool SpreadOn() const = 0;
   // The spread's outputs over the partner's bars.
   virtual void ComputeSpread() = 0;

@@ -332,6 +332,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   bool HasMarketRight(std::uint32_t market, std::uint32_t group) const override {
     return view_.Shell().App().Account().HasMarketRight(market, group);
   }
+  IInfoFileRequests* InfoFiles() const override { return view_.Shell().App().InfoFiles(); }
   KLinePeriod Period() const override { return view_.Period(); }
   int PaneCount() const override { return view_.PaneCount(); }
   bool SpreadOn() const override { return view_.overlays_->SpreadOn(); }

@@ -8,6 +8,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/quote_feed.h"
+#include "analysis/core/sort_requests.h"
 #include "platform/file_cache.h"
 
 namespace zenterm {
@@ -20,12 +21,15 @@ AppContext::AppContext()
       account_(std::make_unique<QuoteAccount>()),
       infoRequests_(std::make_unique<InfoRequestQueue>(*this)),
       feed_(std::make_unique<QuoteFeed>()),
-      news_(std::make_unique<TNewsIndex>()) {}
+      news_(std::make_unique<TNewsIndex>()),
+      sorts_(std::make_unique<NormalClientSorts>(*this)) {}
 
 AppContext::~AppContext() {
   // Cleared before the client goes, so nothing it calls while dying finds it.
   infoClient_.reset();
   MemFree(settings_.barScratch);
 }
+
+IInfoFileRequests* AppContext::InfoFiles() const { return dynamic_cast<IInfoFileRequests*>(infoClient_.get()); }
 
 }  // namespace zenterm

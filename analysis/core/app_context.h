@@ -19,8 +19,11 @@ class FileCache;
 
 namespace zenterm {
 
+class IInfoFileRequests;
 class IInfoRequests;
+class IPaneServices;
 class InfoRequestQueue;
+class NormalClientSorts;
 class SocketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
@@ -53,11 +56,18 @@ class AppContext {
   InfoRequestQueue& InfoRequests() { return *infoRequests_; }
   // The real-time push's event ring and clock; they outlive its links.
   QuoteFeed& Feed() { return *feed_; }
-  // The connected information client, empty while offline (info_requests.h reaches it).
+  // The connected information client, empty while offline.
   std::unique_ptr<IInfoRequests>& InfoClientSlot() { return infoClient_; }
   // The news headlines kept on disk, loaded by the frame and saved when the context goes.
   TNewsIndex& News() { return *news_; }
   IInfoRequests* InfoClient() const { return infoClient_.get(); }
+  // The connected client's file requests, or null while offline or when it has none.
+  IInfoFileRequests* InfoFiles() const;
+  // The quote lists' sort requests to the client (NormalSortRequests asks whether it sorts).
+  NormalClientSorts& Sorts() { return *sorts_; }
+  // The page's services for the information answers, null while none are installed; they stay
+  // the installer's.
+  IPaneServices*& PaneServiceSlot() { return paneServices_; }
 
  private:
   UtilSettings settings_;
@@ -71,6 +81,8 @@ class AppContext {
   std::unique_ptr<QuoteFeed> feed_;
   std::unique_ptr<IInfoRequests> infoClient_;   // goes first: its sockets are in sockets_
   std::unique_ptr<TNewsIndex> news_;
+  std::unique_ptr<NormalClientSorts> sorts_;
+  IPaneServices* paneServices_ = nullptr;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one

@@ -10,6 +10,7 @@
 
 namespace zenterm {
 
+class IPaneServices;
 class InfoRequestQueue;
 struct DataAgentTable;
 struct QuoteAccount;
@@ -33,10 +34,19 @@ class InfoAnswers {
  public:
   // account: its frame's window hears of the answers; settings: how many bars a file keeps;
   // queue: the requests the answers are matched with; agents: the series new static data refreshes;
-  // feed: the server clock files are stamped no earlier than; news: the headlines news answers fill.
+  // feed: the server clock files are stamped no earlier than; news: the headlines news answers fill;
+  // panes: the slot of the page's pane services (null while none are installed).
   InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
-              InfoRequestQueue& queue, DataAgentTable& agents, const QuoteFeed& feed, TNewsIndex& news)
-      : host_(host), account_(account), settings_(settings), queue_(queue), agents_(agents), feed_(feed), news_(news) {}
+              InfoRequestQueue& queue, DataAgentTable& agents, const QuoteFeed& feed, TNewsIndex& news,
+              IPaneServices* const& panes)
+      : host_(host),
+        account_(account),
+        settings_(settings),
+        queue_(queue),
+        agents_(agents),
+        feed_(feed),
+        news_(news),
+        panes_(panes) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -83,6 +93,7 @@ class InfoAnswers {
   DataAgentTable& agents_;
   const QuoteFeed& feed_;
   TNewsIndex& news_;
+  IPaneServices* const& panes_;
 };
 
 }  // namespace zenterm

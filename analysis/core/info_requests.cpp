@@ -1,17 +1,8 @@
 #include "analysis/core/info_requests.h"
 
-#include "analysis/core/app_context.h"
+#include <utility>
 
 namespace zenterm {
-namespace {
-
-std::unique_ptr<IInfoRequests>& Slot() { return CurrentAppContext().InfoClientSlot(); }
-
-}  // namespace
-
-IInfoRequests* InfoClient() { return Slot().get(); }
-
-IInfoFileRequests* InfoFileClient() { return dynamic_cast<IInfoFileRequests*>(Slot().get()); }
 
 void DestroyInfoClient(std::unique_ptr<IInfoRequests>& slot) {
   // Cleared before the client goes, so nothing it calls while dying finds it.

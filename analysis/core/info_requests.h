@@ -53,11 +53,6 @@ class IInfoFileRequests {
   virtual void RequestNoteText(int /*market*/, const char /*key*/[16], int /*parameter*/) = 0;
 };
 
-// The connected client's file requests, or null while offline or when it has none.
-IInfoFileRequests* InfoFileClient();
-
-// The connected information client of the context in use, or null while offline. GUI thread.
-IInfoRequests* InfoClient();
 // Destroys the client the slot holds; the program goes on offline.
 void DestroyInfoClient(std::unique_ptr<IInfoRequests>& slot);
 

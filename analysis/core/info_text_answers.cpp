@@ -132,7 +132,7 @@ void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
   MakeDirs(NotesDir().c_str());
   if (first) plat::WriteFileAtomic(path, "");
   if (length > 2) AppendToFile(path, body + 2, static_cast<std::size_t>(length - 2));
-  if (last && PaneServices()) PaneServices()->ShowNoteAgain(answer_.noteKey);
+  if (last && panes_) panes_->ShowNoteAgain(answer_.noteKey);
 }
 
 void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
@@ -238,7 +238,7 @@ void InfoAnswers::OnRanking(const std::uint8_t* body, int length) {
       target = plat::PrivateTempDir() + std::to_string(n) + ".tmp";
     } while (plat::FileExists(target));
     plat::RenameFile(path, target);
-    const plat::HWND pane = PaneServices() ? PaneServices()->FindPaneWindow(requester) : 0;
+    const plat::HWND pane = panes_ ? panes_->FindPaneWindow(requester) : 0;
     if (!pane || !plat::PostMessage(pane, WM_SORTED_LIST_READY, static_cast<plat::WPARAM>(n), counter)) {
       plat::RemoveFile(target);   // nobody will read it
     }
@@ -255,7 +255,7 @@ void InfoAnswers::OnRanking(const std::uint8_t* body, int length) {
       store->quotes[index].speed = QuoteInteger(b) == 0 ? 0.0f : (a - b) * 100 / b;
     }
     plat::RemoveFile(path);
-    if (PaneServices()) PaneServices()->RepaintSpeedColumn(requester);
+    if (panes_) panes_->RepaintSpeedColumn(requester);
   }
 }
 

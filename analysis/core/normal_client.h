@@ -171,8 +171,6 @@ class TNormalClnt : public ESock,
   int bodyLength_ = 0;
 };
 
-// The installed information client when it is a TNormalClnt, else null.
-TNormalClnt* NormalClient();
 // The client when it is a TNormalClnt, else null.
 TNormalClnt* AsNormalClient(IInfoRequests* client);
 

@@ -76,7 +76,8 @@ std::string RefusalText(const std::uint8_t* body, int length) {
 TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(context.Sockets(), notices),
       context_(context),
-      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed(), context.News()),
+      answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed(), context.News(),
+               context.PaneServiceSlot()),
       framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {
@@ -316,8 +317,6 @@ void TNormalClnt::DropWaitingBytes() {
 int TNormalClnt::OnFrameBody(const std::uint8_t* body, int length) { return answers_.Dispatch(body, length); }
 
 plat::HWND TNormalClnt::Frame() const { return context_.Account().mainFrame; }
-
-TNormalClnt* NormalClient() { return AsNormalClient(InfoClient()); }
 
 TNormalClnt* AsNormalClient(IInfoRequests* client) { return dynamic_cast<TNormalClnt*>(client); }
 

@@ -1,7 +1,8 @@
 // What the information answers need of the views on the current page: the ranking answer goes
 // to the pane that asked, a speed ranking repaints that quote list's speed column, and an
-// arrived note text is shown again by the notes panes waiting for it. The page window installs
-// the services; without them the answers only store their files. GUI thread.
+// arrived note text is shown again by the notes panes waiting for it. The quote lists install
+// the services in the application context; without them the answers only store their files.
+// GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,5 @@ class IPaneServices {
   // Every notes pane whose shown note has this 16-byte key shows it again.
   virtual void ShowNoteAgain(const char key[16]) = 0;
 };
-
-IPaneServices* PaneServices();
-// The services stay the caller's; null removes them.
-void SetPaneServices(IPaneServices* services);
 
 }  // namespace zenterm

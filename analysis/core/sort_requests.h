@@ -19,7 +19,20 @@ class ISortRequests {
                                std::uint32_t paneId, int mode) = 0;
 };
 
-// The connected TNormalClnt as sort requests; null while there is none.
-ISortRequests* NormalSortRequests();
+class AppContext;
+
+// The sort requests sent to the context's information client while it is a TNormalClnt.
+class NormalClientSorts final : public ISortRequests {
+ public:
+  explicit NormalClientSorts(AppContext& app) : app_(app) {}
+  void RequestSortData(std::uint32_t requestId, int column, int blockOrCount, const STKMS* list, std::uint32_t paneId,
+                       int mode) override;
+
+ private:
+  AppContext& app_;
+};
+
+// The context's sort requests while its connected client is a TNormalClnt; null otherwise.
+ISortRequests* NormalSortRequests(AppContext& app);
 
 }  // namespace zenterm

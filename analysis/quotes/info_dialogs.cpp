@@ -55,8 +55,7 @@ void QuoteInfoDialogs::ShowRealtimeMessage(int mode) {
 
 TInfoLinkDlg& QuoteInfoDialogs::ShowInfoLinkDialog(int kind, int entry, const STKPTR& stock) {
   if (!infoLink_) {
-    infoLink_ = std::make_unique<TInfoLinkDlg>(nullptr, shell_.App().Settings(), shell_.App().Account(), kind, stock,
-                                               entry);
+    infoLink_ = std::make_unique<TInfoLinkDlg>(nullptr, shell_.App(), kind, stock, entry);
   } else {
     infoLink_->ShowList(kind, entry, stock);
   }

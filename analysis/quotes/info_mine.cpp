@@ -10,6 +10,7 @@
 
 #include "analysis/controls/std_lists.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
@@ -61,12 +62,12 @@ std::string InfoLinkLine(const InfoLinkRecord& record, int kind) {
   return head + plat::GbkToUtf8(entry.TitleGbk()) + " (" + std::to_string(characters) + "字)";
 }
 
-TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, const QuoteAccount& account, int kind,
-                           const STKPTR& stock, int entry)
+TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, AppContext& app, int kind, const STKPTR& stock, int entry)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      settings_(settings),
-      account_(account),
+      app_(app),
+      settings_(app.Settings()),
+      account_(app.Account()),
       kind_(kind),
       stock_(stock) {
   setWindowTitle(QString::fromUtf8("信息地雷"));
@@ -142,7 +143,7 @@ void TInfoLinkDlg::ShowEntry(int e, bool mayRequest) {
 }
 
 void TInfoLinkDlg::RequestEntryText(int e) {
-  IInfoFileRequests* client = InfoFileClient();
+  IInfoFileRequests* client = app_.InfoFiles();
   const NameTableEntry* name = GetNameEntry(stock_.Packed());
   if (!client || !name || e < 0 || e >= Count() || !account_.HasMarketRight(stock_.market, stock_.group)) return;
   const F10IndexEntry entry(entries_[static_cast<std::size_t>(e)].data());

@@ -15,6 +15,7 @@
 
 namespace zenterm {
 
+class AppContext;
 class InfoTextBox;
 struct UtilSettings;
 struct QuoteAccount;
@@ -33,9 +34,9 @@ std::string InfoLinkLine(const InfoLinkRecord& entry, int kind);
 
 class TInfoLinkDlg : public QWidget {
  public:
-  // The account's market rights decide whether an entry's text may be asked for.
-  TInfoLinkDlg(QWidget* owner, const UtilSettings& settings, const QuoteAccount& account, int kind, const STKPTR& stock,
-               int entry);
+  // The context's account's market rights decide whether an entry's text may be asked for; its
+  // information client is asked.
+  TInfoLinkDlg(QWidget* owner, AppContext& app, int kind, const STKPTR& stock, int entry);
   ~TInfoLinkDlg() override;
 
   // Takes over another instrument or kind, selects the entry's line and shows the list.
@@ -68,6 +69,7 @@ class TInfoLinkDlg : public QWidget {
  private:
   void SelectEntryLine(int entry);
 
+  const AppContext& app_;
   const UtilSettings& settings_;
   const QuoteAccount& account_;
   int kind_;

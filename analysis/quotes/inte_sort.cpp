@@ -287,7 +287,7 @@ void TInteSort::LoadMembers() {
   model_.SetMembers(std::move(members));
 }
 
-ISortRequests* TInteSort::Requests() const { return requests_ ? requests_ : NormalSortRequests(); }
+ISortRequests* TInteSort::Requests() const { return requests_ ? requests_ : NormalSortRequests(Shell().App()); }
 
 void TInteSort::InitView() { FormResize(); }
 

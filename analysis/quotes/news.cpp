@@ -287,7 +287,7 @@ void TMsgForm::OpenSelectedNews() {
   if (index.refreshing || !item) return;
   const qlonglong object = item->data(Qt::UserRole).toLongLong();
   if (object == kNewsRowDay) return;
-  IInfoFileRequests* client = InfoFileClient();
+  IInfoFileRequests* client = Shell().App().InfoFiles();
   if (object == kNewsRowMore) {
     if (index.count < kMaxNewsFileEntries && client) client->RequestNews(true, static_cast<int>(currentType));
     return;

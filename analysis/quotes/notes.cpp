@@ -106,7 +106,7 @@ void TZQNote::LoadNoteList(int list) {
   records = LoadNotesListFile(NotesListPath(list));
   for (auto it = records.rbegin(); it != records.rend(); ++it) NoteList->AddItem(NoteLine(*it));
   // The client asks the server only when the file is missing or stale.
-  if (IInfoFileRequests* client = InfoFileClient()) client->RequestNotes(list);
+  if (IInfoFileRequests* client = Shell().App().InfoFiles()) client->RequestNotes(list);
 }
 
 void TZQNote::ShowNote(const NotesListRecord& record) {
@@ -118,7 +118,7 @@ void TZQNote::ShowNote(const NotesListRecord& record) {
   if (!currentPath.empty()) bytes = plat::ReadFileBytes(plat::MapPath(currentPath));
   if (bytes) {
     RichEdit1->SetText(EntryTextUtf8(*bytes));
-  } else if (IInfoFileRequests* client = InfoFileClient(); client && !currentPath.empty()) {
+  } else if (IInfoFileRequests* client = Shell().App().InfoFiles(); client && !currentPath.empty()) {
     currentNote = record;
     client->RequestNoteText(record.list, record.key, record.number);
   }

@@ -10,17 +10,22 @@
 
 namespace zenterm {
 
+class AppContext;
+
 class QuoteListContext {
  public:
-  // settings: whose SETTING.INI keeps the column tables (borrowed); currentPage: the frame's
-  // page shown now.
-  QuoteListContext(const UtilSettings& settings, std::function<TMultiViewMain*()> currentPage);
+  // app: whose settings' SETTING.INI keeps the column tables and where the pane services are
+  // installed (borrowed); currentPage: the frame's page shown now.
+  QuoteListContext(AppContext& app, std::function<TMultiViewMain*()> currentPage);
   ~QuoteListContext();
   QuoteListContext(const QuoteListContext&) = delete;
   QuoteListContext& operator=(const QuoteListContext&) = delete;
 
   ColumnTableSet tables;
   QuotePaneServices panes;
+
+ private:
+  AppContext& app_;
 };
 
 }  // namespace zenterm

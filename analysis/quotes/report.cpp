@@ -62,6 +62,7 @@ class TReport::InputLink final : public ReportInputHost {
   void RemoveFromBlock() override { view_.Commands().RemoveFromBlock(); }
   void ActivateList() override { view_.Activate(); }
   void RefreshSort(bool feedback) override { view_.RefreshSort(feedback); }
+  ISortRequests* SortRequests() override { return NormalSortRequests(view_.Shell().App()); }
   void BlockChanged(int block) override { view_.TellBlockChanged(block); }
   plat::HWND Owner() const override { return view_.Handle(); }
 
@@ -412,7 +413,7 @@ void TReport::TabsChange(TObject* sender) {
 }
 
 void TReport::RefreshSort(bool feedback) {
-  const SortAction action = model_.RefreshSort(currentBlock, NormalSortRequests());
+  const SortAction action = model_.RefreshSort(currentBlock, NormalSortRequests(Shell().App()));
   if (action == SortAction::Server || action == SortAction::Keep) return;
   Grid->SetRowCount(std::max(RowCount() + 1, 2));
   GridPlace place;
@@ -468,7 +469,7 @@ void TReport::PaneTimer(int tick) {
         if (pane && pane != this && pane->zoomed) zoomOk = false;
       }
     }
-    if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests()) {
+    if (zoomOk && s != 0 && s != 1 && s != 9 && NormalSortRequests(Shell().App())) {
       ++model_.SortRequestId;
       RefreshSort(true);
     }
@@ -478,7 +479,7 @@ void TReport::PaneTimer(int tick) {
     if (loadedTab >= 0 && hasSpeed && model_.sortColumn != kColSpeed) {
       TMFrame* frame = Frame();
       RequestSpeeds(model_.rows, Grid->TopRow() - 1, VisibleRows(),
-                    [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(),
+                    [frame](int m, int g) { return !frame || frame->HasMarketRight(m, g); }, NormalSortRequests(Shell().App()),
                     paneId);
     }
   }

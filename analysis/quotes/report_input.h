@@ -13,6 +13,7 @@
 
 namespace zenterm {
 
+class ISortRequests;
 class ShellContext;
 class TMsgDrawGrid;
 class ReportTabs;
@@ -37,6 +38,8 @@ class ReportInputHost {
   virtual void RemoveFromBlock() = 0;
   virtual void ActivateList() = 0;
   virtual void RefreshSort(bool feedback) = 0;
+  // The connected client's sort requests; null while it has none.
+  virtual ISortRequests* SortRequests() = 0;
   // Every pane of the page told that a block's members changed.
   virtual void BlockChanged(int block) = 0;
   // The owner of message boxes and dialogs.

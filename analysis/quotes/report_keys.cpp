@@ -158,7 +158,7 @@ void ReportInput::HeaderDblClick(int col) {
   }
   ++s_.model.SortRequestId;
   host_.RefreshSort(true);
-  if (id == 0 || id == 1 || id == 9 || !NormalSortRequests()) s_.grid.Repaint();
+  if (id == 0 || id == 1 || id == 9 || !host_.SortRequests()) s_.grid.Repaint();
 }
 
 int ReportInput::RowCount() const { return static_cast<int>(s_.model.rows.size()); }

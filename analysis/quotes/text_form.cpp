@@ -118,7 +118,7 @@ void TTextForm::InitView() {
 }
 
 bool TTextForm::RequestIndex() {
-  IInfoFileRequests* client = InfoFileClient();
+  IInfoFileRequests* client = Shell().App().InfoFiles();
   const STKPTR stock = attributes.stock.Get();
   const NameTableEntry* entry = GetNameEntry(stock.Packed());
   if (!client || !entry || stock.market > 3 || !Shell().App().Account().HasMarketRight(stock.market, stock.group)) return false;
@@ -155,7 +155,7 @@ void TTextForm::ShowSection(bool mayRequest) {
 
 void TTextForm::RequestSection() {
   const F10IndexEntry entry = Entry(currentSection);
-  IInfoFileRequests* client = InfoFileClient();
+  IInfoFileRequests* client = Shell().App().InfoFiles();
   const STKPTR stock = attributes.stock.Get();
   const NameTableEntry* name = GetNameEntry(stock.Packed());
   if (entry.Empty() || !client || !name || !Shell().App().Account().HasMarketRight(stock.market, stock.group)) return;

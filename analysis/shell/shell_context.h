@@ -52,12 +52,4 @@ class ShellContext {
   AppContext& core_;
 };
 
-// The shell the running program installed last: the demo's tests watch the program through it.
-// Before one is installed, an empty one over the core context in use.
-inline ShellContext& CurrentShell() {
-  if (ShellContext* installed = ScopedContext<ShellContext>::Installed()) return *installed;
-  static ShellContext* own = new ShellContext(CurrentAppContext());
-  return *own;
-}
-
 }  // namespace zenterm

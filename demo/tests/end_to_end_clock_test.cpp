@@ -63,7 +63,7 @@ class EndToEndClock : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = CurrentShell().frame;
+      TMFrame* frame = RunningShell().frame;
       if (!frame || closing || busy) return;
       busy = true;
       TMultiViewMain* page = frame->Page();
@@ -137,7 +137,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
         return false;
       case Step::Reconnect:
         frame.Menus()->Item("C1")->Click();   // 连接主站
-        if (!plat::testing::PumpUntil([] { return QuoteLinkState() == 3; }, 20000)) return true;
+        if (!plat::testing::PumpUntil([this] { return QuoteLinkState() == 3; }, 20000)) return true;
         step = Step::Stamped;
         return false;
       case Step::Stamped: {
@@ -156,8 +156,8 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
       case Step::Dropped:
         // The server closes the real-time link; the main timer takes it up again silently.
         server_->Realtime().PushRaw({}, true);
-        dropped = plat::testing::PumpUntil([] { return QuoteLinkState() != 3; }, 10000);
-        if (!dropped || !plat::testing::PumpUntil([] { return QuoteLinkState() == 3; }, 20000)) return true;
+        dropped = plat::testing::PumpUntil([this] { return QuoteLinkState() != 3; }, 10000);
+        if (!dropped || !plat::testing::PumpUntil([this] { return QuoteLinkState() == 3; }, 20000)) return true;
         plat::testing::PumpFor(1000);   // the new link's clock records
         dayAfterDrop = PackedDay(CurrentClock);
         return true;

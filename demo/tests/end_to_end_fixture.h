@@ -56,12 +56,6 @@ inline STKPTR DemoCopperContract() {
   return STKPTR();
 }
 
-// Which quote clients the running program's frame has (0 before the frame exists).
-inline std::uint32_t QuoteLinkState() {
-  const TMFrame* frame = CurrentShell().frame;
-  return frame ? frame->Connection().LinkState() : 0;
-}
-
 // Stands in for a chart's window on a data series: counts the notices of new live data.
 class SeriesWatcher : public plat::MessageWindow {
  public:
@@ -108,9 +102,18 @@ class EndToEnd : public ::testing::Test {
  private:
   // Made first and gone last: the program's run and the tests' reads share it.
   ScopedContext<AppContext> context_;
+  ShellContext* running_ = nullptr;   // the running program's, from its watch
+  mutable ShellContext idle_{context_.Get()};
 
  protected:
   AppContext& Context() { return context_.Get(); }
+  // The running program's shell; while none runs an empty one.
+  ShellContext& RunningShell() const { return running_ ? *running_ : idle_; }
+  // Which quote clients the running program's frame has (0 before the frame exists).
+  std::uint32_t QuoteLinkState() const {
+    const TMFrame* frame = RunningShell().frame;
+    return frame ? frame->Connection().LinkState() : 0;
+  }
 
   void SetUp() override {
     oldDir_ = plat::CurrentDir();
@@ -154,7 +157,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    CurrentAppContext().Agents().FreeAll();
+    Context().Agents().FreeAll();
     settings_.reset();
     Context().Settings() = UtilSettings{};
     plat::SetProgramDirOverride("");
@@ -169,17 +172,17 @@ class EndToEnd : public ::testing::Test {
   }
 
   // The real-time link's clock state as a new process has it.
-  static void FreshProcessClock() {
-    QuoteFeed& feed = CurrentAppContext().Feed();
+  void FreshProcessClock() {
+    QuoteFeed& feed = Context().Feed();
     feed.clockTick = 0;
     feed.midnight = false;
     feed.serverClock = 0;
   }
 
   // The program's run, as its main does it, with the test's driver ticking meanwhile.
-  static void RunZentermDriven(QTimer& driver) {
+  void RunZentermDriven(QTimer& driver) {
     driver.start();
-    EXPECT_EQ(RunZenterm(CurrentAppContext()), 0);
+    EXPECT_EQ(RunZenterm(Context(), [this](ShellContext* shell) { running_ = shell; }), 0);
     driver.stop();
   }
 
@@ -209,7 +212,7 @@ class EndToEndLoggedIn : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = CurrentShell().frame;
+      TMFrame* frame = RunningShell().frame;
       if (!frame || closing) return;
       TMultiViewMain* page = frame->Page();
       const bool timedOut = std::chrono::steady_clock::now() > deadline;

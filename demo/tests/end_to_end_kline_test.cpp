@@ -65,7 +65,7 @@ class EndToEndKLine : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = CurrentShell().frame;
+      TMFrame* frame = RunningShell().frame;
       if (!frame || closing) return;
       const bool late = std::chrono::steady_clock::now() > deadline;
       TTechForm* chart = nullptr;
@@ -223,11 +223,14 @@ TEST_F(EndToEndKLine, TheBarTableKeepsTheStepStripAwayUntilEsc) {
   EXPECT_EQ(flagsAfter & ~0x0Du, 0u) << "Esc keeps only bits 0, 2 and 3 of the view flags";
 }
 
-// Watches the main window's page every 50 ms for a trend pane that is ready, then stops and acts on it.
-void OnTrendPane(QTimer& timer, std::function<bool(const TRendForm&)> ready, std::function<void(TRendForm&)> act) {
+// Watches the main window's page every 50 ms for a trend pane that is ready, then stops and acts on it;
+// runningFrame: the running program's frame, null while there is none.
+void OnTrendPane(std::function<TMFrame*()> runningFrame, QTimer& timer, std::function<bool(const TRendForm&)> ready,
+                 std::function<void(TRendForm&)> act) {
   timer.setInterval(50);
-  QObject::connect(&timer, &QTimer::timeout, [&timer, ready = std::move(ready), act = std::move(act)] {
-    TMFrame* frame = CurrentShell().frame;
+  QObject::connect(&timer, &QTimer::timeout,
+                   [&timer, runningFrame = std::move(runningFrame), ready = std::move(ready), act = std::move(act)] {
+    TMFrame* frame = runningFrame();
     if (!frame || !frame->Page()) return;
     for (int i = 0; i < frame->Page()->panes.GetCount(); ++i) {
       auto* trend = dynamic_cast<TRendForm*>(frame->Page()->panes.GetAt(i));
@@ -250,7 +253,8 @@ TEST_F(EndToEndKLine, TheTradeListKeepsTheDaysTradesAcrossASwitch) {
     const TTechForm* before = nullptr;
     // The trend that replaces the chart is switched back as soon as it is in the pane.
     QTimer backToChart;
-    OnTrendPane(backToChart, [](const TRendForm&) { return true; }, [](TRendForm& trend) { trend.NMVCDayClick(); });
+    OnTrendPane([this] { return RunningShell().frame; }, backToChart, [](const TRendForm&) { return true; },
+                [](TRendForm& trend) { trend.NMVCDayClick(); });
     ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
                 const int rows = chart.QuotePart().DetailList() ? chart.QuotePart().DetailList()->RowCount() - 1 : 0;
                 if (step == 0) {
@@ -356,7 +360,7 @@ TEST_F(EndToEndKLine, TheTickChartsTimeLabelsStandApart) {
   std::vector<std::pair<float, std::vector<int>>> strips;   // spacing, label widths
   QTimer inspect;
   const auto ticked = [](const TRendForm& trend) { return trend.BackBuffer() && trend.TickChart.TickCount >= 100; };
-  OnTrendPane(inspect, ticked, [&](TRendForm& trend) {
+  OnTrendPane([this] { return RunningShell().frame; }, inspect, ticked, [&](TRendForm& trend) {
     const int down = plat::VK_DOWN, up = plat::VK_UP;   // zoom out to 1 pixel a tick, then in to 5
     for (const int key : {0, down, down, down, up, up, up, up}) {
       if (key) trend.FormKeyDown(static_cast<std::uint16_t>(key), 0);

@@ -40,7 +40,7 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = CurrentShell().frame;
+    TMFrame* frame = RunningShell().frame;
     if (!frame || closing) return;
     const auto close = [&] {
       closing = true;

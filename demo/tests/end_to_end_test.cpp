@@ -82,7 +82,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = CurrentShell().frame;
+    TMFrame* frame = RunningShell().frame;
     if (step != Step::Closing && std::chrono::steady_clock::now() > deadline) {
       failure = step == Step::Connecting ? "never connected" : "no live quotes in the frame, the series and the chart";
       step = Step::Closing;
@@ -152,7 +152,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_TRUE(seriesFollowsQuote) << "the minute series ends at the live price";
   EXPECT_TRUE(chartFollowsQuote) << "the K-line chart's last bar closes at the live price";
   EXPECT_EQ(chartPanes, (std::vector<std::string>{"K", "MA", "VOL", "MACD"})) << "the start page's indicators";
-  EXPECT_EQ(CurrentShell().frame, nullptr) << "the loop ended with the frame gone";
+  EXPECT_EQ(RunningShell().frame, nullptr) << "the loop ended with the frame gone";
   EXPECT_EQ(kinds, (std::vector<int>{2, 1, 0, 0})) << "main chart, overlay, two sub charts from the system library";
   EXPECT_FALSE(HasIndexKindFinder()) << "the library is gone with the program";
 

@@ -78,7 +78,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = CurrentShell().frame;
+    TMFrame* frame = RunningShell().frame;
     if (step != Step::Closing && std::chrono::steady_clock::now() > deadline) {
       if (failure.empty()) failure = "timed out while " + std::to_string(static_cast<int>(step));
       step = Step::Closing;

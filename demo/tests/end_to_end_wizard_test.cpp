@@ -45,8 +45,7 @@ namespace zenterm {
 namespace {
 
 // The first copper contract of the demo's markets, or nothing while the blocks are not loaded.
-std::optional<STKPTR> CopperContract(std::string& code) {
-  TBlockGroup* table = CurrentShell().blockTable;
+std::optional<STKPTR> CopperContract(TBlockGroup* table, std::string& code) {
   if (!table) return std::nullopt;
   for (int m = 0; m < MarketCount(); ++m) {
     const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
@@ -75,13 +74,13 @@ class EndToEndWizard : public EndToEnd {
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-      TMFrame* frame = CurrentShell().frame;
+      TMFrame* frame = RunningShell().frame;
       if (!frame || done) return;
       if (std::chrono::steady_clock::now() > deadline) {
         failure = "the quotes never came";
       } else {
         if (QuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !frame->Context().alarms) return;
-        if (!contract) contract = CopperContract(code);
+        if (!contract) contract = CopperContract(RunningShell().blockTable, code);
         if (!contract) return;
         act(*frame);
       }
@@ -124,7 +123,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
   QTimer driver;
   driver.setInterval(20);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    TMFrame* frame = CurrentShell().frame;
+    TMFrame* frame = RunningShell().frame;
     if (!frame || closing) return;
     const auto close = [&] {
       closing = true;
@@ -137,7 +136,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
     }
     TMultiViewMain* page = frame->Page();
     if (QuoteLinkState() != 3 || !page) return;
-    if (!contract) contract = CopperContract(code);
+    if (!contract) contract = CopperContract(RunningShell().blockTable, code);
     if (!contract) return;
     if (!typed) {
       typed = true;
@@ -257,7 +256,7 @@ TEST_F(EndToEndWizard, LettersStayLettersAfterAModalDialogTookTheKeysRelease) {
   previous = plat::SetModalFormResponder([&](QDialog& form) -> int {
     if (auto* manager = dynamic_cast<TIndexManagerDlg*>(&form)) {
       managerShown = true;
-      QWindow* frameWindow = CurrentShell().frame->Widget()->window()->windowHandle();
+      QWindow* frameWindow = RunningShell().frame->Widget()->window()->windowHandle();
       QTest::keyRelease(frameWindow, Qt::Key_F);
       QTest::keyRelease(frameWindow, Qt::Key_Control);
       manager->Button9->Perform(plat::BM_CLICK, 0, 0);   // 取消
@@ -366,7 +365,7 @@ TEST_F(EndToEndWizard, AlarmListAddsAnInstrumentThroughThePicker) {
     if (auto* picker = dynamic_cast<TSelStockDlg*>(&form)) {
       // The market's block, then the contract's row.
       for (std::size_t row = 0; row < picker->ListedBlocks().size(); ++row) {
-        const BlockGroupEntry* b = CurrentShell().blockTable->Slot(picker->ListedBlocks()[row]);
+        const BlockGroupEntry* b = RunningShell().blockTable->Slot(picker->ListedBlocks()[row]);
         if (b->kind != kBlockMarket || b->market != contract->market) continue;
         picker->ListBox2->SetItemIndex(static_cast<int>(row));
         picker->ListBox2Click();

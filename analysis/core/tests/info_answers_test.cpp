@@ -67,7 +67,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     StartWithMarkets();
     Context().Account().mainFrame = frame.Handle();
     panes.window = pane.Handle();
-    SetPaneServices(&panes);
+    Context().PaneServiceSlot() = &panes;
     Context().News().Load();
 
     std::uint16_t port = 0;
@@ -85,7 +85,7 @@ class InfoAnswersTest : public testing::DataRootFixture {
     Context().InfoClientSlot() = nullptr;
     plat::SocketClose(peer);
     plat::SocketClose(listener);
-    SetPaneServices(nullptr);
+    Context().PaneServiceSlot() = nullptr;
     Context().Account().mainFrame = 0;
     Context().News().count = 0;
     Context().News().dirty = false;
@@ -395,7 +395,7 @@ TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
 }
 
 TEST_F(InfoAnswersTest, SortRequestsOfTheListsReachTheConnectedClient) {
-  ISortRequests* sorts = NormalSortRequests();
+  ISortRequests* sorts = NormalSortRequests(Context());
   ASSERT_NE(sorts, nullptr);
   // A block goes by its id alone; the answer comes back with the request id.
   sorts->RequestSortData(31, 4, 77, nullptr, 9, 0);
@@ -413,7 +413,7 @@ TEST_F(InfoAnswersTest, SortRequestsOfTheListsReachTheConnectedClient) {
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
 
   Context().InfoClientSlot() = nullptr;
-  EXPECT_EQ(NormalSortRequests(), nullptr);
+  EXPECT_EQ(NormalSortRequests(Context()), nullptr);
 }
 
 TEST_F(InfoAnswersTest, NoticesAndUnknownCodes) {

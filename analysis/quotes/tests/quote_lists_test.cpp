@@ -11,9 +11,9 @@ namespace {
 class QuoteListsTest : public frametest::FrameFixture {};
 
 TEST_F(QuoteListsTest, TheFramesCloseWritesTheLoadedTablesAndAnswersFindItsPanes) {
-  QuoteListContext lists(Context().Settings(), [this] { return frame->Page(); });
+  QuoteListContext lists(Context(), [this] { return frame->Page(); });
   frametest::FakeView& view = AddPane("list", kViewReport);
-  EXPECT_EQ(PaneServices()->FindPaneWindow(view.paneId), view.Handle());
+  EXPECT_EQ(Context().PaneServiceSlot()->FindPaneWindow(view.paneId), view.Handle());
 
   lists.tables.LoadTableDefs(MVCDATA_12{});
   lists.tables.Table(5).count = 2;

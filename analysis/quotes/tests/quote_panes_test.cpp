@@ -33,8 +33,8 @@ class QuotePanesTest : public testing::PageFixture {
 
 TEST_F(QuotePanesTest, AnswersReachThePaneOfTheCurrentPageThatAsked) {
   TMultiViewMain* shown = nullptr;
-  QuoteListContext lists(Context().Settings(), [&shown] { return shown; });
-  EXPECT_EQ(PaneServices(), &lists.panes);
+  QuoteListContext lists(Context(), [&shown] { return shown; });
+  EXPECT_EQ(Context().PaneServiceSlot(), &lists.panes);
   EXPECT_EQ(lists.panes.FindPaneWindow(1), 0u);   // no page yet
 
   NewPage(600, 400, kPageDefault);
@@ -46,27 +46,27 @@ TEST_F(QuotePanesTest, AnswersReachThePaneOfTheCurrentPageThatAsked) {
   ASSERT_TRUE(list);
   ASSERT_EQ(list->ViewKind(), kViewReport);
 
-  EXPECT_EQ(PaneServices()->FindPaneWindow(list->paneId), list->Handle());
-  EXPECT_EQ(PaneServices()->FindPaneWindow(other->paneId), other->Handle());
-  EXPECT_EQ(PaneServices()->FindPaneWindow(list->paneId + 1), 0u);
+  EXPECT_EQ(Context().PaneServiceSlot()->FindPaneWindow(list->paneId), list->Handle());
+  EXPECT_EQ(Context().PaneServiceSlot()->FindPaneWindow(other->paneId), other->Handle());
+  EXPECT_EQ(Context().PaneServiceSlot()->FindPaneWindow(list->paneId + 1), 0u);
 
-  PaneServices()->RepaintSpeedColumn(list->paneId);
-  PaneServices()->RepaintSpeedColumn(other->paneId);
-  PaneServices()->RepaintSpeedColumn(4242);
+  Context().PaneServiceSlot()->RepaintSpeedColumn(list->paneId);
+  Context().PaneServiceSlot()->RepaintSpeedColumn(other->paneId);
+  Context().PaneServiceSlot()->RepaintSpeedColumn(4242);
   EXPECT_EQ(list->repaints, 1);
   list->attributes.kind = kViewKLine;   // only quote lists repaint
-  PaneServices()->RepaintSpeedColumn(list->paneId);
+  Context().PaneServiceSlot()->RepaintSpeedColumn(list->paneId);
   EXPECT_EQ(list->repaints, 1);
   list->attributes.kind = kViewReport;
-  PaneServices()->ShowNoteAgain("0123456789abcdef");
+  Context().PaneServiceSlot()->ShowNoteAgain("0123456789abcdef");
 }
 
 TEST_F(QuotePanesTest, TheContextInstallsItsServicesOnlyWhileItLives) {
   {
-    QuoteListContext lists(Context().Settings(), [] { return nullptr; });
-    EXPECT_EQ(PaneServices(), &lists.panes);
+    QuoteListContext lists(Context(), [] { return nullptr; });
+    EXPECT_EQ(Context().PaneServiceSlot(), &lists.panes);
   }
-  EXPECT_EQ(PaneServices(), nullptr);
+  EXPECT_EQ(Context().PaneServiceSlot(), nullptr);
 }
 
 }  // namespace

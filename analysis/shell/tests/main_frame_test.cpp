@@ -140,11 +140,11 @@ TEST_F(MainFrameTest, StartUpSettingsThatSizeMemoryAreBounded) {
 }
 
 // The frame is found through the context it is handed, its block table once made, and is gone
-// from it with the frame; code with the frame at hand and the program's installed shell find the same.
+// from it with the frame; code with the frame at hand and the fixture's shell find the same.
 TEST_F(MainFrameTest, TheFrameLivesInTheContextItIsHanded) {
   ShellContext& context = *env.context;
   EXPECT_EQ(context.frame, frame.get());
-  EXPECT_EQ(CurrentShell().frame, frame.get());
+  EXPECT_EQ(shell->Get().frame, frame.get());
   EXPECT_NE(context.pageFrame, nullptr);
   EXPECT_EQ(frame->Context().pageFrame, context.pageFrame);
   ASSERT_TRUE(frame->FormCreate());
@@ -156,7 +156,7 @@ TEST_F(MainFrameTest, TheFrameLivesInTheContextItIsHanded) {
   EXPECT_EQ(context.frame, nullptr);
   EXPECT_EQ(context.pageFrame, nullptr);
   EXPECT_EQ(context.blockTable, nullptr);
-  EXPECT_EQ(CurrentShell().frame, nullptr);
+  EXPECT_EQ(shell->Get().frame, nullptr);
 }
 
 TEST_F(MainFrameTest, StartUpDefaults) {
