@@ -174,7 +174,7 @@ TEST_F(IndexManagerTest, LoadIndexGivesACompiledCopyOrSaysTheNameIsUndefined) {
 }
 
 TEST_F(IndexManagerTest, IndexAtTrustsNoCountBeyondItsChain) {
-  CZkIndexManager m(Files(), &notices);
+  CZkIndexManager m(Files(), theme, &notices);
   auto group = std::make_unique<CZkIndexGroup>();
   group->Append(std::make_unique<CZkIndex>());
   group->Count = 3;
@@ -305,7 +305,7 @@ TEST_F(IndexManagerTest, AFailedSaveOnTheWorkerIsKeptForTheCaller) {
   PutCanonical();
   IndexLibraryFiles files = Files();
   files.userFile = tmp.path() + "no/such/folder/zkindexu.dat";
-  CZkIndexManager m(files, &notices);
+  CZkIndexManager m(files, theme, &notices);
   (void)m.Load();
   std::atomic<int> heard{0};
   m.SetSaveListener([&] { ++heard; });
