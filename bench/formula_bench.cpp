@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
 
 #ifdef ZEN_HAVE_TALIB
@@ -94,7 +95,7 @@ struct Compiled {
       param.DefaultValue = param.Value = p.value;
       index.AddParam(param);
     }
-    ok = index.Compile(f.text, true);
+    ok = index.Compile(f.text, true, UtilSettings{});
   }
   void Run() {
     const Bars& b = TheBars();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
 #include "fuzz/fuzz_support.h"
 
@@ -38,6 +39,7 @@ struct Bars {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Bars b;
+  static const UtilSettings theme;
   if (size > 4000) return 0;   // the editor's texts are short; longer ones only slow the search
   const std::string text(fuzz::AsText(data, size));
   CZkIndex index;
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.DefaultValue = p.Value = values[i];
     index.AddParam(p);
   }
-  if (!index.Compile(text.c_str(), true)) return 0;
+  if (!index.Compile(text.c_str(), true, theme)) return 0;
   const auto n = static_cast<std::uint32_t>(b.bars.size());
   index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), n, false, false);
   index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), n, false, true);

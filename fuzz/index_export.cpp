@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/dialogs/index_export_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -11,7 +12,8 @@ using namespace zenterm;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
-  const IndexExportContents read = ReadIndexExportImage(fuzz::AsText(data, size));
+  static const UtilSettings theme;
+  const IndexExportContents read = ReadIndexExportImage(fuzz::AsText(data, size), theme);
   if (read.records.empty()) return 0;
   IndexExportImage image;
   std::string group;
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     image.AddIndex(*r.index);
   }
-  const IndexExportContents again = ReadIndexExportImage(image.Bytes());
+  const IndexExportContents again = ReadIndexExportImage(image.Bytes(), theme);
   if (again.status != IndexExportReadStatus::Ok || again.records.size() != read.records.size()) std::abort();
   for (std::size_t i = 0; i < read.records.size(); ++i) {
     if (again.records[i].group != read.records[i].group ||

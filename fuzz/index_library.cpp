@@ -3,6 +3,7 @@
 // with as many groups and indicators.
 #include <cstdlib>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/index_library_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -18,14 +19,15 @@ void Count(const CZkIndexGroup* g, std::uint32_t& groups, std::uint32_t& indexes
 }
 
 void CheckImage(std::string_view image) {
-  const IndexImageContents read = ReadIndexLibraryImage(image);
+  static const UtilSettings theme;
+  const IndexImageContents read = ReadIndexLibraryImage(image, theme);
   if (read.status != IndexImageStatus::Ok) return;
   std::uint32_t groups = 0, indexes = 0;
   Count(read.groups.get(), groups, indexes);
   std::uint32_t groupsAgain = 0, indexesAgain = 0;
   // Each image holds every group and the indicators of one kind.
   for (bool system : {false, true}) {
-    const IndexImageContents again = ReadIndexLibraryImage(BuildIndexLibraryImage(read.groups.get(), system));
+    const IndexImageContents again = ReadIndexLibraryImage(BuildIndexLibraryImage(read.groups.get(), system), theme);
     if (again.status != IndexImageStatus::Ok) std::abort();
     std::uint32_t g = 0;
     Count(again.groups.get(), g, indexesAgain);

@@ -45,7 +45,7 @@ int RunZenterm(AppContext& app, const ShellWatch& watch) {
   } noticesGone;
   try {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
-    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()));
+    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()), app.Settings());
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
     if (watch) watch(&context.Get());

@@ -12,7 +12,8 @@
 
 namespace zenterm {
 
-ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files) : manager_(std::move(files), &boxes_) {
+ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme)
+    : manager_(std::move(files), theme, &boxes_) {
   // The save worker hands its news to the GUI thread, which shows a failure.
   manager_.SetSaveListener([this, alive = std::weak_ptr<int>(alive_)] {
     plat::RunOnGuiThread(

@@ -15,7 +15,8 @@ namespace zenterm {
 
 class ProgramIndexLibrary final : public IIndexLibrary {
  public:
-  explicit ProgramIndexLibrary(IndexLibraryFiles files);
+  // Formulas compile over the theme, which outlives the library.
+  ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme);
   ~ProgramIndexLibrary() override;
   ProgramIndexLibrary(const ProgramIndexLibrary&) = delete;
   ProgramIndexLibrary& operator=(const ProgramIndexLibrary&) = delete;

@@ -141,7 +141,7 @@ void KLineOverlays::StartSpread(const STKPTR& partner, std::uint32_t priceField,
   std::fill(std::begin(head->Name), std::end(head->Name), '\0');
   plat::Utf8ToField(head->Name, 16, kSpreadIndexName);
   head->Flags = (head->Flags & ~static_cast<std::uint32_t>(IndexChartKindMask)) | IndexSystemIndex | 2;
-  head->Compile(node.Mode == kSpreadBoth ? "0;0;" : "0;", true);
+  head->Compile(node.Mode == kSpreadBoth ? "0;0;" : "0;", true, indexes_.settings);
   head->Next = std::move(rest);
   AssignChainColors(indexes_.settings, head);
 

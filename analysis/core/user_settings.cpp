@@ -127,11 +127,9 @@ void WriteThemeDefaults(const std::string& settingIni) {
 
 }  // namespace
 
-UtilSettings& Settings() { return CurrentAppContext().Settings(); }
-
 std::string UserFile(const UtilSettings& settings, std::string_view name) { return settings.userFolder + std::string(name); }
 
-std::string UserFile(std::string_view name) { return UserFile(Settings(), name); }
+std::string UserFile(std::string_view name) { return UserFile(CurrentAppContext().Settings(), name); }
 
 std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + plat::SlashPath(windowsPath); }
 

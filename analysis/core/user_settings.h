@@ -40,9 +40,6 @@ struct UtilSettings {
   HotkeyDef hotkeys[128] = {};
 };
 
-// The settings of the context in use (AppContext); code that has its context asks it instead.
-UtilSettings& Settings();
-
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").
 std::string UserFile(const UtilSettings& settings, std::string_view name);
 // The same of the context in use (AppContext); code that has its settings passes them.

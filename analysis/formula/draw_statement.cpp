@@ -87,7 +87,8 @@ bool TakesLineThick(std::int32_t kind) {
 }
 
 // One attribute at p (after its comma); the position after it.
-const char* ParseDrawAttribute(const FormulaErrors& errors, const char* p, CZkIndexDraw& draw) {
+const char* ParseDrawAttribute(const FormulaErrors& errors, const char* p, const UtilSettings& theme,
+                               CZkIndexDraw& draw) {
   std::uint32_t value = 0;
   if (const std::size_t n = StartsWithKeyword(p, "ALIGN")) {
     const char* end = ParseDecimalField(errors, p + n, {0, 2, true, false, kSyntaxError}, value);
@@ -103,7 +104,7 @@ const char* ParseDrawAttribute(const FormulaErrors& errors, const char* p, CZkIn
     int entry = -1;
     const char* end = ParseColorValue(errors, p + n, value, entry);
     // A theme entry is taken as it is now.
-    if (end) draw.Color = entry >= 0 ? Settings().colors[entry] : value;
+    if (end) draw.Color = entry >= 0 ? theme.colors[entry] : value;
     return end;
   }
   if (const std::size_t n = StartsWithKeyword(p, "LINETHICK"); n && TakesLineThick(draw.Kind)) {
@@ -182,7 +183,7 @@ IndexDrawBuffers DrawBuffersOf(std::int32_t kind) {
   return {false, 0};
 }
 
-std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck) {
+std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme) {
   if (!index || !text) return 0;
   const FormulaErrors errors{*index, text};
   const std::size_t nameLength = NameLength(text);
@@ -215,7 +216,7 @@ std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstr
       errors.Fail(kSyntaxError, p, 1);
       return 0;
     }
-    p = ParseDrawAttribute(errors, SkipBlanksAndComments(p + 1), *draw);
+    p = ParseDrawAttribute(errors, SkipBlanksAndComments(p + 1), theme, *draw);
   }
   // Polylines and two-point lines join bars across the whole series.
   if (fullRecalc || form->Kind == IndexDrawPolyLine || form->Kind == IndexDrawLine) {

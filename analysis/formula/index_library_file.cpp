@@ -53,11 +53,11 @@ struct StoredIndex {
 
 // The indicator compiled; one that does not compile keeps its stored definition and text
 // beside the compiler's message, so that it is shown and saved again rather than lost.
-std::unique_ptr<CZkIndex> MakeIndex(const StoredIndex& stored, int& compileFailures) {
+std::unique_ptr<CZkIndex> MakeIndex(const StoredIndex& stored, const UtilSettings& theme, int& compileFailures) {
   auto index = std::make_unique<CZkIndex>();
   stored.Define(*index);
   const std::string formula(stored.formula);
-  if (!index->Compile(formula.c_str(), true)) {
+  if (!index->Compile(formula.c_str(), true, theme)) {
     ++compileFailures;
     stored.Define(*index);   // the failed compilation cleared it; its error stays
     (void)index->SetFormulaText(stored.formula.data(), stored.formula.size());
@@ -122,7 +122,7 @@ std::string BuildIndexLibraryImage(const CZkIndexGroup* groups, bool systemIndex
   return out;
 }
 
-IndexImageContents ReadIndexLibraryImage(std::string_view image) {
+IndexImageContents ReadIndexLibraryImage(std::string_view image, const UtilSettings& theme) {
   IndexImageContents result;
   ImageReader r(image);
   std::string_view magic;
@@ -150,7 +150,7 @@ IndexImageContents ReadIndexLibraryImage(std::string_view image) {
         return result;
       }
       if (marker == 0) break;
-      *end = MakeIndex(stored, result.compileFailures);
+      *end = MakeIndex(stored, theme, result.compileFailures);
       end = &(*end)->Next;
     }
     group->SetChain(std::move(chain));

@@ -34,10 +34,10 @@ struct IndexImageContents {
   int compileFailures = 0;                 // indicators kept uncompiled
 };
 
-// Reads every group of the image and compiles each formula (no instrument check). An indicator
-// whose formula does not compile keeps its stored definition and text and the compiler's error.
-// Nothing is read past the image: a damaged image gives no groups.
-IndexImageContents ReadIndexLibraryImage(std::string_view image);
+// Reads every group of the image and compiles each formula (no instrument check) over the theme.
+// An indicator whose formula does not compile keeps its stored definition and text and the
+// compiler's error. Nothing is read past the image: a damaged image gives no groups.
+IndexImageContents ReadIndexLibraryImage(std::string_view image, const UtilSettings& theme);
 
 // Links the groups at the end of the chain; with join, a group whose name the chain already
 // holds (any letter case) gives that group its indicators instead.

@@ -60,8 +60,8 @@ void CZkIndexGroup::SetChain(std::unique_ptr<CZkIndex> first) {
   for (const CZkIndex* i = Indexes.get(); i; i = i->Next.get()) ++Count;
 }
 
-CZkIndexManager::CZkIndexManager(IndexLibraryFiles files, ICoreNotices* notices)
-    : files_(std::move(files)), notices_(notices) {}
+CZkIndexManager::CZkIndexManager(IndexLibraryFiles files, const UtilSettings& theme, ICoreNotices* notices)
+    : files_(std::move(files)), theme_(theme), notices_(notices) {}
 
 CZkIndexManager::~CZkIndexManager() { (void)WaitForSave(); }
 
@@ -86,7 +86,7 @@ void CZkIndexManager::LoadSystemLibrary(plat::HWND owner, int& compileFailures) 
     TellUser(notices_, owner, "读取系统指标配置文件时出现错误，请重新安装本软件。  ", kError);
     return;
   }
-  IndexImageContents contents = ReadIndexLibraryImage(file.image);
+  IndexImageContents contents = ReadIndexLibraryImage(file.image, theme_);
   if (contents.status != IndexImageStatus::Ok) {
     TellUser(notices_, owner, "系统指标配置文件出错，请重新安装本软件。  ", kError);
     return;
@@ -111,7 +111,7 @@ bool CZkIndexManager::LoadUserLibrary(plat::HWND owner, int& compileFailures) {
     case IndexFileReadStatus::Ok:
       break;
   }
-  IndexImageContents contents = ReadIndexLibraryImage(file.image);
+  IndexImageContents contents = ReadIndexLibraryImage(file.image, theme_);
   if (contents.status != IndexImageStatus::Ok) {
     SetUnreadFileAside(files_.userFile);
     // A file of another kind or version is refused without a word, a damaged one is not.
@@ -217,7 +217,7 @@ bool CZkIndexManager::LoadIndex(std::string_view name, CZkIndex& target) const {
     target.SetError("指标未定义", 0, 0);
     return false;
   }
-  target.AssignAndCompile(*source);
+  target.AssignAndCompile(*source, theme_);
   // A copy without a formula is not compiled; it has no program all the same.
   if (!source->FormulaText || !source->FormulaText[0]) target.SetError("指标公式不能为空。", 0, 0);
   return !IndexCompileFailed(target);

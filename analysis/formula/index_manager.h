@@ -78,8 +78,9 @@ bool IndexCompileFailed(const CZkIndex& index);
 
 class CZkIndexManager {
  public:
-  // notices may be null: the messages then go to the error output.
-  CZkIndexManager(IndexLibraryFiles files, ICoreNotices* notices);
+  // Formulas compile over the theme, which outlives the library. notices may be null: the
+  // messages then go to the error output.
+  CZkIndexManager(IndexLibraryFiles files, const UtilSettings& theme, ICoreNotices* notices);
   // Waits for a running save, then destroys the groups.
   ~CZkIndexManager();
   CZkIndexManager(const CZkIndexManager&) = delete;
@@ -119,6 +120,8 @@ class CZkIndexManager {
   std::unique_ptr<CZkIndexGroup> RemoveGroup(const CZkIndexGroup* group);
 
   CZkIndexGroup* Groups() const { return groups_.get(); }
+  // The colours a draw statement's theme entry takes when its formula compiles.
+  const UtilSettings& Theme() const { return theme_; }
   // Guards the groups against the save worker.
   ECriticalSection& Lock() { return lock_; }
 
@@ -128,6 +131,7 @@ class CZkIndexManager {
   void SaveWorker();
 
   IndexLibraryFiles files_;
+  const UtilSettings& theme_;
   ICoreNotices* notices_;
   std::unique_ptr<CZkIndexGroup> groups_;
   ECriticalSection lock_;

@@ -199,7 +199,7 @@ class CZkIndex {
   // Copies the definition (not the program nor the reference lines); Next stays.
   void Assign(const CZkIndex& source);
   // As Assign, but a non-empty formula is compiled (instrument check skipped) instead of copied.
-  void AssignAndCompile(const CZkIndex& source);
+  void AssignAndCompile(const CZkIndex& source, const UtilSettings& theme);
   // Null or empty text keeps the notes; a failed allocation leaves them absent.
   void SetNotes(const char* text);
   // The window's text (UTF-8) as GBK notes.
@@ -242,9 +242,10 @@ class CZkIndex {
   // at the index and cycling 3..10; the next index.
   int AssignDefaultColors(const UtilSettings& theme, int start);
 
-  // The formula (GBK) compiled into variables, draw statements and reference lines.
-  bool Compile(const char* text, bool skipInstrumentCheck);
-  bool CompileFromWindow(plat::HWND window, bool skipInstrumentCheck);
+  // The formula (GBK) compiled into variables, draw statements and reference lines; a draw
+  // statement's theme colour is the value theme holds now.
+  bool Compile(const char* text, bool skipInstrumentCheck, const UtilSettings& theme);
+  bool CompileFromWindow(plat::HWND window, bool skipInstrumentCheck, const UtilSettings& theme);
   // Runs the program over the bars (see the calculation's own file), its references to other
   // instruments subscribing the window to series of the table (none without one). False when a
   // result buffer could not be had: that indicator stays empty and the chain is not followed further.

@@ -4,12 +4,12 @@
 
 namespace zenterm {
 
-void CZkIndex::AssignAndCompile(const CZkIndex& source) {
+void CZkIndex::AssignAndCompile(const CZkIndex& source, const UtilSettings& theme) {
   if (&source == this) return;
   Assign(source);
   // The formula is compiled rather than only copied; a failure wipes the definition, and
   // the caller is not told.
-  if (source.FormulaText && source.FormulaText[0]) (void)Compile(source.FormulaText, true);
+  if (source.FormulaText && source.FormulaText[0]) (void)Compile(source.FormulaText, true, theme);
 }
 
 }  // namespace zenterm

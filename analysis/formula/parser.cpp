@@ -351,7 +351,7 @@ std::size_t ParseRefLines(CZkIndex* index, const char* text) {
   return end ? static_cast<std::size_t>(end - text) : 0;
 }
 
-std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck) {
+std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme) {
   if (!index || !text) return 0;
   const FormulaErrors errors{*index, text};
   const char* p = SkipBlanksAndComments(text);
@@ -374,7 +374,7 @@ std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumen
   if (nameLength && *afterName == ':') {
     end = ParseNamedStatement(errors, p, nameLength, afterName, skipInstrumentCheck, variable);
   } else if (nameLength && IsDrawFunctionName(p, nameLength)) {
-    const std::size_t n = ParseDrawStatement(index, p, skipInstrumentCheck);
+    const std::size_t n = ParseDrawStatement(index, p, skipInstrumentCheck, theme);
     if (n) {
       end = p + n;
     } else {
@@ -404,7 +404,7 @@ bool AnyNeedsFullRecalc(const CZkIndex& index) {
 
 }  // namespace
 
-bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck) {
+bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck, const UtilSettings& theme) {
   RefLineCount = 0;
   CurrentVariable = nullptr;
   Variables.reset();
@@ -436,7 +436,7 @@ bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck) {
   for (;;) {
     const char* statement = SkipBlanksAndComments(p);
     if (*statement == 0) break;
-    const std::size_t n = ParseStatement(this, statement, skipInstrumentCheck);
+    const std::size_t n = ParseStatement(this, statement, skipInstrumentCheck, theme);
     if (n == 0) {
       // Clear keeps the error; the definition goes with the program.
       ErrorPos += static_cast<std::int32_t>(statement - FormulaText);
@@ -449,9 +449,9 @@ bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck) {
   return true;
 }
 
-bool CZkIndex::CompileFromWindow(plat::HWND window, bool skipInstrumentCheck) {
+bool CZkIndex::CompileFromWindow(plat::HWND window, bool skipInstrumentCheck, const UtilSettings& theme) {
   const std::string gbk = plat::Utf8ToGbk(plat::GetWindowText(window));
-  return Compile(gbk.c_str(), skipInstrumentCheck);
+  return Compile(gbk.c_str(), skipInstrumentCheck, theme);
 }
 
 }  // namespace zenterm

@@ -17,6 +17,7 @@ class CZkIndex;
 class CZkIndexExpression;
 class CZkIndexFunction;
 class CZkIndexRefother;
+struct UtilSettings;
 
 // ---- Character classes and scanner
 
@@ -43,12 +44,13 @@ bool IsDrawFunctionName(const char* text, std::size_t length);
 
 // ---- Parsers; each returns the bytes consumed, 0 on error
 
-// One statement (after leading blanks and comments), with its ';'.
-std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck);
+// One statement (after leading blanks and comments), with its ';'. A draw statement's theme
+// colour is taken from theme.
+std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme);
 // The values after "REFLINE:", with the ';'.
 std::size_t ParseRefLines(CZkIndex* index, const char* text);
 // A draw statement from its function name, with its attributes and ';'; appends the record.
-std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck);
+std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme);
 // One expression, stopping before ',', ';', the end or a ')' that closes nothing; compiled into
 // out when given. A call of a whole-series function sets *fullRecalc.
 std::size_t ParseExpression(CZkIndex* index, const char* text, CZkIndexExpression* out, bool skipInstrumentCheck,

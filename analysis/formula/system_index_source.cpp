@@ -167,14 +167,14 @@ std::unique_ptr<CZkIndexGroup> ParseSystemIndexSource(std::string_view text, std
   return SourceParser(text).Run(error);
 }
 
-bool CompileIndexGroups(CZkIndexGroup* groups, std::string* error) {
+bool CompileIndexGroups(CZkIndexGroup* groups, const UtilSettings& theme, std::string* error) {
   for (CZkIndexGroup* g = groups; g; g = g->Next.get()) {
     for (CZkIndex* index = g->Indexes.get(); index; index = index->Next.get()) {
       const std::uint32_t flags = index->Flags;
       // A failed compilation clears the definition, the name with it.
       const std::string name = plat::FieldToUtf8(index->Name, sizeof index->Name);
       const std::string formula = index->FormulaOrEmpty();
-      if (!index->Compile(formula.c_str(), true)) {
+      if (!index->Compile(formula.c_str(), true, theme)) {
         if (error) {
           *error = name + ": " + plat::FieldToUtf8(index->ErrorText, sizeof index->ErrorText) + " at byte " +
                    std::to_string(index->ErrorPos);

@@ -25,9 +25,9 @@ namespace zenterm {
 // the reason in *error.
 std::unique_ptr<CZkIndexGroup> ParseSystemIndexSource(std::string_view text, std::string* error);
 
-// Compiles every indicator's formula (no instrument check); the definition's flags stay as they
-// were. False at the first formula that does not compile, with the indicator, the message and
-// its position in *error.
-bool CompileIndexGroups(CZkIndexGroup* groups, std::string* error);
+// Compiles every indicator's formula (no instrument check) over the theme; the definition's flags
+// stay as they were. False at the first formula that does not compile, with the indicator, the
+// message and its position in *error.
+bool CompileIndexGroups(CZkIndexGroup* groups, const UtilSettings& theme, std::string* error);
 
 }  // namespace zenterm

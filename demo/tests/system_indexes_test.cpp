@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/system_index_source.h"
@@ -86,7 +87,7 @@ class SystemIndexes : public ::testing::Test {
     std::string error;
     groups_ = ParseSystemIndexSource(*text, &error).release();
     ASSERT_NE(groups_, nullptr) << error;
-    ASSERT_TRUE(CompileIndexGroups(groups_, &error)) << error;
+    ASSERT_TRUE(CompileIndexGroups(groups_, UtilSettings{}, &error)) << error;
   }
   static void TearDownTestSuite() { delete groups_; }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/index_library_file.h"
 #include "analysis/formula/system_index_source.h"
 #include "platform/files.h"
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
+  // The file keeps the formulas' texts, so the colours they compile to do not matter here.
+  const zenterm::UtilSettings theme;
   const std::unique_ptr<zenterm::CZkIndexGroup> groups = zenterm::ParseSystemIndexSource(*text, &error);
-  if (!groups || !zenterm::CompileIndexGroups(groups.get(), &error)) {
+  if (!groups || !zenterm::CompileIndexGroups(groups.get(), theme, &error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }

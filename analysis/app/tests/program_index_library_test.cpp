@@ -30,7 +30,7 @@ class ProgramIndexLibraryTest : public IndexLibraryFixture {
 TEST_F(ProgramIndexLibraryTest, ThePlacementKindsAreOfferedWhileTheLibraryLives) {
   PutSystem();
   {
-    ProgramIndexLibrary library(Files());
+    ProgramIndexLibrary library(Files(), theme);
     library.Load(0);
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_TRUE(HasIndexKindFinder());
@@ -45,7 +45,7 @@ TEST_F(ProgramIndexLibraryTest, ThePlacementKindsAreOfferedWhileTheLibraryLives)
 
 TEST_F(ProgramIndexLibraryTest, TheLibrarysMessagesAreBoxesOnTop) {
   Put(UserLibraryFile(), ImageBuilder().Group("Own").Index(StoredDef("NEWER", "X:NEWFUNC(C);")).End().bytes());
-  ProgramIndexLibrary library(Files());
+  ProgramIndexLibrary library(Files(), theme);
   library.Load(0);
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.shown()[0].text, "读取系统指标配置文件时出现错误，请重新安装本软件。  ");
@@ -61,7 +61,7 @@ TEST_F(ProgramIndexLibraryTest, AFailedSaveIsShownOnceOnTheGuiThread) {
   PutSystem();
   IndexLibraryFiles files = Files();
   files.userFile = tmp.path() + "no/such/folder/zkindexu.dat";
-  ProgramIndexLibrary library(files);
+  ProgramIndexLibrary library(files, theme);
   library.Load(0);
   ASSERT_TRUE(library.Manager().SaveAsync());
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return boxes.count() > 0; }));

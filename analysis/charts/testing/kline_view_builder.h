@@ -33,15 +33,15 @@ inline std::string SourceRoot() {
 #endif
 }
 
-// The system library compiled from analysis/formula/system/system_indexes.txt.
-inline std::unique_ptr<CZkIndexManager> SystemIndexLibrary() {
+// The system library compiled from analysis/formula/system/system_indexes.txt over the theme.
+inline std::unique_ptr<CZkIndexManager> SystemIndexLibrary(const UtilSettings& theme) {
   const std::string source = SourceRoot() + "analysis/formula/system/system_indexes.txt";
   const std::optional<std::string> text = plat::ReadFileBytes(source, 1 << 20);
   if (!text) return nullptr;
   std::string error;
   std::unique_ptr<CZkIndexGroup> groups = ParseSystemIndexSource(*text, &error);
-  if (!groups || !CompileIndexGroups(groups.get(), &error)) return nullptr;
-  auto library = std::make_unique<CZkIndexManager>(IndexLibraryFiles{}, nullptr);
+  if (!groups || !CompileIndexGroups(groups.get(), theme, &error)) return nullptr;
+  auto library = std::make_unique<CZkIndexManager>(IndexLibraryFiles{}, theme, nullptr);
   while (groups) {
     std::unique_ptr<CZkIndexGroup> rest = std::move(groups->Next);
     library->AddGroup(std::move(groups));
@@ -74,7 +74,7 @@ class KLineViewBuilder {
  public:
   // The views live in shell, outside any page.
   explicit KLineViewBuilder(ShellContext& shell, std::vector<std::string> panes = {"K", "VOL", "MACD"})
-      : library(SystemIndexLibrary()), shell_(shell) {
+      : library(SystemIndexLibrary(shell.App().Settings())), shell_(shell) {
     entry.market = 2;
     entry.group = 2;
     std::memcpy(entry.code, "cu1005", 6);

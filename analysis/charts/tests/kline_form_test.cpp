@@ -47,11 +47,12 @@ class FakeFileClient : public testing::FakeInfoClient, public IInfoFileRequests 
   void RequestNotes(int) override {}
 };
 
-std::unique_ptr<CZkIndex> Indicator(const char* name, const char* formula, std::uint32_t kind) {
+std::unique_ptr<CZkIndex> Indicator(const char* name, const char* formula, const UtilSettings& theme,
+                                    std::uint32_t kind) {
   auto x = std::make_unique<CZkIndex>();
   std::strncpy(x->Name, name, sizeof x->Name - 1);
   x->Flags = kind;
-  EXPECT_TRUE(x->Compile(formula, true)) << name;
+  EXPECT_TRUE(x->Compile(formula, true, theme)) << name;
   return x;
 }
 
@@ -64,10 +65,10 @@ class KLineForm : public testing::AgentFixture {
     shell.charts.klineReloads = KLineRequestThrottle{};
     auto group = std::make_unique<CZkIndexGroup>();
     std::strcpy(group->Name, "TEST");
-    group->Append(Indicator("K", "CLOSE;", 2));
-    group->Append(Indicator("VOL", "VOL;", 0));
-    group->Append(Indicator("MACD", "CLOSE-OPEN;", 0));
-    group->Append(Indicator("CLOSE", "CLOSE;", 1));
+    group->Append(Indicator("K", "CLOSE;", library.Theme(), 2));
+    group->Append(Indicator("VOL", "VOL;", library.Theme(), 0));
+    group->Append(Indicator("MACD", "CLOSE-OPEN;", library.Theme(), 0));
+    group->Append(Indicator("CLOSE", "CLOSE;", library.Theme(), 1));
     library.AddGroup(std::move(group));
     std::memset(Context().Account().user.marketRights, 0, sizeof Context().Account().user.marketRights);
   }
@@ -104,7 +105,7 @@ class KLineForm : public testing::AgentFixture {
     MVCDATA_12 data;
     EArray<VIEW_ATTR_12> history{20};
   };
-  CZkIndexManager library{IndexLibraryFiles{}, nullptr};
+  CZkIndexManager library{IndexLibraryFiles{}, Context().Settings(), nullptr};
   // The shell the charts (placed on no page) are in: gone after them.
   ShellContext shell{Context()};
   std::vector<std::unique_ptr<Records>> records;
@@ -346,7 +347,7 @@ TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   f.Overlays().Add(al, true, false);
   CZkIndex* stored = library.FindIndex("CLOSE");
   ASSERT_NE(stored, nullptr);
-  ASSERT_TRUE(stored->Compile("OPEN;", true));
+  ASSERT_TRUE(stored->Compile("OPEN;", true, library.Theme()));
   ASSERT_TRUE(stored->SetFormulaText("OPEN;", 5));
   char name[16] = "CLOSE";
   f.WndProc(f.Handle(), WM_INDEX_CHANGED, reinterpret_cast<plat::WPARAM>(name), 0);

@@ -222,7 +222,7 @@ bool TIndexEditorDlg::CheckAndTest() {
   const std::string gbk = plat::Utf8ToGbk(text);
   // A failed compile empties the copy's definition; the flags the OK button keeps must survive it.
   const std::uint32_t flags = index_.Flags;
-  const bool passed = index_.Compile(gbk.c_str(), false);
+  const bool passed = index_.Compile(gbk.c_str(), false, library_.Theme());
   RichEdit1->SetFocus();
   if (passed) {
     StaticText1->setText(Q("测试通过。"));

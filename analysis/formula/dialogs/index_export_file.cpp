@@ -19,7 +19,7 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kParamSize = sizeof(CZkIndexParam);
 
 // One record into a fresh indicator; null when the data ends inside it.
-std::unique_ptr<CZkIndex> ReadRecord(ByteCursor& c) {
+std::unique_ptr<CZkIndex> ReadRecord(ByteCursor& c, const UtilSettings& theme) {
   std::string_view name, password, description, params, formula, notes;
   std::uint32_t paramCount = 0, flags = 0;
   if (!c.Bytes(sizeof(CZkIndex::Name), name) || !c.Bytes(sizeof(CZkIndex::Password), password) ||
@@ -41,7 +41,7 @@ std::unique_ptr<CZkIndex> ReadRecord(ByteCursor& c) {
     }
   };
   define();
-  if (!index->Compile(std::string(formula).c_str(), true)) {
+  if (!index->Compile(std::string(formula).c_str(), true, theme)) {
     // The failed compilation wiped the definition: the record is kept with its text and the
     // compiler's message rather than as an empty indicator.
     define();
@@ -75,7 +75,7 @@ void IndexExportImage::AddIndex(const CZkIndex& index) {
   PutU32(bytes_, index.Flags);
 }
 
-IndexExportContents ReadIndexExportImage(std::string_view image) {
+IndexExportContents ReadIndexExportImage(std::string_view image, const UtilSettings& theme) {
   IndexExportContents result;
   ByteCursor c(image);
   std::string_view magic;
@@ -106,7 +106,7 @@ IndexExportContents ReadIndexExportImage(std::string_view image) {
       TakeField(field, sizeof field, name);
       group.assign(field);
     } else {
-      std::unique_ptr<CZkIndex> index = ReadRecord(c);
+      std::unique_ptr<CZkIndex> index = ReadRecord(c, theme);
       if (!index) {
         result.status = IndexExportReadStatus::Truncated;
         return result;

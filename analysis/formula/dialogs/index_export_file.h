@@ -57,8 +57,8 @@ struct IndexExportContents {
   std::vector<IndexExportRecord> records;
 };
 
-// Reads every record of the image; no length reaches past the bytes left.
-IndexExportContents ReadIndexExportImage(std::string_view image);
+// Reads every record of the image, compiled over the theme; no length reaches past the bytes left.
+IndexExportContents ReadIndexExportImage(std::string_view image, const UtilSettings& theme);
 
 // The file name the export writes: ".pio" appended unless it ends so (any letter case).
 std::string ExportFileName(std::string_view chosen);

@@ -143,7 +143,7 @@ void TIndexManagerDlg::I1Click() {
     Box("导入时出现错误，无法读取文件。  ", "错误", kError);
     return;
   }
-  IndexExportContents contents = ReadIndexExportImage(file.image);
+  IndexExportContents contents = ReadIndexExportImage(file.image, library_.Theme());
   switch (contents.status) {
     case IndexExportReadStatus::BadMagic: Box("指标导出文件格式不正确。  ", "错误", kError); return;
     case IndexExportReadStatus::TooNew:

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "analysis/core/mem_alloc.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/indicator.h"
 #include "analysis/formula/tests/program_text.h"
 
 namespace zenterm {
 namespace {
+
+// A fresh context's colours, for formulas that name no theme colour.
+const UtilSettings kTheme;
 
 // The chart hands over its instrument code as an 8-byte record.
 constexpr char kCode[8] = "CU0601";
@@ -37,7 +41,7 @@ class Calculation : public ::testing::Test {
 
   static std::unique_ptr<CZkIndex> Compiled(const char* formula) {
     auto index = std::make_unique<CZkIndex>();
-    EXPECT_TRUE(index->Compile(formula, true)) << formula << ": " << ErrorMessage(*index);
+    EXPECT_TRUE(index->Compile(formula, true, kTheme)) << formula << ": " << ErrorMessage(*index);
     return index;
   }
   bool Run(CZkIndex& index, const std::vector<BarRecord>& bars, bool incremental, bool follow = true,

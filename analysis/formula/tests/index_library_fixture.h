@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/core/des_enc.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/index_manager.h"
 #include "platform/files.h"
 #include "platform/testing/test_support.h"
@@ -132,7 +133,7 @@ class IndexLibraryFixture : public ::testing::Test {
   std::string Bytes(const std::string& path) const { return plat::ReadFileBytes(path).value_or("<missing>"); }
 
   std::unique_ptr<CZkIndexManager> Loaded(bool* userRead = nullptr) {
-    auto manager = std::make_unique<CZkIndexManager>(Files(), &notices);
+    auto manager = std::make_unique<CZkIndexManager>(Files(), theme, &notices);
     const bool read = manager->Load();
     if (userRead) *userRead = read;
     return manager;
@@ -153,6 +154,7 @@ class IndexLibraryFixture : public ::testing::Test {
   }
 
   plat::testing::TempDir tmp;
+  UtilSettings theme;   // the colours the libraries compile over
   RecordedNotices notices;
 };
 

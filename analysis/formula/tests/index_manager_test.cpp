@@ -173,8 +173,28 @@ TEST_F(IndexManagerTest, LoadIndexGivesACompiledCopyOrSaysTheNameIsUndefined) {
   EXPECT_EQ(unknown.Variables, nullptr);
 }
 
+// A draw statement's theme colour is copied when its formula compiles: the library's own copy
+// keeps the colour of the load, a chart's copy takes the theme as it is when the chart loads it.
+TEST_F(IndexManagerTest, ADrawStatementTakesTheThemeColourOfItsCompilation) {
+  const StoredDef bars("BARS", "DRAWBARLINE(H,O,L,C),COLORSYSCOLOR5;", kSystem);
+  Put(SystemFile(), ImageBuilder().Group("Trend").Index(bars).End().bytes());
+  theme.colors[5] = 0x112233;
+  const auto m = Loaded();
+  const CZkIndex* stored = m->FindIndex("BARS");
+  ASSERT_NE(stored, nullptr);
+  ASSERT_NE(stored->DrawStatements, nullptr);
+  EXPECT_EQ(stored->DrawStatements->Color, 0x112233u);
+
+  theme.colors[5] = 0x445566;
+  EXPECT_EQ(stored->DrawStatements->Color, 0x112233u);
+  CZkIndex copy;
+  ASSERT_TRUE(m->LoadIndex("bars", copy));
+  ASSERT_NE(copy.DrawStatements, nullptr);
+  EXPECT_EQ(copy.DrawStatements->Color, 0x445566u);
+}
+
 TEST_F(IndexManagerTest, IndexAtTrustsNoCountBeyondItsChain) {
-  CZkIndexManager m(Files(), &notices);
+  CZkIndexManager m(Files(), theme, &notices);
   auto group = std::make_unique<CZkIndexGroup>();
   group->Append(std::make_unique<CZkIndex>());
   group->Count = 3;
@@ -305,7 +325,7 @@ TEST_F(IndexManagerTest, AFailedSaveOnTheWorkerIsKeptForTheCaller) {
   PutCanonical();
   IndexLibraryFiles files = Files();
   files.userFile = tmp.path() + "no/such/folder/zkindexu.dat";
-  CZkIndexManager m(files, &notices);
+  CZkIndexManager m(files, theme, &notices);
   (void)m.Load();
   std::atomic<int> heard{0};
   m.SetSaveListener([&] { ++heard; });

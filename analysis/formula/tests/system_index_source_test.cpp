@@ -4,11 +4,15 @@
 
 #include <cstring>
 
+#include "analysis/core/user_settings.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace zenterm {
 namespace {
+
+// A fresh context's colours, for formulas that name no theme colour.
+const UtilSettings kTheme;
 
 const CZkIndex* Find(const CZkIndexGroup* groups, const char* name) {
   for (const CZkIndexGroup* g = groups; g; g = g->Next.get()) {
@@ -85,7 +89,7 @@ TEST(SystemIndexSource, AFormulaThatDoesNotCompileNamesItsIndicator) {
   std::string error;
   auto groups = ParseSystemIndexSource("group G\nindex GOOD\nformula\nA:C;\nend\nindex BAD\nformula\nA:C+;\nend\n", &error);
   ASSERT_NE(groups, nullptr) << error;
-  EXPECT_FALSE(CompileIndexGroups(groups.get(), &error));
+  EXPECT_FALSE(CompileIndexGroups(groups.get(), kTheme, &error));
   EXPECT_EQ(error.rfind("BAD: ", 0), 0u) << error;
 }
 
@@ -100,7 +104,7 @@ TEST(SystemIndexSource, TheShippedIndicatorsCompile) {
   std::string error;
   const auto groups = ParseSystemIndexSource(*text, &error);
   ASSERT_NE(groups, nullptr) << error;
-  ASSERT_TRUE(CompileIndexGroups(groups.get(), &error)) << error;
+  ASSERT_TRUE(CompileIndexGroups(groups.get(), kTheme, &error)) << error;
   struct Want {
     const char* name;
     std::uint32_t kind;

@@ -59,7 +59,8 @@ class UserParamsTest : public ::testing::Test {
   plat::testing::TempDir tmp;
   const std::string path = tmp.path() + "iparam.dat";
   RecordedNotices notices;
-  CZkIndexManager library{IndexLibraryFiles{}, &notices};
+  const UtilSettings theme;
+  CZkIndexManager library{IndexLibraryFiles{}, theme, &notices};
 };
 
 TEST_F(UserParamsTest, WithoutAFileTheChainTakesTheLibrarysValues) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/core/market_records.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/function_table.h"
 #include "analysis/formula/index_manager.h"
 #include "analysis/formula/indicator.h"
@@ -27,6 +28,9 @@
 
 namespace zenterm {
 namespace {
+
+// A fresh context's colours, for formulas that name no theme colour.
+const UtilSettings kTheme;
 
 struct Bars {
   explicit Bars(unsigned seed, int count) {
@@ -139,7 +143,7 @@ Passes PassOf(const std::string& text, const Bars& b, bool whole) {
     param.DefaultValue = param.Value = name[1] == '1' ? 12 : 26;
     index.AddParam(param);
   }
-  if (!index.Compile(text.c_str(), true)) {
+  if (!index.Compile(text.c_str(), true, kTheme)) {
     ADD_FAILURE() << text << ": " << index.ErrorText;
     return {};
   }
@@ -351,7 +355,7 @@ class WholeSeriesOverDemoBars : public ::testing::Test {
   static std::string Compare(const std::string& text) {
     for (const BarSet& set : sets_) {
       CZkIndex index;
-      if (!index.Compile(text.c_str(), true)) return text + ": " + index.ErrorText;
+      if (!index.Compile(text.c_str(), true, kTheme)) return text + ": " + index.ErrorText;
       const Passes whole = Calculated(index, set.entry, set.bars, true);
       const Passes single = Calculated(index, set.entry, set.bars, false);
       if (std::string d = FirstDifference(text + " over " + set.name, whole, single); !d.empty()) return d;
@@ -437,7 +441,7 @@ TEST_F(WholeSeriesOverDemoBars, EverySystemIndicatorAgreesBitForBit) {
   std::string error;
   std::unique_ptr<CZkIndexGroup> groups = ParseSystemIndexSource(*source, &error);
   ASSERT_NE(groups, nullptr) << error;
-  ASSERT_TRUE(CompileIndexGroups(groups.get(), &error)) << error;
+  ASSERT_TRUE(CompileIndexGroups(groups.get(), kTheme, &error)) << error;
   int indicators = 0;
   for (CZkIndexGroup* g = groups.get(); g; g = g->Next.get()) {
     for (CZkIndex* index = g->Indexes.get(); index; index = index->Next.get(), ++indicators) {

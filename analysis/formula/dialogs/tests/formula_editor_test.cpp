@@ -159,7 +159,7 @@ class FormulaEditorTest : public testing::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    library = MakeTestLibrary(tmp.path());
+    library = MakeTestLibrary(tmp.path(), Context().Settings());
     auto group = std::make_unique<CZkIndexGroup>();
     std::strcpy(group->Name, "G");
     for (const char* name : {"MACD", "一二三四五六七"}) {

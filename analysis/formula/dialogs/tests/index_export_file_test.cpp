@@ -11,6 +11,9 @@
 namespace zenterm {
 namespace {
 
+// A fresh context's colours, for formulas that name no theme colour.
+const UtilSettings kTheme;
+
 std::unique_ptr<CZkIndex> Def(const char* name, const char* formula, std::uint32_t flags = 0,
                               const char* password = "") {
   auto index = std::make_unique<CZkIndex>();
@@ -49,7 +52,7 @@ std::string TwoGroups() {
 }
 
 TEST(IndexExportFile, RecordsComeBackWithTheirGroupsAndEveryField) {
-  const IndexExportContents read = ReadIndexExportImage(TwoGroups());
+  const IndexExportContents read = ReadIndexExportImage(TwoGroups(), kTheme);
   ASSERT_EQ(read.status, IndexExportReadStatus::Ok);
   ASSERT_EQ(read.records.size(), 3u);
   EXPECT_EQ(read.records[0].group, "Trend");
@@ -84,7 +87,7 @@ TEST(IndexExportFile, TheHeadDecidesBeforeAnyRecord) {
       {good.substr(0, 12), IndexExportReadStatus::NoGroup},
   };
   for (const Case& c : cases) {
-    const IndexExportContents read = ReadIndexExportImage(c.image);
+    const IndexExportContents read = ReadIndexExportImage(c.image, kTheme);
     EXPECT_EQ(read.status, c.status) << c.image.size();
     EXPECT_TRUE(read.records.empty());
   }
@@ -94,10 +97,10 @@ TEST(IndexExportFile, TheHeadDecidesBeforeAnyRecord) {
 // the records wholly before the cut stand.
 TEST(IndexExportFile, EveryCutIsEitherAWholeRecordOrReportedTruncated) {
   const std::string good = TwoGroups();
-  const std::size_t full = ReadIndexExportImage(good).records.size();
+  const std::size_t full = ReadIndexExportImage(good, kTheme).records.size();
   std::size_t wholeEnds = 0;
   for (std::size_t n = 13; n < good.size(); ++n) {
-    const IndexExportContents read = ReadIndexExportImage(good.substr(0, n));
+    const IndexExportContents read = ReadIndexExportImage(good.substr(0, n), kTheme);
     ASSERT_LT(read.records.size(), full);
     if (read.status == IndexExportReadStatus::Ok) ++wholeEnds;
     else EXPECT_EQ(read.status, IndexExportReadStatus::Truncated) << n;
@@ -112,10 +115,10 @@ TEST(IndexExportFile, AStoredLengthBeyondTheDataIsATruncationNotARead) {
   const std::size_t at = 12 + 1 + 32 + 1 + 16 + 32;
   const std::uint32_t huge = 0xFFFFFFF0u;
   std::memcpy(&image[at], &huge, 4);
-  EXPECT_EQ(ReadIndexExportImage(image).status, IndexExportReadStatus::Truncated);
+  EXPECT_EQ(ReadIndexExportImage(image, kTheme).status, IndexExportReadStatus::Truncated);
   image = TwoGroups();
   std::memcpy(&image[at + 4 + 4], &huge, 4);   // the parameter count
-  EXPECT_EQ(ReadIndexExportImage(image).status, IndexExportReadStatus::Truncated);
+  EXPECT_EQ(ReadIndexExportImage(image, kTheme).status, IndexExportReadStatus::Truncated);
 }
 
 TEST(IndexExportFile, ARecordThatDoesNotCompileKeepsItsDefinitionAndText) {
@@ -124,7 +127,7 @@ TEST(IndexExportFile, ARecordThatDoesNotCompileKeepsItsDefinitionAndText) {
   Name(g, "Mine");
   image.AddGroup(g);
   image.AddIndex(*Def("NEW", "X:FUTUREFN(C);"));
-  const IndexExportContents read = ReadIndexExportImage(image.Bytes());
+  const IndexExportContents read = ReadIndexExportImage(image.Bytes(), kTheme);
   ASSERT_EQ(read.records.size(), 1u);
   const CZkIndex& index = *read.records[0].index;
   EXPECT_STREQ(index.Name, "NEW");

@@ -31,11 +31,14 @@
 namespace zenterm {
 namespace {
 
+// A fresh context's colours, for formulas that name no theme colour.
+const UtilSettings kTheme;
+
 using plat::testing::Scoped;
 
 std::unique_ptr<CZkIndex> Make(const char* name, const char* formula, std::uint32_t flags = 0, const char* pw = "") {
   auto index = std::make_unique<CZkIndex>();
-  EXPECT_TRUE(index->Compile(formula, true));
+  EXPECT_TRUE(index->Compile(formula, true, kTheme));
   std::strncpy(index->Name, name, sizeof index->Name - 1);
   std::strncpy(index->Password, pw, sizeof index->Password - 1);
   index->Flags = flags;
@@ -58,7 +61,7 @@ class IndexManagerDialogTest : public testing::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    library = MakeTestLibrary(tmp.path());
+    library = MakeTestLibrary(tmp.path(), Context().Settings());
     auto trend = Group("趋势");
     trend->Append(Make("K", "K:C;", IndexSystemIndex));
     trend->Append(Make("MA2", "M:MA(C,2);", IndexHasPassword, "Secret"));
@@ -257,7 +260,7 @@ TEST_F(IndexManagerDialogTest, ExportingTwoProtectedIndicatorsAsksOnceWithTheBox
     EXPECT_EQ(boxes.last().text, "共导出 3 个指标。  ");
     const IndexFileRead read = ReadIndexLibraryFile(path, ReadIndexExportKey());
     ASSERT_EQ(read.status, IndexFileReadStatus::Ok);
-    EXPECT_EQ(ReadIndexExportImage(read.image).records.size(), 3u);
+    EXPECT_EQ(ReadIndexExportImage(read.image, kTheme).records.size(), 3u);
   }
 }
 

@@ -8,9 +8,9 @@
 
 namespace zenterm {
 
-inline std::unique_ptr<CZkIndexManager> MakeTestLibrary(const std::string& folder) {
+inline std::unique_ptr<CZkIndexManager> MakeTestLibrary(const std::string& folder, const UtilSettings& theme) {
   return std::make_unique<CZkIndexManager>(
-      IndexLibraryFiles{folder + "s.dat", folder + "s.dat", folder + "u.dat", "Test-Key-Library"}, nullptr);
+      IndexLibraryFiles{folder + "s.dat", folder + "s.dat", folder + "u.dat", "Test-Key-Library"}, theme, nullptr);
 }
 
 }  // namespace zenterm
