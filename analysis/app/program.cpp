@@ -45,9 +45,9 @@ int RunZenterm(AppContext& app) {
   } noticesGone;
   try {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
-    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()));
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
+    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()), context.Get().indexKinds);
     RegisterChartViews(context.Get());
     std::unique_ptr<IQuoteLinkFactory> links = MakeProgramLinks(context.Get().App());
     FrameEnv env;

@@ -12,7 +12,8 @@
 
 namespace zenterm {
 
-ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files) : manager_(std::move(files), &boxes_) {
+ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, IndexKinds& kinds)
+    : manager_(std::move(files), &boxes_), kinds_(kinds) {
   // The save worker hands its news to the GUI thread, which shows a failure.
   manager_.SetSaveListener([this, alive = std::weak_ptr<int>(alive_)] {
     plat::RunOnGuiThread(
@@ -21,7 +22,7 @@ ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files) : manager_(std
         },
         false);
   });
-  SetIndexKindFinder([this](std::string_view name) {
+  kinds_.Register([this](std::string_view name) {
     std::string_view trimmed = name;
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
@@ -31,7 +32,7 @@ ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files) : manager_(std
 }
 
 ProgramIndexLibrary::~ProgramIndexLibrary() {
-  SetIndexKindFinder(nullptr);
+  kinds_.Register(nullptr);
   manager_.SetSaveListener(nullptr);
   (void)manager_.WaitForSave();
 }

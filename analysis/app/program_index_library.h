@@ -10,12 +10,14 @@
 #include "analysis/formula/index_manager.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/index_library.h"
+#include "analysis/shell/view_attr.h"
 
 namespace zenterm {
 
 class ProgramIndexLibrary final : public IIndexLibrary {
  public:
-  explicit ProgramIndexLibrary(IndexLibraryFiles files);
+  // Registers the placement kinds in kinds, which must outlive the library.
+  ProgramIndexLibrary(IndexLibraryFiles files, IndexKinds& kinds);
   ~ProgramIndexLibrary() override;
   ProgramIndexLibrary(const ProgramIndexLibrary&) = delete;
   ProgramIndexLibrary& operator=(const ProgramIndexLibrary&) = delete;
@@ -36,6 +38,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
 
   CoreNoticeBoxes boxes_;
   CZkIndexManager manager_;
+  IndexKinds& kinds_;
   plat::HWND owner_ = 0;
   // Lets a report the save worker queued for the GUI thread find the library gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
