@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/page_file.h"
 #include "analysis/shell/split_tree.h"
 #include "analysis/shell/view_attr.h"
@@ -16,9 +17,13 @@ namespace {
 // the Shanghai futures market (third market), its non-ferrous group, its first instrument.
 constexpr StkField kCopperFallback{2, 2, 0};
 
+// Written before any user folder or indicator library exists: the built-in display defaults.
+const UtilSettings kNoUser{};
+const IndexKinds kNoLibrary{};
+
 struct DemoLeaf : SplitPane {
   VIEW_ATTR_FILE_VERSION_12 record{};
-  MVCDATA_12 data;
+  MVCDATA_12 data{kNoUser};
 };
 
 void SetName(char (&field)[16], const char* name) {
@@ -45,11 +50,11 @@ std::string DemoCopperCode(const plat::DateTime& utcNow) {
 std::string BuildDemoStartPage(const std::string& copperCode) {
   DemoLeaf list;
   // Written before the program runs: no block table yet, so no system block's instrument.
-  InitViewAttr(nullptr, kViewReport, &list.record.attr);
+  InitViewAttr({kNoUser, nullptr, kNoLibrary}, kViewReport, &list.record.attr);
 
   DemoLeaf chart;
   VIEW_ATTR_12& attr = chart.record.attr;
-  InitViewAttr(nullptr, kViewKLine, &attr);
+  InitViewAttr({kNoUser, nullptr, kNoLibrary}, kViewKLine, &attr);
   attr.stock = kCopperFallback;
   attr.cycle = 8;   // daily bars
   attr.indicatorCount = 3;

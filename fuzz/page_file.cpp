@@ -1,6 +1,7 @@
 // Page files (".ppg") of every version: header, split tree and the records of each pane.
 #include <cstdlib>
 
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/page_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::PrivateFolder() + "page.ppg";
   fuzz::WriteFile(path, fuzz::AsText(data, size));
   zenterm::PageFile page;
-  if (zenterm::ReadPageFile(path, page, nullptr) == zenterm::PageReadResult::kOk) Walk(page.top.get(), 0);
+  const zenterm::UtilSettings noUser{};
+  if (zenterm::ReadPageFile(path, page, nullptr, noUser) == zenterm::PageReadResult::kOk) Walk(page.top.get(), 0);
   return 0;
 }

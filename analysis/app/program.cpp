@@ -45,9 +45,9 @@ int RunZenterm(AppContext& app, const ShellWatch& watch) {
   } noticesGone;
   try {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
-    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()), app.Settings());
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
+    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()), app.Settings(), context.Get().indexKinds);
     if (watch) watch(&context.Get());
     struct WatchGone {
       const ShellWatch& watch;

@@ -12,8 +12,8 @@
 
 namespace zenterm {
 
-ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme)
-    : manager_(std::move(files), theme, &boxes_) {
+ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme, IndexKinds& kinds)
+    : manager_(std::move(files), theme, &boxes_), kinds_(kinds) {
   // The save worker hands its news to the GUI thread, which shows a failure.
   manager_.SetSaveListener([this, alive = std::weak_ptr<int>(alive_)] {
     plat::RunOnGuiThread(
@@ -22,7 +22,7 @@ ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSett
         },
         false);
   });
-  SetIndexKindFinder([this](std::string_view name) {
+  kinds_.Register([this](std::string_view name) {
     std::string_view trimmed = name;
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
@@ -32,7 +32,7 @@ ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSett
 }
 
 ProgramIndexLibrary::~ProgramIndexLibrary() {
-  SetIndexKindFinder(nullptr);
+  kinds_.Register(nullptr);
   manager_.SetSaveListener(nullptr);
   (void)manager_.WaitForSave();
 }

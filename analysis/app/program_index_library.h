@@ -10,13 +10,15 @@
 #include "analysis/formula/index_manager.h"
 #include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/index_library.h"
+#include "analysis/shell/view_attr.h"
 
 namespace zenterm {
 
 class ProgramIndexLibrary final : public IIndexLibrary {
  public:
-  // Formulas compile over the theme, which outlives the library.
-  ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme);
+  // Formulas compile over the theme; the placement kinds are registered in kinds. Both must
+  // outlive the library.
+  ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme, IndexKinds& kinds);
   ~ProgramIndexLibrary() override;
   ProgramIndexLibrary(const ProgramIndexLibrary&) = delete;
   ProgramIndexLibrary& operator=(const ProgramIndexLibrary&) = delete;
@@ -37,6 +39,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
 
   CoreNoticeBoxes boxes_;
   CZkIndexManager manager_;
+  IndexKinds& kinds_;
   plat::HWND owner_ = 0;
   // Lets a report the save worker queued for the GUI thread find the library gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -131,7 +131,7 @@ TRendForm::TRendForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
     if (attr) {
       attributes = *attr;
     } else {
-      InitViewAttr(Shell().blockTable, kViewTrend, &attributes);
+      InitViewAttr(Shell(), kViewTrend, &attributes);
     }
     attributes.kind = kViewTrend;
   }

@@ -129,8 +129,6 @@ void WriteThemeDefaults(const std::string& settingIni) {
 
 std::string UserFile(const UtilSettings& settings, std::string_view name) { return settings.userFolder + std::string(name); }
 
-std::string UserFile(std::string_view name) { return UserFile(CurrentAppContext().Settings(), name); }
-
 std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir() + plat::SlashPath(windowsPath); }
 
 bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }

@@ -42,8 +42,6 @@ struct UtilSettings {
 
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").
 std::string UserFile(const UtilSettings& settings, std::string_view name);
-// The same of the context in use (AppContext); code that has its settings passes them.
-std::string UserFile(std::string_view name);
 // A Windows-style path relative to the program folder ("..\CFG\SETTING.INI", ".\server.ini"),
 // spelled with '/' alone.
 std::string ProgramFile(std::string_view windowsPath);

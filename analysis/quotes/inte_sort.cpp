@@ -494,7 +494,7 @@ void TInteSort::KeyDown(int key) {
     if (s < 0 || s >= static_cast<int>(items.size())) return;
     TMFrame* frame = Frame();
     if (frame && Shell().pageFrame != &frame->PageGlue()) frame = nullptr;
-    InitViewAttr(Shell().blockTable, frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
+    InitViewAttr(Shell(), frame && !frame->menu.trendFirst ? kViewKLine : kViewTrend, &openAttr);
     openAttr.stock.Set(items[static_cast<std::size_t>(s)].stock);
     openAttr.currentBlock = attributes.tabIds[0];
     // The record outlives the posted message: it is the view's own.

@@ -113,7 +113,7 @@ TReport::TReport(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData, EArra
   tabCount = 0;   // InitView opens the tabs whose blocks exist
   pendingTabs_ = ids;
 
-  MVCDATA_12 fresh;
+  MVCDATA_12 fresh(Shell().App().Settings());
   tables_.LoadTableDefs(data ? *data : fresh);
   model_.rows.reserve(kMaxBlockItems);
   model_.sortKeys.reserve(kMaxBlockItems);

@@ -32,7 +32,8 @@ std::string FieldText(const char* field, std::size_t size) { return plat::FieldT
 TSmartKB::TSmartKB(QWidget* owner, ShellContext& shell, const IIndexLibrary* indexes)
     : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       shell_(shell),
-      indexes_(indexes) {
+      indexes_(indexes),
+      resultAttr_(shell.App().Settings()) {
   setObjectName("SmartKB");
   setWindowTitle(QStringLiteral("智能键盘"));
   setFixedSize(196, 260);

@@ -70,7 +70,7 @@ TTextForm::TTextForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
     attributes.rowList = 0;
     attributes.rowListPos = 0;
   } else {
-    InitViewAttr(Shell().blockTable, kViewF10, &attributes);
+    InitViewAttr(Shell(), kViewF10, &attributes);
   }
   RichEdit1 = new InfoTextBox(this, [this] { return Handle(); });
   // The pane is already shown by now: a child made after that stays hidden until shown.

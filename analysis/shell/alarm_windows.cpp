@@ -23,7 +23,7 @@ void ToggleTickMode(TMultiViewChild& pane) {
 
 void ShowAlarmTrend(TMultiViewMain& page, const STKPTR& stock, bool tickFirst) {
   VIEW_ATTR_12 attr;
-  InitViewAttr(page.Shell().blockTable, kViewTrend, &attr);
+  InitViewAttr(page.Shell(), kViewTrend, &attr);
   attr.stock.Set(stock);
   page.ShowInLinkedPanes(&attr, false);
   if (TMultiViewChild* trend = page.FindPane(kViewTrend, false)) {

@@ -100,7 +100,7 @@ bool ShowWizardInstrument(TMFrame& frame, ISmartKB& wizard, int kind) {
     return false;
   }
   VIEW_ATTR_12& attr = wizard.Attributes();
-  if (!InitViewAttr(frame.Context().blockTable, frame.menu.trendFirst ? kViewTrend : kViewKLine, &attr)) return false;
+  if (!InitViewAttr(frame.Context(), frame.menu.trendFirst ? kViewTrend : kViewKLine, &attr)) return false;
   attr.stock.Set(stock);
   attr.currentBlock = stock.market;
   if (!page) return true;

@@ -119,7 +119,7 @@ void TFrameMenus::NClick(TMenuItem& item) {
   TMultiViewChild* active = page->ActivePane();
   if (!active) return;
   VIEW_ATTR_12 attr;
-  InitViewAttr(page->Shell().blockTable, kViewReport, &attr);
+  InitViewAttr(page->Shell(), kViewReport, &attr);
   attr.tabCount = 1;
   attr.tabIds[0] = static_cast<std::uint16_t>(block);
   attr.currentBlock = static_cast<std::uint32_t>(block);

@@ -27,7 +27,7 @@ void TChildView::AdoptAttributes(const VIEW_ATTR_12* attr, int kind) {
   if (attr) {
     attributes = *attr;
   } else {
-    InitViewAttr(Shell().blockTable, kind, &attributes);
+    InitViewAttr(Shell(), kind, &attributes);
   }
 }
 

@@ -76,7 +76,7 @@ void ShowIndexTrend(TMFrame& frame, TMultiViewMain& page, int market) {
   const std::int32_t index = frame.indexSlots[market].index;
   if (index < 0) return;
   VIEW_ATTR_12 attr;
-  InitViewAttr(page.Shell().blockTable, kViewTrend, &attr);
+  InitViewAttr(page.Shell(), kViewTrend, &attr);
   attr.stock.Set(STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index)));
   attr.currentBlock = static_cast<std::uint32_t>(market);
   page.ShowInLinkedPanes(&attr, page.zoomedPane != nullptr);
@@ -168,7 +168,7 @@ void ShowNews(TMultiViewMain& page, TMultiViewChild& active) {
   TMultiViewChild* news = &active;
   if (active.ViewKind() != kViewNews) {
     VIEW_ATTR_12 attr;
-    InitViewAttr(page.Shell().blockTable, kViewNews, &attr);
+    InitViewAttr(page.Shell(), kViewNews, &attr);
     attr.currentBlock = active.attributes.currentBlock;
     bool reused = false;
     news = BringUpView(page, attr, true, nullptr, reused);
@@ -198,7 +198,7 @@ void ShowF10(TMultiViewMain& page, TMultiViewChild& active) {
 // 50/51: the notes view on list 0 or 2.
 void ShowNotes(TMultiViewMain& page, int list) {
   VIEW_ATTR_12 attr;
-  InitViewAttr(page.Shell().blockTable, kViewNotes, &attr);
+  InitViewAttr(page.Shell(), kViewNotes, &attr);
   attr.currentBlock = static_cast<std::uint32_t>(list);
   const ShowCommand show{STKPTR(0, 0, 0), list, 0};
   bool reused = false;
@@ -208,7 +208,7 @@ void ShowNotes(TMultiViewMain& page, int list) {
 // 52-57: the ranking of a market-group block.
 void ShowRanking(TMultiViewMain& page, int block) {
   VIEW_ATTR_12 attr;
-  InitViewAttr(page.Shell().blockTable, kViewRanking, &attr);
+  InitViewAttr(page.Shell(), kViewRanking, &attr);
   attr.tabCount = 1;
   attr.tabIds[0] = static_cast<std::uint16_t>(block);
   const ShowCommand show{attr.stock.Get(), block, 0};

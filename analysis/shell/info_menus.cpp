@@ -86,7 +86,7 @@ void TInfoCommands::ShowNotes(int list) {
   TMultiViewMain* page = frame_.Page();
   if (!page) return;
   VIEW_ATTR_12 attr;
-  InitViewAttr(page->Shell().blockTable, kViewNotes, &attr);
+  InitViewAttr(page->Shell(), kViewNotes, &attr);
   // The notes view reads its list number here; the default holds a block id.
   attr.currentBlock = static_cast<std::uint32_t>(list);
   const ShowCommand show{attr.stock.Get(), list, 0};

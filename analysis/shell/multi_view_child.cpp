@@ -26,7 +26,7 @@ PaneOwner::PaneOwner(TMultiViewMain* owner) : page(owner), shell(&owner->Shell()
 
 TMultiViewChild::TMultiViewChild(PaneOwner page, MVCDATA_12* paneData, EArray<VIEW_ATTR_12>* paneHistory,
                                  SplitNode* node)
-    : plat::MsgWindow(page.page, "MultiViewChild"), ownerPage(page.page), shell_(*page.shell) {
+    : plat::MsgWindow(page.page, "MultiViewChild"), ownerPage(page.page), attributes(page.shell->App().Settings()), shell_(*page.shell) {
   setGeometry(0, 0, 0, 0);
   splitNode = node;
   // Owned by the pane position; the page frees them when the pane closes.
@@ -37,7 +37,7 @@ TMultiViewChild::TMultiViewChild(PaneOwner page, MVCDATA_12* paneData, EArray<VI
     data = paneData;
   } else {
     data = new MVCDATA_12;
-    FillPaneDataDefaults(Shell().blockTable, *data);
+    FillPaneDataDefaults(Shell(), *data);
   }
   linked = data->linked;
   attributes.kind = kViewEmpty;

@@ -66,7 +66,7 @@ void TMultiViewMain::ResetPage(std::uint32_t kind, std::string_view path) {
 
 void TMultiViewMain::FormCreate() {
   if (sourceKind == kPageNew) {
-    VIEW_ATTR_12 empty;
+    VIEW_ATTR_12 empty(shell_.App().Settings());
     empty.kind = kViewEmpty;
     if (TMultiViewChild* pane = InsertPane(tree_.Root(), &empty, 1.0f, kSplitTopBottom)) pane->Activate();
     return;
@@ -77,7 +77,7 @@ void TMultiViewMain::FormCreate() {
 void TMultiViewMain::LoadDefaultPage() {
   pagePath = "Default";
   VIEW_ATTR_12 attr;
-  InitViewAttr(shell_.blockTable, kViewReport, &attr);
+  InitViewAttr(shell_, kViewReport, &attr);
   if (TMultiViewChild* pane = InsertPane(tree_.Root(), &attr, 1.0f, kSplitTopBottom)) pane->Activate();
 }
 
@@ -287,7 +287,7 @@ void TMultiViewMain::HandleSplit(TMultiViewChild* pane, bool leftRight) {
                      plat::MB_ICONERROR | plat::MB_TOPMOST);
     return;
   }
-  VIEW_ATTR_12 empty;
+  VIEW_ATTR_12 empty(shell_.App().Settings());
   empty.kind = kViewEmpty;
   TMultiViewChild* added = InsertPane(leaf, &empty, 0.5f, leftRight ? kSplitLeftRight : kSplitTopBottom);
   pane->Activate();

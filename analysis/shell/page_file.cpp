@@ -32,6 +32,7 @@ struct TreeReader {
   std::size_t length;
   int version;
   TBlockGroup* blocks;
+  const UtilSettings& settings;
   std::set<std::size_t> seen;
 
   bool Fits(std::size_t at, std::size_t size) const { return at <= length && size <= length - at; }
@@ -54,8 +55,8 @@ struct TreeReader {
       const std::size_t dataSize = static_cast<std::size_t>(DataRecordSize(version));
       if (!Fits(at + kPageNodeSize, attrSize + dataSize)) return nullptr;
       node->leaf = std::make_unique<PageFileNode::Leaf>();
-      ReadAttrRecord(version, p + kPageNodeSize, node->leaf->attr, blocks);
-      ReadDataRecord(version, p + kPageNodeSize + attrSize, node->leaf->data);
+      ReadAttrRecord(version, p + kPageNodeSize, node->leaf->attr, blocks, settings);
+      ReadDataRecord(version, p + kPageNodeSize + attrSize, node->leaf->data, settings);
       FinishLeafRecords(node->leaf->attr, node->leaf->data);
       return node;
     }
@@ -194,13 +195,13 @@ void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data) {
 }
 
 PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
-                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks) {
-  TreeReader reader{data, length, version, blocks, {}};
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks, const UtilSettings& settings) {
+  TreeReader reader{data, length, version, blocks, settings, {}};
   top = reader.Read(0, 0);
   return top ? PageReadResult::kOk : PageReadResult::kBadTree;
 }
 
-PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks) {
+PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks, const UtilSettings& settings) {
   int h = FileOpen(PagePathOnDisk(path).c_str(), "rb");
   if (h <= 0) return PageReadResult::kMissing;
   FileClose(h);
@@ -214,7 +215,7 @@ PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* 
   FileClose(h);
   if (!read) return PageReadResult::kNotAPage;
   return ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), page.header.version, page.top,
-                       blocks);
+                       blocks, settings);
 }
 
 namespace detail {

@@ -65,9 +65,11 @@ void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_1
 void WriteOverlaidTexts(MVCDATA_12& data);
 
 // A leaf's records of any version as the current ones, after the name lookups of the version
-// (tab block names in blocks; none found without it).
-void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks);
-void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out);
+// (tab block names in blocks; none found without it). Fields older versions lack take the
+// user's defui.ini defaults.
+void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks,
+                    const UtilSettings& settings);
+void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, const UtilSettings& settings);
 // The rules every version ends with: an unknown instrument becomes (0, 0, 0); chart and F10
 // panes lose their tabs and row list; a quote list's data takes the tabs of its attributes.
 void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data);
@@ -90,10 +92,10 @@ struct PageFile {
   PageHeader header;
   std::unique_ptr<PageFileNode> top;
 };
-PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks);
+PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks, const UtilSettings& settings);
 // The tree data of a version (L bytes) as nodes; kBadTree for anything out of place.
 PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
-                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks);
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks, const UtilSettings& settings);
 
 // A version-12 page file: header with the name, then the tree from top in pre-order. leafRecords
 // appends a leaf's 1432 + 4128 bytes.

@@ -56,10 +56,10 @@ void AttrFrom10(const std::uint8_t* v10, VIEW_ATTR_12& a) {
   a.topRow = At<std::int32_t>(v10, 272);
 }
 
-void WidenAttrTo12(VIEW_ATTR_12& a) {
+void WidenAttrTo12(VIEW_ATTR_12& a, const UtilSettings& settings) {
   std::memset(a.detailItems, 0, sizeof a.detailItems);
-  ReadDefaultDetailItems(a.detailItems);
-  a.property = ReadDefaultProperty();
+  ReadDefaultDetailItems(settings, a.detailItems);
+  a.property = ReadDefaultProperty(settings);
 }
 
 // The older data layout moved to its places in the current record.
@@ -80,10 +80,10 @@ void DataFrom10(const std::uint8_t* v10, MVCDATA_12& d) {
   for (const Move& m : kMoves) std::memcpy(bytes + m.to, v10 + m.from, static_cast<std::size_t>(m.size));
 }
 
-void WidenDataTo12(MVCDATA_12& d) {
+void WidenDataTo12(MVCDATA_12& d, const UtilSettings& settings) {
   std::memset(d.detailItems, 0, sizeof d.detailItems);
-  ReadDefaultDetailItems(d.detailItems);
-  d.property = ReadDefaultProperty();
+  ReadDefaultDetailItems(settings, d.detailItems);
+  d.property = ReadDefaultProperty(settings);
   std::memset(d.pad4124, 0, sizeof d.pad4124);
 }
 
@@ -102,14 +102,15 @@ void ResolveOverlaid(MVCDATA_12& d) {
 
 }  // namespace
 
-void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks) {
+void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks,
+                    const UtilSettings& settings) {
   std::memset(static_cast<void*>(&out), 0, sizeof out);
   if (version == 12 || version == 11) {
     const int own = version == 12 ? static_cast<int>(sizeof out) : kAttr11Size;
     std::memcpy(static_cast<void*>(&out), bytes, static_cast<std::size_t>(own));
     if (out.kind == kViewReport) TabsFromNames(out, bytes + own, 64, 60, blocks);
     ResolveStock(out, bytes + own + 64 * 16);
-    if (version == 11) WidenAttrTo12(out);
+    if (version == 11) WidenAttrTo12(out, settings);
     return;
   }
   std::uint8_t v10[kAttr10Size] = {};
@@ -130,21 +131,21 @@ void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, T
   }
   if (version == 8 && list) out.topRow = -1;
   if (version == 10) ResolveStock(out, bytes + 532);
-  WidenAttrTo12(out);
+  WidenAttrTo12(out, settings);
 }
 
-void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out) {
+void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, const UtilSettings& settings) {
   std::memset(static_cast<void*>(&out), 0, sizeof out);
   if (version == 12) {
     std::memcpy(static_cast<void*>(&out), bytes, sizeof out);
   } else if (version == 11) {
     std::memcpy(static_cast<void*>(&out), bytes, kData11Size);
-    WidenDataTo12(out);
+    WidenDataTo12(out, settings);
   } else {
     std::uint8_t v10[kData10Size] = {};
     std::memcpy(v10, bytes, static_cast<std::size_t>(DataRecordSize(version)));
     DataFrom10(v10, out);
-    WidenDataTo12(out);
+    WidenDataTo12(out, settings);
     // Before version 10 the instruments were stored without texts: they are kept as they are
     // and get their texts now.
     if (version != 10) {

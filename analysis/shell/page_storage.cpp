@@ -50,7 +50,7 @@ void TMultiViewMain::LoadPage(std::string_view path) {
   // The path is kept as given; pages compare their paths without regard to case.
   pagePath = std::string(path);
   PageFile file;
-  const PageReadResult result = ReadPageFile(path, file, shell_.blockTable);
+  const PageReadResult result = ReadPageFile(path, file, shell_.blockTable, shell_.App().Settings());
   if (result == PageReadResult::kOk) {
     tree_.Root()->first = ReadPaneTree(tree_.Root(), *file.top);
     if (panes.GetCount() > 0) {

@@ -118,7 +118,7 @@ void TMultiViewMain::GoBack(TMultiViewChild* pane) {
     dropped = 2;
   } else {
     if (pane->ViewKind() == kViewReport) return;
-    InitViewAttr(shell_.blockTable, kViewReport, &record);
+    InitViewAttr(shell_, kViewReport, &record);
     record.stock = pane->attributes.stock;
   }
   if (TMultiViewChild* view = ShowViewInPane(pane->splitNode, &record, 1)) view->history->RemoveLast(dropped);
@@ -165,7 +165,7 @@ void TMultiViewMain::ShowPaneContent(plat::UINT msg, plat::WPARAM wParam, TMulti
   }
   if (pane->ViewKind() == asked) return;
   VIEW_ATTR_12 record;
-  if (!NewestOfKind(*pane->history, asked, record)) InitViewAttr(shell_.blockTable, asked, &record);
+  if (!NewestOfKind(*pane->history, asked, record)) InitViewAttr(shell_, asked, &record);
   if (pane->ViewKind() != kViewEmpty) {
     record.stock = pane->attributes.stock;
     record.currentBlock = pane->attributes.currentBlock;

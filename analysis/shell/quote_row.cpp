@@ -336,7 +336,7 @@ void TQuoteRow::DrawGrid1DblClick() {
   if (n < 0) return;
   const BlockGroupEntry& block = *frame_.quoteRowBlock;
   VIEW_ATTR_12 attr;
-  InitViewAttr(frame_.Context().blockTable, frame_.menu.trendFirst ? kViewTrend : kViewKLine, &attr);
+  InitViewAttr(frame_.Context(), frame_.menu.trendFirst ? kViewTrend : kViewKLine, &attr);
   attr.stock.Set(ItemStock(block.items[n]));
   attr.currentBlock = static_cast<std::uint32_t>(frame_.quoteRowBlockId);
   if (RowList* list = frame_.Context().rowLists.New(block.itemCount)) {

@@ -47,6 +47,7 @@ class ShellContext {
   std::function<void(int kind, std::string_view captionUtf8)> messageWindow;
   DropTexts drops;   // dropped instrument texts waiting for their views
   RowLists rowLists;   // the lists the charts and F10 views step through, by handle
+  IndexKinds indexKinds;   // registered by the indicator library while it lives
 
  private:
   AppContext& core_;

@@ -201,7 +201,7 @@ void TStatusBar::Panel1DblClick(int x) {
   }
   const std::string headline = frame_.newsTicker[static_cast<std::size_t>(hit)].headline;
   VIEW_ATTR_12 attr;
-  InitViewAttr(page->Shell().blockTable, kViewNews, &attr);
+  InitViewAttr(page->Shell(), kViewNews, &attr);
   bool reused = false;
   TMultiViewChild* news = BringUpView(*page, attr, true, nullptr, reused);
   NewsEntry entry{};

@@ -49,8 +49,8 @@ int RunModal(InputState& input, QDialog& dialog) {
   return result;
 }
 
-std::optional<IndicatorKind> IndicatorKindOf(std::string_view name) {
-  switch (FindIndexKind(name)) {
+std::optional<IndicatorKind> IndicatorKindOf(const IndexKinds& kinds, std::string_view name) {
+  switch (kinds.Find(name)) {
     case 0: return IndicatorKind::Sub;
     case 1: return IndicatorKind::MainOverlay;
     case 2: return IndicatorKind::Main;
@@ -85,7 +85,9 @@ void ToolCommands::QuoteCycling() {
 
 void ToolCommands::ViewOptions() {
   // Without an indicator library there is nothing to check the indicator names against.
-  TQuoteOptionDlg dialog(frame_.Widget(), HasIndexKindFinder() ? IndicatorLookup(IndicatorKindOf) : nullptr,
+  const IndexKinds& kinds = frame_.Context().indexKinds;
+  IndicatorLookup lookup = [&kinds](std::string_view name) { return IndicatorKindOf(kinds, name); };
+  TQuoteOptionDlg dialog(frame_.Widget(), kinds.Registered() ? lookup : nullptr,
                          frame_.Context().App().Account().mainFrame, frame_.Context().App().Settings());
   dialog.setWindowTitle(QString::fromUtf8("修改默认属性（仅对新建窗口有效）"));
   dialog.SetStock(STKPTR(255, 255, STKPTR::kNone));

@@ -8,6 +8,7 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/text_util.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -20,9 +21,11 @@ constexpr char kDefaultSysBlocks[] = "上海期货 大连商品 郑州商品 美
 constexpr std::uint8_t kDefaultColumns[16] = {0, 1, 6, 24, 25, 26, 28, 29, 7, 10, 8, 30, 3, 4, 5, 11};
 constexpr int kMaxAttrTabs = 60;
 
-std::string DefUi() { return UserFile("defui.ini"); }
+std::string DefUi(const UtilSettings& settings) { return UserFile(settings, "defui.ini"); }
 
-std::string UiString(const char* key, const char* def) { return plat::IniGetString(DefUi(), "UI", key, def); }
+std::string UiString(const UtilSettings& settings, const char* key, const char* def) {
+  return plat::IniGetString(DefUi(settings), "UI", key, def);
+}
 
 // Comma-separated tokens of a GBK text, each cut to 15 bytes and trimmed.
 std::vector<std::string> IndexTokens(const std::string& utf8) {
@@ -40,7 +43,9 @@ std::vector<std::string> IndexTokens(const std::string& utf8) {
   return out;
 }
 
-int KindOfGbkName(const std::string& gbk) { return gbk.empty() ? -1 : FindIndexKind(plat::GbkToUtf8(gbk)); }
+int KindOfGbkName(const IndexKinds& kinds, const std::string& gbk) {
+  return gbk.empty() ? -1 : kinds.Find(plat::GbkToUtf8(gbk));
+}
 
 void PutName(char (&slot)[16], const std::string& gbk) { plat::CopyToField(slot, sizeof slot, gbk); }
 
@@ -72,11 +77,6 @@ void ScanSysBlocks(TBlockGroup* table, Found found) {
   }
 }
 
-IndexKindFinder& Finder() {
-  static IndexKindFinder finder;
-  return finder;
-}
-
 }  // namespace
 
 bool IsKnownViewKind(int kind) {
@@ -94,10 +94,12 @@ bool IsKnownViewKind(int kind) {
   }
 }
 
-std::uint32_t ReadDefaultProperty() { return static_cast<std::uint32_t>(plat::IniGetInt(DefUi(), "UI", "Property", 0)); }
+std::uint32_t ReadDefaultProperty(const UtilSettings& settings) {
+  return static_cast<std::uint32_t>(plat::IniGetInt(DefUi(settings), "UI", "Property", 0));
+}
 
-void ReadDefaultDetailItems(std::uint8_t out[26]) {
-  std::string text = UiString("DetailItem", kDefaultDetailItems);
+void ReadDefaultDetailItems(const UtilSettings& settings, std::uint8_t out[26]) {
+  std::string text = UiString(settings, "DetailItem", kDefaultDetailItems);
   std::memset(out, 0, 26);
   const char* p = text.c_str();
   for (int i = 0; i < 26 && *p; ++i) {
@@ -109,16 +111,14 @@ void ReadDefaultDetailItems(std::uint8_t out[26]) {
   }
 }
 
-void SetIndexKindFinder(IndexKindFinder finder) { Finder() = std::move(finder); }
+ViewDefaults::ViewDefaults(const ShellContext& shell)
+    : ViewDefaults(shell.App().Settings(), shell.blockTable, shell.indexKinds) {}
 
-int FindIndexKind(std::string_view name) { return Finder() ? Finder()(name) : -1; }
+VIEW_ATTR_12::VIEW_ATTR_12() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 
-bool HasIndexKindFinder() { return static_cast<bool>(Finder()); }
-
-VIEW_ATTR_12::VIEW_ATTR_12() {
-  std::memset(static_cast<void*>(this), 0, sizeof *this);
-  ReadDefaultDetailItems(detailItems);
-  property = ReadDefaultProperty();
+VIEW_ATTR_12::VIEW_ATTR_12(const UtilSettings& settings) : VIEW_ATTR_12() {
+  ReadDefaultDetailItems(settings, detailItems);
+  property = ReadDefaultProperty(settings);
 }
 
 MVCDATA_12::MVCDATA_12() {
@@ -127,35 +127,39 @@ MVCDATA_12::MVCDATA_12() {
   for (auto& slot : refLines) std::memset(&slot[0][8], 0xFF, 8);
   for (auto& block : params) std::memset(&block[0][0], 0xFF, 8);
   for (auto& block : overlayParams) std::memset(&block[0][0], 0xFF, 8);
-  property = ReadDefaultProperty();
-  ReadDefaultDetailItems(detailItems);
 }
 
-int InitViewAttr(TBlockGroup* blocks, int kind, VIEW_ATTR_12* attr) {
+MVCDATA_12::MVCDATA_12(const UtilSettings& settings) : MVCDATA_12() {
+  property = ReadDefaultProperty(settings);
+  ReadDefaultDetailItems(settings, detailItems);
+}
+
+int InitViewAttr(const ViewDefaults& from, int kind, VIEW_ATTR_12* attr) {
+  const UtilSettings& settings = from.settings;
   VIEW_ATTR_12& a = *attr;
   std::memset(static_cast<void*>(&a), 0, sizeof a);
   a.kind = static_cast<std::uint16_t>(kind);
-  ScanSysBlocks(blocks, [&](BlockGroupEntry& block) {
+  ScanSysBlocks(from.blocks, [&](BlockGroupEntry& block) {
     if (block.itemCount == 0 || !block.items) return false;
     a.stock.Set(block.items[0].market, block.items[0].group, block.items[0].index);
     a.currentBlock = block.id;
     return true;
   });
-  a.property = ReadDefaultProperty();
-  ReadDefaultDetailItems(a.detailItems);
+  a.property = ReadDefaultProperty(settings);
+  ReadDefaultDetailItems(settings, a.detailItems);
 
   switch (kind) {
     case kViewKLine: {
-      std::string main = IndexTokens(UiString("MainGraph", "K")).front();
-      if (KindOfGbkName(main) != 2) main = "K";
+      std::string main = IndexTokens(UiString(settings, "MainGraph", "K")).front();
+      if (KindOfGbkName(from.kinds, main) != 2) main = "K";
       PutName(a.indicatorNames[0], main);
       int kept = 0;
-      for (const std::string& name : IndexTokens(UiString("SubGraph", "VOL,MACD"))) {
+      for (const std::string& name : IndexTokens(UiString(settings, "SubGraph", "VOL,MACD"))) {
         if (kept == 5) break;
-        if (KindOfGbkName(name) == 0) PutName(a.indicatorNames[1 + kept++], name);
+        if (KindOfGbkName(from.kinds, name) == 0) PutName(a.indicatorNames[1 + kept++], name);
       }
       a.indicatorCount = static_cast<std::uint32_t>(1 + kept);
-      a.cycle = static_cast<std::uint8_t>(plat::IniGetInt(DefUi(), "UI", "DefCycle", 8));
+      a.cycle = static_cast<std::uint8_t>(plat::IniGetInt(DefUi(settings), "UI", "DefCycle", 8));
       a.topRow = 1;
       break;
     }
@@ -167,7 +171,7 @@ int InitViewAttr(TBlockGroup* blocks, int kind, VIEW_ATTR_12* attr) {
       a.fontStep = 1;
       a.topRow = -1;
       int tabs = 0;
-      ScanSysBlocks(blocks, [&](BlockGroupEntry& block) {
+      ScanSysBlocks(from.blocks, [&](BlockGroupEntry& block) {
         a.tabIds[tabs++] = block.id;
         return tabs == kMaxAttrTabs;
       });
@@ -189,9 +193,10 @@ int InitViewAttr(TBlockGroup* blocks, int kind, VIEW_ATTR_12* attr) {
   return 1;
 }
 
-void FillPaneDataDefaults(TBlockGroup* blocks, MVCDATA_12& d) {
+void FillPaneDataDefaults(const ViewDefaults& from, MVCDATA_12& d) {
+  const UtilSettings& settings = from.settings;
   VIEW_ATTR_12 a;
-  InitViewAttr(blocks, kViewReport, &a);
+  InitViewAttr(from, kViewReport, &a);
   d.tabCount = a.tabCount;
   for (std::uint32_t i = 0; i < a.tabCount && i < kMaxAttrTabs; ++i) d.tabIds[i] = a.tabIds[i];
   d.currentBlock = 0;
@@ -201,18 +206,18 @@ void FillPaneDataDefaults(TBlockGroup* blocks, MVCDATA_12& d) {
   d.sortColumn = 0;
   d.trendIndicatorCount = 2;
 
-  InitViewAttr(blocks, kViewKLine, &a);
+  InitViewAttr(from, kViewKLine, &a);
   d.indicatorCount = a.indicatorCount;
   std::memcpy(d.indicatorNames, a.indicatorNames, sizeof d.indicatorNames);
   std::memcpy(d.detailItems, a.detailItems, sizeof d.detailItems);
   d.property = a.property;
   d.linked = 0;
-  d.infoVisible = plat::IniGetInt(DefUi(), "UI", "InfoVisible", 1) != 0 ? 1 : 0;
+  d.infoVisible = plat::IniGetInt(DefUi(settings), "UI", "InfoVisible", 1) != 0 ? 1 : 0;
 
-  std::vector<std::string> overlays = IndexTokens(UiString("MainGraph", "K,MA"));
+  std::vector<std::string> overlays = IndexTokens(UiString(settings, "MainGraph", "K,MA"));
   int kept = 0;
   for (std::size_t i = 1; i < overlays.size() && kept < 8; ++i) {
-    if (KindOfGbkName(overlays[i]) == 1) PutName(d.overlayNames[kept++], overlays[i]);
+    if (KindOfGbkName(from.kinds, overlays[i]) == 1) PutName(d.overlayNames[kept++], overlays[i]);
   }
 }
 

@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "analysis/core/market_records.h"
 
 namespace zenterm {
 
+class ShellContext;
 class TBlockGroup;
+struct UtilSettings;
 
 // View kinds: the first u16 of VIEW_ATTR_12.
 enum : int {
@@ -84,8 +87,10 @@ struct VIEW_ATTR_12 {
   std::uint8_t detailItems[32];   // 26 used
   std::uint32_t property;
 
-  // Zeroes the record and reads the user's defui.ini [UI] Property and DetailItem into it.
+  // A zero record, for one that is filled whole next (InitViewAttr, a copy, a file).
   VIEW_ATTR_12();
+  // A zero record with the user's defui.ini [UI] Property and DetailItem.
+  explicit VIEW_ATTR_12(const UtilSettings& settings);
 };
 
 struct MVCDATA_12 {
@@ -116,8 +121,9 @@ struct MVCDATA_12 {
   std::uint8_t pad4124[4];
 
   // A fresh record: zero but for the end markers of the overlaid instruments, reference lines
-  // and parameter blocks, and defui.ini's Property and DetailItem.
+  // and parameter blocks; with settings also the user's defui.ini Property and DetailItem.
   MVCDATA_12();
+  explicit MVCDATA_12(const UtilSettings& settings);
 };
 
 #pragma pack(pop)
@@ -145,25 +151,43 @@ static_assert(offsetof(MVCDATA_12, tabIds) == 8 && offsetof(MVCDATA_12, columnCo
               offsetof(MVCDATA_12, overlaidTexts) == 3832 && offsetof(MVCDATA_12, detailItems) == 4088 &&
               offsetof(MVCDATA_12, property) == 4120);
 
+// The indicator library's answer for a name (UTF-8): its placement kind (0 sub-chart, 1
+// main-chart overlay, 2 main-chart type), -1 when there is no such indicator. Until a library
+// registers itself no name is found.
+using IndexKindFinder = std::function<int(std::string_view name)>;
+class IndexKinds {
+ public:
+  void Register(IndexKindFinder finder) { finder_ = std::move(finder); }
+  int Find(std::string_view name) const { return finder_ ? finder_(name) : -1; }
+  // True while a library is registered.
+  bool Registered() const { return static_cast<bool>(finder_); }
+
+ private:
+  IndexKindFinder finder_;
+};
+
+// What a fresh record's defaults come from: the user's defui.ini, the system blocks found in
+// the block table (none when null) and the indicator library's kinds. A shell gives its own.
+struct ViewDefaults {
+  ViewDefaults(const UtilSettings& settings, TBlockGroup* blocks, const IndexKinds& kinds)
+      : settings(settings), blocks(blocks), kinds(kinds) {}
+  ViewDefaults(const ShellContext& shell);   // NOLINT: implicit on purpose
+
+  const UtilSettings& settings;
+  TBlockGroup* blocks;
+  const IndexKinds& kinds;
+};
+
 // Fills the record with the defaults of the kind: 1 for the seven view kinds, 0 for any other
 // code (the record then holds only the instrument, block and display defaults). The instrument
-// and the quote list's tabs come from the system blocks found in blocks (none when null).
-int InitViewAttr(TBlockGroup* blocks, int kind, VIEW_ATTR_12* attr);
+// and the quote list's tabs come from the system blocks.
+int InitViewAttr(const ViewDefaults& from, int kind, VIEW_ATTR_12* attr);
 
 // A fresh pane's data record completed from the quote-list and K-line defaults and defui.ini.
-void FillPaneDataDefaults(TBlockGroup* blocks, MVCDATA_12& data);
+void FillPaneDataDefaults(const ViewDefaults& from, MVCDATA_12& data);
 
 // The user's defui.ini [UI] Property, and DetailItem as 26 bytes (missing values 0).
-std::uint32_t ReadDefaultProperty();
-void ReadDefaultDetailItems(std::uint8_t out[26]);
-
-// The indicator library's answer for a name (UTF-8): its placement kind (0 sub-chart, 1
-// main-chart overlay, 2 main-chart type), -1 when there is no such indicator. Until the
-// library registers itself no name is found.
-using IndexKindFinder = std::function<int(std::string_view name)>;
-void SetIndexKindFinder(IndexKindFinder finder);
-int FindIndexKind(std::string_view name);
-// True once the library has registered itself.
-bool HasIndexKindFinder();
+std::uint32_t ReadDefaultProperty(const UtilSettings& settings);
+void ReadDefaultDetailItems(const UtilSettings& settings, std::uint8_t out[26]);
 
 }  // namespace zenterm

@@ -68,7 +68,7 @@ void ViewCommands::ShowChartKind(int kind, int tickMode) {
     return;
   }
   VIEW_ATTR_12 attr;
-  InitViewAttr(active->Shell().blockTable, kind, &attr);
+  InitViewAttr(active->Shell(), kind, &attr);
   attr.stock = active->attributes.stock;
   TMultiViewChild* shown = ShowInLinkedPane(attr, static_cast<int>(active->attributes.currentBlock), 0);
   if (tickMode >= 0) MatchTickMode(shown, tickMode != 0);

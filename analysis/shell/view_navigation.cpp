@@ -100,7 +100,7 @@ RowList* PrepareHandover(TMultiViewChild& source, int kind, bool historySearch, 
       }
     }
   }
-  if (!fromHistory) InitViewAttr(source.Shell().blockTable, kind, &attr);
+  if (!fromHistory) InitViewAttr(source.Shell(), kind, &attr);
   attr.stock = source.attributes.stock;
   if (copyBlock) attr.currentBlock = source.attributes.currentBlock;
   attr.rowList = 0;
@@ -188,7 +188,7 @@ TMultiViewChild* TMFrame::ShowBlockQuotes(int block) {
   } else {
     if (!active || !active->splitNode) return nullptr;
     VIEW_ATTR_12 attr;
-    InitViewAttr(context_.blockTable, kViewReport, &attr);
+    InitViewAttr(context_, kViewReport, &attr);
     if (block != -1) {
       const std::uint32_t tabs = std::min(attr.tabCount, kAttrTabSlots);
       if (std::find(attr.tabIds, attr.tabIds + tabs, block) == attr.tabIds + tabs) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "analysis/core/stored_password.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/page_file.h"
 #include "demo/demo_start_page.h"
 #include "platform/files.h"
@@ -81,7 +82,7 @@ TEST(DemoDeployment, StartPageHoldsAQuoteListBesideACopperChart) {
   std::string error;
   ASSERT_TRUE(WriteDemoStartPage(tmp.path(), &error)) << error;
   PageFile page;
-  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page, nullptr), PageReadResult::kOk);
+  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page, nullptr, UtilSettings{}), PageReadResult::kOk);
   EXPECT_EQ(page.header.version, 12);
   ASSERT_TRUE(page.top && page.top->first && page.top->second);
   const PageFileNode& list = *page.top->first;

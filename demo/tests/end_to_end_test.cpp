@@ -102,7 +102,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
                                                       0, watcher.Handle(), kSubscriberWindow);
       plat::PostMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0);
       volumeAtLogin = GetMarket(0)->quotes[index].volume;
-      for (const char* name : {"K", "MA", "VOL", "MACD"}) kinds.push_back(FindIndexKind(name));
+      for (const char* name : {"K", "MA", "VOL", "MACD"}) kinds.push_back(frame->Context().indexKinds.Find(name));
       step = Step::Watching;
       return;
     }
@@ -154,7 +154,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
   EXPECT_EQ(chartPanes, (std::vector<std::string>{"K", "MA", "VOL", "MACD"})) << "the start page's indicators";
   EXPECT_EQ(RunningShell().frame, nullptr) << "the loop ended with the frame gone";
   EXPECT_EQ(kinds, (std::vector<int>{2, 1, 0, 0})) << "main chart, overlay, two sub charts from the system library";
-  EXPECT_FALSE(HasIndexKindFinder()) << "the library is gone with the program";
+  EXPECT_FALSE(RunningShell().indexKinds.Registered()) << "the library is gone with the program";
 
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(QString::fromUtf8(ZEN_SCREENSHOT_DIR "/end_to_end_main_window.png")));

@@ -24,28 +24,29 @@ class ProgramIndexLibraryTest : public IndexLibraryFixture {
                           .bytes());
   }
   MessageBoxRecorder boxes;
+  IndexKinds kinds;   // the shell's
 };
 
 // The views ask for an indicator's placement by its name as they hold it (UTF-8, blanks around it).
 TEST_F(ProgramIndexLibraryTest, ThePlacementKindsAreOfferedWhileTheLibraryLives) {
   PutSystem();
   {
-    ProgramIndexLibrary library(Files(), theme);
+    ProgramIndexLibrary library(Files(), theme, kinds);
     library.Load(0);
     EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_TRUE(HasIndexKindFinder());
-    EXPECT_EQ(FindIndexKind("macd"), 0);
-    EXPECT_EQ(FindIndexKind(" K "), 2);
-    EXPECT_EQ(FindIndexKind("MA"), 1);
-    EXPECT_EQ(FindIndexKind("NOSUCH"), -1);
+    EXPECT_TRUE(kinds.Registered());
+    EXPECT_EQ(kinds.Find("macd"), 0);
+    EXPECT_EQ(kinds.Find(" K "), 2);
+    EXPECT_EQ(kinds.Find("MA"), 1);
+    EXPECT_EQ(kinds.Find("NOSUCH"), -1);
   }
-  EXPECT_FALSE(HasIndexKindFinder());
-  EXPECT_EQ(FindIndexKind("MACD"), -1);
+  EXPECT_FALSE(kinds.Registered());
+  EXPECT_EQ(kinds.Find("MACD"), -1);
 }
 
 TEST_F(ProgramIndexLibraryTest, TheLibrarysMessagesAreBoxesOnTop) {
   Put(UserLibraryFile(), ImageBuilder().Group("Own").Index(StoredDef("NEWER", "X:NEWFUNC(C);")).End().bytes());
-  ProgramIndexLibrary library(Files(), theme);
+  ProgramIndexLibrary library(Files(), theme, kinds);
   library.Load(0);
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.shown()[0].text, "读取系统指标配置文件时出现错误，请重新安装本软件。  ");
@@ -61,7 +62,7 @@ TEST_F(ProgramIndexLibraryTest, AFailedSaveIsShownOnceOnTheGuiThread) {
   PutSystem();
   IndexLibraryFiles files = Files();
   files.userFile = tmp.path() + "no/such/folder/zkindexu.dat";
-  ProgramIndexLibrary library(files, theme);
+  ProgramIndexLibrary library(files, theme, kinds);
   library.Load(0);
   ASSERT_TRUE(library.Manager().SaveAsync());
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return boxes.count() > 0; }));

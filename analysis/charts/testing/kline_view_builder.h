@@ -74,7 +74,7 @@ class KLineViewBuilder {
  public:
   // The views live in shell, outside any page.
   explicit KLineViewBuilder(ShellContext& shell, std::vector<std::string> panes = {"K", "VOL", "MACD"})
-      : library(SystemIndexLibrary(shell.App().Settings())), shell_(shell) {
+      : library(SystemIndexLibrary(shell.App().Settings())), data(shell.App().Settings()), shell_(shell) {
     entry.market = 2;
     entry.group = 2;
     std::memcpy(entry.code, "cu1005", 6);

@@ -78,7 +78,7 @@ class DrawViewTest : public ShellFixture {
   }
   TestChart& NewChart(bool infoVisible, std::uint32_t property = 0, VIEW_ATTR_12* attr = nullptr) {
     DropChart();
-    auto* record = new MVCDATA_12;
+    auto* record = new MVCDATA_12(shell.Get().App().Settings());
     record->infoVisible = infoVisible ? 1 : 0;
     record->property = property;
     chart = std::make_unique<TestChart>(shell.Get(), attr, record, nullptr, nullptr);
@@ -239,7 +239,7 @@ TEST_F(DrawViewTest, ClosingTheChartReleasesItsRowList) {
   const int before = shell.Get().rowLists.Live();
   RowList* list = shell.Get().rowLists.New(3);
   ASSERT_NE(list, nullptr);
-  VIEW_ATTR_12 attr;
+  VIEW_ATTR_12 attr(shell.Get().App().Settings());
   attr.rowList = list->handle;
   attr.rowListPos = 2;
   AddRowListRef(list);   // the page's reference for the view it builds

@@ -81,14 +81,14 @@ class KLineForm : public testing::AgentFixture {
 
   // A chart of the instrument with the panes named; the records live as long as the fixture.
   TTechForm& Make(const STKPTR& stock, std::initializer_list<const char*> panes, const float* ratios = nullptr) {
-    auto& r = records.emplace_back(std::make_unique<Records>());
+    auto& r = records.emplace_back(std::make_unique<Records>(Context().Settings()));
     r->data.indicatorCount = static_cast<std::uint32_t>(panes.size());
     int i = 0;
     for (const char* name : panes) plat::CopyToField(r->data.indicatorNames[i++], 16, name);
     for (int k = 0; k < 8; ++k) r->data.overlaid[k].SetEndMarker();
     r->data.overlayNames[0][0] = 0;
     for (int k = 0; k < 5; ++k) r->data.areaFractions[k] = ratios ? ratios[k] : 0;
-    InitViewAttr(shell.blockTable, kViewKLine, &r->attr);
+    InitViewAttr(shell, kViewKLine, &r->attr);
     r->attr.stock.Set(stock);
     r->attr.cycle = kCycleDay;
     forms.push_back(std::make_unique<TTechForm>(shell, &r->attr, &r->data, &r->history, nullptr, &library));
@@ -101,6 +101,7 @@ class KLineForm : public testing::AgentFixture {
   }
 
   struct Records {
+    explicit Records(const UtilSettings& settings) : data(settings) {}
     VIEW_ATTR_12 attr;
     MVCDATA_12 data;
     EArray<VIEW_ATTR_12> history{20};

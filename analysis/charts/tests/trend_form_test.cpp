@@ -65,7 +65,7 @@ TEST_F(TrendFormTest, ForcedReloadKeepsTheCachedFilesAndWaitsTwoSecondsPerInstru
 
 TEST_F(TrendFormTest, TickChartSavedInThePaneComesUpAsTrendFirst) {
   VIEW_ATTR_12 attr;
-  InitViewAttr(shell.blockTable, kViewTrend, &attr);
+  InitViewAttr(shell, kViewTrend, &attr);
   attr.stock.Set(STKPTR(1, 0, 0));
   attr.viewFlags = kTrendTickChart;
   TRendForm v(shell, &attr, &paneData, &paneHistory, nullptr);

@@ -46,7 +46,7 @@ class TrendFormTest : public DataRootFixture {
   // A trend pane of SHFE cu0601 (a futures contract), 600 x 400, initialised.
   TRendForm& Open(std::uint32_t viewFlags = 0, STKPTR stock = STKPTR(1, 0, 0), TMultiViewMain* page = nullptr) {
     VIEW_ATTR_12 attr;
-    InitViewAttr(shell.blockTable, kViewTrend, &attr);
+    InitViewAttr(shell, kViewTrend, &attr);
     attr.stock.Set(stock);
     attr.viewFlags = viewFlags;
     view = std::make_unique<TRendForm>(page ? PaneOwner(page) : PaneOwner(shell), &attr, &paneData, &paneHistory, nullptr);
@@ -63,7 +63,7 @@ class TrendFormTest : public DataRootFixture {
   // The shell of the views made outside a page.
   ShellContext shell{Context()};
   // The pane position's records, which a page would own.
-  MVCDATA_12 paneData;
+  MVCDATA_12 paneData{shell.App().Settings()};
   EArray<VIEW_ATTR_12> paneHistory{20};
   std::unique_ptr<TRendForm> view;
 };

@@ -164,7 +164,7 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
   }
   // The market block of SH (block 0) is ranked here; eligibility is left to RequestRankings' own test.
   TInteSort& Make(int block, int w, int h) {
-    InitViewAttr(shell.blockTable, kViewRanking, &attr);
+    InitViewAttr(shell, kViewRanking, &attr);
     attr.tabIds[0] = static_cast<std::uint16_t>(block);
     view = std::make_unique<TInteSort>(shell, &attr, &data, &history, nullptr);
     view->SetSortRequests(this);
@@ -185,7 +185,7 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
   std::unique_ptr<TBlockGroup> table;
   std::unique_ptr<TInteSort> view;
   VIEW_ATTR_12 attr;
-  MVCDATA_12 data;
+  MVCDATA_12 data{shell.App().Settings()};
   EArray<VIEW_ATTR_12> history{20};
   std::vector<std::string> asks;
 };

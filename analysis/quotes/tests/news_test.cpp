@@ -55,7 +55,7 @@ class NewsTest : public testing::InfoViewFixture {
     return out;
   }
   TMsgForm& Make() {
-    InitViewAttr(shell.blockTable, kViewNews, &attr);
+    InitViewAttr(shell, kViewNews, &attr);
     forms.push_back(std::make_unique<TMsgForm>(shell, &attr, &data, &history, nullptr, shared));
     forms.back()->resize(700, 400);
     forms.back()->show();
@@ -71,7 +71,7 @@ class NewsTest : public testing::InfoViewFixture {
 
   std::string typeFile;
   VIEW_ATTR_12 attr;
-  MVCDATA_12 data;
+  MVCDATA_12 data{shell.App().Settings()};
   EArray<VIEW_ATTR_12> history{20};
   NewsViewsState shared;
   std::vector<std::unique_ptr<TMsgForm>> forms;

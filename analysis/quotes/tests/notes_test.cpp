@@ -43,7 +43,7 @@ class NotesTest : public testing::InfoViewFixture {
     ASSERT_TRUE(plat::WriteFileAtomic(plat::MapPath(DataRoot() + "data\\notes\\" + key), plat::Utf8ToGbk(utf8)));
   }
   TZQNote& Make(int list) {
-    InitViewAttr(shell.blockTable, kViewNotes, &attr);
+    InitViewAttr(shell, kViewNotes, &attr);
     attr.currentBlock = static_cast<std::uint32_t>(list);
     forms.push_back(std::make_unique<TZQNote>(shell, &attr, &data, &history, nullptr));
     forms.back()->resize(600, 400);
@@ -54,7 +54,7 @@ class NotesTest : public testing::InfoViewFixture {
   static std::string Line(const TZQNote& f, int row) { return f.NoteList->Item(row); }
 
   VIEW_ATTR_12 attr;
-  MVCDATA_12 data;
+  MVCDATA_12 data{shell.App().Settings()};
   EArray<VIEW_ATTR_12> history{20};
   std::vector<std::unique_ptr<TZQNote>> forms;
 };

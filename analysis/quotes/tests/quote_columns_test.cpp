@@ -23,7 +23,7 @@ class QuoteColumnsTest : public testing::DataRootFixture {
   static std::vector<int> Ids(const ColumnTable& t, int n) { return {t.ids, t.ids + n}; }
   static std::vector<int> Widths(const ColumnTable& t, int n) { return {t.widths, t.widths + n}; }
 
-  MVCDATA_12 pane;
+  MVCDATA_12 pane{Context().Settings()};
 };
 
 TEST_F(QuoteColumnsTest, WithoutTableDefsEveryTableHasTheSixteenDefaultColumns) {
@@ -179,7 +179,7 @@ TEST_F(QuoteColumnsTest, ColumnWidthsRowHeightAndMoves) {
   t.MoveColumn(3, 0);
   EXPECT_EQ(Ids(t, 5), (std::vector<int>{1, 2, 8, 31, -1}));
 
-  VIEW_ATTR_12 attr;
+  VIEW_ATTR_12 attr(Context().Settings());
   t.fixedColumns = 1;
   ApplyColumnTableTo(t, attr);
   EXPECT_EQ(attr.columnCount, 5u);

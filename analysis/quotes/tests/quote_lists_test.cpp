@@ -15,7 +15,7 @@ TEST_F(QuoteListsTest, TheFramesCloseWritesTheLoadedTablesAndAnswersFindItsPanes
   frametest::FakeView& view = AddPane("list", kViewReport);
   EXPECT_EQ(Context().PaneServiceSlot()->FindPaneWindow(view.paneId), view.Handle());
 
-  lists.tables.LoadTableDefs(MVCDATA_12{});
+  lists.tables.LoadTableDefs(MVCDATA_12{Context().Settings()});
   lists.tables.Table(5).count = 2;
   frame->closing = true;
   Send(plat::WM_CLOSE);

@@ -417,7 +417,7 @@ TEST_F(ReportViewTest, APaneRecordOfSeventyBlocksOpensSixtyFourTabsOfExistingOne
   record.tabIds[5] = 499;   // a deleted block
   record.currentBlock = 3;
   VIEW_ATTR_12 attr;
-  InitViewAttr(shell.Get().blockTable, kViewReport, &attr);
+  InitViewAttr(shell.Get(), kViewReport, &attr);
   attr.stock.Set(3, 0, 0);   // CF1601, a member of the current block
   SplitNode* node = list->splitNode;
   page->ShowViewInPane(node, &attr, 0);   // the record stays as written

@@ -31,7 +31,7 @@ class TextFormTest : public testing::InfoViewFixture {
     InfoViewFixture::TearDown();
   }
   TTextForm& Make(const STKPTR& stock, RowList* list = nullptr, int pos = 0) {
-    InitViewAttr(shell.blockTable, kViewF10, &attr);
+    InitViewAttr(shell, kViewF10, &attr);
     attr.stock.Set(stock);
     if (list) {
       attr.rowList = list->handle;
@@ -54,7 +54,7 @@ class TextFormTest : public testing::InfoViewFixture {
   }
 
   VIEW_ATTR_12 attr;
-  MVCDATA_12 data;
+  MVCDATA_12 data{shell.App().Settings()};
   EArray<VIEW_ATTR_12> history{20};
   std::vector<std::unique_ptr<TTextForm>> forms;
 };

@@ -23,7 +23,7 @@ class CommandTest : public CommandFixture {
   // The pane showed a tick chart before.
   static void RememberTickChart(CommandView& view) {
     VIEW_ATTR_12 tick;
-    InitViewAttr(view.Shell().blockTable, kViewTrend, &tick);
+    InitViewAttr(view.Shell(), kViewTrend, &tick);
     tick.viewFlags = kViewFlagTickChart;
     view.history->Add(tick);
   }
@@ -267,7 +267,7 @@ TEST_F(CommandTest, GraphSwitchTakesTheHistoryEntryWithTheCurrentInstrument) {
   CommandView& trend = Add("trend", kViewTrend, STKPTR(1, 0, 2));
   trend.attributes.currentBlock = 6;
   VIEW_ATTR_12 kept;
-  InitViewAttr(trend.Shell().blockTable, kViewKLine, &kept);
+  InitViewAttr(trend.Shell(), kViewKLine, &kept);
   kept.cycle = 9;
   std::strcpy(kept.indicatorNames[1], "KDJ");
   trend.history->Add(kept);

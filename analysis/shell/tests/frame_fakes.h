@@ -287,7 +287,7 @@ inline void UnregisterFrameFakeViews(ShellContext& shell) {
 // A new initialised pane under the page's last one, showing a fake view of the kind.
 template <typename View = FakeView>
 View& AddPaneTo(TMultiViewMain& page, const std::string& name, int kind, STKPTR stock = STKPTR(0, 0, 0)) {
-  VIEW_ATTR_12 attr;
+  VIEW_ATTR_12 attr(page.Shell().App().Settings());
   attr.kind = static_cast<std::uint16_t>(kind);
   attr.stock.Set(stock);
   NextViewName() = name;

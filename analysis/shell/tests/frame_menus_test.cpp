@@ -105,7 +105,7 @@ class FrameMenusTest : public FrameFixture {
   View& FirstPane(int kind, STKPTR stock = STKPTR(1, 0, 1)) {
     ShowPage();
     VIEW_ATTR_12 attr;
-    InitViewAttr(frame->Context().blockTable, kind, &attr);
+    InitViewAttr(frame->Context(), kind, &attr);
     attr.stock.Set(stock);
     NextViewName() = "view";
     TMultiViewChild* shown = page->ShowViewInPane(page->panes.GetAt(0)->splitNode, &attr, 0);
@@ -540,7 +540,7 @@ TEST_F(FrameMenusTest, TheOptionsShowTheSavedDefaultsForNewWindows) {
 }
 
 TEST_F(FrameMenusTest, WithoutAnIndicatorLibraryTheOptionsSaveTheIndicatorNamesAsTheyAre) {
-  SetIndexKindFinder(nullptr);
+  frame->Context().indexKinds.Register(nullptr);
   plat::testing::MessageBoxRecorder boxes;
   struct Case {
     const char* main;
@@ -617,7 +617,7 @@ TEST_F(WidgetFrameMenusTest, TheBarsStackAboveThePageAndTheToolBarCanBeHidden) {
   EXPECT_FALSE(Button("Cycle1")->Visible);
   EXPECT_FALSE(Button("LineBtn")->Visible);
   VIEW_ATTR_12 attr;
-  InitViewAttr(frame->Context().blockTable, kViewKLine, &attr);
+  InitViewAttr(frame->Context(), kViewKLine, &attr);
   frame->Page()->ShowViewInPane(frame->Page()->panes.GetAt(0)->splitNode, &attr, 0)->Activate();
   EXPECT_TRUE(Button("Cycle1")->Visible);
   EXPECT_TRUE(Button("LineBtn")->Visible);

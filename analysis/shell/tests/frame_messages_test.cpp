@@ -87,7 +87,7 @@ TEST_F(FrameMessagesTest, QuoteGoesToTheOrderPanelAndAlarmsOnlyWhenAsked) {
 TEST_F(FrameMessagesTest, OpenAViewInLinkedPanesOrTheActivePane) {
   ShowPage();
   frame->menu.tickFirst = true;
-  VIEW_ATTR_12 attr;
+  VIEW_ATTR_12 attr(Context().Settings());
   attr.kind = kViewTrend;
   attr.stock.Set(Stock(1, 0));
   NextViewName() = "opened";

@@ -130,7 +130,7 @@ TEST_F(PaneSwitchingTest, ZoomStaysWithTheNewContent) {
 TEST_F(PaneSwitchingTest, TheHistoryDropsItsFiveOldestAtTwenty) {
   NewPage(400, 300, kPageDefault);
   TMultiViewChild* list = Pane(0);
-  VIEW_ATTR_12 entry;
+  VIEW_ATTR_12 entry(shell.Get().App().Settings());
   for (int k = 0; k < 20; ++k) {
     entry.kind = static_cast<std::uint16_t>(100 + k);
     list->history->Add(entry);
@@ -171,7 +171,7 @@ TEST_F(PaneSwitchingTest, FindPaneAndLinkedPanes) {
 
   RowList* rows = shell.Get().rowLists.New(4);
   VIEW_ATTR_12 attr;
-  InitViewAttr(shell.Get().blockTable, kViewKLine, &attr);
+  InitViewAttr(shell.Get(), kViewKLine, &attr);
   attr.stock.Set(1, 0, 2);
   attr.currentBlock = 9;
   attr.rowList = rows->handle;
@@ -195,7 +195,7 @@ TEST_F(PaneSwitchingTest, GoingBackHandsTheChartsRowListToTheNewView) {
   RowList* rows = shell.Get().rowLists.New(5);
   const std::uint32_t handle = rows->handle;
   VIEW_ATTR_12 attr;
-  InitViewAttr(shell.Get().blockTable, kViewKLine, &attr);
+  InitViewAttr(shell.Get(), kViewKLine, &attr);
   attr.rowList = handle;
   attr.rowListPos = 3;
   page->ShowViewInPane(Pane(0)->splitNode, &attr, 1);

@@ -83,7 +83,7 @@ class FakeView : public TChildView,
     if (attr) {
       attributes = *attr;
     } else {
-      InitViewAttr(Shell().blockTable, kind, &attributes);
+      InitViewAttr(Shell(), kind, &attributes);
     }
     attributes.kind = static_cast<std::uint16_t>(kind);
     TakeRowList(attributes);

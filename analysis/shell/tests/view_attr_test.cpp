@@ -24,13 +24,13 @@ class ViewAttrTest : public testing::DataRootFixture {
     std::string user = "[空板块]\r\n[大连商品]\r\nI1=SHFE al0601\r\nI2=SHFE cu0601\r\n[LME 铜]\r\nI1=CZCE TA1601\r\n";
     for (int i = 1; i <= 61; ++i) user += "[B" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "]\r\n";
     blocks = std::make_unique<testing::ShellBlocks>(shell, user);
-    SetIndexKindFinder([this](std::string_view name) {
+    shell.indexKinds.Register([this](std::string_view name) {
       auto it = indicators.find(std::string(name));
       return it == indicators.end() ? -1 : it->second;
     });
   }
   void TearDown() override {
-    SetIndexKindFinder(nullptr);
+    shell.indexKinds.Register(nullptr);
     blocks.reset();
     DataRootFixture::TearDown();
   }
@@ -49,7 +49,7 @@ class ViewAttrTest : public testing::DataRootFixture {
 TEST_F(ViewAttrTest, TheFirstSysBlockWithMembersGivesTheInstrument) {
   SysBlocks("空板块 大连商品 LME 铜");
   VIEW_ATTR_12 a;
-  EXPECT_EQ(InitViewAttr(shell.blockTable, kViewTrend, &a), 1);
+  EXPECT_EQ(InitViewAttr(shell, kViewTrend, &a), 1);
   EXPECT_EQ(a.kind, kViewTrend);
   EXPECT_EQ(a.stock.market, 1);
   EXPECT_EQ(a.stock.index, 1);   // al0601, the block's first member
@@ -58,11 +58,11 @@ TEST_F(ViewAttrTest, TheFirstSysBlockWithMembersGivesTheInstrument) {
 
   // Short and long words are never looked up; a word not found is tried with the next one.
   SysBlocks("AB 大连商品大连商品X LME 铜");
-  EXPECT_EQ(InitViewAttr(shell.blockTable, kViewNews, &a), 1);
+  EXPECT_EQ(InitViewAttr(shell, kViewNews, &a), 1);
   EXPECT_EQ(a.stock.market, 3);
   EXPECT_EQ(a.currentBlock, static_cast<std::uint32_t>(Id("LME 铜")));
 
-  EXPECT_EQ(InitViewAttr(shell.blockTable, 1234, &a), 0);
+  EXPECT_EQ(InitViewAttr(shell, 1234, &a), 0);
   EXPECT_EQ(a.kind, 1234);
   EXPECT_EQ(a.stock.market, 3);
 }
@@ -81,7 +81,7 @@ TEST_F(ViewAttrTest, QuoteListTabsAreEveryBlockFoundUpToSixty) {
   for (const Case& c : cases) {
     SysBlocks(c.sysBlocks);
     VIEW_ATTR_12 a;
-    ASSERT_EQ(InitViewAttr(shell.blockTable, kViewReport, &a), 1);
+    ASSERT_EQ(InitViewAttr(shell, kViewReport, &a), 1);
     if (c.tabs.empty()) {
       EXPECT_EQ(a.tabCount, 1u);
       EXPECT_EQ(a.tabIds[0], 0);
@@ -100,11 +100,11 @@ TEST_F(ViewAttrTest, QuoteListTabsAreEveryBlockFoundUpToSixty) {
   for (int i = 1; i <= 61; ++i) many += (i > 1 ? " B" : "B") + std::string(i < 10 ? "0" : "") + std::to_string(i);
   SysBlocks(many);
   VIEW_ATTR_12 a;
-  InitViewAttr(shell.blockTable, kViewReport, &a);
+  InitViewAttr(shell, kViewReport, &a);
   EXPECT_EQ(a.tabCount, 60u);
   EXPECT_EQ(a.tabIds[59], Id("B60"));
 
-  InitViewAttr(shell.blockTable, kViewRanking, &a);
+  InitViewAttr(shell, kViewRanking, &a);
   EXPECT_EQ(a.tabCount, 1u);
   EXPECT_EQ(a.tabIds[0], 11);
 }
@@ -123,7 +123,7 @@ TEST_F(ViewAttrTest, KLineIndicatorsComeFromMainGraphAndSubGraphByPlacement) {
     Ui("MainGraph", c.mainGraph);
     Ui("SubGraph", c.subGraph);
     VIEW_ATTR_12 a;
-    ASSERT_EQ(InitViewAttr(shell.blockTable, kViewKLine, &a), 1);
+    ASSERT_EQ(InitViewAttr(shell, kViewKLine, &a), 1);
     EXPECT_EQ(Name(a.indicatorNames[0]), c.main);
     ASSERT_EQ(a.indicatorCount, 1 + c.subs.size()) << c.subGraph;
     for (std::size_t i = 0; i < c.subs.size(); ++i) EXPECT_EQ(Name(a.indicatorNames[1 + i]), c.subs[i]);
@@ -132,12 +132,12 @@ TEST_F(ViewAttrTest, KLineIndicatorsComeFromMainGraphAndSubGraphByPlacement) {
   }
   Ui("DefCycle", "4");
   VIEW_ATTR_12 a;
-  InitViewAttr(shell.blockTable, kViewKLine, &a);
+  InitViewAttr(shell, kViewKLine, &a);
   EXPECT_EQ(a.cycle, 4);
 }
 
 TEST_F(ViewAttrTest, DisplayDefaultsAreReadIntoEveryRecord) {
-  VIEW_ATTR_12 fresh;
+  VIEW_ATTR_12 fresh(shell.App().Settings());
   const std::uint8_t defaults[26] = {31, 30, 29, 28, 27, 17, 18, 19, 20, 21, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 0};
   EXPECT_EQ(std::memcmp(fresh.detailItems, defaults, 26), 0);
   EXPECT_EQ(fresh.property, 0u);
@@ -145,7 +145,7 @@ TEST_F(ViewAttrTest, DisplayDefaultsAreReadIntoEveryRecord) {
   Ui("DetailItem", "300,2,,x5,7");
   Ui("Property", "6");
   VIEW_ATTR_12 a;
-  InitViewAttr(shell.blockTable, kViewF10, &a);
+  InitViewAttr(shell, kViewF10, &a);
   const std::uint8_t expected[26] = {44, 2, 0, 0, 7};   // bytes: 300 keeps its low byte
   EXPECT_EQ(std::memcmp(a.detailItems, expected, 26), 0);
   EXPECT_EQ(a.property, 6u);
@@ -162,7 +162,7 @@ TEST_F(ViewAttrTest, DetailItemsAreCIntegerLiterals) {
   };
   for (const auto& c : cases) {
     Ui("DetailItem", c.text);
-    VIEW_ATTR_12 a;
+    VIEW_ATTR_12 a(shell.App().Settings());
     std::vector<int> expected = c.items;
     expected.resize(26, 0);
     EXPECT_EQ(std::vector<int>(a.detailItems, a.detailItems + 26), expected) << c.text;
@@ -174,7 +174,7 @@ TEST_F(ViewAttrTest, FreshPaneDataCarriesEndMarkersAndTheDefaults) {
   Ui("MainGraph", "K,MA,VOL,EMA,NOPE");
   Ui("InfoVisible", "0");
   Ui("Property", "3");
-  MVCDATA_12 d;
+  MVCDATA_12 d(shell.App().Settings());
   EXPECT_TRUE(d.overlaid[0].IsEndMarker());
   for (int i = 0; i < 6; ++i) {
     for (int b = 0; b < 8; ++b) EXPECT_EQ(d.refLines[i][0][b], 0);
@@ -187,7 +187,7 @@ TEST_F(ViewAttrTest, FreshPaneDataCarriesEndMarkersAndTheDefaults) {
   EXPECT_EQ(d.detailItems[0], 31);
   EXPECT_EQ(d.tabCount, 0u);
 
-  FillPaneDataDefaults(shell.blockTable, d);
+  FillPaneDataDefaults(shell, d);
   EXPECT_EQ(d.tabCount, 2u);
   EXPECT_EQ(d.tabIds[0], Id("LME 铜"));
   EXPECT_EQ(d.tabIds[1], Id("大连商品"));
