@@ -14,6 +14,7 @@
 #include "analysis/core/date_util.h"
 #include "analysis/core/data_agent.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/user_settings.h"
 #include "bench_market.h"
 
@@ -65,7 +66,8 @@ struct BenchRegistry {
       names[i].priceDivisor = 100;
     }
     root.Write("data/SHFE/nametbl.shf", names);
-    io = std::make_unique<TDataIO>(context.Get().Settings(), &context.Get().InfoClientSlot(), 0);
+    context.Get().Feed().clock = root.Clock();
+    io = std::make_unique<TDataIO>(context.Get(), 0);
   }
   ~BenchRegistry() {
     Agents().FreeAll();

@@ -22,8 +22,6 @@ class BenchRoot {
     plat::MakeDirs(root_ + "bin");
     plat::MakeDirs(root_ + "cfg");
     plat::SetProgramDirOverride(root_ + "bin");
-    // Monday 2012-03-05 10:00 at UTC+8: inside the trading day.
-    zenterm::CurrentClock = zenterm::MakePackedTime(2012, 3, 5, 2, 0);
   }
   ~BenchRoot() {
     plat::SetProgramDirOverride("");
@@ -32,6 +30,9 @@ class BenchRoot {
   }
   BenchRoot(const BenchRoot&) = delete;
   BenchRoot& operator=(const BenchRoot&) = delete;
+
+  // The clock the stores start on: Monday 2012-03-05 10:00 at UTC+8, inside the trading day.
+  static constexpr zenterm::PackedTime Clock() { return zenterm::MakePackedTime(2012, 3, 5, 2, 0); }
 
   const std::string& Root() const { return root_; }
   template <typename T>

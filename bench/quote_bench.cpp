@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/report_sorts.h"
 #include "bench_market.h"
@@ -37,7 +39,8 @@ struct QuoteRows {
       names[i].priceDivisor = 100;
     }
     root.Write("data/SHFE/nametbl.shf", names);
-    io = std::make_unique<TDataIO>(userSettings, nullptr, 0);
+    context.Feed().clock = root.Clock();
+    io = std::make_unique<TDataIO>(context, 0);
 
     std::uniform_real_distribution<double> change(-10, 10);
     rows.resize(kRows);
@@ -61,7 +64,7 @@ struct QuoteRows {
     keys.swap(shuffledKeys);
   }
   zenbench::BenchRoot root{"quotes"};   // first: the store below lives in it
-  UtilSettings userSettings;            // no user folder: the markets' own time
+  AppContext context;   // no user folder: the markets' own time
   std::unique_ptr<TDataIO> io;
   std::vector<ReportRow> rows;
   std::vector<double> keys;

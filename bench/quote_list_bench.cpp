@@ -21,6 +21,7 @@
 #include "analysis/core/blocks.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/quote_frame.h"
 #include "analysis/core/realtime_client.h"
 #include "analysis/core/user_settings.h"
@@ -60,7 +61,8 @@ struct QuoteList {
     std::vector<RealQuote> quotes(static_cast<std::size_t>(rows));
     for (auto& q : quotes) q.last = q.previousClose = 300000;
     root.Write("data/SHFE/real.shf", quotes);
-    io = std::make_unique<TDataIO>(app.Get().Settings(), &app.Get().InfoClientSlot(), 0);
+    app.Get().Feed().clock = root.Clock();
+    io = std::make_unique<TDataIO>(app.Get(), 0);
     QuoteUserInfo& user = app.Get().Account().user;
     std::memset(user.marketRights, 0xFF, sizeof user.marketRights);
 

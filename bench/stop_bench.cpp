@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/contract_table.h"
 #include "analysis/trading/stop_engine.h"
@@ -70,7 +72,8 @@ struct StopBook {
       if (m == 3) root.Write(std::string("data/") + folders[m] + "/nametble.dat", shorts);
     }
     root.Write("cfg/mkinfo.cfg", markets);
-    io = std::make_unique<TDataIO>(userSettings, nullptr, 0);
+    context.Feed().clock = root.Clock();
+    io = std::make_unique<TDataIO>(context, 0);
 
     const std::string account = root.Root() + "user/8001/";
     plat::MakeDirs(account);
@@ -120,7 +123,7 @@ struct StopBook {
   }
 
   zenbench::BenchRoot root{"stops"};   // first: the store below lives in it
-  UtilSettings userSettings;           // no user folder: the markets' own time
+  AppContext context;   // no user folder: the markets' own time
   std::unique_ptr<TDataIO> io;
   TradingTables tables;
   StopEngineSettings settings;

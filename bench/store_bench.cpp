@@ -24,7 +24,7 @@ constexpr int kTrendDays = 250;
 struct BenchMarket {
   BenchMarket() {
     auto info = std::make_unique<MarketInfoRecord>(zenbench::FuturesMarket(1));
-    store = std::make_unique<TMarketData>(1, *info);
+    store = std::make_unique<TMarketData>(1, *info, root.Clock());
     plat::CopyToField(store->nameTable[0].code, sizeof store->nameTable[0].code, "cu0601");
     store->instrumentCount = 1;
 

@@ -46,7 +46,7 @@ BarFile BarFileOf(int barKind) {
 // a held one of the same time. Nothing is written when a bar has no year; a failed write
 // deletes the file, a failed read leaves it alone.
 void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind, std::size_t maxRecords,
-               PackedTime serverClock) {
+               const QuoteFeed& feed) {
   if (barKind >= 8 && barKind <= 12) {
     for (BarRecord& b : bars) b.time = PackedDateOf(b.time);
   }
@@ -85,7 +85,7 @@ void MergeBars(const std::string& path, std::vector<BarRecord> bars, int barKind
   }
   if (plat::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(merged.data()),
                                                    merged.size() * kBarSize))) {
-    StampFile(path, serverClock);
+    StampFile(path, feed);
   } else {
     plat::RemoveFile(path);
   }
@@ -195,7 +195,7 @@ void InfoAnswers::OnMinutes(const std::uint8_t* body, int length) {
     }
     if (ok && records > 0) ok = WriteAtOffset(path, at, data, static_cast<std::size_t>(records) * kRecord);
     if (ok) {
-      StampFile(path, feed_.serverClock);
+      StampFile(path, feed_);
     } else {
       plat::RemoveFile(path);
     }
@@ -221,7 +221,7 @@ void InfoAnswers::OnTicks(const std::uint8_t* body, int length, bool recent) {
       // Stamped with the program's clock as every day file: the freshness check reads the stamp,
       // and a date of the machine's own would have it deleted at the next read.
       if (AppendToFile(path, body + echo, static_cast<std::size_t>(records) * kRecord)) {
-        StampFile(path, feed_.serverClock);
+        StampFile(path, feed_);
       } else {
         plat::RemoveFile(path);
       }
@@ -247,7 +247,7 @@ void InfoAnswers::OnBars(const std::uint8_t* body, int length) {
     MakeDirs((t->store->MarketDir() + file.sub).c_str());
     std::vector<BarRecord> bars(static_cast<std::size_t>(records));
     std::memcpy(bars.data(), body + kBarEcho, bars.size() * kBarSize);
-    MergeBars(path, std::move(bars), barKind, settings_.maxDataRecords, feed_.serverClock);
+    MergeBars(path, std::move(bars), barKind, settings_.maxDataRecords, feed_);
   }
   PostProgress(12, records, static_cast<std::uint16_t>(Progress(Header()) << 8 | (barKind & 0xFF)), t->stock.Packed());
 }

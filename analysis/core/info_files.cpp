@@ -5,6 +5,7 @@
 #include "analysis/core/date_util.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/market_data.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/realtime_client.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -37,8 +38,8 @@ std::optional<PackedTime> FileWriteTime(const std::string& path) {
   return PackedOfUnix(*modified);
 }
 
-void StampFile(const std::string& path, PackedTime serverClock) {
-  plat::SetFileModifiedTime(path, UnixOfPacked(std::max(CurrentClock, serverClock)));
+void StampFile(const std::string& path, const QuoteFeed& feed) {
+  plat::SetFileModifiedTime(path, UnixOfPacked(std::max(feed.clock, feed.serverClock)));
 }
 
 std::uint32_t FileDateNumber(const std::string& path) {

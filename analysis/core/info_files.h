@@ -11,6 +11,8 @@
 
 namespace zenterm {
 
+struct QuoteFeed;
+
 class TMarketData;
 
 // Files the answers append to never grow past this; an answer that would is dropped.
@@ -20,10 +22,10 @@ std::int64_t UnixOfPacked(PackedTime utc);
 PackedTime PackedOfUnix(std::int64_t seconds);
 // The file's last write as a packed UTC time; nullopt when the file is missing.
 std::optional<PackedTime> FileWriteTime(const std::string& path);
-// Sets the file's last write to CurrentClock (its fields as they are, second 0), or to
-// serverClock, the latest a clock record gave, while CurrentClock is earlier (a new link not
-// yet told the time).
-void StampFile(const std::string& path, PackedTime serverClock);
+// Sets the file's last write to the feed's clock (its fields as they are, second 0), or to its
+// serverClock, the latest a clock record gave, while the clock is earlier (a new link not yet
+// told the time).
+void StampFile(const std::string& path, const QuoteFeed& feed);
 // yyyymmdd of a file's last write, taken from its time without conversion to local time; 0 when
 // missing. And the reverse: the last write set to midnight of that date.
 std::uint32_t FileDateNumber(const std::string& path);

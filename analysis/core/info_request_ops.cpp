@@ -247,7 +247,7 @@ int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string
   const PackedTime today = TradingDayAt(*store, group, store->marketClock);
   if (nextDay < today && !wantOlder) {
     if (TradingDayAt(*store, group, writtenMarket) < today) {
-      StampFile(path, context_.Feed().serverClock);
+      StampFile(path, context_.Feed());
       first = nextDay;
       return 1;
     }

@@ -112,7 +112,7 @@ void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
     }
     if (!records.empty()) AppendToFile(path, records.data(), records.size());
     if (last) {
-      StampFile(path, feed_.serverClock);
+      StampFile(path, feed_);
       plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, 16), list);
     }
     return;
@@ -155,7 +155,7 @@ void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
     }
   }
   if (!Header().IsLastPart()) return;
-  if (answer_.fileOk && plat::FileExists(path)) StampFile(path, feed_.serverClock);
+  if (answer_.fileOk && plat::FileExists(path)) StampFile(path, feed_);
   plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(0, weights ? 18 : 21),
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }
@@ -192,7 +192,7 @@ void InfoAnswers::OnF10Index(const std::uint8_t* body, int length) {
     }
   }
   if (!Header().IsLastPart()) return;
-  if (answer_.fileOk && plat::FileExists(path)) StampFile(path, feed_.serverClock);
+  if (answer_.fileOk && plat::FileExists(path)) StampFile(path, feed_);
   plat::PostMessage(Frame(), WM_INFO_DATA, plat::MAKEWPARAM(static_cast<std::uint16_t>(kind), 40),
                     static_cast<plat::LPARAM>(t->stock.Packed()));
 }

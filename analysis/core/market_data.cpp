@@ -95,7 +95,7 @@ PackedTime TradingDateOfBar(const MarketGroupRecord* group, PackedTime end) {
   return date;
 }
 
-TMarketData::TMarketData(int slot, const MarketInfoRecord& record)
+TMarketData::TMarketData(int slot, const MarketInfoRecord& record, PackedTime utcClock)
     : marketIndex(static_cast<std::uint8_t>(slot >= 0 && slot < kMaxMarkets ? slot : 0)),
       info(record),
       capacity(record.instrumentCount) {
@@ -108,7 +108,7 @@ TMarketData::TMarketData(int slot, const MarketInfoRecord& record)
     info.groups[g].dayMinutes = day;
     longestDay = std::max(longestDay, day);
   }
-  SetMarketClock(ToMarketTime(CurrentClock, info.hourOffset));
+  SetMarketClock(ToMarketTime(utcClock, info.hourOffset));
   for (int g = 0; g < GroupCount(); ++g) {
     groupTradingDate[g] = marketClock;
     if (!IsDayStarted(g)) PackedTimePrevDay(&groupTradingDate[g]);

@@ -83,10 +83,10 @@ PackedTime TradingDateOfBar(const MarketGroupRecord* group, PackedTime end);
 class TMarketData {
  public:
   // Slot 0-47 (48 or more becomes 0). Allocates the zero-filled tables (status kStoreNoMemory
-  // when one cannot be had), takes the clock from CurrentClock shifted by the market's hour
+  // when one cannot be had), takes the clock from utcClock shifted by the market's hour
   // offset, works out every group's day minutes and current offset, and sets each group's
   // trading date to the market date, one day back while the group's day has not started.
-  TMarketData(int slot, const MarketInfoRecord& info);
+  TMarketData(int slot, const MarketInfoRecord& info, PackedTime utcClock);
   // Writes the quote file of a loaded store, then frees the tables.
   ~TMarketData();
   TMarketData(const TMarketData&) = delete;

@@ -6,8 +6,10 @@
 #include <memory>
 #include <new>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/file_util.h"
 #include "analysis/core/name_rules.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -38,9 +40,8 @@ void Progress(plat::HWND window, plat::UINT msg, plat::WPARAM w, plat::LPARAM l)
 
 }  // namespace
 
-TDataIO::TDataIO(const UtilSettings& settings, std::unique_ptr<IInfoRequests>* infoClient, plat::HWND progressWindow,
-                 ICoreNotices* notices)
-    : notices_(notices), settings_(settings), infoClient_(infoClient) {
+TDataIO::TDataIO(AppContext& context, plat::HWND progressWindow, ICoreNotices* notices)
+    : notices_(notices), context_(context) {
   State().marketCount = 0;
   SetStkGroupLookup(&RegistryGroupOf);
   if (InitMarkets(true, progressWindow) == 0) status = -1;
@@ -57,11 +58,11 @@ void TDataIO::DestroyMarkets() {
 
 int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
   if (destroyExisting) DestroyMarkets();
-  LoadTimeZones(settings_, TimeZones());
+  LoadTimeZones(context_.Settings(), TimeZones());
   if (!LoadMarketInfo()) return 0;
   Registry& r = State();
   for (int m = 0; m < r.marketCount; ++m) {
-    r.slots[m].reset(new (std::nothrow) TMarketData(m, r.infos[m]));
+    r.slots[m].reset(new (std::nothrow) TMarketData(m, r.infos[m], context_.Feed().clock));
     // A store without its tables must not be loaded: it fails like a store that could not be made.
     if (!r.slots[m] || r.slots[m]->status != 0) {
       r.slots[m].reset();
@@ -72,7 +73,7 @@ int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
     Progress(window, LOGIN_PROGRESS_MARKET, static_cast<plat::WPARAM>(r.marketCount), m);
     // A market whose folder name is unsafe stays empty (reported by the store) instead of
     // failing the start.
-    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load(infoClient_, notices_)) {
+    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load(&context_.InfoClientSlot(), notices_)) {
       Progress(window, LOGIN_PROGRESS_ERROR, 0, 0);
       return 0;
     }

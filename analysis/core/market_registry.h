@@ -17,18 +17,17 @@
 
 namespace zenterm {
 
-struct UtilSettings;
+class AppContext;
 class IInfoRequests;
 
 class TDataIO {
  public:
   // Initialises the markets at once, reporting progress to the window (0 for none); status
   // -1 when that failed. Installs the group lookup of STKPTR. Failures the user must hear of
-  // go to notices (borrowed; it outlives the object). The stored time zone is read from the
-  // settings' user folder (borrowed too).
-  // infoClient: the slot of the connected client the name tables download through (null: offline).
-  TDataIO(const UtilSettings& settings, std::unique_ptr<IInfoRequests>* infoClient, plat::HWND progressWindow,
-          ICoreNotices* notices = nullptr);
+  // go to notices (borrowed; it outlives the object). From the context (borrowed too): the
+  // stored time zone read from the settings' user folder, the clock the stores start on, and
+  // the slot of the connected client the name tables download through (empty: offline).
+  TDataIO(AppContext& context, plat::HWND progressWindow, ICoreNotices* notices = nullptr);
   // Destroys every store (each writes its quote file).
   ~TDataIO();
   TDataIO(const TDataIO&) = delete;
@@ -44,8 +43,7 @@ class TDataIO {
  private:
   void DestroyMarkets();
   ICoreNotices* notices_ = nullptr;
-  const UtilSettings& settings_;
-  std::unique_ptr<IInfoRequests>* infoClient_;
+  AppContext& context_;
 };
 
 // Number of markets read from mkinfo.cfg (at most 48).

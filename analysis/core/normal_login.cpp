@@ -7,6 +7,7 @@
 #include "analysis/core/info_queue.h"
 #include "analysis/core/link_connect.h"
 #include "analysis/core/normal_client.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/secret_wipe.h"
 #include "analysis/core/stored_password.h"
@@ -162,11 +163,12 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
     plat::IniWriteString(serverIni, "Server", "dsAddr", address);
   }
 
-  LoginTime[0] = static_cast<std::int16_t>(PackedYear(CurrentClock));
-  LoginTime[1] = static_cast<std::int16_t>(PackedMonth(CurrentClock));
-  LoginTime[2] = static_cast<std::int16_t>(PackedDay(CurrentClock));
-  LoginTime[3] = static_cast<std::int16_t>(PackedHour(CurrentClock));
-  LoginTime[4] = static_cast<std::int16_t>(PackedMinute(CurrentClock));
+  const PackedTime clock = context_.Feed().clock;
+  LoginTime[0] = static_cast<std::int16_t>(PackedYear(clock));
+  LoginTime[1] = static_cast<std::int16_t>(PackedMonth(clock));
+  LoginTime[2] = static_cast<std::int16_t>(PackedDay(clock));
+  LoginTime[3] = static_cast<std::int16_t>(PackedHour(clock));
+  LoginTime[4] = static_cast<std::int16_t>(PackedMinute(clock));
   LoginTime[5] = 0;
   return kLoginOk;
 }

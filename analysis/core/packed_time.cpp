@@ -4,8 +4,6 @@
 
 namespace zenterm {
 
-PackedTime CurrentClock = 0;
-
 bool IsValidPackedDate(PackedTime t) {
   unsigned length = DaysInMonth(PackedYear(t), PackedMonth(t));
   return length != 0 && PackedDay(t) >= 1 && PackedDay(t) <= length && PackedHour(t) <= 23 && PackedMinute(t) <= 59;
@@ -47,7 +45,7 @@ PackedTime PackSystemTime(const plat::DateTime& time) {
                         static_cast<unsigned>(time.minute));
 }
 
-void ReadSystemClock() { CurrentClock = PackSystemTime(plat::UtcNow()); }
+PackedTime ReadSystemClock() { return PackSystemTime(plat::UtcNow()); }
 
 PackedTime ToMarketTime(PackedTime utc, int hourOffset) { return AddPackedHours(utc, hourOffset); }
 

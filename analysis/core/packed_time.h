@@ -46,11 +46,9 @@ void PackedTimePrevDay(PackedTime* t);
 PackedTime AddPackedHours(PackedTime t, int hours);
 PackedTime PackSystemTime(const plat::DateTime& time);
 
-// The reference clock of the process: the current time in UTC. GUI thread.
-extern PackedTime CurrentClock;
-// CurrentClock = the computer's UTC date, hour and minute.
-void ReadSystemClock();
-// A market's clock: the reference clock plus the market's hour offset, with the day carry.
+// The computer's UTC date, hour and minute.
+PackedTime ReadSystemClock();
+// A market's clock: a UTC clock plus the market's hour offset, with the day carry.
 PackedTime ToMarketTime(PackedTime utc, int hourOffset);
 
 // Second bits 0-5, minute 6-11, hour 12-16, day 17-21, month 22-25, year - 2000 in 26-31.

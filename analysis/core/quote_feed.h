@@ -1,6 +1,6 @@
 // What the real-time push leaves behind for the life of its application context: the ring of
-// quote events a receiver may still hold, and the clock state the server's clock records keep.
-// A new link starts on the state the last one left. GUI thread.
+// quote events a receiver may still hold, the program's reference clock and the state the
+// server's clock records keep. A new link starts on the state the last one left. GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,9 @@
 namespace zenterm {
 
 struct QuoteFeed {
+  // The reference clock of the program, in UTC: the machine's at the start and at each new
+  // link, then counted on by the server's clock records.
+  PackedTime clock = 0;
   // A receiver may keep an event pointer until 2047 later events have been written.
   QuoteEvent ring[kQuoteEventRingSize] = {};
   int writeIndex = 0;

@@ -37,19 +37,19 @@ void ApplyClock(QuoteFeed& feed, plat::HWND frame, std::uint16_t minutes) {
   if (minutes >= kMinutesPerDay) return;   // not a time of day
   const unsigned hour = minutes / 60;
   const unsigned minute = minutes % 60;
-  if (feed.clockTick != 0 && PackedHour(CurrentClock) == hour && PackedMinute(CurrentClock) == minute) return;
+  if (feed.clockTick != 0 && PackedHour(feed.clock) == hour && PackedMinute(feed.clock) == minute) return;
   feed.clockTick = Now();
   if (feed.clockTick == 0) feed.clockTick = 1;
   if (!feed.midnight && minutes > 1380) {
     feed.midnight = true;
   } else if (feed.midnight && minutes < 60) {
-    PackedTimeNextDay(&CurrentClock);
+    PackedTimeNextDay(&feed.clock);
     feed.midnight = false;
   }
-  CurrentClock = (WithPackedHour(CurrentClock, hour) & ~PackedTime{0x3F}) | minute;
-  feed.serverClock = std::max(feed.serverClock, CurrentClock);
+  feed.clock = (WithPackedHour(feed.clock, hour) & ~PackedTime{0x3F}) | minute;
+  feed.serverClock = std::max(feed.serverClock, feed.clock);
   for (int m = 0; m < MarketCount(); ++m) {
-    if (TMarketData* store = GetMarket(m)) store->SetMarketClock(ToMarketTime(CurrentClock, store->info.hourOffset));
+    if (TMarketData* store = GetMarket(m)) store->SetMarketClock(ToMarketTime(feed.clock, store->info.hourOffset));
   }
   plat::PostMessage(frame, WM_QUOTE_DATA, 2, minutes);
 }

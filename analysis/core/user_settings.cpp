@@ -133,7 +133,7 @@ std::string ProgramFile(std::string_view windowsPath) { return plat::ProgramDir(
 
 bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
 
-TUtilData::TUtilData(UtilSettings& settings) : settings_(settings) {
+TUtilData::TUtilData(UtilSettings& settings, PackedTime& clock) : settings_(settings) {
   // Relative paths of the program ("..\cfg\x", ".\x") are relative to the program folder.
   plat::SetCurrentDir(plat::ProgramDir());
   settings_.userFolder = FindUserFolder();
@@ -145,7 +145,7 @@ TUtilData::TUtilData(UtilSettings& settings) : settings_(settings) {
   if (!plat::FileExists(blocksIni)) {
     plat::WriteFileAtomic(blocksIni, plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n"));
   }
-  ReadSystemClock();
+  clock = ReadSystemClock();
   ReadUserSettings(settings_);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "analysis/core/hotkey_text.h"
+#include "analysis/core/packed_time.h"
 #include "analysis/core/theme_colors.h"
 
 namespace zenterm {
@@ -54,10 +55,10 @@ bool SamePath(std::string_view a, std::string_view b);
 // The settings object: constructed once at start-up over the settings of the program's
 // context. It makes the program folder the current folder, finds or creates the user folder,
 // makes sure SETTING.INI and blocks.ini exist there, writes the theme defaults once, reads the
-// clock and loads the shared settings; at the end it frees the bar scratch buffer.
+// clock into clock and loads the shared settings; at the end it frees the bar scratch buffer.
 class TUtilData {
  public:
-  explicit TUtilData(UtilSettings& settings);
+  TUtilData(UtilSettings& settings, PackedTime& clock);
   ~TUtilData();
   TUtilData(const TUtilData&) = delete;
   TUtilData& operator=(const TUtilData&) = delete;

@@ -11,6 +11,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/packed_time.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/core/zen_messages.h"
@@ -221,7 +222,7 @@ void FrameConnection::InstallAttempt(LinkAttempt attempt) {
     // Every new real-time link starts from the machine's date, as 连接主站 does: the server's
     // first clock records count on from there, so a date held from the old link is never
     // counted on twice.
-    ReadSystemClock();
+    env_.context->App().Feed().clock = ReadSystemClock();
     if (attempt.realtime->StartNotices()) {
       SetRealtimeClient(std::move(attempt.realtime));
       installed = true;
@@ -260,7 +261,7 @@ void FrameConnection::ConnectOrDisconnect() {
   }
   DestroyInfoClient();
   DestroyRealtimeClient();
-  ReadSystemClock();
+  env_.context->App().Feed().clock = ReadSystemClock();
   ShowLoginDialog(true);
   if (!infoClient_) return;
   switch (FinishRealtimeLogin()) {

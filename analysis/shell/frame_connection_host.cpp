@@ -39,7 +39,7 @@ class FrameConnectionLinks : public FrameConnectionHost {
     if (afresh) frame_.dataIO_.reset();
     AppContext& app = frame_.context_.App();
     if (!frame_.dataIO_)
-      frame_.dataIO_ = std::make_unique<TDataIO>(app.Settings(), &app.InfoClientSlot(), dialog, &frame_.noticeBoxes_);
+      frame_.dataIO_ = std::make_unique<TDataIO>(app, dialog, &frame_.noticeBoxes_);
     return frame_.dataIO_->status != -1;
   }
   bool ReconnectStopped() const override { return frame_.reconnectBudget < 0 || frame_.closing; }

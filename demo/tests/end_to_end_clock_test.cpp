@@ -14,6 +14,7 @@
 #include "analysis/core/market_registry.h"
 #include "analysis/core/packed_time.h"
 #include "analysis/core/quote_account.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/shell/frame_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/menu_item.h"
@@ -47,7 +48,7 @@ class EndToEndClock : public EndToEnd {
     o.demo_clock = true;
     o.client_clock = machine;
     server_->Realtime().SetOptions(o);
-    ReadSystemClock();   // as the program's start does
+    Context().Feed().clock = ReadSystemClock();   // as the program's start does
   }
 
   // Runs the program until step returns true or the deadline passes; the failure, or empty.
@@ -112,7 +113,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
   const std::string failure = Run([&](TMFrame& frame, TMultiViewMain& page) {
     switch (step) {
       case Step::Live:
-        if (!PastMidnight() || PackedDay(CurrentClock) != kThursday) return false;
+        if (!PastMidnight() || PackedDay(Context().Feed().clock) != kThursday) return false;
         contract = FirstFuturesContract();
         if (contract.IsEmpty()) return true;
         other = STKPTR(contract.market, contract.group, static_cast<std::uint16_t>(contract.index + 1));
@@ -126,7 +127,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
         for (int i = 0; i < page.panes.GetCount() && !trend; ++i) trend = dynamic_cast<TRendForm*>(page.panes.GetAt(i));
         if (!trend || !trend->initialised) return false;
         trend->ViewCommand(kCmdShowStock, contract, 0, 0);
-        dayBefore = PackedDay(CurrentClock);
+        dayBefore = PackedDay(Context().Feed().clock);
         step = Step::Disconnect;
         return false;
       }
@@ -148,7 +149,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
         trend->ViewCommand(kCmdShowStock, other, 0, 0);
         plat::testing::PumpUntil([&] { return StampDay(otherMinutes) != 0; }, 10000);
         plat::testing::PumpFor(500);
-        dayAfter = PackedDay(CurrentClock);
+        dayAfter = PackedDay(Context().Feed().clock);
         stampAfter = StampDay(otherMinutes);
         step = Step::Dropped;
         return false;
@@ -159,7 +160,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
         dropped = plat::testing::PumpUntil([this] { return QuoteLinkState() != 3; }, 10000);
         if (!dropped || !plat::testing::PumpUntil([this] { return QuoteLinkState() == 3; }, 20000)) return true;
         plat::testing::PumpFor(1000);   // the new link's clock records
-        dayAfterDrop = PackedDay(CurrentClock);
+        dayAfterDrop = PackedDay(Context().Feed().clock);
         return true;
     }
     return true;
@@ -178,12 +179,12 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
   // A zenterm started now against the running servers: its machine still says Wednesday.
   ASSERT_EQ(plat::UtcNow().day, 16) << "the machine's clock passed midnight itself";
   FreshProcessClock();
-  ReadSystemClock();
+  Context().Feed().clock = ReadSystemClock();
   unsigned dayOfSecond = 0;
   const std::string second = Run([&](TMFrame&, TMultiViewMain&) {
     if (QuoteLinkState() != 3) return false;
-    plat::testing::PumpUntil([] { return PackedDay(CurrentClock) == kThursday; }, 3000);
-    dayOfSecond = PackedDay(CurrentClock);
+    plat::testing::PumpUntil([&] { return PackedDay(Context().Feed().clock) == kThursday; }, 3000);
+    dayOfSecond = PackedDay(Context().Feed().clock);
     return true;
   });
   ASSERT_EQ(second, "");

@@ -153,7 +153,7 @@ class EndToEnd : public ::testing::Test {
     // What the program's entry point does: the program folder is the deployment's, then the settings.
     plat::SetProgramDirOverride(root_ + "bin");
     FreshProcessClock();
-    settings_ = std::make_unique<TUtilData>(Context().Settings());
+    settings_ = std::make_unique<TUtilData>(Context().Settings(), Context().Feed().clock);
   }
 
   void TearDown() override {

@@ -6,6 +6,7 @@
 #include "analysis/app/program.h"
 #include "analysis/app/program_exceptions.h"
 #include "analysis/core/app_context.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/start_log.h"
 #include "platform/app_exceptions.h"
@@ -31,6 +32,6 @@ int main(int argc, char** argv) {
   // What the parts share; the settings object comes first after it: it makes the program folder
   // current and finds the user folder.
   zenterm::ScopedContext<zenterm::AppContext> context;
-  zenterm::TUtilData settings(context.Get().Settings());
+  zenterm::TUtilData settings(context.Get().Settings(), context.Get().Feed().clock);
   return zenterm::RunZenterm(context.Get());
 }

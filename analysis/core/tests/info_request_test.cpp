@@ -122,7 +122,7 @@ TEST_F(InfoRequestTest, MinuteBarFilesAreComparedByTradingDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CurrentClock = PackedOfUnix(UnixOfPacked(MakePackedTime(2012, 3, c.clockDay, c.clockHour, c.clockMinute)) - 8 * 3600);
+    Context().Feed().clock = PackedOfUnix(UnixOfPacked(MakePackedTime(2012, 3, c.clockDay, c.clockHour, c.clockMinute)) - 8 * 3600);
     io.reset();
     Start();
     testing::AddNightSession(GetMarket(1)->info.groups[0]);
@@ -172,7 +172,7 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
 
   // Minutes of a day the group does not trade (a Saturday): nothing is asked.
   Queue().Reset();
-  CurrentClock = MakePackedTime(2012, 3, 10, 2, 0);
+  Context().Feed().clock = MakePackedTime(2012, 3, 10, 2, 0);
   io.reset();
   Start();
   WriteAt("tick/cu0601.trd", std::string(16 + 28, '\0'), 10, 9, 45);
@@ -183,7 +183,7 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
 // A night session to 02:30: at 00:30 a file written since the day opened, before midnight or
 // after it, holds the day that is still trading.
 TEST_F(InfoRequestTest, TicksOfANightSessionAfterMidnight) {
-  CurrentClock = MakePackedTime(2012, 3, 5, 16, 30);   // Tuesday 00:30 in the market
+  Context().Feed().clock = MakePackedTime(2012, 3, 5, 16, 30);   // Tuesday 00:30 in the market
   io.reset();
   Start();
   testing::AddNightSession(GetMarket(1)->info.groups[0]);

@@ -57,7 +57,6 @@ TEST(Sessions, OffsetToMinuteWalksTheSessions) {
 class MarketClock : public testing::SettingsFixture {
  protected:
   std::unique_ptr<TMarketData> MakeStore(PackedTime utc, int hourOffset = 8) {
-    CurrentClock = utc;
     auto info = std::make_unique<MarketInfoRecord>();
     info->hourOffset = static_cast<std::int16_t>(hourOffset);
     info->groupCount = 2;
@@ -65,7 +64,7 @@ class MarketClock : public testing::SettingsFixture {
     info->groups[1] = DayGroup();
     info->groups[1].sessionEnd[2] = 915;
     info->groups[1].openMinute = 600;
-    return std::make_unique<TMarketData>(3, *info);
+    return std::make_unique<TMarketData>(3, *info, utc);
   }
 };
 
@@ -149,11 +148,10 @@ TEST_F(MarketClock, MinutesAfterMidnightBelongToTheNightSessionsTradingDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clock);
-    CurrentClock = c.clock;
     auto info = std::make_unique<MarketInfoRecord>();
     info->groupCount = 1;
     info->groups[0] = DayAndNightGroup();
-    TMarketData store(3, *info);
+    TMarketData store(3, *info, c.clock);
     EXPECT_EQ(store.SessionMinute(0), c.minute);
     EXPECT_EQ(store.SessionDate(0), c.day);
     EXPECT_EQ(store.info.groups[0].currentOffset, c.offset);

@@ -73,8 +73,8 @@ TEST_F(MarketFiles, StaleTickAndMinuteFilesAreDeletedBeforeTheyAreRead) {
     EXPECT_EQ(plat::FileExists(Tick("cu0601.tik")), c.kept) << c.what;
   }
   // Outside a trading day (Sunday) only the date counts.
-  CurrentClock = MakePackedTime(2012, 3, 4, 2, 0);
-  shfe->SetMarketClock(ToMarketTime(CurrentClock, 8));
+  Context().Feed().clock = MakePackedTime(2012, 3, 4, 2, 0);
+  shfe->SetMarketClock(ToMarketTime(Context().Feed().clock, 8));
   WriteTicks("cu0601.tik", 5);
   plat::SetFileModifiedTime(Tick("cu0601.tik"), testing::UnixOf(2012, 3, 4, 0, 30));
   EXPECT_EQ(shfe->CountTicks(0), 5);

@@ -13,6 +13,7 @@
 
 #include "analysis/core/info_requests.h"
 #include "analysis/core/market_registry.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/tests/notice_recorder.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -140,7 +141,7 @@ class DataRootFixture : public SettingsFixture {
   void SetUp() override {
     SettingsFixture::SetUp();
     // Monday 2012-03-05 10:00 in markets at UTC+8.
-    CurrentClock = MakePackedTime(2012, 3, 5, 2, 0);
+    Context().Feed().clock = MakePackedTime(2012, 3, 5, 2, 0);
   }
   void TearDown() override {
     io.reset();
@@ -187,7 +188,7 @@ class DataRootFixture : public SettingsFixture {
   }
 
   void Start(plat::HWND window = 0) {
-    io = std::make_unique<TDataIO>(Context().Settings(), &Context().InfoClientSlot(), window, &notices);
+    io = std::make_unique<TDataIO>(Context(), window, &notices);
   }
   // BuildMarkets and a successful offline start.
   void StartWithMarkets() {

@@ -84,11 +84,11 @@ TEST(PackedTime, SecondsFormAndEightByteForm) {
 
 TEST(PackedTime, ReferenceAndMarketClocks) {
   plat::SetUnixTimeSource([] { return std::int64_t{1330909620}; });   // 2012-03-05 01:07 UTC
-  ReadSystemClock();
+  const PackedTime clock = ReadSystemClock();
   plat::SetUnixTimeSource(nullptr);
-  EXPECT_EQ(CurrentClock, MakePackedTime(2012, 3, 5, 1, 7));
-  EXPECT_EQ(ToMarketTime(CurrentClock, 8), MakePackedTime(2012, 3, 5, 9, 7));
-  EXPECT_EQ(ToMarketTime(CurrentClock, -2), MakePackedTime(2012, 3, 4, 23, 7));
+  EXPECT_EQ(clock, MakePackedTime(2012, 3, 5, 1, 7));
+  EXPECT_EQ(ToMarketTime(clock, 8), MakePackedTime(2012, 3, 5, 9, 7));
+  EXPECT_EQ(ToMarketTime(clock, -2), MakePackedTime(2012, 3, 4, 23, 7));
   EXPECT_EQ(ToMarketTime(MakePackedTime(2012, 2, 29, 20, 0), 5), MakePackedTime(2012, 3, 1, 1, 0));
 }
 

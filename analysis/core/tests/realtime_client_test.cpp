@@ -207,7 +207,7 @@ TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
   server->Model().SetClock({2012, 3, 5, 23, 10, 0});
   server->Realtime().PushClock();
   ASSERT_TRUE(PumpUntil([&] { return clockPosts() >= 2; }));
-  EXPECT_EQ(CurrentClock, MakePackedTime(2012, 3, 5, 23, 10));
+  EXPECT_EQ(Context().Feed().clock, MakePackedTime(2012, 3, 5, 23, 10));
   EXPECT_EQ(GetMarket(0)->marketClock, MakePackedTime(2012, 3, 6, 7, 10));
   EXPECT_EQ(GetMarket(0)->minuteOfDay, 430);
 
@@ -217,7 +217,7 @@ TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
   ASSERT_TRUE(PumpUntil([&] { return clockPosts() >= 3; }));
   EXPECT_EQ(clockPosts(), 3u);
   EXPECT_EQ(Seen(WM_QUOTE_DATA).back().l, 5);
-  EXPECT_EQ(CurrentClock, MakePackedTime(2012, 3, 6, 0, 5));
+  EXPECT_EQ(Context().Feed().clock, MakePackedTime(2012, 3, 6, 0, 5));
   EXPECT_EQ(GetMarket(1)->marketClock, MakePackedTime(2012, 3, 6, 8, 5));
 }
 

@@ -8,6 +8,7 @@
 
 #include "analysis/core/hotkeys.h"
 #include "analysis/core/packed_time.h"
+#include "analysis/core/quote_feed.h"
 #include "analysis/core/theme_colors.h"
 #include "platform/keystate.h"
 #include "platform/profile.h"
@@ -29,7 +30,7 @@ class UtilData : public testing::SettingsFixture {
 TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
   tmp.Write("prog/CFG/SETTING.INI", "[Parameter]\r\nMaxDataRecords=2000\r\nLastTheme=2\r\n");
   {
-    TUtilData util(Context().Settings());
+    TUtilData util(Context().Settings(), Context().Feed().clock);
     EXPECT_EQ(Context().Settings().userFolder, AppData());
     EXPECT_EQ(plat::CurrentDir(), tmp.path() + "prog/bin/");
     EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n"));
@@ -43,7 +44,7 @@ TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
     EXPECT_EQ(Context().Settings().lastTheme, 2);
     EXPECT_EQ(Context().Settings().colors[31], 15198183u);
     EXPECT_EQ(Context().Settings().maxDataRecords, 2000u);
-    EXPECT_NE(CurrentClock, 0u);
+    EXPECT_NE(Context().Feed().clock, 0u);
     void* scratch = GetBarScratchBuffer(Context().Settings());
     ASSERT_NE(scratch, nullptr);
     EXPECT_EQ(MemSize(scratch), 2000u * 32 + 100);
@@ -54,7 +55,7 @@ TEST_F(UtilData, FreshUserFolderGetsSettingsBlocksAndThemeDefaultsOnce) {
   // A second start keeps what the user changed.
   IniWriteString(Setting(), "Color2", "COLOR32", "1");
   plat::WriteFileAtomic(AppData() + "blocks.ini", "[FileInfo]\r\nVersion=1\r\n");
-  TUtilData again(Context().Settings());
+  TUtilData again(Context().Settings(), Context().Feed().clock);
   EXPECT_EQ(IniGetString(Setting(), "Color2", "COLOR32", ""), "1");
   EXPECT_EQ(*plat::ReadFileBytes(AppData() + "blocks.ini"), "[FileInfo]\r\nVersion=1\r\n");
 }
@@ -78,14 +79,14 @@ TEST_F(UtilData, ConfiguredUserFolderIsUsedWhenWritableAndMovedWhenNot) {
   std::string mine = tmp.path() + "mine";
   IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", mine);
   {
-    TUtilData util(Context().Settings());
+    TUtilData util(Context().Settings(), Context().Feed().clock);
     EXPECT_EQ(Context().Settings().userFolder, mine + "/");
     EXPECT_TRUE(plat::FileExists(mine + "/blocks.ini"));
     EXPECT_FALSE(plat::FileExists(mine + "/AccesChk.tmp"));
   }
   tmp.Write("blocker", "a file where a folder should be");
   IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", tmp.path() + "blocker\\alice\\");
-  TUtilData util(Context().Settings());
+  TUtilData util(Context().Settings(), Context().Feed().clock);
   EXPECT_EQ(Context().Settings().userFolder, AppData() + "alice/");
   EXPECT_TRUE(plat::FileExists(AppData() + "alice/SETTING.INI"));
   EXPECT_EQ(IniGetString(Cfg("UserPath.INI"), "Path", "UserPath", ""), AppData() + "alice/");
@@ -102,7 +103,7 @@ TEST_F(UtilData, AUserFolderGivenTheWindowsWayIsSpelledWithOneSeparator) {
   };
   for (const Case& c : cases) {
     IniWriteString(Cfg("UserPath.INI"), "Path", "UserPath", c.configured);
-    TUtilData util(Context().Settings());
+    TUtilData util(Context().Settings(), Context().Feed().clock);
     EXPECT_EQ(Context().Settings().userFolder, c.folder) << c.configured;
     EXPECT_EQ(UserFile(Context().Settings(), "blocks.ini"), std::string(c.folder) + "blocks.ini");
     EXPECT_TRUE(plat::FileExists(tmp.path() + "prog/" + (c.folder + 3) + "SETTING.INI")) << c.configured;
