@@ -1,13 +1,10 @@
 // AppContext: what the parts of the analysis client share for the life of the program: the
 // settings, the open sockets, the data series, the file caches of the market store and the
 // quote account. main makes one before anything else and hands it down (the frame's
-// FrameEnv); a test makes a fresh one of its own.
-//
-// Code with no owner to ask yet reaches the context in use through CurrentAppContext(), the
-// one a ScopedContext installed last. GUI thread, except where a member says otherwise.
+// FrameEnv); a test makes a fresh one of its own. GUI thread, except where a member says
+// otherwise.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -85,42 +82,19 @@ class AppContext {
   IPaneServices* paneServices_ = nullptr;
 };
 
-// Makes a fresh context of type T and makes it the one in use while the object lives; the one
-// in use before comes back at the end. Scopes nest (a test's context inside the program's).
+// A fresh context of type T for a scope (a program run, a test), handed down from there.
 template <class T>
 class ScopedContext {
  public:
   template <class... Args>
-  explicit ScopedContext(Args&&... args) : context_(std::forward<Args>(args)...), previous_(Slot().exchange(&context_)) {}
-  ~ScopedContext() { Slot().store(previous_); }
+  explicit ScopedContext(Args&&... args) : context_(std::forward<Args>(args)...) {}
   ScopedContext(const ScopedContext&) = delete;
   ScopedContext& operator=(const ScopedContext&) = delete;
 
   T& Get() { return context_; }
 
-  // The context in use; before any is made (static initialisation, a test without one) a
-  // context of the process's own, kept to the end: its windows must not go after the
-  // application object.
-  static T& Current() {
-    T* in = Slot().load();
-    if (in) return *in;
-    static T* own = new T;
-    return *own;
-  }
-  // The context a scope installed last; null when there is none.
-  static T* Installed() { return Slot().load(); }
-
  private:
-  // Read from worker threads too (a private client's socket): installed before they start.
-  static std::atomic<T*>& Slot() {
-    static std::atomic<T*> slot{nullptr};
-    return slot;
-  }
-
   T context_;
-  T* previous_;
 };
-
-inline AppContext& CurrentAppContext() { return ScopedContext<AppContext>::Current(); }
 
 }  // namespace zenterm

@@ -55,7 +55,7 @@ TEST_F(LineObjectTest, ColoursTooCloseToTheBackgroundTurnBlackOrWhite) {
   }
 }
 
-// A line keeps to the theme of the view that made it, whatever the context in use holds.
+// A line keeps to the theme of the view that made it, whatever the fixture's context holds.
 TEST_F(LineObjectTest, ALineTakesItsColoursFromTheThemeItIsMadeWith) {
   UtilSettings own = Context().Settings();
   own.colors[0] = plat::RGB(0, 0, 0);

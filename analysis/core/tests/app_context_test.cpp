@@ -33,20 +33,18 @@ plat::HWND WindowOf(const SocketRegistry& sockets) {
   return window ? window->Handle() : 0;
 }
 
-TEST(AppContextTest, ANestedContextIsFreshAndTheOuterOneComesBack) {
+TEST(AppContextTest, ANestedContextIsFreshAndTheOuterOneKeepsItsSettings) {
   ScopedContext<AppContext> outer;
-  CurrentAppContext().Settings().lastTheme = 3;
-  CurrentAppContext().Settings().userFolder = "/outer/";
+  outer.Get().Settings().lastTheme = 3;
+  outer.Get().Settings().userFolder = "/outer/";
   {
     ScopedContext<AppContext> inner;
-    EXPECT_EQ(&CurrentAppContext(), &inner.Get());
-    EXPECT_EQ(CurrentAppContext().Settings().lastTheme, 0);
-    EXPECT_EQ(UserFile(CurrentAppContext().Settings(), "SETTING.INI"), "SETTING.INI");
-    CurrentAppContext().Settings().lastTheme = 1;
+    EXPECT_EQ(inner.Get().Settings().lastTheme, 0);
+    EXPECT_EQ(UserFile(inner.Get().Settings(), "SETTING.INI"), "SETTING.INI");
+    inner.Get().Settings().lastTheme = 1;
   }
-  EXPECT_EQ(&CurrentAppContext(), &outer.Get());
-  EXPECT_EQ(CurrentAppContext().Settings().lastTheme, 3);
-  EXPECT_EQ(UserFile(CurrentAppContext().Settings(), "SETTING.INI"), "/outer/SETTING.INI");
+  EXPECT_EQ(outer.Get().Settings().lastTheme, 3);
+  EXPECT_EQ(UserFile(outer.Get().Settings(), "SETTING.INI"), "/outer/SETTING.INI");
 }
 
 // The real-time push's clock and event ring belong to the context: a fresh one starts from

@@ -23,7 +23,7 @@ class SettingsFixture : public ::testing::Test {
   mutable ScopedContext<AppContext> context_;
 
  protected:
-  // The fixture's own context, the one in use while the test runs.
+  // The fixture's own context, handed to what the tests make.
   AppContext& Context() { return context_.Get(); }
   // Its settings, for the tests' const helpers too.
   const UtilSettings& UserSettings() const { return context_.Get().Settings(); }

@@ -62,7 +62,7 @@ class BlockDialogs : public testing::DataRootFixture {
     return names;
   }
 
-  // The shell context in use while the test runs, over the fixture's.
+  // The shell context the test runs in, over the fixture's.
   ShellContext& Shell() { return shell_.Get(); }
 
   ScopedContext<ShellContext> shell_{Context()};

@@ -93,7 +93,7 @@ TEST_F(IndexPaintTest, AnExplicitColourReplacesRiseFallAndDoji) {
   EXPECT_EQ(At(28, 67), RGB(10, 20, 30));
 }
 
-// The painter's colours are those of the theme it is handed, whatever the context in use holds.
+// The painter's colours are those of the theme it is handed, whatever the fixture's context holds.
 TEST_F(IndexPaintTest, ColoursComeFromTheThemeHandedIn) {
   UtilSettings own = Context().Settings();
   own.colors[0] = RGB(0, 0, 40);     // background: the doji takes its inverse
@@ -112,7 +112,7 @@ TEST_F(IndexPaintTest, ColoursComeFromTheThemeHandedIn) {
   EXPECT_EQ(At(20, 70), RGB(0, 90, 0));
   EXPECT_EQ(At(28, 67), RGB(255, 255, 215));
   EXPECT_EQ(At(20, 22), RGB(7, 77, 177));
-  EXPECT_EQ(Count(RECT{0, 0, 160, 117}, kRise), 0) << "the rising colour of the context in use";
+  EXPECT_EQ(Count(RECT{0, 0, 160, 117}, kRise), 0) << "the rising colour of the fixture's context";
 }
 
 TEST_F(IndexPaintTest, NarrowBarsBecomeLinesAndSinglePixels) {
