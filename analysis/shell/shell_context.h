@@ -10,6 +10,7 @@
 #include "analysis/core/app_context.h"
 #include "analysis/shell/chart_shared.h"
 #include "analysis/shell/block_dialogs.h"
+#include "analysis/shell/cell_text.h"
 #include "analysis/shell/input_state.h"
 #include "analysis/shell/instrument_drop.h"
 #include "analysis/shell/page_index.h"
@@ -47,6 +48,7 @@ class ShellContext {
   std::function<void(int kind, std::string_view captionUtf8)> messageWindow;
   DropTexts drops;   // dropped instrument texts waiting for their views
   RowLists rowLists;   // the lists the charts and F10 views step through, by handle
+  ViewFonts viewFonts;   // made again by each new content view and when the font set changes
 
  private:
   AppContext& core_;
