@@ -8,6 +8,7 @@
 #include "analysis/core/news_index.h"
 #include "analysis/core/quote_account.h"
 #include "analysis/core/quote_feed.h"
+#include "analysis/core/stored_password.h"
 #include "platform/file_cache.h"
 
 namespace zenterm {
@@ -20,7 +21,8 @@ AppContext::AppContext()
       account_(std::make_unique<QuoteAccount>()),
       infoRequests_(std::make_unique<InfoRequestQueue>(*this)),
       feed_(std::make_unique<QuoteFeed>()),
-      news_(std::make_unique<TNewsIndex>()) {}
+      news_(std::make_unique<TNewsIndex>()),
+      unsavedAccount_(std::make_unique<UnsavedQuoteAccount>()) {}
 
 AppContext::~AppContext() {
   // Cleared before the client goes, so nothing it calls while dying finds it.

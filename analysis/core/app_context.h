@@ -26,6 +26,7 @@ struct DataAgentTable;
 struct QuoteAccount;
 struct QuoteFeed;
 class TNewsIndex;
+class UnsavedQuoteAccount;
 
 class AppContext {
  public:
@@ -58,6 +59,8 @@ class AppContext {
   // The news headlines kept on disk, loaded by the frame and saved when the context goes.
   TNewsIndex& News() { return *news_; }
   IInfoRequests* InfoClient() const { return infoClient_.get(); }
+  // The quote account's password not saved and the account of a login under way; any thread.
+  UnsavedQuoteAccount& UnsavedAccount() { return *unsavedAccount_; }
 
  private:
   UtilSettings settings_;
@@ -71,6 +74,7 @@ class AppContext {
   std::unique_ptr<QuoteFeed> feed_;
   std::unique_ptr<IInfoRequests> infoClient_;   // goes first: its sockets are in sockets_
   std::unique_ptr<TNewsIndex> news_;
+  std::unique_ptr<UnsavedQuoteAccount> unsavedAccount_;
 };
 
 // Makes a fresh context of type T and makes it the one in use while the object lives; the one
