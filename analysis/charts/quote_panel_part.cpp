@@ -144,6 +144,8 @@ void QuotePanelPart::Init() {
 
 plat::COLORREF QuotePanelPart::Colour(int n) const { return host_.PanelShell().App().Settings().colors[n - 1]; }
 
+plat::HFONT QuotePanelPart::Font(int i) const { return host_.PanelShell().viewFonts.At(i); }
+
 void QuotePanelPart::ApplyColors() {
   const int d = std::max<int>(1, Measure(2, "0").cx);
   const int c = std::max<int>(1, Measure(1, "芝").cx);
@@ -161,7 +163,7 @@ plat::SIZE QuotePanelPart::Measure(int font, std::string_view utf8) const {
   const plat::HWND view = host_.PanelViewHandle();
   plat::HDC dc = plat::GetDC(view);
   if (!dc) return size;
-  plat::HFONT old = plat::SelectObject(dc, ViewFont(font));
+  plat::HFONT old = plat::SelectObject(dc, Font(font));
   plat::GetTextExtentPoint32(dc, utf8, size);
   plat::SelectObject(dc, old);
   plat::ReleaseDC(view, dc);

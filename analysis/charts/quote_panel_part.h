@@ -154,6 +154,7 @@ class QuotePanelPart {
   plat::SIZE Measure(int font, std::string_view utf8) const;
   // Theme colour COLOR<n> of the view's settings.
   plat::COLORREF Colour(int n) const;
+  plat::HFONT Font(int i) const;   // the shell's view font i
   void DrawDetailCell(int col, int row, const plat::RECT& rect);
   void DrawTradeCell(plat::HDC dc, int col, int row, const plat::RECT& rect, const PanelInstrument& in);
   void ListMouseMove(int x, int y);

@@ -103,11 +103,11 @@ namespace {
 
 // Title "name(code)" centred, drawn from GBK as the name table holds it, and the line under
 // it; the title's height.
-int DrawSheetTitle(const UtilSettings& settings, plat::HDC dc, int width, const PanelInstrument& in) {
+int DrawSheetTitle(const UtilSettings& settings, const ViewFonts& fonts, plat::HDC dc, int width, const PanelInstrument& in) {
   const std::string title = plat::FieldToUtf8(in.entry->name, sizeof in.entry->name) + "(" +
                             plat::FieldToUtf8(in.entry->code, sizeof in.entry->code) + ")";
   const std::string titleGbk = plat::Utf8ToGbk(title);
-  plat::SelectObject(dc, ViewFont(0));
+  plat::SelectObject(dc, fonts.At(0));
   plat::SetTextColor(dc, SettingColour(settings, colour::kNameText));
   plat::SIZE titleSize{};
   plat::GetTextExtentPoint32A(dc, titleGbk.data(), static_cast<int>(titleGbk.size()), titleSize);
@@ -120,6 +120,7 @@ int DrawSheetTitle(const UtilSettings& settings, plat::HDC dc, int width, const 
 // The measures one paint of the sheet draws its rows with.
 struct SheetRowsPaint {
   const UtilSettings& settings;
+  const ViewFonts& fonts;
   const PanelPen& pen;
   const PanelSource& source;
   int width;
@@ -131,7 +132,7 @@ struct SheetRowsPaint {
 
 void DrawSheetValue(const SheetRowsPaint& p, std::string& text, int type, int right, int y) {
   const int colour = FormatPanelItem(p.source, type, text);
-  p.pen.Use(ViewFont(2), SettingColour(p.settings, colour + 1));
+  p.pen.Use(p.fonts.At(2), SettingColour(p.settings, colour + 1));
   p.pen.Right(right, y, p.rowHeight, text);
 }
 
@@ -145,7 +146,7 @@ void DrawSheetRows(const SheetRowsPaint& p, const std::vector<SheetRow>& rows) {
       plat::LineTo(p.pen.dc, p.width, row.y);
       continue;
     }
-    p.pen.Use(ViewFont(1), SettingColour(p.settings, colour::kCaptionText));
+    p.pen.Use(p.fonts.At(1), SettingColour(p.settings, colour::kCaptionText));
     switch (row.kind) {
       case SheetRow::kIndex:
         p.pen.Left(5, row.y, p.rowHeight, row.caption);
@@ -168,24 +169,24 @@ void DrawSheetRows(const SheetRowsPaint& p, const std::vector<SheetRow>& rows) {
 }
 
 // Title and rows of an instrument with a name-table entry; the sheet's height.
-int DrawSheet(const UtilSettings& settings, plat::HDC dc, int width, const PanelInstrument& in, const PanelSource& source,
+int DrawSheet(const UtilSettings& settings, const ViewFonts& fonts, plat::HDC dc, int width, const PanelInstrument& in, const PanelSource& source,
               const VIEW_ATTR_12& attributes, plat::RECT* levelRowRects) {
   const PanelPen pen{dc};
   plat::SetBkMode(dc, plat::TRANSPARENT);
   plat::GdiHandle linePen(plat::CreatePen(plat::PS_SOLID, 1, SettingColour(settings, colour::kGrid)));
   plat::HPEN oldPen = plat::SelectObject(dc, linePen.get());
-  pen.Use(ViewFont(1), SettingColour(settings, colour::kCaptionText));
+  pen.Use(fonts.At(1), SettingColour(settings, colour::kCaptionText));
   const int labelWidth = pen.Size("卖一").cx;
   const int labelHeight = pen.Size("0").cy;
-  pen.Use(ViewFont(2), SettingColour(settings, colour::kCaptionText));
+  pen.Use(fonts.At(2), SettingColour(settings, colour::kCaptionText));
   const int d = pen.Size("0").cx;
   const int rowHeight = std::max(labelHeight, static_cast<int>(pen.Size("0").cy)) + 4;
-  const int titleHeight = DrawSheetTitle(settings, dc, width, in);
+  const int titleHeight = DrawSheetTitle(settings, fonts, dc, width, in);
   int needed = 0;
   const std::vector<SheetRow> rows =
       LayoutQuoteSheet(attributes.detailItems, sizeof attributes.detailItems, source.marketType, source.indexGroup,
                        FullBook(source.marketType, source.quote), titleHeight, rowHeight, needed);
-  DrawSheetRows(SheetRowsPaint{settings, pen, source, width, rowHeight, labelWidth, d, levelRowRects}, rows);
+  DrawSheetRows(SheetRowsPaint{settings, fonts, pen, source, width, rowHeight, labelWidth, d, levelRowRects}, rows);
   plat::SelectObject(dc, oldPen);
   return needed;
 }
@@ -207,7 +208,7 @@ void QuotePanelPart::PaintSheet() {
     return;
   }
   plat::HBITMAP oldBitmap = plat::SelectObject(dc.get(), bitmap.get());
-  plat::HFONT oldFont = plat::SelectObject(dc.get(), ViewFont(1));
+  plat::HFONT oldFont = plat::SelectObject(dc.get(), Font(1));
   {
     plat::GdiHandle background(plat::CreateSolidBrush(Colour(colour::kBackground)));
     const plat::RECT all{0, 0, width, height};
@@ -215,7 +216,11 @@ void QuotePanelPart::PaintSheet() {
   }
   const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
   int needed = sheetHeight_;
-  if (in.entry) needed = DrawSheet(host_.PanelShell().App().Settings(), dc.get(), width, in, MakeSource(), host_.PanelAttributes(), levelRowRects_);
+  const ShellContext& shell = host_.PanelShell();
+  if (in.entry) {
+    needed = DrawSheet(shell.App().Settings(), shell.viewFonts, dc.get(), width, in, MakeSource(), host_.PanelAttributes(),
+                       levelRowRects_);
+  }
   plat::BitBlt(screen, 0, 0, width, height, dc.get(), 0, 0, plat::SRCCOPY);
   plat::SelectObject(dc.get(), oldFont);
   plat::SelectObject(dc.get(), oldBitmap);
@@ -393,7 +398,7 @@ void QuotePanelPart::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   const int type = in.MarketType();
   if (brokerQueueShown_ && type == kMarketStockHk) {
     if (row == 0) {
-      pen.Use(ViewFont(1), Colour(colour::kCaptionText));
+      pen.Use(Font(1), Colour(colour::kCaptionText));
       DrawGridCellText(dc, rect, col == 0 ? "买队列" : "卖队列", 2);
       return;
     }
@@ -408,7 +413,7 @@ void QuotePanelPart::DrawDetailCell(int col, int row, const plat::RECT& rect) {
     } else {
       std::snprintf(text, sizeof text, "%04d", e.number);
     }
-    pen.Use(ViewFont(2), Colour(colour::kCaptionText));
+    pen.Use(Font(2), Colour(colour::kCaptionText));
     DrawGridCellText(dc, rect, text, 2);
     return;
   }
@@ -436,7 +441,7 @@ void QuotePanelPart::DrawTradeCell(plat::HDC dc, int col, int row, const plat::R
   const bool futures = type == kMarketFutures;
   const bool indexGroup = in.IndexGroup();
   if (row == 0) {
-    pen.Use(ViewFont(1), Colour(colour::kTradeDetailHeader));
+    pen.Use(Font(1), Colour(colour::kTradeDetailHeader));
     if (col == 0) {
       const TimeZoneEntry& zone = TimeZones().active[stock.market % kZoneMarkets][in.entry->group % kZoneGroups];
       DrawGridCellText(dc, rect, plat::FieldToUtf8(zone.name, sizeof zone.name), 1);
@@ -467,7 +472,7 @@ void QuotePanelPart::DrawTradeCell(plat::HDC dc, int col, int row, const plat::R
   const TradeCell cell = TradeCellText(host_.PanelShell().App().Settings(), context, records, count, index, col);
   if (cell.text.empty()) return;
   if (cell.usedStatic) baseOpenInterestKnown_ = true;
-  pen.Use(ViewFont(2), cell.colour);
+  pen.Use(Font(2), cell.colour);
   DrawGridCellText(dc, rect, cell.text, col == 0 ? 1 : 2);
 }
 

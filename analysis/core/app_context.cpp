@@ -9,6 +9,7 @@
 #include "analysis/core/quote_account.h"
 #include "analysis/core/quote_feed.h"
 #include "analysis/core/sort_requests.h"
+#include "analysis/core/stored_password.h"
 #include "platform/file_cache.h"
 
 namespace zenterm {
@@ -22,7 +23,8 @@ AppContext::AppContext()
       infoRequests_(std::make_unique<InfoRequestQueue>(*this)),
       feed_(std::make_unique<QuoteFeed>()),
       news_(std::make_unique<TNewsIndex>()),
-      sorts_(std::make_unique<NormalClientSorts>(*this)) {}
+      sorts_(std::make_unique<NormalClientSorts>(*this)),
+      unsavedAccount_(std::make_unique<UnsavedQuoteAccount>()) {}
 
 AppContext::~AppContext() {
   // Cleared before the client goes, so nothing it calls while dying finds it.

@@ -26,6 +26,7 @@ struct DataAgentTable;
 struct QuoteAccount;
 struct QuoteFeed;
 class TNewsIndex;
+class UnsavedQuoteAccount;
 
 class AppContext {
  public:
@@ -65,6 +66,8 @@ class AppContext {
   // The page's services for the information answers, null while none are installed; they stay
   // the installer's.
   IPaneServices*& PaneServiceSlot() { return paneServices_; }
+  // The quote account's password not saved and the account of a login under way; any thread.
+  UnsavedQuoteAccount& UnsavedAccount() { return *unsavedAccount_; }
 
  private:
   UtilSettings settings_;
@@ -80,6 +83,7 @@ class AppContext {
   std::unique_ptr<TNewsIndex> news_;
   std::unique_ptr<NormalClientSorts> sorts_;
   IPaneServices* paneServices_ = nullptr;
+  std::unique_ptr<UnsavedQuoteAccount> unsavedAccount_;
 };
 
 // A fresh context of type T for a scope (a program run, a test), handed down from there.

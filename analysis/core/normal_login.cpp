@@ -51,12 +51,14 @@ struct Credentials {
 // The user's quote account; while the outside account library is loaded it verifies the user
 // itself and the login goes with the installation's service account ([ServiceAccount] of the
 // program folder's server.ini, the password in protected form like the others).
-Credentials QuoteCredentials(const UtilSettings& settings) {
+Credentials QuoteCredentials(AppContext& context) {
+  const UtilSettings& settings = context.Settings();
+  const UnsavedQuoteAccount& unsaved = context.UnsavedAccount();
   const bool service = plat::GetModuleHandle("VXAccountDll.dll") != nullptr;
   const std::string ini = service ? ServerIni() : UserFile(settings, "SERVER.INI");
   const char* section = service ? "ServiceAccount" : "Server";
-  const std::string password = service ? ReadStoredPassword(ini, section, "Password") : ReadQuotePassword(settings);
-  const std::string user = service ? plat::IniGetString(ini, section, "UserName", "") : ReadQuoteUserName(settings);
+  const std::string password = service ? ReadStoredPassword(ini, section, "Password") : unsaved.ReadPassword(settings);
+  const std::string user = service ? plat::IniGetString(ini, section, "UserName", "") : unsaved.ReadUserName(settings);
   return {plat::GbkTruncate(plat::Utf8ToGbk(user), 15),
           plat::GbkTruncate(plat::Utf8ToGbk(password), 11)};
 }
@@ -175,7 +177,7 @@ int TNormalClnt::Login(plat::HWND dialog, bool useSavedAccount) {
 
 int TNormalClnt::LoginExchange(bool firstPhase, std::uint8_t* account) {
   NoticeText = kNetworkError;
-  Credentials who = QuoteCredentials(context_.Settings());
+  Credentials who = QuoteCredentials(context_);
   std::uint8_t body[160] = {};
   std::memcpy(body, who.user.data(), who.user.size());
   std::memcpy(body + 16, who.password.data(), who.password.size());

@@ -190,7 +190,7 @@ int TNormalClnt::ChangePassword(const std::uint8_t* request) {
 
   const std::string userIni = UserFile(context_.Settings(), "SERVER.INI");
   const std::string user = plat::GbkTruncate(plat::Utf8ToGbk(plat::IniGetString(userIni, "Server", "UserName", "")), 15);
-  std::string current = plat::GbkTruncate(plat::Utf8ToGbk(ReadQuotePassword(context_.Settings())), 11);
+  std::string current = plat::GbkTruncate(plat::Utf8ToGbk(context_.UnsavedAccount().ReadPassword(context_.Settings())), 11);
   std::uint8_t body[40] = {};
   std::memcpy(body, user.data(), user.size());
   std::memcpy(body + 16, current.data(), current.size());

@@ -8,22 +8,6 @@
 #include "platform/protect.h"
 
 namespace zenterm {
-namespace {
-
-struct UnsavedPassword {
-  std::mutex m;
-  std::string password;
-  bool typed = false;   // typedUser and typedPassword hold the account of a login under way
-  std::string typedUser;
-  std::string typedPassword;
-};
-
-UnsavedPassword& Unsaved() {
-  static UnsavedPassword u;
-  return u;
-}
-
-}  // namespace
 
 std::string ReadStoredPassword(std::string_view file, std::string_view section, std::string_view key) {
   std::string stored = plat::IniGetString(file, section, key, "");
@@ -39,47 +23,47 @@ bool WriteStoredPassword(std::string_view file, std::string_view section, std::s
   return sealed && plat::IniWriteString(file, section, key, *sealed);
 }
 
-std::string ReadQuotePassword(const UtilSettings& settings) {
+UnsavedQuoteAccount::~UnsavedQuoteAccount() {
+  WipeSecret(password_);
+  WipeSecret(typedPassword_);
+}
+
+std::string UnsavedQuoteAccount::ReadPassword(const UtilSettings& settings) const {
   {
-    UnsavedPassword& u = Unsaved();
-    std::lock_guard lock(u.m);
-    if (u.typed) return u.typedPassword;
-    if (!u.password.empty()) return u.password;
+    std::lock_guard lock(m_);
+    if (typed_) return typedPassword_;
+    if (!password_.empty()) return password_;
   }
   return ReadStoredPassword(UserFile(settings, "SERVER.INI"), "Server", "Password");
 }
 
-std::string ReadQuoteUserName(const UtilSettings& settings) {
+std::string UnsavedQuoteAccount::ReadUserName(const UtilSettings& settings) const {
   {
-    UnsavedPassword& u = Unsaved();
-    std::lock_guard lock(u.m);
-    if (u.typed) return u.typedUser;
+    std::lock_guard lock(m_);
+    if (typed_) return typedUser_;
   }
   return plat::IniGetString(UserFile(settings, "SERVER.INI"), "Server", "UserName", "");
 }
 
-void SetTypedQuoteAccount(std::string_view userName, std::string_view password) {
-  UnsavedPassword& u = Unsaved();
-  std::lock_guard lock(u.m);
-  WipeSecret(u.typedPassword);
-  u.typed = true;
-  u.typedUser.assign(userName);
-  u.typedPassword.assign(password);
+void UnsavedQuoteAccount::SetTyped(std::string_view userName, std::string_view password) {
+  std::lock_guard lock(m_);
+  WipeSecret(typedPassword_);
+  typed_ = true;
+  typedUser_.assign(userName);
+  typedPassword_.assign(password);
 }
 
-void ClearTypedQuoteAccount() {
-  UnsavedPassword& u = Unsaved();
-  std::lock_guard lock(u.m);
-  u.typed = false;
-  u.typedUser.clear();
-  WipeSecret(u.typedPassword);
+void UnsavedQuoteAccount::ClearTyped() {
+  std::lock_guard lock(m_);
+  typed_ = false;
+  typedUser_.clear();
+  WipeSecret(typedPassword_);
 }
 
-void SetUnsavedQuotePassword(std::string_view password) {
-  UnsavedPassword& u = Unsaved();
-  std::lock_guard lock(u.m);
-  WipeSecret(u.password);
-  u.password.assign(password);
+void UnsavedQuoteAccount::SetUnsavedPassword(std::string_view password) {
+  std::lock_guard lock(m_);
+  WipeSecret(password_);
+  password_.assign(password);
 }
 
 }  // namespace zenterm

@@ -10,7 +10,6 @@
 #include "analysis/quotes/notes.h"
 #include "analysis/quotes/popup_message.h"
 #include "analysis/quotes/text_form.h"
-#include "analysis/shell/cell_text.h"
 #include "analysis/shell/info_menus.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/shell_context.h"
@@ -91,7 +90,7 @@ bool QuoteInfoDialogs::PickerChoose(const STKPTR& stock) {
   return true;
 }
 
-void QuoteInfoDialogs::RecreateViewFonts() { zenterm::RecreateViewFonts(shell_.App().Settings()); }
+void QuoteInfoDialogs::RecreateViewFonts() { shell_.viewFonts.Recreate(shell_.App().Settings()); }
 
 InfoViewRegistration::InfoViewRegistration(ShellContext& shell) : shell_(shell), news_(std::make_unique<NewsViewsState>()) {
   shell_.views.Register(kViewF10, CreateTextForm);

@@ -1,7 +1,5 @@
 #include "analysis/shell/cell_text.h"
 
-#include <array>
-
 #include "analysis/core/user_settings.h"
 #include "platform/gdi_handles.h"
 #include "platform/text.h"
@@ -9,12 +7,6 @@
 namespace zenterm {
 
 namespace {
-
-// Never freed at exit: Qt's font machinery may be gone by then.
-std::array<plat::GdiHandle<plat::HFONT>, 3>& Fonts() {
-  static auto* fonts = new std::array<plat::GdiHandle<plat::HFONT>, 3>;
-  return *fonts;
-}
 
 plat::SIZE Extent(plat::HDC dc, std::string_view text) {
   plat::SIZE size;
@@ -36,16 +28,16 @@ void Stars(plat::HDC dc, const plat::RECT& cell) { plat::TextOut(dc, cell.left +
 
 }  // namespace
 
-void RecreateViewFonts(const UtilSettings& settings) {
+void ViewFonts::Recreate(const UtilSettings& settings) {
   for (int i = 0; i < 3; ++i) {
     const FontSetting& f = settings.fonts[2 + i];
-    Fonts()[static_cast<std::size_t>(i)].reset(plat::CreateFont(
+    fonts_[static_cast<std::size_t>(i)].reset(plat::CreateFont(
         f.height, 0, 0, 0, f.bold == 1 ? plat::FW_BOLD : plat::FW_NORMAL, 0, 0, 0, plat::DEFAULT_CHARSET, 0, 0,
         plat::DEFAULT_QUALITY, plat::FF_SWISS, plat::FieldToUtf8(f.face, sizeof f.face)));
   }
 }
 
-plat::HFONT ViewFont(int i) { return i >= 0 && i < 3 ? Fonts()[static_cast<std::size_t>(i)].get() : nullptr; }
+plat::HFONT ViewFonts::At(int i) const { return i >= 0 && i < 3 ? fonts_[static_cast<std::size_t>(i)].get() : nullptr; }
 
 void DrawCellText(plat::HDC dc, const plat::RECT& cell, std::string_view text, int horizontal, int vertical) {
   plat::POINT at;

@@ -1,6 +1,5 @@
 #include "analysis/shell/child_view.h"
 
-#include "analysis/shell/cell_text.h"
 #include "analysis/shell/shell_context.h"
 #include "analysis/shell/view_attr.h"
 
@@ -10,7 +9,7 @@ TChildView::TChildView(PaneOwner page, VIEW_ATTR_12*, MVCDATA_12* paneData, EArr
                        SplitNode* node)
     : TMultiViewChild(page, paneData, paneHistory, node) {
   fontStep = 1;
-  RecreateViewFonts(Shell().App().Settings());
+  Shell().viewFonts.Recreate(Shell().App().Settings());
   RemovePopupMenu();
 }
 

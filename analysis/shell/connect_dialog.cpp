@@ -11,6 +11,7 @@
 #include "analysis/controls/xp_button.h"
 #include "analysis/controls/xp_check.h"
 #include "analysis/controls/xp_edits.h"
+#include "analysis/core/app_context.h"
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/core/secret_wipe.h"
@@ -61,8 +62,13 @@ void ConnectProgress::Step(int d, int n) {
   position = next;
 }
 
-TClientRight::TClientRight(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnect)
-    : QDialog(owner), host_(host), settings_(settings), reconnect_(reconnect), workerDone_(std::make_shared<plat::Event>(true)) {
+TClientRight::TClientRight(QWidget* owner, IConnectHost& host, AppContext& context, bool reconnect)
+    : QDialog(owner),
+      host_(host),
+      settings_(context.Settings()),
+      unsaved_(context.UnsavedAccount()),
+      reconnect_(reconnect),
+      workerDone_(std::make_shared<plat::Event>(true)) {
   BuildForm();
   hwnd_ = plat::HandleOf(this);
   plat::SetWindowProc(hwnd_, this);
@@ -92,7 +98,7 @@ TClientRight::~TClientRight() {
   closing_ = true;
   HoldInput(false);
   // An account no login accepted goes with the dialog; the saved one is what the frame reads.
-  ClearTypedQuoteAccount();
+  unsaved_.ClearTyped();
   WipeSecret(typed_.password);
   plat::KillTimer(hwnd_, kProgressTimer);
   if (worker_.joinable()) {
@@ -202,7 +208,7 @@ void TClientRight::ConnectClick(bool nextServer) {
     }
     WipeSecret(typed_.password);
     typed_ = std::move(typed);
-    SetTypedQuoteAccount(typed_.userName, typed_.password);
+    unsaved_.SetTyped(typed_.userName, typed_.password);
     cycleStart_ = selected;
   }
   EnableButtons(false);
@@ -317,8 +323,8 @@ void TClientRight::TryNextServer() {
 }
 
 void TClientRight::SaveTypedAccount() {
-  WriteAccount(settings_, typed_, library_.Present());
-  ClearTypedQuoteAccount();
+  WriteAccount(settings_, unsaved_, typed_, library_.Present());
+  unsaved_.ClearTyped();
 }
 
 void TClientRight::StartWorker() {
@@ -505,8 +511,8 @@ void TClientRight::DeleteClick() {
   FillServerList(servers_.Remove(i));
 }
 
-int RunConnectDialog(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnecting) {
-  TClientRight dialog(owner, host, settings, reconnecting);
+int RunConnectDialog(QWidget* owner, IConnectHost& host, AppContext& context, bool reconnecting) {
+  TClientRight dialog(owner, host, context, reconnecting);
   if (reconnecting) {
     dialog.OfflineButton->SetEnabled(false);
     dialog.ExitButton->SetCaption("取      消");

@@ -25,6 +25,8 @@ class QLabel;
 
 namespace zenterm {
 
+class AppContext;
+class UnsavedQuoteAccount;
 struct UtilSettings;
 
 class TXPButton;
@@ -77,8 +79,9 @@ struct ConnectProgress {
 
 class TClientRight : public QDialog, public plat::WindowProc {
  public:
-  // settings: whose user folder keeps the account and the proxy (borrowed).
-  TClientRight(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnect);
+  // context: whose settings' user folder keeps the account and the proxy, and which keeps the
+  // typed account and the password not saved (borrowed).
+  TClientRight(QWidget* owner, IConnectHost& host, AppContext& context, bool reconnect);
   ~TClientRight() override;
 
   plat::HWND Handle() const { return hwnd_; }
@@ -163,6 +166,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
 
   IConnectHost& host_;
   const UtilSettings& settings_;
+  UnsavedQuoteAccount& unsaved_;
   bool reconnect_;
   plat::HWND hwnd_ = 0;
   AccountLibrary library_;
@@ -185,6 +189,6 @@ class TClientRight : public QDialog, public plat::WindowProc {
 
 // Creates the dialog, prepares it for a reconnection (no offline browsing, "取      消" in place
 // of "退      出"), runs it modally and frees it: mrOk, mrCancel or mrOffline.
-int RunConnectDialog(QWidget* owner, IConnectHost& host, const UtilSettings& settings, bool reconnecting);
+int RunConnectDialog(QWidget* owner, IConnectHost& host, AppContext& context, bool reconnecting);
 
 }  // namespace zenterm

@@ -55,7 +55,7 @@ int FrameConnection::ShowLoginDialog(bool reconnecting) {
   const std::string serverIni = UserFile(settings_, "SERVER.INI");
   QuoteUserInfo& user = account_.user;
   plat::Utf8ToField(user.userName, sizeof user.userName, plat::IniGetString(serverIni, "Server", "UserName", ""));
-  plat::Utf8ToField(user.password, sizeof user.password, ReadQuotePassword(settings_));
+  plat::Utf8ToField(user.password, sizeof user.password, unsaved_.ReadPassword(settings_));
 
   if (result == 2) {
     if (reconnecting) return 0;

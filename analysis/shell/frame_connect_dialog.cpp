@@ -6,7 +6,7 @@
 namespace zenterm {
 
 int FrameConnectDialog::Run(bool reconnecting) {
-  return RunConnectDialog(frame_.Widget(), *this, frame_.Context().App().Settings(), reconnecting);
+  return RunConnectDialog(frame_.Widget(), *this, frame_.Context().App(), reconnecting);
 }
 
 int FrameConnectDialog::ConnectInfoServer(plat::HWND dialog, bool reconnecting, bool updateMarketFiles,

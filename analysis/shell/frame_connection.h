@@ -17,6 +17,7 @@ struct UtilSettings;
 
 struct FrameEnv;
 struct QuoteAccount;
+class UnsavedQuoteAccount;
 
 // What the connections ask of the frame.
 class FrameConnectionHost {
@@ -45,10 +46,11 @@ class FrameConnectionHost {
 
 class FrameConnection {
  public:
-  // account: the frame's quote account, which a connect fills from the stored login of the
-  // settings' user folder.
-  FrameConnection(FrameConnectionHost& host, const FrameEnv& env, QuoteAccount& account, const UtilSettings& settings)
-      : host_(host), env_(env), account_(account), settings_(settings) {}
+  // account: the frame's quote account, which a connect fills from the login of the settings'
+  // user folder, or from the one of this run (unsaved) that was not saved.
+  FrameConnection(FrameConnectionHost& host, const FrameEnv& env, QuoteAccount& account, const UtilSettings& settings,
+                  const UnsavedQuoteAccount& unsaved)
+      : host_(host), env_(env), account_(account), settings_(settings), unsaved_(unsaved) {}
   FrameConnection(const FrameConnection&) = delete;
   FrameConnection& operator=(const FrameConnection&) = delete;
 
@@ -92,6 +94,7 @@ class FrameConnection {
   const FrameEnv& env_;
   QuoteAccount& account_;
   const UtilSettings& settings_;
+  const UnsavedQuoteAccount& unsaved_;
   std::unique_ptr<IInfoLink> infoClient_;
   std::unique_ptr<IRealtimeLink> realtimeClient_;
   // The connect under way: the information client of ConnectInfoServer's exchanges, and the

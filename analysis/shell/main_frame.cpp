@@ -81,7 +81,7 @@ TMFrame::TMFrame(const FrameEnv& env)
       pageGlue_(*this, env_),
       companion_(connection_, context_.App().Account()),
       connectionHost_(MakeFrameConnectionHost(*this)),
-      connection_(*connectionHost_, env_, context_.App().Account(), context_.App().Settings()),
+      connection_(*connectionHost_, env_, context_.App().Account(), context_.App().Settings(), context_.App().UnsavedAccount()),
       placementHost_(MakeFramePlacementHost(*this)),
       placement_(*placementHost_) {
   context_.frame = this;

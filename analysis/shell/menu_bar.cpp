@@ -31,22 +31,6 @@ constexpr int kCloseZone = 20;
 constexpr std::size_t kCaptionBytes = 63;
 constexpr int kLargestFontSize = 72;   // pixels, for the item and caption fonts of skin.ini
 
-// The off-screen background shared by every bar: a 32-bit top-down bitmap whose pixels the
-// gradient writes directly.
-struct BackgroundCache {
-  plat::GdiHandle<plat::HDC> dc;
-  plat::GdiHandle<plat::HBITMAP> bitmap;
-  std::uint8_t* bits = nullptr;
-  int allocWidth = 0, allocHeight = 0;
-  int paintedWidth = -1, paintedHeight = -1;
-};
-
-// Never freed at exit: the canvas's own statics may be gone by then.
-BackgroundCache& Cache() {
-  static auto* cache = new BackgroundCache;
-  return *cache;
-}
-
 std::string SkinFile(const char* name) { return ProgramFile(std::string(".\\skin\\default\\") + name); }
 
 // The skin's bitmap, or the default skin's when the program folder has none.
@@ -56,8 +40,21 @@ plat::GdiHandle<plat::HBITMAP> LoadSkinBitmap(const char* name) {
   return bitmap;
 }
 
-bool EnsureCacheSize(int width, int height) {
-  BackgroundCache& c = Cache();
+}  // namespace
+
+// The bar's off-screen background: a 32-bit top-down bitmap whose pixels the gradient writes
+// directly, painted again only for a new size.
+struct MenuBarBackground {
+  plat::GdiHandle<plat::HBITMAP> bitmap;
+  plat::GdiHandle<plat::HDC> dc;   // goes before the bitmap selected into it
+  std::uint8_t* bits = nullptr;
+  int allocWidth = 0, allocHeight = 0;
+  int paintedWidth = -1, paintedHeight = -1;
+};
+
+namespace {
+
+bool EnsureCacheSize(MenuBarBackground& c, int width, int height) {
   if (c.bitmap && width <= c.allocWidth && height <= c.allocHeight) return true;
   const int w = std::max(width, c.allocWidth);
   const int h = std::max(height, c.allocHeight);
@@ -94,11 +91,9 @@ void TextOutSmooth(plat::HDC dc, int x, int y, const std::string& gbk) {
 
 }  // namespace
 
-EMenuBar::EMenuBar(TMenuItem* menu) : mainMenu(menu) { LoadSkin(); }
+EMenuBar::EMenuBar(TMenuItem* menu) : mainMenu(menu), background(std::make_unique<MenuBarBackground>()) { LoadSkin(); }
 
 EMenuBar::~EMenuBar() { Destroy(); }
-
-void EMenuBar::ResetBackgroundCache() { Cache() = BackgroundCache{}; }
 
 void EMenuBar::LoadSkin() {
   leftTop = LoadSkinBitmap("lefttop.bmp");
@@ -333,9 +328,9 @@ void EMenuBar::OnDoubleClick(int x, int y) {
 }
 
 void EMenuBar::PaintBackground(int width, int height) {
-  BackgroundCache& c = Cache();
+  MenuBarBackground& c = *background;
   if (c.paintedWidth == width && c.paintedHeight == height) return;
-  if (!EnsureCacheSize(width, height)) return;
+  if (!EnsureCacheSize(c, width, height)) return;
   const plat::SIZE left = BitmapSize(leftTop.get()), right = BitmapSize(rightTop.get());
   DrawBitmapAt(c.dc.get(), leftTop.get(), 0, 0);
   DrawBitmapAt(c.dc.get(), rightTop.get(), width - right.cx, 0);
@@ -360,7 +355,7 @@ void EMenuBar::PaintBackground(int width, int height) {
 void EMenuBar::Paint(plat::HDC dc) {
   const int width = Width(), height = Height();
   PaintBackground(width, height);
-  if (Cache().dc) plat::BitBlt(dc, 0, 0, width, height, Cache().dc.get(), 0, 0, plat::SRCCOPY);
+  if (background->dc) plat::BitBlt(dc, 0, 0, width, height, background->dc.get(), 0, 0, plat::SRCCOPY);
 
   const plat::HWND frame = Frame();
   auto place = [&](plat::HBITMAP bitmap, int places) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 
 namespace zenterm {
 
+struct MenuBarBackground;
 class TMenuItem;
 
 class EMenuBar : public EWidgetWnd {
@@ -48,9 +50,6 @@ class EMenuBar : public EWidgetWnd {
   int RightWidth() const;
   int ItemFontSize() const { return itemFontSize; }
   int CaptionFontSize() const { return captionFontSize; }
-
-  // The background cache is shared by every bar for the process; a new skin needs it cleared.
-  static void ResetBackgroundCache();
 
  private:
   void LoadSkin();
@@ -90,6 +89,7 @@ class EMenuBar : public EWidgetWnd {
   int captionFontSize = 14;
   int captionFontStyle = 0;
   plat::GdiHandle<plat::HFONT> itemFont;
+  std::unique_ptr<MenuBarBackground> background;   // this bar's own picture of the skin
 };
 
 }  // namespace zenterm

@@ -183,7 +183,8 @@ AccountChoice ReadAccount(const UtilSettings& settings, bool withPassword) {
   return a;
 }
 
-void WriteAccount(const UtilSettings& settings, const AccountChoice& a, bool accountLibrary) {
+void WriteAccount(const UtilSettings& settings, UnsavedQuoteAccount& unsaved, const AccountChoice& a,
+                  bool accountLibrary) {
   const std::string ini = UserIni(settings);
   plat::IniFile file(ini);
   file.SetInt(kServer, "SavePass", a.savePass ? 1 : 0);
@@ -192,10 +193,10 @@ void WriteAccount(const UtilSettings& settings, const AccountChoice& a, bool acc
   const std::string password = accountLibrary ? std::string() : CutText(a.password, 31);
   if (a.savePass && !password.empty()) {
     WriteStoredPassword(ini, kServer, "Password", password);
-    SetUnsavedQuotePassword("");
+    unsaved.SetUnsavedPassword("");
   } else {
     plat::IniWriteString(ini, kServer, "Password", "");
-    SetUnsavedQuotePassword(password);
+    unsaved.SetUnsavedPassword(password);
   }
 }
 

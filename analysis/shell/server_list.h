@@ -11,6 +11,7 @@
 
 namespace zenterm {
 
+class UnsavedQuoteAccount;
 struct UtilSettings;
 
 inline constexpr int kMaxServers = 32;
@@ -105,8 +106,9 @@ std::string AccountProblem(const AccountChoice& account, bool accountLibrary);
 // account library verifies the user).
 AccountChoice ReadAccount(const UtilSettings& settings, bool withPassword);
 // Writes SavePass and UserName; the password is stored (protected) only with savePass and
-// without the account library, else removed and kept for this run only.
-void WriteAccount(const UtilSettings& settings, const AccountChoice& account, bool accountLibrary);
+// without the account library, else removed and kept for this run only (in unsaved).
+void WriteAccount(const UtilSettings& settings, UnsavedQuoteAccount& unsaved, const AccountChoice& account,
+                  bool accountLibrary);
 ProxyChoice ReadProxyChoice(const UtilSettings& settings);
 // GreenWay always; with a proxy its kind, address, user, password (protected), port and
 // CertUser; without one UseProxy 0.

@@ -10,6 +10,7 @@
 #include "analysis/core/app_context.h"
 #include "analysis/shell/chart_shared.h"
 #include "analysis/shell/block_dialogs.h"
+#include "analysis/shell/cell_text.h"
 #include "analysis/shell/input_state.h"
 #include "analysis/shell/instrument_drop.h"
 #include "analysis/shell/page_index.h"
@@ -48,6 +49,7 @@ class ShellContext {
   DropTexts drops;   // dropped instrument texts waiting for their views
   RowLists rowLists;   // the lists the charts and F10 views step through, by handle
   IndexKinds indexKinds;   // registered by the indicator library while it lives
+  ViewFonts viewFonts;   // made again by each new content view and when the font set changes
 
  private:
   AppContext& core_;

@@ -26,11 +26,11 @@ TEST_F(StoredPasswordTest, ClearTextFromAnOlderFileIsReadAndProtectedAtTheNextWr
 TEST_F(StoredPasswordTest, AnUnsavedQuotePasswordStandsInForTheFileUntilForgotten) {
   const std::string ini = UserFile(Context().Settings(), "SERVER.INI");
   ASSERT_TRUE(WriteStoredPassword(ini, "Server", "Password", "filed1"));
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "filed1");
-  SetUnsavedQuotePassword("typed22");
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "typed22");
-  SetUnsavedQuotePassword("");
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "filed1");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "filed1");
+  Context().UnsavedAccount().SetUnsavedPassword("typed22");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "typed22");
+  Context().UnsavedAccount().SetUnsavedPassword("");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "filed1");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/core/app_context.h"
 #include "analysis/core/user_settings.h"
+#include "analysis/shell/shell_context.h"
 #include "platform/testing/gui_support.h"
 
 namespace zenterm {
@@ -67,6 +69,30 @@ TEST(CellTextTest, PairsDrawTheSeparatorInTheGridTextColour) {
                    "10.5", "11.0", 0, 0);
   plat::TextOut(stars.dc, 2, 2, "***");
   EXPECT_EQ(DifferingPixels(narrow.Image(), stars.Image()), 0);
+}
+
+// Each shell makes its views' fonts from its own settings: one shell's new view leaves the other's
+// fonts as they were.
+TEST(CellTextTest, TwoShellsKeepTheirOwnViewFonts) {
+  AppContext firstApp, secondApp;
+  for (int i = 0; i < 3; ++i) {
+    firstApp.Settings().fonts[2 + i] = FontSetting{0, "Arial", 12 + i};
+    secondApp.Settings().fonts[2 + i] = FontSetting{1, "Arial", 30 + i};
+  }
+  ShellContext first(firstApp), second(secondApp);
+  EXPECT_EQ(first.viewFonts.At(0), nullptr) << "none before the first view";
+  first.viewFonts.Recreate(firstApp.Settings());
+  second.viewFonts.Recreate(secondApp.Settings());
+  for (int i = 0; i < 3; ++i) {
+    plat::LOGFONT a, b;
+    ASSERT_TRUE(plat::GetObject(first.viewFonts.At(i), a));
+    ASSERT_TRUE(plat::GetObject(second.viewFonts.At(i), b));
+    EXPECT_EQ(a.lfHeight, 12 + i) << i;
+    EXPECT_EQ(a.lfWeight, plat::FW_NORMAL) << i;
+    EXPECT_EQ(b.lfHeight, 30 + i) << i;
+    EXPECT_EQ(b.lfWeight, plat::FW_BOLD) << i;
+  }
+  EXPECT_EQ(first.viewFonts.At(3), nullptr);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(ConnectDialogTest, LoadsTheListTheAccountAndTheProxyChoice) {
   plat::IniWriteInt(user, "ProxyServer", "CertUser", 1);
   plat::IniWriteInt(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "DownEach", 0);
 
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   ASSERT_EQ(d.ServerListBox->Count(), 2);
   EXPECT_EQ(d.ServerListBox->ItemIndex(), 0);
   EXPECT_EQ(d.UserNameEdit->Text(), "demo");
@@ -80,7 +80,7 @@ TEST_F(ConnectDialogTest, LoadsTheListTheAccountAndTheProxyChoice) {
 }
 
 TEST_F(ConnectDialogTest, ProxyControlsFollowTheirRules) {
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   EXPECT_FALSE(d.ProxyGroup->isEnabled());
   d.UseProxyBox->SetChecked(true);
   EXPECT_TRUE(d.ProxyGroup->isEnabled());
@@ -99,7 +99,7 @@ TEST_F(ConnectDialogTest, ProxyControlsFollowTheirRules) {
 }
 
 TEST_F(ConnectDialogTest, EnterInTheAccountEditsMovesOnAndTheirFocusShowsTheHint) {
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.show();
   d.activateWindow();
   d.UserNameEdit->SetFocus();
@@ -117,7 +117,7 @@ TEST_F(ConnectDialogTest, ThirtyTwoServersAllowNoMoreAndEditingKeepsTheLoginValu
   for (int i = 0; i < 31; ++i) AddServer(i, "s" + std::to_string(i), 7000 + i);
   Right("login0", "10.0.0.9");
   Right("loginport0", "8000");
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   ASSERT_TRUE(d.AddButton->Enabled());
   Scoped<plat::ModalFormResponder> fill(plat::SetModalFormResponder, [](QDialog& f) {
     auto& form = dynamic_cast<TForm_AddSrv&>(f);
@@ -175,7 +175,7 @@ TEST_F(ConnectDialogTest, ConnectWritesTheChoiceLogsInAndEndsWithOk) {
       PumpUntil([&] { return !d.isVisible(); }, 8000);
       return plat::mrCancel;
     });
-    result = RunConnectDialog(nullptr, host, Context().Settings(), false);
+    result = RunConnectDialog(nullptr, host, Context(), false);
   }
   EXPECT_EQ(result, plat::mrOk);
   ASSERT_EQ(host.calls.size(), 1u);
@@ -189,13 +189,13 @@ TEST_F(ConnectDialogTest, ConnectWritesTheChoiceLogsInAndEndsWithOk) {
   EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "SERVER.INI"), "Server", "UserName", ""), "demo");
   // Not to be saved: the login had it, the file does not.
   EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "SERVER.INI"), "Server", "Password", "?"), "");
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "secret1");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "secret1");
 }
 
 // A refused login is told and leaves the dialog as it was, for the user to type again and connect.
 TEST_F(ConnectDialogTest, ARefusedLoginLetsTheUserTryAgain) {
   AddServer(0, "sim", DispatcherPort());
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.show();
   d.PasswordEdit->SetText("wrong");
   Click(d.ConnectButton);
@@ -226,7 +226,7 @@ TEST_F(ConnectDialogTest, OnlyAnAcceptedLoginReplacesTheSavedAccount) {
   server->Model().AddAccount(other);
   const std::string userIni = UserFile(Context().Settings(), "SERVER.INI");
   {
-    TClientRight d(nullptr, host, Context().Settings(), false);
+    TClientRight d(nullptr, host, Context(), false);
     d.show();
     d.UserNameEdit->SetText("trader2");
     d.PasswordEdit->SetText("wrong");
@@ -237,9 +237,9 @@ TEST_F(ConnectDialogTest, OnlyAnAcceptedLoginReplacesTheSavedAccount) {
   }
   EXPECT_EQ(plat::IniGetString(userIni, "Server", "UserName", ""), "demo");
   EXPECT_EQ(plat::IniGetInt(userIni, "Server", "SavePass", -1), 1);
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "secret1");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "secret1");
 
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   EXPECT_EQ(d.UserNameEdit->Text(), "demo");
   EXPECT_EQ(d.PasswordEdit->Text(), "secret1");
   d.UserNameEdit->SetText("trader2");
@@ -268,7 +268,7 @@ TEST_F(ConnectDialogTest, AnEmptyOrOverlongAccountIsRefusedBeforeAnyLogin) {
   };
   const std::string userIni = UserFile(Context().Settings(), "SERVER.INI");
   const std::string stored = plat::IniGetString(userIni, "Server", "Password", "");
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.show();
   for (const Case& c : cases) {
     const std::size_t before = boxes.count();
@@ -293,7 +293,7 @@ TEST_F(ConnectDialogTest, AnEmptyOrOverlongAccountIsRefusedBeforeAnyLogin) {
 }
 
 TEST_F(ConnectDialogTest, NoServerNoConnect) {
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.ConnectClick();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "请先添加并选择服务器。  ");
@@ -307,7 +307,7 @@ TEST_F(ConnectDialogTest, EveryServerUnreachableCyclesOnceThenAsksTheRememberedD
   AddServer(1, "b", b);
   AddServer(2, "c", c);
   Right("lastindex", "1");
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.show();
   Click(d.ConnectButton);
   ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }));
@@ -329,7 +329,7 @@ TEST_F(ConnectDialogTest, TheRememberedDataServerLogsInWhenNoServerCanBeReached)
   const int a = testing::ClosedPort(), b = testing::ClosedPort();
   AddServer(0, "a", a);
   AddServer(1, "b", b);
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   ASSERT_TRUE(ConnectAndWait(d));
   EXPECT_EQ(d.result(), plat::mrOk);
   EXPECT_EQ(Attempts(), (std::vector<std::pair<int, bool>>{{a, false}, {b, false}, {b, true}}));
@@ -345,7 +345,7 @@ TEST_F(ConnectDialogTest, AnUnreachableDataServerSwitchesTheNetworkTypeOnce) {
   host.beforeLogin = [&](int call) {
     if (call == 1) plat::IniWriteInt(ProgramIni(), "Server", "Port1", infoPort);
   };
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   ASSERT_TRUE(ConnectAndWait(d));
   EXPECT_EQ(d.result(), plat::mrOk);
   ASSERT_EQ(host.calls.size(), 2u);
@@ -358,7 +358,7 @@ TEST_F(ConnectDialogTest, AnUnreachableDataServerSwitchesTheNetworkTypeOnce) {
 TEST_F(ConnectDialogTest, ADataServerUnreachableOnBothLinesEndsAtTheRememberedOne) {
   plat::IniWriteInt(ProgramIni(), "Server", "Port1", testing::ClosedPort());
   AddServer(0, "电信", DispatcherPort(), kNetworkTelecom);
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.show();
   Click(d.ConnectButton);
   ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }));
@@ -384,7 +384,7 @@ TEST_F(ConnectDialogTest, AReconnectionOffersNoOfflineBrowsingAndEndsWithTheWork
       PumpUntil([&] { return !d.isVisible(); }, 8000);
       return plat::mrOk;
     });
-    result = RunConnectDialog(nullptr, host, Context().Settings(), true);
+    result = RunConnectDialog(nullptr, host, Context(), true);
   }
   EXPECT_EQ(result, plat::mrCancel);
   ASSERT_EQ(host.calls.size(), 1u);
@@ -395,7 +395,7 @@ TEST_F(ConnectDialogTest, AReconnectionOffersNoOfflineBrowsingAndEndsWithTheWork
 
 TEST_F(ConnectDialogTest, TheProgressFollowsTheClientsMessages) {
   LoadStoreFromModel();
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.show();
   const plat::HWND h = d.Handle();
   plat::SendMessage(h, LOGIN_PROGRESS_SEARCHING, 0, 0);
@@ -460,7 +460,7 @@ class AccountLibraryDialogTest : public ConnectDialogTest {
 TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
   testing::InstallAccountLibrary(ZEN_VXACCOUNT_FAKE);
   const std::string stored = plat::IniGetString(UserFile(Context().Settings(), "SERVER.INI"), "Server", "Password", "?");
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   EXPECT_EQ(d.SavePassBox->Caption(), "保存用户名");
   EXPECT_EQ(d.UserNameEdit->Text(), "demo");
   EXPECT_TRUE(d.PasswordEdit->Text().empty());   // never prefilled
@@ -490,7 +490,7 @@ TEST_F(AccountLibraryDialogTest, TheLibraryVerifiesTheUserBeforeAnyLogin) {
 
 TEST_F(AccountLibraryDialogTest, ThroughAProxyTheDialogRelaysTheLibrarysRequestItself) {
   testing::InstallAccountLibrary(ZEN_VXACCOUNT_FAKE);
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.UseProxyBox->SetChecked(true);
   d.Socks5Button->SetChecked(true);
   d.ProxyAddressEdit->SetText("127.0.0.1");
@@ -526,7 +526,7 @@ TEST_F(AccountLibraryDialogTest, ThroughAProxyTheDialogRelaysTheLibrarysRequestI
 
 TEST_F(AccountLibraryDialogTest, ALibraryWithoutItsFunctionIsReported) {
   testing::InstallAccountLibrary(ZEN_VXACCOUNT_BROKEN);
-  TClientRight d(nullptr, host, Context().Settings(), false);
+  TClientRight d(nullptr, host, Context(), false);
   d.ConnectClick();
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.last().text, "文件 VXAccountDll.dll 不正确。  ");

@@ -90,7 +90,7 @@ class ConnectFixture : public QuoteLinkFixture {
   }
   void TearDown() override {
     host.client.reset();
-    SetUnsavedQuotePassword("");
+    Context().UnsavedAccount().SetUnsavedPassword("");
     QuoteLinkFixture::TearDown();
   }
 

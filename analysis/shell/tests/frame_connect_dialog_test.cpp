@@ -46,7 +46,7 @@ class FrameConnectDialogTest : public testing::QuoteLinkFixture {
     Context().Agents().FreeAll();
     Context().InfoRequests().Reset();
     Context().News().refreshing = false;
-    SetUnsavedQuotePassword("");
+    Context().UnsavedAccount().SetUnsavedPassword("");
     QuoteLinkFixture::TearDown();
   }
 

@@ -32,7 +32,6 @@ class MenuBarTest : public testing::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    EMenuBar::ResetBackgroundCache();
     const std::string skin = tmp.path() + "prog/bin/skin/default/";
     plat::MakeDirs(skin);
     SaveBitmap(skin + "lefttop.bmp", 30, kBarHeight, QColor(200, 100, 50));
@@ -60,7 +59,6 @@ class MenuBarTest : public testing::SettingsFixture {
     bar.reset();
     panel.reset();
     frame.reset();
-    EMenuBar::ResetBackgroundCache();
     SettingsFixture::TearDown();
   }
 
@@ -164,8 +162,22 @@ TEST_F(MenuBarTest, RepaintsMakeNoLastingGdiObjectsAndTheBarAndCacheFreeTheirOwn
   }
   EXPECT_EQ(plat::GdiObjectCount(), painted);
   bar.reset();
-  EMenuBar::ResetBackgroundCache();
   EXPECT_EQ(plat::GdiObjectCount(), before);
+}
+
+// Each bar paints its own background: a second bar of the same size, made over another skin,
+// shows its own ends and not the first bar's picture.
+TEST_F(MenuBarTest, EachBarPaintsItsOwnBackground) {
+  MakeBar();
+  EXPECT_EQ(PixelOf(Picture(), 29, 10), plat::RGB(200, 100, 50));
+  const std::unique_ptr<EMenuBar> first = std::move(bar);
+  const std::string skin = tmp.path() + "prog/bin/skin/default/";
+  SaveBitmap(skin + "lefttop.bmp", 30, kBarHeight, QColor(20, 40, 60));
+  SaveBitmap(skin + "righttop.bmp", 100, kBarHeight, QColor(20, 40, 60));
+  MakeBar();
+  const QImage picture = Picture();
+  EXPECT_EQ(PixelOf(picture, 29, 10), plat::RGB(20, 40, 60));
+  EXPECT_EQ(PixelOf(picture, 300, 10), plat::RGB(20, 40, 60)) << "the gradient between the second skin's ends";
 }
 
 TEST_F(MenuBarTest, TheBackgroundFallsPerChannelFromTheLargerToTheSmallerEndValue) {
@@ -330,7 +342,6 @@ TEST_F(MenuBarTest, TheCaptionIsCentredInTheFreeRoomOrLeftOut) {
 using MenuBarNoSkinTest = testing::SettingsFixture;
 
 TEST_F(MenuBarNoSkinTest, AMissingSkinStillLaysOutAndPaintsTheItems) {
-  EMenuBar::ResetBackgroundCache();
   TMenuItem menu;
   menu.Add("系统");
   TestWindow frame(nullptr, 400, 100);
@@ -360,7 +371,6 @@ TEST_F(MenuBarNoSkinTest, AMissingSkinStillLaysOutAndPaintsTheItems) {
   EXPECT_GT(bar.ButtonWidth(), 0);
   EXPECT_GT(bar.RightWidth(), 3 * bar.ButtonWidth());
   bar.Destroy();
-  EMenuBar::ResetBackgroundCache();
 }
 
 // Font sizes of skin.ini size the glyphs the bar draws: one no bar could show is taken as missing.

@@ -13,7 +13,7 @@ namespace {
 class ServerListTest : public testing::SettingsFixture {
  protected:
   void TearDown() override {
-    SetUnsavedQuotePassword("");
+    Context().UnsavedAccount().SetUnsavedPassword("");
     SettingsFixture::TearDown();
   }
   std::string ProgramIni() const { return ProgramFile(".\\SERVER.INI"); }
@@ -152,7 +152,7 @@ TEST_F(ServerListTest, OldProgramFolderValuesMoveOnceWithThePasswordProtected) {
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Version", ""), "1");
 
   // Moved once: later changes of the user are not overwritten.
-  WriteAccount(Context().Settings(), {"newuser", "pw2", true}, false);
+  WriteAccount(Context().Settings(), Context().UnsavedAccount(), {"newuser", "pw2", true}, false);
   MoveOldServerValues(Context().Settings());
   EXPECT_EQ(ReadAccount(Context().Settings(), true).userName, "newuser");
   // An installation that raises the program folder's version moves its values again.
@@ -186,20 +186,20 @@ TEST_F(ServerListTest, AProgramFolderWithoutOldValuesBlanksNothingOfTheUsers) {
 }
 
 TEST_F(ServerListTest, ThePasswordIsStoredOnlyWhenItIsToBeSaved) {
-  WriteAccount(Context().Settings(), {"demo", "secret1", true}, false);
+  WriteAccount(Context().Settings(), Context().UnsavedAccount(), {"demo", "secret1", true}, false);
   EXPECT_EQ(ReadAccount(Context().Settings(), true).password, "secret1");
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "secret1");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "secret1");
 
-  WriteAccount(Context().Settings(), {"demo", "secret2", false}, false);
+  WriteAccount(Context().Settings(), Context().UnsavedAccount(), {"demo", "secret2", false}, false);
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Password", "?"), "");
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "UserName", ""), "demo");
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "SavePass", ""), "0");
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "secret2");   // for this run only
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "secret2");   // for this run only
 
   // The outside account library verifies the user: no password is kept at all.
-  WriteAccount(Context().Settings(), {"demo", "secret3", true}, true);
+  WriteAccount(Context().Settings(), Context().UnsavedAccount(), {"demo", "secret3", true}, true);
   EXPECT_EQ(plat::IniGetString(UserIni(), "Server", "Password", "?"), "");
-  EXPECT_EQ(ReadQuotePassword(Context().Settings()), "");
+  EXPECT_EQ(Context().UnsavedAccount().ReadPassword(Context().Settings()), "");
 }
 
 TEST_F(ServerListTest, ProxySettingsAreWrittenOnlyWithAProxy) {
