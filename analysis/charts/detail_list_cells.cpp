@@ -74,7 +74,7 @@ std::string DetailCellText(const UtilSettings& settings, const TrendAttr& a, con
   switch (col) {
     case 0: {
       int hour = static_cast<int>(PackedHour(t.time));
-      ShiftZoneHour(TimeZones(), a.stock.market, a.group, hour);
+      ShiftZoneHour(settings.timeZones, a.stock.market, a.group, hour);
       char hm[16];
       std::snprintf(hm, sizeof hm, "%02d:%02d", hour, static_cast<int>(PackedMinute(t.time)));
       colour = ThemeColor(settings, colour::kCaptionText);

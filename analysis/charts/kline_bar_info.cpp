@@ -134,7 +134,7 @@ void KLineBarInfo::Update(const KLineBarInfoView& view) {
     if (quote.last) changeBar.close = quote.last;
   }
   PackedTime zoneTime = own.time;
-  ShiftToZoneTime(TimeZones(), entry->market, entry->group, zoneTime);
+  ShiftToZoneTime(settings_.timeZones, entry->market, entry->group, zoneTime);
   const std::uint32_t divisor = entry->priceDivisor ? static_cast<std::uint32_t>(entry->priceDivisor) : 1u;
   const BarInfoTexts texts = BarInfoTextsOf(own, reference, divisor, entry->decimals, zoneTime, view.cycle, futures);
   const BarInfoTexts change = BarInfoTextsOf(changeBar, reference, divisor, entry->decimals, zoneTime, view.cycle, futures);

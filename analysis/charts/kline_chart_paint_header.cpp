@@ -95,7 +95,7 @@ void KLineChartPaint::PaintQuoteLine(plat::HDC given) {
   const RealQuote* quote = QuoteOf(host_.Instrument());
   if (!quote) return;
   int hour = static_cast<int>((quote->timeOfDay >> 12) & 0x1F);
-  ShiftZoneHour(TimeZones(), s_.view.nameEntry->market, s_.view.nameEntry->group, hour);
+  ShiftZoneHour(settings_.timeZones, s_.view.nameEntry->market, s_.view.nameEntry->group, hour);
   plat::GdiHandle<plat::HFONT> font = CreateThemeFontOf(settings_, 16);
   Selected<plat::HFONT> useFont(dc.get(), font.get());
   plat::SetBkMode(dc.get(), plat::TRANSPARENT);
@@ -303,7 +303,7 @@ void KLineChartPaint::DrawCrossHairLabels(bool erase, plat::HDC given) {
   if (slot < 0 && cols.InPlot(s_.pointer.mouse)) slot = host_.Geometry().Slots().SlotAt(s_.pointer.mouse.x, slotCount);
   if (slot < 0 || static_cast<std::uint32_t>(slot) >= slotCount) return;
   PackedTime t = s_.data.slotTimes[static_cast<std::size_t>(slot)];
-  ShiftToZoneTime(TimeZones(), s_.view.nameEntry->market, s_.view.nameEntry->group, t);
+  ShiftToZoneTime(settings_.timeZones, s_.view.nameEntry->market, s_.view.nameEntry->group, t);
   const std::string text = CrossHairTimeText(t, host_.Period().cycle);
   plat::SIZE size;
   plat::GetTextExtentPoint32(dc.get(), text, size);

@@ -46,7 +46,7 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
   const BarRecord& bar = view.Data().bars[static_cast<std::size_t>(row - 1)];
   const BarRecord* previous = row >= 2 ? &view.Data().bars[static_cast<std::size_t>(row - 2)] : nullptr;
   PackedTime t = bar.time;
-  ShiftToZoneTime(TimeZones(), view.State().nameEntry->market, view.State().nameEntry->group, t);
+  ShiftToZoneTime(s.timeZones, view.State().nameEntry->market, view.State().nameEntry->group, t);
   const InfoGridInstrument instrument{DivisorOf(*view.State().nameEntry), view.State().nameEntry->decimals,
                                       view.State().nameEntry->VolumeUnit(), marketType};
   plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, row, bar, previous)]);

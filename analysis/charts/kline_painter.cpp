@@ -105,7 +105,7 @@ void PaintTimeStrip(const KLinePaintView& v, plat::HFONT labelFont) {
       InfoMineMark(*v.buffer, x, mainPane.top, markColor);
     }
     PackedTime t = v.times[j];
-    ShiftToZoneTime(TimeZones(), v.entry->market, v.entry->group, t);
+    ShiftToZoneTime(PaintTheme(v.settings).timeZones, v.entry->market, v.entry->group, t);
     labelSlots.emplace_back(x, t);
   }
   Selected<plat::HFONT> useFont(v.dc, labelFont);

@@ -144,8 +144,8 @@ std::int32_t CMultiTrend::ReferencePrice(const TrendAttr& attr) {
   return r;
 }
 
-void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth, int titleHeight,
-                         int timeLabelWidth, int timeAxisHeight) {
+void CMultiTrend::Layout(const TrendAttr& attr, const TimeZoneTable& zones, int valueWidth, int percentWidth,
+                         int titleHeight, int timeLabelWidth, int timeAxisHeight) {
   MinPrice = MaxPrice = RefPrice = 0;
   MaxVolume = MaxOI = MinOI = 0;
   ValueWidth = valueWidth;
@@ -169,7 +169,7 @@ void CMultiTrend::Layout(const TrendAttr& attr, int valueWidth, int percentWidth
     day->MaxOI = MaxOI;
     day->MinOI = MinOI;
     day->PriceStep = grid.priceStep;
-    day->Layout(attr, PriceRatio, grid.halfCount);
+    day->Layout(attr, zones, PriceRatio, grid.halfCount);
     for (int t = 0; t < day->TimeGridCount; ++t) {
       day->TimeGrid[t].drawn = n == 1 || t == 0 || t == day->TimeGridCount - 1;
     }

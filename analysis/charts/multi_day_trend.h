@@ -33,8 +33,8 @@ class CMultiTrend {
   bool PrependDay(const MinuteRecord* records, int count, const TrendAttr& attr);
 
   void SetArea(const plat::RECT& rect);
-  void Layout(const TrendAttr& attr, int valueWidth, int percentWidth, int titleHeight, int timeLabelWidth,
-              int timeAxisHeight);
+  void Layout(const TrendAttr& attr, const TimeZoneTable& zones, int valueWidth, int percentWidth, int titleHeight,
+              int timeLabelWidth, int timeAxisHeight);
   // The centre-line price; makes MinPrice/MaxPrice symmetric around it.
   std::int32_t ReferencePrice(const TrendAttr& attr);
   plat::RECT PlotRect() const;

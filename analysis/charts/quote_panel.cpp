@@ -434,7 +434,7 @@ TradeCell TradeCellText(const UtilSettings& settings, const TradeListContext& c,
   switch (col) {
     case 0: {
       int hour = static_cast<int>(PackedHour(r.time));
-      ShiftZoneHour(TimeZones(), c.market, c.group, hour);
+      ShiftZoneHour(settings.timeZones, c.market, c.group, hour);
       std::snprintf(text, sizeof text, "%02d:%02d", hour, static_cast<int>(PackedMinute(r.time)));
       cell.colour = colours[30];
       break;

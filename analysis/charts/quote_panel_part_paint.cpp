@@ -443,7 +443,7 @@ void QuotePanelPart::DrawTradeCell(plat::HDC dc, int col, int row, const plat::R
   if (row == 0) {
     pen.Use(Font(1), Colour(colour::kTradeDetailHeader));
     if (col == 0) {
-      const TimeZoneEntry& zone = TimeZones().active[stock.market % kZoneMarkets][in.entry->group % kZoneGroups];
+      const TimeZoneEntry& zone = host_.PanelShell().App().Settings().timeZones.active[stock.market % kZoneMarkets][in.entry->group % kZoneGroups];
       DrawGridCellText(dc, rect, plat::FieldToUtf8(zone.name, sizeof zone.name), 1);
       return;
     }

@@ -256,7 +256,7 @@ void TickData::VolumeArea(plat::RECT& rect) const {
   rect.bottom -= TimeAxisHeight;
 }
 
-void TickData::Layout(const TrendAttr& attr, float priceRatio, int gridHalfCount) {
+void TickData::Layout(const TrendAttr& attr, const TimeZoneTable& zones, float priceRatio, int gridHalfCount) {
   TakeInstrument(*this, attr);
   PriceRatio = priceRatio;
   if (Records) {
@@ -282,7 +282,7 @@ void TickData::Layout(const TrendAttr& attr, float priceRatio, int gridHalfCount
   setPanes();
 
   if (noVolume || (!priceSmall() && !volumeSmall())) {
-    if (LayoutPrices(attr, gridHalfCount)) LayoutVolumes(attr);
+    if (LayoutPrices(attr, zones, gridHalfCount)) LayoutVolumes(attr);
   } else if (!priceSmall()) {
     if (4 * title + 1 < divider - r.top) {
       divider = r.bottom - 2 * title - TimeAxisHeight - 1;
@@ -292,7 +292,7 @@ void TickData::Layout(const TrendAttr& attr, float priceRatio, int gridHalfCount
     }
     setPanes();
     if (priceSmall()) TitleHeight = 0;
-    const bool ok = LayoutPrices(attr, gridHalfCount);
+    const bool ok = LayoutPrices(attr, zones, gridHalfCount);
     if (volumeSmall()) TitleHeight = 0;
     if (ok) LayoutVolumes(attr);
   } else {
@@ -301,7 +301,7 @@ void TickData::Layout(const TrendAttr& attr, float priceRatio, int gridHalfCount
     setPanes();
     if (priceSmall()) TitleHeight = 0;
     if (volumeSmall()) TimeAxisHeight = 0;
-    const bool ok = LayoutPrices(attr, gridHalfCount);
+    const bool ok = LayoutPrices(attr, zones, gridHalfCount);
     if (!volumeSmall()) TitleHeight = title;
     if (ok) LayoutVolumes(attr);
   }
@@ -309,7 +309,7 @@ void TickData::Layout(const TrendAttr& attr, float priceRatio, int gridHalfCount
   if (!noVolume && volumeSmall()) CaptionPos[16] = CaptionPos[17] = kCaptionHidden;
 }
 
-bool TickData::LayoutPrices(const TrendAttr& attr, int gridHalfCount) {
+bool TickData::LayoutPrices(const TrendAttr& attr, const TimeZoneTable& zones, int gridHalfCount) {
   const plat::RECT& r = DayRect;
   const int divider = PriceRect.bottom;
   const int unit = PriceUnit(attr);
@@ -326,7 +326,7 @@ bool TickData::LayoutPrices(const TrendAttr& attr, int gridHalfCount) {
   PlacePriceGrid(gridHalfCount, plotHeight, unit);
 
   if (!EnsureChartPoints(PricePoints, kTrendPoints)) return false;
-  LayoutTimeAxis(attr, plotWidth);
+  LayoutTimeAxis(attr, zones, plotWidth);
   const int count = PlacePricePoints(plotWidth, unit);
   // Average price: the day's turnover when the series gives it, else price x volume summed.
   if (count == 0 || !EnsureChartPoints(AveragePoints, kTrendPoints)) return count == 0;
@@ -429,7 +429,7 @@ void TickData::PlaceAveragePoints(int count, int unit) {
   }
 }
 
-void TickData::LayoutTimeAxis(const TrendAttr& attr, int plotWidth) {
+void TickData::LayoutTimeAxis(const TrendAttr& attr, const TimeZoneTable& zones, int plotWidth) {
   const plat::RECT& r = DayRect;
   const int divider = PriceRect.bottom;
   const int slotSpan = std::max(SlotCount - 1, 1);
@@ -461,7 +461,7 @@ void TickData::LayoutTimeAxis(const TrendAttr& attr, int plotWidth) {
     line.time = hour * 100 + minute * 100 / 60;
     if (TimeLabelCount < kTrendTimeLabels) {
       TimeLabel& label = TimeLabels[TimeLabelCount++];
-      ShiftZoneHour(TimeZones(), attr.stock.market, attr.group, hour);
+      ShiftZoneHour(zones, attr.stock.market, attr.group, hour);
       SetLabelText(label.text, hour, minute);
       label.x = x - TimeLabelWidth / 2;
       label.y = VolumeRect.bottom - TimeAxisHeight + 2;

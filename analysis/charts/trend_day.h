@@ -23,6 +23,8 @@ constexpr int kCaptionHidden = -16;
 // Trend and tick panes show labels only when their grid lines are at least this far apart.
 constexpr int kMinLabelSpacing = 18;
 
+struct TimeZoneTable;
+
 // What the trend and tick models read of the instrument shown and of its view: a snapshot taken
 // from the market registry before each load or layout, so the models never reach the registry
 // themselves and tests can state it directly.
@@ -109,7 +111,8 @@ class TickData {
   void SetDayRect(const plat::RECT& rect);
   // Lays the day out in DayRect with the common scales set by the multi-day trend. gridHalfCount:
   // price intervals per half, 0 = choose from the height.
-  void Layout(const TrendAttr& attr, float priceRatio, int gridHalfCount);
+  // zones: the display time zones the time axis is labelled in.
+  void Layout(const TrendAttr& attr, const TimeZoneTable& zones, float priceRatio, int gridHalfCount);
 
   // Open interest <= 0 takes the next minute's, from the second-last record down.
   void FillOpenInterestGaps();
@@ -179,13 +182,13 @@ class TickData {
 
  private:
   bool EnsureRecords();
-  bool LayoutPrices(const TrendAttr& attr, int gridHalfCount);
+  bool LayoutPrices(const TrendAttr& attr, const TimeZoneTable& zones, int gridHalfCount);
   // Price layout steps: the grid around the reference price, the minutes' points (their
   // count), the running average's points (dropped when no minute has volume).
   void PlacePriceGrid(int gridHalfCount, int plotHeight, int unit);
   int PlacePricePoints(int plotWidth, int unit);
   void PlaceAveragePoints(int count, int unit);
-  void LayoutTimeAxis(const TrendAttr& attr, int plotWidth);
+  void LayoutTimeAxis(const TrendAttr& attr, const TimeZoneTable& zones, int plotWidth);
   void LayoutVolumes(const TrendAttr& attr);
 };
 

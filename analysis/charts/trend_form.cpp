@@ -424,7 +424,7 @@ void TRendForm::LayoutTrend() {
   int valueWidth = 0, percentWidth = 0, timeWidth = 0;
   MeasureLabels(valueWidth, percentWidth, timeWidth);
   Trend.SetArea(ChartRect);
-  Trend.Layout(Attr(), valueWidth, percentWidth, 18, timeWidth, 16);
+  Trend.Layout(Attr(), Shell().App().Settings().timeZones, valueWidth, percentWidth, 18, timeWidth, 16);
 }
 
 void TRendForm::RedrawChart(bool reload) {

@@ -179,7 +179,7 @@ void TRendForm::TickCrossHairAt(int x, int y, const TickRecord* tick, bool fromK
     std::string time;
     if (tick) {
       PackedTime t = tick->time;
-      ShiftToZoneTime(TimeZones(), a.stock.market, a.group, t);
+      ShiftToZoneTime(Shell().App().Settings().timeZones, a.stock.market, a.group, t);
       std::snprintf(text, sizeof text, "%02u/%02u %02u:%02u", PackedMonth(t), PackedDay(t), PackedHour(t),
                     PackedMinute(t));
       time = text;

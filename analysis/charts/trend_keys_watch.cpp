@@ -155,7 +155,7 @@ void TRendForm::FillWatchPage(int x, const ChartPoint* point, const TickRecord* 
     w.volume = point->volume;
     w.amount = point->amount;
   }
-  ShiftToZoneTime(TimeZones(), a.stock.market, a.group, w.time);
+  ShiftToZoneTime(Shell().App().Settings().timeZones, a.stock.market, a.group, w.time);
   char text[32];
   std::snprintf(text, sizeof text, "%u%02u%02u", PackedYear(w.time), PackedMonth(w.time), PackedDay(w.time));
   SetWatchText(WatchPageLabels, 6, text);

@@ -417,7 +417,8 @@ void PaintTickPriceGrid(plat::HDC dc, const Tick& tick, const ChartPaintInput& i
 }
 
 // The visible ticks' times in the zone's time, spaced out along the axis.
-void PaintTickTimeLabels(plat::HDC dc, const Tick& tick, const TrendAttr& a, int points, int labelY) {
+void PaintTickTimeLabels(plat::HDC dc, const Tick& tick, const TrendAttr& a, const TimeZoneTable& zones, int points,
+                         int labelY) {
   // A space's width more than a label: labels a pixel or two apart read as one ("14:2014:30").
   const int labelWidth = TextWidth(dc, "00:00 ");
   std::vector<int> xs, hours, minutes;
@@ -425,7 +426,7 @@ void PaintTickTimeLabels(plat::HDC dc, const Tick& tick, const TrendAttr& a, int
     const int index = k + tick.FirstIndex;
     if (index < 0 || index >= tick.TickCount) break;
     PackedTime t = tick.Ticks[index].time;
-    ShiftToZoneTime(TimeZones(), a.stock.market, a.group, t);
+    ShiftToZoneTime(zones, a.stock.market, a.group, t);
     xs.push_back(tick.PricePoints[k].x);
     hours.push_back(static_cast<int>(PackedHour(t)));
     minutes.push_back(static_cast<int>(PackedMinute(t)));
@@ -476,7 +477,8 @@ void PaintTick(plat::HDC dc, const Tick& tick, const ChartPaintInput& in) {
   if (points > 1 && tick.PricePoints && tick.Ticks) {
     plat::SelectObject(dc, tools.timeFont.get());
     plat::SetTextColor(dc, ThemeColor(in.settings, colour::kChartTitle));
-    PaintTickTimeLabels(dc, tick, a, points, (volumePane ? volBottom : in.chart.bottom - tick.TimeAxisHeight) + 1);
+    PaintTickTimeLabels(dc, tick, a, in.settings.timeZones, points,
+                        (volumePane ? volBottom : in.chart.bottom - tick.TimeAxisHeight) + 1);
   }
   if (volumePane) {
     plat::SelectObject(dc, tools.axisFont.get());
@@ -519,7 +521,7 @@ void PaintQuoteHeader(const UtilSettings& settings, plat::HDC dc, int x, int cli
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const RealQuote& q = a.quote;
   int hour = static_cast<int>((q.timeOfDay >> 12) & 0x1F);
-  ShiftZoneHour(TimeZones(), a.stock.market, a.group, hour);
+  ShiftZoneHour(settings.timeZones, a.stock.market, a.group, hour);
   char clock[40];
   std::snprintf(clock, sizeof clock, "[%02d:%02d:%02d] 最新:", hour, static_cast<int>((q.timeOfDay >> 6) & 0x3F),
                 static_cast<int>(q.timeOfDay & 0x3F));

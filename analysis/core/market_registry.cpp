@@ -58,7 +58,7 @@ void TDataIO::DestroyMarkets() {
 
 int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
   if (destroyExisting) DestroyMarkets();
-  LoadTimeZones(context_.Settings(), TimeZones());
+  LoadTimeZones(context_.Settings(), context_.Settings().timeZones);
   if (!LoadMarketInfo()) return 0;
   Registry& r = State();
   for (int m = 0; m < r.marketCount; ++m) {

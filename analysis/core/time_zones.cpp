@@ -27,11 +27,6 @@ void TerminateNames(TimeZoneEntry* entries, std::size_t n) {
 
 }  // namespace
 
-TimeZoneTable& TimeZones() {
-  static TimeZoneTable table;
-  return table;
-}
-
 PackedTime PackZoneTime(const TimeZoneTable& table, int market, int group, const plat::DateTime& time) {
   PackedTime t = PackSystemTime(time);
   ShiftToZoneTime(table, market, group, t);

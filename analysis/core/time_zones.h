@@ -32,9 +32,6 @@ struct TimeZoneTable {
   TimeZoneEntry zones[kMaxZones] = {};
 };
 
-// The process-wide table. GUI thread.
-TimeZoneTable& TimeZones();
-
 // Size of ..\cfg\systime.dat.
 constexpr std::size_t kSysTimeFileSize = 4 + 4 + kZoneMarkets + kZoneMarkets * kZoneGroups * 33 + kMaxZones * 33;
 static_assert(kSysTimeFileSize == 24872);

@@ -13,6 +13,7 @@
 #include "analysis/core/hotkey_text.h"
 #include "analysis/core/packed_time.h"
 #include "analysis/core/theme_colors.h"
+#include "analysis/core/time_zones.h"
 
 namespace zenterm {
 
@@ -39,6 +40,7 @@ struct UtilSettings {
   CycleSlot cycleOrder[15] = {};
   int lastTheme = 0;
   HotkeyDef hotkeys[128] = {};
+  TimeZoneTable timeZones;   // the display time zones, loaded with the markets
 };
 
 // A per-user file: the user folder followed by the name ("%sSETTING.INI").

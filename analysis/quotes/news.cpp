@@ -66,13 +66,13 @@ std::function<bool(int)> InfoRights(const ShellContext& shell) {
 
 }  // namespace
 
-std::string NewsItemText(const NewsEntry& entry) {
-  std::string text = StampLinePrefix(entry.time) + plat::FieldToUtf8(entry.headline, sizeof entry.headline);
+std::string NewsItemText(const TimeZoneTable& zones, const NewsEntry& entry) {
+  std::string text = StampLinePrefix(zones, entry.time) + plat::FieldToUtf8(entry.headline, sizeof entry.headline);
   if (entry.IsRead()) text.replace(0, 2, kRead);
   return text;
 }
 
-std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery& query) {
+std::vector<NewsRow> BuildNewsRows(const TimeZoneTable& zones, const TNewsIndex& index, const NewsListQuery& query) {
   std::vector<NewsRow> rows;
   if (index.refreshing) {
     rows.push_back({kBusyRow, kNewsRowMore});
@@ -92,7 +92,7 @@ std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery&
       continue;
     }
     // The day as the row shows it ("  m/dd").
-    const std::string prefix = StampLinePrefix(e.time);
+    const std::string prefix = StampLinePrefix(zones, e.time);
     const int month = plat::LeadingInteger<int>(prefix);
     const int day = plat::LeadingInteger<int>(std::string_view(prefix).substr(prefix.find('/') + 1));
     if (!rows.empty() && (month != lastMonth || day != lastDay)) {
@@ -102,7 +102,7 @@ std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery&
     }
     lastMonth = month;
     lastDay = day;
-    rows.push_back({NewsItemText(e), static_cast<std::int64_t>(e.id)});
+    rows.push_back({NewsItemText(zones, e), static_cast<std::int64_t>(e.id)});
   }
   if (keyword.empty()) rows.push_back({kMoreRow, kNewsRowMore});
   return rows;
@@ -262,7 +262,7 @@ void TMsgForm::FillNewsList() {
   ShowList();
   NewsListQuery query = Query();
   if (shared_.selectedBranch) query.branch = &*shared_.selectedBranch;
-  ShowRows(BuildNewsRows(Shell().App().News(), query));
+  ShowRows(BuildNewsRows(Shell().App().Settings().timeZones, Shell().App().News(), query));
   NewsList->setFocus();
 }
 
@@ -350,7 +350,7 @@ void TMsgForm::SearchNews() {
   NewsListQuery query = Query();
   query.type = shared_.searchType;
   query.keywordGbk = plat::Utf8ToGbk(keyword);
-  ShowRows(BuildNewsRows(Shell().App().News(), query));
+  ShowRows(BuildNewsRows(Shell().App().Settings().timeZones, Shell().App().News(), query));
   NewsList->setFocus();
 }
 

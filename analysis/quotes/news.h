@@ -29,6 +29,8 @@ class QPushButton;
 
 namespace zenterm {
 
+struct TimeZoneTable;
+
 class TPanel;
 class TZKPageTab;
 
@@ -53,9 +55,9 @@ struct NewsListQuery {
 // The rows for the index: the busy row alone while it is being completed; otherwise its newest
 // 5000 entries of the type, newest first, a separator before each new day, and the more-news row
 // unless it is a search.
-std::vector<NewsRow> BuildNewsRows(const TNewsIndex& index, const NewsListQuery& query);
+std::vector<NewsRow> BuildNewsRows(const TimeZoneTable& zones, const TNewsIndex& index, const NewsListQuery& query);
 // "  m/dd hh:mm title", with "★" for the first two blanks once read.
-std::string NewsItemText(const NewsEntry& entry);
+std::string NewsItemText(const TimeZoneTable& zones, const NewsEntry& entry);
 
 // The last five searches, newest first: the keyword moves (or comes) to the front.
 using NewsSearchHistory = std::array<std::string, 5>;

@@ -57,8 +57,8 @@ std::vector<NotesListRecord> LoadNotesListFile(const std::string& path) {
   return records;
 }
 
-std::string NoteLine(const NotesListRecord& record) {
-  return StampLinePrefix(record.stamp) + plat::FieldToUtf8(record.title, sizeof record.title);
+std::string NoteLine(const TimeZoneTable& zones, const NotesListRecord& record) {
+  return StampLinePrefix(zones, record.stamp) + plat::FieldToUtf8(record.title, sizeof record.title);
 }
 
 TZQNote::TZQNote(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
@@ -104,7 +104,7 @@ void TZQNote::LoadNoteList(int list) {
   if (list < 0 || list >= 5) return;
   NoteList->Clear();
   records = LoadNotesListFile(NotesListPath(list));
-  for (auto it = records.rbegin(); it != records.rend(); ++it) NoteList->AddItem(NoteLine(*it));
+  for (auto it = records.rbegin(); it != records.rend(); ++it) NoteList->AddItem(NoteLine(Shell().App().Settings().timeZones, *it));
   // The client asks the server only when the file is missing or stale.
   if (IInfoFileRequests* client = Shell().App().InfoFiles()) client->RequestNotes(list);
 }

@@ -19,6 +19,8 @@ class QRadioButton;
 
 namespace zenterm {
 
+struct TimeZoneTable;
+
 class TListBox;
 
 
@@ -46,7 +48,7 @@ std::string NoteTextPath(const NotesListRecord& record);
 // The first 3000 whole records of the file; empty when it is missing.
 std::vector<NotesListRecord> LoadNotesListFile(const std::string& path);
 // "  m/dd hh:mm title" in the active time zone of market 0.
-std::string NoteLine(const NotesListRecord& record);
+std::string NoteLine(const TimeZoneTable& zones, const NotesListRecord& record);
 
 class TZQNote : public TChildView, public NotesFrameOps {
  public:

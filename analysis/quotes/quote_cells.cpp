@@ -98,7 +98,7 @@ QuoteCell QuoteCellOf(const UtilSettings& settings, const STKPTR& stock, int id,
       return {has ? Format("%.0f", v / unit) : kNone, Theme(settings, colour::kAmount)};
     case 31: {
       int hour = static_cast<int>((q.timeOfDay >> 12) & 0x1F);
-      ShiftZoneHour(TimeZones(), stock.market, entry.group, hour);
+      ShiftZoneHour(settings.timeZones, stock.market, entry.group, hour);
       char text[16];
       std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, static_cast<int>((q.timeOfDay >> 6) & 0x3F),
                     static_cast<int>(q.timeOfDay & 0x3F));

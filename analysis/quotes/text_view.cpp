@@ -197,13 +197,13 @@ void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& line
 }
 
 
-std::string StampLinePrefix(std::uint32_t stamp) {
+std::string StampLinePrefix(const TimeZoneTable& zones, std::uint32_t stamp) {
   const std::uint32_t date = stamp & 0xFFFFF;
   const std::uint32_t hhmm = stamp >> 20;
   unsigned year = date / 10000;
   if (year < 100) year += 2000;
   PackedTime t = MakePackedTime(year, date % 10000 / 100, date % 100, hhmm / 100 % 32, hhmm % 100 % 64);
-  ShiftToZoneTime(TimeZones(), 0, 0, t);
+  ShiftToZoneTime(zones, 0, 0, t);
   char prefix[40];
   std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
                 PackedMinute(t));

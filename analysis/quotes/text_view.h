@@ -18,6 +18,8 @@ class Printer;
 
 namespace zenterm {
 
+struct TimeZoneTable;
+
 inline constexpr std::size_t kF10EntrySize = 256;
 inline constexpr std::size_t kF10IndexImage = 4096;   // the F10 view's first 16 entries
 inline constexpr std::uint32_t kWholeTextFile = 0xFFFFFFFF;
@@ -69,7 +71,7 @@ void PrintTextLines(plat::Printer& printer, const std::vector<std::string>& line
 
 // The "  m/dd hh:mm " prefix of a news or note line from its stamp (bits 0-19 a date number
 // yymmdd, bits 20-31 hhmm), shifted into the active time zone of market 0.
-std::string StampLinePrefix(std::uint32_t stamp);
+std::string StampLinePrefix(const TimeZoneTable& zones, std::uint32_t stamp);
 
 // The save dialog's name: ".txt" appended unless a '.' comes after the last path separator.
 std::string WithTextExtension(std::string name);

@@ -106,6 +106,8 @@ class TAlarm {
   ~TAlarm();
   TAlarm(const TAlarm&) = delete;
   TAlarm& operator=(const TAlarm&) = delete;
+  // The settings it lives under.
+  const UtilSettings& Settings() const { return settings_; }
 
   // The user folder's ALARM.SET. A load resolves every alarm's market and code against the
   // current name tables (alarms on vanished instruments are dropped) and arms it again; the

@@ -80,24 +80,24 @@ std::string FiredReason(std::uint32_t fired) {
   return {};
 }
 
-std::string FiredTimeText(const AlarmData& a) {
+std::string FiredTimeText(const TimeZoneTable& zones, const AlarmData& a) {
   const TMarketData* store = GetMarket(a.stock.market);
   const int hourOffset = store ? store->info.hourOffset : 0;
   // The market's own clock (UTC plus its offset), then the display zone on top.
   plat::DateTime market = plat::UtcFromUnix(UnixOfLocal(a.firedAt) + hourOffset * 3600LL);
-  const PackedTime t = PackZoneTime(TimeZones(), a.stock.market, a.stock.group, market);
+  const PackedTime t = PackZoneTime(zones, a.stock.market, a.stock.group, market);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u", PackedYear(t), PackedMonth(t), PackedDay(t),
                 PackedHour(t), PackedMinute(t));
   return buffer;
 }
 
-std::vector<TriggeredRow> TriggeredRows(const EArray<AlarmData>& alarms) {
+std::vector<TriggeredRow> TriggeredRows(const TimeZoneTable& zones, const EArray<AlarmData>& alarms) {
   std::vector<TriggeredRow> rows;
   for (int i = alarms.GetCount() - 1; i >= 0; --i) {
     const AlarmData& a = alarms.GetData()[i];
     if (a.fired == 0) continue;
-    TriggeredRow row{a.stock, StockName(a.stock), FiredTimeText(a), {}, FiredReason(a.fired)};
+    TriggeredRow row{a.stock, StockName(a.stock), FiredTimeText(zones, a), {}, FiredReason(a.fired)};
     const TMarketData* store = GetMarket(a.stock.market);
     const NameTableEntry* e = GetNameEntry(a.stock.Packed());
     if (store && store->quotes && e) {

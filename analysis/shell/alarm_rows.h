@@ -11,6 +11,8 @@
 
 namespace zenterm {
 
+struct TimeZoneTable;
+
 // The instrument's code and name (UTF-8); empty when it is not in the tables.
 std::string StockCode(const STKPTR& stock);
 std::string StockName(const STKPTR& stock);
@@ -34,7 +36,7 @@ std::string FiredReason(std::uint32_t fired);
 
 // The firing time on the instrument's market clock, shifted into the display zone of its
 // market and group: "%04d-%02d-%02d %02d:%02d".
-std::string FiredTimeText(const AlarmData& alarm);
+std::string FiredTimeText(const TimeZoneTable& zones, const AlarmData& alarm);
 
 struct TriggeredRow {
   STKPTR stock;
@@ -44,6 +46,6 @@ struct TriggeredRow {
   std::string reason;
 };
 // The fired alarms from the last of the list to the first.
-std::vector<TriggeredRow> TriggeredRows(const EArray<AlarmData>& alarms);
+std::vector<TriggeredRow> TriggeredRows(const TimeZoneTable& zones, const EArray<AlarmData>& alarms);
 
 }  // namespace zenterm

@@ -162,7 +162,8 @@ void DisplayCommands::NextTheme() {
 }
 
 void DisplayCommands::ChooseTimeZone(TMenuItem& item) {
-  SetTimeZone(frame_.Context().App().Settings(), TimeZones(), item.Tag);
+  UtilSettings& settings = frame_.Context().App().Settings();
+  SetTimeZone(settings, settings.timeZones, item.Tag);
   item.CheckRadio();
   if (TMultiViewMain* page = host_.Page()) {
     for (int i = page->panes.GetCount() - 1; i >= 0; --i) {

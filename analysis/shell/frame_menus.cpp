@@ -259,7 +259,7 @@ void TFrameMenus::BuildThemeItems() {
 void TFrameMenus::BuildZoneItems() {
   TMenuItem* zones = Item("Z1");
   zones->Clear();
-  const TimeZoneTable& table = TimeZones();
+  const TimeZoneTable& table = frame_.Context().App().Settings().timeZones;
   for (int n = 0; n < table.zoneCount && n < kMaxZones; ++n) {
     const TimeZoneEntry& zone = table.zones[n];
     TMenuItem* item = zones->Add(plat::FieldToUtf8(zone.name, sizeof zone.name), "", n,

@@ -304,7 +304,7 @@ void TMFrame::OnNewsFlash(const void* record) {
   unsigned year = date / 10000;
   if (year < 100) year += 2000;
   PackedTime t = MakePackedTime(year, date % 10000 / 100, date % 100, hhmm / 100, hhmm % 100);
-  ShiftToZoneTime(TimeZones(), 0, 0, t);
+  ShiftToZoneTime(context_.App().Settings().timeZones, 0, 0, t);
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "  %2u/%02u %2u:%02u ", PackedMonth(t), PackedDay(t), PackedHour(t),
                 PackedMinute(t));

@@ -68,7 +68,7 @@ int DrawTimeLine(const TileText& t, const BlockItem& item, int top) {
   plat::DcSaver saved(t.dc, font.get());
   const std::uint32_t time = t.quote.timeOfDay;
   int hour = static_cast<int>((time >> 12) & 0x1F);
-  ShiftZoneHour(TimeZones(), item.market, item.group, hour);
+  ShiftZoneHour(t.settings.timeZones, item.market, item.group, hour);
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, static_cast<int>((time >> 6) & 0x3F),
                 static_cast<int>(time & 0x3F));

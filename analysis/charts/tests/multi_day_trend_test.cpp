@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/charts/tests/trend_day_fixture.h"
+#include "analysis/core/time_zones.h"
 
 namespace zenterm {
 namespace {
@@ -18,8 +19,9 @@ class MultiTrend : public ::testing::Test {
     attr.quote.last = 1000;
     trend.SetArea({0, 0, 650, 400});
   }
-  void LayOut() { trend.Layout(attr, 50, 40, 18, 36, 16); }
+  void LayOut() { trend.Layout(attr, zones, 50, 40, 18, 36, 16); }
   TrendAttr attr = FuturesAttr();
+  TimeZoneTable zones;   // each market in its own time
   CMultiTrend trend;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/charts/tests/trend_day_fixture.h"
+#include "analysis/core/time_zones.h"
 
 namespace zenterm {
 namespace {
@@ -62,9 +63,10 @@ class LaidOutDay : public ::testing::Test {
     day.MaxVolume = 100;
     day.MaxOI = 5100;
     day.MinOI = 5000;
-    day.Layout(attr, ratio, gridHalfCount);
+    day.Layout(attr, zones, ratio, gridHalfCount);
   }
   TrendAttr attr = FuturesAttr();
+  TimeZoneTable zones;   // each market in its own time
   TickData day;
 };
 

@@ -170,7 +170,7 @@ TEST_F(NewsTest, ChooserWritesTheListedTypesOnlyAfterAMove) {
 TEST_F(NewsTest, RowsRunByDayNewestFirstWithSeparatorsAndTheMoreRow) {
   Put({Entry(1, 1, 5, 2, 9, "铜价上涨"), Entry(2, 2, 5, 2, 10, "大豆到港", true), Entry(3, 1, 5, 3, 8, "铜矿停产")});
   NewsListQuery all;
-  const std::vector<NewsRow> rows = BuildNewsRows(Context().News(), all);
+  const std::vector<NewsRow> rows = BuildNewsRows(Context().Settings().timeZones, Context().News(), all);
   EXPECT_EQ(Texts(rows), (std::vector<std::string>{"   5/03  8:05 铜矿停产", "               --- 5/2 ---",
                                                    "★ 5/02 10:05 大豆到港", "   5/02  9:05 铜价上涨",
                                                    "◇ 查看更多新闻..."}));
@@ -184,19 +184,19 @@ TEST_F(NewsTest, RowsRunByDayNewestFirstWithSeparatorsAndTheMoreRow) {
   cls_msg_search::Branch branch;
   ASSERT_TRUE(ParseNewsBranch("铜,停产", branch));
   copper.branch = &branch;
-  EXPECT_EQ(Texts(BuildNewsRows(Context().News(), copper)), (std::vector<std::string>{"   5/03  8:05 铜矿停产", "◇ 查看更多新闻..."}));
+  EXPECT_EQ(Texts(BuildNewsRows(Context().Settings().timeZones, Context().News(), copper)), (std::vector<std::string>{"   5/03  8:05 铜矿停产", "◇ 查看更多新闻..."}));
   ASSERT_TRUE(ParseNewsBranch("铝,锌", branch));
-  EXPECT_EQ(Texts(BuildNewsRows(Context().News(), copper)), (std::vector<std::string>{"◇ 查看更多新闻..."}));
+  EXPECT_EQ(Texts(BuildNewsRows(Context().Settings().timeZones, Context().News(), copper)), (std::vector<std::string>{"◇ 查看更多新闻..."}));
 
   NewsListQuery search;
   search.keywordGbk = plat::Utf8ToGbk("铜");
   search.hasRight = [](std::uint32_t category) { return category == 1; };
-  EXPECT_EQ(Texts(BuildNewsRows(Context().News(), search)),
+  EXPECT_EQ(Texts(BuildNewsRows(Context().Settings().timeZones, Context().News(), search)),
             (std::vector<std::string>{"   5/03  8:05 铜矿停产", "               --- 5/2 ---", "   5/02  9:05 铜价上涨"}))
       << "a search has no more row";
 
   Context().News().refreshing = true;
-  EXPECT_EQ(Texts(BuildNewsRows(Context().News(), all)), (std::vector<std::string>{"◇ 正在补全新闻，请稍候..."}));
+  EXPECT_EQ(Texts(BuildNewsRows(Context().Settings().timeZones, Context().News(), all)), (std::vector<std::string>{"◇ 正在补全新闻，请稍候..."}));
 }
 
 TEST_F(NewsTest, SearchHistoryKeepsFiveNewestFirst) {

@@ -36,14 +36,12 @@ class LocalZone {
 
 class AlarmRowsTest : public AlarmFixture {
  protected:
-  void TearDown() override {
-    TimeZones() = TimeZoneTable{};
-    AlarmFixture::TearDown();
-  }
   static AlarmTime Local(int year, int month, int day, int hour, int minute) {
     auto u = [](int v) { return static_cast<std::uint16_t>(v); };
     return {u(year), u(month), 0, u(day), u(hour), u(minute), 0, 0};
   }
+  // The display time zones the markets were loaded with.
+  TimeZoneTable& Zones() { return Context().Settings().timeZones; }
 };
 
 TEST_F(AlarmRowsTest, ListRowShowsSetConditionsAndTheState) {
@@ -70,14 +68,14 @@ TEST_F(AlarmRowsTest, FiringTimeIsShownOnTheMarketsClock) {
   {
     LocalZone zone("EST5");
     a.firedAt = Local(2012, 3, 4, 21, 0);
-    EXPECT_EQ(FiredTimeText(a), "2012-03-05 10:00");
+    EXPECT_EQ(FiredTimeText(Zones(), a), "2012-03-05 10:00");
   }
   {
     LocalZone zone("CST-8");
     a.firedAt = Local(2012, 3, 5, 10, 0);
-    EXPECT_EQ(FiredTimeText(a), "2012-03-05 10:00");
-    TimeZones().active[0][0].offset = -11;   // a display zone chosen by the user
-    EXPECT_EQ(FiredTimeText(a), "2012-03-04 23:00");
+    EXPECT_EQ(FiredTimeText(Zones(), a), "2012-03-05 10:00");
+    Zones().active[0][0].offset = -11;   // a display zone chosen by the user
+    EXPECT_EQ(FiredTimeText(Zones(), a), "2012-03-04 23:00");
   }
 }
 
@@ -91,7 +89,7 @@ TEST_F(AlarmRowsTest, TriggeredRowsRunBackwardOverTheFiredAlarms) {
   EArray<AlarmData> alarms(100);
   for (const AlarmData* a : {&first, &armed, &last}) alarms.Add(*a);
 
-  const auto rows = TriggeredRows(alarms);
+  const auto rows = TriggeredRows(Zones(), alarms);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].stock, STKPTR(1, 0, 2));
   EXPECT_EQ(rows[0].name, "名ru0601");

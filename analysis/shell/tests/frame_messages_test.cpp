@@ -241,14 +241,14 @@ TEST_F(FrameMessagesTest, NewsFlashJoinsTheTickerAndTheNewsPanes) {
   AddPane<FakeNews>("all", kViewNews).category = 0;
   AddPane<FakeNews>("sport", kViewNews).category = 3;
   AddPane<FakeNews>("markets", kViewNews).category = 5;
-  TimeZones().active[0][0].offset = 1;
+  Context().Settings().timeZones.active[0][0].offset = 1;
   NewsEntry flash{};
   flash.flags = 5 << 1;
   flash.time = (2330u << 20) | 120305u;   // 23:30 on 2012-03-05
   flash.id = 77;
   plat::CopyToField(flash.headline, sizeof flash.headline, plat::Utf8ToGbk("铜价大涨"));
   Send(WM_NEWS_FLASH, 0, reinterpret_cast<plat::LPARAM>(&flash));
-  TimeZones().active[0][0].offset = 0;
+  Context().Settings().timeZones.active[0][0].offset = 0;
 
   ASSERT_EQ(frame->newsTicker.size(), 1u);
   EXPECT_EQ(frame->newsTicker[0].headline, "铜价大涨");
