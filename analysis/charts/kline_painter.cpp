@@ -11,6 +11,7 @@
 #include "analysis/charts/kline_header.h"
 #include "analysis/charts/kline_series.h"
 #include "analysis/core/time_zones.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/formula/paint/axis_labels.h"
 #include "analysis/formula/paint/draw_passes.h"
 #include "analysis/formula/paint/index_paint.h"

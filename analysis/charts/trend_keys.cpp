@@ -20,6 +20,7 @@
 #include "analysis/shell/multi_view_main.h"
 #include "analysis/shell/page_frame.h"
 #include "analysis/shell/row_list.h"
+#include "analysis/shell/shell_context.h"
 #include "analysis/shell/shell_fonts.h"
 #include "platform/input.h"
 #include "platform/keystate.h"

@@ -7,6 +7,7 @@
 
 #include "analysis/controls/xp_string_grid.h"
 #include "analysis/controls/xp_button.h"
+#include "analysis/core/user_settings.h"
 #include "analysis/shell/alarm_engine.h"
 #include "analysis/shell/alarm_form_util.h"
 #include "analysis/shell/alarm_rows.h"
