@@ -99,7 +99,7 @@ struct Compiled {
   }
   void Run() {
     const Bars& b = TheBars();
-    index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), kBars, false, false);
+    index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), kBars, false, false, nullptr);
   }
   // The visible outputs' series, in order.
   std::vector<const double*> Outputs() const {

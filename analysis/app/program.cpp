@@ -8,14 +8,12 @@
 #include "analysis/charts/kline_menu.h"
 #include "analysis/charts/register_charts.h"
 #include "analysis/core/user_settings.h"
-#include "analysis/formula/builtin_series.h"
 #include "analysis/quotes/block_editor_dialogs.h"
 #include "analysis/quotes/info_dialogs.h"
 #include "analysis/quotes/instrument_picker.h"
 #include "analysis/quotes/quote_lists.h"
 #include "analysis/quotes/report_register.h"
 #include "analysis/quotes/smart_kb.h"
-#include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/frame_connect_dialog.h"
 #include "analysis/shell/frame_parts.h"
 #include "analysis/shell/main_frame.h"
@@ -37,12 +35,6 @@ int RunZenterm(AppContext& app, const ShellWatch& watch) {
   QApplication::setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   const std::string icon = ProgramFile(".\\zentrikico.ico");
   if (plat::FileExists(icon)) QApplication::setWindowIcon(QIcon(QString::fromStdString(plat::MapPath(icon))));
-  // A whole-series function that runs out of memory says so in a box, as the core's notices do.
-  CoreNoticeBoxes formulaNotices;
-  SetSeriesFunctionNotices(&formulaNotices);
-  struct NoticesGone {
-    ~NoticesGone() { SetSeriesFunctionNotices(nullptr); }
-  } noticesGone;
   try {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
     // The shell's part of the context, over the one main made.

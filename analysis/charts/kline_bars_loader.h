@@ -13,6 +13,7 @@
 namespace zenterm {
 
 class CZkIndex;
+class ICoreNotices;
 class IInfoFileRequests;
 struct DataAgentTable;
 struct COverlappedStock;
@@ -30,6 +31,8 @@ class KLineCalcHost {
   virtual plat::HWND Handle() const = 0;
   // The series the view subscribes to (its context's).
   virtual DataAgentTable& Series() = 0;
+  // Where a calculation tells that memory ran out.
+  virtual ICoreNotices* CalcNotices() = 0;
   virtual KLinePeriod Period() const = 0;
   virtual int PaneCount() const = 0;
   // The indicator over the own bars (follow: the chain behind it too), an overlay's over its own.

@@ -50,7 +50,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     view.Period().SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
     (void)index.Calculate(&view.Shell().App().Agents(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
-                          view.Data().bars.data(), count, false, false);
+                          view.Data().bars.data(), count, false, false, &view.Shell().formulaNotices);
   }
   int color = 3;
   const UtilSettings& theme = view.Shell().App().Settings();

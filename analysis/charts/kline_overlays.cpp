@@ -163,7 +163,7 @@ void KLineOverlays::ComputeSpread() {
   std::uint32_t multiplier;
   host_.Period().SeriesType(kind, multiplier);
   head->Calculate(&host_.Series(), host_.Handle(), partner.Code, kind, static_cast<std::int32_t>(multiplier), partner.NameEntry, bars.data(),
-                  static_cast<std::uint32_t>(bars.size()), true, false);
+                  static_cast<std::uint32_t>(bars.size()), true, false, host_.CalcNotices());
   const std::size_t n = std::min<std::size_t>(bars.size(), head->BarsEvaluated);
   // The spread's outputs are its first two visible variables.
   CZkIndexVariable* outputs[2] = {};

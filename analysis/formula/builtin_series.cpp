@@ -1,11 +1,10 @@
 // Whole-series built-in functions: ZIG joins turning points, BACKSET marks the bars before a
 // signal, FILTER drops signals that follow an accepted one too closely. Each works out every
 // bar of the pass at its call site's first call and answers the later bars from its node.
-#include "analysis/formula/builtin_series.h"
-
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/core/core_notices.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/formula/buffer_pool.h"
 #include "analysis/formula/builtin_impls.h"
@@ -13,8 +12,6 @@
 
 namespace zenterm {
 namespace {
-
-ICoreNotices* seriesNotices = nullptr;
 
 void FreePoints(CallSiteCacheNode* node) {
   auto* zig = static_cast<ZigCacheNode*>(node);
@@ -34,7 +31,7 @@ constinit CallSiteCache filterCache{StatePool, FreeMask};
 
 // Once per pass: the series functions are evaluated at bar 0 first.
 void ReportShortage(const IndexCalcContext& c) {
-  if (c.BarIndex == 0) TellUser(seriesNotices, 0, "内存不足，无法计算指标。  ", "错误");
+  if (c.BarIndex == 0) TellUser(c.Notices, 0, "内存不足，无法计算指标。  ", "错误");
 }
 
 // The node of the call site for this pass, made by build(node) at the first call; null when
@@ -181,8 +178,6 @@ double ZigLineAt(const ZigPoint* points, std::uint32_t count, std::uint32_t t) {
 }
 
 }  // namespace
-
-void SetSeriesFunctionNotices(ICoreNotices* notices) { seriesNotices = notices; }
 
 double BuiltinBackset(const IndexCalcContext& c, CZkIndexFunctionParam* a) {
   CZkIndexFunctionParam* nArg = NextArg(a);

@@ -76,9 +76,10 @@ bool PrepareBuffers(CZkIndex& index, std::uint32_t barCount, std::uint32_t first
 
 bool CZkIndex::Calculate(DataAgentTable* series, plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
                          const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount,
-                         bool followChain, bool incremental) {
+                         bool followChain, bool incremental, ICoreNotices* notices) {
   // Along the chain by a loop: a long chain never deepens the stack.
   for (CZkIndex* index = this; index; index = followChain ? index->Next.get() : nullptr) {
+    index->Notices = notices;
     // Whole-series results depend on every bar; the caller recalculates such indicators in full.
     if (incremental && (index->Flags & IndexNeedsFullRecalc)) continue;
     if (!incremental) index->BindReferences(series, window, dataType, multiplier);

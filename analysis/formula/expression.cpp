@@ -65,6 +65,7 @@ IndexCalcContext MakeCalcContext(CZkIndex* index, const char* code, std::uint8_t
   context.BarCount = barCount;
   context.PriceDivisor = priceDivisor;
   context.Index = index;
+  context.Notices = index ? index->Notices : nullptr;
   return context;
 }
 

@@ -16,6 +16,7 @@
 namespace zenterm {
 
 class CZkIndex;
+class ICoreNotices;
 class CZkIndexExpressionFunction;
 class CZkIndexRefother;
 struct DataAgentTable;
@@ -73,13 +74,14 @@ struct IndexCalcContext {
   std::uint32_t PriceDivisor = 0;
   CZkIndex* Index = nullptr;           // parameters and variables are read through it
   std::int32_t PassSerial = 0;         // unique to one evaluation pass
+  ICoreNotices* Notices = nullptr;     // told when memory runs out (null: the error output)
 };
 
 // A number no earlier pass of the program had: the counter starts at 1 and only grows.
 std::int32_t TakePassSerial();
 
-// A context over one instrument's bars 0 .. barCount - 1; the caller sets BarIndex and, for a
-// pass, PassSerial.
+// A context over one instrument's bars 0 .. barCount - 1, telling the index's notices; the caller
+// sets BarIndex and, for a pass, PassSerial.
 IndexCalcContext MakeCalcContext(CZkIndex* index, const char* code, std::uint8_t dataType, std::int32_t multiplier,
                                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount,
                                  std::uint32_t priceDivisor);

@@ -96,6 +96,7 @@ static_assert(sizeof(CZkIndexRefLine) == 16);
 std::size_t SeriesElementSize(std::uint8_t style);
 
 class CZkIndex;
+class ICoreNotices;
 struct UtilSettings;
 
 // One compiled statement with a per-bar result.
@@ -249,9 +250,10 @@ class CZkIndex {
   // Runs the program over the bars (see the calculation's own file), its references to other
   // instruments subscribing the window to series of the table (none without one). False when a
   // result buffer could not be had: that indicator stays empty and the chain is not followed further.
+  // A shortage of memory in the functions is told to notices (null: the error output).
   bool Calculate(DataAgentTable* series, plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount, bool followChain,
-                 bool incremental);
+                 bool incremental, ICoreNotices* notices);
 
   std::uint32_t ChartKind() const { return Flags & IndexChartKindMask; }
 
@@ -273,6 +275,7 @@ class CZkIndex {
   std::uint32_t ErrorLen = 0;
   const NameTableEntry* NameEntry = nullptr;
   std::uint32_t BarsEvaluated = 0;
+  ICoreNotices* Notices = nullptr;   // told of the last calculation's shortages, its paints' too
   std::uint8_t Selected = 0;
   plat::RECT TitleRect;
   std::unique_ptr<CZkIndex> Next;

@@ -82,6 +82,7 @@ double CZkIndexRefother::Evaluate(const IndexCalcContext& context) {
   other.BarIndex = static_cast<std::uint32_t>(bar);
   other.PriceDivisor = PriceDivisor;
   other.Index = context.Index;
+  other.Notices = context.Notices;
   other.PassSerial = TakePassSerial();
   return Impl(other, nullptr);
 }

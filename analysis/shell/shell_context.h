@@ -11,6 +11,7 @@
 #include "analysis/shell/chart_shared.h"
 #include "analysis/shell/block_dialogs.h"
 #include "analysis/shell/cell_text.h"
+#include "analysis/shell/core_notice_boxes.h"
 #include "analysis/shell/input_state.h"
 #include "analysis/shell/instrument_drop.h"
 #include "analysis/shell/page_index.h"
@@ -50,6 +51,7 @@ class ShellContext {
   RowLists rowLists;   // the lists the charts and F10 views step through, by handle
   IndexKinds indexKinds;   // registered by the indicator library while it lives
   ViewFonts viewFonts;   // made again by each new content view and when the font set changes
+  CoreNoticeBoxes formulaNotices;   // boxes for what the charts' calculations report (memory ran out)
 
  private:
   AppContext& core_;

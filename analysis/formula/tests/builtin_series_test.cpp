@@ -5,7 +5,6 @@
 
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/tests/notice_recorder.h"
-#include "analysis/formula/builtin_series.h"
 #include "analysis/formula/tests/series_builders.h"
 
 namespace zenterm {
@@ -16,15 +15,11 @@ using namespace testing;
 
 class SeriesFunctions : public ::testing::Test {
  protected:
-  void SetUp() override { SetSeriesFunctionNotices(&notices); }
-  void TearDown() override {
-    SetSeriesFunctionNotices(nullptr);
-    Tables().clear();
-  }
+  void TearDown() override { Tables().clear(); }
 
   std::vector<double> Pass(std::vector<testing::Piece> program, std::uint32_t first = 0) {
     auto e = Expr(std::move(program));
-    return PassValues(*e, bars, first, static_cast<std::uint32_t>(bars.size()));
+    return PassValues(*e, bars, first, static_cast<std::uint32_t>(bars.size()), &notices);
   }
   // A signal table of n bars (and n bars), true on the given bars.
   void Signals(std::size_t n, const std::vector<std::size_t>& on) {
@@ -129,7 +124,7 @@ TEST_F(SeriesFunctions, APassWithoutBarsGivesZero) {
   Signals(3, {0, 1, 2});
   for (const char* name : {"BACKSET", "FILTER", "ZIG"}) {
     auto e = Expr(Prog(F(name, T(0), 1)));
-    EXPECT_EQ(testing::LoneValue(*e, bars, 0, 0), 0) << name;
+    EXPECT_EQ(testing::LoneValue(*e, bars, 0, 0, &notices), 0) << name;
   }
   EXPECT_EQ(notices.count(), 0u);
 }
@@ -141,21 +136,21 @@ TEST_F(SeriesFunctions, ShortageIsToldOnceAndGivesZero) {
   const std::vector<double> zeros(6, 0);
   for (const char* name : {"BACKSET", "FILTER", "ZIG"}) {
     auto e = Expr(Prog(F(name, T(0), 2)));
-    const std::vector<double> fine = PassValues(*e, bars, 0, 6);
+    const std::vector<double> fine = PassValues(*e, bars, 0, 6, &notices);
     notices.shown.clear();
     testhooks::SetMemAllocFailure([](std::size_t) { return true; });
-    EXPECT_EQ(PassValues(*e, bars, 0, 6), zeros) << name;
+    EXPECT_EQ(PassValues(*e, bars, 0, 6, &notices), zeros) << name;
     testhooks::SetMemAllocFailure(nullptr);
     ASSERT_EQ(notices.count(), 1u) << name;
     EXPECT_EQ(notices.last().text, "内存不足，无法计算指标。  ");
     EXPECT_EQ(notices.last().caption, "错误");
     {
       testing::PoolDrain drain({StatePool()});
-      EXPECT_EQ(PassValues(*e, bars, 0, 6), zeros) << name;
-      EXPECT_EQ(PassValues(*e, bars, 3, 6), std::vector<double>(3, 0)) << name;   // not at bar 0: untold
+      EXPECT_EQ(PassValues(*e, bars, 0, 6, &notices), zeros) << name;
+      EXPECT_EQ(PassValues(*e, bars, 3, 6, &notices), std::vector<double>(3, 0)) << name;   // not at bar 0: untold
     }
     EXPECT_EQ(notices.count(), 2u) << name;
-    EXPECT_EQ(PassValues(*e, bars, 0, 6), fine) << name;
+    EXPECT_EQ(PassValues(*e, bars, 0, 6, &notices), fine) << name;
   }
 }
 

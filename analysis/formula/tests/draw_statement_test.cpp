@@ -171,7 +171,7 @@ class DrawCalculation : public ::testing::Test {
   void Run(const char* formula) {
     ASSERT_TRUE(index.Compile(formula, true, kTheme)) << formula << ": " << ErrorMessage(index);
     ASSERT_TRUE(index.Calculate(nullptr, 0, kCode, 7, 1, &entry, bars.data(), static_cast<std::uint32_t>(bars.size()),
-                                false, false));
+                                false, false, nullptr));
   }
   std::vector<int> MarkedBars(const CZkIndexDraw& d) const {
     std::vector<int> marked;

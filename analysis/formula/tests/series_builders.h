@@ -112,10 +112,12 @@ class PoolDrain {
 
 // Values of a program over bars first .. barCount - 1 in one pass, as a variable is
 // calculated; index b of the result is bar first + b.
+// notices: told when memory runs out (null: the error output).
 inline std::vector<double> PassValues(CZkIndexExpression& e, const std::vector<BarRecord>& bars, std::uint32_t first,
-                                      std::uint32_t barCount) {
+                                      std::uint32_t barCount, ICoreNotices* notices = nullptr) {
   IndexCalcContext c = ContextOver(bars);
   c.BarCount = barCount;
+  c.Notices = notices;
   c.PassSerial = TakePassSerial();
   std::vector<double> values;
   for (std::uint32_t t = first; t < barCount; ++t) {
@@ -127,9 +129,10 @@ inline std::vector<double> PassValues(CZkIndexExpression& e, const std::vector<B
 
 // The value at one bar in a pass of its own that ends at barCount.
 inline double LoneValue(CZkIndexExpression& e, const std::vector<BarRecord>& bars, std::uint32_t t,
-                        std::uint32_t barCount) {
+                        std::uint32_t barCount, ICoreNotices* notices = nullptr) {
   IndexCalcContext c = ContextOver(bars);
   c.BarCount = barCount;
+  c.Notices = notices;
   c.PassSerial = TakePassSerial();
   c.BarIndex = t;
   return e.Evaluate(c);

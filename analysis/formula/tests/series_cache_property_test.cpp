@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "analysis/core/tests/notice_recorder.h"
-#include "analysis/formula/builtin_series.h"
 #include "analysis/formula/tests/series_builders.h"
 
 namespace zenterm {
@@ -192,12 +191,10 @@ TEST_P(SeriesCacheProperty, AnExhaustedPool) {
   auto e = Expr(c.program());
   const std::vector<double> want = c.wholeSeries ? std::vector<double>(kBars, 0) : PassValues(*e, bars, 0, kBars);
   NoticeRecorder notices;
-  SetSeriesFunctionNotices(&notices);
   {
     testing::PoolDrain drain({WindowPool(), StatisticsPool(), StatePool()});
-    ExpectSame(PassValues(*e, bars, 0, kBars), want, 0, "without nodes");
+    ExpectSame(PassValues(*e, bars, 0, kBars, &notices), want, 0, "without nodes");
   }
-  SetSeriesFunctionNotices(nullptr);
   EXPECT_EQ(notices.count(), c.wholeSeries ? 1u : 0u);
 }
 

@@ -121,7 +121,7 @@ using Passes = std::vector<std::vector<double>>;
 Passes Calculated(CZkIndex& index, const NameTableEntry& entry, const std::vector<BarRecord>& bars, bool whole) {
   EnableWholeSeries(whole);
   const auto count = static_cast<std::uint32_t>(bars.size());
-  index.Calculate(nullptr, 0, entry.code, 7, 1, &entry, bars.data(), count, false, false);
+  index.Calculate(nullptr, 0, entry.code, 7, 1, &entry, bars.data(), count, false, false, nullptr);
   EnableWholeSeries(true);
   Passes out;
   for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
