@@ -4,6 +4,7 @@
 #include "analysis/core/esock.h"
 #include "analysis/core/info_requests.h"
 #include "analysis/core/info_queue.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/core/mem_alloc.h"
 #include "analysis/core/news_index.h"
 #include "analysis/core/quote_account.h"
@@ -24,7 +25,8 @@ AppContext::AppContext()
       feed_(std::make_unique<QuoteFeed>()),
       news_(std::make_unique<TNewsIndex>()),
       sorts_(std::make_unique<NormalClientSorts>(*this)),
-      unsavedAccount_(std::make_unique<UnsavedQuoteAccount>()) {}
+      unsavedAccount_(std::make_unique<UnsavedQuoteAccount>()),
+      markets_(std::make_unique<MarketRegistry>()) {}
 
 AppContext::~AppContext() {
   // Cleared before the client goes, so nothing it calls while dying finds it.

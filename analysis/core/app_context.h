@@ -20,6 +20,7 @@ class IInfoFileRequests;
 class IInfoRequests;
 class IPaneServices;
 class InfoRequestQueue;
+class MarketRegistry;
 class NormalClientSorts;
 class SocketRegistry;
 struct DataAgentTable;
@@ -68,6 +69,8 @@ class AppContext {
   IPaneServices*& PaneServiceSlot() { return paneServices_; }
   // The quote account's password not saved and the account of a login under way; any thread.
   UnsavedQuoteAccount& UnsavedAccount() { return *unsavedAccount_; }
+  // The loaded markets; their TDataIO fills and clears them.
+  MarketRegistry& Markets() { return *markets_; }
 
  private:
   UtilSettings settings_;
@@ -84,6 +87,7 @@ class AppContext {
   std::unique_ptr<NormalClientSorts> sorts_;
   IPaneServices* paneServices_ = nullptr;
   std::unique_ptr<UnsavedQuoteAccount> unsavedAccount_;
+  std::unique_ptr<MarketRegistry> markets_;
 };
 
 // A fresh context of type T for a scope (a program run, a test), handed down from there.

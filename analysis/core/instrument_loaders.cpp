@@ -5,19 +5,19 @@
 #include "analysis/core/mem_alloc.h"
 
 namespace zenterm {
-namespace {
 
-TMarketData* StoreOf(const STKPTR& stock) {
+TMarketData* MarketRegistry::StoreOf(const STKPTR& stock) const {
   TMarketData* store = GetMarket(stock.market);
   return store && store->Entry(stock.index) ? store : nullptr;
 }
 
+namespace {
+
 // Counts the records, makes the buffer hold them, reads them and asks the server (with a
 // tag) so that the file is refreshed; with no records only the server is asked.
 template <typename Record, typename Count, typename Read, typename Ask>
-int LoadRecords(Record*& buffer, const STKPTR& stock, int& count, std::uint32_t tag, IInfoRequests* client,
+int LoadRecords(TMarketData* store, Record*& buffer, int& count, std::uint32_t tag, IInfoRequests* client,
                 Count countFn, Read readFn, Ask askFn) {
-  TMarketData* store = StoreOf(stock);
   if (!store) return 0;
   int n = countFn(*store);
   auto ask = [&] {
@@ -45,45 +45,47 @@ int LoadRecords(Record*& buffer, const STKPTR& stock, int& count, std::uint32_t 
 
 }  // namespace
 
-int CountTicksOf(const STKPTR& stock) {
+int MarketRegistry::CountTicksOf(const STKPTR& stock) const {
   TMarketData* store = StoreOf(stock);
   return store ? store->CountTicks(stock.index) : 0;
 }
 
-int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag, IInfoRequests* client) {
+int MarketRegistry::LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
+                              IInfoRequests* client) const {
   const int index = stock.index;
   return LoadRecords(
-      buffer, stock, count, requestTag, client, [&](TMarketData& s) { return s.CountTicks(index); },
+      StoreOf(stock), buffer, count, requestTag, client, [&](TMarketData& s) { return s.CountTicks(index); },
       [&](TMarketData& s, TickRecord* b, int& n) { return s.ReadTicks(b, index, n); },
       [&](IInfoRequests& c) { c.RequestTicks(stock.market, index, requestTag); });
 }
 
-int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
-                    IInfoRequests* client) {
+int MarketRegistry::LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
+                                    IInfoRequests* client) const {
   const int index = stock.index;
   return LoadRecords(
-      buffer, stock, count, requestTag, client, [&](TMarketData& s) { return s.CountRecentTicks(index); },
+      StoreOf(stock), buffer, count, requestTag, client, [&](TMarketData& s) { return s.CountRecentTicks(index); },
       [&](TMarketData& s, TickRecord* b, int& n) { return s.ReadRecentTicks(b, index, n); },
       [&](IInfoRequests& c) { c.RequestRecentTicks(stock.market, index, 50, requestTag); });
 }
 
-int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
-                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag, IInfoRequests* client) {
+int MarketRegistry::LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume,
+                                float& sellVolume, std::uint32_t& referencePrice, float& openInterest,
+                                std::uint32_t requestTag, IInfoRequests* client) const {
   buyVolume = 0;
   sellVolume = 0;
   referencePrice = 0;
   openInterest = 0;
   const int index = stock.index;
   return LoadRecords(
-      buffer, stock, count, requestTag, client, [&](TMarketData& s) { return s.CountMinutes(index); },
+      StoreOf(stock), buffer, count, requestTag, client, [&](TMarketData& s) { return s.CountMinutes(index); },
       [&](TMarketData& s, MinuteRecord* b, int& n) {
         return s.ReadMinutes(b, index, n, buyVolume, sellVolume, referencePrice, openInterest);
       },
       [&](IInfoRequests& c) { c.RequestMinutes(stock.market, index, requestTag); });
 }
 
-int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
-                  std::uint32_t requestTag, IInfoRequests* client) {
+int MarketRegistry::LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer,
+                                  std::uint32_t& n, std::uint32_t requestTag, IInfoRequests* client) const {
   TMarketData* store = StoreOf(stock);
   if (!store) return 0;
   int result = store->ReadTrendDay(stock.index, date, buffer, n, files);
@@ -91,11 +93,12 @@ int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, 
   return result;
 }
 
-void MergeTrendDay(const STKPTR& stock, PackedTime date) {
+void MarketRegistry::MergeTrendDay(const STKPTR& stock, PackedTime date) const {
   if (TMarketData* store = StoreOf(stock)) store->MergeTrendDayFile(stock.index, date);
 }
 
-int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]) {
+int MarketRegistry::ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date,
+                               BarRecord pair[2]) const {
   if (!pair || code.empty() || market >= MarketCount()) return 0;
   TMarketData* store = GetMarket(market);
   return store && store->ReadDayBarPair(code, date, pair) ? 1 : 0;

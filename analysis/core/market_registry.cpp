@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,16 +19,11 @@
 namespace zenterm {
 namespace {
 
-struct Registry {
-  int marketCount = 0;
-  std::array<MarketInfoRecord, kMaxMarkets> infos{};
-  std::array<std::unique_ptr<TMarketData>, kMaxMarkets> slots;
-};
+// Installed by the living TDataIO, as the group lookup is; its worker may install it while the
+// GUI thread waits.
+std::atomic<MarketRegistry*> registryInUse{nullptr};
 
-Registry& State() {
-  static Registry* registry = new Registry;   // lives for the process; stores are freed by TDataIO
-  return *registry;
-}
+MarketRegistry* InUse() { return registryInUse.load(std::memory_order_relaxed); }
 
 int RegistryGroupOf(std::uint8_t market, std::uint16_t index) {
   TMarketData* store = GetMarket(market);
@@ -42,38 +38,41 @@ void Progress(plat::HWND window, plat::UINT msg, plat::WPARAM w, plat::LPARAM l)
 
 TDataIO::TDataIO(AppContext& context, plat::HWND progressWindow, ICoreNotices* notices)
     : notices_(notices), context_(context) {
-  State().marketCount = 0;
+  context_.Markets().marketCount_ = 0;
+  previousInUse_ = registryInUse.exchange(&context_.Markets(), std::memory_order_relaxed);
   SetStkGroupLookup(&RegistryGroupOf);
   if (InitMarkets(true, progressWindow) == 0) status = -1;
 }
 
 TDataIO::~TDataIO() {
   DestroyMarkets();
-  SetStkGroupLookup(nullptr);
+  MarketRegistry* mine = &context_.Markets();
+  registryInUse.compare_exchange_strong(mine, previousInUse_, std::memory_order_relaxed);
+  if (!previousInUse_) SetStkGroupLookup(nullptr);
 }
 
 void TDataIO::DestroyMarkets() {
-  for (auto& slot : State().slots) slot.reset();
+  for (auto& slot : context_.Markets().slots_) slot.reset();
 }
 
 int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
   if (destroyExisting) DestroyMarkets();
   LoadTimeZones(context_.Settings(), context_.Settings().timeZones);
-  if (!LoadMarketInfo()) return 0;
-  Registry& r = State();
-  for (int m = 0; m < r.marketCount; ++m) {
-    r.slots[m].reset(new (std::nothrow) TMarketData(m, r.infos[m], context_.Feed().clock));
+  MarketRegistry& r = context_.Markets();
+  if (!r.LoadMarketInfo()) return 0;
+  for (int m = 0; m < r.marketCount_; ++m) {
+    r.slots_[m].reset(new (std::nothrow) TMarketData(m, r.infos_[m], context_.Feed().clock));
     // A store without its tables must not be loaded: it fails like a store that could not be made.
-    if (!r.slots[m] || r.slots[m]->status != 0) {
-      r.slots[m].reset();
+    if (!r.slots_[m] || r.slots_[m]->status != 0) {
+      r.slots_[m].reset();
       Progress(window, LOGIN_PROGRESS_ERROR, 0, 0);
       TellUser(notices_, 0, "内存不足，初始化失败。  ", "错误");
       return 0;
     }
-    Progress(window, LOGIN_PROGRESS_MARKET, static_cast<plat::WPARAM>(r.marketCount), m);
+    Progress(window, LOGIN_PROGRESS_MARKET, static_cast<plat::WPARAM>(r.marketCount_), m);
     // A market whose folder name is unsafe stays empty (reported by the store) instead of
     // failing the start.
-    if (r.slots[m]->HasSafeNames() && !r.slots[m]->Load(&context_.InfoClientSlot(), notices_)) {
+    if (r.slots_[m]->HasSafeNames() && !r.slots_[m]->Load(&context_.InfoClientSlot(), notices_)) {
       Progress(window, LOGIN_PROGRESS_ERROR, 0, 0);
       return 0;
     }
@@ -83,49 +82,48 @@ int TDataIO::InitMarkets(bool destroyExisting, plat::HWND window) {
   return 1;
 }
 
-int MarketCount() { return State().marketCount; }
+MarketRegistry::MarketRegistry() = default;
+MarketRegistry::~MarketRegistry() = default;
 
-TMarketData* GetMarket(int market) {
-  Registry& r = State();
-  return market >= 0 && market < r.marketCount ? r.slots[market].get() : nullptr;
+TMarketData* MarketRegistry::GetMarket(int market) const {
+  return market >= 0 && market < marketCount_ ? slots_[market].get() : nullptr;
 }
 
-int LoadMarketInfo() {
-  Registry& r = State();
+int MarketRegistry::LoadMarketInfo() {
   int h = FileOpen(ProgramFile("..\\cfg\\mkinfo.cfg").c_str(), "rb");
   if (h <= 0) return 0;
   std::int64_t records = FileGetSize(h) / static_cast<std::int64_t>(sizeof(MarketInfoRecord));
   std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(records, 0, kMaxMarkets));
-  r.infos = {};
-  r.marketCount = static_cast<int>(FileRead(h, r.infos.data(), sizeof(MarketInfoRecord), n) / sizeof(MarketInfoRecord));
+  infos_ = {};
+  marketCount_ = static_cast<int>(FileRead(h, infos_.data(), sizeof(MarketInfoRecord), n) / sizeof(MarketInfoRecord));
   FileClose(h);
   return 1;
 }
 
-NameTableEntry* GetNameEntry(std::uint32_t packedStock) {
+NameTableEntry* MarketRegistry::GetNameEntry(std::uint32_t packedStock) const {
   TMarketData* store = GetMarket(static_cast<std::uint8_t>(packedStock));
   int index = static_cast<int>(packedStock >> 16);
   return store && store->nameTable && index < store->instrumentCount ? &store->nameTable[index] : nullptr;
 }
 
-ShortNameEntry* GetShortNameEntry(std::uint32_t packedStock) {
+ShortNameEntry* MarketRegistry::GetShortNameEntry(std::uint32_t packedStock) const {
   TMarketData* store = GetMarket(static_cast<std::uint8_t>(packedStock));
   int index = static_cast<int>(packedStock >> 16);
   return store && store->shortNames && index < store->instrumentCount ? &store->shortNames[index] : nullptr;
 }
 
-NameTableEntry* FindCodeEntry(std::string_view code, const TMarketData* store) {
+NameTableEntry* MarketRegistry::FindCodeEntry(std::string_view code, const TMarketData* store) {
   if (code.empty() || !store) return nullptr;
   int i = store->FindCodeIndex(code);
   return i >= 0 ? &store->nameTable[i] : nullptr;
 }
 
-NameTableEntry* FindCodeInMarket(std::string_view code, std::uint32_t market) {
+NameTableEntry* MarketRegistry::FindCodeInMarket(std::string_view code, std::uint32_t market) const {
   return market < static_cast<std::uint32_t>(MarketCount()) ? FindCodeEntry(code, GetMarket(static_cast<int>(market)))
                                                             : nullptr;
 }
 
-NameTableEntry* FindCodeFrom(std::string_view code, std::uint32_t& market) {
+NameTableEntry* MarketRegistry::FindCodeFrom(std::string_view code, std::uint32_t& market) const {
   for (std::uint32_t m = market; m < static_cast<std::uint32_t>(MarketCount()); ++m) {
     if (NameTableEntry* e = FindCodeInMarket(code, m)) {
       market = m;
@@ -135,7 +133,7 @@ NameTableEntry* FindCodeFrom(std::string_view code, std::uint32_t& market) {
   return nullptr;
 }
 
-NameTableEntry* FindStockByCode(std::string_view code, std::uint16_t& market, bool searchAll) {
+NameTableEntry* MarketRegistry::FindStockByCode(std::string_view code, std::uint16_t& market, bool searchAll) const {
   int count = MarketCount();
   if (market >= count || code.data() == nullptr) return nullptr;
   if (NameTableEntry* e = FindCodeInMarket(code, market)) return e;
@@ -150,7 +148,7 @@ NameTableEntry* FindStockByCode(std::string_view code, std::uint16_t& market, bo
   return nullptr;
 }
 
-NameTableEntry* FindPositionStock(const void* position, std::uint32_t market) {
+NameTableEntry* MarketRegistry::FindPositionStock(const void* position, std::uint32_t market) const {
   if (!position || market >= static_cast<std::uint32_t>(MarketCount())) return nullptr;
   std::string_view code = FieldText(static_cast<const char*>(position), 7);
   TMarketData* store = GetMarket(static_cast<int>(market));
@@ -167,13 +165,91 @@ NameTableEntry* FindPositionStock(const void* position, std::uint32_t market) {
   return nullptr;
 }
 
-TMarketData* FindMarketByName(std::string_view folder) {
+TMarketData* MarketRegistry::FindMarketByName(std::string_view folder) const {
   if (folder.empty()) return nullptr;
   for (int m = 0; m < MarketCount(); ++m) {
     TMarketData* store = GetMarket(m);
     if (store && GbkEqualNoCase(FieldText(store->info.folder, sizeof store->info.folder), folder)) return store;
   }
   return nullptr;
+}
+
+// The forwarders to the registry in use.
+
+int MarketCount() {
+  MarketRegistry* r = InUse();
+  return r ? r->MarketCount() : 0;
+}
+TMarketData* GetMarket(int market) {
+  MarketRegistry* r = InUse();
+  return r ? r->GetMarket(market) : nullptr;
+}
+int LoadMarketInfo() {
+  MarketRegistry* r = InUse();
+  return r ? r->LoadMarketInfo() : 0;
+}
+NameTableEntry* GetNameEntry(std::uint32_t packedStock) {
+  MarketRegistry* r = InUse();
+  return r ? r->GetNameEntry(packedStock) : nullptr;
+}
+ShortNameEntry* GetShortNameEntry(std::uint32_t packedStock) {
+  MarketRegistry* r = InUse();
+  return r ? r->GetShortNameEntry(packedStock) : nullptr;
+}
+NameTableEntry* FindCodeFrom(std::string_view code, std::uint32_t& market) {
+  MarketRegistry* r = InUse();
+  return r ? r->FindCodeFrom(code, market) : nullptr;
+}
+NameTableEntry* FindCodeInMarket(std::string_view code, std::uint32_t market) {
+  MarketRegistry* r = InUse();
+  return r ? r->FindCodeInMarket(code, market) : nullptr;
+}
+NameTableEntry* FindStockByCode(std::string_view code, std::uint16_t& market, bool searchAll) {
+  MarketRegistry* r = InUse();
+  return r ? r->FindStockByCode(code, market, searchAll) : nullptr;
+}
+NameTableEntry* FindPositionStock(const void* position, std::uint32_t market) {
+  MarketRegistry* r = InUse();
+  return r ? r->FindPositionStock(position, market) : nullptr;
+}
+TMarketData* FindMarketByName(std::string_view folder) {
+  MarketRegistry* r = InUse();
+  return r ? r->FindMarketByName(folder) : nullptr;
+}
+NameTableEntry* FindCodeEntry(std::string_view code, const TMarketData* store) {
+  return MarketRegistry::FindCodeEntry(code, store);
+}
+int CountTicksOf(const STKPTR& stock) {
+  MarketRegistry* r = InUse();
+  return r ? r->CountTicksOf(stock) : 0;
+}
+int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag, IInfoRequests* client) {
+  MarketRegistry* r = InUse();
+  return r ? r->LoadTicks(buffer, stock, count, requestTag, client) : 0;
+}
+int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
+                    IInfoRequests* client) {
+  MarketRegistry* r = InUse();
+  return r ? r->LoadRecentTicks(buffer, stock, count, requestTag, client) : 0;
+}
+int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
+                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag, IInfoRequests* client) {
+  MarketRegistry* r = InUse();
+  return r ? r->LoadMinutes(buffer, stock, count, buyVolume, sellVolume, referencePrice, openInterest, requestTag,
+                            client)
+           : 0;
+}
+int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
+                  std::uint32_t requestTag, IInfoRequests* client) {
+  MarketRegistry* r = InUse();
+  return r ? r->LoadTrendData(files, stock, date, buffer, n, requestTag, client) : 0;
+}
+void MergeTrendDay(const STKPTR& stock, PackedTime date) {
+  if (MarketRegistry* r = InUse()) r->MergeTrendDay(stock, date);
+}
+int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]) {
+  MarketRegistry* r = InUse();
+  return r ? r->ReadDayBar(market, code, date, pair) : 0;
 }
 
 }  // namespace zenterm
