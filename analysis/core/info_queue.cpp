@@ -193,9 +193,9 @@ void ForgetPassword(InfoRequest& e) {
 }
 
 // A static-information list loses the instruments whose static record is already loaded.
-void DropLoadedStatics(InfoRequest& e) {
-  std::erase_if(e.List, [](const STKMS& s) {
-    const TMarketData* store = GetMarket(s.market);
+void DropLoadedStatics(const MarketRegistry& markets, InfoRequest& e) {
+  std::erase_if(e.List, [&markets](const STKMS& s) {
+    const TMarketData* store = markets.GetMarket(s.market);
     return store && store->staticInfo && s.index < store->instrumentCount && store->staticInfo[s.index].loaded != 0;
   });
 }
@@ -277,7 +277,7 @@ void InfoRequestQueue::Pump() {
   while (room > 0 && q.send != q.tail) {
     InfoRequest& e = q.entries[q.send];
     if (e.Kind == kReqStaticInfo) {
-      DropLoadedStatics(e);
+      DropLoadedStatics(owner_.Markets(), e);
       if (e.List.empty()) {
         e.Kind = 0;
         e.SentTick = Now();
@@ -308,8 +308,9 @@ int InfoRequestQueue::Match(const FrameHeader& header, plat::HWND frame) {
     }
     if (header.Code == kRefusalCode && e.Kind == kReqTrend) {
       std::uint16_t market = e.Market;
-      if (FindStockByCode(e.CodeText(), market, false)) {
-        const TMarketData* store = GetMarket(market);
+      const MarketRegistry& markets = owner_.Markets();
+      if (markets.FindStockByCode(e.CodeText(), market, false)) {
+        const TMarketData* store = markets.GetMarket(market);
         const int index = store ? store->FindCodeIndex(e.CodeText()) : -1;
         if (index >= 0) {
           struct {

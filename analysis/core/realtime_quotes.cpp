@@ -33,7 +33,7 @@ std::uint32_t LoadU32(const std::uint8_t* p) {
   return v;
 }
 
-void ApplyClock(QuoteFeed& feed, plat::HWND frame, std::uint16_t minutes) {
+void ApplyClock(QuoteFeed& feed, const MarketRegistry& markets, plat::HWND frame, std::uint16_t minutes) {
   if (minutes >= kMinutesPerDay) return;   // not a time of day
   const unsigned hour = minutes / 60;
   const unsigned minute = minutes % 60;
@@ -48,8 +48,8 @@ void ApplyClock(QuoteFeed& feed, plat::HWND frame, std::uint16_t minutes) {
   }
   feed.clock = (WithPackedHour(feed.clock, hour) & ~PackedTime{0x3F}) | minute;
   feed.serverClock = std::max(feed.serverClock, feed.clock);
-  for (int m = 0; m < MarketCount(); ++m) {
-    if (TMarketData* store = GetMarket(m)) store->SetMarketClock(ToMarketTime(feed.clock, store->info.hourOffset));
+  for (int m = 0; m < markets.MarketCount(); ++m) {
+    if (TMarketData* store = markets.GetMarket(m)) store->SetMarketClock(ToMarketTime(feed.clock, store->info.hourOffset));
   }
   plat::PostMessage(frame, WM_QUOTE_DATA, 2, minutes);
 }
@@ -70,8 +70,8 @@ void ApplyNewsFlash(AppContext& context, const std::uint8_t* raw) {
   if (account.HasInfoRight(category)) plat::SendMessage(account.mainFrame, WM_NEWS_FLASH, 0, reinterpret_cast<plat::LPARAM>(&entry));
 }
 
-void ApplyAdvice(plat::HWND frame, const std::uint8_t* raw, int market, int index) {
-  TMarketData* store = GetMarket(market);
+void ApplyAdvice(const MarketRegistry& markets, plat::HWND frame, const std::uint8_t* raw, int market, int index) {
+  TMarketData* store = markets.GetMarket(market);
   if (!store || index >= store->instrumentCount) return;
   const std::string path = store->InstrumentFile(index, "advice", ".adv");
   if (path.empty()) return;
@@ -120,8 +120,9 @@ std::uint32_t ChangeFlagsOf(const RealQuote& q, const RealQuote& rec, bool withB
   return flags;
 }
 
-void ApplyQuote(QuoteFeed& feed, plat::HWND frame, const std::uint8_t* raw, int market) {
-  TMarketData* store = GetMarket(market);
+void ApplyQuote(QuoteFeed& feed, const MarketRegistry& markets, plat::HWND frame, const std::uint8_t* raw,
+                int market) {
+  TMarketData* store = markets.GetMarket(market);
   if (!store) return;
   const std::string_view code = FieldText(reinterpret_cast<const char*>(raw + 116), 8);
   const int index = code.empty() ? -1 : store->FindCodeIndex(code);
@@ -176,10 +177,11 @@ void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
   const plat::HWND frame = context_.Account().mainFrame;
   const std::uint16_t market = static_cast<std::uint16_t>(raw[0] | raw[1] << 8);
   const std::uint16_t index = static_cast<std::uint16_t>(raw[2] | raw[3] << 8);
-  const int markets = MarketCount();
+  const MarketRegistry& registry = context_.Markets();
+  const int markets = registry.MarketCount();
   // Advice of market 0 also has market 0 and no code: only its index tells it from a clock.
   if (market == 0 && raw[116] == 0 && index < kAdviceIndexBase) {
-    ApplyClock(feed, frame, index);
+    ApplyClock(feed, registry, frame, index);
   } else if (market >= markets) {
     if (raw[0] == markets + 2) {
       if (IInfoRequests* client = context_.InfoClient()) client->RequestInstantMessage(-1);
@@ -187,9 +189,9 @@ void TRealDataClnt::ApplyRecord(const std::uint8_t* raw) {
       ApplyNewsFlash(context_, raw);
     }
   } else if (index >= kAdviceIndexBase) {
-    ApplyAdvice(frame, raw, market & 0xFF, index - kAdviceIndexBase);
+    ApplyAdvice(registry, frame, raw, market & 0xFF, index - kAdviceIndexBase);
   } else {
-    ApplyQuote(feed, frame, raw, market);
+    ApplyQuote(feed, registry, frame, raw, market);
   }
 }
 
