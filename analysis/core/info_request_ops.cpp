@@ -36,16 +36,17 @@ struct Target {
 };
 
 // The instrument, when the market and index name one.
-std::optional<Target> Find(int market, int index) {
-  TMarketData* store = GetMarket(market);
+std::optional<Target> Find(const MarketRegistry& markets, int market, int index) {
+  TMarketData* store = markets.GetMarket(market);
   if (!store || index < 0 || index >= store->instrumentCount) return std::nullopt;
   const NameTableEntry& e = store->nameTable[index];
   return Target{store, index, store->GetGroupOf(index), std::string(FieldText(e.code, sizeof e.code)),
                 STKPTR(static_cast<std::uint8_t>(market), 0, static_cast<std::uint16_t>(index))};
 }
 
-std::optional<Target> FindWithRight(const QuoteAccount& account, int market, int index) {
-  std::optional<Target> t = Find(market, index);
+std::optional<Target> FindWithRight(const MarketRegistry& markets, const QuoteAccount& account, int market,
+                                    int index) {
+  std::optional<Target> t = Find(markets, market, index);
   if (!t || !account.HasMarketRight(static_cast<std::uint32_t>(market), static_cast<std::uint32_t>(t->group))) {
     return std::nullopt;
   }
@@ -191,7 +192,7 @@ std::optional<std::uint32_t> DayFileRequest(const std::string& path, const Targe
 
 int TNormalClnt::CheckLocalFile(int kind, const STKPTR& stock, const std::string& path, std::uint32_t& first,
                                 std::uint32_t& second, bool wantOlder) {
-  const TMarketData* store = GetMarket(stock.market);
+  const TMarketData* store = context_.Markets().GetMarket(stock.market);
   std::optional<std::uint64_t> size = plat::FileSizeOf(path);
   std::optional<PackedTime> written = FileWriteTime(path);
   if (!store || !size || !written) {
@@ -275,7 +276,7 @@ void TNormalClnt::RequestNameTable(int market) {
 
 void TNormalClnt::RequestHistory(int market, int index, int period, int minutes, int wantOlder,
                                  std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  std::optional<Target> t = FindWithRight(context_.Markets(), context_.Account(), market, index);
   if (!t) return;
   if (period == 3) period = minutes % 60 == 0 ? 7 : minutes % 5 == 0 ? 4 : 1;
   if (period == 12) period = 8;
@@ -307,7 +308,7 @@ void TNormalClnt::RequestHistory(int market, int index, int period, int minutes,
 }
 
 void TNormalClnt::RequestTicks(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  std::optional<Target> t = FindWithRight(context_.Markets(), context_.Account(), market, index);
   if (!t || Queued(context_.InfoRequests(), kReqTicks, *t, true)) return;
   std::optional<std::uint32_t> held = DayFileRequest(t->store->CodeFile("tick", t->code, ".tik"), *t, 0, 20, 4, 8);
   if (!held) return;
@@ -317,7 +318,7 @@ void TNormalClnt::RequestTicks(int market, int index, std::uint32_t requesterId)
 }
 
 void TNormalClnt::RequestMinutes(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  std::optional<Target> t = FindWithRight(context_.Markets(), context_.Account(), market, index);
   if (!t || Queued(context_.InfoRequests(), kReqMinutes, *t, true)) return;
   std::optional<std::uint32_t> held = DayFileRequest(t->store->CodeFile("tick", t->code, ".trd"), *t, 16, 28, 0, 4);
   if (!held) return;
@@ -328,7 +329,7 @@ void TNormalClnt::RequestMinutes(int market, int index, std::uint32_t requesterI
 }
 
 void TNormalClnt::RequestRecentTicks(int market, int index, int count, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  std::optional<Target> t = FindWithRight(context_.Markets(), context_.Account(), market, index);
   if (!t || Queued(context_.InfoRequests(), kReqRecentTicks, *t, false)) return;
   InfoRequest r = Request(kReqRecentTicks, *t, requesterId);
   r.Arg1 = static_cast<std::uint32_t>(count);
@@ -336,7 +337,7 @@ void TNormalClnt::RequestRecentTicks(int market, int index, int count, std::uint
 }
 
 void TNormalClnt::RequestTrend(int market, int index, PackedTime date, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  std::optional<Target> t = FindWithRight(context_.Markets(), context_.Account(), market, index);
   if (!t) return;
   InfoRequest r = Request(kReqTrend, *t, requesterId);
   r.Arg1 = PackedDateOf(date);
@@ -390,7 +391,7 @@ void TNormalClnt::RequestNewsItem(std::uint32_t flags, std::uint32_t id) {
 }
 
 bool TNormalClnt::RequestF10Index(int market, int index, int f10Kind, std::uint32_t requesterId) {
-  std::optional<Target> t = Find(market, index);
+  std::optional<Target> t = Find(context_.Markets(), market, index);
   if (!t) return false;
   const std::string path = t->store->CodeFile("base", t->code, std::to_string(f10Kind) + ".idx");
   if (path.empty()) return false;
@@ -405,7 +406,7 @@ bool TNormalClnt::RequestF10Index(int market, int index, int f10Kind, std::uint3
 
 void TNormalClnt::RequestF10Text(int market, int index, int parameter, std::string_view section, std::uint32_t arg1,
                                  std::uint32_t arg2, std::uint32_t requesterId) {
-  std::optional<Target> t = Find(market, index);
+  std::optional<Target> t = Find(context_.Markets(), market, index);
   if (!t) return;
   InfoRequest r = Request(kReqF10Text, *t, requesterId);
   r.Param = parameter;
@@ -416,7 +417,7 @@ void TNormalClnt::RequestF10Text(int market, int index, int parameter, std::stri
 }
 
 void TNormalClnt::RequestWeights(int market, int index, std::uint32_t requesterId) {
-  std::optional<Target> t = FindWithRight(context_.Account(), market, index);
+  std::optional<Target> t = FindWithRight(context_.Markets(), context_.Account(), market, index);
   if (!t) return;
   const std::string path = t->store->CodeFile("weight", t->code, ".wgt");
   std::uint32_t first = 0, second = 0;
@@ -425,7 +426,7 @@ void TNormalClnt::RequestWeights(int market, int index, std::uint32_t requesterI
 }
 
 void TNormalClnt::RequestExtQuote(int market, int index) {
-  std::optional<Target> t = Find(market, index);
+  std::optional<Target> t = Find(context_.Markets(), market, index);
   if (t) context_.InfoRequests().Add(Request(kReqExtQuote, *t, 0));
 }
 

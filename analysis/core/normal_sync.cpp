@@ -133,7 +133,7 @@ int TNormalClnt::CheckVersion(plat::HWND dialog) {
 }
 
 int TNormalClnt::LoadNameTable(int market) {
-  TMarketData* store = GetMarket(market);
+  TMarketData* store = context_.Markets().GetMarket(market);
   if (!store || !store->nameTable) return -1;
   const auto marketByte = static_cast<std::uint8_t>(market);
   if (SendFrame(kNameTableCode, &marketByte, 1) <= 0) return -1;
@@ -154,7 +154,7 @@ int TNormalClnt::LoadNameTable(int market) {
 }
 
 void TNormalClnt::ReadShortNames(int market) {
-  TMarketData* store = GetMarket(market);
+  TMarketData* store = context_.Markets().GetMarket(market);
   const auto marketByte = static_cast<std::uint8_t>(market);
   if (SendFrame(kShortNameCode, &marketByte, 1) <= 0) return;
   ReadAnswer([&](const FrameHeader& header, const std::uint8_t* body, int length) {
