@@ -9,8 +9,8 @@
 
 namespace zenterm {
 
-std::optional<EchoTarget> EchoTarget::Of(std::uint8_t market, const std::uint8_t* code) {
-  TMarketData* store = GetMarket(market);
+std::optional<EchoTarget> EchoTarget::Of(const MarketRegistry& markets, std::uint8_t market, const std::uint8_t* code) {
+  TMarketData* store = markets.GetMarket(market);
   if (!store || !store->nameTable) return std::nullopt;
   std::string text(FieldText(reinterpret_cast<const char*>(code), 8));
   while (!text.empty() && text.back() == ' ') text.pop_back();

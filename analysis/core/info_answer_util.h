@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 struct EchoTarget {
   TMarketData* store = nullptr;
   int index = -1;
@@ -19,7 +21,7 @@ struct EchoTarget {
   STKPTR stock;
 
   // The instrument of a market byte and an 8-byte code, when the registry has it.
-  static std::optional<EchoTarget> Of(std::uint8_t market, const std::uint8_t* code);
+  static std::optional<EchoTarget> Of(const MarketRegistry& markets, std::uint8_t market, const std::uint8_t* code);
   // A record's volume (f32 at volumeAt) above the live quote's brings its price (u32 at priceAt)
   // and volume into the quote.
   void UpdateQuote(const std::uint8_t* record, int priceAt, int volumeAt) const;

@@ -144,7 +144,7 @@ void InfoAnswers::OnNotice(const std::uint8_t* body, int length) {
 }
 
 void InfoAnswers::OnNameTable(const std::uint8_t* body, int length) {
-  TMarketData* store = GetMarket(body[0]);
+  TMarketData* store = markets_.GetMarket(body[0]);
   if (!store || !store->nameTable) return;
   if (Header().IsFirstPart()) store->instrumentCount = 0;
   const int records = (length - 1) / static_cast<int>(sizeof(NameTableEntry));
@@ -160,7 +160,7 @@ void InfoAnswers::OnNameTable(const std::uint8_t* body, int length) {
 void InfoAnswers::OnStaticInfo(const std::uint8_t* body, int length) {
   for (int at = 0; at + kStaticRecord <= length; at += kStaticRecord) {
     const std::uint8_t* rec = body + at;
-    TMarketData* store = GetMarket(rec[0]);
+    TMarketData* store = markets_.GetMarket(rec[0]);
     const int index = rec[1] | rec[2] << 8;
     if (!store || !store->staticInfo || index >= store->instrumentCount) continue;
     StaticInfo& info = store->staticInfo[index];
@@ -178,7 +178,7 @@ void InfoAnswers::OnStaticInfo(const std::uint8_t* body, int length) {
 
 void InfoAnswers::OnMinutes(const std::uint8_t* body, int length) {
   constexpr int kEcho = 14, kHeader = 16, kRecord = 28;
-  std::optional<EchoTarget> t = EchoTarget::Of(body[1], body + 2);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[1], body + 2);
   if (!t || length < kEcho) return;
   const bool first = Header().IsFirstPart();
   const std::uint8_t* data = body + kEcho + (first ? kHeader : 0);
@@ -210,7 +210,7 @@ void InfoAnswers::OnMinutes(const std::uint8_t* body, int length) {
 void InfoAnswers::OnTicks(const std::uint8_t* body, int length, bool recent) {
   constexpr int kRecord = 20;
   const int echo = recent ? 13 : 14;
-  std::optional<EchoTarget> t = recent ? EchoTarget::Of(body[0], body + 1) : EchoTarget::Of(body[1], body + 2);
+  std::optional<EchoTarget> t = recent ? EchoTarget::Of(markets_, body[0], body + 1) : EchoTarget::Of(markets_, body[1], body + 2);
   if (!t || length < echo) return;
   const int records = (length - echo) / kRecord;
   const std::string path = t->store->CodeFile("tick", t->code, recent ? ".nnt" : ".tik");
@@ -238,7 +238,7 @@ void InfoAnswers::OnTicks(const std::uint8_t* body, int length, bool recent) {
 void InfoAnswers::OnBars(const std::uint8_t* body, int length) {
   if (length < kBarEcho) return;
   const int barKind = body[0];
-  std::optional<EchoTarget> t = EchoTarget::Of(body[1], body + 2);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[1], body + 2);
   if (!t) return;
   const int records = (length - kBarEcho) / kBarSize;
   const BarFile file = BarFileOf(barKind);
@@ -255,7 +255,7 @@ void InfoAnswers::OnBars(const std::uint8_t* body, int length) {
 void InfoAnswers::OnTrendDay(const std::uint8_t* body, int length) {
   constexpr int kEcho = 14;
   if (length < kEcho) return;
-  std::optional<EchoTarget> t = EchoTarget::Of(body[1], body + 2);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[1], body + 2);
   if (!t) return;
   std::uint32_t date;
   std::memcpy(&date, body + 10, 4);
@@ -269,7 +269,7 @@ void InfoAnswers::OnTrendDay(const std::uint8_t* body, int length) {
   }
   if (!Header().IsLastPart()) return;
   if (answer_.dataCame) {
-    MergeTrendDay(t->stock, date);
+    markets_.MergeTrendDay(t->stock, date);
     plat::RemoveFile(path);
   }
   struct {
@@ -280,7 +280,7 @@ void InfoAnswers::OnTrendDay(const std::uint8_t* body, int length) {
 }
 
 void InfoAnswers::OnExtQuote(const std::uint8_t* body, int length) {
-  std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[0], body + 1);
   if (!t) return;
   if (length >= 9 + static_cast<int>(sizeof(ExtQuote)) && t->store->extQuotes) {
     std::memcpy(&t->store->extQuotes[t->index], body + 9, sizeof(ExtQuote));

@@ -12,6 +12,7 @@ namespace zenterm {
 
 class IPaneServices;
 class InfoRequestQueue;
+class MarketRegistry;
 struct DataAgentTable;
 struct QuoteAccount;
 struct QuoteFeed;
@@ -35,10 +36,11 @@ class InfoAnswers {
   // account: its frame's window hears of the answers; settings: how many bars a file keeps;
   // queue: the requests the answers are matched with; agents: the series new static data refreshes;
   // feed: the server clock files are stamped no earlier than; news: the headlines news answers fill;
-  // panes: the slot of the page's pane services (null while none are installed).
+  // panes: the slot of the page's pane services (null while none are installed); markets: the
+  // stores the answers fill.
   InfoAnswers(InfoAnswersHost& host, const QuoteAccount& account, const UtilSettings& settings,
               InfoRequestQueue& queue, DataAgentTable& agents, const QuoteFeed& feed, TNewsIndex& news,
-              IPaneServices* const& panes)
+              IPaneServices* const& panes, const MarketRegistry& markets)
       : host_(host),
         account_(account),
         settings_(settings),
@@ -46,7 +48,8 @@ class InfoAnswers {
         agents_(agents),
         feed_(feed),
         news_(news),
-        panes_(panes) {}
+        panes_(panes),
+        markets_(markets) {}
 
   // Handles one decoded frame of the asynchronous link: 0, or -1 for an unknown code.
   int Dispatch(const std::uint8_t* body, int length);
@@ -94,6 +97,7 @@ class InfoAnswers {
   const QuoteFeed& feed_;
   TNewsIndex& news_;
   IPaneServices* const& panes_;
+  const MarketRegistry& markets_;
 };
 
 }  // namespace zenterm

@@ -138,7 +138,7 @@ void InfoAnswers::OnNotes(const std::uint8_t* body, int length) {
 void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
   constexpr int kEcho = 13;
   const bool weights = Header().Code == 18;
-  std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 5);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[0], body + 5);
   if (!t || length < kEcho) return;
   const std::string sub = weights ? "weight" : "base";
   const std::string path = t->store->CodeFile(sub, t->code, weights ? ".wgt" : ".Txt");
@@ -162,7 +162,7 @@ void InfoAnswers::OnAppendedFile(const std::uint8_t* body, int length) {
 
 void InfoAnswers::OnAdvice(const std::uint8_t* body, int length) {
   constexpr int kEcho = 9;
-  std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[0], body + 1);
   if (!t || length < kEcho) return;
   const int records = (length - kEcho) / kAdviceRecordSize;
   const std::string path = t->store->CodeFile("advice", t->code, ".adv");
@@ -178,7 +178,7 @@ void InfoAnswers::OnAdvice(const std::uint8_t* body, int length) {
 void InfoAnswers::OnF10Index(const std::uint8_t* body, int length) {
   constexpr int kEcho = 14;
   if (length < kEcho) return;
-  std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[0], body + 1);
   if (!t) return;
   const int kind = body[9];
   const std::string path = t->store->CodeFile("base", t->code, std::to_string(kind) + ".idx");
@@ -199,7 +199,7 @@ void InfoAnswers::OnF10Index(const std::uint8_t* body, int length) {
 
 void InfoAnswers::OnF10Section(const std::uint8_t* body, int length) {
   if (length < kSectionEcho) return;
-  std::optional<EchoTarget> t = EchoTarget::Of(body[0], body + 1);
+  std::optional<EchoTarget> t = EchoTarget::Of(markets_, body[0], body + 1);
   if (!t) return;
   const int kind = body[9];
   const std::int32_t rawOffset = static_cast<std::int32_t>(LoadU32(body + 90));
@@ -246,7 +246,7 @@ void InfoAnswers::OnRanking(const std::uint8_t* body, int length) {
     std::optional<std::string> bytes = plat::ReadFileBytes(path);
     for (std::size_t at = 0; bytes && at + 11 <= bytes->size(); at += 11) {
       const auto* rec = reinterpret_cast<const std::uint8_t*>(bytes->data() + at);
-      TMarketData* store = GetMarket(rec[0]);
+      TMarketData* store = markets_.GetMarket(rec[0]);
       const int index = rec[1] | rec[2] << 8;
       if (!store || !store->quotes || index >= store->instrumentCount) continue;
       float a, b;

@@ -80,7 +80,7 @@ TNormalClnt::TNormalClnt(AppContext& context, ICoreNotices* notices)
     : ESock(context.Sockets(), notices),
       context_(context),
       answers_(*this, context.Account(), context.Settings(), context.InfoRequests(), context.Agents(), context.Feed(), context.News(),
-               context.PaneServiceSlot()),
+               context.PaneServiceSlot(), context.Markets()),
       framer_(QuoteLink::Information, *this, context.RealtimeCodec()) {}
 
 TNormalClnt::~TNormalClnt() {
