@@ -17,7 +17,7 @@ class MarketFiles : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    shfe = GetMarket(1);
+    shfe = Markets().GetMarket(1);
   }
   std::string Tick(const char* name) const { return DataFile("SHFE", std::string("tick/") + name); }
   void WriteTicks(const char* name, int n) {
@@ -86,21 +86,21 @@ TEST_F(MarketFiles, LoadersReadIntoGrowingBuffersAndAskTheServer) {
   testing::InfoLog& log = infoLog;
   TickRecord* ticks = nullptr;
   int count = -1;
-  ASSERT_EQ(LoadTicks(ticks, STKPTR(1, 0, 0), count, 7, Context().InfoClient()), 1);   // no file: only the server is asked
+  ASSERT_EQ(Markets().LoadTicks(ticks, STKPTR(1, 0, 0), count, 7, Context().InfoClient()), 1);   // no file: only the server is asked
   EXPECT_EQ(count, 0);
   EXPECT_EQ(ticks, nullptr);
 
   WriteTicks("cu0601.tik", 6);
   ticks = static_cast<TickRecord*>(MemAlloc(2 * sizeof(TickRecord)));
-  ASSERT_EQ(LoadTicks(ticks, STKPTR(1, 0, 0), count, 7, Context().InfoClient()), 1);
+  ASSERT_EQ(Markets().LoadTicks(ticks, STKPTR(1, 0, 0), count, 7, Context().InfoClient()), 1);
   EXPECT_EQ(count, 6);
   EXPECT_GE(MemSize(ticks), 6 * sizeof(TickRecord));
   EXPECT_EQ(ticks[5].price, 105u);
-  ASSERT_EQ(LoadTicks(ticks, STKPTR(1, 0, 0), count, 0, Context().InfoClient()), 1);   // tag 0: the server is not asked
-  EXPECT_EQ(CountTicksOf(STKPTR(1, 0, 0)), 6);
+  ASSERT_EQ(Markets().LoadTicks(ticks, STKPTR(1, 0, 0), count, 0, Context().InfoClient()), 1);   // tag 0: the server is not asked
+  EXPECT_EQ(Markets().CountTicksOf(STKPTR(1, 0, 0)), 6);
 
   WriteTicks("cu0601.nnt", 2);
-  ASSERT_EQ(LoadRecentTicks(ticks, STKPTR(1, 0, 0), count, 8, Context().InfoClient()), 1);
+  ASSERT_EQ(Markets().LoadRecentTicks(ticks, STKPTR(1, 0, 0), count, 8, Context().InfoClient()), 1);
   EXPECT_EQ(count, 2);
   MemFree(ticks);
 
@@ -108,13 +108,13 @@ TEST_F(MarketFiles, LoadersReadIntoGrowingBuffersAndAskTheServer) {
   MinuteRecord* minutes = nullptr;
   float buy = -1, sell = -1, openInterest = -1;
   std::uint32_t reference = 0;
-  ASSERT_EQ(LoadMinutes(minutes, STKPTR(1, 0, 0), count, buy, sell, reference, openInterest, 9, Context().InfoClient()), 1);
+  ASSERT_EQ(Markets().LoadMinutes(minutes, STKPTR(1, 0, 0), count, buy, sell, reference, openInterest, 9, Context().InfoClient()), 1);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(buy, 9.5f);
   EXPECT_EQ(reference, 777u);
   EXPECT_EQ(openInterest, 3.0f);
   MemFree(minutes);
-  EXPECT_EQ(LoadMinutes(minutes, STKPTR(1, 0, 9), count, buy, sell, reference, openInterest, 9, Context().InfoClient()), 0);
+  EXPECT_EQ(Markets().LoadMinutes(minutes, STKPTR(1, 0, 9), count, buy, sell, reference, openInterest, 9, Context().InfoClient()), 0);
 
   EXPECT_EQ(log.calls, (std::vector<std::string>{"ticks 1 0 7", "ticks 1 0 7", "recent 1 0 50 8", "minutes 1 0 9"}));
 }
@@ -271,17 +271,17 @@ TEST_F(MarketFiles, DayBarPairsGiveThePreviousDay) {
   WriteBars("cu0601", "day", ".day", 10);
   BarRecord pair[2] = {};
   pair[0].high = 55;
-  ASSERT_EQ(ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 1), pair), 1);
+  ASSERT_EQ(Markets().ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 1), pair), 1);
   EXPECT_EQ(pair[1].open, 1000u);
   EXPECT_EQ(pair[0].close, 1000u);   // before the first day: its open
   EXPECT_EQ(pair[0].high, 55u);
-  ASSERT_EQ(ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 5), pair), 1);
+  ASSERT_EQ(Markets().ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 5), pair), 1);
   EXPECT_EQ(pair[0].close, 2003u);
   EXPECT_EQ(pair[1].close, 2004u);
-  EXPECT_EQ(ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 5, 9, 0), pair), 0);   // exact times only
-  EXPECT_EQ(ReadDayBar(1, "", MakePackedTime(2011, 1, 5), pair), 0);
-  EXPECT_EQ(ReadDayBar(4, "cu0601", MakePackedTime(2011, 1, 5), pair), 0);
-  EXPECT_EQ(ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 5), nullptr), 0);
+  EXPECT_EQ(Markets().ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 5, 9, 0), pair), 0);   // exact times only
+  EXPECT_EQ(Markets().ReadDayBar(1, "", MakePackedTime(2011, 1, 5), pair), 0);
+  EXPECT_EQ(Markets().ReadDayBar(4, "cu0601", MakePackedTime(2011, 1, 5), pair), 0);
+  EXPECT_EQ(Markets().ReadDayBar(1, "cu0601", MakePackedTime(2011, 1, 5), nullptr), 0);
 }
 
 TEST_F(MarketFiles, TrendDataAsksForAMissingDay) {
@@ -290,11 +290,11 @@ TEST_F(MarketFiles, TrendDataAsksForAMissingDay) {
   std::vector<TrendRecord> day(226);
   std::uint32_t n = 0;
   const PackedTime d = MakePackedTime(2012, 3, 2);
-  EXPECT_EQ(LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 0, Context().InfoClient()), 0);
-  EXPECT_EQ(LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 12, Context().InfoClient()), 0);
+  EXPECT_EQ(Markets().LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 0, Context().InfoClient()), 0);
+  EXPECT_EQ(Markets().LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 12, Context().InfoClient()), 0);
   WriteRecords(DataFile("SHFE", "trend/al0601" + std::to_string(d) + ".trn"), std::vector<TrendRecord>(226));
-  MergeTrendDay(STKPTR(1, 0, 1), d);
-  EXPECT_EQ(LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 12, Context().InfoClient()), 1);
+  Markets().MergeTrendDay(STKPTR(1, 0, 1), d);
+  EXPECT_EQ(Markets().LoadTrendData(Context().TrendFiles(), STKPTR(1, 0, 1), d, day.data(), n, 12, Context().InfoClient()), 1);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"trend 1 1 " + std::to_string(d) + " 12"}));
 }
 

@@ -138,6 +138,8 @@ inline NameTableEntry Entry(const char* code, int group, std::uint32_t divisor =
 
 class DataRootFixture : public SettingsFixture {
  protected:
+  // The stores the fixture's TDataIO loads.
+  MarketRegistry& Markets() { return Context().Markets(); }
   void SetUp() override {
     SettingsFixture::SetUp();
     // Monday 2012-03-05 10:00 in markets at UTC+8.

@@ -20,7 +20,7 @@ std::string Code(const NameTableEntry* e) { return e ? std::string(e->code) : "(
 // A quote finds its instrument by code; the name table may be rewritten under the lookups.
 TEST_F(Registry, CodeLookupsFollowANameTableRewrittenInPlace) {
   StartWithMarkets();
-  TMarketData& shfe = *GetMarket(1);
+  TMarketData& shfe = *Markets().GetMarket(1);
   const auto rename = [&](int i, const char* code) { plat::CopyToField(shfe.nameTable[i].code, sizeof shfe.nameTable[i].code, code); };
   const auto expect = [&](std::initializer_list<std::pair<const char*, int>> cases) {
     for (const auto& [code, index] : cases) EXPECT_EQ(shfe.FindCodeIndex(code), index) << code;
@@ -45,35 +45,35 @@ TEST_F(Registry, LoadsTheDataRootWithCountsTrimsAndProgress) {
   EXPECT_EQ(window.seen, (std::vector<Seen>{{LOGIN_PROGRESS_MARKET, 4, 0}, {LOGIN_PROGRESS_MARKET, 4, 1},
                                             {LOGIN_PROGRESS_MARKET, 4, 2}, {LOGIN_PROGRESS_MARKET, 4, 3},
                                             {LOGIN_PROGRESS_DONE, 0, 0}}));
-  ASSERT_EQ(MarketCount(), 4);   // the 1000-byte tail of mkinfo.cfg is no market
+  ASSERT_EQ(Markets().MarketCount(), 4);   // the 1000-byte tail of mkinfo.cfg is no market
 
-  TMarketData* sh = GetMarket(0);
+  TMarketData* sh = Markets().GetMarket(0);
   EXPECT_EQ(sh->instrumentCount, 30);   // 33 in the file, room for 30
   EXPECT_STREQ(sh->nameTable[0].code, "600010");
   EXPECT_EQ(sh->nameTable[29].ownIndex, 29);
   EXPECT_EQ(sh->shortNames, nullptr);
-  EXPECT_EQ(GetMarket(1)->quotes[2].last, 1002u);   // whole quote file read
-  EXPECT_EQ(GetMarket(2)->quotes[0].last, 0u);      // a quote file of the wrong size is ignored
-  ASSERT_NE(GetMarket(3)->shortNames, nullptr);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[2].last, 1002u);   // whole quote file read
+  EXPECT_EQ(Markets().GetMarket(2)->quotes[0].last, 0u);      // a quote file of the wrong size is ignored
+  ASSERT_NE(Markets().GetMarket(3)->shortNames, nullptr);
 
   // Lookups by packed reference and code.
-  EXPECT_EQ(Code(GetNameEntry(1 | (2u << 16))), "ru0601");
-  EXPECT_EQ(GetNameEntry(47 | (0u << 16)), nullptr);
-  EXPECT_EQ(GetNameEntry(1 | (3u << 16)), nullptr);   // index = instrument count
-  EXPECT_STREQ(GetShortNameEntry(3 | (2u << 16))->code, "SR1601");
-  EXPECT_EQ(GetShortNameEntry(1 | (0u << 16)), nullptr);
+  EXPECT_EQ(Code(Markets().GetNameEntry(1 | (2u << 16))), "ru0601");
+  EXPECT_EQ(Markets().GetNameEntry(47 | (0u << 16)), nullptr);
+  EXPECT_EQ(Markets().GetNameEntry(1 | (3u << 16)), nullptr);   // index = instrument count
+  EXPECT_STREQ(Markets().GetShortNameEntry(3 | (2u << 16))->code, "SR1601");
+  EXPECT_EQ(Markets().GetShortNameEntry(1 | (0u << 16)), nullptr);
   std::uint16_t market = 1;
-  EXPECT_EQ(FindStockByCode("ZZ999", market, false), nullptr);
-  EXPECT_EQ(Code(FindStockByCode("ZZ999", market, true)), "zz999");
+  EXPECT_EQ(Markets().FindStockByCode("ZZ999", market, false), nullptr);
+  EXPECT_EQ(Code(Markets().FindStockByCode("ZZ999", market, true)), "zz999");
   EXPECT_EQ(market, 3);
   std::uint32_t from = 0;
-  EXPECT_EQ(Code(FindCodeFrom("AL0601", from)), "al0601");
+  EXPECT_EQ(Code(Markets().FindCodeFrom("AL0601", from)), "al0601");
   EXPECT_EQ(from, 1u);
   from = 2;
-  EXPECT_EQ(FindCodeFrom("al0601", from), nullptr);
-  EXPECT_EQ(FindMarketByName("shfe"), GetMarket(1));
-  EXPECT_EQ(FindMarketByName(""), nullptr);
-  EXPECT_EQ(GetMarket(1)->FindCodeIndex("RU0601"), 2);
+  EXPECT_EQ(Markets().FindCodeFrom("al0601", from), nullptr);
+  EXPECT_EQ(Markets().FindMarketByName("shfe"), Markets().GetMarket(1));
+  EXPECT_EQ(Markets().FindMarketByName(""), nullptr);
+  EXPECT_EQ(Markets().GetMarket(1)->FindCodeIndex("RU0601"), 2);
 
   // Trading positions against the short names: a one-digit year matches group 2 only.
   struct Position { char code[7]; char rest[40]; };
@@ -83,19 +83,19 @@ TEST_F(Registry, LoadsTheDataRootWithCountsTrimsAndProgress) {
     return p;
   };
   Position sr = position("SR601"), cf = position("CF601"), exact = position("ta1601"), none = position("");
-  EXPECT_EQ(Code(FindPositionStock(&sr, 3)), "SR1601");
-  EXPECT_EQ(FindPositionStock(&cf, 3), nullptr);
-  EXPECT_EQ(Code(FindPositionStock(&exact, 3)), "TA1601");
-  EXPECT_EQ(FindPositionStock(&none, 3), nullptr);
-  EXPECT_EQ(FindPositionStock(&sr, 1), nullptr);   // no short names there
+  EXPECT_EQ(Code(Markets().FindPositionStock(&sr, 3)), "SR1601");
+  EXPECT_EQ(Markets().FindPositionStock(&cf, 3), nullptr);
+  EXPECT_EQ(Code(Markets().FindPositionStock(&exact, 3)), "TA1601");
+  EXPECT_EQ(Markets().FindPositionStock(&none, 3), nullptr);
+  EXPECT_EQ(Markets().FindPositionStock(&sr, 1), nullptr);   // no short names there
 
   // The registry answers STKPTR's group: an index beyond the table gives the last group.
   EXPECT_EQ(STKPTR(3, 0, 2).group, 2);
   EXPECT_EQ(STKPTR(1, 0, 9).group, 1);
   EXPECT_EQ(STKPTR(9, 0, 0).group, 255);
-  EXPECT_EQ(GetNextStock(STKPTR(1, 0, 2), *GetMarket(1)).index, 0);
-  EXPECT_EQ(GetPrevStock(STKPTR(1, 0, 0), *GetMarket(1)).index, 2);
-  EXPECT_EQ(GetNextStock(STKPTR(0, 0, 2), *GetMarket(1)).index, 2);   // another market: unchanged
+  EXPECT_EQ(GetNextStock(STKPTR(1, 0, 2), *Markets().GetMarket(1)).index, 0);
+  EXPECT_EQ(GetPrevStock(STKPTR(1, 0, 0), *Markets().GetMarket(1)).index, 2);
+  EXPECT_EQ(GetNextStock(STKPTR(0, 0, 2), *Markets().GetMarket(1)).index, 2);   // another market: unchanged
 }
 
 TEST_F(Registry, OfflineStartWithoutANameTableFails) {
@@ -108,7 +108,7 @@ TEST_F(Registry, OfflineStartWithoutANameTableFails) {
   EXPECT_EQ(notices.last().text, "市场信息不存在，不能脱机浏览。请连接服务器查看。  ");
   EXPECT_EQ(notices.last().caption, "错误");
   EXPECT_EQ(window.seen.back(), (Seen{LOGIN_PROGRESS_ERROR, 0, 0}));
-  EXPECT_NE(GetMarket(1), nullptr);   // the stores built so far stay
+  EXPECT_NE(Markets().GetMarket(1), nullptr);   // the stores built so far stay
 
   // No market list at all.
   plat::RemoveFile(Cfg("mkinfo.cfg"));
@@ -122,7 +122,7 @@ TEST_F(Registry, OnlineStartDownloadsNameTablesAndGoesOfflineOnALinkFailure) {
   testing::InfoLog& log = infoLog;
   log.onNameTable = [&](int m) {
     // The client fills the table as the download does.
-    TMarketData* store = GetMarket(m);
+    TMarketData* store = Markets().GetMarket(m);
     store->nameTable[0] = Entry("dl0001", 0);
     store->instrumentCount = 1;
   };
@@ -130,7 +130,7 @@ TEST_F(Registry, OnlineStartDownloadsNameTablesAndGoesOfflineOnALinkFailure) {
   Start();
   ASSERT_EQ(io->status, 0);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"names 0", "names 1", "names 2", "names 3"}));
-  EXPECT_STREQ(GetMarket(2)->nameTable[0].code, "dl0001");
+  EXPECT_STREQ(Markets().GetMarket(2)->nameTable[0].code, "dl0001");
 
   log.nameTableResult = -1;
   EXPECT_EQ(io->InitMarkets(true, 0), 0);
@@ -151,7 +151,7 @@ TEST_F(Registry, AStoreWithoutMemoryFailsTheStart) {
   EXPECT_EQ(window.seen.back(), (Seen{LOGIN_PROGRESS_ERROR, 0, 0}));
   ASSERT_EQ(notices.count(), 1u);
   EXPECT_EQ(notices.last().text, "内存不足，初始化失败。  ");
-  EXPECT_EQ(GetMarket(1), nullptr);
+  EXPECT_EQ(Markets().GetMarket(1), nullptr);
 }
 
 TEST_F(Registry, UnsafeNamesFromTheServerNameNoFiles) {
@@ -166,11 +166,11 @@ TEST_F(Registry, UnsafeNamesFromTheServerNameNoFiles) {
   Start();
   ASSERT_EQ(io->status, 0);   // bad markets stay empty, the start goes on
   for (int m = 1; m < 4; ++m) {
-    EXPECT_FALSE(GetMarket(m)->HasSafeNames()) << m;
-    EXPECT_EQ(GetMarket(m)->instrumentCount, 0) << m;
-    EXPECT_EQ(GetMarket(m)->MarketFile("real"), "") << m;
+    EXPECT_FALSE(Markets().GetMarket(m)->HasSafeNames()) << m;
+    EXPECT_EQ(Markets().GetMarket(m)->instrumentCount, 0) << m;
+    EXPECT_EQ(Markets().GetMarket(m)->MarketFile("real"), "") << m;
   }
-  TMarketData* sh = GetMarket(0);
+  TMarketData* sh = Markets().GetMarket(0);
   ASSERT_EQ(sh->instrumentCount, 3);
   EXPECT_EQ(sh->InstrumentFile(0, "tick", ".tik"), "");
   EXPECT_EQ(sh->InstrumentFile(1, "tick", ".tik"), "");
@@ -187,7 +187,7 @@ TEST_F(Registry, UnsafeNamesFromTheServerNameNoFiles) {
 TEST_F(Registry, GroupsClearedTogetherWriteTheQuoteFileOnceOrWhenAsked) {
   BuildMarkets();
   Start();
-  TMarketData* shfe = GetMarket(1);
+  TMarketData* shfe = Markets().GetMarket(1);
   for (int i = 0; i < 3; ++i) shfe->quotes[i].amount = 500.0f + i;
   const auto before = plat::ReadFileBytes(DataFile("SHFE", "real.shf"));
   // Held back: the quotes go at once, the file keeps what it had until it is written.
@@ -215,7 +215,7 @@ TEST_F(Registry, GroupsClearedTogetherWriteTheQuoteFileOnceOrWhenAsked) {
 TEST_F(Registry, QuoteFileIsWrittenByLoadedStoresAndClearedByGroup) {
   BuildMarkets();
   Start();
-  TMarketData* shfe = GetMarket(1);
+  TMarketData* shfe = Markets().GetMarket(1);
   for (int i = 0; i < 3; ++i) {
     shfe->quotes[i].amount = 500.0f + i;
     shfe->history[i].lastPrices[0] = 7;
@@ -228,9 +228,9 @@ TEST_F(Registry, QuoteFileIsWrittenByLoadedStoresAndClearedByGroup) {
   EXPECT_EQ(shfe->history[1].lastPrices[0], 7u);
   EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "real.shf")), 10u * sizeof(RealQuote));
 
-  GetMarket(0)->staticInfo[3].loaded = 1;
-  GetMarket(0)->ClearGroup(0);
-  EXPECT_EQ(GetMarket(0)->staticInfo[3].loaded, 0);
+  Markets().GetMarket(0)->staticInfo[3].loaded = 1;
+  Markets().GetMarket(0)->ClearGroup(0);
+  EXPECT_EQ(Markets().GetMarket(0)->staticInfo[3].loaded, 0);
 
   shfe->quotes[1].last = 4242;
   io.reset();   // each store writes instrument count x 124 bytes
