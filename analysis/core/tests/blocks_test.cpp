@@ -18,11 +18,11 @@ class Blocks : public testing::DataRootFixture {
   std::string UserBlocks() const { return UserFile(UserSettings(), "blocks.ini"); }
   void WriteUser(const std::string& utf8) { ASSERT_TRUE(plat::WriteFileAtomic(UserBlocks(), plat::Utf8ToGbk(utf8))); }
   // "market:code" of every item of a block.
-  static std::vector<std::string> Items(const BlockGroupEntry* b) {
+  std::vector<std::string> Items(const BlockGroupEntry* b) {
     std::vector<std::string> out;
     for (int i = 0; b && i < b->itemCount; ++i) {
       const BlockItem& item = b->items[i];
-      const NameTableEntry* e = GetNameEntry(item.market | (static_cast<std::uint32_t>(item.index) << 16));
+      const NameTableEntry* e = Markets().GetNameEntry(item.market | (static_cast<std::uint32_t>(item.index) << 16));
       out.push_back(std::to_string(item.market) + ":" + (e ? e->code : "?") + "@" + std::to_string(item.position));
     }
     return out;

@@ -166,8 +166,8 @@ TEST_F(InfoAnswersTest, TicksMinutesAndTheLiveQuote) {
   const std::string echo = std::string("\x01\x01", 2) + Code8("cu0601") + U32(3);
   Answer(FrameBytes(10, echo + std::string(16, 'H') + Raw(again) + Raw(next)));
   EXPECT_EQ(File(trd), std::string(16, 'H') + held[0] + held[1] + Raw(again) + Raw(next));
-  EXPECT_EQ(GetMarket(1)->quotes[0].last, 4u);
-  EXPECT_EQ(GetMarket(1)->quotes[0].volume, 4000.0f);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].last, 4u);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].volume, 4000.0f);
   EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(100, 10));
 
   // Ticks in two frames: appended, and the notices carry the progress.
@@ -178,7 +178,7 @@ TEST_F(InfoAnswersTest, TicksMinutesAndTheLiveQuote) {
   Answer(FrameBytes(20, tickEcho + Raw(t), 0, 2, 0) + FrameBytes(20, tickEcho + Raw(t) + Raw(t), 0, 2, 1), 2);
   EXPECT_EQ(File(DataFile("SHFE", "tick/cu0601.tik")).size(), 60u);
   EXPECT_EQ(Infos()[Infos().size() - 2].w, plat::MAKEWPARAM(50, 20));
-  EXPECT_EQ(GetMarket(1)->quotes[0].last, 7u);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].last, 7u);
 }
 
 TEST_F(InfoAnswersTest, F10NewsNotesAndMessages) {
@@ -249,7 +249,7 @@ TEST_F(InfoAnswersTest, StaticInformationAndExtendedQuotesGoIntoTheStore) {
            U32(level) + U32(2) + U32(3) + U32(4) + U32(5) + F32(interest);
   };
   Answer(FrameBytes(9, statics(1, 1, 11, 500) + statics(1, 50, 11, 500) + statics(9, 0, 11, 500)));
-  const StaticInfo& info = GetMarket(1)->staticInfo[1];
+  const StaticInfo& info = Markets().GetMarket(1)->staticInfo[1];
   EXPECT_EQ(info.loaded, 1);
   EXPECT_EQ(info.side, 1);
   EXPECT_EQ(info.balanceLevel, 11u);
@@ -267,7 +267,7 @@ TEST_F(InfoAnswersTest, StaticInformationAndExtendedQuotesGoIntoTheStore) {
   ext.bidCount = 2;
   ext.asks[39].number = 77;
   Answer(FrameBytes(102, std::string("\x01", 1) + Code8("al0601") + Raw(ext)));
-  EXPECT_EQ(Raw(GetMarket(1)->extQuotes[1]), Raw(ext));
+  EXPECT_EQ(Raw(Markets().GetMarket(1)->extQuotes[1]), Raw(ext));
   EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 102));
   EXPECT_EQ(Infos().back().l, static_cast<plat::LPARAM>(STKPTR(1, 0, 1).Packed()));
   const std::size_t before = Infos().size();
@@ -275,7 +275,7 @@ TEST_F(InfoAnswersTest, StaticInformationAndExtendedQuotesGoIntoTheStore) {
   Answer(FrameBytes(102, std::string("\x01", 1) + Code8("zz0601") + Raw(ext)) + FrameBytes(203, U32(0)));
   EXPECT_EQ(Infos().size(), before + 1);
   EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(0, 203));
-  EXPECT_EQ(GetMarket(1)->extQuotes[1].bidCount, 2);
+  EXPECT_EQ(Markets().GetMarket(1)->extQuotes[1].bidCount, 2);
 }
 
 TEST_F(InfoAnswersTest, RecentTicksWeightsAndF10TextFiles) {
@@ -289,8 +289,8 @@ TEST_F(InfoAnswersTest, RecentTicksWeightsAndF10TextFiles) {
   const std::string echo = std::string("\x01", 1) + Code8("cu0601") + U32(3);
   Answer(FrameBytes(11, echo + Raw(t), 0, 2, 0) + FrameBytes(11, echo + Raw(t) + Raw(t), 0, 2, 1), 2);
   EXPECT_EQ(File(nnt), Raw(t) + Raw(t) + Raw(t));
-  EXPECT_EQ(GetMarket(1)->quotes[0].last, 1234u);
-  EXPECT_EQ(GetMarket(1)->quotes[0].volume, 9000.0f);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].last, 1234u);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].volume, 9000.0f);
   EXPECT_EQ(Infos()[Infos().size() - 2].w, plat::MAKEWPARAM(50, 11));
   EXPECT_EQ(Infos().back().w, plat::MAKEWPARAM(100, 11));
   EXPECT_EQ(Infos().back().l, static_cast<plat::LPARAM>(STKPTR(1, 0, 0).Packed()));
@@ -388,9 +388,9 @@ TEST_F(InfoAnswersTest, RankingsGoToThePaneThatAsked) {
                               F32(5) + F32(0.5f) + std::string("\x01\x02\x00", 3) + F32(5) +
                               F32(std::numeric_limits<float>::quiet_NaN());
   Answer(FrameBytes(101, std::string("\x07", 1) + records) + FrameBytes(203, U32(0)));
-  EXPECT_FLOAT_EQ(GetMarket(1)->quotes[0].speed, 10.0f);
-  EXPECT_EQ(GetMarket(1)->quotes[1].speed, 0.0f);
-  EXPECT_EQ(GetMarket(1)->quotes[2].speed, 0.0f);
+  EXPECT_FLOAT_EQ(Markets().GetMarket(1)->quotes[0].speed, 10.0f);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[1].speed, 0.0f);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[2].speed, 0.0f);
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
 }
 
@@ -409,7 +409,7 @@ TEST_F(InfoAnswersTest, SortRequestsOfTheListsReachTheConnectedClient) {
   sorts->RequestSortData(0, 21, 1, listed, 5, 1);
   Answer(FrameBytes(101, std::string("\x07", 1) + std::string("\x01\x01\x00", 3) + F32(120) + F32(100)) +
          FrameBytes(203, U32(0)));
-  EXPECT_FLOAT_EQ(GetMarket(1)->quotes[1].speed, 20.0f);
+  EXPECT_FLOAT_EQ(Markets().GetMarket(1)->quotes[1].speed, 20.0f);
   EXPECT_EQ(panes.repainted, (std::vector<std::uint32_t>{5}));
 
   Context().InfoClientSlot() = nullptr;

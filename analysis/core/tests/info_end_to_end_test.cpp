@@ -54,9 +54,9 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
   Context().InfoClientSlot() = std::move(client);
   Start();   // the registry downloads both name tables over the still blocking link
   ASSERT_EQ(io->status, 0);
-  ASSERT_EQ(MarketCount(), 2);
-  EXPECT_EQ(GetMarket(0)->instrumentCount, kFutures);
-  EXPECT_EQ(GetMarket(1)->instrumentCount, 3);
+  ASSERT_EQ(Markets().MarketCount(), 2);
+  EXPECT_EQ(Markets().GetMarket(0)->instrumentCount, kFutures);
+  EXPECT_EQ(Markets().GetMarket(1)->instrumentCount, 3);
   EXPECT_TRUE(plat::FileExists(DataFile("SHFE", "nametbl.shf")));
   EXPECT_TRUE(plat::FileExists(DataFile("IDX", "nametbl.idx")));
   ASSERT_EQ(info->StartAsync(), 1);
@@ -83,7 +83,7 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
     ASSERT_FALSE(model.ticks.empty());
     TickRecord* ticks = nullptr;
     int tickCount = 0;
-    ASSERT_EQ(LoadTicks(ticks, s, tickCount, 0, Context().InfoClient()), 1);
+    ASSERT_EQ(Markets().LoadTicks(ticks, s, tickCount, 0, Context().InfoClient()), 1);
     EXPECT_EQ(tickCount, static_cast<int>(model.ticks.size()));
     EXPECT_EQ(ticks[tickCount - 1].price, model.ticks.back().price);
     MemFree(ticks);
@@ -92,15 +92,15 @@ TEST_F(InfoEndToEndTest, AFreshDataRootFillsForTwoMarkets) {
     int minuteCount = 0;
     float buy = 0, sell = 0, interest = 0;
     std::uint32_t reference = 0;
-    ASSERT_EQ(LoadMinutes(minutes, s, minuteCount, buy, sell, reference, interest, 0, Context().InfoClient()), 1);
+    ASSERT_EQ(Markets().LoadMinutes(minutes, s, minuteCount, buy, sell, reference, interest, 0, Context().InfoClient()), 1);
     EXPECT_EQ(minuteCount, static_cast<int>(model.minutes.size()));
     EXPECT_EQ(minutes[minuteCount - 1].price, model.minutes.back().price);
     MemFree(minutes);
 
     BarRecord* bars = nullptr;
     int barCount = 0;
-    const std::string code = std::string(FieldText(GetMarket(s.market)->nameTable[s.index].code, 7));
-    ASSERT_EQ(GetMarket(s.market)->ReadBarFile(bars, code, barCount, 8, 0), 1);
+    const std::string code = std::string(FieldText(Markets().GetMarket(s.market)->nameTable[s.index].code, 7));
+    ASSERT_EQ(Markets().GetMarket(s.market)->ReadBarFile(bars, code, barCount, 8, 0), 1);
     ASSERT_EQ(barCount, static_cast<int>(model.bars.at(8).size()));
     EXPECT_EQ(bars[barCount - 1].close, model.bars.at(8).back().close);
     EXPECT_EQ(bars[0].time, model.bars.at(8).front().time);

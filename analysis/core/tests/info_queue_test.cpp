@@ -129,8 +129,8 @@ TEST_F(InfoQueueTest, DuplicatesAreDroppedOrReplaceWhatWaits) {
 
 TEST_F(InfoQueueTest, StaticRequestsSkipWhatIsLoaded) {
   StartWithMarkets();
-  GetMarket(1)->staticInfo[0].loaded = 1;
-  GetMarket(1)->staticInfo[1].loaded = 1;
+  Markets().GetMarket(1)->staticInfo[0].loaded = 1;
+  Markets().GetMarket(1)->staticInfo[1].loaded = 1;
   FillFlight();
   InfoRequest first = Req(kReqStaticInfo);
   first.List = {{1, 0}, {1, 2}};

@@ -125,7 +125,7 @@ TEST_F(InfoRequestTest, MinuteBarFilesAreComparedByTradingDay) {
     Context().Feed().clock = PackedOfUnix(UnixOfPacked(MakePackedTime(2012, 3, c.clockDay, c.clockHour, c.clockMinute)) - 8 * 3600);
     io.reset();
     Start();
-    testing::AddNightSession(GetMarket(1)->info.groups[0]);
+    testing::AddNightSession(Markets().GetMarket(1)->info.groups[0]);
     Queue().Reset();
     WriteAt("min1/cu0601.m1", Bytes(c.bars), c.writtenDay, c.writtenHour, c.writtenMinute);
     client.RequestHistory(1, 0, 0, 0, 0, 5);
@@ -161,13 +161,13 @@ TEST_F(InfoRequestTest, TicksAndMinutesOfTheDay) {
     ticks[2].volume = 999999;
     plat::RemoveFile(DataFile("SHFE", "tick/cu0601.tik"));
     if (c.day != 0) WriteAt("tick/cu0601.tik", Bytes(ticks), c.day, c.hour, c.minute);
-    GetMarket(1)->quotes[0] = RealQuote{};
+    Markets().GetMarket(1)->quotes[0] = RealQuote{};
     client.RequestTicks(1, 0, 3);
     ASSERT_EQ(Queued().size(), c.asked ? 1u : 0u);
     EXPECT_EQ(Queued()[0].Kind, kReqTicks);
     EXPECT_EQ(Queued()[0].Arg1, c.held);
     EXPECT_EQ(plat::FileExists(DataFile("SHFE", "tick/cu0601.tik")), c.kept);
-    EXPECT_EQ(GetMarket(1)->quotes[0].last, c.kept ? 4321u : 0u);   // the file's last trade
+    EXPECT_EQ(Markets().GetMarket(1)->quotes[0].last, c.kept ? 4321u : 0u);   // the file's last trade
   }
 
   // Minutes of a day the group does not trade (a Saturday): nothing is asked.
@@ -186,7 +186,7 @@ TEST_F(InfoRequestTest, TicksOfANightSessionAfterMidnight) {
   Context().Feed().clock = MakePackedTime(2012, 3, 5, 16, 30);   // Tuesday 00:30 in the market
   io.reset();
   Start();
-  testing::AddNightSession(GetMarket(1)->info.groups[0]);
+  testing::AddNightSession(Markets().GetMarket(1)->info.groups[0]);
   struct Case {
     const char* name;
     unsigned day, hour, minute;   // last write, market time

@@ -122,12 +122,12 @@ TEST_F(NormalSyncTest, NameTablesDownloadIntoTheStore) {
   Context().InfoClientSlot() = std::move(client);
   Start();
   ASSERT_EQ(io->status, 0);
-  ASSERT_EQ(MarketCount(), 4);
-  EXPECT_EQ(GetMarket(0)->instrumentCount, 250);
-  EXPECT_EQ(std::string(GetMarket(0)->nameTable[249].code), "cu0249");
+  ASSERT_EQ(Markets().MarketCount(), 4);
+  EXPECT_EQ(Markets().GetMarket(0)->instrumentCount, 250);
+  EXPECT_EQ(std::string(Markets().GetMarket(0)->nameTable[249].code), "cu0249");
   EXPECT_EQ(plat::FileSizeOf(DataFile("SHFE", "nametbl.shf")).value_or(0), 250u * 32);
-  EXPECT_EQ(plat::GbkToUtf8(GetMarket(1)->nameTable[0].name), "上证指数");
-  const TMarketData* czce = GetMarket(3);
+  EXPECT_EQ(plat::GbkToUtf8(Markets().GetMarket(1)->nameTable[0].name), "上证指数");
+  const TMarketData* czce = Markets().GetMarket(3);
   ASSERT_EQ(czce->instrumentCount, 3);
   ASSERT_NE(czce->shortNames, nullptr);
   EXPECT_EQ(std::string(czce->shortNames[0].code, 6), "CF1605");

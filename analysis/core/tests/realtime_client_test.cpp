@@ -136,7 +136,7 @@ TEST_F(RealtimeClientTest, QuotesReachTheStoreWithChangeFlagsAndHistory) {
   ASSERT_EQ(client.Subscribe(List(0, 5, 1), 1, 1), 0);
   ASSERT_TRUE(PumpUntil([&] { return !EventsOf(0, 5).empty(); }));
 
-  const TMarketData* store = GetMarket(0);
+  const TMarketData* store = Markets().GetMarket(0);
   const RealQuote& q = store->quotes[5];
   EXPECT_EQ(q.last, 68105u);
   EXPECT_EQ(q.volume, 1505.0f);
@@ -208,8 +208,8 @@ TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
   server->Realtime().PushClock();
   ASSERT_TRUE(PumpUntil([&] { return clockPosts() >= 2; }));
   EXPECT_EQ(Context().Feed().clock, MakePackedTime(2012, 3, 5, 23, 10));
-  EXPECT_EQ(GetMarket(0)->marketClock, MakePackedTime(2012, 3, 6, 7, 10));
-  EXPECT_EQ(GetMarket(0)->minuteOfDay, 430);
+  EXPECT_EQ(Markets().GetMarket(0)->marketClock, MakePackedTime(2012, 3, 6, 7, 10));
+  EXPECT_EQ(Markets().GetMarket(0)->minuteOfDay, 430);
 
   server->Realtime().PushClock();   // the same minute: nothing
   server->Model().SetClock({2012, 3, 6, 0, 5, 0});
@@ -218,7 +218,7 @@ TEST_F(RealtimeClientTest, ClockRecordsMoveTheClockAcrossMidnight) {
   EXPECT_EQ(clockPosts(), 3u);
   EXPECT_EQ(Seen(WM_QUOTE_DATA).back().l, 5);
   EXPECT_EQ(Context().Feed().clock, MakePackedTime(2012, 3, 6, 0, 5));
-  EXPECT_EQ(GetMarket(1)->marketClock, MakePackedTime(2012, 3, 6, 8, 5));
+  EXPECT_EQ(Markets().GetMarket(1)->marketClock, MakePackedTime(2012, 3, 6, 8, 5));
 }
 
 TEST_F(RealtimeClientTest, PushOutClosesTheLinkAfterItsNotice) {
@@ -261,7 +261,7 @@ TEST_F(RealtimeClientTest, BodySizeLimitAndSkippedRecords) {
   const std::string frame8192 = testing::FrameBytes(8, body);
   server->Realtime().PushRaw(sim::Bytes(frame8192.begin(), frame8192.end()));
   ASSERT_TRUE(PumpUntil([&] { return !EventsOf(0, 3).empty(); }));
-  EXPECT_EQ(GetMarket(0)->quotes[3].last, 70000u);
+  EXPECT_EQ(Markets().GetMarket(0)->quotes[3].last, 70000u);
   EXPECT_TRUE(client.IsOpen());
 
   FrameHeader tooLong{'@', 8, 1, 0, 8193, 0, 0};
@@ -294,7 +294,7 @@ TEST_F(RealtimeClientTest, VolumesThatAreNoNumbersOrPastAnyIntegerStillCompare) 
       {3e38f, -3e38f, 5, 5, kChangeVolume | kChangeLastVolume},
   };
   for (const Case& c : cases) {
-    RealQuote& q = GetMarket(0)->quotes[3];
+    RealQuote& q = Markets().GetMarket(0)->quotes[3];
     q.volume = c.storedVolume;
     q.lastVolume = c.storedLast;
     std::string record(128, '\0');
