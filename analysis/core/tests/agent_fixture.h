@@ -18,7 +18,7 @@ class AgentFixture : public DataRootFixture {
     DataRootFixture::SetUp();
     StartWithMarkets();
     Connect();
-    shfe = GetMarket(1);
+    shfe = Markets().GetMarket(1);
   }
   void TearDown() override {
     Agents().FreeAll();
