@@ -141,7 +141,7 @@ void BM_FeedDataAgents(benchmark::State& state) {
     std::filesystem::create_hard_link(bars, registry.root.Root() + "data/SHFE/min/" + code + ".min", ignored);
   }
 
-  TMarketData* store = GetMarket(0);
+  TMarketData* store = registry.context.Get().Markets().GetMarket(0);
   std::vector<int> tickSeries, barSeries;
   for (int i = 0; i < kInstruments; ++i) {
     STKPTR stock(0, 0, static_cast<std::uint16_t>(i));

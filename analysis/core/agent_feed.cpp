@@ -39,7 +39,7 @@ std::uint8_t DirectionOf(std::uint32_t flags) {
 bool FeedTicks(DataAgentTable& table, int index, const RealQuote& q, std::uint32_t flags) {
   CDataAgent& s = *table.At(index);
   int group = 0;
-  TMarketData* store = StoreOf(s, group);
+  TMarketData* store = StoreOf(table, s, group);
   if (!store || !store->IsInTradingDay(group)) return false;
   if (!(flags & kQuoteNewTrade) || !s.records || s.count >= s.Capacity()) return false;
   auto* ticks = static_cast<TickRecord*>(s.records);
@@ -99,7 +99,7 @@ void UpdateMinute(MinuteRecord* m, int e, const RealQuote& q) {
 bool FeedMinutes(DataAgentTable& table, int index, const RealQuote& q, std::uint32_t flags) {
   CDataAgent& s = *table.At(index);
   int group = 0;
-  TMarketData* store = StoreOf(s, group);
+  TMarketData* store = StoreOf(table, s, group);
   if (!store || !store->IsInTradingDay(group) || !(flags & kQuoteNewTrade) || !s.records) return false;
   auto* m = static_cast<MinuteRecord*>(s.records);
   const int c = s.count;

@@ -104,21 +104,22 @@ bool LoadTickSeries(DataAgentTable& table, int index, bool askServer) {
   s.buyVolume = s.sellVolume = s.turnoverSum = s.volumeSum = 0;
 
   const bool allTicks = s.kind == kSeriesTicks;
-  const int capacity = allTicks ? std::max(CountTicksOf(s.stock) + kTickSlack, kMinTickCapacity) : kRecentTicksCapacity;
+  const int capacity =
+      allTicks ? std::max(table.markets.CountTicksOf(s.stock) + kTickSlack, kMinTickCapacity) : kRecentTicksCapacity;
   if (!Reserve(s, capacity)) return false;
 
   auto* ticks = static_cast<TickRecord*>(s.records);
   int n = 0;
   const std::uint32_t tag = askServer ? s.requesterId : 0;
-  int result = allTicks ? LoadTicks(ticks, s.stock, n, tag, table.infoClient.get())
-                          : LoadRecentTicks(ticks, s.stock, n, tag, table.infoClient.get());
+  int result = allTicks ? table.markets.LoadTicks(ticks, s.stock, n, tag, table.infoClient.get())
+                        : table.markets.LoadRecentTicks(ticks, s.stock, n, tag, table.infoClient.get());
   s.records = ticks;
   if (!result || !ticks) {
     s.count = 0;
     return false;
   }
   int group = 0;
-  TMarketData* store = StoreOf(s, group);
+  TMarketData* store = StoreOf(table, s, group);
   if (!store) return false;
   RealQuote& q = store->quotes[s.stock.index];
   const bool stockLike = store->IsStockLike();
@@ -141,12 +142,12 @@ bool LoadMinuteSeries(DataAgentTable& table, int index, bool askServer) {
   int n = 0;
   std::uint32_t reference = 0;
   float priorOpenInterest = 0;
-  int result = LoadMinutes(m, s.stock, n, s.buyVolume, s.sellVolume, reference, priorOpenInterest,
-                           askServer ? s.requesterId : 0, table.infoClient.get());
+  int result = table.markets.LoadMinutes(m, s.stock, n, s.buyVolume, s.sellVolume, reference, priorOpenInterest,
+                                         askServer ? s.requesterId : 0, table.infoClient.get());
   s.records = m;
   if (!result || !m) return false;
   int group = 0;
-  TMarketData* store = StoreOf(s, group);
+  TMarketData* store = StoreOf(table, s, group);
   if (!store || n <= 0) return store != nullptr;
 
   n = std::min(n, CurrentMinuteRecord(*store, group) + 1);

@@ -19,14 +19,14 @@ AppContext::AppContext()
     : sockets_(std::make_unique<SocketRegistry>()),
       trendFiles_(std::make_unique<plat::FileCache>()),
       dayFiles_(std::make_unique<plat::FileCache>()),
-      agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_, infoClient_)),
+      markets_(std::make_unique<MarketRegistry>()),
+      agents_(std::make_unique<DataAgentTable>(settings_, *dayFiles_, infoClient_, *markets_)),
       account_(std::make_unique<QuoteAccount>()),
       infoRequests_(std::make_unique<InfoRequestQueue>(*this)),
       feed_(std::make_unique<QuoteFeed>()),
       news_(std::make_unique<TNewsIndex>()),
       sorts_(std::make_unique<NormalClientSorts>(*this)),
-      unsavedAccount_(std::make_unique<UnsavedQuoteAccount>()),
-      markets_(std::make_unique<MarketRegistry>()) {}
+      unsavedAccount_(std::make_unique<UnsavedQuoteAccount>()) {}
 
 AppContext::~AppContext() {
   // Cleared before the client goes, so nothing it calls while dying finds it.

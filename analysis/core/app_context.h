@@ -77,7 +77,8 @@ class AppContext {
   std::unique_ptr<SocketRegistry> sockets_;
   std::unique_ptr<plat::FileCache> trendFiles_;
   std::unique_ptr<plat::FileCache> dayFiles_;
-  std::unique_ptr<DataAgentTable> agents_;   // over the settings and the day files
+  std::unique_ptr<MarketRegistry> markets_;   // before the agents, which look their instruments up in it
+  std::unique_ptr<DataAgentTable> agents_;   // over the settings, the day files and the markets
   std::unique_ptr<QuoteAccount> account_;
   int realtimeCodec_ = 0;
   std::unique_ptr<InfoRequestQueue> infoRequests_;
@@ -87,7 +88,6 @@ class AppContext {
   std::unique_ptr<NormalClientSorts> sorts_;
   IPaneServices* paneServices_ = nullptr;
   std::unique_ptr<UnsavedQuoteAccount> unsavedAccount_;
-  std::unique_ptr<MarketRegistry> markets_;
 };
 
 // A fresh context of type T for a scope (a program run, a test), handed down from there.

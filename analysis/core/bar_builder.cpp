@@ -383,7 +383,7 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
 int LoadBars(DataAgentTable& table, BarRecord*& records, int market, std::string_view code, int& count, int period, std::uint32_t n,
              int wanted, int wantOlder, std::uint32_t requesterId, std::uint8_t& complete) {
   count = 0;
-  TMarketData* store = GetMarket(market);
+  TMarketData* store = table.markets.GetMarket(market);
   if (code.empty() || !store) return 0;
   auto* scratch = static_cast<BarRecord*>(GetBarScratchBuffer(table.settings));
   if (!scratch) return 0;
@@ -423,8 +423,9 @@ int LoadBars(DataAgentTable& table, BarRecord*& records, int market, std::string
   return result;
 }
 
-int BuildMinuteBars(const STKPTR& stock, const MinuteRecord* records, int n, BarRecord* out, int outCapacity) {
-  TMarketData* store = GetMarket(stock.market);
+int BuildMinuteBars(const MarketRegistry& markets, const STKPTR& stock, const MinuteRecord* records, int n, BarRecord* out,
+                    int outCapacity) {
+  TMarketData* store = markets.GetMarket(stock.market);
   if (n <= 0 || !records || !store) return 0;
   const int g = store->GetGroupOf(stock.index);
   int c = store->DayMinutes(g);
@@ -554,8 +555,8 @@ int AppendDayMinutes(const BarBuild& b, const void* parentItems, int parentCount
   const int dayMinutes = b.store.DayMinutes(b.g);
   if (b.room - h < dayMinutes) DropOldest(b.bars, h, h - std::max(b.room - dayMinutes, 0));
   int count = 0;
-  int minutes = BuildMinuteBars(b.s.stock, static_cast<const MinuteRecord*>(parentItems), parentCount, b.s.dayBuffer,
-                                kDayBufferBars);
+  int minutes = BuildMinuteBars(b.table.markets, b.s.stock, static_cast<const MinuteRecord*>(parentItems),
+                                parentCount, b.s.dayBuffer, kDayBufferBars);
   if (minutes > 0) {
     AggregateMinuteBars(b.period, b.n, b.s.dayBuffer, minutes, b.bars + h, b.room - h, count,
                         b.store.info.marketType, group);
@@ -602,7 +603,7 @@ bool DataAgentTable::BuildBars(int series, bool reRead, int wantOlder) {
   if (!HasBuffers(*s, maxData)) return false;
   const int period = PeriodOfSeries(s->kind, s->parameter);
   int g = 0;
-  TMarketData* store = agent_detail::StoreOf(*s, g);
+  TMarketData* store = agent_detail::StoreOf(*this, *s, g);
   if (period < 0 || !store) return false;
   const NameTableEntry& entry = store->nameTable[s->stock.index];
   const BarBuild b{*this,

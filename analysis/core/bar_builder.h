@@ -11,6 +11,7 @@
 namespace zenterm {
 
 struct DataAgentTable;
+class MarketRegistry;
 
 struct MarketGroupRecord;
 
@@ -37,7 +38,8 @@ void ConvertBars(int period, std::uint32_t n, const BarRecord* in, int count, Ba
 // One-minute bars of the day from the minute records (the first bar holds the minutes before
 // the open too); the bars of minutes still to come repeat the last close. Returns the number
 // of bars (the day's minutes, or up to now on the current day), at most outCapacity.
-int BuildMinuteBars(const STKPTR& stock, const MinuteRecord* records, int n, BarRecord* out, int outCapacity);
+int BuildMinuteBars(const MarketRegistry& markets, const STKPTR& stock, const MinuteRecord* records, int n, BarRecord* out,
+                    int outCapacity);
 // One-minute bars grouped into the period's bars, counted from the day's first trading minute
 // across session breaks and past midnight within the group's trading day (calendar days
 // without a group).

@@ -254,8 +254,8 @@ void DataAgentTable::RefreshAll(int market, int group) {
 }
 
 DataAgentTable::DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles,
-                               const std::unique_ptr<IInfoRequests>& infoClient)
-    : settings(settings), dayFiles(dayFiles), infoClient(infoClient) {}
+                               const std::unique_ptr<IInfoRequests>& infoClient, const MarketRegistry& markets)
+    : settings(settings), dayFiles(dayFiles), infoClient(infoClient), markets(markets) {}
 
 DataAgentTable::~DataAgentTable() {
   for (CDataAgent& s : agents) {
@@ -319,8 +319,8 @@ void NotifyDependents(DataAgentTable& table, int index, std::uintptr_t wParam, b
   }
 }
 
-TMarketData* StoreOf(const CDataAgent& series, int& group) {
-  TMarketData* store = GetMarket(series.stock.market);
+TMarketData* StoreOf(const DataAgentTable& table, const CDataAgent& series, int& group) {
+  TMarketData* store = table.markets.GetMarket(series.stock.market);
   if (!store || !store->Entry(series.stock.index)) return nullptr;
   group = store->GetGroupOf(series.stock.index);
   return store;

@@ -25,6 +25,7 @@ namespace zenterm {
 
 struct UtilSettings;
 class IInfoRequests;
+class MarketRegistry;
 
 // Series kinds.
 enum : std::uint8_t {
@@ -82,10 +83,12 @@ struct CDataAgent {
 enum : int { kSubscriberWindow = 0, kSubscriberSeries = 1 };
 
 // The series of an application context (AppContext::Agents()), over the context's settings (the
-// largest series, the bar scratch buffer) and its day-file cache; it frees what they hold.
+// largest series, the bar scratch buffer), its day-file cache and its markets (where the series'
+// instruments and files are found); it frees what they hold.
 struct DataAgentTable {
   // infoClient: the owner's slot of the connected client, read at each request.
-  DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles, const std::unique_ptr<IInfoRequests>& infoClient);
+  DataAgentTable(UtilSettings& settings, plat::FileCache& dayFiles, const std::unique_ptr<IInfoRequests>& infoClient,
+                 const MarketRegistry& markets);
   ~DataAgentTable();
   DataAgentTable(const DataAgentTable&) = delete;
   DataAgentTable& operator=(const DataAgentTable&) = delete;
@@ -136,6 +139,7 @@ struct DataAgentTable {
   UtilSettings& settings;
   plat::FileCache& dayFiles;
   const std::unique_ptr<IInfoRequests>& infoClient;
+  const MarketRegistry& markets;
 };
 
 // Series kind and parameter of a chart period code (ChartCycle) and N.

@@ -27,8 +27,9 @@ void NotifyDependents(DataAgentTable& table, int index, std::uintptr_t wParam, b
 // since), or -1: the instrument's series in index order, as a scan of every index finds them.
 int NextSeriesOf(const DataAgentTable& table, const STKPTR& stock, int after);
 
-// The store of a series' instrument and the instrument's group; null for no instrument.
-TMarketData* StoreOf(const CDataAgent& series, int& group);
+// The store of a series' instrument (in the table's markets) and the instrument's group; null
+// for no instrument.
+TMarketData* StoreOf(const DataAgentTable& table, const CDataAgent& series, int& group);
 // Index of the minute record that is being traded now: 0 before the first session, the
 // offset + 1 within the day, the day minutes after it (and on another day).
 int CurrentMinuteRecord(const TMarketData& store, int group);

@@ -287,7 +287,7 @@ TEST_F(BarSeries, MinuteBarsOfAPastDayAndAcrossMidnight) {
   SetClock(MakePackedTime(2012, 3, 10, 10, 0));
   std::vector<MinuteRecord> minutes(3, Minute(5000, 10));
   std::vector<BarRecord> out(kDayBufferBars);
-  const int c = BuildMinuteBars(STKPTR(1, 0, 1), minutes.data(), 3, out.data(), kDayBufferBars);
+  const int c = BuildMinuteBars(Markets(), STKPTR(1, 0, 1), minutes.data(), 3, out.data(), kDayBufferBars);
   ASSERT_EQ(c, 330);
   const PackedTime friday = MakePackedTime(2012, 3, 9);
   EXPECT_EQ(out[0].time, friday | (21u << 6) | 1u);
