@@ -72,7 +72,7 @@ struct QuoteList {
     std::string block = "[FileInfo]\r\nVersion=1\r\n\r\n[自选一]\r\n";
     for (int i = 0; i < rows; ++i) block += "I" + std::to_string(i + 1) + "=SHFE " + Code(i) + "\r\n";
     plat::WriteFileAtomic(UserFile(app.Get().Settings(), "blocks.ini"), plat::Utf8ToGbk(block));
-    blocks = std::make_unique<TBlockGroup>(app.Get().Settings());
+    blocks = std::make_unique<TBlockGroup>(app.Get().Settings(), app.Get().Markets());
     shell.Get().blockTable = blocks.get();
 
     env.context = &shell.Get();

@@ -38,10 +38,10 @@ std::pair<std::string_view, std::string_view> TwoWords(std::string_view line) {
 std::string Trimmed(std::string_view s) { return std::string(plat::Trim(s, " \t")); }
 
 // "folder code" of a block file resolved to a store and its entry index; -1 when either is unknown.
-int ResolveItem(std::string_view gbkLine, TMarketData*& store) {
+int ResolveItem(const MarketRegistry& markets, std::string_view gbkLine, TMarketData*& store) {
   auto [folder, code] = TwoWords(gbkLine);
-  store = FindMarketByName(folder);
-  const NameTableEntry* e = FindCodeEntry(code, store);
+  store = markets.FindMarketByName(folder);
+  const NameTableEntry* e = MarketRegistry::FindCodeEntry(code, store);
   return e ? static_cast<int>(e - store->nameTable) : -1;
 }
 
@@ -81,7 +81,10 @@ const char* TakeProfileToken(const char* text, char* out, std::size_t outSize, i
   return text;
 }
 
-TBlockGroup::TBlockGroup(const UtilSettings& settings) : settings_(settings) { Reload(); }
+TBlockGroup::TBlockGroup(const UtilSettings& settings, const MarketRegistry& markets)
+    : settings_(settings), markets_(markets) {
+  Reload();
+}
 
 TBlockGroup::~TBlockGroup() { Clear(true); }
 
@@ -184,8 +187,8 @@ BlockList* TBlockGroup::FindUserList() {
 void TBlockGroup::BuildCategories() {
   BlockList* list = NewList("分类股板块", std::string(), kListCategories);
   if (!list) return;
-  for (int m = 0; m < MarketCount(); ++m) {
-    TMarketData* store = GetMarket(m);
+  for (int m = 0; m < markets_.MarketCount(); ++m) {
+    TMarketData* store = markets_.GetMarket(m);
     BlockGroupEntry* b = store ? NewGroup() : nullptr;
     if (!b) continue;
     b->listIndex = list->listIndex;
@@ -197,8 +200,8 @@ void TBlockGroup::BuildCategories() {
     AppendId(*list, *b);
   }
   int groupBlocks = 0;
-  for (int m = 0; m < MarketCount(); ++m) {
-    TMarketData* store = GetMarket(m);
+  for (int m = 0; m < markets_.MarketCount(); ++m) {
+    TMarketData* store = markets_.GetMarket(m);
     for (int g = 0; store && g < store->GroupCount(); ++g) {
       BlockGroupEntry* b = NewGroup();
       if (!b) continue;
@@ -245,7 +248,7 @@ void TBlockGroup::ReadBlockFile(BlockList& list, std::uint8_t blockKind) {
       std::string value = ini.GetString(section, "I" + std::to_string(k), "");
       if (value.empty()) break;
       TMarketData* store = nullptr;
-      int index = ResolveItem(plat::GbkTruncate(plat::Utf8ToGbk(value), kMaxValueBytes), store);
+      int index = ResolveItem(markets_, plat::GbkTruncate(plat::Utf8ToGbk(value), kMaxValueBytes), store);
       if (index >= 0) AddEntry(*b, *store, index);
     }
     AppendId(list, *b);
@@ -269,13 +272,13 @@ void TBlockGroup::ReadOldBlockFile(BlockList& list, std::uint8_t blockKind) {
          ++lines) {
       std::string_view line(token.data());
       TMarketData* store = nullptr;
-      int index = ResolveItem(line, store);
+      int index = ResolveItem(markets_, line, store);
       if (index < 0 && !store && line.size() > 4) {
         // No market folder: a two-digit market index, the code from the fifth character.
         auto market = static_cast<std::uint16_t>(plat::LeadingInteger<int>(line.substr(0, 2)));
         std::string code = Trimmed(line.substr(4));
-        if (const NameTableEntry* e = FindStockByCode(code, market, false)) {
-          store = GetMarket(market);
+        if (const NameTableEntry* e = markets_.FindStockByCode(code, market, false)) {
+          store = markets_.GetMarket(market);
           index = static_cast<int>(e - store->nameTable);
         }
       }
@@ -296,9 +299,9 @@ bool TBlockGroup::WriteBlockFile(const BlockList& list) {
     plat::IniPairs pairs;
     for (int k = 0; k < b->itemCount; ++k) {
       const BlockItem& item = b->items[k];
-      const NameTableEntry* e = GetNameEntry(item.market | (static_cast<std::uint32_t>(item.index) << 16));
+      const NameTableEntry* e = markets_.GetNameEntry(item.market | (static_cast<std::uint32_t>(item.index) << 16));
       if (!e) continue;
-      const TMarketData* store = GetMarket(item.market);
+      const TMarketData* store = markets_.GetMarket(item.market);
       std::string value = plat::FieldToUtf8(store->info.folder, sizeof store->info.folder) + " " +
                           plat::FieldToUtf8(e->code, sizeof e->code);
       pairs.emplace_back("I" + std::to_string(pairs.size() + 1), value);

@@ -12,6 +12,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct UtilSettings;
 
 constexpr int kMaxBlockSlots = 512;
@@ -59,15 +60,16 @@ struct BlockList {
 
 class TBlockGroup {
  public:
-  // The user's block file lies in the settings' user folder (borrowed; it outlives the table).
-  explicit TBlockGroup(const UtilSettings& settings);
+  // The user's block file lies in the settings' user folder; codes are looked up in markets
+  // (both borrowed; they outlive the table).
+  TBlockGroup(const UtilSettings& settings, const MarketRegistry& markets);
   ~TBlockGroup();
   TBlockGroup(const TBlockGroup&) = delete;
   TBlockGroup& operator=(const TBlockGroup&) = delete;
 
   // Empties every list and block; with releaseItems the item storage goes too.
   void Clear(bool releaseItems);
-  // Categories from the registry, then the preset and user files. Called again after the
+  // Categories from the markets, then the preset and user files. Called again after the
   // market list changed.
   void Reload();
   // A free slot as a new, empty user block named "板块%02d"; null when none is left.
@@ -100,6 +102,7 @@ class TBlockGroup {
   int listCount_ = 0;
   int slotCount_ = 0;
   const UtilSettings& settings_;
+  const MarketRegistry& markets_;
 };
 
 // Walks a list of zero-separated texts: skips zero and blank characters while remaining > 0

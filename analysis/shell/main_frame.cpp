@@ -183,7 +183,7 @@ bool TMFrame::FormCreate() {
     return false;
   }
 
-  blocks_ = std::make_unique<TBlockGroup>(context_.App().Settings());
+  blocks_ = std::make_unique<TBlockGroup>(context_.App().Settings(), context_.App().Markets());
   context_.blockTable = blocks_.get();
   InstallAppMessageHook();
   if (hwnd_) plat::SetTimer(hwnd_, kFrameTimerId, 1000);

@@ -30,7 +30,7 @@ class Blocks : public testing::DataRootFixture {
 };
 
 TEST_F(Blocks, CategoryListHasEveryMarketAndGroup) {
-  TBlockGroup table{Context().Settings()};
+  TBlockGroup table{Context().Settings(), Context().Markets()};
   ASSERT_GE(table.ListCount(), 1);
   BlockList* categories = table.List(0);
   EXPECT_EQ(categories->kind, kListCategories);
@@ -54,7 +54,7 @@ TEST_F(Blocks, ThePresetListIsTheProgramsFileSpelledWithOneSeparator) {
   ASSERT_TRUE(plat::MakeDirs(plat::ProgramDir() + "../cfg"));
   ASSERT_TRUE(plat::WriteFileAtomic(plat::ProgramDir() + "../cfg/blocks.ini",
                                     plat::Utf8ToGbk("[FileInfo]\r\nVersion=1\r\n[有色]\r\nI1=SHFE cu0601\r\n")));
-  TBlockGroup table{Context().Settings()};
+  TBlockGroup table{Context().Settings(), Context().Markets()};
   BlockList* preset = table.List(1);
   ASSERT_NE(preset, nullptr);
   ASSERT_EQ(preset->kind, kListPreset);
@@ -66,7 +66,7 @@ TEST_F(Blocks, ThePresetListIsTheProgramsFileSpelledWithOneSeparator) {
 TEST_F(Blocks, CurrentFilesReadKeysUntilTheFirstGap) {
   WriteUser("[FileInfo]\r\nVersion=1\r\n\r\n[我的板块]\r\n[自选]\r\nI1=SHFE cu0601\r\nI2=czce sr1601\r\n"
             "I4=SHFE al0601\r\n[坏]\r\nI1=NOPE cu0601\r\nI2=SHFE xx\r\nI3=SH 600011\r\n");
-  TBlockGroup table{Context().Settings()};
+  TBlockGroup table{Context().Settings(), Context().Markets()};
   BlockList* user = table.FindUserList();
   ASSERT_NE(user, nullptr);
   ASSERT_EQ(user->blockCount, 3);
@@ -81,7 +81,7 @@ TEST_F(Blocks, CurrentFilesReadKeysUntilTheFirstGap) {
 
 TEST_F(Blocks, OlderFilesAreReadAndRewrittenInTheCurrentFormat) {
   WriteUser("[旧板块]\r\n01  al0601\r\nCZCE TA1601\r\n09  cu0601\r\nSHFE gone\r\n[空]\r\n");
-  TBlockGroup table{Context().Settings()};
+  TBlockGroup table{Context().Settings(), Context().Markets()};
   BlockGroupEntry* old = table.FindGroupByName("旧板块");
   EXPECT_EQ(Items(old), (std::vector<std::string>{"1:al0601@0", "3:TA1601@1"}));
   EXPECT_EQ(plat::IniGetString(UserBlocks(), "FileInfo", "Version", ""), "1");
@@ -97,7 +97,7 @@ TEST_F(Blocks, OlderFilesAreReadAndRewrittenInTheCurrentFormat) {
 
 TEST_F(Blocks, SlotsAreReusedAndSavedBlocksDropLostInstruments) {
   WriteUser("[FileInfo]\r\nVersion=1\r\n[A]\r\nI1=SHFE cu0601\r\nI2=SHFE ru0601\r\n");
-  TBlockGroup table{Context().Settings()};
+  TBlockGroup table{Context().Settings(), Context().Markets()};
   BlockGroupEntry* fresh = table.NewGroup();
   ASSERT_NE(fresh, nullptr);
   int id = fresh->id;

@@ -66,7 +66,7 @@ class BlockDialogs : public testing::DataRootFixture {
   ShellContext& Shell() { return shell_.Get(); }
 
   ScopedContext<ShellContext> shell_{Context()};
-  TBlockGroup table_{Context().Settings()};
+  TBlockGroup table_{Context().Settings(), Context().Markets()};
   std::vector<std::string> boxes_;
   int answer_ = plat::IDYES;
   plat::MessageBoxResponder previousBox_;
@@ -166,7 +166,7 @@ TEST_F(BlockDialogs, ManagerCreatesModifiesAndDeletesUserBlocks) {
   plat::SetModalFormResponder(std::move(previous));
 
   // The deletion reached the user's blocks file.
-  TBlockGroup reread{Context().Settings()};
+  TBlockGroup reread{Context().Settings(), Context().Markets()};
   reread.Reload();
   EXPECT_TRUE(ListBlocks(reread, kBlockUser, kBlockUser).empty());
 }

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "platform/text.h"
 
 namespace zenterm {
 namespace {
 
-// Settings with no user folder, for tables that never reach a user file.
+// Settings with no user folder and no markets, for tables that never reach a user file or a code.
 const UtilSettings kNoUserFolder{};
+const MarketRegistry kNoMarkets;
 
 BlockGroupEntry* AddBlock(TBlockGroup& table, const char* utf8Name) {
   BlockGroupEntry* block = table.NewGroup();
@@ -21,7 +23,7 @@ BlockGroupEntry* AddBlock(TBlockGroup& table, const char* utf8Name) {
 }
 
 TEST(BlockEditor, NameRefusedOnlyWhenAnotherBlockHoldsItInAnyCase) {
-  TBlockGroup table{kNoUserFolder};
+  TBlockGroup table{kNoUserFolder, kNoMarkets};
   const int mine = AddBlock(table, "Metals")->id;
   const int other = AddBlock(table, "Grains")->id;
   BlockGroupEntry* gone = AddBlock(table, "Oils");
@@ -48,7 +50,7 @@ TEST(BlockEditor, NameRefusedOnlyWhenAnotherBlockHoldsItInAnyCase) {
 }
 
 TEST(BlockEditor, ChineseNameIsComparedWholeAndShownInTheRefusal) {
-  TBlockGroup table{kNoUserFolder};
+  TBlockGroup table{kNoUserFolder, kNoMarkets};
   AddBlock(table, "有色金属");
   EXPECT_EQ(BlockNameRefusal(table, table.SlotCount(), plat::Utf8ToGbk("有色金属")),
             "板块“有色金属”已存在，请使用其它的板块名称。  ");
@@ -61,7 +63,7 @@ TEST(BlockEditor, NameIsCutToFifteenBytesWithoutSplittingACharacter) {
 }
 
 TEST(BlockEditor, TableRefusesTheFiveHundredThirteenthBlockButReusesAFreedSlot) {
-  TBlockGroup table{kNoUserFolder};
+  TBlockGroup table{kNoUserFolder, kNoMarkets};
   for (int i = 0; i < kMaxBlockSlots; ++i) {
     ASSERT_TRUE(BlockTableHasRoom(table)) << i;
     ASSERT_NE(table.NewGroup(), nullptr);
@@ -127,7 +129,7 @@ TEST(BlockEditor, PositionsFollowTheMemberOrderAndListsKeepKindRange) {
   EXPECT_EQ(members.Items()[0].index, 7);
   EXPECT_EQ(members.Items()[1].position, 1);
 
-  TBlockGroup table{kNoUserFolder};
+  TBlockGroup table{kNoUserFolder, kNoMarkets};
   AddBlock(table, "a");
   AddBlock(table, "b")->kind = kBlockPreset;
   BlockGroupEntry* deleted = AddBlock(table, "c");

@@ -148,7 +148,7 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
  protected:
   void SetUp() override {
     InteSortModelTest::SetUp();
-    table = std::make_unique<TBlockGroup>(Context().Settings());
+    table = std::make_unique<TBlockGroup>(Context().Settings(), Context().Markets());
     table->Reload();
     shell.blockTable = table.get();
   }

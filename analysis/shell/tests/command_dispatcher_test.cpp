@@ -256,7 +256,7 @@ TEST_F(CommandTest, OwnBlockIsMadeOnceAndShown) {
   EXPECT_EQ(Active()->ViewKind(), kViewReport);
   EXPECT_EQ(Active()->attributes.currentBlock, own->id);
   // Saved, and found again rather than made twice.
-  TBlockGroup reread{Context().Settings()};
+  TBlockGroup reread{Context().Settings(), Context().Markets()};
   EXPECT_NE(reread.FindGroupByName("我的板块"), nullptr);
   Run(39);
   EXPECT_TRUE(Logged("Build").empty());

@@ -166,7 +166,7 @@ struct ShellBlocks {
   ShellBlocks(ShellContext& shell, const std::string& sections) : shell(shell) {
     const std::string file = "[FileInfo]\r\nVersion=1\r\n\r\n" + sections;
     EXPECT_TRUE(plat::WriteFileAtomic(UserFile(shell.App().Settings(), "blocks.ini"), plat::Utf8ToGbk(file)));
-    table = std::make_unique<TBlockGroup>(shell.App().Settings());
+    table = std::make_unique<TBlockGroup>(shell.App().Settings(), shell.App().Markets());
     shell.blockTable = table.get();
   }
   ~ShellBlocks() { shell.blockTable = nullptr; }
