@@ -124,12 +124,13 @@ BENCHMARK(BM_StdSortKeys);
 // The anchor of the name sort: std::sort by the same market, group and code.
 void BM_StdSortByName(benchmark::State& state) {
   QuoteRows& f = Fixture();
+  const MarketRegistry& markets = f.context.Markets();
   std::vector<ReportRow> rows;
   for (auto _ : state) {
     rows = f.rows;
-    std::sort(rows.begin(), rows.end(), [](const ReportRow& a, const ReportRow& b) {
-      const NameTableEntry* x = GetNameEntry(a.stock.Packed());
-      const NameTableEntry* y = GetNameEntry(b.stock.Packed());
+    std::sort(rows.begin(), rows.end(), [&markets](const ReportRow& a, const ReportRow& b) {
+      const NameTableEntry* x = markets.GetNameEntry(a.stock.Packed());
+      const NameTableEntry* y = markets.GetNameEntry(b.stock.Packed());
       if (x->market != y->market) return x->market < y->market;
       if (x->group != y->group) return x->group < y->group;
       return std::strncmp(x->code, y->code, sizeof x->code) < 0;

@@ -89,7 +89,7 @@ struct StopBook {
     host.library.Contracts().FinishList(account);
     settings.accountDir = account;
 
-    TMarketData* market = GetMarket(3);
+    TMarketData* market = context.Markets().GetMarket(3);
     for (int i = 0; i < kInstruments; ++i) {
       market->quotes[i].last = kBasePrice;
       InvestorPosition_Lite p{};
@@ -117,7 +117,7 @@ struct StopBook {
   const RealQuote& Next(std::uint64_t n, STKPTR& stock) {
     const int i = int(n % kInstruments);
     stock = STKPTR(3, 0, std::uint16_t(i));
-    RealQuote& q = GetMarket(3)->quotes[i];
+    RealQuote& q = context.Markets().GetMarket(3)->quotes[i];
     q.last = kBasePrice + std::uint32_t(n / kInstruments % 8) * kDivisor;
     return q;
   }
