@@ -26,7 +26,8 @@ std::atomic<MarketRegistry*> registryInUse{nullptr};
 MarketRegistry* InUse() { return registryInUse.load(std::memory_order_relaxed); }
 
 int RegistryGroupOf(std::uint8_t market, std::uint16_t index) {
-  TMarketData* store = GetMarket(market);
+  MarketRegistry* r = InUse();
+  TMarketData* store = r ? r->GetMarket(market) : nullptr;
   return store ? store->GetGroupOf(index) : -1;
 }
 
