@@ -63,7 +63,7 @@ bool BarsFollow(const TTechForm& chart) {
   const STKPTR own = chart.attributes.stock.Get();
   const CDataAgent* series = chart.Data().series >= 0 ? chart.Shell().App().Agents().At(chart.Data().series) : nullptr;
   if (!series || !(series->stock == own) || chart.Data().barCount == 0) return false;
-  const std::uint32_t last = GetMarket(own.market)->quotes[own.index].last;
+  const std::uint32_t last = chart.Shell().App().Markets().GetMarket(own.market)->quotes[own.index].last;
   return last != 0 && chart.Data().bars[chart.Data().barCount - 1].close == last;
 }
 
@@ -117,7 +117,7 @@ TEST_F(EndToEndAnalyst, TheF10TextShowsInTheTextArea) {
     if (!f10 || !f10->initialised) return false;
     if (!asked) {
       f10->resize(900, 400);
-      f10->ViewCommand(kCmdShowStock, DemoCopperContract(), 0, 0);
+      f10->ViewCommand(kCmdShowStock, DemoCopperContract(Context().Markets()), 0, 0);
       asked = true;
       return false;
     }
@@ -173,7 +173,7 @@ TEST_F(EndToEndAnalyst, AFuturesListSortsByItsOwnBlockAndDrawsItsRowsReadably) {
     const int rise = 19, fall = 21;
     for (int r = 1; r <= rows; ++r) {
       const STKPTR stock = list->RowStock(r - 1);
-      const RealQuote& q = GetMarket(stock.market)->quotes[stock.index];
+      const RealQuote& q = Context().Markets().GetMarket(stock.market)->quotes[stock.index];
       // 开盘 and 涨跌 against the previous close: red above, green below.
       for (const auto& [id, price] : {std::pair{3, q.open}, std::pair{10, q.last}}) {
         if (price == 0 || price == q.previousClose) continue;
@@ -225,7 +225,7 @@ TEST_F(EndToEndAnalyst, TheQuotePanelsListTheLatestTrades) {
     }
     if (!chart || !chart->initialised) return false;
     if (waited < 2) {
-      chart->ViewCommand(kCmdShowStock, DemoCopperContract(), 0, 0);
+      chart->ViewCommand(kCmdShowStock, DemoCopperContract(Context().Markets()), 0, 0);
       chart->resize(800, 500);
       if (!chart->QuotePart().Visible()) chart->ToggleInfoWindow();
       waited = 2;

@@ -40,7 +40,7 @@ TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
   STKPTR contract;
   const std::string failure = RunLoggedIn([&](TMFrame&, TMultiViewMain& page) {
     if (step == Step::Connected) {
-      contract = DemoCopperContract();
+      contract = DemoCopperContract(Context().Markets());
       if (contract.IsEmpty()) return true;
       plat::PostMessage(page.Handle(), WM_PANE_SHOW + 4, 0, reinterpret_cast<plat::LPARAM>(page.panes.GetAt(0)));
       step = Step::Opening;
@@ -54,7 +54,7 @@ TEST_F(EndToEndF10, TheF10ViewShowsTheFirstSectionOfAContract) {
       return false;
     }
     if (f10->Text()->Text().empty()) return false;
-    const NameTableEntry* entry = GetNameEntry(contract.Packed());
+    const NameTableEntry* entry = Context().Markets().GetNameEntry(contract.Packed());
     name = entry ? plat::FieldToUtf8(entry->name, sizeof entry->name) : "";
     title = plat::GbkToUtf8(f10->Entry(0).TitleGbk());
     text = f10->Text()->Text();

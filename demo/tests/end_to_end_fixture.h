@@ -45,9 +45,9 @@ inline const sim::CivilTime kWednesday10 = {2026, 12, 16, 2, 0, 0};  // 10:00 in
 inline constexpr auto kDeadline = std::chrono::seconds(90);
 
 // The first copper contract of the demo market, none before the name tables came.
-inline STKPTR DemoCopperContract() {
-  for (int m = 0; m < MarketCount(); ++m) {
-    const TMarketData* store = GetMarket(m);
+inline STKPTR DemoCopperContract(const MarketRegistry& markets) {
+  for (int m = 0; m < markets.MarketCount(); ++m) {
+    const TMarketData* store = markets.GetMarket(m);
     for (int i = 0; store && i < store->instrumentCount; ++i) {
       const NameTableEntry* e = store->Entry(i);
       if (e && std::string(e->code, 2) == "cu") return STKPTR(static_cast<std::uint8_t>(m), 0, static_cast<std::uint16_t>(i));

@@ -561,8 +561,9 @@ TEST_F(EndToEndKLine, AnExRightsChoiceRefreshesTheBarInfoWindow) {
   std::string before, after, refreshed;
   ASSERT_EQ(Run([&](TMFrame&, TTechForm& chart) {
               if (step == 0) {
-                for (int m = 0; m < MarketCount() && stock.IsEmpty(); ++m) {
-                  TMarketData* market = GetMarket(m);
+                const MarketRegistry& markets = chart.Shell().App().Markets();
+                for (int m = 0; m < markets.MarketCount() && stock.IsEmpty(); ++m) {
+                  TMarketData* market = markets.GetMarket(m);
                   if (!market || market->info.marketType != 1) continue;
                   for (int i = 0; i < market->instrumentCount; ++i)
                     if (plat::FieldToString(market->nameTable[i].code, sizeof market->nameTable[i].code) == "000016")

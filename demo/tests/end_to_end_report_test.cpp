@@ -57,16 +57,17 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
     TReport* list = nullptr;
     for (int i = 0; i < page->panes.GetCount() && !list; ++i) list = dynamic_cast<TReport*>(page->panes.GetAt(i));
     if (!list || !list->initialised || !list->currentBlock) return;
+    const MarketRegistry& markets = list->Shell().App().Markets();
     rows = list->RowCount();
     members = list->currentBlock->itemCount;
     named = 0;
-    for (int r = 0; r < rows; ++r) named += GetNameEntry(list->RowStock(r).Packed()) != nullptr;
+    for (int r = 0; r < rows; ++r) named += markets.GetNameEntry(list->RowStock(r).Packed()) != nullptr;
     for (std::size_t r = 0; r < list->Model().rows.size(); ++r) {
       const ReportRow& row = list->Model().rows[r];
       if (row.key32 == 0) continue;
       // The changed quote is live in the store and its 最新 cell shows a price.
       const STKPTR stock = row.stock.Get();
-      liveChange = GetMarket(stock.market)->quotes[stock.index].last != 0 &&
+      liveChange = markets.GetMarket(stock.market)->quotes[stock.index].last != 0 &&
                    QuoteCellOf(list->Shell().App().Settings(), stock, 6, static_cast<int>(r) + 1).text != "---";
     }
     if (rows > 0 && liveChange) close();

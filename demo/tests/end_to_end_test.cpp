@@ -90,9 +90,10 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
       return;
     }
     if (!frame) return;
+    const MarketRegistry& markets = frame->Context().App().Markets();
     if (step == Step::Connecting) {
-      if (QuoteLinkState() != 3 || !frame->Page() || !GetMarket(0)) return;
-      index = GetMarket(0)->FindCodeIndex("000001");
+      if (QuoteLinkState() != 3 || !frame->Page() || !markets.GetMarket(0)) return;
+      index = markets.GetMarket(0)->FindCodeIndex("000001");
       if (index < 0) {
         failure = "000001 is not in market 0";
         return;
@@ -101,13 +102,13 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
       series = frame->Context().App().Agents().Attach(STKPTR(0, 0, static_cast<std::uint16_t>(index)), kSeriesMinutes,
                                                       0, watcher.Handle(), kSubscriberWindow);
       plat::PostMessage(frame->Handle(), WM_SUBSCRIBE, 0, 0);
-      volumeAtLogin = GetMarket(0)->quotes[index].volume;
+      volumeAtLogin = markets.GetMarket(0)->quotes[index].volume;
       for (const char* name : {"K", "MA", "VOL", "MACD"}) kinds.push_back(frame->Context().indexKinds.Find(name));
       step = Step::Watching;
       return;
     }
     if (step != Step::Watching) return;
-    const RealQuote& quote = GetMarket(0)->quotes[index];
+    const RealQuote& quote = markets.GetMarket(0)->quotes[index];
     if (watcher.liveNotices < 3 || quote.volume <= volumeAtLogin || frame->indexSlots[0].last == 0 ||
         frame->indexSlots[1].last == 0) {
       return;
@@ -118,7 +119,7 @@ TEST_F(EndToEnd, LogsInTakesLiveQuotesIntoFrameAndSeriesAndClosesWithTheQuotesSa
       if (auto* view = dynamic_cast<TTechForm*>(frame->Page()->panes.GetAt(i))) chart = view;
     }
     if (!chart || !chart->State().nameEntry || chart->Data().barCount == 0) return;
-    const TMarketData* futures = GetMarket(chart->State().nameEntry->market);
+    const TMarketData* futures = markets.GetMarket(chart->State().nameEntry->market);
     const RealQuote& live = futures->quotes[chart->attributes.stock.index];
     if (live.last == 0 || chart->Data().bars[chart->Data().barCount - 1].close != live.last) return;
     chartFollowsQuote = true;

@@ -45,14 +45,14 @@ namespace zenterm {
 namespace {
 
 // The first copper contract of the demo's markets, or nothing while the blocks are not loaded.
-std::optional<STKPTR> CopperContract(TBlockGroup* table, std::string& code) {
+std::optional<STKPTR> CopperContract(const MarketRegistry& markets, TBlockGroup* table, std::string& code) {
   if (!table) return std::nullopt;
-  for (int m = 0; m < MarketCount(); ++m) {
+  for (int m = 0; m < markets.MarketCount(); ++m) {
     const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
     if (!block || !block->items) continue;
     for (int i = 0; i < block->itemCount; ++i) {
       const BlockItem& item = block->items[i];
-      const NameTableEntry* e = GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
+      const NameTableEntry* e = markets.GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
       if (!e) continue;
       const std::string c = plat::FieldToString(e->code, sizeof e->code);
       if (c.size() > 2 && plat::AsciiLower(c.substr(0, 2)) == "cu" && c[2] >= '0' && c[2] <= '9') {
@@ -80,7 +80,7 @@ class EndToEndWizard : public EndToEnd {
         failure = "the quotes never came";
       } else {
         if (QuoteLinkState() != 3 || !frame->Page() || !frame->Menus() || !frame->Context().alarms) return;
-        if (!contract) contract = CopperContract(RunningShell().blockTable, code);
+        if (!contract) contract = CopperContract(RunningShell().App().Markets(), RunningShell().blockTable, code);
         if (!contract) return;
         act(*frame);
       }
@@ -136,7 +136,7 @@ TEST_F(EndToEndWizard, TypedCodeOpensTheWizardAndEnterShowsTheContract) {
     }
     TMultiViewMain* page = frame->Page();
     if (QuoteLinkState() != 3 || !page) return;
-    if (!contract) contract = CopperContract(RunningShell().blockTable, code);
+    if (!contract) contract = CopperContract(RunningShell().App().Markets(), RunningShell().blockTable, code);
     if (!contract) return;
     if (!typed) {
       typed = true;

@@ -127,7 +127,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         level = std::floor(live.bid / tick - 40) * tick;
         InvestorPosition_Lite& held = panel.SessionTables().positions.GetData()[positionIndex];
         if (!AddStopItem(panel.SessionTables().positions, held, 1, level, 0, 0, 0, 0)) return true;
-        const TMarketData* market = GetMarket(held.stock.market);
+        const TMarketData* market = Context().Markets().GetMarket(held.stock.market);
         const double divisor = market->nameTable[held.stock.index].priceDivisor;
         RealQuote quote = market->quotes[held.stock.index];
         quote.bids[0].price = std::uint32_t(std::lround((level - tick) * divisor));

@@ -278,7 +278,7 @@ TEST_F(TradingSession, AContractOpenedThroughTheWizardFillsTheSimplePanel) {
       const ContractTable& table = panel.Library().Contracts();
       if (table.Count() < 2) return false;
       const CContractInfo& c = table.Data()[table.Count() - 1];
-      const NameTableEntry* e = c.stock.IsEmpty() ? nullptr : GetNameEntry(c.stock.Packed());
+      const NameTableEntry* e = c.stock.IsEmpty() ? nullptr : Context().Markets().GetNameEntry(c.stock.Packed());
       if (!e) return true;
       code = std::string(c.ContractCode, strnlen(c.ContractCode, 8));
       typedCode = plat::AsciiLower(plat::FieldToString(e->code, sizeof e->code));
