@@ -105,7 +105,7 @@ void KLineBarInfo::Show(bool shown, int left, int top, const KLineBarInfoView& v
 void KLineBarInfo::Update(const KLineBarInfoView& view) {
   if (!panel_ || !panel_->isVisible()) return;
   const NameTableEntry* entry = view.entry;
-  const TMarketData* market = entry ? GetMarket(entry->market) : nullptr;
+  const TMarketData* market = view.market;
   const bool futures = market && IsFuturesMarket(market->info.marketType);
   panel_->SetColor(ThemeColor(settings_, colour::kBackground));
   for (const auto& row : kRows) SetColour(labels_[row.caption], ThemeColor(settings_, colour::kCaptionText));

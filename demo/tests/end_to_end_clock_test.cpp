@@ -95,10 +95,10 @@ unsigned StampDay(const std::string& path) {
   return modified ? static_cast<unsigned>(plat::UtcFromUnix(*modified).day) : 0;
 }
 
-STKPTR FirstFuturesContract() {
+STKPTR FirstFuturesContract(const MarketRegistry& markets) {
   for (int m = 0; m < MarketCount(); ++m) {
     const STKPTR stock(static_cast<std::uint8_t>(m), 0, 0);
-    if (GetNameEntry(stock.Packed()) && TrendAttrOf(stock).IsFutures()) return stock;
+    if (markets.GetNameEntry(stock.Packed()) && TrendAttrOf(markets, stock).IsFutures()) return stock;
   }
   return STKPTR();
 }
@@ -114,7 +114,7 @@ TEST_F(EndToEndClock, AReconnectAndALaterStartKeepTheDemoClocksDay) {
     switch (step) {
       case Step::Live:
         if (!PastMidnight() || PackedDay(Context().Feed().clock) != kThursday) return false;
-        contract = FirstFuturesContract();
+        contract = FirstFuturesContract(Context().Markets());
         if (contract.IsEmpty()) return true;
         other = STKPTR(contract.market, contract.group, static_cast<std::uint16_t>(contract.index + 1));
         if (!GetNameEntry(other.Packed())) return true;

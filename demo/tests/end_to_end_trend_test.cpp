@@ -32,10 +32,10 @@ namespace {
 class EndToEndTrend : public EndToEnd {};
 
 // The first instrument of the first futures market, none when there is none.
-STKPTR FirstFuturesContract() {
+STKPTR FirstFuturesContract(const MarketRegistry& markets) {
   for (int m = 0; m < MarketCount(); ++m) {
     const STKPTR stock(static_cast<std::uint8_t>(m), 0, 0);
-    if (GetNameEntry(stock.Packed()) && TrendAttrOf(stock).IsFutures()) return stock;
+    if (markets.GetNameEntry(stock.Packed()) && TrendAttrOf(markets, stock).IsFutures()) return stock;
   }
   return STKPTR();
 }
@@ -89,7 +89,7 @@ TEST_F(EndToEndTrend, TrendPaneOfAFuturesContractFollowsTheLivePrice) {
     TMultiViewMain* page = frame->Page();
     if (step == Step::Connecting) {
       if (QuoteLinkState() != 3 || !page || page->panes.GetCount() == 0) return;
-      contract = FirstFuturesContract();
+      contract = FirstFuturesContract(Context().Markets());
       if (contract.IsEmpty()) {
         failure = "no futures contract in the demo market";
         step = Step::Closing;
