@@ -10,7 +10,6 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/draw_tool_geometry.h"
-#include "analysis/core/market_registry.h"
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/shell_fonts.h"
 #include "platform/gdi_handles.h"

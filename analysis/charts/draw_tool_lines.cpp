@@ -9,7 +9,6 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/draw_tool_geometry.h"
-#include "analysis/core/market_registry.h"
 #include "analysis/formula/chart_util.h"
 #include "analysis/shell/shell_fonts.h"
 

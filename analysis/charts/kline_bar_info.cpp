@@ -10,7 +10,6 @@
 #include "analysis/controls/panel.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
-#include "analysis/core/market_registry.h"
 #include "analysis/core/packed_time.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
