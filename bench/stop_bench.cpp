@@ -33,6 +33,7 @@ std::string CodeOf(int i) { return "c" + std::to_string(10000 + i); }
 // Does nothing: the benchmark measures the engine, not the panel.
 class QuietHost : public StopEngineHost {
  public:
+  explicit QuietHost(const MarketRegistry& markets) : library{settings, markets} {}
   TradeLibrary& Library() override { return library; }
   bool AutoOrdersEnabled() const override { return true; }
   void SetStopMark(int, bool) override {}
@@ -44,7 +45,7 @@ class QuietHost : public StopEngineHost {
   void LogStopSettings() override {}
 
   UtilSettings settings;   // no user folder
-  TradeLibrary library{settings};   // the contracts the engine values the positions with
+  TradeLibrary library;   // the contracts the engine values the positions with
 };
 
 struct StopBook {
@@ -104,9 +105,9 @@ struct StopBook {
     for (int k = 0; k < kItems; ++k) {
       InvestorPosition_Lite& p = tables.positions.GetData()[k % kInstruments];
       switch (k % 3) {
-        case 0: AddStopItem(tables.positions, p, 1, 3000 - k % 7, 0, 0, 0, 0); break;
-        case 1: AddStopItem(tables.positions, p, 1, 2900, 5, 0, 4000, 0); break;   // trails from far above
-        default: AddStopItem(tables.positions, p, 1, 0, 0, 4500 + k % 5, 0, 0); break;
+        case 0: AddStopItem(context.Markets(), tables.positions, p, 1, 3000 - k % 7, 0, 0, 0, 0); break;
+        case 1: AddStopItem(context.Markets(), tables.positions, p, 1, 2900, 5, 0, 4000, 0); break;   // trails from far above
+        default: AddStopItem(context.Markets(), tables.positions, p, 1, 0, 0, 4500 + k % 5, 0, 0); break;
       }
     }
     for (int i = 0; i < kInstruments; ++i) SortStopItems(tables.positions.GetData()[i]);
@@ -127,7 +128,7 @@ struct StopBook {
   std::unique_ptr<TDataIO> io;
   TradingTables tables;
   StopEngineSettings settings;
-  QuietHost host;
+  QuietHost host{context.Markets()};
 };
 
 StopBook& Book() {

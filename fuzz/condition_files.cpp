@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/condition_list.h"
 #include "analysis/trading/condition_orders.h"
@@ -26,7 +27,8 @@ class Host : public ConditionOrderHost {
   TradeLibrary& Library() override { return library; }
 
   UtilSettings settings;   // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
 };
 
 // Two tradable contracts, so that records naming them are kept.

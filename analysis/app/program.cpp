@@ -62,7 +62,7 @@ int RunZenterm(AppContext& app, const ShellWatch& watch) {
     env.makeAlarms = [&picker](TMFrame& frame) { return MakeProgramAlarms(frame, &picker); };
     env.makeLinePalette = MakeChartLinePalette;
     // The trading panel binds the trading library from the program folder when it is set up.
-    TradeLibrary tradeLibrary(app.Settings());
+    TradeLibrary tradeLibrary(app.Settings(), app.Markets());
     env.makeTrading = [&tradeLibrary](TMFrame& f) { return MakeTradePanel(f, tradeLibrary); };
     TMFrame frame(env);
     // Sorted lists and speeds reach the panes of the page shown; the column tables are written

@@ -281,11 +281,11 @@ void TrendListPages::ShowDistributionTitle(std::uint32_t percent) {
 
 std::string TrendListPages::ListTitle(const char* list, std::uint32_t percent) const {
   const STKPTR stock = host_.Attr().stock;
-  const NameTableEntry* e = GetNameEntry(stock.Packed());
+  const NameTableEntry* e = host_.Markets().GetNameEntry(stock.Packed());
   if (!e) return {};
   char text[96];
   if (percent == 100) {
-    std::snprintf(text, sizeof text, " %s－%s(%s)", list, InstrumentNameOf(stock).c_str(),
+    std::snprintf(text, sizeof text, " %s－%s(%s)", list, InstrumentNameOf(host_.Markets(), stock).c_str(),
                   plat::FieldToUtf8(e->code, sizeof e->code).c_str());
   } else {
     std::snprintf(text, sizeof text, " 正在读取数据: %u%%", percent);

@@ -10,7 +10,6 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/draw_tool_geometry.h"
-#include "analysis/core/market_registry.h"
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/shell_fonts.h"
 #include "platform/gdi_handles.h"
@@ -284,8 +283,7 @@ void DeriveRegression(TLine& line) {
   int s0, s1;
   if (!RegressionRange(line, s0, s1)) return;
   double scale = c.MaxValue != c.MinValue ? (r.bottom - r.top) / (c.MaxValue - c.MinValue) : 0;
-  const NameTableEntry* entry = GetNameEntry(c.Stock.Packed());
-  double divisor = entry && entry->priceDivisor ? entry->priceDivisor : 1;
+  double divisor = c.PriceDivisor ? c.PriceDivisor : 1;
   auto height = [&](std::uint32_t price) { return (price / divisor - c.MinValue) * scale; };
   double su = 0, suu = 0, sv = 0, suv = 0;
   bool extremes = false;

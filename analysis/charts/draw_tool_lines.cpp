@@ -9,7 +9,6 @@
 
 #include "analysis/charts/draw_tool.h"
 #include "analysis/charts/draw_tool_geometry.h"
-#include "analysis/core/market_registry.h"
 #include "analysis/formula/chart_util.h"
 #include "analysis/shell/shell_fonts.h"
 
@@ -148,8 +147,7 @@ void PaintLevels(TLine& line, plat::HDC dc, const LevelTool& tool) {
   plat::HFONT oldFont = plat::SelectObject(dc, font.get());
   plat::COLORREF oldColor = plat::SetTextColor(dc, line.LineColor(false));
   int oldMode = plat::SetBkMode(dc, plat::TRANSPARENT);
-  const NameTableEntry* entry = GetNameEntry(line.Context.Stock.Packed());
-  int decimals = entry ? std::min<int>(entry->decimals, 9) : 2;
+  int decimals = std::min<int>(line.Context.Decimals, 9);
   int label = 0;
   for (int k = 0; k < tool.levels; ++k) {
     int y = line.Points[2 * k].y;

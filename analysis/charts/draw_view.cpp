@@ -124,7 +124,7 @@ TDrawView::~TDrawView() { ReleaseResources(); }
 int TDrawView::ViewCommand(int code, STKPTR stock, int, std::intptr_t) {
   if (!(stock == attributes.stock.Get())) return 1;
   if (code == kCmdQuoteChanged) {
-    const TMarketData* market = GetMarket(stock.market);
+    const TMarketData* market = Shell().App().Markets().GetMarket(stock.market);
     if (market && market->info.marketType == kMarketStockHk) {
       if (TNormalClnt* client = AsNormalClient(Shell().App().InfoClient())) client->RequestExtQuote(stock.market, stock.index);
     }
@@ -216,9 +216,9 @@ bool TDrawView::TakeDroppedText(std::string_view gbk) {
   if (gbk.size() > kMaxDropText) return false;
   const std::size_t comma = gbk.find(',');
   if (comma == std::string_view::npos) return false;
-  const TMarketData* market = FindMarketByName(gbk.substr(0, comma));
+  const TMarketData* market = Shell().App().Markets().FindMarketByName(gbk.substr(0, comma));
   if (!market) return false;
-  const NameTableEntry* entry = FindCodeEntry(gbk.substr(comma + 1), market);
+  const NameTableEntry* entry = MarketRegistry::FindCodeEntry(gbk.substr(comma + 1), market);
   if (!entry || !market->nameTable) return false;
   const auto index = static_cast<std::uint16_t>(entry - market->nameTable);
   const STKPTR stock(market->marketIndex, entry->group, index);

@@ -88,7 +88,7 @@ void DrawViewMenu::Build() {
 }
 
 void DrawViewMenu::Prepare() {
-  const PanelInstrument instrument = LookUpInstrument(host_.MenuStock());
+  const PanelInstrument instrument = LookUpInstrument(host_.MenuShell().App().Markets(), host_.MenuStock());
   ShowLinked(host_.IsLinked());
   ShowInfoWindow(host_.InfoWindowChecked());
   items_.minuteForm->setVisible(true);

@@ -10,7 +10,6 @@
 #include "analysis/controls/panel.h"
 #include "analysis/core/date_util.h"
 #include "analysis/core/market_data.h"
-#include "analysis/core/market_registry.h"
 #include "analysis/core/packed_time.h"
 #include "analysis/core/time_zones.h"
 #include "analysis/core/user_settings.h"
@@ -105,7 +104,7 @@ void KLineBarInfo::Show(bool shown, int left, int top, const KLineBarInfoView& v
 void KLineBarInfo::Update(const KLineBarInfoView& view) {
   if (!panel_ || !panel_->isVisible()) return;
   const NameTableEntry* entry = view.entry;
-  const TMarketData* market = entry ? GetMarket(entry->market) : nullptr;
+  const TMarketData* market = view.market;
   const bool futures = market && IsFuturesMarket(market->info.marketType);
   panel_->SetColor(ThemeColor(settings_, colour::kBackground));
   for (const auto& row : kRows) SetColour(labels_[row.caption], ThemeColor(settings_, colour::kCaptionText));

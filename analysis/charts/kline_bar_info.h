@@ -13,11 +13,13 @@ class QWidget;
 namespace zenterm {
 
 class TPanel;
+class TMarketData;
 struct UtilSettings;
 
 // What the window shows: the selected own bar of the view's instrument.
 struct KLineBarInfoView {
   const NameTableEntry* entry = nullptr;
+  const TMarketData* market = nullptr;   // the entry's market
   const BarRecord* bars = nullptr;
   int bar = -1;                       // -1: none selected
   std::uint8_t cycle = 0;

@@ -29,8 +29,8 @@ constexpr char kNoMemory[] = "内存不足，无法显示指标。  ";
 
 void KLineBarLoader::AttachSeries(int mode, bool withOverlays) {
   const STKPTR stock = host_.Instrument();
-  state_.nameEntry = GetNameEntry(stock.Packed());
-  OverlayCode(stock, state_.nameEntry, state_.code);
+  state_.nameEntry = host_.Markets().GetNameEntry(stock.Packed());
+  OverlayCode(host_.Markets(), stock, state_.nameEntry, state_.code);
   state_.codeLabel = plat::FieldToUtf8(state_.code, sizeof state_.code);
   std::uint8_t kind;
   std::uint32_t multiplier;
@@ -58,7 +58,7 @@ void KLineBarLoader::AttachSeries(int mode, bool withOverlays) {
 bool KLineBarLoader::LoadWeights() {
   data_.weights.clear();
   const STKPTR stock = host_.Instrument();
-  TMarketData* store = GetMarket(stock.market);
+  TMarketData* store = host_.Markets().GetMarket(stock.market);
   if (!store || store->info.marketType != 1) return false;
   if (IInfoFileRequests* client = host_.InfoFiles()) client->RequestWeights(stock.market, stock.index, host_.PaneId());
   data_.weights = ReadWeightFile(store->InstrumentFile(stock.index, "weight", ".wgt"));
@@ -217,7 +217,7 @@ void KLineBarLoader::DeferredRecalc() {
 void KLineBarLoader::LoadInfoMines(bool request) {
   data_.infoMines.clear();
   const STKPTR stock = host_.Instrument();
-  TMarketData* store = GetMarket(stock.market);
+  TMarketData* store = host_.Markets().GetMarket(stock.market);
   if (!store) return;
   // InstrumentFile names nothing for a folder or code that may not be a path.
   data_.infoMines = ReadInfoMineFile(store->InstrumentFile(stock.index, "base", std::to_string(kInfoMineIndexKind) + ".idx"));

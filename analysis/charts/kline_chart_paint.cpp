@@ -15,6 +15,7 @@
 #include "analysis/charts/kline_pointer.h"
 #include "analysis/charts/kline_view_state.h"
 #include "analysis/charts/line_object.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/formula/paint/paint_support.h"
 #include "analysis/shell/chart_shared.h"
 #include "analysis/shell/start_log.h"
@@ -224,6 +225,9 @@ void KLineChartPaint::LayoutLines() {
                    static_cast<int>(UsedSlots(data)), data.bars.data(), static_cast<int>(UsedBars(data)),
                    static_cast<int>(axis.first), geometry.VisibleCount(), r, s_.panes.ranges[p][0], s_.panes.ranges[p][1],
                    axis.width, axis.gap);
+    const NameTableEntry* entry = s_.markets.GetNameEntry(stock.Packed());
+    line->Context.Decimals = entry ? entry->decimals : 2;
+    line->Context.PriceDivisor = entry ? entry->priceDivisor : 1;
   }
 }
 

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace zenterm {
 
+class MarketRegistry;
 struct ChartSettings;
 struct DataAgentTable;
 struct KLineBarData;
@@ -74,6 +75,7 @@ struct KLineChartPaintState {
   KLinePointer& pointer;
   const DataAgentTable& series;   // the overlays' series
   const ChartSettings& switches;  // the K-line switches the charts share
+  const MarketRegistry& markets;  // the instruments' tables and live quotes
 };
 
 class KLineChartPaint {

@@ -62,8 +62,8 @@ int GbkHeight(plat::HDC dc) {
   return size.cy;
 }
 
-const RealQuote* QuoteOf(const STKPTR& stock) {
-  const TMarketData* market = GetMarket(stock.market);
+const RealQuote* QuoteOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const TMarketData* market = markets.GetMarket(stock.market);
   if (!market || !market->quotes || stock.index >= market->instrumentCount) return nullptr;
   return &market->quotes[stock.index];
 }
@@ -92,7 +92,7 @@ void KLineChartPaint::PaintQuoteLine(plat::HDC given) {
     plat::GdiHandle<plat::HBRUSH> fill(plat::CreateSolidBrush(ThemeColor(settings_, colour::kBackground)));
     plat::FillRect(dc.get(), strip, fill.get());
   }
-  const RealQuote* quote = QuoteOf(host_.Instrument());
+  const RealQuote* quote = QuoteOf(s_.markets, host_.Instrument());
   if (!quote) return;
   int hour = static_cast<int>((quote->timeOfDay >> 12) & 0x1F);
   ShiftZoneHour(settings_.timeZones, s_.view.nameEntry->market, s_.view.nameEntry->group, hour);
@@ -321,6 +321,7 @@ KLineBarInfoView KLineChartPaint::BarInfoView() const {
   const std::int32_t slot = s_.view.selectedSlot;
   KLineBarInfoView v;
   v.entry = s_.view.nameEntry;
+  v.market = v.entry ? s_.markets.GetMarket(v.entry->market) : nullptr;
   v.bars = s_.data.bars.data();
   v.bar = slot >= 0 && static_cast<std::uint32_t>(slot) < slotCount ? OwnBarAt(s_.data, s_.data.slotTimes[static_cast<std::size_t>(slot)]) : -1;
   v.cycle = host_.Period().cycle;

@@ -34,7 +34,7 @@ void DrawInfoCell(TTechForm& view, TDrawGrid& grid, int col, int row, const plat
     plat::FillRect(dc, cell, fill.get());
   }
   plat::SetBkMode(dc, plat::TRANSPARENT);
-  const TMarketData* market = view.State().nameEntry ? GetMarket(view.State().nameEntry->market) : nullptr;
+  const TMarketData* market = view.State().nameEntry ? view.Shell().App().Markets().GetMarket(view.State().nameEntry->market) : nullptr;
   const int marketType = market ? market->info.marketType : 0;
   if (row == 0) {
     plat::SetTextColor(dc, s.colors[InfoGridTextColor(col, 0, {}, nullptr)]);

@@ -38,7 +38,7 @@ std::string KLineLineFiles::StorePath(std::string_view name) const {
 StoreKey KLineLineFiles::Key() const {
   StoreKey key;
   const STKPTR stock = host_.Instrument();
-  if (const TMarketData* market = GetMarket(stock.market))
+  if (const TMarketData* market = host_.Markets().GetMarket(stock.market))
     key.folder = plat::FieldToString(market->info.folder, sizeof market->info.folder);
   if (const NameTableEntry* entry = host_.InstrumentEntry()) key.code = plat::FieldToString(entry->code, sizeof entry->code);
   return key;

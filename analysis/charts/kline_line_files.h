@@ -13,6 +13,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 class TLine;
 struct KLineLines;
 struct KLinePanes;
@@ -29,6 +30,8 @@ class KLineLineFilesHost {
   virtual void LayoutLines() = 0;
   // Where the user folder is (empty before it is known: no file is read or written then).
   virtual const UtilSettings& UserSettings() const = 0;
+  // The markets the instrument's folder comes from.
+  virtual const MarketRegistry& Markets() const = 0;
 };
 
 class KLineLineFiles {

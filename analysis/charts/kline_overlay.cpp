@@ -35,9 +35,9 @@ int OverlayCount(const COverlappedStock* list) {
   return n;
 }
 
-void OverlayCode(const STKPTR& stock, const NameTableEntry* entry, char code[8]) {
+void OverlayCode(const MarketRegistry& markets, const STKPTR& stock, const NameTableEntry* entry, char code[8]) {
   std::memset(code, 0, 8);
-  const ShortNameEntry* shortName = GetShortNameEntry(stock.Packed());
+  const ShortNameEntry* shortName = markets.GetShortNameEntry(stock.Packed());
   const char* source = shortName && shortName->code[0] ? shortName->code : entry ? entry->code : nullptr;
   if (!source) return;
   for (int i = 0; i < 7 && source[i]; ++i)

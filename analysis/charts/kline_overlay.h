@@ -12,6 +12,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 // Spread modes.
 enum : std::uint8_t { kSpreadRatio = 0, kSpreadDifference = 1, kSpreadBoth = 2 };
 // Name of the built-in spread indicator (GBK on the pane).
@@ -45,7 +47,7 @@ int OverlayCount(const COverlappedStock* list);
 
 // The 8-byte upper-case code a calculation is told: the short name when there is one, else the
 // entry's code.
-void OverlayCode(const STKPTR& stock, const NameTableEntry* entry, char code[8]);
+void OverlayCode(const MarketRegistry& markets, const STKPTR& stock, const NameTableEntry* entry, char code[8]);
 
 // A bar's price by the spread's field.
 std::uint32_t SpreadPrice(const BarRecord& bar, std::uint32_t field);

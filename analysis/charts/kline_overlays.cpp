@@ -56,8 +56,8 @@ void KLineOverlays::Add(const STKPTR& stock, bool relative, bool recalculate) {
     node = std::make_unique<COverlappedStock>();
   }
   node->Index = std::make_unique<CZkIndex>();
-  node->NameEntry = GetNameEntry(stock.Packed());
-  OverlayCode(stock, node->NameEntry, node->Code);
+  node->NameEntry = host_.Markets().GetNameEntry(stock.Packed());
+  OverlayCode(host_.Markets(), stock, node->NameEntry, node->Code);
   node->Instrument = stock;
   node->SeriesIndex = host_.Series().Attach(stock, kind, multiplier, host_.Handle(), kSubscriberWindow);
   node->Mode = relative ? 1 : 0;
@@ -89,13 +89,13 @@ void KLineOverlays::Add(const STKPTR& stock, bool relative, bool recalculate) {
 }
 
 void KLineOverlays::Restore(const MVCDATA_12& stored) {
-  if (stored.overlaid[0].IsEndMarker() || !GetNameEntry(stored.overlaid[0].Packed())) return;
+  if (stored.overlaid[0].IsEndMarker() || !host_.Markets().GetNameEntry(stored.overlaid[0].Packed())) return;
   if (stored.overlayFlag) {
     StartSpread(stored.overlaid[0].Get(), stored.overlaySetting, stored.overlaySetting2, false);
     return;
   }
   for (int k = 0; k < 8 && !stored.overlaid[k].IsEndMarker(); ++k)
-    if (GetNameEntry(stored.overlaid[k].Packed())) Add(stored.overlaid[k].Get(), stored.overlaySetting2 != 0, false);
+    if (host_.Markets().GetNameEntry(stored.overlaid[k].Packed())) Add(stored.overlaid[k].Get(), stored.overlaySetting2 != 0, false);
 }
 
 void KLineOverlays::RemoveAll() {
@@ -124,8 +124,8 @@ void KLineOverlays::StartSpread(const STKPTR& partner, std::uint32_t priceField,
   std::uint32_t multiplier;
   host_.Period().SeriesType(kind, multiplier);
   COverlappedStock& node = *data_.overlays;
-  node.NameEntry = GetNameEntry(partner.Packed());
-  OverlayCode(partner, node.NameEntry, node.Code);
+  node.NameEntry = host_.Markets().GetNameEntry(partner.Packed());
+  OverlayCode(host_.Markets(), partner, node.NameEntry, node.Code);
   node.Instrument = partner;
   node.SeriesIndex = host_.Series().Attach(partner, kind, multiplier, host_.Handle(), kSubscriberWindow);
   node.OverlayPriceField = priceField;

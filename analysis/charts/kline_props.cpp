@@ -75,7 +75,7 @@ void PrepareKLinePropertyDialog(TQuoteOptionDlg& d, const TTechForm& view) {
   d.SetDetailItems(PropertyDetailRows(view.attributes.detailItems));
 
   // Stock-like markets with a group record of their own fix the items.
-  const TMarketData* market = GetMarket(stock.market);
+  const TMarketData* market = view.Shell().App().Markets().GetMarket(stock.market);
   const NameTableEntry* entry = view.State().nameEntry;
   if (market && market->IsStockLike() && entry && entry->group < market->info.groupCount &&
       market->info.groups[entry->group].noBook != 0) {

@@ -25,9 +25,10 @@ BarFileKind BarFileOf(int cycle, std::uint32_t count) {
 
 bool IsIntradayCycle(int cycle) { return (cycle >= kCycle1Min && cycle <= kCycle60Min) || cycle == 13 || cycle == 14; }
 
-std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32_t count, bool ticks) {
+std::vector<std::string> ReloadFiles(const MarketRegistry& markets, const STKPTR& stock, int cycle, std::uint32_t count,
+                                     bool ticks) {
   std::vector<std::string> out;
-  TMarketData* store = GetMarket(stock.market);
+  TMarketData* store = markets.GetMarket(stock.market);
   if (!store) return out;
   // InstrumentFile gives nothing for a folder or code that may not name a file.
   const BarFileKind bars = BarFileOf(cycle, count);

@@ -14,6 +14,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct DataAgentTable;
 
 // Folder and suffix of the bar file of a period below the market folder ("min1", ".m1").
@@ -27,7 +28,8 @@ bool IsIntradayCycle(int cycle);
 
 // Paths a reload deletes for the instrument: its bar file of the period and, with ticks, its
 // ".trd" and ".nnt" tick files. Empty when the store refuses the folder or code as a path.
-std::vector<std::string> ReloadFiles(const STKPTR& stock, int cycle, std::uint32_t count, bool ticks);
+std::vector<std::string> ReloadFiles(const MarketRegistry& markets, const STKPTR& stock, int cycle, std::uint32_t count,
+                                     bool ticks);
 
 // The records of a bar series; empty for -1, an empty series or one of other records.
 std::span<const BarRecord> SeriesBars(const DataAgentTable& table, int series);

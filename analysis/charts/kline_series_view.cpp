@@ -27,12 +27,12 @@ void TTechForm::RequestData() {
   const STKPTR stock = attributes.stock.Get();
   if (!Shell().charts.klineReloads.Admit(stock, plat::TickCount())) return;
   IInfoRequests* client = Shell().App().InfoClient();
-  if (!client || !GetNameEntry(stock.Packed())) return;
+  if (!client || !Shell().App().Markets().GetNameEntry(stock.Packed())) return;
   const std::uint32_t count = Period().count;
   // The store's path check has already refused any folder or code that is not a plain name.
-  for (const std::string& path : ReloadFiles(stock, Cycle(), count, true)) plat::RemoveFile(plat::MapPath(path));
+  for (const std::string& path : ReloadFiles(Shell().App().Markets(), stock, Cycle(), count, true)) plat::RemoveFile(plat::MapPath(path));
   for (COverlappedStock* n = data_.overlays.get(); n; n = n->Next.get())
-    for (const std::string& path : ReloadFiles(n->Instrument, Cycle(), count, IsIntradayCycle(Cycle())))
+    for (const std::string& path : ReloadFiles(Shell().App().Markets(), n->Instrument, Cycle(), count, IsIntradayCycle(Cycle())))
       plat::RemoveFile(plat::MapPath(path));
   bars_->AttachSeries(0, true);
   std::uint8_t kind;

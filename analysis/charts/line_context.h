@@ -36,6 +36,10 @@ struct CLineContext {
   double MaxValue = 0;                        // value at the top edge
   double BarWidth = 0;
   double BarGap = 0;                          // pitch = BarWidth + BarGap
+  // The instrument's price decimals and divisor from its name-table entry, taken when the
+  // chart lays its lines out (2 and 1 without an entry).
+  int Decimals = 2;
+  std::uint32_t PriceDivisor = 1;
 
   double Pitch() const { return BarWidth + BarGap; }
   // SetLineContext on this context.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "analysis/core/market_registry.h"
-
 namespace zenterm {
 
 int ConvertMinuteSeries(bool cumulativeAmount, const MinuteRecord* records, int count, MinuteRecord* day,
@@ -21,12 +19,6 @@ int ConvertMinuteSeries(bool cumulativeAmount, const MinuteRecord* records, int 
     if (cumulativeAmount) day[k].amount -= day[k - 1].amount;
   }
   return n;
-}
-
-int ConvertMinuteSeries(const STKPTR& stock, const MinuteRecord* records, int count, MinuteRecord* day,
-                        int capacity) {
-  const TMarketData* store = GetMarket(stock.market);
-  return ConvertMinuteSeries(store && store->IsStockLike(), records, count, day, capacity);
 }
 
 }  // namespace zenterm

@@ -11,8 +11,5 @@ namespace zenterm {
 // amount, into per-minute values. Returns the records written; 0 for a count below 1.
 int ConvertMinuteSeries(bool cumulativeAmount, const MinuteRecord* records, int count, MinuteRecord* day,
                         int capacity);
-// The same with the amount rule of stock's market (types 1 and 6 keep a cumulative amount).
-int ConvertMinuteSeries(const STKPTR& stock, const MinuteRecord* records, int count, MinuteRecord* day,
-                        int capacity);
 
 }  // namespace zenterm

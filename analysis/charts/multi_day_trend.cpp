@@ -13,10 +13,6 @@ namespace zenterm {
 
 namespace {
 
-bool ReadRegistryDayBar(const TrendAttr& attr, PackedTime date, BarRecord pair[2]) {
-  const std::string_view code(attr.code, std::char_traits<char>::length(attr.code));
-  return ReadDayBar(attr.stock.market, code, date, pair) != 0;
-}
 
 bool IsWeekend(PackedTime t) {
   const int weekday = WeekdayOfDate(t);
@@ -31,7 +27,11 @@ void Widen(std::int32_t& low, std::int32_t& high, std::uint32_t byLow, std::uint
 
 }  // namespace
 
-CMultiTrend::CMultiTrend() : readDayBar(ReadRegistryDayBar) {}
+CMultiTrend::CMultiTrend(const MarketRegistry& markets)
+    : readDayBar([&markets](const TrendAttr& attr, PackedTime date, BarRecord pair[2]) {
+        const std::string_view code(attr.code, std::char_traits<char>::length(attr.code));
+        return markets.ReadDayBar(attr.stock.market, code, date, pair) != 0;
+      }) {}
 
 CMultiTrend::~CMultiTrend() = default;
 

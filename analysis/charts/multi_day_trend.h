@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,9 +17,10 @@ class CMultiTrend {
  public:
   // Reads the day bar of date and the one before it (pair[0]); the registry's ReadDayBar by
   // default. Tests put their own in.
-  using DayBarReader = bool (*)(const TrendAttr& attr, PackedTime date, BarRecord pair[2]);
+  using DayBarReader = std::function<bool(const TrendAttr& attr, PackedTime date, BarRecord pair[2])>;
 
-  CMultiTrend();
+  // markets: where the day bars are read (borrowed; it outlives the model).
+  explicit CMultiTrend(const MarketRegistry& markets);
   ~CMultiTrend();
   CMultiTrend(const CMultiTrend&) = delete;
   CMultiTrend& operator=(const CMultiTrend&) = delete;

@@ -15,6 +15,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct UtilSettings;
 
 // Market types of the market description that the panel tells apart.
@@ -32,7 +33,7 @@ struct PanelInstrument {
   int MarketType() const { return market ? market->info.marketType : 0; }
   bool IndexGroup() const { return group && group->noBook; }
 };
-PanelInstrument LookUpInstrument(const STKPTR& stock);
+PanelInstrument LookUpInstrument(const MarketRegistry& markets, const STKPTR& stock);
 
 // Everything one item of the sheet needs of the instrument.
 struct PanelSource {

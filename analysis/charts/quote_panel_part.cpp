@@ -238,7 +238,7 @@ void QuotePanelPart::ExtractBigOrders() {
 bool QuotePanelPart::SheetDoubleClick(int x, int y) {
   if (!host_.PanelPaneActive()) return false;
   const STKPTR stock = host_.PanelAttributes().stock.Get();
-  const PanelInstrument in = LookUpInstrument(stock);
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), stock);
   if (!in.entry || !in.market->quotes) return false;
   for (int slot = 0; slot < 10; ++slot) {
     const plat::RECT& r = levelRowRects_[slot];
@@ -257,13 +257,13 @@ bool QuotePanelPart::SheetDoubleClick(int x, int y) {
 void QuotePanelPart::RequestBrokerQueue() {
   if (!brokerQueueShown_) return;
   const STKPTR stock = host_.PanelAttributes().stock.Get();
-  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
+  if (LookUpInstrument(host_.PanelShell().App().Markets(), stock).MarketType() != kMarketStockHk) return;
   if (TNormalClnt* client = AsNormalClient(host_.PanelShell().App().InfoClient())) client->RequestExtQuote(stock.market, stock.index);
 }
 
 void QuotePanelPart::ToggleBrokerQueue() {
   const STKPTR stock = host_.PanelAttributes().stock.Get();
-  if (LookUpInstrument(stock).MarketType() != kMarketStockHk) return;
+  if (LookUpInstrument(host_.PanelShell().App().Markets(), stock).MarketType() != kMarketStockHk) return;
   if (brokerQueueShown_) {
     brokerQueueShown_ = false;
     host_.ShowBrokerQueueCheck(false);
@@ -291,7 +291,7 @@ void QuotePanelPart::ToggleBrokerQueue() {
 }
 
 std::string QuotePanelPart::GetBrokerName(int side, int row) const {
-  const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), host_.PanelAttributes().stock.Get());
   if (row < 1 || row > 40 || !in.entry || !in.market->extQuotes) return {};
   const ExtQuote& ext = in.market->extQuotes[in.index];
   const int count = side == 0 ? ext.bidCount : ext.askCount;
@@ -314,7 +314,7 @@ std::string QuotePanelPart::GetBrokerName(int side, int row) const {
 }
 
 void QuotePanelPart::ListMouseMove(int x, int y) {
-  const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), host_.PanelAttributes().stock.Get());
   if (!brokerQueueShown_ || in.MarketType() != kMarketStockHk || !host_.PanelShell().charts.brokers) return;
   if (x <= 5 || y <= 5 || x >= list_->Width() - 5 || y >= list_->Height() - 5) return;
   const TGridCoord cell = list_->MouseCoord(x, y);

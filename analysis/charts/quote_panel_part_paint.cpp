@@ -56,9 +56,9 @@ struct PanelPen {
 
 }  // namespace
 
-PanelInstrument LookUpInstrument(const STKPTR& stock) {
+PanelInstrument LookUpInstrument(const MarketRegistry& markets, const STKPTR& stock) {
   PanelInstrument found;
-  found.market = GetMarket(stock.market);
+  found.market = markets.GetMarket(stock.market);
   if (!found.market || stock.IsEmpty()) return found;
   TMarketData& m = *found.market;
   if (m.nameTable && stock.index < m.instrumentCount && static_cast<std::uint32_t>(stock.index) < m.capacity) {
@@ -73,7 +73,7 @@ PanelInstrument LookUpInstrument(const STKPTR& stock) {
 PanelSource QuotePanelPart::MakeSource() const {
   PanelSource s;
   const STKPTR stock = host_.PanelAttributes().stock.Get();
-  const PanelInstrument in = LookUpInstrument(stock);
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), stock);
   if (!in.entry) return s;
   s.marketType = in.MarketType();
   s.indexGroup = in.IndexGroup();
@@ -214,7 +214,7 @@ void QuotePanelPart::PaintSheet() {
     const plat::RECT all{0, 0, width, height};
     plat::FillRect(dc.get(), all, background.get());
   }
-  const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), host_.PanelAttributes().stock.Get());
   int needed = sheetHeight_;
   const ShellContext& shell = host_.PanelShell();
   if (in.entry) {
@@ -266,7 +266,7 @@ void QuotePanelPart::FillDetailList(bool forced) {
   const int d = std::max<int>(1, digit.cx);
   const int c = std::max<int>(1, chinese.cx);
   const int gridWidth = list_->Width();
-  const PanelInstrument in = LookUpInstrument(host_.PanelAttributes().stock.Get());
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), host_.PanelAttributes().stock.Get());
   const int type = in.MarketType();
   if (brokerQueueShown_ && type == kMarketStockHk) {
     list_->SetColCount(2);
@@ -394,7 +394,7 @@ void QuotePanelPart::DrawDetailCell(int col, int row, const plat::RECT& rect) {
   plat::SetBkMode(dc, plat::TRANSPARENT);
   const PanelPen pen{dc};
   const STKPTR stock = host_.PanelAttributes().stock.Get();
-  const PanelInstrument in = LookUpInstrument(stock);
+  const PanelInstrument in = LookUpInstrument(host_.PanelShell().App().Markets(), stock);
   const int type = in.MarketType();
   if (brokerQueueShown_ && type == kMarketStockHk) {
     if (row == 0) {

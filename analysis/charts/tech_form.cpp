@@ -141,7 +141,7 @@ class TTechForm::KeyLink final : public KLineKeyHost {
       const ShellContext& shell = view_.Shell();
       next = step > 0 ? NextStockInBlock(shell, block, current) : PrevStockInBlock(shell, block, current);
       if (next == current) {
-        if (const TMarketData* market = GetMarket(current.market))
+        if (const TMarketData* market = view_.Shell().App().Markets().GetMarket(current.market))
           next = step > 0 ? GetNextStock(current, *market) : GetPrevStock(current, *market);
       }
     }
@@ -224,6 +224,7 @@ class TTechForm::LineFilesLink final : public KLineLineFilesHost {
   int PaneCount() const override { return view_.PaneCount(); }
   void LayoutLines() override { view_.paint_->LayoutLines(); }
   const UtilSettings& UserSettings() const override { return view_.Shell().App().Settings(); }
+  const MarketRegistry& Markets() const override { return view_.Shell().App().Markets(); }
 
  private:
   TTechForm& view_;
@@ -370,6 +371,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   std::string MainIndexName() const override { return PaneName(view_.attributes.indicatorNames[0]); }
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
   void Subscribe() override { PostSubscribe(view_); }
+  const MarketRegistry& Markets() const override { return view_.Shell().App().Markets(); }
 
  private:
   TTechForm& view_;
@@ -382,7 +384,8 @@ TTechForm::TTechForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArra
       menus_(*this, library), paintLink_(std::make_unique<PaintLink>(*this)),
       paint_(std::make_unique<KLineChartPaint>(
           *paintLink_,
-          KLineChartPaintState{state_, data_, panes_, lines_, pointer_, Shell().App().Agents(), Shell().charts.kline}, this,
+          KLineChartPaintState{state_, data_, panes_, lines_, pointer_, Shell().App().Agents(), Shell().charts.kline,
+                               Shell().App().Markets()}, this,
           Shell().App().Settings())),
       keyLink_(std::make_unique<KeyLink>(*this)),
       keys_(std::make_unique<KLineKeyInput>(*keyLink_, KLineKeyState{data_, pointer_, state_.selectedSlot,

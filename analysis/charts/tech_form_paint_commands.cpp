@@ -126,9 +126,9 @@ int TTechForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
 
 void TTechForm::SetInstrument(const STKPTR& stock) {
   attributes.stock.Set(stock);
-  state_.nameEntry = GetNameEntry(stock.Packed());
+  state_.nameEntry = Shell().App().Markets().GetNameEntry(stock.Packed());
   std::fill(std::begin(state_.code), std::end(state_.code), '\0');
-  if (state_.nameEntry) OverlayCode(stock, state_.nameEntry, state_.code);
+  if (state_.nameEntry) OverlayCode(Shell().App().Markets(), stock, state_.nameEntry, state_.code);
   state_.codeLabel.clear();
 }
 

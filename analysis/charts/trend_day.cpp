@@ -18,18 +18,18 @@ int TrendAttr::SlotCount() const {
   return std::clamp(static_cast<int>(groupRecord.dayMinutes) + 1, 1, kTrendRecords);
 }
 
-TrendAttr TrendAttrOf(const STKPTR& stock, std::uint32_t property) {
+TrendAttr TrendAttrOf(const MarketRegistry& markets, const STKPTR& stock, std::uint32_t property) {
   TrendAttr a;
   a.stock = stock;
   a.Property = property;
-  const TMarketData* store = GetMarket(stock.market);
+  const TMarketData* store = markets.GetMarket(stock.market);
   if (!store) return a;
   a.marketType = store->info.marketType;
   a.marketDate = store->marketClock;
   a.group = std::clamp(store->GetGroupOf(stock.index), 0, kMaxGroups - 1);
   a.groupRecord = store->info.groups[a.group];
   a.groupDate = store->groupTradingDate[a.group];
-  if (const NameTableEntry* e = GetNameEntry(stock.Packed())) {
+  if (const NameTableEntry* e = markets.GetNameEntry(stock.Packed())) {
     a.decimals = e->decimals;
     a.priceDivisor = e->priceDivisor ? e->priceDivisor : 1;
     a.volumeUnit = e->VolumeUnit();

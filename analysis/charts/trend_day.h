@@ -23,6 +23,7 @@ constexpr int kCaptionHidden = -16;
 // Trend and tick panes show labels only when their grid lines are at least this far apart.
 constexpr int kMinLabelSpacing = 18;
 
+class MarketRegistry;
 struct TimeZoneTable;
 
 // What the trend and tick models read of the instrument shown and of its view: a snapshot taken
@@ -52,7 +53,7 @@ struct TrendAttr {
 };
 
 // The registry's facts about stock (an all-default snapshot when it is unknown).
-TrendAttr TrendAttrOf(const STKPTR& stock, std::uint32_t property = 0);
+TrendAttr TrendAttrOf(const MarketRegistry& markets, const STKPTR& stock, std::uint32_t property = 0);
 
 // 10 to the power (digits of the divisor - decimals - 1), at least 1: raw price / unit is the
 // price in units of the last decimal shown.

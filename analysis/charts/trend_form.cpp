@@ -64,8 +64,8 @@ void TakeRowList(const RowLists& lists, RowList*& rowList, int& rowListPos, bool
 
 }  // namespace
 
-std::string InstrumentNameOf(const STKPTR& stock) {
-  const NameTableEntry* e = GetNameEntry(stock.Packed());
+std::string InstrumentNameOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* e = markets.GetNameEntry(stock.Packed());
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
 }
 
@@ -122,6 +122,7 @@ class TRendForm::InputLink final : public TrendInputHost {
 TRendForm::TRendForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
                      EArray<VIEW_ATTR_12>* paneHistory, SplitNode* node)
     : TDrawView(page, attr, paneData, paneHistory, node),
+      Trend(Shell().App().Markets()),
       inputLink_(std::make_unique<InputLink>(*this)),
       input_(std::make_unique<TrendInput>(*inputLink_, TrendInputState{attributes, Trend, TickChart, crossHair_, days_,
                                                                      CrossVisible, SkipMouseMove, KeyCrossX, KeyCrossY,
@@ -195,7 +196,7 @@ TRendForm::TRendForm(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* paneData,
 
 TRendForm::~TRendForm() { DetachAll(); }
 
-TrendAttr TRendForm::Attr() const { return TrendAttrOf(attributes.stock.Get(), attributes.property); }
+TrendAttr TRendForm::Attr() const { return TrendAttrOf(Markets(), attributes.stock.Get(), attributes.property); }
 
 plat::FileCache& TRendForm::TrendFiles() const { return Shell().App().TrendFiles(); }
 
@@ -442,7 +443,7 @@ void TRendForm::RedrawChart(bool reload) {
   ChartPaintInput in{Shell().App().Settings()};
   in.chart = ChartRect;
   in.attr = &a;
-  in.nameUtf8 = InstrumentNameOf(a.stock);
+  in.nameUtf8 = InstrumentNameOf(Markets(), a.stock);
   in.code = a.code;
   in.panelVisible = QuotePart().Visible();
   in.panelOnLeft = (attributes.property & 4) != 0;
@@ -512,6 +513,8 @@ void TRendForm::AddRealtimeCodes(EArray<STKMS>* list) {
 
 const DataAgentTable& TRendForm::ListSeries() const { return Shell().App().Agents(); }
 
+const MarketRegistry& TRendForm::Markets() const { return Shell().App().Markets(); }
+
 int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
   const STKPTR own = attributes.stock.Get();
   switch (code) {
@@ -524,7 +527,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
         if (p2) ReleaseRowList(Shell().rowLists.Of(reinterpret_cast<const VIEW_ATTR_12*>(p2)->rowList));
         break;
       }
-      if (TrendAttrOf(stock).NoTickDetail()) attributes.viewFlags = 0;
+      if (TrendAttrOf(Markets(), stock).NoTickDetail()) attributes.viewFlags = 0;
       TakeRowList(Shell().rowLists, rowList_, rowListPos_, listMoved, reinterpret_cast<const VIEW_ATTR_12*>(p2));
       attributes.stock.Set(stock);
       attributes.currentBlock = static_cast<std::uint32_t>(p1);
@@ -555,7 +558,7 @@ int TRendForm::ViewCommand(int code, STKPTR stock, int p1, std::intptr_t p2) {
       break;
     case kCmdStatic:
       if (!staticLoaded) {
-        const TMarketData* store = GetMarket(own.market);
+        const TMarketData* store = Markets().GetMarket(own.market);
         staticLoaded = store && store->staticInfo && store->Entry(own.index) && store->staticInfo[own.index].loaded;
         if (staticLoaded) {
           if (QuotePart().Visible()) RefreshInfoPanel();
@@ -585,7 +588,7 @@ void TRendForm::RequestData() {
   if (last.made && packed == last.stock && now - last.tick < 2000) return;
   last = {packed, now, true};
   IInfoRequests* client = ConnectedClient();
-  if (!client || !GetNameEntry(stock.Packed())) return;
+  if (!client || !Markets().GetNameEntry(stock.Packed())) return;
   // The local files stay until the answers replace them: a request that fails keeps the cache.
   TickChart.FirstIndex = -1;
   SubscribeSeries(1);

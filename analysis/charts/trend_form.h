@@ -148,6 +148,8 @@ class TRendForm : public TDrawView,
   void ActivateView() override { Activate(); }
   void NoteBaseOpenInterest(bool known) override { QuotePart().NoteBaseOpenInterest(known); }
   const UtilSettings& ListSettings() const override { return CrossSettings(); }
+  // TrendListHost and TrendDaysHost.
+  const MarketRegistry& Markets() const override;
   void MeasureLabels(int& valueWidth, int& percentWidth, int& timeWidth);
   void RefreshShortDetail(bool reload);
   void DetachAll();
@@ -183,6 +185,6 @@ class TRendForm : public TDrawView,
 TMultiViewChild* CreateTrendView(TMultiViewMain* page, VIEW_ATTR_12* attr, MVCDATA_12* data,
                                  EArray<VIEW_ATTR_12>* history, SplitNode* node);
 // The instrument's name (UTF-8), empty when it has no entry.
-std::string InstrumentNameOf(const STKPTR& stock);
+std::string InstrumentNameOf(const MarketRegistry& markets, const STKPTR& stock);
 
 }  // namespace zenterm

@@ -62,7 +62,7 @@ int TrendHistoryDays::LoadDay(TickData& day, bool ask) {
   TrendRecord* buffer = buffer_.data();
   std::uint32_t n = 0;
   const TrendAttr a = host_.Attr();
-  if (!LoadTrendData(host_.TrendFiles(), a.stock, day.TradeDate, buffer, n, ask ? host_.PaneId() : 0,
+  if (!host_.Markets().LoadTrendData(host_.TrendFiles(), a.stock, day.TradeDate, buffer, n, ask ? host_.PaneId() : 0,
                      host_.ConnectedClient())) {
     day.RecordCount = -1;
     return -1;

@@ -15,6 +15,7 @@ class FileCache;
 namespace zenterm {
 
 class IInfoRequests;
+class MarketRegistry;
 
 class TrendDaysHost {
  public:
@@ -29,6 +30,8 @@ class TrendDaysHost {
   virtual plat::FileCache& TrendFiles() const = 0;
   // The information client missing files are asked of; null while offline.
   virtual IInfoRequests* ConnectedClient() const = 0;
+  // The markets the stored days are read from.
+  virtual const MarketRegistry& Markets() const = 0;
 };
 
 class TrendHistoryDays {

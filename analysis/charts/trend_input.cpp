@@ -156,7 +156,7 @@ void TrendInput::StepInstrument(bool forward) {
     const ShellContext& shell = host_.InputShell();
     next = forward ? NextStockInBlock(shell, block, current) : PrevStockInBlock(shell, block, current);
     if (next.market == current.market && next.index == current.index) {
-      if (const TMarketData* store = GetMarket(current.market)) {
+      if (const TMarketData* store = host_.InputShell().App().Markets().GetMarket(current.market)) {
         next = forward ? GetNextStock(current, *store) : GetPrevStock(current, *store);
       }
     }

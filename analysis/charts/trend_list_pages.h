@@ -18,6 +18,7 @@ namespace zenterm {
 
 class TDrawGrid;
 class TPanel;
+class MarketRegistry;
 struct DataAgentTable;
 struct UtilSettings;
 
@@ -37,6 +38,8 @@ class TrendListHost {
   virtual void NoteBaseOpenInterest(bool known) = 0;
   // The theme font the lists are written in.
   virtual const UtilSettings& ListSettings() const = 0;
+  // The markets the instrument's name comes from.
+  virtual const MarketRegistry& Markets() const = 0;
 };
 
 class TrendListPages {

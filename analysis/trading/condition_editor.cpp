@@ -284,8 +284,9 @@ void TConditionEditor::StepPrice(TXPPriceEdit* box, bool up) {
   const bool trailing = box == XPPriceEdit5;
   double v = Price(box);
   if (!Given(v) && !trailing) {
-    const TMarketData* market = GetMarket(contract->stock.market);
-    const NameTableEntry* entry = GetNameEntry(contract->stock.Packed());
+    const MarketRegistry& markets = host_.Conditions().Library().Markets();
+    const TMarketData* market = markets.GetMarket(contract->stock.market);
+    const NameTableEntry* entry = markets.GetNameEntry(contract->stock.Packed());
     if (market && entry && entry->priceDivisor != 0 && contract->stock.index < market->capacity)
       v = double(market->quotes[contract->stock.index].last) / entry->priceDivisor;
   }
@@ -295,7 +296,7 @@ void TConditionEditor::StepPrice(TXPPriceEdit* box, bool up) {
     v = std::trunc((v - tick) / tick + 0.000001) * tick;
     v = std::max(v, trailing ? 0.0 : tick);
   }
-  box->SetText(PriceText(v + 0.00001, InstrumentDecimals(contract->stock)));
+  box->SetText(PriceText(v + 0.00001, InstrumentDecimals(host_.Conditions().Library().Markets(), contract->stock)));
   box->SetFocus();
 }
 
@@ -402,7 +403,7 @@ void TConditionEditor::PlaceOrder() {
   order.ContractCode[7] = 0;
   order.stock = contract->stock;
   order.ValidDate = XPComboBox7->ItemIndex() == 1 ? host_.ConditionTradeDate() : 0;
-  const int decimals = InstrumentDecimals(contract->stock);
+  const int decimals = InstrumentDecimals(host_.Conditions().Library().Markets(), contract->stock);
   if (!CheckOrderPrices(order, contract->PriceTick, decimals) || !CheckProtection(order) ||
       !ConfirmTickMultiples(order, contract->PriceTick, decimals))
     return;
@@ -467,7 +468,7 @@ void TConditionEditor::LoadFields(const ConditionOrder& order, int decimals, int
 
 void TConditionEditor::EditOrder(const ConditionOrder& order) {
   editing_ = order;
-  LoadFields(order, InstrumentDecimals(order.stock), order.ValidDate != 0 ? 1 : 0);
+  LoadFields(order, InstrumentDecimals(host_.Conditions().Library().Markets(), order.stock), order.ValidDate != 0 ? 1 : 0);
 }
 
 void TConditionEditor::SavePresets() { SaveConditionPresets(tables_, host_.ConditionAccountDir(), host_.Conditions()); }

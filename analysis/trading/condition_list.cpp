@@ -14,6 +14,7 @@
 #include "analysis/shell/form_helpers.h"
 #include "analysis/trading/condition_editor.h"
 #include "analysis/trading/pending_orders.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_lists.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "platform/files.h"
@@ -35,8 +36,8 @@ const char* HedgeText(char hedge) { return hedge == '1' ? "投机" : "保值"; }
 
 }  // namespace
 
-int InstrumentDecimals(const STKPTR& stock) {
-  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : GetNameEntry(stock.Packed());
+int InstrumentDecimals(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : markets.GetNameEntry(stock.Packed());
   return entry ? std::min<int>(entry->decimals, 8) : 2;
 }
 
@@ -162,7 +163,7 @@ void TConditionPages::FillList() {
   const EArray<ConditionOrder>& list = tables_.conditionOrders;
   for (int i = list.GetCount() - 1; i >= 0; --i) {
     const ConditionOrder& o = list.GetData()[i];
-    const int decimals = InstrumentDecimals(o.stock);
+    const int decimals = InstrumentDecimals(host_.Conditions().Library().Markets(), o.stock);
     TListItem* row = XPListView4->AddItem("");
     row->SetSubItem(0, "价格");
     row->SetSubItem(1, ConditionText(o, decimals));

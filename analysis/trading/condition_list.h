@@ -15,6 +15,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct TradingTables;
 class TConditionEditor;
 class TXPButton;
@@ -25,7 +26,7 @@ class TXPTabControl;
 class ConditionEditorHost;
 
 // The display decimals of an instrument (2 when it is unknown).
-int InstrumentDecimals(const STKPTR& stock);
+int InstrumentDecimals(const MarketRegistry& markets, const STKPTR& stock);
 // "CF1601(最新价) >= 3000.00".
 std::string ConditionText(const ConditionOrder& order, int decimals);
 // Price mode 2 the specified price; else "卖一价 调整2价位" (a buy) or "买一价" without adjustment.

@@ -42,8 +42,8 @@ constexpr StoredVersion kVersions[] = {
 
 std::string_view CodeOf(const char (&code)[8]) { return {code, strnlen(code, sizeof code)}; }
 
-int DecimalsOf(const STKPTR& stock) {
-  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : GetNameEntry(stock.Packed());
+int DecimalsOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : markets.GetNameEntry(stock.Packed());
   return entry ? std::min<int>(entry->decimals, 8) : 2;
 }
 
@@ -242,8 +242,9 @@ int CheckConditionOrders(TradingTables& tables, const std::string& accountDir, c
   while (i < list.GetCount() && !(list.GetData()[i].stock == stock)) ++i;
   if (i == list.GetCount() || quote.last == 0 || !host.AutoOrdersEnabled()) return 0;
 
-  const TMarketData* store = GetMarket(stock.market);
-  const NameTableEntry* entry = GetNameEntry(stock.Packed());
+  const MarketRegistry& markets = host.Library().Markets();
+  const TMarketData* store = markets.GetMarket(stock.market);
+  const NameTableEntry* entry = markets.GetNameEntry(stock.Packed());
   const double divisor = entry && entry->priceDivisor != 0 ? entry->priceDivisor : 1.0;
   const QuoteHistory* history = store && store->history && stock.index < store->capacity
                                     ? store->history + stock.index
@@ -280,7 +281,7 @@ bool ConditionOrderTrigger(TradingTables& tables, const std::string& accountDir,
     return false;
   }
 
-  const int decimals = DecimalsOf(order.stock);
+  const int decimals = DecimalsOf(host.Library().Markets(), order.stock);
   const char* source = PriceSourceName(order.PriceSource);
   const char* compare = CompareName(order.Compare);
 

@@ -41,7 +41,7 @@ bool SameCode(const char* a, std::string_view b) {
 std::string ContractTable::AddContract(const std::string& accountDir, const CZentrikContractField& record) {
   char code[8] = {};
   std::memcpy(code, record.ContractCode, 7);
-  const NameTableEntry* entry = record.Valid != 0 ? FindPositionStock(code, 3) : nullptr;
+  const NameTableEntry* entry = record.Valid != 0 ? markets_.FindPositionStock(code, 3) : nullptr;
   bool writeFailed = false;
   if (entry) {
     if (pending_ == 0) loaded_ = false;

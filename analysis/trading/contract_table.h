@@ -14,6 +14,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 #pragma pack(push, 1)
 struct CContractInfo {
   char ContractCode[8];
@@ -35,6 +37,10 @@ static_assert(sizeof(CContractInfo) == 64);
 
 class ContractTable {
  public:
+  // markets: where the contracts' instruments are found (borrowed; it outlives the table).
+  explicit ContractTable(const MarketRegistry& markets) : markets_(markets) {}
+  const MarketRegistry& Markets() const { return markets_; }
+
   // accountDir: the account's folder with its trailing separator (Consign.ini, Contract.dat).
   // One contract answer. The progress text: "更新合约列表...%i" or "写入临时文件失败。".
   std::string AddContract(const std::string& accountDir, const CZentrikContractField& record);
@@ -51,6 +57,7 @@ class ContractTable {
   const CContractInfo* FindStock(const STKPTR& stock) const;
 
  private:
+  const MarketRegistry& markets_;
   int pending_ = 0;   // accepted contracts written to Contract.dat
   bool loaded_ = false;
   std::vector<CContractInfo> table_;

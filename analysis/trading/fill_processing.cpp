@@ -63,7 +63,7 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
                          "%.2f，%s。",
                          code.c_str(), side, hedge, q, stop, trailing, profit, validText),
                   true);
-    return AddStopItem(tables.positions, record, q, stop, trailing, profit, x, expiry);
+    return AddStopItem(library.Markets(), tables.positions, record, q, stop, trailing, profit, x, expiry);
   }
 
   const bool buy = fill.Direction == '0';
@@ -85,7 +85,7 @@ bool AttachProtection(TradingTables& tables, InvestorPosition_Lite& record, cons
                 TradeFormat("收到成交回报，自动设置止损止盈。%s（%s，%s）%i手，止损: %.2f、浮动止损: %.2f、止盈: %.2f，%s。",
                        code.c_str(), side, hedge, q, stop, trailing, profit, validText),
                 true);
-  return AddStopItem(tables.positions, record, q, stop, trailing, profit, sl == 0 ? 0 : x, expiry);
+  return AddStopItem(library.Markets(), tables.positions, record, q, stop, trailing, profit, sl == 0 ? 0 : x, expiry);
 }
 
 void OpenOnRecord(TradingTables& tables, int index, const CContractInfo& contract, const Trade_Lite& fill,
@@ -168,7 +168,7 @@ void OpenNewRecord(TradingTables& tables, const CContractInfo& contract, const T
   record.DateKind = closeToday ? 2 : 0;
   record.Volume = fill.TradeVolume;
   record.OpenAvgPrice = record.PositionAvgPrice = record.OpenAvgPrice2 = record.PositionAvgPrice2 = fill.TradePrice;
-  const NameTableEntry* entry = FindPositionStock(record.ContractCode, 3);
+  const NameTableEntry* entry = host.Library().Markets().FindPositionStock(record.ContractCode, 3);
   record.stock = entry ? STKPTR(3, 0, entry->ownIndex) : STKPTR(255, 255, STKPTR::kNone);
   // The yesterday's part of the same position lends its store.
   for (int i = 0; i < positions.GetCount(); ++i) {

@@ -63,7 +63,7 @@ std::string ReviewConditionText(const ConditionOrder& order, int decimals) {
          TradeFormat(" %s%s", order.Direction == '0' ? "买" : "卖", OffsetText(order.OffsetFlag));
 }
 
-std::vector<ReviewRow> ReviewRows(const TradingTables& tables) {
+std::vector<ReviewRow> ReviewRows(const MarketRegistry& markets, const TradingTables& tables) {
   std::vector<ReviewRow> rows;
   for (int i = 0; i < tables.orders.GetCount(); ++i) {
     const CZentrikOrderField& o = tables.orders.GetData()[i];
@@ -92,7 +92,7 @@ std::vector<ReviewRow> ReviewRows(const TradingTables& tables) {
     const ConditionOrder& order = conditions.GetData()[c];
     if (c == conditions.GetCount() - 1 && stops) rows.push_back({});
     rows.push_back({kReviewCondition + std::int64_t(c) * 10000, "价格触发", plat::FieldToUtf8(order.ContractCode, 8),
-                    TradeFormat("%u", order.Volume), ReviewConditionText(order, InstrumentDecimals(order.stock)), "-"});
+                    TradeFormat("%u", order.Volume), ReviewConditionText(order, InstrumentDecimals(markets, order.stock)), "-"});
   }
   return rows;
 }
@@ -187,7 +187,7 @@ void TLoginReviewPage::resizeEvent(QResizeEvent*) {
 int TLoginReviewPage::RowCount() const { return XPListView5->ItemCount(); }
 
 void TLoginReviewPage::FillReviewList() {
-  rows_ = ReviewRows(tables_);
+  rows_ = ReviewRows(host_.Library().Markets(), tables_);
   XPListView5->Clear();
   for (const ReviewRow& r : rows_) {
     TListItem* item = XPListView5->AddItem(r.caption);

@@ -52,7 +52,7 @@ struct ReviewRow {
 bool HasAutomaticItems(const TradingTables& tables);
 // The review list's rows: pending orders, a blank row, stop items, a blank row, condition orders
 // (newest first). A store shared by the two records of one position is listed once.
-std::vector<ReviewRow> ReviewRows(const TradingTables& tables);
+std::vector<ReviewRow> ReviewRows(const MarketRegistry& markets, const TradingTables& tables);
 // "止损: %.2f" in 16 bytes, "浮动止损: %.2f" in 20, "止盈: %.2f" in 16 ("---" for an unset value).
 std::string StopTriggerText(const StopItem& item);
 // "当 最新价>=3000.00 时以 卖一价 调整2价位 买开仓" and its variants.

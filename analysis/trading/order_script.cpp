@@ -429,9 +429,9 @@ OrderScriptSettings LoadOrderScriptSettings(const std::string& consignIni, bool 
   return s;
 }
 
-ContractQuote LiveContractQuote(const CContractInfo& contract) {
+ContractQuote LiveContractQuote(const MarketRegistry& markets, const CContractInfo& contract) {
   ContractQuote q;
-  const TMarketData* m = GetMarket(contract.stock.market);
+  const TMarketData* m = markets.GetMarket(contract.stock.market);
   const int index = contract.stock.index;
   if (!m || !m->quotes || !m->nameTable || contract.stock.IsEmpty() || index >= m->instrumentCount) return q;
   const NameTableEntry& name = m->nameTable[index];

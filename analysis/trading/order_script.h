@@ -15,6 +15,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct CContractInfo;
 struct TradingTables;
 
@@ -74,7 +75,7 @@ struct ContractQuote {
   double ask = 0;
   int decimals = 2;
 };
-ContractQuote LiveContractQuote(const CContractInfo& contract);
+ContractQuote LiveContractQuote(const MarketRegistry& markets, const CContractInfo& contract);
 
 // What the engine needs of the trading panel (its order list view and boxes through
 // PendingOrderHost).

@@ -261,8 +261,8 @@ class StopPass {
   PassState& state_;
 };
 
-const NameTableEntry* EntryOf(const STKPTR& stock, const TMarketData*& market) {
-  market = GetMarket(stock.market);
+const NameTableEntry* EntryOf(const MarketRegistry& markets, const STKPTR& stock, const TMarketData*& market) {
+  market = markets.GetMarket(stock.market);
   if (!market || !market->nameTable || !market->quotes || !market->history || stock.index >= market->instrumentCount)
     return nullptr;
   return &market->nameTable[stock.index];
@@ -300,7 +300,7 @@ bool RunStopItems(TradingTables& tables, const ContractTable& contracts, const S
                   StopEngineHost& host, const STKPTR& stock, const RealQuote& quote) {
   if (quote.last == 0) return false;
   const TMarketData* market = nullptr;
-  const NameTableEntry* entry = EntryOf(stock, market);
+  const NameTableEntry* entry = EntryOf(contracts.Markets(), stock, market);
   if (!entry || entry->priceDivisor == 0) return false;
   const QuoteView view{quote, market->history[stock.index], entry->priceDivisor, double(quote.last) / entry->priceDivisor};
   const CContractInfo* contract = nullptr;
@@ -329,7 +329,7 @@ void StopOrderEngine(TradingTables& tables, const ContractTable& contracts, cons
   const bool hadScripts = tables.scripts.GetCount() > 0;
   if (enabled) RunStopItems(tables, contracts, settings, host, stock, quote);
   const TMarketData* market = nullptr;
-  const NameTableEntry* entry = EntryOf(stock, market);
+  const NameTableEntry* entry = EntryOf(contracts.Markets(), stock, market);
   if (entry && entry->priceDivisor != 0)
     ShowFloatingProfit(tables, contracts, host, stock, quote, entry->priceDivisor);
   if (!enabled) return;

@@ -85,8 +85,8 @@ std::string HelpAddress() { return TradeHelpPage() + "#stoporder"; }
 
 }  // namespace
 
-TSetStopOrderDlg::TSetStopOrderDlg(QWidget* owner, StopDialogSession session)
-    : QDialog(owner), session_(std::move(session)) {
+TSetStopOrderDlg::TSetStopOrderDlg(QWidget* owner, StopDialogSession session, const MarketRegistry& markets)
+    : QDialog(owner), session_(std::move(session)), markets_(markets) {
   setObjectName("SetStopOrderDlg");
   setWindowTitle(QStringLiteral("止损止盈设置"));
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -164,7 +164,7 @@ void TSetStopOrderDlg::Setup(const InvestorPosition_Lite& position, double price
   key_ = position;
   priceTick_ = priceTick;
   decimals_ = 2;
-  if (const TMarketData* market = GetMarket(position.stock.market);
+  if (const TMarketData* market = markets_.GetMarket(position.stock.market);
       market && market->nameTable && position.stock.index < market->instrumentCount)
     decimals_ = std::min<int>(market->nameTable[position.stock.index].decimals, 6);
   Label1->setText(Q(Format("为 %s （%s,%s）设置止损止盈价。如填 0 则表示不使用该功能。",
@@ -273,7 +273,7 @@ void TSetStopOrderDlg::AddStop() {
   if (!p) return;
   const double stop = ReadPrice(XPPriceEdit1), trailing = ReadPrice(XPPriceEdit2), take = ReadPrice(XPPriceEdit3);
   const bool hasStop = stop > kStopPriceSet, hasTake = take > kStopPriceSet;
-  const double current = PositionLastPrice(*p);
+  const double current = PositionLastPrice(markets_, *p);
   if (current > 0) {
     const char* refusal = nullptr;
     if (p->PosiDirection == '2') {
@@ -311,7 +311,7 @@ void TSetStopOrderDlg::AddStop() {
     if (!(p = Current())) return;
   }
   const std::int32_t expiry = XPComboBox1->ItemIndex() == 1 ? std::int32_t(session_.tradeDate) : 0;
-  if (!AddStopItem(*session_.positions, *p, volume, stop, trailing, take, current, expiry)) {
+  if (!AddStopItem(markets_, *session_.positions, *p, volume, stop, trailing, take, current, expiry)) {
     Box("内存不足，止损止盈单未能添加。  ", "错误", plat::MB_TOPMOST | plat::MB_ICONERROR);
     return;
   }

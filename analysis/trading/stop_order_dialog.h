@@ -23,6 +23,7 @@ class TXPListView;
 class TXPPriceEdit;
 class TXPUpDown;
 
+class MarketRegistry;
 class TradeLibrary;
 
 // The session the dialog edits in.
@@ -38,7 +39,8 @@ struct StopDialogSession {
 
 class TSetStopOrderDlg final : public QDialog {
  public:
-  TSetStopOrderDlg(QWidget* owner, StopDialogSession session);
+  // markets: the instrument's decimals and last price (borrowed).
+  TSetStopOrderDlg(QWidget* owner, StopDialogSession session, const MarketRegistry& markets);
   ~TSetStopOrderDlg() override;
 
   // The record and the contract's price step; fills the heading, the list and the edits.
@@ -86,6 +88,7 @@ class TSetStopOrderDlg final : public QDialog {
   std::string PriceText(double price) const;
 
   StopDialogSession session_;
+  const MarketRegistry& markets_;
   InvestorPosition_Lite key_{};
   double priceTick_ = 0;
   int decimals_ = 2;

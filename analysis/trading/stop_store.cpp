@@ -130,17 +130,17 @@ void FreeStopStores(EArray<InvestorPosition_Lite>& positions) {
   }
 }
 
-double PositionLastPrice(const InvestorPosition_Lite& position) {
+double PositionLastPrice(const MarketRegistry& markets, const InvestorPosition_Lite& position) {
   if (position.stock.IsEmpty()) return 0;
-  const TMarketData* market = GetMarket(position.stock.market);
+  const TMarketData* market = markets.GetMarket(position.stock.market);
   if (!market || !market->quotes || !market->nameTable || position.stock.index >= market->instrumentCount) return 0;
   const std::uint32_t divisor = market->nameTable[position.stock.index].priceDivisor;
   const std::uint32_t last = market->quotes[position.stock.index].last;
   return divisor == 0 || last == 0 ? 0 : double(last) / divisor;
 }
 
-bool AddStopItem(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position, std::int32_t volume,
-                 double stopLoss, double trailing, double takeProfit, double reference, std::int32_t expiry) {
+bool AddStopItem(const MarketRegistry& markets, EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position,
+                 std::int32_t volume, double stopLoss, double trailing, double takeProfit, double reference, std::int32_t expiry) {
   if (volume <= 0 || (stopLoss <= kStopPriceSet && takeProfit <= kStopPriceSet)) return true;
   if (!position.stops) {
     StopStore* store = NewStore();
@@ -162,7 +162,7 @@ bool AddStopItem(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite
   item.trailing = stopLoss > kStopPriceSet ? trailing : 0;
   item.takeProfit = takeProfit;
   item.reference = reference;
-  if (item.trailing > kStopPriceSet && reference <= kStopPriceSet) item.reference = PositionLastPrice(position);
+  if (item.trailing > kStopPriceSet && reference <= kStopPriceSet) item.reference = PositionLastPrice(markets, position);
   item.expiry = expiry;
   return position.stops->items.Add(item) >= 0;
 }

@@ -14,6 +14,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 // A value counts as set above this.
 inline constexpr double kStopPriceSet = 0.0001;
 
@@ -64,15 +66,15 @@ void FreeStopStores(EArray<InvestorPosition_Lite>& positions);
 
 // The instrument's last price (0 when it has none or the record names no instrument of the
 // loaded markets).
-double PositionLastPrice(const InvestorPosition_Lite& position);
+double PositionLastPrice(const MarketRegistry& markets, const InvestorPosition_Lite& position);
 
 // Appends an item to the record's store, making the store when the record has none (every other
 // record of the same position then shares it). Nothing (true) when the volume is not above 0 or
 // neither price is set. The trailing distance is kept only with a stop-loss; a trailing item
 // without a reference takes the instrument's last price. expiry: 0, or the trading date
 // (yyyymmdd) of an item valid that day only. False when memory is short.
-bool AddStopItem(EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position, std::int32_t volume,
-                 double stopLoss, double trailing, double takeProfit, double reference, std::int32_t expiry);
+bool AddStopItem(const MarketRegistry& markets, EArray<InvestorPosition_Lite>& positions, InvestorPosition_Lite& position,
+                 std::int32_t volume, double stopLoss, double trailing, double takeProfit, double reference, std::int32_t expiry);
 
 int CountStopItems(const InvestorPosition_Lite& position);
 // Items with a stop-loss first: highest stop first for a long position, lowest for a short one;

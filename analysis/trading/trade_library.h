@@ -12,12 +12,14 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct UtilSettings;
 
 class TradeLibrary {
  public:
-  // settings: the user's, whose folder holds the account folders.
-  explicit TradeLibrary(const UtilSettings& settings) : settings_(settings) {}
+  // settings: the user's, whose folder holds the account folders; markets: where the contracts'
+  // instruments are found (both borrowed).
+  TradeLibrary(const UtilSettings& settings, const MarketRegistry& markets) : settings_(settings), contracts_(markets) {}
   const UtilSettings& UserSettings() const { return settings_; }
 
   // All null until a binding succeeds and after one fails.
@@ -38,6 +40,8 @@ class TradeLibrary {
 
   ContractTable& Contracts() { return contracts_; }
   const ContractTable& Contracts() const { return contracts_; }
+  // The markets the contracts' instruments and quotes are found in.
+  const MarketRegistry& Markets() const { return contracts_.Markets(); }
   // The contract of that code (case-insensitive), or null.
   const CContractInfo* FindContract(std::string_view code) const { return contracts_.FindCode(code); }
 

@@ -83,7 +83,7 @@ void TradeListsPart::OpenStopDialogFor(const std::vector<int>& rows) {
       session.tradeDate = p_.host_.Library().TradeDateNumber();
       session.expiredDefault = p_.host_.SessionSettings().StopExpiredDefault;
       session.input = &p_.host_.Input();
-      TSetStopOrderDlg dialog(p_.host_.DialogParent(), std::move(session));
+      TSetStopOrderDlg dialog(p_.host_.DialogParent(), std::move(session), p_.host_.Library().Markets());
       dialog.Setup(position, priceTick);
       p_.host_.Stops().openStopDialog = &dialog;
       (void)dialog.Execute();

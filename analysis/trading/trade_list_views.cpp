@@ -108,12 +108,12 @@ std::vector<std::string> PositionCells(const InvestorPosition_Lite& p, const Pos
   return cells;
 }
 
-PositionPricing LivePricing(const CContractInfo* contract, int tradeSystem) {
+PositionPricing LivePricing(const MarketRegistry& markets, const CContractInfo* contract, int tradeSystem) {
   PositionPricing pricing;
   pricing.contract = contract;
   pricing.tradeSystem = tradeSystem;
   if (!contract) return pricing;
-  const TMarketData* market = GetMarket(contract->stock.market);
+  const TMarketData* market = markets.GetMarket(contract->stock.market);
   const int index = contract->stock.index;
   if (!market || !market->quotes || !market->nameTable || index >= market->instrumentCount) return pricing;
   const std::uint32_t divisor = market->nameTable[index].priceDivisor ? market->nameTable[index].priceDivisor : 1;
@@ -342,7 +342,7 @@ std::vector<int> TradeListViews::SelectedPositions() {
 
 std::vector<std::string> PositionRowCells(const TradeLibrary& library, const InvestorPosition_Lite& p, int tradeSystem) {
   const CContractInfo* c = library.FindContract(std::string(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode)));
-  return PositionCells(p, LivePricing(c, tradeSystem));
+  return PositionCells(p, LivePricing(library.Markets(), c, tradeSystem));
 }
 
 void TradeListViews::ShowOrders(const EArray<CZentrikOrderField>& orders, bool cancellableOnly) {

@@ -21,6 +21,7 @@ class QRadioButton;
 
 namespace zenterm {
 
+class MarketRegistry;
 class TXPListView;
 class TradeListArea;
 struct CContractInfo;
@@ -51,7 +52,7 @@ struct PositionPricing {
 };
 std::vector<std::string> PositionCells(const InvestorPosition_Lite& position, const PositionPricing& pricing);
 // The store's live quote of the contract's instrument, in money.
-PositionPricing LivePricing(const CContractInfo* contract, int tradeSystem);
+PositionPricing LivePricing(const MarketRegistry& markets, const CContractInfo* contract, int tradeSystem);
 // A position's cells priced live, its contract looked up by code.
 std::vector<std::string> PositionRowCells(const TradeLibrary& library, const InvestorPosition_Lite& position,
                                           int tradeSystem);
@@ -92,8 +93,9 @@ struct TodayOpen {
 using TodayOpenFn = std::function<TodayOpen(const InvestorPosition_Lite& position, bool todayPart)>;
 // One answer of the position query: none (volume 0), one record, or yesterday's and today's
 // parts. closeToday: the contract's exchange needs close-today orders.
-std::vector<InvestorPosition_Lite> PositionRecords(const CZentrikPositionField& answer, const CContractInfo* contract,
-                                                   bool closeToday, const TodayOpenFn& todayOpen);
+std::vector<InvestorPosition_Lite> PositionRecords(const MarketRegistry& markets, const CZentrikPositionField& answer,
+                                                   const CContractInfo* contract, bool closeToday,
+                                                   const TodayOpenFn& todayOpen);
 // The records of an answer's contract (case-insensitive), direction and hedge, and their lots.
 std::vector<int> PositionSide(const EArray<InvestorPosition_Lite>& positions, const CZentrikPositionField& answer,
                               std::int64_t& held);

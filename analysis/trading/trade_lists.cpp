@@ -203,14 +203,14 @@ Trade_Lite::Trade_Lite(const CZentrikTradeField& f) {
   TradeVolume = f.TradeVolume;
 }
 
-InvestorPosition_Lite::InvestorPosition_Lite(const CZentrikPositionField& f)
+InvestorPosition_Lite::InvestorPosition_Lite(const CZentrikPositionField& f, const MarketRegistry& markets)
     : PosiDirection(f.PosiDirection), HedgeFlag(f.HedgeFlag), DateKind(0), RefreshWanted(0), Volume(f.Volume),
       FrozenVolume(0), CommittedVolume(0),
       OpenAvgPrice(f.OpenAvgPrice), PositionAvgPrice(f.PositionProfit), OpenAvgPrice2(f.OpenAvgPrice),
       PositionAvgPrice2(f.PositionProfit), stops(nullptr) {
   std::memcpy(ContractCode, f.ContractCode, sizeof ContractCode);
   ContractCode[7] = 0;
-  if (const NameTableEntry* e = FindPositionStock(ContractCode, 3)) {
+  if (const NameTableEntry* e = markets.FindPositionStock(ContractCode, 3)) {
     stock = STKPTR(3, 0, e->ownIndex);
   } else {
     stock.market = 255;

@@ -58,7 +58,7 @@ class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost
   }
   void SyncContract(const STKPTR& stock) override { host.ShowInstrument(stock); }
   void FocusAway() override { host.ReturnFocus(); }
-  ContractQuote LiveQuote(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  ContractQuote LiveQuote(const CContractInfo& contract) override { return LiveContractQuote(host.Library().Markets(), contract); }
   void SaveExpressOrder(bool on) override {
     host.KeepExpressOrder(on);
     const std::string file = host.Library().AccountFile("Consign.ini");
@@ -74,7 +74,7 @@ class TradeOrderEntry::Rules final : public OrderPanelHost, public OrderListHost
   const ManualOrderSettings& ManualSettings() const override { return e.manual_; }
   void ClearMessageLine() override { e.orders_.simpleInfo.clear(); }
   void SetVolume(int volume) override { e.orders_.SetVolume(e.orders_.Active(), volume); }
-  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(host.Library().Markets(), contract); }
   void ReturnFocus(ManualOrderFocus target) override {
     if (!e.w_.panel->isVisible()) return;
     OrderPanelView& v = *e.view_;
@@ -312,7 +312,7 @@ void TradeOrderEntry::StartWithHedge(bool hedge) {
 
 void TradeOrderEntry::UpdateQuote(const RealQuote& quote) {
   OrderPanel& o = Panels();
-  const TMarketData* m = GetMarket(o.contract.market);
+  const TMarketData* m = host_.Library().Markets().GetMarket(o.contract.market);
   if (!m || !m->nameTable || o.contract.index >= m->instrumentCount) return o.UpdateOrderPanelQuote();
   const NameTableEntry& name = m->nameTable[o.contract.index];
   const double divisor = name.priceDivisor ? double(name.priceDivisor) : 1.0;

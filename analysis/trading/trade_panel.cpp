@@ -358,7 +358,7 @@ class TTradePanel::ScriptGlue : public OrderScriptHost {
   }
   void PressScriptButton() override { p_.Session().NextStep(); }
   const OrderScriptSettings& ScriptSettings() const override { return p_.scriptSettings_; }
-  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(contract); }
+  ContractQuote QuoteOf(const CContractInfo& contract) override { return LiveContractQuote(p_.library_.Markets(), contract); }
 
  private:
   TTradePanel& p_;

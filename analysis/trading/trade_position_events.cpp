@@ -67,11 +67,12 @@ double Rest(int volume, double average, int part, double partAverage) {
 
 }  // namespace
 
-std::vector<InvestorPosition_Lite> PositionRecords(const CZentrikPositionField& answer, const CContractInfo* contract,
-                                                   bool closeToday, const TodayOpenFn& todayOpen) {
+std::vector<InvestorPosition_Lite> PositionRecords(const MarketRegistry& markets, const CZentrikPositionField& answer,
+                                                   const CContractInfo* contract, bool closeToday,
+                                                   const TodayOpenFn& todayOpen) {
   std::vector<InvestorPosition_Lite> out;
   if (answer.Volume <= 0) return out;
-  InvestorPosition_Lite p(answer);
+  InvestorPosition_Lite p(answer, markets);
   AnswerAverages(answer, contract, p.OpenAvgPrice, p.PositionAvgPrice);
   p.OpenAvgPrice2 = p.OpenAvgPrice;
   p.PositionAvgPrice2 = p.PositionAvgPrice;
@@ -156,7 +157,7 @@ void TradeListsPart::OnPositionAnswer(bool error, const void* record) {
     if (tables_.positions.GetCount() == 0) positionsTag_ = false;
     const CContractInfo* c = host_.Library().FindContract(FieldText(answer.ContractCode, sizeof answer.ContractCode));
     const bool closeToday = c && NeedCloseToday(host_.Library().Table(), FieldText(c->ExchangeCode, sizeof c->ExchangeCode).c_str());
-    for (const InvestorPosition_Lite& p : PositionRecords(answer, c, closeToday, TodayOpenPart())) {
+    for (const InvestorPosition_Lite& p : PositionRecords(host_.Library().Markets(), answer, c, closeToday, TodayOpenPart())) {
       if (tables_.positions.Add(p) >= 0) continue;
       if (host_.PanelState() == kStatePositions) host_.ShowLoginStatus(kPositionNoMemory);
       positionsTag_ = true;

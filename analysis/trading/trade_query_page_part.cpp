@@ -56,7 +56,7 @@ void QueryPagePart::RunQuery(int tab, const QueryPageModel& page) {
   startDate = page.startDate;
   endDate = page.endDate;
   // The history queries are refused while the futures market (slot 3) trades.
-  const TMarketData* futures = GetMarket(3);
+  const TMarketData* futures = host_.Library().Markets().GetMarket(3);
   if (RunQuery(tab, !page.monthly, futures && futures->IsTradingTime())) w.model.result.clear();
   w.model.startDate = startDate;
   w.model.endDate = endDate;

@@ -36,6 +36,7 @@ struct Trade_Lite {
 };
 static_assert(sizeof(Trade_Lite) == 96);
 
+class MarketRegistry;
 struct StopStore;
 
 // One position side and date of the account.
@@ -56,7 +57,8 @@ struct InvestorPosition_Lite {
   STKPTR stock;
 
   InvestorPosition_Lite() = default;
-  explicit InvestorPosition_Lite(const CZentrikPositionField& f);
+  // The instrument is looked up in markets (market 3).
+  InvestorPosition_Lite(const CZentrikPositionField& f, const MarketRegistry& markets);
 };
 
 struct ShortContractName {

@@ -7,6 +7,7 @@
 #include "analysis/core/market_data.h"
 #include "analysis/core/market_registry.h"
 #include "analysis/trading/stop_store.h"
+#include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_log_writer.h"
 #include "analysis/trading/trade_panel.h"
 
@@ -22,8 +23,8 @@ const char* Offset(char flag) {
   if (flag == '1') return "平仓";
   return "平今";
 }
-int Decimals(const STKPTR& stock) {
-  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : GetNameEntry(stock.Packed());
+int Decimals(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : markets.GetNameEntry(stock.Packed());
   return entry ? std::min<int>(entry->decimals, 8) : 2;
 }
 void WriteLines(const TradeLibrary& library, const std::vector<std::string>& lines) {
@@ -63,11 +64,11 @@ std::vector<std::string> StopSettingsLines(const EArray<InvestorPosition_Lite>& 
   return lines;
 }
 
-std::vector<std::string> ConditionSettingsLines(const EArray<ConditionOrder>& orders) {
+std::vector<std::string> ConditionSettingsLines(const MarketRegistry& markets, const EArray<ConditionOrder>& orders) {
   std::vector<std::string> lines{"当前条件单设置:"};
   for (int i = orders.GetCount() - 1; i >= 0; --i) {
     const ConditionOrder& o = orders.GetData()[i];
-    const int decimals = Decimals(o.stock);
+    const int decimals = Decimals(markets, o.stock);
     const char* source = o.PriceSource == 1 ? "买一价" : o.PriceSource == 2 ? "卖一价" : "最新价";
     std::string line = TradeFormat("当 %s%s连续%i笔%s%.*f 时以 ", Code(o.ContractCode).c_str(), source,
                                    int(o.TickCount), o.Compare == 0 ? ">=" : "<=", decimals, o.TriggerPrice);
@@ -99,7 +100,7 @@ void LogStopSettings(const TradeLibrary& library, const EArray<InvestorPosition_
   WriteLines(library, StopSettingsLines(positions));
 }
 void LogConditionSettings(const TradeLibrary& library, const EArray<ConditionOrder>& orders) {
-  WriteLines(library, ConditionSettingsLines(orders));
+  WriteLines(library, ConditionSettingsLines(library.Markets(), orders));
 }
 int LogPendingSettings(const TradeLibrary& library, const EArray<CZentrikOrderField>& orders) {
   WriteLines(library, PendingSettingsLines(orders));

@@ -13,6 +13,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 class TradeLibrary;
 struct TradeSessionSettings;
 
@@ -22,7 +23,7 @@ std::string TradeSettingsText(const TradeSessionSettings& settings, bool oneClic
 // rows is listed once, under the today row.
 std::vector<std::string> StopSettingsLines(const EArray<InvestorPosition_Lite>& positions);
 // The title line, then the condition orders from the last to the first.
-std::vector<std::string> ConditionSettingsLines(const EArray<ConditionOrder>& orders);
+std::vector<std::string> ConditionSettingsLines(const MarketRegistry& markets, const EArray<ConditionOrder>& orders);
 // The title line, then every pending order (status 'p').
 std::vector<std::string> PendingSettingsLines(const EArray<CZentrikOrderField>& orders);
 

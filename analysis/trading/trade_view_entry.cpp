@@ -17,8 +17,8 @@ bool SameStock(const STKPTR& a, const STKPTR& b) { return a.market == b.market &
 
 }  // namespace
 
-std::string ChartPriceText(const STKPTR& stock, double price) {
-  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : GetNameEntry(stock.Packed());
+std::string ChartPriceText(const MarketRegistry& markets, const STKPTR& stock, double price) {
+  const NameTableEntry* entry = stock.IsEmpty() ? nullptr : markets.GetNameEntry(stock.Packed());
   const int decimals = entry ? std::clamp<int>(entry->decimals, 0, 8) : 2;
   return TradeFormat("%.*f", decimals, price);
 }
@@ -66,7 +66,7 @@ bool SetOrderPriceFromChart(ViewEntryHost& host, const STKPTR& stock, double pri
   const bool simple = host.SimplePanel();
   if (simple) host.ResetSimplePanel();
   if (!SetTradeContract(host, stock)) return false;
-  const std::string text = ChartPriceText(host.CurrentContract(), price);
+  const std::string text = ChartPriceText(host.Contracts().Markets(), host.CurrentContract(), price);
   host.SetPriceText(simple, text);
   const bool collapsed = host.PanelCollapsed();
   if (!collapsed) {

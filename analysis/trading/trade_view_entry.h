@@ -12,6 +12,7 @@
 namespace zenterm {
 
 class ContractTable;
+class MarketRegistry;
 
 struct CContractInfo;
 
@@ -53,6 +54,6 @@ bool SetTradeContract(ViewEntryHost& host, const STKPTR& stock);
 // A depth row's price: false when the instrument is not tradable.
 bool SetOrderPriceFromChart(ViewEntryHost& host, const STKPTR& stock, double price, bool buy);
 // The price with the instrument's number of decimals (2 when it has no entry).
-std::string ChartPriceText(const STKPTR& stock, double price);
+std::string ChartPriceText(const MarketRegistry& markets, const STKPTR& stock, double price);
 
 }  // namespace zenterm

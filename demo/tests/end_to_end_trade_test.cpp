@@ -176,7 +176,7 @@ TEST_F(EndToEndTrade, DemoAccountLogsInThroughTheStatementToTheTradingTab) {
         if (!cancelSent || !contract) return false;
         // The panel's buy price follows the contract's live ask.
         buyHint = panel->OrderEntry().Panels().simple.buyHint;
-        const ContractQuote quote = LiveContractQuote(*contract);
+        const ContractQuote quote = LiveContractQuote(Context().Markets(), *contract);
         liveAsk = PanelHintText(quote.ask, quote.decimals);
         return buyHint == liveAsk;
       }
@@ -346,13 +346,13 @@ TEST_F(EndToEndTrade, PanelFloatsAndDocksAndAStopLossSendsItsClosingOrder) {
     // One tick below the live price; the user moves it up again while the walk climbs away.
     const auto now = std::chrono::steady_clock::now();
     const bool waiting = CountStopItems(position) > 0 && now - lastArmed > std::chrono::seconds(5);
-    if ((stopPrice == 0 || waiting) && PositionLastPrice(position) > 0) {
+    if ((stopPrice == 0 || waiting) && PositionLastPrice(Context().Markets(), position) > 0) {
       const CContractInfo* info = panel->Library().FindContract(code);
-      const double live = PositionLastPrice(position);
+      const double live = PositionLastPrice(Context().Markets(), position);
       if (!info || live <= 0) return false;
       if (position.stops) position.stops->items.RemoveAll();
       stopPrice = live - info->PriceTick;
-      AddStopItem(panel->SessionTables().positions, position, 1, stopPrice, 0, 0, 0, 0);
+      AddStopItem(Context().Markets(), panel->SessionTables().positions, position, 1, stopPrice, 0, 0, 0, 0);
       lastArmed = now;
     }
     return false;
@@ -440,7 +440,7 @@ TEST_F(EndToEndTrade, AnOrderTypedIntoTheOrderPanelReachesTheBackEndAndTheTradeL
       double ask = 0;
       int decimals = 2;
       for (int i = 0; i < table.Count() && ask <= 0; ++i) {
-        const ContractQuote q = LiveContractQuote(table.Data()[i]);
+        const ContractQuote q = LiveContractQuote(Context().Markets(), table.Data()[i]);
         if (q.ask <= 0) continue;
         ask = q.ask;
         decimals = q.decimals;
@@ -519,7 +519,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       const ContractTable& table = panel->Library().Contracts();
       double ask = 0;
       for (int i = 0; i < table.Count() && ask <= 0; ++i) {
-        const ContractQuote q = LiveContractQuote(table.Data()[i]);
+        const ContractQuote q = LiveContractQuote(Context().Markets(), table.Data()[i]);
         if (q.ask <= 0 || q.bid <= 0) continue;
         ask = q.ask;
         decimals = q.decimals;
@@ -544,7 +544,7 @@ TEST_F(EndToEndTrade, APositionOpenedFromTheOrderPanelIsClosedAgain) {
       opened = longLots(*panel);
       const CContractInfo* info = panel->Library().FindContract(code);
       if (!info) return true;
-      const ContractQuote q = LiveContractQuote(*info);
+      const ContractQuote q = LiveContractQuote(Context().Markets(), *info);
       if (q.bid <= 0) return false;
       const std::string exchange(info->ExchangeCode, strnlen(info->ExchangeCode, 8));
       const bool today = NeedCloseToday(panel->Library().Table(), exchange.c_str());
@@ -585,14 +585,14 @@ TEST_F(EndToEndTrade, AStopItemOnTheDemoPositionSurvivesARestart) {
     if (walk == kEnded) return true;
     if (walk != kTrading) return false;
     InvestorPosition_Lite* position = demoLong(*panel);
-    if (!position || PositionLastPrice(*position) <= 0) return false;
+    if (!position || PositionLastPrice(Context().Markets(), *position) <= 0) return false;
     code.assign(position->ContractCode, strnlen(position->ContractCode, sizeof position->ContractCode));
     const CContractInfo* info = panel->Library().FindContract(code);
     if (!info) return true;
     // Far below the market, so the feed cannot reach it while the test runs.
-    stopPrice = PositionLastPrice(*position) - 50 * info->PriceTick;
+    stopPrice = PositionLastPrice(Context().Markets(), *position) - 50 * info->PriceTick;
     const std::string account = panel->Library().AccountDir();
-    saved = AddStopItem(panel->SessionTables().positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
+    saved = AddStopItem(Context().Markets(), panel->SessionTables().positions, *position, 1, stopPrice, 0, 0, 0, 0) &&
             SaveStopStore(panel->SessionTables().positions, position, account, nullptr) == 0;
     file = StopStoreFile(account, *position);
     return true;

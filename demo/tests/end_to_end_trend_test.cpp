@@ -35,7 +35,7 @@ class EndToEndTrend : public EndToEnd {};
 STKPTR FirstFuturesContract(const MarketRegistry& markets) {
   for (int m = 0; m < markets.MarketCount(); ++m) {
     const STKPTR stock(static_cast<std::uint8_t>(m), 0, 0);
-    if (markets.GetNameEntry(stock.Packed()) && TrendAttrOf(stock).IsFutures()) return stock;
+    if (markets.GetNameEntry(stock.Packed()) && TrendAttrOf(markets, stock).IsFutures()) return stock;
   }
   return STKPTR();
 }

@@ -98,7 +98,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         const InvestorPosition_Lite& p = panel.SessionTables().positions.GetAt(positionIndex);
         code.assign(p.ContractCode, strnlen(p.ContractCode, sizeof p.ContractCode));
         const CContractInfo* contract = panel.Library().FindContract(code);
-        if (!contract || LiveContractQuote(*contract).bid <= 0) return false;
+        if (!contract || LiveContractQuote(Context().Markets(), *contract).bid <= 0) return false;
         ChangeOptions(panel, [](TOptionDlg& d) {
           d.XPEdit12->SetText("1");      // 连续 1 笔 triggers a stop-loss
           d.XPComboBox2->SetItemIndex(1);   // on the bid and ask
@@ -123,10 +123,10 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         scripts = panel.Scripts().ScriptSettings();
         // A stop-loss well below the market, and one quote whose bid alone reaches it.
         tick = contract->PriceTick;
-        const ContractQuote live = LiveContractQuote(*contract);
+        const ContractQuote live = LiveContractQuote(Context().Markets(), *contract);
         level = std::floor(live.bid / tick - 40) * tick;
         InvestorPosition_Lite& held = panel.SessionTables().positions.GetData()[positionIndex];
-        if (!AddStopItem(panel.SessionTables().positions, held, 1, level, 0, 0, 0, 0)) return true;
+        if (!AddStopItem(Context().Markets(), panel.SessionTables().positions, held, 1, level, 0, 0, 0, 0)) return true;
         const TMarketData* market = Context().Markets().GetMarket(held.stock.market);
         const double divisor = market->nameTable[held.stock.index].priceDivisor;
         RealQuote quote = market->quotes[held.stock.index];
@@ -143,7 +143,7 @@ TEST_F(TradingOptions, TheDialogsOptionsActInTheOpenSession) {
         const CContractInfo* contract = panel.Library().FindContract(code);
         if (positionIndex < 0 || !contract) return true;
         from = trade_->Requests().size();
-        bid = LiveContractQuote(*contract).bid;
+        bid = LiveContractQuote(Context().Markets(), *contract).bid;
         panel.ListsPart().OnQuickOpClick(true, QuickOp::Close, {positionIndex});
         step = Step::Closed;
         waited = 0;

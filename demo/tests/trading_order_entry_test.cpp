@@ -64,7 +64,7 @@ class TradingOrderEntry : public EndToEndWithTrade {
       if (code_.empty()) {
         const ContractTable& table = panel->Library().Contracts();
         for (int i = 0; i < table.Count() && code_.empty(); ++i) {
-          const ContractQuote q = LiveContractQuote(table.Data()[i]);
+          const ContractQuote q = LiveContractQuote(Context().Markets(), table.Data()[i]);
           if (q.ask <= 0) continue;
           ask_ = q.ask;
           decimals_ = q.decimals;

@@ -197,7 +197,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         const int top = list->Grid->TopRow() - 1;
         for (int r = std::max(0, top); r < visible && rowB < 0; ++r) {
           const CContractInfo* c = panel.Library().Contracts().FindStock(list->RowStock(r));
-          if (!c || LiveContractQuote(*c).ask <= 0) continue;
+          if (!c || LiveContractQuote(Context().Markets(), *c).ask <= 0) continue;
           (rowA < 0 ? rowA : rowB) = r;
           (codeB.empty() && rowA == r ? codeA : codeB) = std::string(c->ContractCode, strnlen(c->ContractCode, 8));
         }
@@ -236,7 +236,7 @@ TEST_F(TradingSession, TheSimplePanelShowsAndSendsTheContractClickedInTheQuoteLi
         buyHint = panel.OrderEntry().Panels().simple.buyHint;
         buyTip = buy->toolTip().toStdString();
         const CContractInfo* c = panel.Library().FindContract(codeB);
-        const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
+        const ContractQuote q = c ? LiveContractQuote(Context().Markets(), *c) : ContractQuote{};
         wantedHint = PanelHintText(q.ask, q.decimals);
         auto* oneClick = panel.Widget()->findChild<QWidget*>("CheckBox1001");
         if (!oneClick) return true;
@@ -503,7 +503,7 @@ TEST_F(TradingSession, TheOrderButtonsCarryTheirPriceInTheCaptionNeverInATooltip
         tipShown = askForTip();
         before = button->grab().toImage();
         const CContractInfo* c = panel.Library().FindContract(code);
-        const ContractQuote q = c ? LiveContractQuote(*c) : ContractQuote{};
+        const ContractQuote q = c ? LiveContractQuote(Context().Markets(), *c) : ContractQuote{};
         wanted = PanelHintText(1234, q.decimals);
         Type(*edit, "a", Qt::ControlModifier);   // all of the old price
         Type(*edit, "1234");

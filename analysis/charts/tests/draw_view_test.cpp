@@ -428,7 +428,7 @@ std::string BrokerFile(const std::vector<std::pair<int, std::string>>& brokers) 
 
 TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
   StartWithMarkets();
-  TMarketData* hk = GetMarket(2);
+  TMarketData* hk = Markets().GetMarket(2);
   ASSERT_TRUE(hk && hk->extQuotes);
   ASSERT_EQ(hk->info.marketType, kMarketStockHk);
   ExtQuote& ext = hk->extQuotes[0];
@@ -474,7 +474,7 @@ TEST_F(DrawViewTest, BrokerQueueNamesABrokerOnlyOnItsExactNumber) {
 
 TEST_F(DrawViewTest, DepthRowDoubleClickHandsItsPriceOn) {
   StartWithMarkets();
-  TMarketData* shfe = GetMarket(1);
+  TMarketData* shfe = Markets().GetMarket(1);
   RealQuote& q = shfe->quotes[0];
   q.previousClose = 1000;
   q.last = 1001;
@@ -548,7 +548,7 @@ class OrderEntryFrame : public PageFrame {
 
 TEST_F(DrawViewTest, DepthRowsGoToTheFramesOrderEntryByDefault) {
   StartWithMarkets();
-  RealQuote& q = GetMarket(1)->quotes[0];
+  RealQuote& q = Markets().GetMarket(1)->quotes[0];
   q.last = 1001;
   q.bids[0] = {999, 3};
   q.asks[0] = {1002, 4};

@@ -338,9 +338,9 @@ TEST_F(KLineForm, ProgressOfADownloadLeavesTheBarsAlone) {
 
 TEST_F(KLineForm, CodesThatAreNoPlainNameNameNoFiles) {
   std::memcpy(shfe->nameTable[2].code, "..\\x\0", 5);
-  EXPECT_TRUE(ReloadFiles(STKPTR(1, 0, 2), kCycleDay, 1, true).empty());
-  EXPECT_EQ(ReloadFiles(cu, kCycleDay, 1, true).size(), 3u);
-  EXPECT_EQ(ReloadFiles(cu, kCycleDay, 1, false).size(), 1u);
+  EXPECT_TRUE(ReloadFiles(Markets(), STKPTR(1, 0, 2), kCycleDay, 1, true).empty());
+  EXPECT_EQ(ReloadFiles(Markets(), cu, kCycleDay, 1, true).size(), 3u);
+  EXPECT_EQ(ReloadFiles(Markets(), cu, kCycleDay, 1, false).size(), 1u);
 }
 
 TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {

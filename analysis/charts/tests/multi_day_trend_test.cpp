@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/charts/tests/trend_day_fixture.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/core/time_zones.h"
 
 namespace zenterm {
@@ -22,7 +23,8 @@ class MultiTrend : public ::testing::Test {
   void LayOut() { trend.Layout(attr, zones, 50, 40, 18, 36, 16); }
   TrendAttr attr = FuturesAttr();
   TimeZoneTable zones;   // each market in its own time
-  CMultiTrend trend;
+  MarketRegistry markets;
+  CMultiTrend trend{markets};
 };
 
 TEST_F(MultiTrend, LiveDayRangeIsSymmetricAroundThePreviousClose) {

@@ -322,8 +322,8 @@ TEST_F(TrendKeysTest, EscLeavesTheListThenTheCrossHairThenAsksThePageBack) {
 
 TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
   // After the close: the whole day's minutes are shown.
-  GetMarket(1)->SetMarketClock(MakePackedTime(2012, 3, 5, 15, 30));
-  WriteTodayMinutes(DayMinutes(TrendAttrOf(STKPTR(1, 0, 0)).groupRecord) + 1);
+  Markets().GetMarket(1)->SetMarketClock(MakePackedTime(2012, 3, 5, 15, 30));
+  WriteTodayMinutes(DayMinutes(TrendAttrOf(Markets(), STKPTR(1, 0, 0)).groupRecord) + 1);
   TRendForm& v = Open();
   ASSERT_GT(v.Trend.NewestDay()->PointCount(), 0) << "the fixture has minutes for today";
   const plat::RECT plot = v.Trend.PlotRect();
@@ -343,7 +343,7 @@ TEST_F(TrendKeysTest, CrossHairLabelsFollowAndTheTimeLabelStaysInTheChart) {
   v.Input().DblClick();
   v.Input().MouseMove(last.x, y);
   ASSERT_TRUE(v.WatchPanel()->isVisibleTo(&v)) << "the panel comes with the cross-hair";
-  const TrendAttr a = TrendAttrOf(STKPTR(1, 0, 0));
+  const TrendAttr a = TrendAttrOf(Markets(), STKPTR(1, 0, 0));
   char price[32];
   std::snprintf(price, sizeof price, "%-8.*f", a.decimals, last.price / static_cast<double>(a.priceDivisor));
   EXPECT_EQ(v.WatchPageLabels[7]->text().toStdString(), price);

@@ -72,7 +72,7 @@ class TrendFormTest : public DataRootFixture {
 class TrendHistoryTest : public TrendFormTest {
  protected:
   void WriteTrendDays(const std::vector<PackedTime>& dates) {
-    const int perDay = DayMinutes(TrendAttrOf(STKPTR(1, 0, 0)).groupRecord) + 1;
+    const int perDay = DayMinutes(TrendAttrOf(Markets(), STKPTR(1, 0, 0)).groupRecord) + 1;
     std::string bytes(4, '\0');
     const std::uint32_t header = static_cast<std::uint32_t>(perDay);
     std::memcpy(bytes.data(), &header, 4);

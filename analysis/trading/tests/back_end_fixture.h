@@ -116,7 +116,7 @@ class BackEndFixture : public DataRootFixture {
   }
 
   // The library bound from the program folder.
-  TradeLibrary tradeLibrary{Context().Settings()};
+  TradeLibrary tradeLibrary{Context().Settings(), Context().Markets()};
   sim::MarketModel model_;
   sim::EventLog log_;
   std::unique_ptr<sim::TradeServer> server_;

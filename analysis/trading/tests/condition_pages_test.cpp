@@ -122,7 +122,7 @@ class ConditionPagesTest : public testing::EnginesFixture {
     return t;
   }
   std::string Decimals(double value) const {
-    return TradeFormat("%.*f", InstrumentDecimals(Stock("CF1601")), value);
+    return TradeFormat("%.*f", InstrumentDecimals(tradeLibrary.Markets(), Stock("CF1601")), value);
   }
 
   FakeEditorHost host{"", tradeLibrary};
@@ -185,7 +185,7 @@ TEST_F(ConditionPagesTest, PlacementIsRefusedWithTheFirstFaultsMessage) {
     Entry entry;
     std::string message;
   };
-  const std::string tickText = "下单价格应为 " + TradeFormat("%.*f", InstrumentDecimals(Stock("CF1601")), 1.0) + " 的倍数。  ";
+  const std::string tickText = "下单价格应为 " + TradeFormat("%.*f", InstrumentDecimals(tradeLibrary.Markets(), Stock("CF1601")), 1.0) + " 的倍数。  ";
   const Case cases[] = {
       {"no contract", {.contract = ""}, "请选择合约。  "},
       {"unknown contract", {.contract = "XX1601"}, "请选择合约。  "},
@@ -283,7 +283,7 @@ TEST_F(ConditionPagesTest, ShortCutCodeBecomesTheContractAndPriceStepsFollowTheT
   editor->ContractChanged();
   EXPECT_EQ(editor->XPComboBox6->Text(), "SR1601");
 
-  const int decimals = InstrumentDecimals(Stock("SR1601"));
+  const int decimals = InstrumentDecimals(tradeLibrary.Markets(), Stock("SR1601"));
   editor->XPPriceEdit1->SetText("3000.2");
   editor->StepPrice(editor->XPPriceEdit1, true);
   EXPECT_EQ(editor->XPPriceEdit1->Text(), TradeFormat("%.*f", decimals, 3000.5 + 0.00001));

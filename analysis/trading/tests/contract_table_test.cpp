@@ -32,7 +32,7 @@ class ContractTableTest : public testing::DataRootFixture {
     ASSERT_TRUE(plat::MakeDirs(account));
   }
   std::string account;
-  ContractTable table;
+  ContractTable table{Markets()};
 };
 
 TEST_F(ContractTableTest, KeepsKnownContractsWithTheirSettingsSortedByInstrument) {
@@ -98,14 +98,14 @@ TEST_F(ContractTableTest, PositionOfAnUnknownContractHasNoInstrument) {
   f.Volume = 3;
   f.OpenAvgPrice = 10;
   f.PositionProfit = 11;
-  const InvestorPosition_Lite unknown(f);
+  const InvestorPosition_Lite unknown(f, Markets());
   EXPECT_STREQ(unknown.ContractCode, "XX99999");
   EXPECT_EQ(unknown.stock.market, 255);
   EXPECT_EQ(unknown.stock.group, 255);
   EXPECT_EQ(unknown.stock.index, 0xFFFF);
   EXPECT_EQ(unknown.PositionAvgPrice2, 11);
   std::memcpy(f.ContractCode, "TA1601\0", 8);
-  const InvestorPosition_Lite known(f);
+  const InvestorPosition_Lite known(f, Markets());
   EXPECT_EQ(known.stock.market, 3);
   EXPECT_EQ(known.stock.index, 1);
 }

@@ -188,7 +188,7 @@ TEST_F(FillProcessingTest, TodaysPartSharesTheEarlierPartsStore) {
   ASSERT_TRUE(plat::IniWriteString(Consign(), "AutoBuyStop", "CF1601", "20,0,0"));
   LoadContracts({"CF1601"}, "SHFE");   // an exchange that closes today's lots apart
   InvestorPosition_Lite& earlier = AddPosition("CF1601", '2', 1, 2, 3400);
-  ASSERT_TRUE(AddStopItem(tables.positions, earlier, 2, 3300, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, earlier, 2, 3300, 0, 0, 0, 0));
   Process(Fill("CF1601", '0', '0', 1, 3500));
 
   ASSERT_EQ(tables.positions.GetCount(), 2);
@@ -210,8 +210,8 @@ TEST_F(FillProcessingTest, TodaysPartSharesTheEarlierPartsStore) {
 TEST_F(FillProcessingTest, ClosingTheWholePositionRemovesItAndItsItems) {
   LoadContracts();
   InvestorPosition_Lite& p = AddPosition("CF1601", '2', 0, 3, 3500);
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 2, 3400, 0, 0, 0, 0));
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 1, 0, 0, 3600, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 2, 3400, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 1, 0, 0, 3600, 0, 0));
   ASSERT_EQ(SaveStopStore(tables.positions, &p, account, nullptr), 0);
   const std::string file = StopStoreFile(account, p);
   ASSERT_GT(*plat::FileSizeOf(file), 8u);
@@ -230,7 +230,7 @@ TEST_F(FillProcessingTest, ClosingOneRecordOfASplitPositionLeavesTheOtherItsItem
   AddPosition("CF1601", '2', 1, 2, 3400);
   AddPosition("CF1601", '2', 2, 1, 3450);
   InvestorPosition_Lite& earlier = tables.positions.GetData()[0];
-  ASSERT_TRUE(AddStopItem(tables.positions, earlier, 3, 3300, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, earlier, 3, 3300, 0, 0, 0, 0));
   ASSERT_EQ(tables.positions.GetData()[1].stops, earlier.stops);
 
   Process(Fill("CF1601", '1', '3', 1, 3500));
@@ -254,7 +254,7 @@ TEST_F(FillProcessingTest, ClosingPartOfAPositionTrimsItsItems) {
   InvestorPosition_Lite& p = AddPosition("CF1601", '2', 0, 6, 0);
   p.OpenAvgPrice2 = 9;
   p.PositionAvgPrice2 = 8;
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 6, 5, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 6, 5, 0, 0, 0, 0));
 
   Process(Fill("CF1601", '1', '1', 2, 11));
 

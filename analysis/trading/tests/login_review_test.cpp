@@ -93,11 +93,11 @@ class LoginReviewTest : public testing::EnginesFixture {
   }
   std::vector<std::int64_t> Data() const {
     std::vector<std::int64_t> d;
-    for (const ReviewRow& r : ReviewRows(tables)) d.push_back(r.data);
+    for (const ReviewRow& r : ReviewRows(tradeLibrary.Markets(), tables)) d.push_back(r.data);
     return d;
   }
   std::string Decimals(const char* code, double v) const {
-    return TradeFormat("%.*f", InstrumentDecimals(Stock(code)), v);
+    return TradeFormat("%.*f", InstrumentDecimals(tradeLibrary.Markets(), Stock(code)), v);
   }
 
   FakeReviewHost host{"", tradeLibrary};
@@ -111,7 +111,7 @@ TEST_F(LoginReviewTest, RowsListPendingStopAndConditionItemsWithBlankRowsOnlyAft
   EXPECT_TRUE(HasAutomaticItems(tables));
   // No stop items: no blank row between the pending and the condition orders; newest first.
   EXPECT_EQ(Data(), (std::vector<std::int64_t>{100000000, 300010000, 300000000}));
-  const std::vector<ReviewRow> rows = ReviewRows(tables);
+  const std::vector<ReviewRow> rows = ReviewRows(tradeLibrary.Markets(), tables);
   EXPECT_EQ(rows[0].caption, "预埋");
   EXPECT_EQ(rows[0].contract, "CF1601");
   EXPECT_EQ(rows[0].volume, "3");
@@ -123,10 +123,10 @@ TEST_F(LoginReviewTest, RowsListPendingStopAndConditionItemsWithBlankRowsOnlyAft
 
   // A stop item of a position: blank rows before it and after it.
   InvestorPosition_Lite& p = AddPosition();
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 2, 4990, 0, 5010, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 2, 4990, 0, 5010, 0, 0));
   EXPECT_TRUE(HasAutomaticItems(tables));
   EXPECT_EQ(Data(), (std::vector<std::int64_t>{100000000, 0, 200000000, 0, 300010000, 300000000}));
-  EXPECT_EQ(ReviewRows(tables)[2].caption, "止损止盈");
+  EXPECT_EQ(ReviewRows(tradeLibrary.Markets(), tables)[2].caption, "止损止盈");
 }
 
 TEST_F(LoginReviewTest, StopTriggerFieldsArePaddedInStoredBytes) {
@@ -144,8 +144,8 @@ TEST_F(LoginReviewTest, DeletingOneItemSavesItsFile) {
   AddPending(3000);
   AddCondition(5000);
   InvestorPosition_Lite& p = AddPosition();
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 2, 4990, 0, 0, 0, 0));
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 1, 0, 0, 5010, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 2, 4990, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 1, 0, 0, 5010, 0, 0));
 
   EXPECT_FALSE(DeleteReviewItem(tables, 0, host));   // a blank row
   EXPECT_TRUE(DeleteReviewItem(tables, 200000001, host));
@@ -169,7 +169,7 @@ TEST_F(LoginReviewTest, DeleteAllLeavesEveryFileHoldingOnlyItsMagic) {
   AddPending(3010);
   AddCondition(5000);
   InvestorPosition_Lite& p = AddPosition();
-  ASSERT_TRUE(AddStopItem(tables.positions, p, 2, 4990, 0, 5010, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), tables.positions, p, 2, 4990, 0, 5010, 0, 0));
   TLoginReviewPage page(nullptr, tables, host);
   page.FillReviewList();
   EXPECT_EQ(page.RowCount(), 6);

@@ -168,7 +168,7 @@ class OrderFixture : public DataRootFixture {
   }
 
   // The library the code under test trades through.
-  TradeLibrary tradeLibrary{Context().Settings()};
+  TradeLibrary tradeLibrary{Context().Settings(), Context().Markets()};
   std::string account;
   FakeBackEnd backEnd;
   TradingTables tables;

@@ -297,18 +297,18 @@ TEST_F(OrderScriptTest, AbortingAsksFirst) {
 
 TEST_F(OrderScriptTest, LiveQuotesAreDividedByTheInstrumentsDivisor) {
   const CContractInfo& cf = *tradeLibrary.FindContract("CF1601");
-  TMarketData* m = GetMarket(cf.stock.market);
+  TMarketData* m = Markets().GetMarket(cf.stock.market);
   ASSERT_TRUE(m && m->quotes);
   m->quotes[cf.stock.index].bids[0].price = 1234500;
   m->quotes[cf.stock.index].asks[0].price = 0;
   m->nameTable[cf.stock.index].decimals = 2;
-  const ContractQuote q = LiveContractQuote(cf);
+  const ContractQuote q = LiveContractQuote(Markets(), cf);
   EXPECT_EQ(q.bid, 12345.0);
   EXPECT_EQ(q.ask, 0.0);
   EXPECT_EQ(q.decimals, 2);
   CContractInfo none = cf;
   none.stock = STKPTR();
-  EXPECT_EQ(LiveContractQuote(none).bid, 0.0);
+  EXPECT_EQ(LiveContractQuote(Markets(), none).bid, 0.0);
 }
 
 TEST_F(OrderScriptTest, SettingsOfTheStopKindFallBackOnTheQuickOnes) {

@@ -66,7 +66,7 @@ class StopEngineTest : public testing::StopFixture {
   // One trade quote at these prices, stored and shifted into the history as the quote handler
   // does, then handed to the engine.
   void Quote(double last, double bid = 0, double ask = 0, std::uint32_t previousClose = 0) {
-    TMarketData* market = GetMarket(3);
+    TMarketData* market = Markets().GetMarket(3);
     RealQuote& q = market->quotes[0];
     QuoteHistory& h = market->history[0];
     if (q.last != 0) ShiftQuoteHistory(h, q);
@@ -79,7 +79,7 @@ class StopEngineTest : public testing::StopFixture {
   const OrderScript& Script(int i) { return tables.scripts.GetData()[i]; }
 
   STKPTR cf{3, 0, 0};
-  ContractTable contracts;
+  ContractTable contracts{Markets()};
   StopEngineSettings settings;
   FakeEngineHost host{tradeLibrary};
 };
@@ -146,9 +146,9 @@ TEST_F(StopEngineTest, TrailingStopFollowsInWholeStepsAndIsSaved) {
   for (const Case& c : cases) {
     FreeStopStores(positions);
     positions.RemoveAll();
-    GetMarket(3)->quotes[0] = RealQuote{};
+    Markets().GetMarket(3)->quotes[0] = RealQuote{};
     InvestorPosition_Lite& p = AddCF(c.direction, 1);
-    ASSERT_TRUE(AddStopItem(positions, p, 1, c.stop, 2, 0, c.reference, 0));
+    ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, c.stop, 2, 0, c.reference, 0));
     settings.trigger = 6;   // nothing fires on these few quotes
     for (const Step& s : c.steps) {
       Quote(s.last);
@@ -169,7 +169,7 @@ TEST_F(StopEngineTest, TrailingStopFollowsInWholeStepsAndIsSaved) {
 
 TEST_F(StopEngineTest, FarJumpWithATinyDistanceEndsWithinOneStep) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(positions, p, 1, 95, 0.0002, 0, 100, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, 95, 0.0002, 0, 100, 0));
   Quote(20000);
   const StopItem item = ItemsOf(At(0))[0];
   EXPECT_LE(item.reference, 20000.0);
@@ -189,10 +189,10 @@ TEST_F(StopEngineTest, StopNeedsTheConfiguredRunOfQuotes) {
     FreeStopStores(positions);
     positions.RemoveAll();
     tables.scripts.RemoveAll();
-    GetMarket(3)->history[0] = QuoteHistory{};
-    GetMarket(3)->quotes[0] = RealQuote{};
+    Markets().GetMarket(3)->history[0] = QuoteHistory{};
+    Markets().GetMarket(3)->quotes[0] = RealQuote{};
     InvestorPosition_Lite& p = AddCF('2', 2);
-    ASSERT_TRUE(AddStopItem(positions, p, 2, 95, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopItem(Markets(), positions, p, 2, 95, 0, 0, 0, 0));
     for (std::size_t i = 0; i < c.quotes.size(); ++i) {
       Quote(c.quotes[i]);
       EXPECT_EQ(tables.scripts.GetCount(), int(i) >= c.firesAt && c.firesAt >= 0 ? 1 : 0) << "quote " << i;
@@ -206,8 +206,8 @@ TEST_F(StopEngineTest, CounterPriceBasisTestsTheBidOfALongPosition) {
   settings.triggerMethodL = 1;
   settings.trigger = 1;
   InvestorPosition_Lite& p = AddCF('2', 2);
-  ASSERT_TRUE(AddStopItem(positions, p, 1, 95, 0, 0, 0, 0));
-  ASSERT_TRUE(AddStopItem(positions, p, 1, 94, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, 94, 0, 0, 0, 0));
   Quote(96, 95.5, 96.5);   // the bid is above both stops
   EXPECT_EQ(tables.scripts.GetCount(), 0);
   Quote(96, 95, 96.5);     // the bid reaches 95 while the last price does not
@@ -241,7 +241,7 @@ TEST_F(StopEngineTest, ScriptOfAFiredItem) {
     tables.scripts.RemoveAll();
     settings.lossAtPrice = settings.profitAtPrice = c.atPrice;
     InvestorPosition_Lite& p = AddCF(c.direction, 1);
-    ASSERT_TRUE(AddStopItem(positions, p, 1, c.stop, 0, c.take, 0, 0));
+    ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, c.stop, 0, c.take, 0, 0));
     Quote(c.last);
     ASSERT_EQ(tables.scripts.GetCount(), 1) << c.wantText;
     const OrderScript& s = Script(0);
@@ -265,7 +265,7 @@ TEST_F(StopEngineTest, SplitPositionClosesTodayFirstThenTheRest) {
   settings.trigger = 1;
   InvestorPosition_Lite& earlier = AddCF('2', 4, 1);   // the array keeps the earlier part first
   AddCF('2', 3, 2);
-  ASSERT_TRUE(AddStopItem(positions, earlier, 5, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, earlier, 5, 95, 0, 0, 0, 0));
   ASSERT_EQ(At(0).stops, At(1).stops);
   At(0).stops->items.GetData()[0].setTime = kSetTime;
   Quote(94);
@@ -294,7 +294,7 @@ TEST_F(StopEngineTest, SharedItemWaitsForTheRecordThatHasLots) {
   AddCF('2', 4, 1);
   InvestorPosition_Lite& today = AddCF('2', 3, 2);
   today.FrozenVolume = 3;   // today's lots are all in working closing orders
-  ASSERT_TRUE(AddStopItem(positions, today, 6, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, today, 6, 95, 0, 0, 0, 0));
   Quote(94);
   ASSERT_EQ(tables.scripts.GetCount(), 1);
   EXPECT_EQ(Script(0).OffsetFlag, '1');
@@ -311,7 +311,7 @@ TEST_F(StopEngineTest, NothingAvailableLogsTheErrorAndDropsTheItem) {
   settings.trigger = 1;
   InvestorPosition_Lite& p = AddCF('3', 2);
   p.FrozenVolume = 2;
-  ASSERT_TRUE(AddStopItem(positions, p, 2, 0, 0, 90, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 2, 0, 0, 90, 0, 0));
   At(0).stops->items.GetData()[0].setTime = kSetTime;
   Quote(89.5);
   EXPECT_EQ(tables.scripts.GetCount(), 0);
@@ -323,7 +323,7 @@ TEST_F(StopEngineTest, NothingAvailableLogsTheErrorAndDropsTheItem) {
   // Less available than the item: the available lots are ordered, with the warning.
   InvestorPosition_Lite& q = At(0);
   q.FrozenVolume = 1;
-  ASSERT_TRUE(AddStopItem(positions, q, 2, 0, 0, 90, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, q, 2, 0, 0, 90, 0, 0));
   Quote(89);
   ASSERT_EQ(tables.scripts.GetCount(), 1);
   EXPECT_EQ(Script(0).volume, 1u);
@@ -333,7 +333,7 @@ TEST_F(StopEngineTest, NothingAvailableLogsTheErrorAndDropsTheItem) {
 TEST_F(StopEngineTest, AnItemStaysArmedWhenItsScriptCannotBeQueued) {
   settings.trigger = 1;
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, 95, 0, 0, 0, 0));
   while (tables.scripts.GetCount() < tables.scripts.GetCapacity()) tables.scripts.Add(OrderScript{});
   const int full = tables.scripts.GetCount();
   testhooks::SetMemAllocFailure([](std::size_t n) { return n >= sizeof(OrderScript) * 200; });
@@ -354,7 +354,7 @@ TEST_F(StopEngineTest, WithTheSwitchOffOnlyTheProfitColumnsChange) {
   InvestorPosition_Lite& p = AddCF('2', 2);
   p.OpenAvgPrice = 3400;
   p.PositionAvgPrice = 3450;
-  ASSERT_TRUE(AddStopItem(positions, p, 2, 3600, 10, 0, 3500, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 2, 3600, 10, 0, 3500, 0));
   InvestorPosition_Lite& s = AddCF('3', 1);
   s.OpenAvgPrice = 3400;
   s.PositionAvgPrice = 3450;

@@ -114,7 +114,7 @@ class StopFixture : public DataRootFixture {
   }
 
   // The library the code under test trades through.
-  TradeLibrary tradeLibrary{Context().Settings()};
+  TradeLibrary tradeLibrary{Context().Settings(), Context().Markets()};
   std::string account;
   TradingTables tables;
   EArray<InvestorPosition_Lite>& positions = tables.positions;

@@ -27,7 +27,7 @@ class StopOrderDialogTest : public testing::StopFixture {
   void SetUp() override {
     StopFixture::SetUp();
     LogIn();
-    GetMarket(3)->quotes[0].last = 350000;   // 3500
+    Markets().GetMarket(3)->quotes[0].last = 350000;   // 3500
   }
   void TearDown() override {
     dialog.reset();
@@ -48,7 +48,7 @@ class StopOrderDialogTest : public testing::StopFixture {
     session.accountDir = account;
     session.tradeDate = 20120305;
     session.input = &input;
-    dialog = std::make_unique<TSetStopOrderDlg>(nullptr, session);
+    dialog = std::make_unique<TSetStopOrderDlg>(nullptr, session, Markets());
     dialog->Setup(At(0), tick);
   }
   void Enter(const char* stop, const char* take, const char* trailing, const char* volume, int validity = 0) {
@@ -138,8 +138,8 @@ TEST_F(StopOrderDialogTest, AddedItemsAreSharedSortedTrimmedAndSaved) {
 
 TEST_F(StopOrderDialogTest, ModifyTakesTheItemBackAndDeleteRemovesTheSelection) {
   Open('3');
-  for (double stop : {3600.0, 3700.0, 3800.0}) ASSERT_TRUE(AddStopItem(positions, At(0), 1, stop, 0, 3300, 0, 0));
-  ASSERT_TRUE(AddStopItem(positions, At(0), 2, 0, 0, 3200, 0, 20120305));
+  for (double stop : {3600.0, 3700.0, 3800.0}) ASSERT_TRUE(AddStopItem(Markets(), positions, At(0), 1, stop, 0, 3300, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(0), 2, 0, 0, 3200, 0, 20120305));
   dialog->RefreshIfPosition(At(1));
   ASSERT_EQ(dialog->XPListView1->ItemCount(), 4);
 
@@ -181,7 +181,7 @@ TEST_F(StopOrderDialogTest, KeepsWorkingOnTheLeftPartAfterThePositionsAreRebuilt
 
 TEST_F(StopOrderDialogTest, PositionsRebuiltWhileTheQuestionIsUp) {
   Open();
-  ASSERT_TRUE(AddStopItem(positions, At(0), 5, 3300, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(0), 5, 3300, 0, 0, 0, 0));
   Enter("3400", "", "", "1");
   plat::MessageBoxResponder previous = plat::SetMessageBoxResponder([&](const plat::MessageBoxRequest&) {
     // A position answer arrives: the list is rebuilt with another contract first.

@@ -42,14 +42,14 @@ TEST_F(StopStoreTest, TodayAndEarlierRecordsShareOneStore) {
   Add(Position("CF1601", '2', 2, 2));
   Add(Position("cf1601", '2', 3, 1));   // codes compare without case
   Add(Position("CF1601", '3', 4, 0));   // the other direction keeps its own
-  ASSERT_TRUE(AddStopItem(positions, At(0), 3, 3400, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(0), 3, 3400, 0, 0, 0, 0));
   EXPECT_EQ(At(0).stops, At(1).stops);
   EXPECT_EQ(At(0).stops->shareCount, 2);
   EXPECT_EQ(At(2).stops, nullptr);
   EXPECT_EQ(CountStopItems(At(1)), 1);
   EXPECT_EQ(Volumes(At(1)), std::vector<std::int32_t>{3});
   // An item added through the other record shows in the first one's list.
-  ASSERT_TRUE(AddStopItem(positions, At(1), 1, 0, 0, 3600, 0, 20120305));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(1), 1, 0, 0, 3600, 0, 20120305));
   EXPECT_EQ(CountStopItems(At(0)), 2);
   EXPECT_EQ(StopStorePositionVolume(positions, At(0).stops), 5);
 
@@ -61,7 +61,7 @@ TEST_F(StopStoreTest, TodayAndEarlierRecordsShareOneStore) {
 }
 
 TEST_F(StopStoreTest, AddStopItemKeepsOnlyWhatMakesSense) {
-  GetMarket(3)->quotes[0].last = 350050;   // 3500.50
+  Markets().GetMarket(3)->quotes[0].last = 350050;   // 3500.50
   InvestorPosition_Lite& p = Add(Position("CF1601", '2', 5));
   p.stock = STKPTR(3, 0, 0);
   struct Case {
@@ -78,7 +78,7 @@ TEST_F(StopStoreTest, AddStopItemKeepsOnlyWhatMakesSense) {
   };
   for (const Case& c : cases) {
     const int before = CountStopItems(p);
-    ASSERT_TRUE(AddStopItem(positions, p, c.volume, c.stop, c.trailing, c.take, c.reference, 0));
+    ASSERT_TRUE(AddStopItem(Markets(), positions, p, c.volume, c.stop, c.trailing, c.take, c.reference, 0));
     ASSERT_EQ(CountStopItems(p), before + (c.added ? 1 : 0)) << c.volume << " " << c.stop;
     if (!c.added) continue;
     const StopItem last = ItemsOf(p).back();
@@ -90,10 +90,10 @@ TEST_F(StopStoreTest, AddStopItemKeepsOnlyWhatMakesSense) {
 
 TEST_F(StopStoreTest, TrailingItemOfAContractOutsideTheMarketsGetsNoReference) {
   InvestorPosition_Lite& p = Add(Position("XX9999", '2', 5));   // market 255: no quote to read
-  ASSERT_TRUE(AddStopItem(positions, p, 1, 3400, 5, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, p, 1, 3400, 5, 0, 0, 0));
   EXPECT_EQ(ItemsOf(p)[0].reference, 0);
   p.stock = STKPTR(3, 0, 4000);   // an index beyond the market's instruments
-  EXPECT_EQ(PositionLastPrice(p), 0);
+  EXPECT_EQ(PositionLastPrice(Markets(), p), 0);
 }
 
 TEST_F(StopStoreTest, SortPutsTheItemTheMarketReachesFirstAtTheHead) {
@@ -110,7 +110,7 @@ TEST_F(StopStoreTest, SortPutsTheItemTheMarketReachesFirstAtTheHead) {
     InvestorPosition_Lite& p = Add(Position("CF1601", c.direction, 50));
     for (const StopItem& i : {Item(1, 90, 0), Item(2, 0, 120), Item(3, 95, 0), Item(4, 0, 110), Item(5, 95, 0),
                               Item(6, 95, 130)})
-      ASSERT_TRUE(AddStopItem(positions, p, i.volume, i.stopLoss, 0, i.takeProfit, 0, 0));
+      ASSERT_TRUE(AddStopItem(Markets(), positions, p, i.volume, i.stopLoss, 0, i.takeProfit, 0, 0));
     SortStopItems(p);
     EXPECT_EQ(Volumes(p), c.want) << c.direction;
   }
@@ -135,7 +135,7 @@ TEST_F(StopStoreTest, TrimTakesTheExcessFromTheHead) {
     split.Add(Position("CF1601", '2', 2, 2));
     split.Add(Position("CF1601", '2', 3, 1));
     for (const StopItem& i : c.items)
-      ASSERT_TRUE(AddStopItem(split, split.GetData()[0], i.volume, i.stopLoss, 0, i.takeProfit, 0, 0));
+      ASSERT_TRUE(AddStopItem(Markets(), split, split.GetData()[0], i.volume, i.stopLoss, 0, i.takeProfit, 0, 0));
     EXPECT_EQ(TrimStopItems(split, split.GetData()[1].stops), c.changed) << c.name;
     EXPECT_EQ(Volumes(split.GetData()[1]), c.want) << c.name;
     FreeStopStores(split);
@@ -227,7 +227,7 @@ TEST_F(StopStoreTest, SaveWritesOneFilePerPositionAndReportsFailures) {
   Add(Position("CF1601", '2', 3, 1));
   Add(Position("TA1601", '1', 1, 0, '9'));
   Add(Position("../x", '2', 1));   // a server's code that would leave the folder
-  ASSERT_TRUE(AddStopItem(positions, At(0), 2, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(0), 2, 95, 0, 0, 0, 0));
 
   EXPECT_EQ(SaveStopStore(positions, &At(0), account, &log), 0);
   EXPECT_EQ(log.calls, 1);

@@ -40,7 +40,7 @@ class TradeAccountTest : public testing::Test {
     app_.Get().Settings().userFolder = saved_;
   }
   std::string saved_;
-  TradeLibrary tradeLibrary{app_.Get().Settings()};
+  TradeLibrary tradeLibrary{app_.Get().Settings(), app_.Get().Markets()};
 };
 
 TEST_F(TradeAccountTest, FolderAndDateComeFromTheBoundLibrary) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_adapter.h"
 #include "analysis/trading/trade_library.h"
@@ -37,7 +38,8 @@ class TradeBinding : public ::testing::TestWithParam<BindCase> {
     library_.Clear();
   }
   UtilSettings settings_;  // no user folder
-  TradeLibrary library_{settings_};
+  MarketRegistry markets_;   // no markets loaded
+  TradeLibrary library_{settings_, markets_};
   plat::testing::TempDir folder_;   // the program folder the library is looked for in
   std::vector<plat::MessageBoxRequest> boxes_;
   plat::MessageBoxResponder previous_;

@@ -1,5 +1,6 @@
 // Bank transfer page and margin-monitoring-centre events: optional library functions, masked
 // account numbers, transfer results, the end of the login sequence and the centre's address.
+#include "analysis/core/market_registry.h"
 #include "analysis/trading/trade_bank_events.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,8 @@ class FakeHost : public BankEventHost {
   std::vector<std::uint32_t> posted;
   std::vector<std::string> boxes, opened;
   UtilSettings settings;  // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
 };
 
 // Which optional bank functions the fake library has, and what they answer.

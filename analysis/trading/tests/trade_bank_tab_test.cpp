@@ -1,5 +1,6 @@
 // The bank transfer page's buttons: what each tab shows, the amount check, the requests with the
 // bank's identifying text, and the notices of accepted and refused requests.
+#include "analysis/core/market_registry.h"
 #include "analysis/trading/trade_bank_tab.h"
 #include "analysis/trading/trade_bank_tab_widgets.h"
 
@@ -82,7 +83,8 @@ class BankTabTest : public ::testing::Test {
   EArray<CZentrikTransferBankField> banks{4};
   BankPage page;
   UtilSettings settings;  // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
   BankTab tab{page, banks, library};
 };
 

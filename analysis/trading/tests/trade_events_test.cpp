@@ -123,7 +123,7 @@ class TradeEventsTest : public testing::DataRootFixture {
 
   Library library;
   testing::FakePanelHost host;
-  TradeLibrary tradeLibrary{Context().Settings()};  // the library the panel binds
+  TradeLibrary tradeLibrary{Context().Settings(), Context().Markets()};  // the library the panel binds
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/controls/xp_list_view.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/trade_library.h"
 #include "analysis/trading/trade_list_layout.h"
@@ -70,7 +71,8 @@ struct ListAreaTest : ::testing::Test {
   }
   QWidget area, tradePage;
   UtilSettings settings;  // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
   int state = 12;
   int share = 500000;
   TradeListViews views;

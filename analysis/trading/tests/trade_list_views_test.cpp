@@ -216,12 +216,12 @@ class TradePositionTest : public testing::DataRootFixture {
   static TodayOpenFn TwoToday() {
     return [](const InvestorPosition_Lite&, bool) { return TodayOpen{2, 3010.0}; };
   }
-  TradeLibrary tradeLibrary{Context().Settings()};  // the library the lists value positions with
+  TradeLibrary tradeLibrary{Context().Settings(), Context().Markets()};  // the library the lists value positions with
   std::string account;
 };
 
 TEST_F(TradePositionTest, TodaysPartIsSplitOnlyWhereTheExchangeClosesToday) {
-  const auto split = PositionRecords(Answer("CF1601", '2', 5, 2, 3004.0), tradeLibrary.FindContract("CF1601"), true, TwoToday());
+  const auto split = PositionRecords(Markets(), Answer("CF1601", '2', 5, 2, 3004.0), tradeLibrary.FindContract("CF1601"), true, TwoToday());
   ASSERT_EQ(split.size(), 2u);
   EXPECT_EQ(split[0].DateKind, 1);
   EXPECT_EQ(split[0].Volume, 3);
@@ -232,7 +232,7 @@ TEST_F(TradePositionTest, TodaysPartIsSplitOnlyWhereTheExchangeClosesToday) {
   EXPECT_EQ(PositionCells(split[0], {})[2], "昨仓");
   EXPECT_EQ(PositionCells(split[1], {})[2], "今仓");
 
-  const auto whole = PositionRecords(Answer("TA1601", '2', 5, 2, 3004.0), tradeLibrary.FindContract("TA1601"), false, TwoToday());
+  const auto whole = PositionRecords(Markets(), Answer("TA1601", '2', 5, 2, 3004.0), tradeLibrary.FindContract("TA1601"), false, TwoToday());
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0].DateKind, 0);
   EXPECT_EQ(whole[0].Volume, 5);
@@ -257,12 +257,12 @@ TEST_F(TradePositionTest, AveragesByPriceModeAndContract) {
   };
   for (const Case& c : cases) {
     const std::string code(c.answer.ContractCode);
-    const auto records = PositionRecords(c.answer, tradeLibrary.FindContract(code), false, {});
+    const auto records = PositionRecords(Markets(), c.answer, tradeLibrary.FindContract(code), false, {});
     ASSERT_EQ(records.size(), 1u) << c.what;
     EXPECT_DOUBLE_EQ(records[0].OpenAvgPrice, c.open) << c.what;
     EXPECT_DOUBLE_EQ(records[0].PositionAvgPrice, c.position) << c.what;
   }
-  EXPECT_TRUE(PositionRecords(Answer("TA1601", '2', 0, 2, 3000), tradeLibrary.FindContract("TA1601"), false, {}).empty());
+  EXPECT_TRUE(PositionRecords(Markets(), Answer("TA1601", '2', 0, 2, 3000), tradeLibrary.FindContract("TA1601"), false, {}).empty());
 }
 
 TEST_F(TradePositionTest, CellsLeaveOutWhatThereIsNoFigureFor) {

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "analysis/controls/tests/control_fixture.h"
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/trading/tests/order_panel_host_fake.h"
 #include "analysis/trading/trade_library.h"
@@ -35,7 +36,8 @@ std::pair<int, int> ColumnsOf(const QImage& img, TColor colour) {
 TEST(QuickDealStripLook, FirstCharacterAndTheOtherTwoInTheColoursOfTheTag) {
   Host host(600, 40);
   UtilSettings settings;  // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
   QuickDealStrip strip(&host, library.Contracts());
   strip.PanelQuickDeal->setGeometry(0, 0, 600, 24);
   host.ShowNow();
@@ -70,7 +72,8 @@ class OrderPanelLook : public ::testing::Test {
   TOwnerDrawPanel main{&host}, simple{&host};
   OrderPanelView view{&main, &simple};
   UtilSettings settings;  // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
   ::zenterm::testing::FakeOrderPanelHost panelHost{library};
   OrderPanel panel{panelHost};
 };

@@ -319,7 +319,7 @@ class TradePanelTest : public testing::DataRootFixture {
 
   FakeLibrary lib;
   FakeHost host;
-  TradeLibrary tradeLibrary{Context().Settings()};  // the library the panel binds
+  TradeLibrary tradeLibrary{Context().Settings(), Context().Markets()};  // the library the panel binds
   std::unique_ptr<TTradePanel> panel;
   plat::testing::MessageBoxRecorder boxes;
 };

@@ -15,7 +15,8 @@ namespace {
 
 class FakeOpener : public StopOpenerHost {
  public:
-  explicit FakeOpener(EArray<InvestorPosition_Lite>& positions) : positions_(positions) {}
+  FakeOpener(EArray<InvestorPosition_Lite>& positions, const MarketRegistry& markets)
+      : positions_(positions), markets_(markets) {}
   int ShowBox(std::string_view text, std::string_view, unsigned) override {
     boxes.emplace_back(text);
     return 1;
@@ -24,7 +25,7 @@ class FakeOpener : public StopOpenerHost {
   // What the user does in the dialog: one item added to the position.
   void RunStopDialog(InvestorPosition_Lite& position, double tick) override {
     ticks.push_back(tick);
-    if (addItem) AddStopItem(positions_, position, 1, 3400, 0, 0, 0, 0);
+    if (addItem) AddStopItem(markets_, positions_, position, 1, 3400, 0, 0, 0, 0);
   }
   void SetStopMark(int row, bool marked) override { marks.push_back(std::to_string(row) + (marked ? "√" : "-")); }
 
@@ -35,6 +36,7 @@ class FakeOpener : public StopOpenerHost {
 
  private:
   EArray<InvestorPosition_Lite>& positions_;
+  const MarketRegistry& markets_;
 };
 
 class StopOpenerTest : public testing::StopFixture {
@@ -53,7 +55,7 @@ class StopOpenerTest : public testing::StopFixture {
     p.stock = tradeLibrary.Contracts().FindCode(code)->stock;
     return p;
   }
-  FakeOpener host{positions};
+  FakeOpener host{positions, Markets()};
 };
 
 TEST_F(StopOpenerTest, ButtonNeedsASelectedRowOnlyWhenThereAreRows) {

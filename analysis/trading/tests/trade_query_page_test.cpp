@@ -1,5 +1,6 @@
 // The query page: the dates each tab proposes, the statement kind, the printout's pages and the
 // password change's checks.
+#include "analysis/core/market_registry.h"
 #include "analysis/trading/trade_query_page.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,8 @@ class PasswordChangeTest : public ::testing::Test {
   }
   void TearDown() override { tradeLibrary.Clear(); }
   UtilSettings settings;  // no user folder
-  TradeLibrary tradeLibrary{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary tradeLibrary{settings, markets};
   FakePasswordHost host;
 };
 

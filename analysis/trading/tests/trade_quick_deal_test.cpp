@@ -1,3 +1,4 @@
+#include "analysis/core/market_registry.h"
 #include "analysis/trading/trade_quick_deal.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ namespace {
 TEST(QuickDealStripWidgets, ButtonsStandInOrderAndShowingRunsNoHandler) {
   QWidget parent;
   UtilSettings settings;  // no user folder
-  TradeLibrary library{settings};
+  MarketRegistry markets;   // no markets loaded
+  TradeLibrary library{settings, markets};
   QuickDealStrip strip(&parent, library.Contracts());
   const char* captions[] = {"买开仓", "卖平今", "卖平仓", "卖开仓", "买平今", "买平仓"};
   std::vector<TradeCtl> clicked;

@@ -23,8 +23,8 @@ TEST_F(SettingsDumpsTest, SharedStoreIsDumpedOnceUnderTheTodayRow) {
   Add(testing::Position("CF1601", '2', 3, 1));   // earlier part first
   Add(testing::Position("CF1601", '2', 2, 2));   // today's part
   Add(testing::Position("SR1601", '3', 1, 0, '3'));
-  ASSERT_TRUE(AddStopItem(positions, At(0), 2, 3400, 0, 3600, 0, 0));
-  ASSERT_TRUE(AddStopItem(positions, At(2), 1, 5200, 0, 0, 0, 20120305));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(0), 2, 3400, 0, 3600, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), positions, At(2), 1, 5200, 0, 0, 0, 20120305));
   ASSERT_EQ(At(0).stops, At(1).stops);
   EXPECT_EQ(StopSettingsLines(positions),
             (Lines{"当前止损止盈设置:",
@@ -50,6 +50,7 @@ TEST_F(SettingsDumpsTest, DumpsReachTheSettingsLog) {
 }
 
 TEST(SettingsDumps, ConditionOrdersNewestFirstWithTheirPriceRule) {
+  const MarketRegistry markets;   // no markets loaded: two decimals
   EArray<ConditionOrder> list{4};
   ConditionOrder c{};
   std::strcpy(c.ContractCode, "CF1601");
@@ -75,7 +76,7 @@ TEST(SettingsDumps, ConditionOrdersNewestFirstWithTheirPriceRule) {
   c.OrderPrice = 11990.5;
   c.Adjust = 4;   // a fixed price takes the adjustment as it is
   list.Add(c);
-  EXPECT_EQ(ConditionSettingsLines(list),
+  EXPECT_EQ(ConditionSettingsLines(markets, list),
             (Lines{"当前条件单设置:",
                    "当 CF1601最新价连续3笔<=12000.00 时以 11990.50 调整4价位 卖平仓5手, 当日有效。",
                    "当 CF1601最新价连续3笔<=12000.00 时以 买一价 卖平仓5手, 当日有效。",

@@ -69,7 +69,7 @@ class StopWiringTest : public testing::StopFixture {
   }
   // A trade quote stored and shifted as the quote handler does, then handed to the panel.
   void Quote(double last) {
-    TMarketData* market = GetMarket(3);
+    TMarketData* market = Markets().GetMarket(3);
     RealQuote& q = market->quotes[0];
     QuoteHistory& h = market->history[0];
     if (q.last != 0) {
@@ -92,7 +92,7 @@ class StopWiringTest : public testing::StopFixture {
 
 TEST_F(StopWiringTest, StopLossFiresOnlyWithAutomaticOrdersOnAndItsOrderIsSent) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
   panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
   TXPListView& list = panel->ListsPart().Views().XPListView3();
@@ -144,8 +144,8 @@ TEST_F(StopWiringTest, ConditionOrdersOfTheQuotedInstrumentFireFromTheQuote) {
 // list follows; the close of the last lot removes the record, and the dialog goes with it.
 TEST_F(StopWiringTest, FillsWhileTheStopDialogShowsRefreshItAndTheLastCloseClosesIt) {
   InvestorPosition_Lite& p = AddCF('2', 2);
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 94, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, p, 1, 94, 0, 0, 0, 0));
   panel->SetState(kStateTrading);
   panel->ListsPart().Views().ShowPositions(panel->SessionTables().positions, panel->TradeSystemNumber());
   auto sellToClose = [this](const char* tradeNo) {
@@ -184,7 +184,7 @@ TEST_F(StopWiringTest, FillsWhileTheStopDialogShowsRefreshItAndTheLastCloseClose
 
 TEST_F(StopWiringTest, NothingRunsWithoutASession) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
   panel->ConfirmLoginReview();
   panel->EndTrading();
   Quote(90);
@@ -196,11 +196,11 @@ TEST_F(StopWiringTest, NothingRunsWithoutASession) {
 TEST_F(StopWiringTest, SettingsDumpNamesEachSharedListOnce) {
   AddCF('2', 2, 2);
   AddCF('2', 3, 1);
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, panel->SessionTables().positions.GetData()[0], 2, 95.5, 1, 101, 97, 20120305));
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, panel->SessionTables().positions.GetData()[0], 1, 0, 0, 110, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, panel->SessionTables().positions.GetData()[0], 2, 95.5, 1, 101, 97, 20120305));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, panel->SessionTables().positions.GetData()[0], 1, 0, 0, 110, 0, 0));
   InvestorPosition_Lite shortOne = Position("SR1601", '3', 1, 0, '3');
   panel->SessionTables().positions.Add(shortOne);
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, panel->SessionTables().positions.GetData()[2], 1, 5100, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, panel->SessionTables().positions.GetData()[2], 1, 5100, 0, 0, 0, 0));
   panel->Stops().LogStopOrders();
   const std::vector<std::string> lines = LogLines('s');
   ASSERT_GE(lines.size(), 4u);
@@ -215,7 +215,7 @@ TEST_F(StopWiringTest, SettingsDumpNamesEachSharedListOnce) {
 
 TEST_F(StopWiringTest, PositionListCompleteReadsTheStoredItemsAndRebuildLetsThemGo) {
   InvestorPosition_Lite& p = AddCF('2', 1);
-  ASSERT_TRUE(AddStopItem(panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
+  ASSERT_TRUE(AddStopItem(Markets(), panel->SessionTables().positions, p, 1, 95, 0, 0, 0, 0));
   ASSERT_EQ(SaveStopStore(panel->SessionTables().positions, nullptr, account, nullptr), 0);
   panel->Stops().BeforePositionListRebuild();
   EXPECT_EQ(panel->SessionTables().positions.GetAt(0).stops, nullptr);

@@ -54,7 +54,7 @@ class ViewEntryTest : public testing::OrderFixture {
  protected:
   STKPTR Stock(int i) const { return tradeLibrary.Contracts().Data()[i].stock; }
   void SetDecimals(const STKPTR& s, int decimals) {
-    const_cast<NameTableEntry*>(GetNameEntry(s.Packed()))->decimals = static_cast<std::uint8_t>(decimals);
+    Markets().GetNameEntry(s.Packed())->decimals = static_cast<std::uint8_t>(decimals);
   }
   FakeEntryHost host{tradeLibrary.Contracts()};
 };
@@ -123,9 +123,9 @@ TEST_F(ViewEntryTest, ChartPriceTakesTheInstrumentsDecimals) {
   } cases[] = {{0, "3501"}, {2, "3501.00"}, {1, "3501.0"}};
   for (const Case& c : cases) {
     SetDecimals(Stock(0), c.decimals);
-    EXPECT_EQ(ChartPriceText(Stock(0), 3501), c.text);
+    EXPECT_EQ(ChartPriceText(Markets(), Stock(0), 3501), c.text);
   }
-  EXPECT_EQ(ChartPriceText(STKPTR(255, 255, STKPTR::kNone), 3501), "3501.00");
+  EXPECT_EQ(ChartPriceText(Markets(), STKPTR(255, 255, STKPTR::kNone), 3501), "3501.00");
 }
 
 TEST_F(ViewEntryTest, ChartPricePointsAtTheMatchingButton) {

@@ -36,8 +36,8 @@ class EnginesFixture : public OrderFixture {
     const CContractInfo* c = tradeLibrary.FindContract(code);
     return c ? c->stock : STKPTR();
   }
-  RealQuote& QuoteOf(const STKPTR& s) { return GetMarket(s.market)->quotes[s.index]; }
-  QuoteHistory& HistoryOf(const STKPTR& s) { return GetMarket(s.market)->history[s.index]; }
+  RealQuote& QuoteOf(const STKPTR& s) { return Markets().GetMarket(s.market)->quotes[s.index]; }
+  QuoteHistory& HistoryOf(const STKPTR& s) { return Markets().GetMarket(s.market)->history[s.index]; }
 
   // One trade quote as the real-time client stores it: the history moves up by one place, then
   // the quote takes the new prices (real prices; 0 bid or ask means none).
