@@ -46,8 +46,7 @@ std::string ScaledAmountText(double v) {
   return Format("%.2f", v);
 }
 
-QuoteCell QuoteCellOf(const UtilSettings& settings, const MarketRegistry& markets, const STKPTR& stock, int id,
-                      int rowNumber) {
+QuoteCell QuoteCellOf(const UtilSettings& settings, const MarketRegistry& markets, const STKPTR& stock, int id, int rowNumber) {
   QuoteCell cell{kNone, Theme(settings, colour::kUnchanged)};
   if (id == 0) return {std::to_string(rowNumber), Theme(settings, colour::kRowNumber)};
   const TMarketData* store = markets.GetMarket(stock.market);

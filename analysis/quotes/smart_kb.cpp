@@ -109,10 +109,10 @@ void TSmartKB::GatherSources() {
       }
     }
   }
-  sources_.findCode = [&markets](std::string_view code) -> const NameTableEntry* {
+  sources_.findCode = [registry = &markets](std::string_view code) -> const NameTableEntry* {
     for (std::uint16_t market : {0, 1}) {
       std::uint16_t m = market;
-      if (const NameTableEntry* e = markets.FindStockByCode(code, m, false)) return e;
+      if (const NameTableEntry* e = registry->FindStockByCode(code, m, false)) return e;
     }
     return nullptr;
   };
