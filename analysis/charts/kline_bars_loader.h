@@ -15,6 +15,7 @@ namespace zenterm {
 class CZkIndex;
 class ICoreNotices;
 class IInfoFileRequests;
+class MarketRegistry;
 struct DataAgentTable;
 struct COverlappedStock;
 struct KLineBarData;
@@ -40,6 +41,8 @@ class KLineCalcHost {
   virtual void CalcOverlayIndex(COverlappedStock& node, bool incremental) = 0;
   // The chart painted again and shown.
   virtual void Redraw() = 0;
+  // The loaded markets the indicators' references look their instruments up in.
+  virtual const MarketRegistry& Markets() const = 0;
 };
 
 class KLineBarLoaderHost : public KLineCalcHost {

@@ -173,7 +173,7 @@ class FormulaEditorTest : public testing::SettingsFixture {
     library.reset();
     SettingsFixture::TearDown();
   }
-  std::unique_ptr<TIndexEditorDlg> Open() { return std::make_unique<TIndexEditorDlg>(nullptr, *library); }
+  std::unique_ptr<TIndexEditorDlg> Open() { return std::make_unique<TIndexEditorDlg>(nullptr, *library, Context().Markets()); }
   static std::string Selected(TIndexEditorDlg& dlg) {
     return dlg.RichEdit1->Editor()->textCursor().selectedText().toStdString();
   }
@@ -387,9 +387,9 @@ TEST_F(FormulaEditorTest, RunningTheEditorHandsBackTheCopyOnlyOnOk) {
     editor.Button1Click();
     return editor.result();
   });
-  EXPECT_EQ(RunIndexEditor(nullptr, *library, &existing), nullptr);
+  EXPECT_EQ(RunIndexEditor(nullptr, *library, Context().Markets(), &existing), nullptr);
   answer = plat::mrOk;
-  std::unique_ptr<CZkIndex> edited = RunIndexEditor(nullptr, *library, &existing);
+  std::unique_ptr<CZkIndex> edited = RunIndexEditor(nullptr, *library, Context().Markets(), &existing);
   ASSERT_NE(edited, nullptr);
   EXPECT_STREQ(edited->Name, "MACD");
   EXPECT_EQ(plat::GbkToUtf8(edited->Description), "描述");
@@ -408,7 +408,7 @@ TEST_F(FormulaEditorTest, TheManagersNewAndModifyOpenTheEditor) {
     editor->Button1Click();
     return editor->result();
   });
-  TIndexManagerDlg manager(nullptr, *library, 0);
+  TIndexManagerDlg manager(nullptr, *library, Context().Markets(), 0);
   manager.Button3Click();
   ASSERT_EQ(captions, std::vector<std::string>{"指标编辑器"});
   const CZkIndex* made = library->FindIndex("NEW1");
