@@ -237,6 +237,14 @@ TEST_F(FormulaEditorTest, TestingReadsTheGridClosingGapsAndStopsAtABadRow) {
   EXPECT_EQ(dlg->StringGrid1->Cells(1, 2), "n");   // the grid stays as typed
 }
 
+// The test looks a referenced instrument up in the editor's markets (none loaded here).
+TEST_F(FormulaEditorTest, TheTestRefusesAReferenceToAnInstrumentOutsideItsMarkets) {
+  auto dlg = Open();
+  dlg->RichEdit1->SetText("A:\"CU0601$CLOSE\";");
+  dlg->Button3Click();
+  EXPECT_EQ(Message(*dlg), "错误，指定的品种不存在。");
+}
+
 TEST_F(FormulaEditorTest, AnEmptyFormulaIsRefusedAndACompileErrorSelectsItsSpan) {
   auto dlg = Open();
   dlg->Button3Click();
