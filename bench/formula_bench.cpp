@@ -95,11 +95,11 @@ struct Compiled {
       param.DefaultValue = param.Value = p.value;
       index.AddParam(param);
     }
-    ok = index.Compile(f.text, true, UtilSettings{});
+    ok = index.Compile(f.text, nullptr, UtilSettings{});
   }
   void Run() {
     const Bars& b = TheBars();
-    index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), kBars, false, false, nullptr);
+    index.Calculate(nullptr, nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), kBars, false, false, nullptr);
   }
   // The visible outputs' series, in order.
   std::vector<const double*> Outputs() const {

@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.DefaultValue = p.Value = values[i];
     index.AddParam(p);
   }
-  if (!index.Compile(text.c_str(), true, theme)) return 0;
+  if (!index.Compile(text.c_str(), nullptr, theme)) return 0;
   const auto n = static_cast<std::uint32_t>(b.bars.size());
-  index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), n, false, false, nullptr);
-  index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), n, false, true, nullptr);
+  index.Calculate(nullptr, nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), n, false, false, nullptr);
+  index.Calculate(nullptr, nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), n, false, true, nullptr);
   // Fewer bars than the windows of the text ask for.
-  index.Calculate(nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), 2, false, false, nullptr);
+  index.Calculate(nullptr, nullptr, 0, b.entry.code, 7, 1, &b.entry, b.bars.data(), 2, false, false, nullptr);
   return 0;
 }

@@ -39,7 +39,8 @@ int RunZenterm(AppContext& app, const ShellWatch& watch) {
     std::unique_ptr<ILinkConnector> connector = MakeThreadLinkConnector();
     // The shell's part of the context, over the one main made.
     ScopedContext<ShellContext> context(app);
-    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()), app.Settings(), context.Get().indexKinds);
+    ProgramIndexLibrary indexes(ProgramIndexLibraryFiles(app.Settings()), app.Settings(), app.Markets(),
+                                context.Get().indexKinds);
     if (watch) watch(&context.Get());
     struct WatchGone {
       const ShellWatch& watch;

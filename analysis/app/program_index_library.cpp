@@ -12,8 +12,9 @@
 
 namespace zenterm {
 
-ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme, IndexKinds& kinds)
-    : manager_(std::move(files), theme, &boxes_), kinds_(kinds) {
+ProgramIndexLibrary::ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme,
+                                         const MarketRegistry& instruments, IndexKinds& kinds)
+    : manager_(std::move(files), theme, &boxes_), kinds_(kinds), instruments_(instruments) {
   // The save worker hands its news to the GUI thread, which shows a failure.
   manager_.SetSaveListener([this, alive = std::weak_ptr<int>(alive_)] {
     plat::RunOnGuiThread(
@@ -47,7 +48,7 @@ void ProgramIndexLibrary::WaitForSave() { ShowSaveFailure(manager_.WaitForSave()
 void ProgramIndexLibrary::RunManagerDialog(plat::HWND owner) {
   // The dialog changes the library in place; its save waits for the lock until it is gone.
   EAutoLock lock(manager_.Lock());
-  TIndexManagerDlg dialog(plat::WidgetOf(owner), manager_, owner);
+  TIndexManagerDlg dialog(plat::WidgetOf(owner), manager_, instruments_, owner);
   (void)plat::ShowModalForm(dialog);
 }
 
@@ -58,7 +59,7 @@ bool ProgramIndexLibrary::ModifyIndex(plat::HWND owner, plat::HWND mainWindow, s
   if (!index) return false;
   const bool changed = ModifyLibraryIndex(plat::WidgetOf(owner), *index, mainWindow,
                                           [this](QWidget* editorOwner, const CZkIndex* existing) {
-                                            return RunIndexEditor(editorOwner, manager_, existing);
+                                            return RunIndexEditor(editorOwner, manager_, instruments_, existing);
                                           });
   if (changed) (void)manager_.SaveAsync();
   return changed;

@@ -14,11 +14,14 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 class ProgramIndexLibrary final : public IIndexLibrary {
  public:
-  // Formulas compile over the theme; the placement kinds are registered in kinds. Both must
-  // outlive the library.
-  ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme, IndexKinds& kinds);
+  // Formulas compile over the theme and the editor checks references against instruments; the
+  // placement kinds are registered in kinds. All must outlive the library.
+  ProgramIndexLibrary(IndexLibraryFiles files, const UtilSettings& theme, const MarketRegistry& instruments,
+                      IndexKinds& kinds);
   ~ProgramIndexLibrary() override;
   ProgramIndexLibrary(const ProgramIndexLibrary&) = delete;
   ProgramIndexLibrary& operator=(const ProgramIndexLibrary&) = delete;
@@ -41,6 +44,7 @@ class ProgramIndexLibrary final : public IIndexLibrary {
   CZkIndexManager manager_;
   IndexKinds& kinds_;
   plat::HWND owner_ = 0;
+  const MarketRegistry& instruments_;
   // Lets a report the save worker queued for the GUI thread find the library gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -49,7 +49,7 @@ void RecomputePaneIndex(TTechForm& view, CZkIndex& index, CZkIndex* chain, bool 
     std::uint32_t multiplier = 0;
     view.Period().SeriesType(kind, multiplier);
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(view.Data().barCount, view.Data().bars.size()));
-    (void)index.Calculate(&view.Shell().App().Agents(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
+    (void)index.Calculate(&view.Shell().App().Agents(), &view.Shell().App().Markets(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry,
                           view.Data().bars.data(), count, false, false, &view.Shell().formulaNotices);
   }
   int color = 3;

@@ -141,7 +141,7 @@ void KLineOverlays::StartSpread(const STKPTR& partner, std::uint32_t priceField,
   std::fill(std::begin(head->Name), std::end(head->Name), '\0');
   plat::Utf8ToField(head->Name, 16, kSpreadIndexName);
   head->Flags = (head->Flags & ~static_cast<std::uint32_t>(IndexChartKindMask)) | IndexSystemIndex | 2;
-  head->Compile(node.Mode == kSpreadBoth ? "0;0;" : "0;", true, indexes_.settings);
+  head->Compile(node.Mode == kSpreadBoth ? "0;0;" : "0;", nullptr, indexes_.settings);
   head->Next = std::move(rest);
   AssignChainColors(indexes_.settings, head);
 
@@ -162,7 +162,7 @@ void KLineOverlays::ComputeSpread() {
   std::uint8_t kind;
   std::uint32_t multiplier;
   host_.Period().SeriesType(kind, multiplier);
-  head->Calculate(&host_.Series(), host_.Handle(), partner.Code, kind, static_cast<std::int32_t>(multiplier), partner.NameEntry, bars.data(),
+  head->Calculate(&host_.Series(), &host_.Markets(), host_.Handle(), partner.Code, kind, static_cast<std::int32_t>(multiplier), partner.NameEntry, bars.data(),
                   static_cast<std::uint32_t>(bars.size()), true, false, host_.CalcNotices());
   const std::size_t n = std::min<std::size_t>(bars.size(), head->BarsEvaluated);
   // The spread's outputs are its first two visible variables.

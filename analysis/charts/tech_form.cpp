@@ -329,6 +329,7 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   std::uint32_t PaneId() const override { return view_.paneId; }
   plat::HWND Handle() const override { return view_.Handle(); }
   DataAgentTable& Series() override { return view_.Shell().App().Agents(); }
+  const MarketRegistry& Markets() const override { return view_.Shell().App().Markets(); }
   ICoreNotices* CalcNotices() override { return &view_.Shell().formulaNotices; }
   std::uint32_t MaxBars() const override { return view_.Shell().App().Settings().maxDataRecords; }
   bool HasMarketRight(std::uint32_t market, std::uint32_t group) const override {
@@ -371,7 +372,6 @@ class TTechForm::DataLink final : public KLineBarLoaderHost, public KLineOverlay
   std::string MainIndexName() const override { return PaneName(view_.attributes.indicatorNames[0]); }
   void ReloadBarsKeepingView() override { zenterm::ReloadBarsKeepingView(view_); }
   void Subscribe() override { PostSubscribe(view_); }
-  const MarketRegistry& Markets() const override { return view_.Shell().App().Markets(); }
 
  private:
   TTechForm& view_;
@@ -501,7 +501,7 @@ void CalcOwnIndex(const TTechForm& view, CZkIndex& index, bool follow, bool incr
   std::uint8_t kind;
   std::uint32_t multiplier;
   view.Period().SeriesType(kind, multiplier);
-  index.Calculate(&view.Shell().App().Agents(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
+  index.Calculate(&view.Shell().App().Agents(), &view.Shell().App().Markets(), view.Handle(), view.State().code, kind, static_cast<std::int32_t>(multiplier), view.State().nameEntry, view.Data().bars.data(), view.Data().barCount,
                   follow, incremental, &view.Shell().formulaNotices);
 }
 
@@ -513,7 +513,7 @@ void CalcOverlayIndex(const TTechForm& view, COverlappedStock& node, bool increm
   std::uint8_t kind;
   std::uint32_t multiplier;
   view.Period().SeriesType(kind, multiplier);
-  node.Index->Calculate(&view.Shell().App().Agents(), view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
+  node.Index->Calculate(&view.Shell().App().Agents(), &view.Shell().App().Markets(), view.Handle(), node.Code, kind, static_cast<std::int32_t>(multiplier), node.NameEntry,
                         static_cast<const BarRecord*>(items), static_cast<std::uint32_t>(std::max(count, 0)), false,
                         incremental, &view.Shell().formulaNotices);
 }

@@ -74,7 +74,8 @@ bool PrepareBuffers(CZkIndex& index, std::uint32_t barCount, std::uint32_t first
 
 }  // namespace
 
-bool CZkIndex::Calculate(DataAgentTable* series, plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+bool CZkIndex::Calculate(DataAgentTable* series, const MarketRegistry* markets, plat::HWND window, const char* code,
+                         std::uint8_t dataType, std::int32_t multiplier,
                          const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount,
                          bool followChain, bool incremental, ICoreNotices* notices) {
   // Along the chain by a loop: a long chain never deepens the stack.
@@ -82,7 +83,7 @@ bool CZkIndex::Calculate(DataAgentTable* series, plat::HWND window, const char* 
     index->Notices = notices;
     // Whole-series results depend on every bar; the caller recalculates such indicators in full.
     if (incremental && (index->Flags & IndexNeedsFullRecalc)) continue;
-    if (!incremental) index->BindReferences(series, window, dataType, multiplier);
+    if (!incremental) index->BindReferences(series, markets, window, dataType, multiplier);
     index->NameEntry = nameEntry;
     // The last two bars of the previous pass may have changed (the live bar) and are redone. An
     // array shorter than last time (a caller that should have asked for a full pass) never

@@ -138,7 +138,7 @@ const char* ParseDrawAttribute(const FormulaErrors& errors, const char* p, const
 }
 
 // The argument list from its '(' to its ')'; the position after the ')'.
-const char* ParseDrawArguments(const FormulaErrors& errors, const char* p, const DrawForm& form, bool skipCheck,
+const char* ParseDrawArguments(const FormulaErrors& errors, const char* p, const DrawForm& form, const MarketRegistry* instruments,
                                bool& fullRecalc, CZkIndexDraw& draw) {
   const int arguments = form.Expressions + (form.Last == LastArgument::Expression ? 0 : 1);
   p = SkipBlanksAndComments(p + 1);
@@ -154,7 +154,7 @@ const char* ParseDrawArguments(const FormulaErrors& errors, const char* p, const
       auto& slot = draw.Args[form.FirstSlot + i];
       slot.reset(new (std::nothrow) CZkIndexExpression);
       if (!slot) return errors.Fail("内存不足。", p, 0);
-      const std::size_t n = ParseExpression(&errors.Index, p, slot.get(), skipCheck, &fullRecalc);
+      const std::size_t n = ParseExpression(&errors.Index, p, slot.get(), instruments, &fullRecalc);
       if (n == 0) {
         errors.Index.ErrorPos += static_cast<std::int32_t>(p - errors.Base);
         return nullptr;
@@ -183,7 +183,7 @@ IndexDrawBuffers DrawBuffersOf(std::int32_t kind) {
   return {false, 0};
 }
 
-std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme) {
+std::size_t ParseDrawStatement(CZkIndex* index, const char* text, const MarketRegistry* instruments, const UtilSettings& theme) {
   if (!index || !text) return 0;
   const FormulaErrors errors{*index, text};
   const std::size_t nameLength = NameLength(text);
@@ -203,7 +203,7 @@ std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstr
     return 0;
   }
   bool fullRecalc = false;
-  p = ParseDrawArguments(errors, p, *form, skipInstrumentCheck, fullRecalc, *draw);
+  p = ParseDrawArguments(errors, p, *form, instruments, fullRecalc, *draw);
   for (;;) {
     if (!p) return 0;
     p = SkipBlanksAndComments(p);

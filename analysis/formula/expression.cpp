@@ -495,11 +495,12 @@ void CZkIndexExpression::EvaluateRange(IndexCalcContext& context, std::uint32_t 
   }
 }
 
-void CZkIndexExpression::BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
-  if (Refothers) Refothers->Bind(series, owner, dataType, multiplier);
+void CZkIndexExpression::BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                                        std::uint8_t dataType, std::int32_t multiplier) {
+  if (Refothers) Refothers->Bind(series, markets, owner, dataType, multiplier);
   for (CZkIndexExpressionFunction* f = Functions.get(); f; f = f->Next.get()) {
     for (CZkIndexFunctionParam* p = f->FirstParam.get(); p; p = p->Next.get()) {
-      p->BindReferences(series, owner, dataType, multiplier);
+      p->BindReferences(series, markets, owner, dataType, multiplier);
     }
   }
 }

@@ -19,6 +19,7 @@ class CZkIndex;
 class ICoreNotices;
 class CZkIndexExpressionFunction;
 class CZkIndexRefother;
+class MarketRegistry;
 struct DataAgentTable;
 
 enum IndexTokenKind : std::uint8_t {
@@ -159,7 +160,8 @@ class CZkIndexExpression {
   CZkIndexRefother* RefotherAt(int ordinal) const;
 
   // Binds every cross-instrument reference here and in the arguments of the calls.
-  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                      std::uint8_t dataType, std::int32_t multiplier);
   // True when a reference here or in a call's arguments is bound to the instrument.
   bool RefersTo(const STKPTR& stock) const;
 
@@ -232,9 +234,10 @@ class CZkIndexRefother {
   CZkIndexRefother& operator=(const CZkIndexRefother&) = delete;
 
   // Binds this reference and the rest of its chain to a series of the chart's data type and
-  // multiplier for the window, in the table given (none without one); this reference's result:
-  // false for an empty code.
-  bool Bind(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  // multiplier for the window, in the table given, its code looked up in markets (nothing is
+  // bound without either); this reference's result: false for an empty code.
+  bool Bind(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+            std::uint8_t dataType, std::int32_t multiplier);
   // The referenced data at the bar of the other instrument at or before the context's bar
   // time; 0 without a subscription, an implementation or such a bar.
   double Evaluate(const IndexCalcContext& context);
@@ -250,6 +253,7 @@ class CZkIndexRefother {
   std::int32_t AgentIndex = -1;
   plat::HWND OwnerWindow = 0;
   DataAgentTable* Series = nullptr;       // the table of AgentIndex
+  const MarketRegistry* Markets = nullptr;   // where Instrument's entry is looked up
   BuiltinImpl Impl = nullptr;             // a parameterless built-in such as CLOSE
   std::unique_ptr<CZkIndexRefother> Next;
 };

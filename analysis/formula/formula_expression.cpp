@@ -73,19 +73,19 @@ struct ExpressionEnd {
   const char* ContentEnd = nullptr;   // after the last token, before trailing blanks
 };
 
-ExpressionEnd ScanExpression(CZkIndex& index, const char* text, CZkIndexExpression* out, bool skipCheck,
+ExpressionEnd ScanExpression(CZkIndex& index, const char* text, CZkIndexExpression* out, const MarketRegistry* instruments,
                              bool* fullRecalc, int depth);
-const char* ScanFunctionCall(CZkIndex& index, const char* text, CZkIndexFunction* out, bool skipCheck,
+const char* ScanFunctionCall(CZkIndex& index, const char* text, CZkIndexFunction* out, const MarketRegistry* instruments,
                              bool* fullRecalc, int depth);
-const char* ScanReference(CZkIndex& index, const char* text, CZkIndexRefother* out, bool skipCheck);
+const char* ScanReference(CZkIndex& index, const char* text, CZkIndexRefother* out, const MarketRegistry* instruments);
 
 // One expression: the checks of operand and operator placement, and the postfix program built
 // with an operator stack as the scan goes.
 class ExpressionScan {
  public:
-  ExpressionScan(CZkIndex& index, const char* text, CZkIndexExpression* out, bool skipCheck, bool* fullRecalc,
+  ExpressionScan(CZkIndex& index, const char* text, CZkIndexExpression* out, const MarketRegistry* instruments, bool* fullRecalc,
                  int depth)
-      : index_(index), errors_{index, text}, text_(text), out_(out), skipCheck_(skipCheck), fullRecalc_(fullRecalc),
+      : index_(index), errors_{index, text}, text_(text), out_(out), instruments_(instruments), fullRecalc_(fullRecalc),
         depth_(depth) {}
 
   ExpressionEnd Run() {
@@ -248,7 +248,7 @@ class ExpressionScan {
   const char* Reference(const char* p) {
     std::unique_ptr<CZkIndexRefother> node;
     if (!OperandAllowed(p) || !NewNode(node, p)) return nullptr;
-    const char* end = ScanReference(index_, p, node.get(), skipCheck_);
+    const char* end = ScanReference(index_, p, node.get(), instruments_);
     if (!end) return Nested(p);
     if (out_) out_->AddRefother(std::move(node));
     return Operand(p, static_cast<std::size_t>(end - p), IndexToken::MakeIndexed(IndexTokenRefother, refs_++));
@@ -290,7 +290,7 @@ class ExpressionScan {
   const char* Call(const char* p) {
     std::unique_ptr<CZkIndexExpressionFunction> node;
     if (!OperandAllowed(p) || !NewNode(node, p)) return nullptr;
-    const char* end = ScanFunctionCall(index_, p, node.get(), skipCheck_, fullRecalc_, depth_ + 1);
+    const char* end = ScanFunctionCall(index_, p, node.get(), instruments_, fullRecalc_, depth_ + 1);
     if (!end) return Nested(p);
     if (out_) out_->AddFunction(std::move(node));
     return Operand(p, static_cast<std::size_t>(end - p), IndexToken::MakeIndexed(IndexTokenFunction, calls_++));
@@ -315,7 +315,7 @@ class ExpressionScan {
   FormulaErrors errors_;
   const char* text_;
   CZkIndexExpression* out_;
-  bool skipCheck_;
+  const MarketRegistry* instruments_;
   bool* fullRecalc_;
   int depth_;
   bool operandSeen_ = false;
@@ -329,12 +329,12 @@ class ExpressionScan {
   std::int32_t refs_ = 0;
 };
 
-ExpressionEnd ScanExpression(CZkIndex& index, const char* text, CZkIndexExpression* out, bool skipCheck,
+ExpressionEnd ScanExpression(CZkIndex& index, const char* text, CZkIndexExpression* out, const MarketRegistry* instruments,
                              bool* fullRecalc, int depth) {
-  return ExpressionScan(index, text, out, skipCheck, fullRecalc, depth).Run();
+  return ExpressionScan(index, text, out, instruments, fullRecalc, depth).Run();
 }
 
-const char* ScanFunctionCall(CZkIndex& index, const char* text, CZkIndexFunction* out, bool skipCheck,
+const char* ScanFunctionCall(CZkIndex& index, const char* text, CZkIndexFunction* out, const MarketRegistry* instruments,
                              bool* fullRecalc, int depth) {
   const FormulaErrors errors{index, text};
   const std::size_t n = NameLength(text);
@@ -364,7 +364,7 @@ const char* ScanFunctionCall(CZkIndex& index, const char* text, CZkIndexFunction
         param.reset(new (std::nothrow) CZkIndexFunctionParam);
         if (!param) return errors.Fail(kNoMemory, p, 0);
       }
-      const ExpressionEnd arg = ScanExpression(index, p, param.get(), skipCheck, fullRecalc, depth);
+      const ExpressionEnd arg = ScanExpression(index, p, param.get(), instruments, fullRecalc, depth);
       if (!arg.End) {
         index.ErrorPos += static_cast<std::int32_t>(p - text);
         return nullptr;
@@ -385,13 +385,13 @@ const char* ScanFunctionCall(CZkIndex& index, const char* text, CZkIndexFunction
 
 // The instrument of a reference in the local market data: an SH code in market 0, an SZ code in
 // market 1, any other code in market 0 and then in every other market.
-bool InstrumentExists(std::uint8_t marketKind, std::string_view code) {
-  auto inMarket = [code](int market) {
-    const TMarketData* store = GetMarket(market);
+bool InstrumentExists(const MarketRegistry& markets, std::uint8_t marketKind, std::string_view code) {
+  auto inMarket = [&markets, code](int market) {
+    const TMarketData* store = markets.GetMarket(market);
     return store && store->FindCodeIndex(code) >= 0;
   };
   if (marketKind != CZkIndexRefother::kAnyMarket) return inMarket(marketKind);
-  for (int market = 0; market < MarketCount(); ++market) {
+  for (int market = 0; market < markets.MarketCount(); ++market) {
     if (inMarket(market)) return true;
   }
   return false;
@@ -405,7 +405,7 @@ std::string_view TrimBlanks(const char* begin, const char* end) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-const char* ScanReference(CZkIndex& index, const char* text, CZkIndexRefother* out, bool skipCheck) {
+const char* ScanReference(CZkIndex& index, const char* text, CZkIndexRefother* out, const MarketRegistry* instruments) {
   const FormulaErrors errors{index, text};
   const char* close = text + 1;
   while (*close && *close != '"') close += IsDoubleByteAt(close) ? 2 : 1;
@@ -425,7 +425,7 @@ const char* ScanReference(CZkIndex& index, const char* text, CZkIndexRefother* o
     return errors.Fail("语法错误，品种代码太长。", codeAt, codeLength);
   }
   const std::string upperCode = plat::AsciiUpper(code);
-  if (!skipCheck && !InstrumentExists(marketKind, upperCode)) {
+  if (instruments && !InstrumentExists(*instruments, marketKind, upperCode)) {
     return errors.Fail("错误，指定的品种不存在。", codeAt, codeLength);
   }
   const std::string_view type = TrimBlanks(dollar + 1, close);
@@ -447,23 +447,23 @@ const char* ScanReference(CZkIndex& index, const char* text, CZkIndexRefother* o
 
 }  // namespace
 
-std::size_t ParseExpression(CZkIndex* index, const char* text, CZkIndexExpression* out, bool skipInstrumentCheck,
+std::size_t ParseExpression(CZkIndex* index, const char* text, CZkIndexExpression* out, const MarketRegistry* instruments,
                             bool* fullRecalc) {
   if (!index || !text) return 0;
-  const ExpressionEnd end = ScanExpression(*index, text, out, skipInstrumentCheck, fullRecalc, 0);
+  const ExpressionEnd end = ScanExpression(*index, text, out, instruments, fullRecalc, 0);
   return end.End ? static_cast<std::size_t>(end.End - text) : 0;
 }
 
-std::size_t ParseFunctionCall(CZkIndex* index, const char* text, CZkIndexFunction* out, bool skipInstrumentCheck,
+std::size_t ParseFunctionCall(CZkIndex* index, const char* text, CZkIndexFunction* out, const MarketRegistry* instruments,
                               bool* fullRecalc) {
   if (!index || !text) return 0;
-  const char* end = ScanFunctionCall(*index, text, out, skipInstrumentCheck, fullRecalc, 1);
+  const char* end = ScanFunctionCall(*index, text, out, instruments, fullRecalc, 1);
   return end ? static_cast<std::size_t>(end - text) : 0;
 }
 
-std::size_t ParseReference(CZkIndex* index, const char* text, CZkIndexRefother* out, bool skipInstrumentCheck) {
+std::size_t ParseReference(CZkIndex* index, const char* text, CZkIndexRefother* out, const MarketRegistry* instruments) {
   if (!index || !text || *text != '"') return 0;
-  const char* end = ScanReference(*index, text, out, skipInstrumentCheck);
+  const char* end = ScanReference(*index, text, out, instruments);
   return end ? static_cast<std::size_t>(end - text) : 0;
 }
 

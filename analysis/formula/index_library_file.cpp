@@ -57,7 +57,7 @@ std::unique_ptr<CZkIndex> MakeIndex(const StoredIndex& stored, const UtilSetting
   auto index = std::make_unique<CZkIndex>();
   stored.Define(*index);
   const std::string formula(stored.formula);
-  if (!index->Compile(formula.c_str(), true, theme)) {
+  if (!index->Compile(formula.c_str(), nullptr, theme)) {
     ++compileFailures;
     stored.Define(*index);   // the failed compilation cleared it; its error stays
     (void)index->SetFormulaText(stored.formula.data(), stored.formula.size());

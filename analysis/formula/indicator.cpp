@@ -219,9 +219,10 @@ bool CZkIndex::RefersTo(const STKPTR& stock, bool followChain) const {
   return false;
 }
 
-void CZkIndex::BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
-  if (Variables) Variables->BindReferences(series, owner, dataType, multiplier);
-  if (DrawStatements) DrawStatements->BindReferences(series, owner, dataType, multiplier);
+void CZkIndex::BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                              std::uint8_t dataType, std::int32_t multiplier) {
+  if (Variables) Variables->BindReferences(series, markets, owner, dataType, multiplier);
+  if (DrawStatements) DrawStatements->BindReferences(series, markets, owner, dataType, multiplier);
 }
 
 int CZkIndex::AssignDefaultColors(const UtilSettings& theme, int start) {
@@ -250,10 +251,11 @@ CZkIndexDraw::~CZkIndexDraw() {
   while (rest) rest = std::move(rest->Next);
 }
 
-void CZkIndexDraw::BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
+void CZkIndexDraw::BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                                  std::uint8_t dataType, std::int32_t multiplier) {
   for (CZkIndexDraw* d = this; d; d = d->Next.get()) {
     for (auto& arg : d->Args) {
-      if (arg) arg->BindReferences(series, owner, dataType, multiplier);
+      if (arg) arg->BindReferences(series, markets, owner, dataType, multiplier);
     }
   }
 }

@@ -97,6 +97,7 @@ std::size_t SeriesElementSize(std::uint8_t style);
 
 class CZkIndex;
 class ICoreNotices;
+class MarketRegistry;
 struct UtilSettings;
 
 // One compiled statement with a per-bar result.
@@ -130,7 +131,8 @@ class CZkIndexVariable {
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t first, std::uint32_t count,
                  std::uint32_t priceDivisor);
   // Walk the expression, then the rest of the chain.
-  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                      std::uint8_t dataType, std::int32_t multiplier);
   bool RefersTo(const STKPTR& stock) const;
 
   char Name[16] = {};
@@ -164,7 +166,8 @@ class CZkIndexDraw {
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t first, std::uint32_t count,
                  std::uint32_t priceDivisor);
   // Walk the five arguments, then the rest of the chain.
-  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                      std::uint8_t dataType, std::int32_t multiplier);
   bool RefersTo(const STKPTR& stock) const;
 
   std::uint32_t AlignOf() const { return Align & 0xFFFF; }
@@ -238,20 +241,24 @@ class CZkIndex {
   void AppendDraw(std::unique_ptr<CZkIndexDraw> draw);
 
   bool RefersTo(const STKPTR& stock, bool followChain) const;
-  void BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier);
+  void BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                      std::uint8_t dataType, std::int32_t multiplier);
   // Colours the plain visible outputs without an explicit colour from the theme, starting
   // at the index and cycling 3..10; the next index.
   int AssignDefaultColors(const UtilSettings& theme, int start);
 
   // The formula (GBK) compiled into variables, draw statements and reference lines; a draw
-  // statement's theme colour is the value theme holds now.
-  bool Compile(const char* text, bool skipInstrumentCheck, const UtilSettings& theme);
-  bool CompileFromWindow(plat::HWND window, bool skipInstrumentCheck, const UtilSettings& theme);
+  // statement's theme colour is the value theme holds now. A reference's instrument must be in
+  // instruments' markets; without them (a library load) it is not looked up.
+  bool Compile(const char* text, const MarketRegistry* instruments, const UtilSettings& theme);
+  bool CompileFromWindow(plat::HWND window, const MarketRegistry* instruments, const UtilSettings& theme);
   // Runs the program over the bars (see the calculation's own file), its references to other
-  // instruments subscribing the window to series of the table (none without one). False when a
-  // result buffer could not be had: that indicator stays empty and the chain is not followed further.
+  // instruments, looked up in markets, subscribing the window to series of the table (none
+  // without both). False when a result buffer could not be had: that indicator stays empty and
+  // the chain is not followed further.
   // A shortage of memory in the functions is told to notices (null: the error output).
-  bool Calculate(DataAgentTable* series, plat::HWND window, const char* code, std::uint8_t dataType, std::int32_t multiplier,
+  bool Calculate(DataAgentTable* series, const MarketRegistry* markets, plat::HWND window, const char* code,
+                 std::uint8_t dataType, std::int32_t multiplier,
                  const NameTableEntry* nameEntry, const BarRecord* bars, std::uint32_t barCount, bool followChain,
                  bool incremental, ICoreNotices* notices);
 

@@ -9,7 +9,7 @@ void CZkIndex::AssignAndCompile(const CZkIndex& source, const UtilSettings& them
   Assign(source);
   // The formula is compiled rather than only copied; a failure wipes the definition, and
   // the caller is not told.
-  if (source.FormulaText && source.FormulaText[0]) (void)Compile(source.FormulaText, true, theme);
+  if (source.FormulaText && source.FormulaText[0]) (void)Compile(source.FormulaText, nullptr, theme);
 }
 
 }  // namespace zenterm

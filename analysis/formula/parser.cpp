@@ -297,14 +297,14 @@ const char* ScanRefLines(const FormulaErrors& errors, const char* p) {
 }
 
 // An expression statement (named or not) from exprStart, with its attributes.
-const char* ParseOutputStatement(const FormulaErrors& errors, const char* exprStart, bool skipInstrumentCheck,
+const char* ParseOutputStatement(const FormulaErrors& errors, const char* exprStart, const MarketRegistry* instruments,
                                  std::unique_ptr<CZkIndexVariable>& variable) {
   CZkIndex& index = errors.Index;
   variable->Expression.reset(new (std::nothrow) CZkIndexExpression);
   if (!variable->Expression) return errors.Fail(kNoMemory, exprStart, 0);
   bool fullRecalc = false;
   const std::size_t n =
-      ParseExpression(&index, exprStart, variable->Expression.get(), skipInstrumentCheck, &fullRecalc);
+      ParseExpression(&index, exprStart, variable->Expression.get(), instruments, &fullRecalc);
   if (n == 0) {
     index.ErrorPos += static_cast<std::int32_t>(exprStart - errors.Base);
     return nullptr;
@@ -318,7 +318,7 @@ const char* ParseOutputStatement(const FormulaErrors& errors, const char* exprSt
 
 // A statement NAME: or NAME:= (the ':' at colon); the position after it.
 const char* ParseNamedStatement(const FormulaErrors& errors, const char* name, std::size_t nameLength,
-                                const char* colon, bool skipInstrumentCheck, std::unique_ptr<CZkIndexVariable>& variable) {
+                                const char* colon, const MarketRegistry* instruments, std::unique_ptr<CZkIndexVariable>& variable) {
   CZkIndex& index = errors.Index;
   if (nameLength > 15) return errors.Fail("变量名太长，名称最长为 15 个字符。", name, nameLength);
   if (nameLength == 7 && std::memcmp(name, "REFLINE", 7) == 0) {
@@ -340,7 +340,7 @@ const char* ParseNamedStatement(const FormulaErrors& errors, const char* name, s
   const char* first = SkipBlanksAndComments(exprStart);
   if (*first == 0 || *first == ',' || *first == ';') return errors.Fail("变量的表达式不能为空。", name, nameLength);
   variable->SetName(name, nameLength);
-  return ParseOutputStatement(errors, exprStart, skipInstrumentCheck, variable);
+  return ParseOutputStatement(errors, exprStart, instruments, variable);
 }
 
 }  // namespace
@@ -351,7 +351,7 @@ std::size_t ParseRefLines(CZkIndex* index, const char* text) {
   return end ? static_cast<std::size_t>(end - text) : 0;
 }
 
-std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme) {
+std::size_t ParseStatement(CZkIndex* index, const char* text, const MarketRegistry* instruments, const UtilSettings& theme) {
   if (!index || !text) return 0;
   const FormulaErrors errors{*index, text};
   const char* p = SkipBlanksAndComments(text);
@@ -372,9 +372,9 @@ std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumen
   const std::size_t nameLength = NameLength(p);
   const char* afterName = nameLength ? SkipBlanksAndComments(p + nameLength) : p;
   if (nameLength && *afterName == ':') {
-    end = ParseNamedStatement(errors, p, nameLength, afterName, skipInstrumentCheck, variable);
+    end = ParseNamedStatement(errors, p, nameLength, afterName, instruments, variable);
   } else if (nameLength && IsDrawFunctionName(p, nameLength)) {
-    const std::size_t n = ParseDrawStatement(index, p, skipInstrumentCheck, theme);
+    const std::size_t n = ParseDrawStatement(index, p, instruments, theme);
     if (n) {
       end = p + n;
     } else {
@@ -382,7 +382,7 @@ std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumen
     }
   } else {
     variable->Flags |= VariableVisibleOutput;
-    end = ParseOutputStatement(errors, p, skipInstrumentCheck, variable);
+    end = ParseOutputStatement(errors, p, instruments, variable);
   }
   index->CurrentVariable = nullptr;
   return end ? static_cast<std::size_t>(end - text) : 0;
@@ -404,7 +404,7 @@ bool AnyNeedsFullRecalc(const CZkIndex& index) {
 
 }  // namespace
 
-bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck, const UtilSettings& theme) {
+bool CZkIndex::Compile(const char* text, const MarketRegistry* instruments, const UtilSettings& theme) {
   RefLineCount = 0;
   CurrentVariable = nullptr;
   Variables.reset();
@@ -436,7 +436,7 @@ bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck, const UtilSet
   for (;;) {
     const char* statement = SkipBlanksAndComments(p);
     if (*statement == 0) break;
-    const std::size_t n = ParseStatement(this, statement, skipInstrumentCheck, theme);
+    const std::size_t n = ParseStatement(this, statement, instruments, theme);
     if (n == 0) {
       // Clear keeps the error; the definition goes with the program.
       ErrorPos += static_cast<std::int32_t>(statement - FormulaText);
@@ -449,9 +449,9 @@ bool CZkIndex::Compile(const char* text, bool skipInstrumentCheck, const UtilSet
   return true;
 }
 
-bool CZkIndex::CompileFromWindow(plat::HWND window, bool skipInstrumentCheck, const UtilSettings& theme) {
+bool CZkIndex::CompileFromWindow(plat::HWND window, const MarketRegistry* instruments, const UtilSettings& theme) {
   const std::string gbk = plat::Utf8ToGbk(plat::GetWindowText(window));
-  return Compile(gbk.c_str(), skipInstrumentCheck, theme);
+  return Compile(gbk.c_str(), instruments, theme);
 }
 
 }  // namespace zenterm

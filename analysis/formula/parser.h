@@ -17,6 +17,7 @@ class CZkIndex;
 class CZkIndexExpression;
 class CZkIndexFunction;
 class CZkIndexRefother;
+class MarketRegistry;
 struct UtilSettings;
 
 // ---- Character classes and scanner
@@ -42,24 +43,25 @@ double ParseNumberText(const char* text, std::size_t length);
 // One of the fifteen draw function names, compared with its exact length.
 bool IsDrawFunctionName(const char* text, std::size_t length);
 
-// ---- Parsers; each returns the bytes consumed, 0 on error
+// ---- Parsers; each returns the bytes consumed, 0 on error. A reference's instrument must be
+// one of instruments' markets; with none (a library load) it is not looked up.
 
 // One statement (after leading blanks and comments), with its ';'. A draw statement's theme
 // colour is taken from theme.
-std::size_t ParseStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme);
+std::size_t ParseStatement(CZkIndex* index, const char* text, const MarketRegistry* instruments, const UtilSettings& theme);
 // The values after "REFLINE:", with the ';'.
 std::size_t ParseRefLines(CZkIndex* index, const char* text);
 // A draw statement from its function name, with its attributes and ';'; appends the record.
-std::size_t ParseDrawStatement(CZkIndex* index, const char* text, bool skipInstrumentCheck, const UtilSettings& theme);
+std::size_t ParseDrawStatement(CZkIndex* index, const char* text, const MarketRegistry* instruments, const UtilSettings& theme);
 // One expression, stopping before ',', ';', the end or a ')' that closes nothing; compiled into
 // out when given. A call of a whole-series function sets *fullRecalc.
-std::size_t ParseExpression(CZkIndex* index, const char* text, CZkIndexExpression* out, bool skipInstrumentCheck,
+std::size_t ParseExpression(CZkIndex* index, const char* text, CZkIndexExpression* out, const MarketRegistry* instruments,
                             bool* fullRecalc);
 // A call from its function name to its ')'.
-std::size_t ParseFunctionCall(CZkIndex* index, const char* text, CZkIndexFunction* out, bool skipInstrumentCheck,
+std::size_t ParseFunctionCall(CZkIndex* index, const char* text, CZkIndexFunction* out, const MarketRegistry* instruments,
                               bool* fullRecalc);
 // A cross-instrument reference from its opening double quote to its closing one.
-std::size_t ParseReference(CZkIndex* index, const char* text, CZkIndexRefother* out, bool skipInstrumentCheck);
+std::size_t ParseReference(CZkIndex* index, const char* text, CZkIndexRefother* out, const MarketRegistry* instruments);
 
 // ---- Errors, attribute numbers and colours
 

@@ -20,7 +20,9 @@ void CZkIndexRefother::Detach() {
   AgentIndex = -1;
 }
 
-bool CZkIndexRefother::Bind(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
+bool CZkIndexRefother::Bind(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                            std::uint8_t dataType,
+                            std::int32_t multiplier) {
   bool bound = false;
   for (CZkIndexRefother* r = this; r; r = r->Next.get()) {
     const int oldIndex = r->AgentIndex;
@@ -28,6 +30,7 @@ bool CZkIndexRefother::Bind(DataAgentTable* series, plat::HWND owner, std::uint8
     DataAgentTable* oldSeries = r->Series;
     r->AgentIndex = -1;
     r->Series = series;
+    r->Markets = markets;
     bool result = false;
     if (r->Code[0] != 0) {
       r->OwnerWindow = owner;
@@ -36,10 +39,10 @@ bool CZkIndexRefother::Bind(DataAgentTable* series, plat::HWND owner, std::uint8
       std::uint32_t market = r->MarketKind;
       if (r->MarketKind == kAnyMarket) {
         market = 2;
-        entry = FindCodeFrom(code, market);
+        entry = markets ? markets->FindCodeFrom(code, market) : nullptr;
         if (entry) r->MarketKind = static_cast<std::uint8_t>(market);
       } else {
-        entry = FindCodeInMarket(code, market);
+        entry = markets ? markets->FindCodeInMarket(code, market) : nullptr;
       }
       if (entry) {
         r->Instrument = STKPTR(static_cast<std::uint8_t>(market), 0, entry->ownIndex);
@@ -76,7 +79,7 @@ double CZkIndexRefother::Evaluate(const IndexCalcContext& context) {
   other.DataType = context.DataType;
   other.Multiplier = context.Multiplier;
   std::memcpy(other.Code, Code, sizeof other.Code);
-  other.NameEntry = GetNameEntry(Instrument.Packed());
+  other.NameEntry = Markets ? Markets->GetNameEntry(Instrument.Packed()) : nullptr;
   other.Bars = bars;
   other.BarCount = static_cast<std::uint32_t>(count);
   other.BarIndex = static_cast<std::uint32_t>(bar);

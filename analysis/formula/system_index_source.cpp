@@ -174,7 +174,7 @@ bool CompileIndexGroups(CZkIndexGroup* groups, const UtilSettings& theme, std::s
       // A failed compilation clears the definition, the name with it.
       const std::string name = plat::FieldToUtf8(index->Name, sizeof index->Name);
       const std::string formula = index->FormulaOrEmpty();
-      if (!index->Compile(formula.c_str(), true, theme)) {
+      if (!index->Compile(formula.c_str(), nullptr, theme)) {
         if (error) {
           *error = name + ": " + plat::FieldToUtf8(index->ErrorText, sizeof index->ErrorText) + " at byte " +
                    std::to_string(index->ErrorPos);

@@ -94,9 +94,10 @@ void CZkIndexVariable::Calculate(CZkIndex* index, const char* code, std::uint8_t
   Expression->UnbindPass();
 }
 
-void CZkIndexVariable::BindReferences(DataAgentTable* series, plat::HWND owner, std::uint8_t dataType, std::int32_t multiplier) {
+void CZkIndexVariable::BindReferences(DataAgentTable* series, const MarketRegistry* markets, plat::HWND owner,
+                                      std::uint8_t dataType, std::int32_t multiplier) {
   for (CZkIndexVariable* v = this; v; v = v->Next.get()) {
-    if (v->Expression) v->Expression->BindReferences(series, owner, dataType, multiplier);
+    if (v->Expression) v->Expression->BindReferences(series, markets, owner, dataType, multiplier);
   }
 }
 

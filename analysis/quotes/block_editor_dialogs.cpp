@@ -22,12 +22,12 @@
 namespace zenterm {
 namespace {
 
-const NameTableEntry* EntryOf(const BlockItem& item) {
-  return GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
+const NameTableEntry* EntryOf(const MarketRegistry& markets, const BlockItem& item) {
+  return markets.GetNameEntry(STKPTR(item.market, item.group, item.index).Packed());
 }
 
-std::string ItemName(const BlockItem& item) {
-  const NameTableEntry* e = EntryOf(item);
+std::string ItemName(const MarketRegistry& markets, const BlockItem& item) {
+  const NameTableEntry* e = EntryOf(markets, item);
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
 }
 
@@ -86,7 +86,7 @@ TModiBk::TModiBk(QWidget* owner, ShellContext& shell) : QDialog(owner), shell_(s
   ComboBox1->OnChange = [this](TObject*) { ComboBox1Change(); };
 
   if (TBlockGroup* table = shell_.blockTable) {
-    for (int m = 0; m < MarketCount(); ++m) {
+    for (int m = 0; m < shell_.App().Markets().MarketCount(); ++m) {
       const BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
       ComboBox1->AddItem(block ? block->NameUtf8() : std::string());
     }
@@ -113,7 +113,8 @@ void TModiBk::LoadBlock(int id) {
     id_ = id;
     kind_ = block->kind;
     name_ = plat::FieldToString(block->name, sizeof block->name);
-    for (int i = 0; i < block->itemCount && block->items; ++i) members_.Add(block->items[i], EntryOf(block->items[i]));
+    const MarketRegistry& markets = shell_.App().Markets();
+    for (int i = 0; i < block->itemCount && block->items; ++i) members_.Add(block->items[i], EntryOf(markets, block->items[i]));
   }
   Edit1->SetText(plat::GbkToUtf8(name_));
   RefreshMembers();
@@ -121,7 +122,7 @@ void TModiBk::LoadBlock(int id) {
 
 void TModiBk::RefreshMembers() {
   ListBox1->Clear();
-  for (const BlockItem& item : members_.Items()) ListBox1->AddItem(ItemName(item));
+  for (const BlockItem& item : members_.Items()) ListBox1->AddItem(ItemName(shell_.App().Markets(), item));
 }
 
 void TModiBk::ComboBox1Change() {
@@ -135,8 +136,9 @@ void TModiBk::ComboBox1Change() {
 void TModiBk::ShowCandidates(const std::string& filterGbk) {
   candidates_.clear();
   ListBox2->Clear();
+  const MarketRegistry& markets = shell_.App().Markets();
   for (const BlockItem& item : marketItems_) {
-    const NameTableEntry* e = EntryOf(item);
+    const NameTableEntry* e = EntryOf(markets, item);
     if (!e) continue;
     if (!filterGbk.empty()) {
       const std::string name = plat::FieldToString(e->name, sizeof e->name);
@@ -165,7 +167,7 @@ void TModiBk::Edit2KeyDown(plat::WORD& key) {
   key = 0;
 }
 
-void TModiBk::AddCandidate(int row) { members_.Add(candidates_[row], EntryOf(candidates_[row]) != nullptr); }
+void TModiBk::AddCandidate(int row) { members_.Add(candidates_[row], EntryOf(shell_.App().Markets(), candidates_[row]) != nullptr); }
 
 void TModiBk::Button2Click() {
   const std::vector<bool> selected = ListSelection(*ListBox2);

@@ -68,6 +68,7 @@ TInfoLinkDlg::TInfoLinkDlg(QWidget* owner, AppContext& app, int kind, const STKP
       app_(app),
       settings_(app.Settings()),
       account_(app.Account()),
+      markets_(app.Markets()),
       kind_(kind),
       stock_(stock) {
   setWindowTitle(QString::fromUtf8("信息地雷"));
@@ -125,14 +126,14 @@ void TInfoLinkDlg::FillList() {
   for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) ListBox1->AddItem(InfoLinkLine(*e, kind_));
 }
 
-void TInfoLinkDlg::LoadEntries() { entries_ = LoadInfoLinkEntries(InfoFilePath(stock_, kind_, ".idx")); }
+void TInfoLinkDlg::LoadEntries() { entries_ = LoadInfoLinkEntries(InfoFilePath(markets_, stock_, kind_, ".idx")); }
 
 void TInfoLinkDlg::ShowEntry(int e, bool mayRequest) {
   RichEdit1->ClearText();
-  if (e >= 0 && e < Count() && GetNameEntry(stock_.Packed())) {
+  if (e >= 0 && e < Count() && markets_.GetNameEntry(stock_.Packed())) {
     const F10IndexEntry entry(entries_[static_cast<std::size_t>(e)].data());
     const std::optional<EntryText> text =
-        ReadEntryText(InfoFilePath(stock_, kind_, ".txt"), entry.Offset(), entry.Length());
+        ReadEntryText(InfoFilePath(markets_, stock_, kind_, ".txt"), entry.Offset(), entry.Length());
     if (text && !text->noText) {
       RichEdit1->SetText(EntryTextUtf8(text->gbk));
     } else if (mayRequest) {
@@ -144,7 +145,7 @@ void TInfoLinkDlg::ShowEntry(int e, bool mayRequest) {
 
 void TInfoLinkDlg::RequestEntryText(int e) {
   IInfoFileRequests* client = app_.InfoFiles();
-  const NameTableEntry* name = GetNameEntry(stock_.Packed());
+  const NameTableEntry* name = markets_.GetNameEntry(stock_.Packed());
   if (!client || !name || e < 0 || e >= Count() || !account_.HasMarketRight(stock_.market, stock_.group)) return;
   const F10IndexEntry entry(entries_[static_cast<std::size_t>(e)].data());
   client->RequestF10Text(stock_.market, name->ownIndex, kind_, entry.KeyGbk(), entry.Offset(), entry.Length(), 0);

@@ -17,6 +17,7 @@ namespace zenterm {
 
 class AppContext;
 class InfoTextBox;
+class MarketRegistry;
 struct UtilSettings;
 struct QuoteAccount;
 class TListBox;
@@ -72,6 +73,7 @@ class TInfoLinkDlg : public QWidget {
   const AppContext& app_;
   const UtilSettings& settings_;
   const QuoteAccount& account_;
+  const MarketRegistry& markets_;   // the instrument's files and name entry
   int kind_;
   STKPTR stock_;
   std::vector<InfoLinkRecord> entries_;

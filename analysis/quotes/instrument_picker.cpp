@@ -107,7 +107,7 @@ void TSelStockDlg::FillMarketList(int initialRow) {
         }
       }
     };
-    addKind(kBlockMarket, MarketCount());
+    addKind(kBlockMarket, shell_.App().Markets().MarketCount());
     addKind(kBlockPreset, table->SlotCount());
     addKind(kBlockUser, table->SlotCount());
   }
@@ -128,7 +128,7 @@ void TSelStockDlg::ListBox2Click() {
   for (int i = 0; i < block->itemCount; ++i) {
     const BlockItem& item = block->items[i];
     const STKPTR stock(item.market, item.group, item.index);
-    const NameTableEntry* e = GetNameEntry(stock.Packed());
+    const NameTableEntry* e = shell_.App().Markets().GetNameEntry(stock.Packed());
     items_.push_back(stock);
     ListBox1->AddItem(e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string());
   }
@@ -156,8 +156,9 @@ std::optional<STKPTR> BlockInstrumentPicker::PickInstrument(QWidget* owner) {
 std::optional<STKPTR> BlockInstrumentPicker::PickWithOptions(QWidget* owner, int layout, PickOptions& options) {
   // The markets' blocks head the list, one row for each market that has one.
   int row = 0;
+  const int marketCount = shell_.App().Markets().MarketCount();
   if (TBlockGroup* table = shell_.blockTable)
-    for (int p = 0; p < options.market && p < MarketCount(); ++p) row += table->FindGroupByKind(kBlockMarket, p) != nullptr;
+    for (int p = 0; p < options.market && p < marketCount; ++p) row += table->FindGroupByKind(kBlockMarket, p) != nullptr;
   TSelStockDlg dialog(owner, shell_, layout, row);
   // Registered while shown, so the keyboard wizard's choice lands here.
   TSelStockDlg* previous = open_;

@@ -210,7 +210,7 @@ void InteSortModel::FillPanel(int kind, const Pass& pass, int n) {
   for (int k = 0; k < n; ++k) {
     ISCI item{};
     item.stock = ranked_[static_cast<std::size_t>(k)];
-    if (const NameTableEntry* entry = GetNameEntry(item.stock.Packed())) {
+    if (const NameTableEntry* entry = markets_.GetNameEntry(item.stock.Packed())) {
       std::memcpy(item.name, entry->name, std::min(sizeof item.name, sizeof entry->name));
     }
     double last = 0;
@@ -219,7 +219,7 @@ void InteSortModel::FillPanel(int kind, const Pass& pass, int n) {
       item.flags |= kValue1Missing;
     } else {
       item.value1 = last;
-      const TMarketData* store = GetMarket(item.stock.market);
+      const TMarketData* store = markets_.GetMarket(item.stock.market);
       if (store && store->quotes && item.stock.index < store->capacity) {
         const RealQuote& q = store->quotes[item.stock.index];
         if (q.previousClose < q.last) item.flags |= kValue1Rising;
@@ -257,7 +257,7 @@ void InteSortModel::FillPanel(int kind, const Pass& pass, int n) {
 
 TInteSort::TInteSort(PaneOwner page, VIEW_ATTR_12* attr, MVCDATA_12* data, EArray<VIEW_ATTR_12>* history,
                      SplitNode* node)
-    : TChildView(page, attr, data, history, node) {
+    : TChildView(page, attr, data, history, node), model_(Shell().App().Markets()) {
   RemovePopupMenu();
   AdoptAttributes(attr, kViewRanking);
   LoadMembers();
@@ -295,8 +295,9 @@ int TInteSort::ViewCommand(int code, STKPTR, int p1, std::intptr_t) {
   if (code == kCmdTimer && p1 == 1) {
     RequestRankings();
   } else if (code == kCmdShowStock && p1 != static_cast<int>(attributes.tabIds[0])) {
-    TMarketData* first = GetMarket(0);
-    if (EligibleRankingBlock(p1, MarketCount(), first ? first->GroupCount() : 0)) SetBlock(p1);
+    const MarketRegistry& markets = Shell().App().Markets();
+    TMarketData* first = markets.GetMarket(0);
+    if (EligibleRankingBlock(p1, markets.MarketCount(), first ? first->GroupCount() : 0)) SetBlock(p1);
   }
   return 1;
 }
@@ -314,9 +315,11 @@ void TInteSort::SetBlock(int block) {
 void TInteSort::RequestRankings() {
   ISortRequests* client = Requests();
   if (!client) return;
-  TMarketData* first = GetMarket(0);
+  const MarketRegistry& markets = Shell().App().Markets();
+  TMarketData* first = markets.GetMarket(0);
   const int block = attributes.tabIds[0];
-  const std::optional<RankingRight> right = EligibleRankingBlock(block, MarketCount(), first ? first->GroupCount() : 0);
+  const std::optional<RankingRight> right =
+      EligibleRankingBlock(block, markets.MarketCount(), first ? first->GroupCount() : 0);
   const QuoteAccount& account = Shell().App().Account();
   if (!right || !account.HasMarketRight(static_cast<std::uint32_t>(right->market), static_cast<std::uint32_t>(right->kind))) {
     return;
@@ -347,7 +350,7 @@ void TInteSort::ComputeRanking(int kind, const std::string& file) {
   if (!bytes) return;
   int elapsed = 0, total = 0;
   const STKPTR first = model_.Members().front();
-  if (const TMarketData* store = GetMarket(first.market); store && first.group < kMaxGroups) {
+  if (const TMarketData* store = Shell().App().Markets().GetMarket(first.market); store && first.group < kMaxGroups) {
     elapsed = store->info.groups[first.group].currentOffset;
     total = store->info.groups[first.group].dayMinutes;
   }

@@ -21,6 +21,7 @@ class QAction;
 namespace zenterm {
 
 class ISortRequests;
+class MarketRegistry;
 
 inline constexpr int kRankingPanels = 9;
 inline constexpr int kMaxRankingMembers = 7168;
@@ -78,6 +79,9 @@ class InteSortModel {
     std::uint32_t last = 0, previousClose = 0, high = 0, low = 0;
   };
 
+  // The names and live quotes of the ranked rows come from markets.
+  explicit InteSortModel(const MarketRegistry& markets) : markets_(markets) {}
+
   // The block's members in block order (at most 7168).
   void SetMembers(std::vector<STKPTR> members);
   const std::vector<STKPTR>& Members() const { return members_; }
@@ -99,6 +103,7 @@ class InteSortModel {
   void RunPass(int kind, const Pass& pass, std::span<const std::uint8_t> file, int elapsed, int total);
   void FillPanel(int kind, const Pass& pass, int n);
 
+  const MarketRegistry& markets_;
   std::vector<STKPTR> members_;
   std::vector<Snapshot> snapshots_;
   std::vector<STKPTR> ranked_;

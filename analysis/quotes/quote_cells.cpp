@@ -46,10 +46,10 @@ std::string ScaledAmountText(double v) {
   return Format("%.2f", v);
 }
 
-QuoteCell QuoteCellOf(const UtilSettings& settings, const STKPTR& stock, int id, int rowNumber) {
+QuoteCell QuoteCellOf(const UtilSettings& settings, const MarketRegistry& markets, const STKPTR& stock, int id, int rowNumber) {
   QuoteCell cell{kNone, Theme(settings, colour::kUnchanged)};
   if (id == 0) return {std::to_string(rowNumber), Theme(settings, colour::kRowNumber)};
-  const TMarketData* store = GetMarket(stock.market);
+  const TMarketData* store = markets.GetMarket(stock.market);
   if (!store || !store->quotes || !store->nameTable || stock.index >= store->instrumentCount) return cell;
   const NameTableEntry& entry = store->nameTable[stock.index];
   const RealQuote& q = store->quotes[stock.index];

@@ -9,6 +9,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct UtilSettings;
 
 struct QuoteCell {
@@ -19,8 +20,9 @@ struct QuoteCell {
   plat::COLORREF rightColor = 0;
 };
 
-// rowNumber: the grid row the 序 column shows.
-QuoteCell QuoteCellOf(const UtilSettings& settings, const STKPTR& stock, int id, int rowNumber);
+// rowNumber: the grid row the 序 column shows; the quote is the one in markets.
+QuoteCell QuoteCellOf(const UtilSettings& settings, const MarketRegistry& markets, const STKPTR& stock, int id,
+                      int rowNumber);
 
 // An amount in 万亿, 亿 and 万 with two decimals.
 std::string ScaledAmountText(double value);

@@ -48,9 +48,9 @@ std::string Swapped(int id, const SwapTitles& t) {
 }
 
 // Only a market's or a group's block has a market; user and preset blocks mix markets.
-int MarketTypeOf(const BlockGroupEntry* block) {
+int MarketTypeOf(const MarketRegistry& markets, const BlockGroupEntry* block) {
   const bool ofMarket = block && (block->kind == kBlockMarket || block->kind == kBlockGroup);
-  const TMarketData* store = ofMarket ? GetMarket(block->market) : nullptr;
+  const TMarketData* store = ofMarket ? markets.GetMarket(block->market) : nullptr;
   return store ? store->info.marketType : -1;
 }
 
@@ -101,8 +101,8 @@ std::string QuoteColumnTitle(int id) { return id >= 0 && id < kQuoteColumnIds ? 
 
 std::string QuoteColumnLongTitle(int id) { return id >= 0 && id < kQuoteColumnIds ? kLongTitles[id] : ""; }
 
-std::string ReportColumnTitle(int id, const BlockGroupEntry* block) {
-  const int type = MarketTypeOf(block);
+std::string ReportColumnTitle(const MarketRegistry& markets, int id, const BlockGroupEntry* block) {
+  const int type = MarketTypeOf(markets, block);
   if (type == 2) return Swapped(id, kSettlementTitles);
   if (type == 7) return Swapped(id, kOpenInterestTitles);
   if (block && (block->kind == kBlockPreset || block->kind == kBlockUser)) return Swapped(id, kMixedTitles);
@@ -118,9 +118,9 @@ std::string TableColumnTitle(int id, int table) {
   }
 }
 
-int ChooseColumnTable(const BlockGroupEntry* block) {
+int ChooseColumnTable(const MarketRegistry& markets, const BlockGroupEntry* block) {
   if (!block || block->kind == kBlockPreset || block->kind == kBlockUser) return 6;
-  switch (MarketTypeOf(block)) {
+  switch (MarketTypeOf(markets, block)) {
     case 6: return 4;
     case 1: return 1;
     case 2: return 0;

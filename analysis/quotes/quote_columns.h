@@ -11,6 +11,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 inline constexpr int kQuoteColumnIds = 40;
 inline constexpr int kMaxTableColumns = 64;
 inline constexpr int kColumnTables = 7;
@@ -38,12 +40,12 @@ std::string QuoteColumnLongTitle(int id);
 
 // The header title of a column over the loaded block (null: none): ids 2 and 8 change with the
 // block's market type and kind.
-std::string ReportColumnTitle(int id, const BlockGroupEntry* block);
+std::string ReportColumnTitle(const MarketRegistry& markets, int id, const BlockGroupEntry* block);
 // The title a table's column is measured with: ids 2 and 8 follow the table (0..6).
 std::string TableColumnTitle(int id, int table);
 
 // The table (0..6 for [TableDef1]..[TableDef7]) of the loaded block; null: none.
-int ChooseColumnTable(const BlockGroupEntry* block);
+int ChooseColumnTable(const MarketRegistry& markets, const BlockGroupEntry* block);
 
 struct ColumnTable {
   std::int32_t count = 0;                  // 1..64 shown

@@ -24,16 +24,16 @@ float FloatAt(const std::string& bytes, std::size_t at) {
 }
 
 // The live store of an instrument when its index lies inside the market's tables.
-TMarketData* StoreOf(int market, int index) {
-  TMarketData* store = GetMarket(market);
+TMarketData* StoreOf(const MarketRegistry& markets, int market, int index) {
+  TMarketData* store = markets.GetMarket(market);
   if (!store || !store->quotes || !store->nameTable || index < 0 || index >= store->instrumentCount) return nullptr;
   return store;
 }
 
 // Change in percent of the market's instrument 0, which the strength column is measured
 // against; false when that instrument has no previous close.
-bool MarketChange(int market, double& change) {
-  const TMarketData* store = StoreOf(market, 0);
+bool MarketChange(const MarketRegistry& markets, int market, double& change) {
+  const TMarketData* store = StoreOf(markets, market, 0);
   if (!store) return false;
   const RealQuote& q = store->quotes[0];
   if (q.previousClose == 0) return false;
@@ -130,11 +130,11 @@ bool ReportSortModel::LoadSortedList(const BlockGroupEntry* block, const std::st
   LoadRows(block);
   const double absent = descending ? 0 : kLastWhenAscending;
   double marketChange = 0;
-  const bool haveMarket = strength && !rows.empty() && MarketChange(rows[0].stock.market, marketChange);
+  const bool haveMarket = strength && !rows.empty() && MarketChange(markets_, rows[0].stock.market, marketChange);
   std::size_t at = strength ? kLongRecord : 0;
   for (std::size_t i = 0; i < rows.size(); ++i, at += size) {
     const ReportRow& row = rows[i];
-    const TMarketData* store = StoreOf(row.stock.market, row.stock.index);
+    const TMarketData* store = StoreOf(markets_, row.stock.market, row.stock.index);
     const std::uint32_t divisor = store ? store->nameTable[row.stock.index].priceDivisor : 0;
     const bool whole = at + size <= bytes.size();
     const double a = whole ? FloatAt(bytes, at + 3) : 0;
@@ -174,7 +174,7 @@ bool ReportSortModel::LoadSortedList(const BlockGroupEntry* block, const std::st
         key = whole && QuoteInteger(bf) != 0 ? (a - b) * 100 / b : 0;
         if (!whole) break;
         const auto* rec = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-        if (TMarketData* owner = StoreOf(rec[0], rec[1] | rec[2] << 8)) {
+        if (TMarketData* owner = StoreOf(markets_, rec[0], rec[1] | rec[2] << 8)) {
           owner->quotes[rec[1] | rec[2] << 8].speed = static_cast<float>(key);
         }
         break;

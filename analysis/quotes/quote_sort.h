@@ -16,6 +16,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 // At most this many instruments go with a request of a user or preset block or a speed request.
 inline constexpr int kMaxSortListed = 256;
 
@@ -50,6 +52,9 @@ class ReportSortModel {
     Sorted,       // rows and keys are in the new order; the file was deleted
   };
 
+  // An answer's keys are computed from the instruments' stores in markets.
+  explicit ReportSortModel(const MarketRegistry& markets) : markets_(markets) {}
+
   std::vector<ReportRow> rows;      // the block's members
   std::vector<double> sortKeys;     // parallel to rows after a server sort
   int sortColumn = 0;
@@ -82,6 +87,7 @@ class ReportSortModel {
   // whose first row is looked for by the scan. Made again when a hit names another row.
   static constexpr int kListedTwice = -1;
   void IndexRows() const;
+  const MarketRegistry& markets_;
   mutable std::unordered_map<std::uint32_t, int> rowIndex_;
   mutable std::size_t indexedRows_ = 0;
 };

@@ -35,8 +35,8 @@ bool BlockHolds(const BlockGroupEntry* block, const STKPTR& stock) {
   return false;
 }
 
-std::string CodeOf(const StkField& s) {
-  const TMarketData* store = GetMarket(s.market);
+std::string CodeOf(const MarketRegistry& markets, const StkField& s) {
+  const TMarketData* store = markets.GetMarket(s.market);
   if (!store || !store->nameTable || s.index >= store->instrumentCount) return {};
   const NameTableEntry& e = store->nameTable[s.index];
   return std::string(e.code, strnlen(e.code, sizeof e.code));
@@ -192,7 +192,7 @@ void TReport::BuildControls() {
   };
   Grid->OnColumnMoved = [this](TObject*, int from, int to) {
     // The column table keeps the new order for every list of its kind.
-    ColumnTable& table = tables_.Table(ChooseColumnTable(currentBlock));
+    ColumnTable& table = tables_.Table(ChooseColumnTable(Shell().App().Markets(), currentBlock));
     table.MoveColumn(from, to);
     MoveAttrColumn(attributes, from, to);
     Grid->Invalidate();
@@ -272,7 +272,7 @@ void TReport::SetGridLines(bool on) {
 }
 
 void TReport::ApplyColumnTable() {
-  const int t = ChooseColumnTable(currentBlock);
+  const int t = ChooseColumnTable(Shell().App().Markets(), currentBlock);
   ColumnTable& table = tables_.Table(t);
   ApplyColumnTableTo(table, attributes);
   model_.sortColumn = table.sortColumn;
@@ -328,8 +328,9 @@ void TReport::RemoveHiddenRows() {
   if (!currentBlock) return;
   const std::string value = plat::IniGetString(UserFile(Shell().App().Settings(), "HideCode.ini"), "Hide", currentBlock->NameUtf8(), "");
   if (value.empty()) return;
+  const MarketRegistry& markets = Shell().App().Markets();
   for (int i = RowCount() - 1; i >= 0; --i) {
-    if (CodeListed(value, CodeOf(model_.rows[static_cast<std::size_t>(i)].stock))) {
+    if (CodeListed(value, CodeOf(markets, model_.rows[static_cast<std::size_t>(i)].stock))) {
       model_.rows.erase(model_.rows.begin() + i);
       if (i < static_cast<int>(model_.sortKeys.size())) model_.sortKeys.erase(model_.sortKeys.begin() + i);
     }
@@ -552,7 +553,7 @@ void TReport::CollectCodes(EArray<STKMS>* list, bool missingStatsOnly) {
     const StkField& s = model_.rows[static_cast<std::size_t>(r - 1)].stock;
     if (frame && !frame->HasMarketRight(s.market, s.group)) continue;
     if (missingStatsOnly) {
-      const TMarketData* store = GetMarket(s.market);
+      const TMarketData* store = Shell().App().Markets().GetMarket(s.market);
       if (store && store->staticInfo && s.index < store->instrumentCount && store->staticInfo[s.index].loaded) continue;
     }
     const STKMS key{s.market, s.index};

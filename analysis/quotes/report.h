@@ -185,11 +185,11 @@ class TReport final : public TChildView,
   void CollectCodes(EArray<STKMS>* list, bool missingStatsOnly);
 
   ColumnTableSet& tables_;
-  ReportSortModel model_;
+  ReportSortModel model_{Shell().App().Markets()};
   std::vector<std::uint16_t> pendingTabs_;   // tab blocks until InitView opens them
   bool keyScrolling_ = false;
   ReportCellPainter cells_{ReportCellView{model_, attributes, currentBlock, ChangeClock, gridLines, invertDisplay, this,
-                                          Shell().App().Settings()}};
+                                          Shell().App().Settings(), Shell().App().Markets()}};
   std::unique_ptr<InstrumentDropTarget> dropTarget_;
   std::unique_ptr<PopupCommands> commands_;
   std::unique_ptr<ReportMenu> menu_;

@@ -10,6 +10,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 class ReportSortModel;
 class TMultiViewChild;
 struct BlockGroupEntry;
@@ -31,6 +32,7 @@ struct ReportCellView {
   const std::uint32_t& invertDisplay;
   const TMultiViewChild* pane;       // named in the start log's first paint
   const UtilSettings& settings;      // the colours and fonts
+  const MarketRegistry& markets;     // the quotes and the blocks' markets
 };
 
 class ReportCellPainter {

@@ -61,7 +61,7 @@ void TReport::PopupCommands::ManageBlocks() { RunBlockDialog(list_.Handle(), lis
 TBlockGroup* TReport::PopupCommands::MenuBlocks() const { return list_.Shell().blockTable; }
 
 void TReport::EditColumns() {
-  if (!RunColumnChooser(this, Shell().input, tables_, ChooseColumnTable(currentBlock))) return;
+  if (!RunColumnChooser(this, Shell().input, tables_, ChooseColumnTable(Shell().App().Markets(), currentBlock))) return;
   // The list shows its tab again with the edited columns.
   TabsChange(nullptr);
 }
@@ -109,7 +109,7 @@ void TReport::PopupCommands::HideRow() {
   const int row = list_.Grid->Row();
   if (row < 1 || row > list_.RowCount()) return;
   const StkField s = list_.model_.rows[static_cast<std::size_t>(row - 1)].stock;
-  const TMarketData* store = GetMarket(s.market);
+  const TMarketData* store = list_.Shell().App().Markets().GetMarket(s.market);
   if (store && store->nameTable && s.index < store->instrumentCount) {
     const NameTableEntry& e = store->nameTable[s.index];
     const std::string file = UserFile(list_.Shell().App().Settings(), "HideCode.ini");

@@ -18,8 +18,8 @@
 namespace zenterm {
 
 
-std::string ReportDragText(const STKPTR& stock) {
-  const TMarketData* store = GetMarket(stock.market);
+std::string ReportDragText(const MarketRegistry& markets, const STKPTR& stock) {
+  const TMarketData* store = markets.GetMarket(stock.market);
   if (!store || !store->nameTable || stock.index >= store->instrumentCount) return {};
   const NameTableEntry& e = store->nameTable[stock.index];
   std::string text(store->info.folder, strnlen(store->info.folder, sizeof store->info.folder));
@@ -28,18 +28,18 @@ std::string ReportDragText(const STKPTR& stock) {
   return text.size() <= kMaxDropText ? text : std::string();
 }
 
-std::optional<STKPTR> StockOfDragText(std::string_view gbk) {
+std::optional<STKPTR> StockOfDragText(const MarketRegistry& markets, std::string_view gbk) {
   const std::size_t comma = gbk.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const TMarketData* market = FindMarketByName(gbk.substr(0, comma));
+  const TMarketData* market = markets.FindMarketByName(gbk.substr(0, comma));
   if (!market || !market->nameTable) return std::nullopt;
-  const NameTableEntry* entry = FindCodeEntry(gbk.substr(comma + 1), market);
+  const NameTableEntry* entry = MarketRegistry::FindCodeEntry(gbk.substr(comma + 1), market);
   if (!entry) return std::nullopt;
   return STKPTR(market->marketIndex, entry->group, static_cast<std::uint16_t>(entry - market->nameTable));
 }
 
 void ReportInput::StartDrag() {
-  const std::string text = ReportDragText(s_.attributes.stock.Get());
+  const std::string text = ReportDragText(s_.shell.App().Markets(), s_.attributes.stock.Get());
   if (text.empty()) return;
   plat::DragData data;
   data.formats[plat::CF_TEXT] = text + '\0';
@@ -49,7 +49,7 @@ void ReportInput::StartDrag() {
 }
 
 int ReportInput::DropCodes(std::string_view gbk, plat::POINT screen) {
-  const std::optional<STKPTR> stock = StockOfDragText(gbk);
+  const std::optional<STKPTR> stock = StockOfDragText(s_.shell.App().Markets(), gbk);
   if (!stock || !s_.currentBlock || !s_.currentBlock->items) return -1;
   BlockGroupEntry& block = *s_.currentBlock;
   plat::POINT at = screen;

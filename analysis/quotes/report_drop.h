@@ -13,13 +13,15 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 inline constexpr char kSystemBlockDropText[] = "不能向系统板块中添加品种。  ";
 inline constexpr char kUserBlockFullText[] = "自选品种数量太多，请加至其它自选板块。  ";
 
 // "folder,code" of the instrument; empty when it names none.
-std::string ReportDragText(const STKPTR& stock);
+std::string ReportDragText(const MarketRegistry& markets, const STKPTR& stock);
 // The instrument a drag text names (the folder and the code compared without regard to case).
-std::optional<STKPTR> StockOfDragText(std::string_view gbk);
+std::optional<STKPTR> StockOfDragText(const MarketRegistry& markets, std::string_view gbk);
 using CReportViewDropTarget = InstrumentDropTarget;
 
 }  // namespace zenterm

@@ -59,14 +59,15 @@ void ReportInput::ScrollKeyDown(plat::WPARAM key, bool& handled) {
   } else if (key == plat::VK_UP) {
     row = RowAfterUp(old, rows);
   } else {
-    const TMarketData* market = s_.currentBlock ? GetMarket(s_.currentBlock->market) : nullptr;
+    const MarketRegistry& markets = s_.shell.App().Markets();
+    const TMarketData* market = s_.currentBlock ? markets.GetMarket(s_.currentBlock->market) : nullptr;
     const int s = s_.model.sortColumn;
     if ((s_.attributes.property & kPropertyNextProduct) && market && market->info.marketType == 2 && rows > 0 &&
         (s == 0 || s == 1 || s == 9)) {
       std::vector<ProductRow> products;
       products.reserve(static_cast<std::size_t>(rows));
       for (const ReportRow& r : s_.model.rows) {
-        const TMarketData* m = GetMarket(r.stock.market);
+        const TMarketData* m = markets.GetMarket(r.stock.market);
         ProductRow p;
         if (m && m->nameTable && r.stock.index < m->instrumentCount) {
           const NameTableEntry& e = m->nameTable[r.stock.index];

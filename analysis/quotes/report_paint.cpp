@@ -82,7 +82,7 @@ void ReportCellPainter::Draw(plat::HDC dc, int col, int row, const plat::RECT& r
 void ReportCellPainter::DrawHeader(plat::HDC dc, const plat::RECT& rect, int col) {
   const int id = ListColumnId(view_.attributes, col);
   plat::HGDIOBJ old = plat::SelectObject(dc, headerFont_.get());
-  std::string title = ReportColumnTitle(id, view_.block);
+  std::string title = ReportColumnTitle(view_.markets, id, view_.block);
   if (id == view_.model.sortColumn) {
     plat::SetTextColor(dc, ListColour(view_.settings, colour::kSortedHeaderText));
     title += view_.model.descending ? "↓" : "↑";
@@ -97,7 +97,7 @@ void ReportCellPainter::DrawData(plat::HDC dc, int col, int row, const plat::REC
   if (row - 1 >= static_cast<int>(view_.model.rows.size())) return;
   const ReportRow& r = view_.model.rows[static_cast<std::size_t>(row - 1)];
   const int id = ListColumnId(view_.attributes, col);
-  QuoteCell cell = QuoteCellOf(view_.settings, r.stock.Get(), id, row);
+  QuoteCell cell = QuoteCellOf(view_.settings, view_.markets, r.stock.Get(), id, row);
   const bool fresh = r.key32 != 0 && ChangeIsFresh(view_.changeClock, r.key16);
   const auto changed = [&](int columnId) { return fresh && (r.key32 & ChangeBit(columnId)) != 0; };
   const auto changedVariant = [this](plat::COLORREF c) {

@@ -93,25 +93,26 @@ void TSmartKB::GatherSources() {
   sources_.pageExists = [&pages](int n) {
     return n >= 1 && n <= pages.Count() && pages.Table()[n - 1].path[0] != 0;
   };
+  const MarketRegistry& markets = shell_.App().Markets();
   if (TBlockGroup* table = shell_.blockTable) {
-    for (int m = 0; m < MarketCount(); ++m) {
+    for (int m = 0; m < markets.MarketCount(); ++m) {
       BlockGroupEntry* block = table->FindGroupByKind(kBlockMarket, m);
       auto& list = sources_.markets.emplace_back();
       if (!block || !block->items) continue;
       for (int i = 0; i < block->itemCount; ++i) {
         const BlockItem& item = block->items[i];
         const std::uint32_t packed = STKPTR(item.market, item.group, item.index).Packed();
-        const NameTableEntry* entry = GetNameEntry(packed);
+        const NameTableEntry* entry = markets.GetNameEntry(packed);
         if (!entry) continue;
-        const ShortNameEntry* shortName = GetShortNameEntry(packed);
+        const ShortNameEntry* shortName = markets.GetShortNameEntry(packed);
         list.push_back({entry, shortName ? std::string(shortName->code, strnlen(shortName->code, 7)) : ""});
       }
     }
   }
-  sources_.findCode = [](std::string_view code) -> const NameTableEntry* {
+  sources_.findCode = [registry = &markets](std::string_view code) -> const NameTableEntry* {
     for (std::uint16_t market : {0, 1}) {
       std::uint16_t m = market;
-      if (const NameTableEntry* e = FindStockByCode(code, m, false)) return e;
+      if (const NameTableEntry* e = registry->FindStockByCode(code, m, false)) return e;
     }
     return nullptr;
   };

@@ -38,13 +38,13 @@ constexpr int kWideForm = 810;      // narrower forms get the hint and a shorter
 
 plat::COLORREF ThemeColor(const ShellContext& shell, int n) { return shell.App().Settings().colors[n - 1]; }
 
-std::string NameOf(const STKPTR& stock) {
-  const NameTableEntry* entry = GetNameEntry(stock.Packed());
+std::string NameOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* entry = markets.GetNameEntry(stock.Packed());
   return entry ? plat::FieldToUtf8(entry->name, sizeof entry->name) : std::string();
 }
 
-std::string CodeOf(const STKPTR& stock) {
-  const NameTableEntry* entry = GetNameEntry(stock.Packed());
+std::string CodeOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* entry = markets.GetNameEntry(stock.Packed());
   return entry ? plat::FieldToUtf8(entry->code, sizeof entry->code) : std::string();
 }
 
@@ -120,7 +120,7 @@ void TTextForm::InitView() {
 bool TTextForm::RequestIndex() {
   IInfoFileRequests* client = Shell().App().InfoFiles();
   const STKPTR stock = attributes.stock.Get();
-  const NameTableEntry* entry = GetNameEntry(stock.Packed());
+  const NameTableEntry* entry = Shell().App().Markets().GetNameEntry(stock.Packed());
   if (!client || !entry || stock.market > 3 || !Shell().App().Account().HasMarketRight(stock.market, stock.group)) return false;
   return client->RequestF10Index(stock.market, entry->ownIndex, kF10Number, paneId);
 }
@@ -128,7 +128,7 @@ bool TTextForm::RequestIndex() {
 void TTextForm::LoadIndex() {
   currentSection = 0;
   std::memset(sectionIndex, 0, sizeof sectionIndex);
-  const std::string path = InfoFilePath(attributes.stock.Get(), kF10Number, ".idx");
+  const std::string path = InfoFilePath(Shell().App().Markets(), attributes.stock.Get(), kF10Number, ".idx");
   const int file = path.empty() ? -1 : plat::FileHandleOpen(path, true, false, plat::FileDisposition::OpenExisting);
   if (file >= 0) {
     (void)plat::FileHandleRead(file, sectionIndex, sizeof sectionIndex);
@@ -143,9 +143,10 @@ void TTextForm::ShowSection(bool mayRequest) {
   RichEdit1->ClearText();
   const F10IndexEntry entry = Entry(currentSection);
   const STKPTR stock = attributes.stock.Get();
-  if (entry.Empty() || !GetNameEntry(stock.Packed())) return;
+  const MarketRegistry& markets = Shell().App().Markets();
+  if (entry.Empty() || !markets.GetNameEntry(stock.Packed())) return;
   const std::optional<EntryText> text =
-      ReadEntryText(InfoFilePath(stock, kF10Number, ".txt"), entry.Offset(), entry.Length());
+      ReadEntryText(InfoFilePath(markets, stock, kF10Number, ".txt"), entry.Offset(), entry.Length());
   if (!text || text->noText) {
     if (mayRequest) RequestSection();
     return;
@@ -157,7 +158,7 @@ void TTextForm::RequestSection() {
   const F10IndexEntry entry = Entry(currentSection);
   IInfoFileRequests* client = Shell().App().InfoFiles();
   const STKPTR stock = attributes.stock.Get();
-  const NameTableEntry* name = GetNameEntry(stock.Packed());
+  const NameTableEntry* name = Shell().App().Markets().GetNameEntry(stock.Packed());
   if (entry.Empty() || !client || !name || !Shell().App().Account().HasMarketRight(stock.market, stock.group)) return;
   client->RequestF10Text(stock.market, name->ownIndex, kF10Number, entry.KeyGbk(), entry.Offset(), entry.Length(),
                          paneId);
@@ -229,7 +230,7 @@ STKPTR TTextForm::Neighbour(int direction) const {
   const auto block = static_cast<std::uint16_t>(attributes.currentBlock);
   STKPTR next = direction < 0 ? PrevStockInBlock(Shell(), block, current) : NextStockInBlock(Shell(), block, current);
   if (next == current) {
-    if (TMarketData* store = GetMarket(current.market)) {
+    if (TMarketData* store = Shell().App().Markets().GetMarket(current.market)) {
       next = direction < 0 ? GetPrevStock(current, *store) : GetNextStock(current, *store);
     }
   }
@@ -314,10 +315,11 @@ void TTextForm::FormPaint(plat::HDC dc) {
   plat::SetTextColor(dc, ThemeColor(Shell(), colour::kSectionTab));
   const plat::UINT centred = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
   const STKPTR stock = attributes.stock.Get();
+  const MarketRegistry& markets = Shell().App().Markets();
   plat::RECT label{10, 2, 85, 26};
-  plat::DrawText(dc, NameOf(stock), label, centred);
+  plat::DrawText(dc, NameOf(markets, stock), label, centred);
   label = {10, 25, 85, 50};
-  plat::DrawText(dc, CodeOf(stock), label, centred);
+  plat::DrawText(dc, CodeOf(markets, stock), label, centred);
   for (int k = 0; k < 2 * columns && k < static_cast<int>(kF10IndexImage / kF10EntrySize); ++k) {
     const F10IndexEntry entry = Entry(k);
     if (entry.Empty()) continue;
@@ -329,9 +331,9 @@ void TTextForm::FormPaint(plat::HDC dc) {
   }
   plat::SetTextColor(dc, ThemeColor(Shell(), colour::kSectionTab));
   plat::RECT prev{105 + 75 * columns, 2, 190 + 75 * columns, 26};
-  plat::DrawText(dc, NameOf(Neighbour(-1)) + "▲", prev, centred);
+  plat::DrawText(dc, NameOf(markets, Neighbour(-1)) + "▲", prev, centred);
   plat::RECT next{105 + 75 * columns, 25, 190 + 75 * columns, 50};
-  plat::DrawText(dc, NameOf(Neighbour(1)) + "▼", next, centred);
+  plat::DrawText(dc, NameOf(markets, Neighbour(1)) + "▼", next, centred);
   if (width < kWideForm) {
     plat::RECT hint{10, 50, width - 10, 74};
     plat::DrawText(dc, "请放大窗口查看完整内容。", hint, plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE);

@@ -26,9 +26,9 @@ std::uint32_t F10IndexEntry::U32(std::size_t at) const {
   return bytes_[at] | (bytes_[at + 1] << 8) | (bytes_[at + 2] << 16) | (static_cast<std::uint32_t>(bytes_[at + 3]) << 24);
 }
 
-std::string InfoFilePath(const STKPTR& stock, int number, std::string_view extension) {
-  TMarketData* store = GetMarket(stock.market);
-  if (!store || !GetNameEntry(stock.Packed())) return {};
+std::string InfoFilePath(const MarketRegistry& markets, const STKPTR& stock, int number, std::string_view extension) {
+  TMarketData* store = markets.GetMarket(stock.market);
+  if (!store || !markets.GetNameEntry(stock.Packed())) return {};
   return store->InstrumentFile(stock.index, "base", std::to_string(number) + std::string(extension));
 }
 

@@ -18,6 +18,8 @@ class Printer;
 
 namespace zenterm {
 
+class MarketRegistry;
+
 struct TimeZoneTable;
 
 inline constexpr std::size_t kF10EntrySize = 256;
@@ -47,7 +49,7 @@ class F10IndexEntry {
 
 // "<market folder>base\<code><number>.idx" / ".txt" of the instrument; empty when it has no
 // market, no entry or a code that may not name a file.
-std::string InfoFilePath(const STKPTR& stock, int number, std::string_view extension);
+std::string InfoFilePath(const MarketRegistry& markets, const STKPTR& stock, int number, std::string_view extension);
 
 // The text of an entry: nullopt when the text file cannot be opened; otherwise the bytes copied
 // (offset 0xFFFFFFFF: the whole file), read in pieces of at most 4096 bytes and ending at the

@@ -68,7 +68,7 @@ TEST_F(EndToEndReport, StartPageListShowsTheDemoInstrumentsWithLiveQuotes) {
       // The changed quote is live in the store and its 最新 cell shows a price.
       const STKPTR stock = row.stock.Get();
       liveChange = markets.GetMarket(stock.market)->quotes[stock.index].last != 0 &&
-                   QuoteCellOf(list->Shell().App().Settings(), stock, 6, static_cast<int>(r) + 1).text != "---";
+                   QuoteCellOf(list->Shell().App().Settings(), markets, stock, 6, static_cast<int>(r) + 1).text != "---";
     }
     if (rows > 0 && liveChange) close();
   });

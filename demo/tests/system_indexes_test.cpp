@@ -151,7 +151,7 @@ TEST_F(SystemIndexes, EveryStartingIndicatorMatchesItsPlainSum) {
     SCOPED_TRACE(std::string(c.index) + "." + c.variable);
     CZkIndex* index = Find(c.index);
     ASSERT_NE(index, nullptr);
-    ASSERT_TRUE(index->Calculate(nullptr, 0, kCode, 7, 1, &entry, bars_.data(), static_cast<std::uint32_t>(bars_.size()), false,
+    ASSERT_TRUE(index->Calculate(nullptr, nullptr, 0, kCode, 7, 1, &entry, bars_.data(), static_cast<std::uint32_t>(bars_.size()), false,
                                  false, nullptr));
     const CZkIndexVariable* v = index->Variables.get();
     while (v && plat::FieldToString(v->Name, sizeof v->Name) != c.variable) v = v->Next.get();

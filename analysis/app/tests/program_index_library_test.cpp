@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/core/market_registry.h"
 #include "analysis/formula/tests/index_library_fixture.h"
 #include "analysis/shell/view_attr.h"
 #include "platform/msgbox.h"
@@ -25,13 +26,14 @@ class ProgramIndexLibraryTest : public IndexLibraryFixture {
   }
   MessageBoxRecorder boxes;
   IndexKinds kinds;   // the shell's
+  MarketRegistry markets;
 };
 
 // The views ask for an indicator's placement by its name as they hold it (UTF-8, blanks around it).
 TEST_F(ProgramIndexLibraryTest, ThePlacementKindsAreOfferedWhileTheLibraryLives) {
   PutSystem();
   {
-    ProgramIndexLibrary library(Files(), theme, kinds);
+    ProgramIndexLibrary library(Files(), theme, markets, kinds);
     library.Load(0);
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_TRUE(kinds.Registered());
@@ -46,7 +48,7 @@ TEST_F(ProgramIndexLibraryTest, ThePlacementKindsAreOfferedWhileTheLibraryLives)
 
 TEST_F(ProgramIndexLibraryTest, TheLibrarysMessagesAreBoxesOnTop) {
   Put(UserLibraryFile(), ImageBuilder().Group("Own").Index(StoredDef("NEWER", "X:NEWFUNC(C);")).End().bytes());
-  ProgramIndexLibrary library(Files(), theme, kinds);
+  ProgramIndexLibrary library(Files(), theme, markets, kinds);
   library.Load(0);
   ASSERT_EQ(boxes.count(), 2u);
   EXPECT_EQ(boxes.shown()[0].text, "读取系统指标配置文件时出现错误，请重新安装本软件。  ");
@@ -62,7 +64,7 @@ TEST_F(ProgramIndexLibraryTest, AFailedSaveIsShownOnceOnTheGuiThread) {
   PutSystem();
   IndexLibraryFiles files = Files();
   files.userFile = tmp.path() + "no/such/folder/zkindexu.dat";
-  ProgramIndexLibrary library(files, theme, kinds);
+  ProgramIndexLibrary library(files, theme, markets, kinds);
   library.Load(0);
   ASSERT_TRUE(library.Manager().SaveAsync());
   ASSERT_TRUE(plat::testing::PumpUntil([&] { return boxes.count() > 0; }));

@@ -117,7 +117,7 @@ class KLineViewBuilder {
       std::uint8_t kind = 0;
       std::uint32_t multiplier = 0;
       view->Period().SeriesType(kind, multiplier);
-      (void)head->Calculate(&view->Shell().App().Agents(), view->Handle(), view->State().code, kind, static_cast<std::int32_t>(multiplier), view->State().nameEntry,
+      (void)head->Calculate(&view->Shell().App().Agents(), &view->Shell().App().Markets(), view->Handle(), view->State().code, kind, static_cast<std::int32_t>(multiplier), view->State().nameEntry,
                             view->Data().bars.data(), view->Data().barCount, true, false,
                             &view->Shell().formulaNotices);
     }

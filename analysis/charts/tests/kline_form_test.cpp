@@ -52,7 +52,7 @@ std::unique_ptr<CZkIndex> Indicator(const char* name, const char* formula, const
   auto x = std::make_unique<CZkIndex>();
   std::strncpy(x->Name, name, sizeof x->Name - 1);
   x->Flags = kind;
-  EXPECT_TRUE(x->Compile(formula, true, theme)) << name;
+  EXPECT_TRUE(x->Compile(formula, nullptr, theme)) << name;
   return x;
 }
 
@@ -348,7 +348,7 @@ TEST_F(KLineForm, AChangedLibraryIndicatorIsReloadedWhereverItIsShown) {
   f.Overlays().Add(al, true, false);
   CZkIndex* stored = library.FindIndex("CLOSE");
   ASSERT_NE(stored, nullptr);
-  ASSERT_TRUE(stored->Compile("OPEN;", true, library.Theme()));
+  ASSERT_TRUE(stored->Compile("OPEN;", nullptr, library.Theme()));
   ASSERT_TRUE(stored->SetFormulaText("OPEN;", 5));
   char name[16] = "CLOSE";
   f.WndProc(f.Handle(), WM_INDEX_CHANGED, reinterpret_cast<plat::WPARAM>(name), 0);

@@ -39,8 +39,8 @@ void ToField(char* field, std::size_t size, const std::string& utf8) {
 
 }  // namespace
 
-TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library)
-    : QDialog(owner), library_(library) {
+TIndexEditorDlg::TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library, const MarketRegistry& instruments)
+    : QDialog(owner), library_(library), instruments_(instruments) {
   setWindowTitle(Q("指标编辑器"));
   setFixedSize(650, 459);
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -222,7 +222,7 @@ bool TIndexEditorDlg::CheckAndTest() {
   const std::string gbk = plat::Utf8ToGbk(text);
   // A failed compile empties the copy's definition; the flags the OK button keeps must survive it.
   const std::uint32_t flags = index_.Flags;
-  const bool passed = index_.Compile(gbk.c_str(), false, library_.Theme());
+  const bool passed = index_.Compile(gbk.c_str(), &instruments_, library_.Theme());
   RichEdit1->SetFocus();
   if (passed) {
     StaticText1->setText(Q("测试通过。"));
@@ -350,8 +350,9 @@ void TIndexEditorDlg::PopupMenu1Popup() {
   N8->setEnabled(length > 0 && !(cursor.selectionStart() == 0 && cursor.selectionEnd() == length));
 }
 
-std::unique_ptr<CZkIndex> RunIndexEditor(QWidget* owner, const CZkIndexManager& library, const CZkIndex* existing) {
-  TIndexEditorDlg editor(owner, library);
+std::unique_ptr<CZkIndex> RunIndexEditor(QWidget* owner, const CZkIndexManager& library, const MarketRegistry& instruments,
+                                         const CZkIndex* existing) {
+  TIndexEditorDlg editor(owner, library, instruments);
   if (existing) editor.SetIndex(*existing);
   if (plat::ShowModalForm(editor) != plat::mrOk) return nullptr;
   auto edited = std::make_unique<CZkIndex>();

@@ -18,6 +18,7 @@ class QAction;
 
 namespace zenterm {
 
+class MarketRegistry;
 class TMemo;
 class TRichEdit;
 class TStringGrid;
@@ -35,8 +36,9 @@ struct PickedFunction {
 
 class TIndexEditorDlg : public QDialog {
  public:
-  // library: where a new indicator's name must not be taken yet.
-  TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library);
+  // library: where a new indicator's name must not be taken yet; instruments: the markets the
+  // instruments of the formula's references must be in.
+  TIndexEditorDlg(QWidget* owner, const CZkIndexManager& library, const MarketRegistry& instruments);
 
   // Loads an existing indicator; it keeps its name.
   void SetIndex(const CZkIndex& index);
@@ -99,11 +101,13 @@ class TIndexEditorDlg : public QDialog {
   int Box(const std::string& text, const char* caption, unsigned flags);
 
   const CZkIndexManager& library_;
+  const MarketRegistry& instruments_;
   CZkIndex index_;
 };
 
 // Runs the editor for the manager dialog: a new indicator when existing is null; the edited copy
 // on OK, null otherwise.
-std::unique_ptr<CZkIndex> RunIndexEditor(QWidget* owner, const CZkIndexManager& library, const CZkIndex* existing);
+std::unique_ptr<CZkIndex> RunIndexEditor(QWidget* owner, const CZkIndexManager& library, const MarketRegistry& instruments,
+                                         const CZkIndex* existing);
 
 }  // namespace zenterm

@@ -41,7 +41,7 @@ std::unique_ptr<CZkIndex> ReadRecord(ByteCursor& c, const UtilSettings& theme) {
     }
   };
   define();
-  if (!index->Compile(std::string(formula).c_str(), true, theme)) {
+  if (!index->Compile(std::string(formula).c_str(), nullptr, theme)) {
     // The failed compilation wiped the definition: the record is kept with its text and the
     // compiler's message rather than as an empty indicator.
     define();

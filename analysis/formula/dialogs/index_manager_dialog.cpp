@@ -75,8 +75,9 @@ bool IndexChangeIsComputational(const CZkIndex& before, const CZkIndex& after) {
          (before.Flags & IndexRelativeOverlay) != (after.Flags & IndexRelativeOverlay);
 }
 
-TIndexManagerDlg::TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, plat::HWND mainWindow)
-    : QDialog(owner), library_(library), mainWindow_(mainWindow) {
+TIndexManagerDlg::TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, const MarketRegistry& instruments,
+                                   plat::HWND mainWindow)
+    : QDialog(owner), library_(library), instruments_(instruments), mainWindow_(mainWindow) {
   setWindowTitle(Q("指标管理"));
   MainMenu1 = new QMenuBar(this);
   QMenu* groups = MainMenu1->addMenu(Q("分组管理(&G)"));
@@ -129,7 +130,7 @@ TIndexManagerDlg::TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, pla
     }
   };
   RunEditor = [this](QWidget* editorOwner, const CZkIndex* existing) {
-    return RunIndexEditor(editorOwner, library_, existing);
+    return RunIndexEditor(editorOwner, library_, instruments_, existing);
   };
   FillViews();
   TabControl1Change();

@@ -20,6 +20,7 @@ class QAction;
 
 namespace zenterm {
 
+class MarketRegistry;
 class TListBox;
 class TMemo;
 class TTabControl;
@@ -61,8 +62,8 @@ bool ModifyLibraryIndex(QWidget* owner, CZkIndex& index, plat::HWND mainWindow, 
 
 class TIndexManagerDlg : public QDialog {
  public:
-  // mainWindow receives WM_INDEX_CHANGED.
-  TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, plat::HWND mainWindow);
+  // mainWindow receives WM_INDEX_CHANGED; the editor checks references against instruments.
+  TIndexManagerDlg(QWidget* owner, CZkIndexManager& library, const MarketRegistry& instruments, plat::HWND mainWindow);
   // Saves the library when it was changed.
   ~TIndexManagerDlg() override;
 
@@ -112,6 +113,7 @@ class TIndexManagerDlg : public QDialog {
   int Box(const std::string& text, const char* caption, unsigned flags);
 
   CZkIndexManager& library_;
+  const MarketRegistry& instruments_;
   plat::HWND mainWindow_;
   bool modified_ = false;
 };

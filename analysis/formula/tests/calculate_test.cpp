@@ -41,12 +41,12 @@ class Calculation : public ::testing::Test {
 
   static std::unique_ptr<CZkIndex> Compiled(const char* formula) {
     auto index = std::make_unique<CZkIndex>();
-    EXPECT_TRUE(index->Compile(formula, true, kTheme)) << formula << ": " << ErrorMessage(*index);
+    EXPECT_TRUE(index->Compile(formula, nullptr, kTheme)) << formula << ": " << ErrorMessage(*index);
     return index;
   }
   bool Run(CZkIndex& index, const std::vector<BarRecord>& bars, bool incremental, bool follow = true,
            const NameTableEntry* name = nullptr) {
-    return index.Calculate(nullptr, 0, kCode, 7, 1, name ? name : &entry, bars.data(),
+    return index.Calculate(nullptr, nullptr, 0, kCode, 7, 1, name ? name : &entry, bars.data(),
                            static_cast<std::uint32_t>(bars.size()), follow, incremental, nullptr);
   }
   static bool Marked(const CZkIndexDraw& d, std::size_t bar) { return (d.Mask[bar / 8] >> (bar % 8)) & 1; }
@@ -171,7 +171,7 @@ TEST_F(Calculation, WithoutAnInstrumentNothingIsCalculatedAndTheChainStops) {
   auto head = Compiled("A:C;");
   head->Next = Compiled("B:C;");
   ASSERT_TRUE(Run(*head, MakeBars(4), false));
-  EXPECT_TRUE(head->Calculate(nullptr, 0, kCode, 7, 1, nullptr, MakeBars(5).data(), 5, true, false, nullptr));
+  EXPECT_TRUE(head->Calculate(nullptr, nullptr, 0, kCode, 7, 1, nullptr, MakeBars(5).data(), 5, true, false, nullptr));
   EXPECT_EQ(head->BarsEvaluated, 0u);
   EXPECT_EQ(head->NameEntry, nullptr);
   EXPECT_EQ(head->Next->BarsEvaluated, 4u);

@@ -87,7 +87,7 @@ TEST(DrawStatements, CompileWithTheirArgumentsAndAttributes) {
   };
   for (const Case& c : cases) {
     CZkIndex index;
-    ASSERT_TRUE(index.Compile(Gbk(c.formula).c_str(), true, context.Get().Settings())) << c.formula << ": " << ErrorMessage(index) << " at "
+    ASSERT_TRUE(index.Compile(Gbk(c.formula).c_str(), nullptr, context.Get().Settings())) << c.formula << ": " << ErrorMessage(index) << " at "
                                                            << index.ErrorPos;
     ASSERT_TRUE(index.DrawStatements) << c.formula;
     EXPECT_EQ(DrawText(*index.DrawStatements), c.draw) << c.formula;
@@ -147,14 +147,14 @@ TEST(DrawStatements, ReportTheirErrorsAtTheFaultySpan) {
   };
   for (const Case& c : cases) {
     CZkIndex index;
-    EXPECT_FALSE(index.Compile(Gbk(c.formula).c_str(), true, kTheme)) << c.formula;
+    EXPECT_FALSE(index.Compile(Gbk(c.formula).c_str(), nullptr, kTheme)) << c.formula;
     EXPECT_EQ(ErrorMessage(index), c.message) << c.formula;
     EXPECT_EQ(index.ErrorPos, c.pos) << c.formula;
     EXPECT_EQ(index.ErrorLen, c.len) << c.formula;
     EXPECT_FALSE(index.DrawStatements) << c.formula;
   }
   CZkIndex index;
-  ASSERT_TRUE(index.Compile(("DRAWTEXT(C>O,L,'" + text259 + "');").c_str(), true, kTheme));
+  ASSERT_TRUE(index.Compile(("DRAWTEXT(C>O,L,'" + text259 + "');").c_str(), nullptr, kTheme));
   EXPECT_EQ(std::string(index.DrawStatements->Text), text259);
 }
 
@@ -169,8 +169,8 @@ class DrawCalculation : public ::testing::Test {
     entry.priceDivisor = 100;
   }
   void Run(const char* formula) {
-    ASSERT_TRUE(index.Compile(formula, true, kTheme)) << formula << ": " << ErrorMessage(index);
-    ASSERT_TRUE(index.Calculate(nullptr, 0, kCode, 7, 1, &entry, bars.data(), static_cast<std::uint32_t>(bars.size()),
+    ASSERT_TRUE(index.Compile(formula, nullptr, kTheme)) << formula << ": " << ErrorMessage(index);
+    ASSERT_TRUE(index.Calculate(nullptr, nullptr, 0, kCode, 7, 1, &entry, bars.data(), static_cast<std::uint32_t>(bars.size()),
                                 false, false, nullptr));
   }
   std::vector<int> MarkedBars(const CZkIndexDraw& d) const {

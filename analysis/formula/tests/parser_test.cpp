@@ -23,8 +23,8 @@ using testing::ProgramOf;
 const UtilSettings kTheme;
 
 // Formulas are written in UTF-8 here and compiled as the GBK the library holds.
-bool CompileUtf8(CZkIndex& index, const std::string& formula, bool skipCheck = true) {
-  return index.Compile(Gbk(formula).c_str(), skipCheck, kTheme);
+bool CompileUtf8(CZkIndex& index, const std::string& formula, const MarketRegistry* instruments = nullptr) {
+  return index.Compile(Gbk(formula).c_str(), instruments, kTheme);
 }
 
 struct Compiles {
@@ -367,7 +367,7 @@ TEST(Parser, DoubleByteCharactersSurviveUpperCasingByteForByte) {
   const std::string formula = "{" + braceTrail + "c} x" + lowerTrail + ":c;drawtext(c>o,l,'" + lowerTrail + "b" +
                               Gbk("涨停") + "');{" + lowerTrail + "}";
   CZkIndex index;
-  ASSERT_TRUE(index.Compile(formula.c_str(), true, kTheme)) << ErrorMessage(index) << " at " << index.ErrorPos;
+  ASSERT_TRUE(index.Compile(formula.c_str(), nullptr, kTheme)) << ErrorMessage(index) << " at " << index.ErrorPos;
   const std::string stored = "{" + braceTrail + "c} X" + lowerTrail + ":C;DRAWTEXT(C>O,L,'" + lowerTrail + "B" +
                              Gbk("涨停") + "');{" + lowerTrail + "}";
   EXPECT_EQ(std::string(index.FormulaText), stored);
@@ -406,7 +406,7 @@ TEST(Parser, ReferencesBindTheDataTypeImplementation) {
 TEST(Parser, AFormulaStoredInTheIndicatorCompilesAgain) {
   CZkIndex index;
   ASSERT_TRUE(CompileUtf8(index, "a:c;"));
-  ASSERT_TRUE(index.Compile(index.FormulaText, true, kTheme));
+  ASSERT_TRUE(index.Compile(index.FormulaText, nullptr, kTheme));
   EXPECT_EQ(ProgramOf(index), "A: C");
 }
 
@@ -437,7 +437,7 @@ TEST_F(InstrumentCheck, NamedInstrumentsMustExistInTheirMarket) {
   };
   for (const Compiles& c : compiles) {
     CZkIndex index;
-    EXPECT_TRUE(CompileUtf8(index, c.formula, false)) << c.formula << ": " << ErrorMessage(index);
+    EXPECT_TRUE(CompileUtf8(index, c.formula, &Markets())) << c.formula << ": " << ErrorMessage(index);
     EXPECT_EQ(ProgramOf(index), c.program);
   }
   const Fails fails[] = {
@@ -446,12 +446,12 @@ TEST_F(InstrumentCheck, NamedInstrumentsMustExistInTheirMarket) {
   };
   for (const Fails& c : fails) {
     CZkIndex index;
-    EXPECT_FALSE(CompileUtf8(index, c.formula, false)) << c.formula;
+    EXPECT_FALSE(CompileUtf8(index, c.formula, &Markets())) << c.formula;
     EXPECT_EQ(ErrorMessage(index), c.message) << c.formula;
     EXPECT_EQ(index.ErrorPos, c.pos) << c.formula;
     EXPECT_EQ(index.ErrorLen, c.len) << c.formula;
     // Library loads skip the check.
-    EXPECT_TRUE(CompileUtf8(index, c.formula, true)) << c.formula;
+    EXPECT_TRUE(CompileUtf8(index, c.formula, nullptr)) << c.formula;
   }
 }
 
@@ -468,17 +468,17 @@ TEST_F(InstrumentCheck, TheEditorsTestCompilesTheWindowText) {
   ASSERT_NE(window, 0u);
   CZkIndex index;
   plat::SetWindowText(window, "涨:\"sz399001$vol\";");
-  EXPECT_TRUE(index.CompileFromWindow(window, false, kTheme)) << ErrorMessage(index);
+  EXPECT_TRUE(index.CompileFromWindow(window, &Markets(), kTheme)) << ErrorMessage(index);
   EXPECT_EQ(ProgramOf(index), "涨: \"1:399001\"");
   EXPECT_EQ(std::string(index.FormulaText), Gbk("涨:\"SZ399001$VOL\";"));
 
   plat::SetWindowText(window, "涨:\"sz399002$vol\";");
-  EXPECT_FALSE(index.CompileFromWindow(window, false, kTheme));
+  EXPECT_FALSE(index.CompileFromWindow(window, &Markets(), kTheme));
   EXPECT_EQ(ErrorMessage(index), "错误，指定的品种不存在。");
   EXPECT_EQ(index.ErrorPos, 4);
 
   plat::SetWindowText(window, "");
-  EXPECT_FALSE(index.CompileFromWindow(window, false, kTheme));
+  EXPECT_FALSE(index.CompileFromWindow(window, &Markets(), kTheme));
   EXPECT_EQ(ErrorMessage(index), "指标公式不能为空。");
   plat::DestroyWindow(window);
 }

@@ -53,7 +53,7 @@ TEST_F(CrossInstrument, BindingAttachesOneSeriesAndClearDetachesIt) {
   std::vector<Piece> p;
   p.push_back(testing::Ref(MakeRef("CU0601", 1)));
   auto e = testing::Expr(std::move(p));
-  e->BindReferences(&Agents(), owner, kSeriesDayBars, 1);
+  e->BindReferences(&Agents(), &Markets(), owner, kSeriesDayBars, 1);
   CZkIndexRefother* r = e->RefotherAt(0);
   ASSERT_GE(r->AgentIndex, 0);
   EXPECT_EQ(r->Instrument, STKPTR(1, 0, 0));
@@ -70,15 +70,15 @@ TEST_F(CrossInstrument, BindingAttachesOneSeriesAndClearDetachesIt) {
 
 TEST_F(CrossInstrument, RebindingToTheSameSeriesKeepsItsSubscription) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   const int series = r->AgentIndex;
   const std::uint32_t requester = Agents().At(series)->requesterId;
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(r->AgentIndex, series);
   EXPECT_EQ(Agents().At(series)->requesterId, requester);   // never released in between
   EXPECT_EQ(Windows(series), 1);
   // Another period: the new series is attached, the old one released.
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesWeekBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesWeekBars, 1));
   EXPECT_NE(r->AgentIndex, series);
   EXPECT_FALSE(Live(series));
   const int weeks = r->AgentIndex;
@@ -88,10 +88,10 @@ TEST_F(CrossInstrument, RebindingToTheSameSeriesKeepsItsSubscription) {
 
 TEST_F(CrossInstrument, RebindingForAnotherWindowCancelsTheFirstWindowsSubscription) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   const int series = r->AgentIndex;
   zenterm::testing::MessageLog other;
-  ASSERT_TRUE(r->Bind(&Agents(), other.Handle(), kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), other.Handle(), kSeriesDayBars, 1));
   EXPECT_EQ(r->AgentIndex, series);
   const CDataAgent* a = Agents().At(series);
   ASSERT_EQ(a->windowCount, 1u);
@@ -102,13 +102,13 @@ TEST_F(CrossInstrument, RebindingForAnotherWindowCancelsTheFirstWindowsSubscript
 
 TEST_F(CrossInstrument, AnyMarketSearchesFromTheThirdMarketAndRemembersWhereItFound) {
   auto r = MakeRef("CF1601", CZkIndexRefother::kAnyMarket);
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(r->MarketKind, 3);
   EXPECT_EQ(r->Instrument, STKPTR(3, 0, 0));
   EXPECT_GE(r->AgentIndex, 0);
   // SHFE lies before the third market: not found there, nothing attached.
   auto shfe = MakeRef("CU0601", CZkIndexRefother::kAnyMarket);
-  EXPECT_TRUE(shfe->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  EXPECT_TRUE(shfe->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(shfe->AgentIndex, -1);
   EXPECT_TRUE(shfe->Instrument.IsEmpty());
   EXPECT_EQ(shfe->MarketKind, CZkIndexRefother::kAnyMarket);
@@ -116,17 +116,17 @@ TEST_F(CrossInstrument, AnyMarketSearchesFromTheThirdMarketAndRemembersWhereItFo
 
 TEST_F(CrossInstrument, AnEmptyCodeCancelsTheSubscription) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   const int series = r->AgentIndex;
   std::memset(r->Code, 0, sizeof r->Code);
-  EXPECT_FALSE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  EXPECT_FALSE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   EXPECT_EQ(r->AgentIndex, -1);
   EXPECT_FALSE(Live(series));
 }
 
 TEST_F(CrossInstrument, EvaluatesTheOtherInstrumentsBarAtOrBeforeTheChartsBarTime) {
   auto r = MakeRef("CU0601", 1);
-  ASSERT_TRUE(r->Bind(&Agents(), owner, kSeriesDayBars, 1));
+  ASSERT_TRUE(r->Bind(&Agents(), &Markets(), owner, kSeriesDayBars, 1));
   int count = 0;
   const BarRecord* theirs = Items<BarRecord>(r->AgentIndex, count);
   ASSERT_GE(count, 5);
@@ -150,7 +150,7 @@ TEST_F(CrossInstrument, EvaluatesTheOtherInstrumentsBarAtOrBeforeTheChartsBarTim
   IndexCalcContext late = testing::ContextOver(later, 1);
   EXPECT_DOUBLE_EQ(r->Evaluate(late), theirs[count - 1].close / 100.0);
   // The other instrument's context: its own entry and a pass of its own.
-  GetNameEntry(STKPTR(1, 0, 0).Packed())->market = 3;   // a futures entry
+  Markets().GetNameEntry(STKPTR(1, 0, 0).Packed())->market = 3;   // a futures entry
   r->Impl = &BuiltinStkType;
   EXPECT_EQ(r->Evaluate(late), 7);   // the chart's own context has no entry at all
   // Without a subscription or an implementation: 0.
@@ -183,11 +183,11 @@ TEST_F(CrossInstrument, IndicatorsBindAndAskEveryVariableAndDrawStatement) {
   index.Next->AppendVariable(std::move(chained));
 
   EXPECT_FALSE(index.RefersTo(STKPTR(3, 0, 0), true));   // nothing bound yet
-  index.BindReferences(&Agents(), owner, kSeriesDayBars, 1);
+  index.BindReferences(&Agents(), &Markets(), owner, kSeriesDayBars, 1);
   EXPECT_TRUE(index.RefersTo(STKPTR(3, 0, 0), false));
   // Binding does not follow the chain: the next indicator binds on its own.
   EXPECT_FALSE(index.RefersTo(STKPTR(1, 0, 0), true));
-  index.Next->BindReferences(&Agents(), owner, kSeriesDayBars, 1);
+  index.Next->BindReferences(&Agents(), &Markets(), owner, kSeriesDayBars, 1);
   EXPECT_FALSE(index.RefersTo(STKPTR(1, 0, 0), false));
   EXPECT_TRUE(index.RefersTo(STKPTR(1, 0, 0), true));
   const int series = index.DrawStatements->Args[0]->FunctionAt(0)->FirstParam->RefotherAt(0)->AgentIndex;

@@ -121,7 +121,7 @@ using Passes = std::vector<std::vector<double>>;
 Passes Calculated(CZkIndex& index, const NameTableEntry& entry, const std::vector<BarRecord>& bars, bool whole) {
   EnableWholeSeries(whole);
   const auto count = static_cast<std::uint32_t>(bars.size());
-  index.Calculate(nullptr, 0, entry.code, 7, 1, &entry, bars.data(), count, false, false, nullptr);
+  index.Calculate(nullptr, nullptr, 0, entry.code, 7, 1, &entry, bars.data(), count, false, false, nullptr);
   EnableWholeSeries(true);
   Passes out;
   for (const CZkIndexVariable* v = index.Variables.get(); v; v = v->Next.get()) {
@@ -143,7 +143,7 @@ Passes PassOf(const std::string& text, const Bars& b, bool whole) {
     param.DefaultValue = param.Value = name[1] == '1' ? 12 : 26;
     index.AddParam(param);
   }
-  if (!index.Compile(text.c_str(), true, kTheme)) {
+  if (!index.Compile(text.c_str(), nullptr, kTheme)) {
     ADD_FAILURE() << text << ": " << index.ErrorText;
     return {};
   }
@@ -355,7 +355,7 @@ class WholeSeriesOverDemoBars : public ::testing::Test {
   static std::string Compare(const std::string& text) {
     for (const BarSet& set : sets_) {
       CZkIndex index;
-      if (!index.Compile(text.c_str(), true, kTheme)) return text + ": " + index.ErrorText;
+      if (!index.Compile(text.c_str(), nullptr, kTheme)) return text + ": " + index.ErrorText;
       const Passes whole = Calculated(index, set.entry, set.bars, true);
       const Passes single = Calculated(index, set.entry, set.bars, false);
       if (std::string d = FirstDifference(text + " over " + set.name, whole, single); !d.empty()) return d;

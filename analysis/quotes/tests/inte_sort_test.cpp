@@ -95,7 +95,7 @@ class InteSortModelTest : public testing::InfoViewFixture {
     for (const ISCI& item : model.Panel(panel)) out.push_back(item.stock.index);
     return out;
   }
-  InteSortModel model;
+  InteSortModel model{Markets()};
 };
 
 TEST_F(InteSortModelTest, OrderRatioBitsAndMembersWithoutData) {
@@ -116,7 +116,7 @@ TEST_F(InteSortModelTest, OrderRatioBitsAndMembersWithoutData) {
 }
 
 TEST_F(InteSortModelTest, DayRankingsPutMissingPreviousClosesLastAndLeaveLiveQuotesAlone) {
-  const RealQuote before = GetMarket(0)->quotes[1];
+  const RealQuote before = Markets().GetMarket(0)->quotes[1];
   const std::string file = Record(0, {1100, 1000}, 11) + Record(1, {900, 0}, 11) + Record(2, {950, 1000}, 11) +
                            Record(3, {1000, 1000}, 11) + Record(4, {1200, 1000}, 11);
   EXPECT_EQ(model.Compute(1, Bytes(file), 0, 0), (std::vector<int>{0, 3}));
@@ -125,7 +125,7 @@ TEST_F(InteSortModelTest, DayRankingsPutMissingPreviousClosesLastAndLeaveLiveQuo
   EXPECT_NEAR(model.Panel(0)[0].value2, 20.0, 1e-9);
   EXPECT_EQ(model.Panel(0)[4].value2, 0.0) << "no previous close, no change";
   EXPECT_EQ(model.SnapshotOf(1).last, 900u);
-  EXPECT_EQ(std::memcmp(&GetMarket(0)->quotes[1], &before, sizeof before), 0) << "the live quote is not written";
+  EXPECT_EQ(std::memcmp(&Markets().GetMarket(0)->quotes[1], &before, sizeof before), 0) << "the live quote is not written";
 }
 
 TEST_F(InteSortModelTest, VolumeRatioAmountAndBadRecords) {
@@ -191,8 +191,8 @@ class InteSortViewTest : public InteSortModelTest, public ISortRequests {
 };
 
 TEST_F(InteSortViewTest, TheChainStartsAtTheFirstLayoutOfAnEligibleBlock) {
-  const int n = MarketCount();
-  const int g = GetMarket(0)->GroupCount();
+  const int n = Markets().MarketCount();
+  const int g = Markets().GetMarket(0)->GroupCount();
   TInteSort& v = Make(n + 1, 600, 600);
   const std::size_t members = v.Model().Members().size();
   ASSERT_GT(members, 0u);
@@ -223,7 +223,7 @@ TEST_F(InteSortViewTest, AnswersFillThePanelsAndAskForTheNextKind) {
 }
 
 TEST_F(InteSortViewTest, ResizeStepsStartTheChainOnceTheSizeSettled) {
-  const int n = MarketCount();
+  const int n = Markets().MarketCount();
   TInteSort& v = Make(n + 1, 600, 300);
   asks.clear();
   for (int h = 2000; h <= 2600; h += 100) v.resize(600, h);

@@ -19,7 +19,7 @@ class QuoteCellsTest : public testing::DataRootFixture {
     StartWithMarkets();
     for (int n = 1; n <= 64; ++n) Context().Settings().colors[n - 1] = static_cast<plat::COLORREF>(n);
     // al0601 of SHFE (futures, 2 decimals shown, divisor 100); ru0601 trades in lots of 10.
-    TMarketData& shfe = *GetMarket(1);
+    TMarketData& shfe = *Markets().GetMarket(1);
     shfe.nameTable[1].decimals = 2;
     RealQuote& q = shfe.quotes[1];
     q = RealQuote{};
@@ -71,16 +71,16 @@ TEST_F(QuoteCellsTest, TextsAndColoursOfTheCatalogue) {
       {ru, 6, "---", 20},
   };
   for (const auto& c : cases) {
-    const QuoteCell cell = QuoteCellOf(Context().Settings(), c.stock, c.id, 7);
+    const QuoteCell cell = QuoteCellOf(Context().Settings(), Markets(), c.stock, c.id, 7);
     EXPECT_EQ(cell.text, c.text) << c.stock.index << " " << c.id;
     EXPECT_EQ(cell.color, c.color) << c.stock.index << " " << c.id;
   }
 
-  const QuoteCell pair = QuoteCellOf(Context().Settings(), al, 32, 1);
+  const QuoteCell pair = QuoteCellOf(Context().Settings(), Markets(), al, 32, 1);
   EXPECT_TRUE(pair.pair);
   EXPECT_EQ(pair.text, "98.90");
   EXPECT_EQ(pair.rightText, "-");
-  EXPECT_EQ(QuoteCellOf(Context().Settings(), al, 33, 1).text, "7");
+  EXPECT_EQ(QuoteCellOf(Context().Settings(), Markets(), al, 33, 1).text, "7");
 }
 
 TEST(ScaledAmountTest, LargeAmountsGetTheirUnit) {

@@ -139,15 +139,15 @@ TEST_F(QuoteColumnsTest, TheBlockChoosesTableAndTitles) {
   };
   for (const Case& c : cases) {
     block.kind = static_cast<std::uint8_t>(c.kind);
-    GetMarket(0)->info.marketType = static_cast<std::uint8_t>(c.marketType);
-    EXPECT_EQ(ChooseColumnTable(&block), c.table) << c.kind << " " << c.marketType;
-    EXPECT_EQ(ReportColumnTitle(kColPreviousClose, &block), c.previousClose) << c.kind << " " << c.marketType;
-    EXPECT_EQ(ReportColumnTitle(kColAmount, &block), c.amount);
-    EXPECT_EQ(ReportColumnTitle(3, &block), "开盘");
+    Markets().GetMarket(0)->info.marketType = static_cast<std::uint8_t>(c.marketType);
+    EXPECT_EQ(ChooseColumnTable(Markets(), &block), c.table) << c.kind << " " << c.marketType;
+    EXPECT_EQ(ReportColumnTitle(Markets(), kColPreviousClose, &block), c.previousClose) << c.kind << " " << c.marketType;
+    EXPECT_EQ(ReportColumnTitle(Markets(), kColAmount, &block), c.amount);
+    EXPECT_EQ(ReportColumnTitle(Markets(), 3, &block), "开盘");
   }
-  EXPECT_EQ(ChooseColumnTable(nullptr), 6);
-  EXPECT_EQ(ReportColumnTitle(kColAmount, nullptr), "成交金额");
-  EXPECT_EQ(ReportColumnTitle(-1, nullptr), "");
+  EXPECT_EQ(ChooseColumnTable(Markets(), nullptr), 6);
+  EXPECT_EQ(ReportColumnTitle(Markets(), kColAmount, nullptr), "成交金额");
+  EXPECT_EQ(ReportColumnTitle(Markets(), -1, nullptr), "");
   EXPECT_EQ(QuoteColumnLongTitle(8), "金额/持仓");
   EXPECT_EQ(QuoteColumnLongTitle(40), "");
 }

@@ -48,7 +48,7 @@ class QuoteSortTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    TMarketData& shfe = *GetMarket(1);
+    TMarketData& shfe = *Markets().GetMarket(1);
     // The market's instrument 0 rose 5 %; al0601 (index 1) trades in group 1.
     shfe.quotes[0].previousClose = 20000;
     shfe.quotes[0].last = 21000;
@@ -79,7 +79,7 @@ class QuoteSortTest : public testing::DataRootFixture {
 
   std::vector<BlockItem> items;
   BlockGroupEntry block{};
-  ReportSortModel model;
+  ReportSortModel model{Markets()};
   RecordingSorts client;
 };
 
@@ -137,10 +137,10 @@ TEST_F(QuoteSortTest, KeysOfEveryServerColumn) {
     EXPECT_DOUBLE_EQ(model.sortKeys[0], c.key) << c.column << " " << c.descending;
   }
   // The speed answer also stores the speed in the live quote.
-  EXPECT_FLOAT_EQ(GetMarket(1)->quotes[1].speed, 10.0f);
+  EXPECT_FLOAT_EQ(Markets().GetMarket(1)->quotes[1].speed, 10.0f);
 
   // Without a previous close of the market's instrument 0 every strength key is missing.
-  GetMarket(1)->quotes[0].previousClose = 0;
+  Markets().GetMarket(1)->quotes[0].previousClose = 0;
   model.sortColumn = kColStrength;
   model.descending = false;
   ASSERT_TRUE(model.LoadSortedList(&block, Answer(Record(11, 1, 0, 0, 0) + Record(11, 1, 1, 110, 100))));

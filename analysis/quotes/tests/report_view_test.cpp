@@ -65,7 +65,7 @@ class ReportViewTest : public testing::PageFixture {
     plat::SendMessage(list->GridWindow(), plat::WM_KEYDOWN, key, 0);
     testing::Drain();
   }
-  std::string Code(int row) const { return GetNameEntry(list->RowStock(row).Packed())->code; }
+  std::string Code(int row) const { return list->Shell().App().Markets().GetNameEntry(list->RowStock(row).Packed())->code; }
   plat::POINT ScreenOf(int col, int row) const {
     const plat::RECT r = list->Grid->CellRect(col, row);
     const QPoint p = list->Grid->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
@@ -73,7 +73,7 @@ class ReportViewTest : public testing::PageFixture {
   }
   std::vector<std::string> Members(const BlockGroupEntry* b) const {
     std::vector<std::string> out;
-    for (int i = 0; i < b->itemCount; ++i) out.push_back(GetNameEntry(STKPTR(b->items[i].market, 0, b->items[i].index).Packed())->code);
+    for (int i = 0; i < b->itemCount; ++i) out.push_back(list->Shell().App().Markets().GetNameEntry(STKPTR(b->items[i].market, 0, b->items[i].index).Packed())->code);
     return out;
   }
 
@@ -142,7 +142,7 @@ TEST_F(ReportViewTest, EnterOpensAChartWithEveryRowToBrowse) {
 }
 
 TEST_F(ReportViewTest, HeaderDoubleClicksSortBelowColumnThirtyOnly) {
-  ColumnTable& table = tables.Table(ChooseColumnTable(blocks->table->FindGroup(1)));
+  ColumnTable& table = tables.Table(ChooseColumnTable(Markets(), blocks->table->FindGroup(1)));
   table.ids[table.count - 1] = 30;   // 仓差
   Show(1);
   const int count = static_cast<int>(list->attributes.columnCount);
@@ -371,7 +371,7 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
 }
 
 TEST_F(ReportViewTest, AChangedLastPriceIsPaintedInvertedAndABidOnlyWithTheSetting) {
-  ColumnTable& table = tables.Table(ChooseColumnTable(blocks->table->FindGroup(1)));
+  ColumnTable& table = tables.Table(ChooseColumnTable(Markets(), blocks->table->FindGroup(1)));
   table.ids[2] = 6;    // 最新
   table.ids[3] = 25;   // 买价
   for (int n = 1; n <= 64; ++n) Context().Settings().colors[n - 1] = plat::RGB(n, 100, 200);
@@ -484,7 +484,7 @@ TEST_F(ReportViewTest, SubscriptionsTakeTheVisibleRowsOnceEach) {
   ASSERT_EQ(codes.GetCount(), 2);
   EXPECT_EQ(codes.GetAt(0), (STKMS{1, 0}));
   EXPECT_EQ(codes.GetAt(1), (STKMS{1, 1}));
-  GetMarket(1)->staticInfo[0].loaded = 1;
+  Markets().GetMarket(1)->staticInfo[0].loaded = 1;
   EArray<STKMS> missing;
   list->AddMissingStatCodes(&missing);
   ASSERT_EQ(missing.GetCount(), 1) << "statistics already loaded are not asked again";
@@ -516,7 +516,7 @@ TEST_F(ReportViewTest, ThePropertyDialogSetsHowPagesScroll) {
 
 TEST_F(ReportViewTest, PageKeysJumpBetweenProductsOfAFuturesListWithTheProperty) {
   Show(1);   // SHFE, a futures market: cu0601, al0601, ru0601 in block order
-  GetMarket(1)->quotes[1].volume = 10;
+  Markets().GetMarket(1)->quotes[1].volume = 10;
   list->attributes.property |= 0x100;
   list->Grid->SetRow(1);
   Key(plat::VK_NEXT);

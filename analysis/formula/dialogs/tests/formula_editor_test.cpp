@@ -173,7 +173,7 @@ class FormulaEditorTest : public testing::SettingsFixture {
     library.reset();
     SettingsFixture::TearDown();
   }
-  std::unique_ptr<TIndexEditorDlg> Open() { return std::make_unique<TIndexEditorDlg>(nullptr, *library); }
+  std::unique_ptr<TIndexEditorDlg> Open() { return std::make_unique<TIndexEditorDlg>(nullptr, *library, Context().Markets()); }
   static std::string Selected(TIndexEditorDlg& dlg) {
     return dlg.RichEdit1->Editor()->textCursor().selectedText().toStdString();
   }
@@ -235,6 +235,14 @@ TEST_F(FormulaEditorTest, TestingReadsTheGridClosingGapsAndStopsAtABadRow) {
   EXPECT_EQ(Message(*dlg), "参数 2 名称与已有参数重复，请使用其它名称。  ");
   EXPECT_EQ(dlg->Index().ParamCount, 1u);
   EXPECT_EQ(dlg->StringGrid1->Cells(1, 2), "n");   // the grid stays as typed
+}
+
+// The test looks a referenced instrument up in the editor's markets (none loaded here).
+TEST_F(FormulaEditorTest, TheTestRefusesAReferenceToAnInstrumentOutsideItsMarkets) {
+  auto dlg = Open();
+  dlg->RichEdit1->SetText("A:\"CU0601$CLOSE\";");
+  dlg->Button3Click();
+  EXPECT_EQ(Message(*dlg), "错误，指定的品种不存在。");
 }
 
 TEST_F(FormulaEditorTest, AnEmptyFormulaIsRefusedAndACompileErrorSelectsItsSpan) {
@@ -387,9 +395,9 @@ TEST_F(FormulaEditorTest, RunningTheEditorHandsBackTheCopyOnlyOnOk) {
     editor.Button1Click();
     return editor.result();
   });
-  EXPECT_EQ(RunIndexEditor(nullptr, *library, &existing), nullptr);
+  EXPECT_EQ(RunIndexEditor(nullptr, *library, Context().Markets(), &existing), nullptr);
   answer = plat::mrOk;
-  std::unique_ptr<CZkIndex> edited = RunIndexEditor(nullptr, *library, &existing);
+  std::unique_ptr<CZkIndex> edited = RunIndexEditor(nullptr, *library, Context().Markets(), &existing);
   ASSERT_NE(edited, nullptr);
   EXPECT_STREQ(edited->Name, "MACD");
   EXPECT_EQ(plat::GbkToUtf8(edited->Description), "描述");
@@ -408,7 +416,7 @@ TEST_F(FormulaEditorTest, TheManagersNewAndModifyOpenTheEditor) {
     editor->Button1Click();
     return editor->result();
   });
-  TIndexManagerDlg manager(nullptr, *library, 0);
+  TIndexManagerDlg manager(nullptr, *library, Context().Markets(), 0);
   manager.Button3Click();
   ASSERT_EQ(captions, std::vector<std::string>{"指标编辑器"});
   const CZkIndex* made = library->FindIndex("NEW1");

@@ -38,7 +38,7 @@ using plat::testing::Scoped;
 
 std::unique_ptr<CZkIndex> Make(const char* name, const char* formula, std::uint32_t flags = 0, const char* pw = "") {
   auto index = std::make_unique<CZkIndex>();
-  EXPECT_TRUE(index->Compile(formula, true, kTheme));
+  EXPECT_TRUE(index->Compile(formula, nullptr, kTheme));
   std::strncpy(index->Name, name, sizeof index->Name - 1);
   std::strncpy(index->Password, pw, sizeof index->Password - 1);
   index->Flags = flags;
@@ -78,7 +78,7 @@ class IndexManagerDialogTest : public testing::SettingsFixture {
     SettingsFixture::TearDown();
   }
   std::unique_ptr<TIndexManagerDlg> Open() {
-    auto dlg = std::make_unique<TIndexManagerDlg>(nullptr, *library, 0);
+    auto dlg = std::make_unique<TIndexManagerDlg>(nullptr, *library, Context().Markets(), 0);
     return dlg;
   }
   // Selects the tree node of the group, or of the indicator within it.
