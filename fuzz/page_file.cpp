@@ -1,6 +1,7 @@
 // Page files (".ppg") of every version: header, split tree and the records of each pane.
 #include <cstdlib>
 
+#include "analysis/core/market_registry.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/page_file.h"
 #include "fuzz/fuzz_support.h"
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(path, fuzz::AsText(data, size));
   zenterm::PageFile page;
   const zenterm::UtilSettings noUser{};
-  if (zenterm::ReadPageFile(path, page, nullptr, noUser) == zenterm::PageReadResult::kOk) Walk(page.top.get(), 0);
+  const zenterm::MarketRegistry noMarkets;
+  if (zenterm::ReadPageFile(path, page, nullptr, noUser, noMarkets) == zenterm::PageReadResult::kOk) Walk(page.top.get(), 0);
   return 0;
 }

@@ -164,7 +164,7 @@ void DrawViewMenu::AddAlarm() {
   AlarmData alarm = AlarmData::For(host_.MenuStock());
   InputState& input = shell.input;
   input.modal = 1;
-  const bool ok = RunModifyAlert(host_.MenuParent(), alarm);
+  const bool ok = RunModifyAlert(host_.MenuParent(), shell.App().Markets(), alarm);
   input.modal = 0;
   if (!ok) return;
   if (engine->AddAlarm(alarm) >= 0) {

@@ -127,7 +127,7 @@ void ApplyKLinePropertyDialog(const TQuoteOptionDlg& d, TTechForm& view) {
 }
 
 void TTechForm::EditProperties() {
-  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings());
+  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings(), Shell().App().Markets());
   PrepareKLinePropertyDialog(dialog, *this);
   InputState& input = Shell().input;
   input.modal = 1;

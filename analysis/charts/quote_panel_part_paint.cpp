@@ -90,8 +90,8 @@ PanelSource QuotePanelPart::MakeSource() const {
     s.turnoverSum = series->turnoverSum;
     s.volumeSum = series->volumeSum;
   }
-  s.hasItem13 = GetQuoteItemValue(stock, 13, &s.item13) == 1;
-  s.hasItem30 = GetQuoteItemValue(stock, 30, &s.item30) == 1;
+  s.hasItem13 = GetQuoteItemValue(in.market, stock, 13, &s.item13) == 1;
+  s.hasItem30 = GetQuoteItemValue(in.market, stock, 30, &s.item30) == 1;
   return s;
 }
 

@@ -95,7 +95,7 @@ PackedTime TDatePickerDlg::PackedDate() const {
 }
 
 void TRendForm::EditProperties() {
-  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings());
+  TQuoteOptionDlg dialog(this, nullptr, Shell().App().Account().mainFrame, Shell().App().Settings(), Shell().App().Markets());
   const STKPTR stock = attributes.stock.Get();
   dialog.SetStock(stock);
 

@@ -60,7 +60,7 @@ QuoteCell QuoteCellOf(const UtilSettings& settings, const MarketRegistry& market
   // The rise, level or fall colour of a price against the previous close; 0 is level.
   const auto priceColor = [&](std::uint32_t p) { return GetPriceColor(settings, reference, std::int32_t(p)); };
   double v = 0;
-  const bool has = GetQuoteItemValue(stock, id, &v) == 1;
+  const bool has = GetQuoteItemValue(store, stock, id, &v) == 1;
   const auto shown = [&](const char* format, plat::COLORREF color) -> QuoteCell {
     return has ? QuoteCell{Format(format, v), color} : QuoteCell{kNone, color};
   };
@@ -108,8 +108,8 @@ QuoteCell QuoteCellOf(const UtilSettings& settings, const MarketRegistry& market
     case 33: {
       double left = 0, right = 0;
       const bool prices = id == 32;
-      const bool hasLeft = GetQuoteItemValue(stock, prices ? 25 : 28, &left) == 1;
-      const bool hasRight = GetQuoteItemValue(stock, prices ? 26 : 29, &right) == 1;
+      const bool hasLeft = GetQuoteItemValue(store, stock, prices ? 25 : 28, &left) == 1;
+      const bool hasRight = GetQuoteItemValue(store, stock, prices ? 26 : 29, &right) == 1;
       cell.pair = true;
       cell.text = hasLeft ? (prices ? Format(decimals, left) : Format("%.0f", left / unit)) : "-";
       cell.rightText = hasRight ? (prices ? Format(decimals, right) : Format("%.0f", right / unit)) : "-";

@@ -139,7 +139,8 @@ void TReport::PopupCommands::AddAlarm() {
 
 void TReport::PopupCommands::EditScrolling() {
   constexpr std::uint32_t kScrollPage = 0x80, kScrollProduct = 0x100;
-  TQuoteOptionDlg dialog(&list_, nullptr, list_.Shell().App().Account().mainFrame, list_.Shell().App().Settings());
+  TQuoteOptionDlg dialog(&list_, nullptr, list_.Shell().App().Account().mainFrame, list_.Shell().App().Settings(),
+                         list_.Shell().App().Markets());
   dialog.SetStock(list_.attributes.stock.Get());
   // Only the quote window's page: the scroll choice of this list.
   dialog.ShowOnePage(dialog.Panel2);

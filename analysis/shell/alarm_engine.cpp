@@ -48,9 +48,9 @@ std::string AlarmData::SoundUtf8() const { return plat::FieldToUtf8(sound, sizeo
 
 void AlarmData::SetSoundUtf8(const std::string& path) { plat::Utf8ToField(sound, sizeof sound, path); }
 
-TAlarm::TAlarm(const UtilSettings& settings, ShellContext* shell, plat::HWND mainFrame,
+TAlarm::TAlarm(const UtilSettings& settings, const MarketRegistry& markets, ShellContext* shell, plat::HWND mainFrame,
                std::unique_ptr<AlarmSoundPlayer> player, AlarmSoundTiming timing)
-    : settings_(settings), shell_(shell), mainFrame_(mainFrame), player_(player ? std::move(player) : MakePlatformSoundPlayer()),
+    : settings_(settings), markets_(markets), shell_(shell), mainFrame_(mainFrame), player_(player ? std::move(player) : MakePlatformSoundPlayer()),
       timing_(timing) {
   Load();
   slots_ = static_cast<AlarmSlot*>(MemAlloc(sizeof(AlarmSlot) * kAlarmSlots));
@@ -107,7 +107,7 @@ int TAlarm::CheckQuote(std::uint32_t packedStock, const RealQuote& quote) {
   if (quote.last == 0) return 0;
   const auto market = static_cast<std::uint8_t>(packedStock);
   const auto index = static_cast<std::uint16_t>(packedStock >> 16);
-  const NameTableEntry* entry = GetNameEntry(packedStock);
+  const NameTableEntry* entry = markets_.GetNameEntry(packedStock);
   // The price as the user typed the limit: a float, so that 10.3 meets a limit of 10.3.
   const bool havePrice = entry && entry->priceDivisor != 0;
   const float price = havePrice ? static_cast<float>(static_cast<double>(quote.last) / entry->priceDivisor) : 0.0f;

@@ -92,6 +92,7 @@ struct AlarmSoundTiming {
   int minPlayMs = 500;
 };
 
+class MarketRegistry;
 class ShellContext;
 
 class TAlarm {
@@ -99,8 +100,8 @@ class TAlarm {
   // Loads ALARM.SET, allocates the sound pool and starts the sound thread. WM_SHOW_ALARMS and
   // WM_SUBSCRIBE go to mainFrame. A null player is the platform's. Becomes the shell's engine
   // (ShellContext::alarms) until destroyed; a null shell: none's. ALARM.SET lies in the
-  // settings' user folder (borrowed).
-  TAlarm(const UtilSettings& settings, ShellContext* shell, plat::HWND mainFrame,
+  // settings' user folder; the alarms' instruments are looked up in markets (both borrowed).
+  TAlarm(const UtilSettings& settings, const MarketRegistry& markets, ShellContext* shell, plat::HWND mainFrame,
          std::unique_ptr<AlarmSoundPlayer> player = nullptr, AlarmSoundTiming timing = {});
   // Stops the sound thread and saves the alarms.
   ~TAlarm();
@@ -108,6 +109,8 @@ class TAlarm {
   TAlarm& operator=(const TAlarm&) = delete;
   // The settings it lives under.
   const UtilSettings& Settings() const { return settings_; }
+  // The stores its alarms' instruments are looked up in.
+  const MarketRegistry& Markets() const { return markets_; }
 
   // The user folder's ALARM.SET. A load resolves every alarm's market and code against the
   // current name tables (alarms on vanished instruments are dropped) and arms it again; the
@@ -147,6 +150,7 @@ class TAlarm {
   void SoundThread(plat::WorkerThread& self);
 
   const UtilSettings& settings_;
+  const MarketRegistry& markets_;
   ShellContext* shell_;
   plat::HWND mainFrame_;
   std::unique_ptr<AlarmSoundPlayer> player_;

@@ -59,7 +59,7 @@ void TAlarm::Load() {
   for (std::size_t at = kHeader; at + recordSize <= file->size() && alarms.GetCount() < kMaxAlarms;
        at += recordSize) {
     const char* r = file->data() + at;
-    TMarketData* store = FindMarketByName(Field(r, 9));
+    TMarketData* store = markets_.FindMarketByName(Field(r, 9));
     const int index = store ? store->FindCodeIndex(Field(r + 9, 7)) : -1;
     if (index < 0) continue;
     AlarmData a = AlarmData::For(STKPTR(store->marketIndex, 0, static_cast<std::uint16_t>(index)));
@@ -82,11 +82,11 @@ void TAlarm::Save() {
   AppendBytes(out, &flags, 4);
   for (int i = 0; i < alarms.GetCount(); ++i) {
     const AlarmData& a = alarms.GetData()[i];
-    const TMarketData* store = GetMarket(a.stock.market);
+    const TMarketData* store = markets_.GetMarket(a.stock.market);
     // Without its market's tables the alarm could not be written: keep the file as it is
     // rather than lose the alarm.
     if (!store) return;
-    const NameTableEntry* entry = GetNameEntry(a.stock.Packed());
+    const NameTableEntry* entry = markets_.GetNameEntry(a.stock.Packed());
     // An instrument that is gone from its table could not be found again by a load.
     if (!entry) continue;
     char folder[9] = {}, code[7] = {};

@@ -145,7 +145,7 @@ void TAlartfm::RefreshGrid() {
   const int n = engine_.alarms.GetCount();
   StringGrid1->SetRowCount(1 + (n > 0 ? n : 1));
   if (n == 0) FillRow(1, {});
-  for (int i = 0; i < n; ++i) FillRow(i + 1, AlarmListRow(engine_.alarms.GetData()[i]));
+  for (int i = 0; i < n; ++i) FillRow(i + 1, AlarmListRow(engine_.Markets(), engine_.alarms.GetData()[i]));
   StringGrid1->Invalidate();
 }
 
@@ -173,7 +173,7 @@ void TAlartfm::AddClick() {
   std::optional<STKPTR> stock = picker_->PickInstrument(this);
   if (!stock) return;
   AlarmData alarm = AlarmData::For(*stock);
-  if (!RunModifyAlert(this, alarm)) return;
+  if (!RunModifyAlert(this, engine_.Markets(), alarm)) return;
   engine_.AddAlarm(alarm);
   RefreshGrid();
   PostSubscribe();
@@ -186,7 +186,7 @@ void TAlartfm::ModifyClick() {
   engine_.RemoveAlarm(i);
   RefreshGrid();
   AlarmData edited = alarm;
-  if (RunModifyAlert(this, edited)) {
+  if (RunModifyAlert(this, engine_.Markets(), edited)) {
     edited.fired = 0;
     edited.firedAt = {};
     engine_.alarms.Add(edited);
@@ -201,7 +201,7 @@ void TAlartfm::ModifyClick() {
 void TAlartfm::DeleteClick() {
   const int i = SelectedAlarm();
   if (i < 0) return;
-  const std::string text = "删除 " + StockName(engine_.alarms.GetAt(i).stock) + " ？  ";
+  const std::string text = "删除 " + StockName(engine_.Markets(), engine_.alarms.GetAt(i).stock) + " ？  ";
   if (plat::MessageBox(plat::HandleOf(this), text, "确认", kYesNoQuestion) != plat::IDYES) return;
   engine_.RemoveAlarm(i);
   RefreshGrid();

@@ -38,13 +38,14 @@ constexpr unsigned kNotice = plat::MB_TOPMOST;
 
 }  // namespace
 
-TModifyAlert::TModifyAlert(QWidget* owner, const AlarmData& a) : QDialog(owner), alarm(a) {
+TModifyAlert::TModifyAlert(QWidget* owner, const MarketRegistry& markets, const AlarmData& a)
+    : QDialog(owner), alarm(a) {
   setWindowTitle(QString::fromUtf8("修改预警条件"));
   setFixedSize(345, 285);
   Label1 = new QLabel(this);
   Label1->setGeometry(12, 10, 320, 20);
 
-  const int decimals = StockDecimals(alarm.stock);
+  const int decimals = StockDecimals(markets, alarm.stock);
   for (int i = 0; i < 5; ++i) {
     auto* box = new TXPCheckBox(this);
     box->SetCaption(kConditions[i]);
@@ -152,9 +153,9 @@ void TModifyAlert::PlayClick() {
   plat::PlaySoundFile(typed.empty() ? kPreviewAlarmSound : typed, true);
 }
 
-bool RunModifyAlert(QWidget* owner, AlarmData& alarm) {
-  TModifyAlert dialog(owner, alarm);
-  const std::string title = StockName(alarm.stock) + "(" + StockCode(alarm.stock) + ")";
+bool RunModifyAlert(QWidget* owner, const MarketRegistry& markets, AlarmData& alarm) {
+  TModifyAlert dialog(owner, markets, alarm);
+  const std::string title = StockName(markets, alarm.stock) + "(" + StockCode(markets, alarm.stock) + ")";
   dialog.Label1->setText(QString::fromStdString(title));
   if (plat::ShowModalForm(dialog) != plat::mrOk) return false;
   alarm = dialog.alarm;
@@ -166,7 +167,7 @@ bool AddAlarmFromDialog(QWidget* owner, ShellContext& shell, const STKPTR& stock
   if (!engine) return false;
   AlarmData alarm = AlarmData::For(stock);
   shell.input.modal = 1;
-  const bool ok = RunModifyAlert(owner, alarm);
+  const bool ok = RunModifyAlert(owner, shell.App().Markets(), alarm);
   shell.input.modal = 0;
   return ok && engine->AddAlarm(alarm) >= 0;
 }

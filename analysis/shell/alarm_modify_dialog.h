@@ -21,7 +21,7 @@ class TXPPriceEdit;
 class TModifyAlert : public QDialog {
  public:
   // Works on its own copy of the alarm, read back by the caller after OK.
-  TModifyAlert(QWidget* owner, const AlarmData& alarm);
+  TModifyAlert(QWidget* owner, const MarketRegistry& markets, const AlarmData& alarm);
   ~TModifyAlert() override;
 
   // Ticking a box enables its edit; unticking empties and disables it.
@@ -44,7 +44,7 @@ class TModifyAlert : public QDialog {
 
 // Titles the dialog "name(code)" for the alarm's instrument and runs it modally; true after OK,
 // with alarm the edited record.
-bool RunModifyAlert(QWidget* owner, AlarmData& alarm);
+bool RunModifyAlert(QWidget* owner, const MarketRegistry& markets, AlarmData& alarm);
 // A view's 加入预警: a new alarm on the instrument through the dialog (the keyboard stays with it
 // meanwhile), added to the shell's engine; true when the engine took it. Nothing without one.
 bool AddAlarmFromDialog(QWidget* owner, ShellContext& shell, const STKPTR& stock);

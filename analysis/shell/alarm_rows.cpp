@@ -38,18 +38,18 @@ std::int64_t UnixOfLocal(const AlarmTime& t) {
 
 }  // namespace
 
-std::string StockCode(const STKPTR& stock) {
-  const NameTableEntry* e = GetNameEntry(stock.Packed());
+std::string StockCode(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* e = markets.GetNameEntry(stock.Packed());
   return e ? plat::FieldToUtf8(e->code, sizeof e->code) : std::string();
 }
 
-std::string StockName(const STKPTR& stock) {
-  const NameTableEntry* e = GetNameEntry(stock.Packed());
+std::string StockName(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* e = markets.GetNameEntry(stock.Packed());
   return e ? plat::FieldToUtf8(e->name, sizeof e->name) : std::string();
 }
 
-int StockDecimals(const STKPTR& stock) {
-  const NameTableEntry* e = GetNameEntry(stock.Packed());
+int StockDecimals(const MarketRegistry& markets, const STKPTR& stock) {
+  const NameTableEntry* e = markets.GetNameEntry(stock.Packed());
   return e ? e->decimals : 0;
 }
 
@@ -59,10 +59,10 @@ std::string AlarmPriceText(float value, int decimals) {
 
 std::string AlarmVolumeText(float value) { return IsAlarmSet(value) ? Format("%.0f", value) : std::string(); }
 
-std::array<std::string, 8> AlarmListRow(const AlarmData& a) {
-  const int decimals = StockDecimals(a.stock);
-  return {StockCode(a.stock),
-          StockName(a.stock),
+std::array<std::string, 8> AlarmListRow(const MarketRegistry& markets, const AlarmData& a) {
+  const int decimals = StockDecimals(markets, a.stock);
+  return {StockCode(markets, a.stock),
+          StockName(markets, a.stock),
           AlarmPriceText(a.upper, decimals),
           AlarmPriceText(a.lower, decimals),
           AlarmVolumeText(a.lastVolume),
@@ -80,8 +80,8 @@ std::string FiredReason(std::uint32_t fired) {
   return {};
 }
 
-std::string FiredTimeText(const TimeZoneTable& zones, const AlarmData& a) {
-  const TMarketData* store = GetMarket(a.stock.market);
+std::string FiredTimeText(const TimeZoneTable& zones, const MarketRegistry& markets, const AlarmData& a) {
+  const TMarketData* store = markets.GetMarket(a.stock.market);
   const int hourOffset = store ? store->info.hourOffset : 0;
   // The market's own clock (UTC plus its offset), then the display zone on top.
   plat::DateTime market = plat::UtcFromUnix(UnixOfLocal(a.firedAt) + hourOffset * 3600LL);
@@ -92,14 +92,15 @@ std::string FiredTimeText(const TimeZoneTable& zones, const AlarmData& a) {
   return buffer;
 }
 
-std::vector<TriggeredRow> TriggeredRows(const TimeZoneTable& zones, const EArray<AlarmData>& alarms) {
+std::vector<TriggeredRow> TriggeredRows(const TimeZoneTable& zones, const MarketRegistry& markets,
+                                        const EArray<AlarmData>& alarms) {
   std::vector<TriggeredRow> rows;
   for (int i = alarms.GetCount() - 1; i >= 0; --i) {
     const AlarmData& a = alarms.GetData()[i];
     if (a.fired == 0) continue;
-    TriggeredRow row{a.stock, StockName(a.stock), FiredTimeText(zones, a), {}, FiredReason(a.fired)};
-    const TMarketData* store = GetMarket(a.stock.market);
-    const NameTableEntry* e = GetNameEntry(a.stock.Packed());
+    TriggeredRow row{a.stock, StockName(markets, a.stock), FiredTimeText(zones, markets, a), {}, FiredReason(a.fired)};
+    const TMarketData* store = markets.GetMarket(a.stock.market);
+    const NameTableEntry* e = markets.GetNameEntry(a.stock.Packed());
     if (store && store->quotes && e) {
       const double divisor = e->priceDivisor ? e->priceDivisor : 1;
       row.price = Format(PriceFormat(e->decimals).c_str(), store->quotes[a.stock.index].last / divisor);

@@ -11,13 +11,14 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 struct TimeZoneTable;
 
 // The instrument's code and name (UTF-8); empty when it is not in the tables.
-std::string StockCode(const STKPTR& stock);
-std::string StockName(const STKPTR& stock);
+std::string StockCode(const MarketRegistry& markets, const STKPTR& stock);
+std::string StockName(const MarketRegistry& markets, const STKPTR& stock);
 // Its number of decimals (0 when unknown).
-int StockDecimals(const STKPTR& stock);
+int StockDecimals(const MarketRegistry& markets, const STKPTR& stock);
 
 // A price limit with the instrument's decimals, a volume limit as "%.0f"; empty when not set.
 std::string AlarmPriceText(float value, int decimals);
@@ -28,7 +29,7 @@ inline constexpr char kAlarmArmedText[] = " ";
 inline constexpr char kAlarmFiredText[] = "  ";
 
 // One row of the alarm list: 代码, 名称, the five limits and the status.
-std::array<std::string, 8> AlarmListRow(const AlarmData& alarm);
+std::array<std::string, 8> AlarmListRow(const MarketRegistry& markets, const AlarmData& alarm);
 
 // The reason shown for a firing: the first condition met in the order upper, lower, last
 // trade volume, total volume, amount.
@@ -36,7 +37,7 @@ std::string FiredReason(std::uint32_t fired);
 
 // The firing time on the instrument's market clock, shifted into the display zone of its
 // market and group: "%04d-%02d-%02d %02d:%02d".
-std::string FiredTimeText(const TimeZoneTable& zones, const AlarmData& alarm);
+std::string FiredTimeText(const TimeZoneTable& zones, const MarketRegistry& markets, const AlarmData& alarm);
 
 struct TriggeredRow {
   STKPTR stock;
@@ -46,6 +47,7 @@ struct TriggeredRow {
   std::string reason;
 };
 // The fired alarms from the last of the list to the first.
-std::vector<TriggeredRow> TriggeredRows(const TimeZoneTable& zones, const EArray<AlarmData>& alarms);
+std::vector<TriggeredRow> TriggeredRows(const TimeZoneTable& zones, const MarketRegistry& markets,
+                                        const EArray<AlarmData>& alarms);
 
 }  // namespace zenterm

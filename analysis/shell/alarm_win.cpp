@@ -70,7 +70,7 @@ TAlarmWin::TAlarmWin(TAlarm& engine, AlarmFrameLinks& links, QWidget* owner)
 TAlarmWin::~TAlarmWin() = default;
 
 void TAlarmWin::Refresh() {
-  const std::vector<TriggeredRow> rows = TriggeredRows(engine_.Settings().timeZones, engine_.alarms);
+  const std::vector<TriggeredRow> rows = TriggeredRows(engine_.Settings().timeZones, engine_.Markets(), engine_.alarms);
   stocks.RemoveAll();
   StringGrid1->SetRowCount(1 + (rows.empty() ? 1 : static_cast<int>(rows.size())));
   for (int c = 0; c < 4; ++c) StringGrid1->SetCells(c, 1, "");

@@ -10,6 +10,7 @@
 #include "analysis/shell/index_library.h"
 #include "analysis/shell/main_frame.h"
 #include "analysis/shell/multi_view_child.h"
+#include "analysis/shell/shell_context.h"
 
 namespace zenterm {
 namespace {
@@ -50,7 +51,7 @@ void AnalysisMenu::MenuOpens() {
   rights->Visible = false;
   TMultiViewChild* pane = host_.ActiveOfKind(kViewKLine);
   if (!pane) return;
-  const TMarketData* market = GetMarket(pane->attributes.stock.market);
+  const TMarketData* market = pane->Shell().App().Markets().GetMarket(pane->attributes.stock.market);
   rights->Visible = market && market->info.marketType == 1;
   if (auto* tech = KLineOps<TechViewOps>(pane)) {
     const char* checked = tech->ExRightsChecked(ExRightsItem::kForward)   ? "N42"

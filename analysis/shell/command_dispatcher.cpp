@@ -34,11 +34,11 @@ constexpr std::array<int, 15> kPeriodOf = {0, 1, 2, 4, 5, 6, 7, 13, 14, 8, 9, 10
 // The six market-group blocks of commands 16-27 and 52-57: (market, k) pairs.
 constexpr std::array<std::pair<int, int>, 6> kGroupBlocks = {{{0, 1}, {0, 2}, {0, 5}, {1, 1}, {1, 2}, {1, 5}}};
 
-int GroupBlock(int i) {
+int GroupBlock(const MarketRegistry& markets, int i) {
   const auto [market, k] = kGroupBlocks[static_cast<std::size_t>(i)];
-  int block = MarketCount() + k;
+  int block = markets.MarketCount() + k;
   if (market == 1) {
-    const TMarketData* first = GetMarket(0);
+    const TMarketData* first = markets.GetMarket(0);
     block += first ? first->info.groupCount : 0;
   }
   return block;
@@ -306,9 +306,9 @@ bool ChoiceCommand(TMFrame& frame, std::int8_t command) {
   if (command <= 15) {
     frame.SwitchPeriod(kPeriodOf[static_cast<std::size_t>(command - 1)]);
   } else if (command <= 21) {
-    frame.ShowBlockQuotes(GroupBlock(command - 16));
+    frame.ShowBlockQuotes(GroupBlock(frame.Context().App().Markets(), command - 16));
   } else if (command <= 27) {
-    if (TMultiViewChild* report = frame.ShowBlockQuotes(GroupBlock(command - 22))) {
+    if (TMultiViewChild* report = frame.ShowBlockQuotes(GroupBlock(frame.Context().App().Markets(), command - 22))) {
       plat::PostMessage(report->Handle(), WM_REPORT_SORT, 11, 0);
     }
   } else if (command == 38 || command == 39) {
@@ -339,7 +339,7 @@ void PaneCommand(TMFrame& frame, TMultiViewMain& page, TMultiViewChild* active, 
     case 49: active->ViewCommand(kCmdOpenInfoMines, STKPTR(0, 0, 0), 0, 0); return;
     case 50: ShowNotes(page, 0); return;
     case 51: ShowNotes(page, 2); return;
-    case 52: case 53: case 54: case 55: case 56: case 57: ShowRanking(page, GroupBlock(command - 52)); return;
+    case 52: case 53: case 54: case 55: case 56: case 57: ShowRanking(page, GroupBlock(frame.Context().App().Markets(), command - 52)); return;
     case 60: plat::PostMessage(page.Handle(), WM_PANE_CLOSE, 0, reinterpret_cast<plat::LPARAM>(active)); return;
     case 63: case 64:
       if (auto* report = ViewOps<ReportViewOps>(active); report && IsKind(active, kViewReport)) {

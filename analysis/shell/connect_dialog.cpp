@@ -67,6 +67,7 @@ TClientRight::TClientRight(QWidget* owner, IConnectHost& host, AppContext& conte
       host_(host),
       settings_(context.Settings()),
       unsaved_(context.UnsavedAccount()),
+      markets_(context.Markets()),
       reconnect_(reconnect),
       workerDone_(std::make_shared<plat::Event>(true)) {
   BuildForm();
@@ -369,7 +370,7 @@ void TClientRight::OnLoginProgress(plat::UINT msg, plat::WPARAM wParam, plat::LP
       break;
     case LOGIN_PROGRESS_MARKET: {
       std::string name;
-      if (const TMarketData* m = GetMarket(static_cast<int>(lParam))) name = plat::FieldToUtf8(m->info.name, sizeof m->info.name);
+      if (const TMarketData* m = markets_.GetMarket(static_cast<int>(lParam))) name = plat::FieldToUtf8(m->info.name, sizeof m->info.name);
       SetStatus("提示: 同步 " + name + " 信息");
       StepProgress(static_cast<int>(lParam), static_cast<int>(wParam));
       // The market data load holds this thread between its steps: each step shows at once.

@@ -26,6 +26,7 @@ class QLabel;
 namespace zenterm {
 
 class AppContext;
+class MarketRegistry;
 class UnsavedQuoteAccount;
 struct UtilSettings;
 
@@ -167,6 +168,7 @@ class TClientRight : public QDialog, public plat::WindowProc {
   IConnectHost& host_;
   const UtilSettings& settings_;
   UnsavedQuoteAccount& unsaved_;
+  const MarketRegistry& markets_;   // the stores the login fills
   bool reconnect_;
   plat::HWND hwnd_ = 0;
   AccountLibrary library_;

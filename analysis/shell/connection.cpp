@@ -233,7 +233,7 @@ void FrameConnection::InstallAttempt(LinkAttempt attempt) {
 
 void FrameConnection::FreshConnection(bool withNews) {
   host_.SetReconnectBudget(12);
-  ClearQuotesAndStatics(MarketCount());
+  ClearQuotesAndStatics(env_.context->App().Markets(), env_.context->App().Markets().MarketCount());
   env_.context->App().Agents().RefreshAll(255, 255);
   const bool resorted = host_.ResortPanes();
   if (!resorted) host_.UpdateQuoteSubscription(true);

@@ -92,8 +92,14 @@ int PeriodIndexOfCode(std::uint32_t code) {
 
 int WheelItemOfProperty(std::uint32_t p) { return (p & kPropWheelNextStock) ? 2 : (p & kPropWheelPage) ? 1 : 0; }
 
-TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame, const UtilSettings& settings)
-    : QDialog(owner), lookup_(std::move(lookup)), mainFrame_(mainFrame), stock_(255, 0, STKPTR::kNone), settings_(settings) {
+TQuoteOptionDlg::TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame, const UtilSettings& settings,
+                                 const MarketRegistry& markets)
+    : QDialog(owner),
+      lookup_(std::move(lookup)),
+      mainFrame_(mainFrame),
+      stock_(255, 0, STKPTR::kNone),
+      settings_(settings),
+      markets_(markets) {
   BuildForm();
 }
 
@@ -196,7 +202,7 @@ std::string TQuoteOptionDlg::DetailText(int n) const {
                                        "委差", "买一", "买二", "买三", "买四", "买五"};
   static const char* const kAsks[] = {"卖一", "卖二", "卖三", "卖四", "卖五"};
   if (n == 11 || n == 12) {
-    const TMarketData* market = stock_.market == 255 ? nullptr : GetMarket(stock_.market);
+    const TMarketData* market = stock_.market == 255 ? nullptr : markets_.GetMarket(stock_.market);
     if (market && market->IsStockLike()) return n == 11 ? "金额" : "量比";
   }
   if (n >= 1 && n <= 21) return kTexts[n];

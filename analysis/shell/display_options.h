@@ -23,6 +23,7 @@ class QLabel;
 namespace zenterm {
 
 struct UtilSettings;
+class MarketRegistry;
 
 class TXPButton;
 class TXPCheckBox;
@@ -60,7 +61,9 @@ class TQuoteOptionDlg : public QDialog {
   // taken as they are).
   // mainFrame: told when a chart setting changes and handed to the colour program.
   // settings: whose defui.ini and SETTING.INI the defaults are kept in (borrowed).
-  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame, const UtilSettings& settings);
+  // markets: where the shown instrument's market is looked up (borrowed).
+  TQuoteOptionDlg(QWidget* owner, IndicatorLookup lookup, plat::HWND mainFrame, const UtilSettings& settings,
+                  const MarketRegistry& markets);
 
   // The instrument whose properties are shown (market 255: none); items 11 and 12 read
   // "金额" and "量比" for stock-like markets.
@@ -140,6 +143,7 @@ class TQuoteOptionDlg : public QDialog {
   plat::HWND mainFrame_;
   STKPTR stock_;
   const UtilSettings& settings_;
+  const MarketRegistry& markets_;
 };
 
 }  // namespace zenterm

@@ -105,7 +105,7 @@ void TMFrame::FormClose() {
   if (hwnd_) plat::KillTimer(hwnd_, kFrameTimerId);
   if (quoteFilesDue_) {
     quoteFilesDue_ = false;
-    WriteQuoteFiles(MarketCount());
+    WriteQuoteFiles(context_.App().Markets(), context_.App().Markets().MarketCount());
   }
   plat::FlushDeferredWrites();
   if (companion_.window) {

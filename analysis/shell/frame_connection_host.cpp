@@ -102,9 +102,9 @@ bool TMFrame::HasInfoRight(std::uint32_t category) const {
 
 std::string QuoteUserName(const QuoteUserInfo& user) { return plat::FieldToString(user.userName, sizeof user.userName); }
 
-void ClearQuotesAndStatics(int markets, bool writeFiles) {
-  for (int m = 0; m < markets; ++m) {
-    TMarketData* store = GetMarket(m);
+void ClearQuotesAndStatics(const MarketRegistry& markets, int count, bool writeFiles) {
+  for (int m = 0; m < count; ++m) {
+    TMarketData* store = markets.GetMarket(m);
     if (!store) continue;
     // One write of the quote file for the whole market, not one for each group.
     if (store->GroupCount() > 0) store->ClearGroupsQuotes(store->GroupCount(), writeFiles);
@@ -112,9 +112,9 @@ void ClearQuotesAndStatics(int markets, bool writeFiles) {
   }
 }
 
-void WriteQuoteFiles(int markets) {
-  for (int m = 0; m < markets; ++m) {
-    if (TMarketData* store = GetMarket(m); store && store->GroupCount() > 0) store->WriteQuotes();
+void WriteQuoteFiles(const MarketRegistry& markets, int count) {
+  for (int m = 0; m < count; ++m) {
+    if (TMarketData* store = markets.GetMarket(m); store && store->GroupCount() > 0) store->WriteQuotes();
   }
 }
 

@@ -203,7 +203,7 @@ void TMFrame::RebindMarkets01() {
     plat::IniWriteString(settingIni, "Parameter", "QuoteBlock", name);
   }
   if (env_.alarms) env_.alarms->Save();
-  ClearQuotesAndStatics(2);
+  ClearQuotesAndStatics(context_.App().Markets(), 2);
   if (blocks_) blocks_->Reload();
   if (env_.infoDialogs) env_.infoDialogs->PickerFillMarketList();
   ReadIndexSlots();

@@ -33,8 +33,8 @@ constexpr int kSameNameText = 20;
 
 int HourOfClock(std::int32_t minutes) { return (minutes / 60 + 8) % 24; }
 
-const RealQuote* QuoteOf(const STKPTR& stock) {
-  const TMarketData* store = GetMarket(stock.market);
+const RealQuote* QuoteOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const TMarketData* store = markets.GetMarket(stock.market);
   if (!store || !store->quotes || stock.index >= store->instrumentCount) return nullptr;
   return &store->quotes[stock.index];
 }
@@ -208,7 +208,7 @@ void TMFrame::OnQuoteData(plat::WPARAM wParam, plat::LPARAM lParam) {
   const STKPTR stock = event->stock;
   const std::uint32_t flags = event->ChangeFlags;
   BroadcastViewCommand(kCmdQuoteChanged, stock, 0, static_cast<std::intptr_t>(flags));
-  if (const RealQuote* quote = QuoteOf(stock)) {
+  if (const RealQuote* quote = QuoteOf(context_.App().Markets(), stock)) {
     if (ITradingPanel* trading = env_.trading) {
       trading->StopOrderEngine(stock, *quote);
       if (stock == tradeInstrument && (!trading->SimplePanel() || trading->SimplePriceText() == "当前价")) {

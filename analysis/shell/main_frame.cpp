@@ -192,7 +192,7 @@ bool TMFrame::FormCreate() {
     case FrameConnection::RealtimeLogin::LoggedIn:
       reconnectBudget = 12;
       // No quote of a former day stays on screen; the files follow at the main timer's tick.
-      ClearQuotesAndStatics(MarketCount(), false);
+      ClearQuotesAndStatics(context_.App().Markets(), context_.App().Markets().MarketCount(), false);
       quoteFilesDue_ = true;
       break;
     case FrameConnection::RealtimeLogin::Failed:
@@ -303,7 +303,7 @@ void TMFrame::ReadIndexSlots() {
   for (int m = 0; m < 2; ++m) {
     IndexSlot& slot = indexSlots[m];
     slot = IndexSlot{};
-    const TMarketData* store = GetMarket(m);
+    const TMarketData* store = context_.App().Markets().GetMarket(m);
     if (!store) continue;
     slot.index = store->FindCodeIndex(kCodes[m]);
     if (slot.index < 0 || !store->quotes) continue;

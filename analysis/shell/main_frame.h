@@ -34,6 +34,7 @@ class QWidget;
 namespace zenterm {
 
 class IIndexLibrary;
+class MarketRegistry;
 class ISmartKB;
 class ITradingKeys;
 class ShellContext;
@@ -310,10 +311,10 @@ class TMFrame : public plat::WindowProc {
   bool quoteFilesDue_ = false;
 };
 
-// Empties the quotes and static records of every group of the first markets, and rewrites their
-// quote files unless writeFiles is false (then WriteQuoteFiles does later).
-void ClearQuotesAndStatics(int markets, bool writeFiles = true);
-void WriteQuoteFiles(int markets);
+// Empties the quotes and static records of every group of the first count markets, and rewrites
+// their quote files unless writeFiles is false (then WriteQuoteFiles does later).
+void ClearQuotesAndStatics(const MarketRegistry& markets, int count, bool writeFiles = true);
+void WriteQuoteFiles(const MarketRegistry& markets, int count);
 
 // The logged-in quote account's user name (GBK).
 std::string QuoteUserName(const QuoteUserInfo& user);

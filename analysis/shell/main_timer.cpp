@@ -64,7 +64,7 @@ void TMFrame::Timer1Timer() {
   plat::FlushDeferredWrites();
   if (quoteFilesDue_) {
     quoteFilesDue_ = false;
-    WriteQuoteFiles(MarketCount());
+    WriteQuoteFiles(context_.App().Markets(), context_.App().Markets().MarketCount());
   }
 
   // Keep-alives: the sockets are in notification mode, so these sends never wait.
@@ -126,14 +126,15 @@ void TMFrame::Timer1Timer() {
 }
 
 void TMFrame::NewTradingDayCheck() {
-  const TMarketData* first = GetMarket(0);
+  const MarketRegistry& markets = context_.App().Markets();
+  const TMarketData* first = markets.GetMarket(0);
   if (connection_.InfoClient() && first && first->GroupCount() > 0 && NewDayDue(*first, 0)) {
     // Spread the name-table requests of all clients over five minutes.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     nameTableCountdown = std::rand() % 300 + 1;
   }
-  for (int i = 0; i < MarketCount(); ++i) {
-    TMarketData* store = GetMarket(i);
+  for (int i = 0; i < markets.MarketCount(); ++i) {
+    TMarketData* store = markets.GetMarket(i);
     if (!store) continue;
     bool changed = false;
     for (int j = 0; j < store->GroupCount(); ++j) {

@@ -33,6 +33,7 @@ struct TreeReader {
   int version;
   TBlockGroup* blocks;
   const UtilSettings& settings;
+  const MarketRegistry& markets;
   std::set<std::size_t> seen;
 
   bool Fits(std::size_t at, std::size_t size) const { return at <= length && size <= length - at; }
@@ -55,9 +56,9 @@ struct TreeReader {
       const std::size_t dataSize = static_cast<std::size_t>(DataRecordSize(version));
       if (!Fits(at + kPageNodeSize, attrSize + dataSize)) return nullptr;
       node->leaf = std::make_unique<PageFileNode::Leaf>();
-      ReadAttrRecord(version, p + kPageNodeSize, node->leaf->attr, blocks, settings);
-      ReadDataRecord(version, p + kPageNodeSize + attrSize, node->leaf->data, settings);
-      FinishLeafRecords(node->leaf->attr, node->leaf->data);
+      ReadAttrRecord(version, p + kPageNodeSize, node->leaf->attr, blocks, settings, markets);
+      ReadDataRecord(version, p + kPageNodeSize + attrSize, node->leaf->data, settings, markets);
+      FinishLeafRecords(node->leaf->attr, node->leaf->data, markets);
       return node;
     }
     if (leafFlag != 0 || firstAt <= 0 || secondAt <= 0) return nullptr;
@@ -133,26 +134,28 @@ bool ReadPageHeader(std::string_view path, PageHeader& header, std::uint64_t min
   return true;
 }
 
-std::string StockText(const StkField& stock) {
-  const NameTableEntry* entry = GetNameEntry(stock.Packed());
-  const TMarketData* store = GetMarket(stock.market);
+std::string StockText(const StkField& stock, const MarketRegistry& markets) {
+  const NameTableEntry* entry = markets.GetNameEntry(stock.Packed());
+  const TMarketData* store = markets.GetMarket(stock.market);
   if (!entry || !store) return {};
   return plat::FieldToString(store->info.folder, sizeof store->info.folder) + " " +
          plat::FieldToString(entry->code, sizeof entry->code);
 }
 
-bool ResolveStockText(const char* text, std::size_t size, StkField& out) {
+bool ResolveStockText(const char* text, std::size_t size, StkField& out, const MarketRegistry& markets) {
   const std::string value = plat::FieldToString(text, size);
   const std::size_t blank = value.find(' ');
   if (blank == std::string::npos) return false;
-  const TMarketData* store = FindMarketByName(std::string_view(value).substr(0, blank));
-  const NameTableEntry* entry = store ? FindCodeEntry(std::string_view(value).substr(blank + 1), store) : nullptr;
+  const TMarketData* store = markets.FindMarketByName(std::string_view(value).substr(0, blank));
+  const NameTableEntry* entry =
+      store ? MarketRegistry::FindCodeEntry(std::string_view(value).substr(blank + 1), store) : nullptr;
   if (!entry) return false;
   out.Set(store->marketIndex, entry->group, entry->ownIndex);
   return true;
 }
 
-void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr, TBlockGroup* table) {
+void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr, TBlockGroup* table,
+                            const MarketRegistry& markets) {
   std::memset(static_cast<void*>(record), 0, sizeof *record);
   std::memcpy(static_cast<void*>(&record->attr), attr, sizeof *attr);
   if (attr->kind == kViewReport && table) {
@@ -163,18 +166,18 @@ void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_1
       }
     }
   }
-  plat::CopyToField(record->stockText, sizeof record->stockText, StockText(attr->stock));
+  plat::CopyToField(record->stockText, sizeof record->stockText, StockText(attr->stock, markets));
 }
 
-void WriteOverlaidTexts(MVCDATA_12& data) {
+void WriteOverlaidTexts(MVCDATA_12& data, const MarketRegistry& markets) {
   std::memset(data.overlaidTexts, 0, sizeof data.overlaidTexts);
   for (int i = 0; i < 8 && !data.overlaid[i].IsEndMarker(); ++i) {
-    plat::CopyToField(data.overlaidTexts[i], 32, StockText(data.overlaid[i]));
+    plat::CopyToField(data.overlaidTexts[i], 32, StockText(data.overlaid[i], markets));
   }
 }
 
-void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data) {
-  if (!GetNameEntry(attr.stock.Packed())) attr.stock.Set(0, 0, 0);
+void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data, const MarketRegistry& markets) {
+  if (!markets.GetNameEntry(attr.stock.Packed())) attr.stock.Set(0, 0, 0);
   // A row list belongs to one run of the program: the slot never carries one from a file.
   attr.rowListPos = 0;
   attr.rowList = 0;
@@ -195,13 +198,15 @@ void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data) {
 }
 
 PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
-                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks, const UtilSettings& settings) {
-  TreeReader reader{data, length, version, blocks, settings, {}};
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks, const UtilSettings& settings,
+                             const MarketRegistry& markets) {
+  TreeReader reader{data, length, version, blocks, settings, markets, {}};
   top = reader.Read(0, 0);
   return top ? PageReadResult::kOk : PageReadResult::kBadTree;
 }
 
-PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks, const UtilSettings& settings) {
+PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks, const UtilSettings& settings,
+                            const MarketRegistry& markets) {
   int h = FileOpen(PagePathOnDisk(path).c_str(), "rb");
   if (h <= 0) return PageReadResult::kMissing;
   FileClose(h);
@@ -215,7 +220,7 @@ PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* 
   FileClose(h);
   if (!read) return PageReadResult::kNotAPage;
   return ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), page.header.version, page.top,
-                       blocks, settings);
+                       blocks, settings, markets);
 }
 
 namespace detail {

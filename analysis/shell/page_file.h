@@ -18,6 +18,7 @@
 
 namespace zenterm {
 
+class MarketRegistry;
 class TBlockGroup;
 
 constexpr int kPageHeaderSize = 76;
@@ -54,25 +55,27 @@ bool ReadPageHeader(std::string_view path, PageHeader& header, std::uint64_t min
 std::string PagePathOnDisk(std::string_view path);
 
 // "folder code" of an instrument that names a name-table entry, else empty.
-std::string StockText(const StkField& stock);
+std::string StockText(const StkField& stock, const MarketRegistry& markets);
 // The instrument a "folder code" text names (market by folder name, code in that market).
-bool ResolveStockText(const char* text, std::size_t size, StkField& out);
+bool ResolveStockText(const char* text, std::size_t size, StkField& out, const MarketRegistry& markets);
 
 // The 1432-byte file record of a pane's attributes: tab block names (from blocks; none without
 // it) and the instrument text.
-void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr, TBlockGroup* blocks);
+void MakeViewAttrFileRecord(VIEW_ATTR_FILE_VERSION_12* record, const VIEW_ATTR_12* attr, TBlockGroup* blocks,
+                            const MarketRegistry& markets);
 // Texts of the overlaid instruments regenerated from the instruments, up to the end marker.
-void WriteOverlaidTexts(MVCDATA_12& data);
+void WriteOverlaidTexts(MVCDATA_12& data, const MarketRegistry& markets);
 
 // A leaf's records of any version as the current ones, after the name lookups of the version
 // (tab block names in blocks; none found without it). Fields older versions lack take the
 // user's defui.ini defaults.
 void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks,
-                    const UtilSettings& settings);
-void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, const UtilSettings& settings);
+                    const UtilSettings& settings, const MarketRegistry& markets);
+void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, const UtilSettings& settings,
+                    const MarketRegistry& markets);
 // The rules every version ends with: an unknown instrument becomes (0, 0, 0); chart and F10
 // panes lose their tabs and row list; a quote list's data takes the tabs of its attributes.
-void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data);
+void FinishLeafRecords(VIEW_ATTR_12& attr, MVCDATA_12& data, const MarketRegistry& markets);
 
 // A page file's tree as read.
 struct PageFileNode {
@@ -92,10 +95,13 @@ struct PageFile {
   PageHeader header;
   std::unique_ptr<PageFileNode> top;
 };
-PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks, const UtilSettings& settings);
+// The instruments are looked up in markets.
+PageReadResult ReadPageFile(std::string_view path, PageFile& page, TBlockGroup* blocks, const UtilSettings& settings,
+                            const MarketRegistry& markets);
 // The tree data of a version (L bytes) as nodes; kBadTree for anything out of place.
 PageReadResult ParsePageTree(const std::uint8_t* data, std::size_t length, int version,
-                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks, const UtilSettings& settings);
+                             std::unique_ptr<PageFileNode>& top, TBlockGroup* blocks, const UtilSettings& settings,
+                             const MarketRegistry& markets);
 
 // A version-12 page file: header with the name, then the tree from top in pre-order. leafRecords
 // appends a leaf's 1432 + 4128 bytes.

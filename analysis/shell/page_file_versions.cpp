@@ -39,9 +39,9 @@ void TabsFromNames(VIEW_ATTR_12& a, const std::uint8_t* names, std::uint32_t slo
   a.tabCount = found > 0 ? found : 1;
 }
 
-void ResolveStock(VIEW_ATTR_12& a, const std::uint8_t* text) {
+void ResolveStock(VIEW_ATTR_12& a, const std::uint8_t* text, const MarketRegistry& markets) {
   StkField found{};
-  if (ResolveStockText(reinterpret_cast<const char*>(text), 32, found)) a.stock = found;
+  if (ResolveStockText(reinterpret_cast<const char*>(text), 32, found, markets)) a.stock = found;
 }
 
 // The older attribute layout moved to its places in the current record.
@@ -89,10 +89,10 @@ void WidenDataTo12(MVCDATA_12& d, const UtilSettings& settings) {
 
 // The overlaid instruments looked up again from their texts; the first that does not resolve
 // ends the list.
-void ResolveOverlaid(MVCDATA_12& d) {
+void ResolveOverlaid(MVCDATA_12& d, const MarketRegistry& markets) {
   for (int i = 0; i < 8; ++i) {
     StkField found{};
-    if (!ResolveStockText(d.overlaidTexts[i], 32, found)) {
+    if (!ResolveStockText(d.overlaidTexts[i], 32, found, markets)) {
       d.overlaid[i].SetEndMarker();
       return;
     }
@@ -103,13 +103,13 @@ void ResolveOverlaid(MVCDATA_12& d) {
 }  // namespace
 
 void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, TBlockGroup* blocks,
-                    const UtilSettings& settings) {
+                    const UtilSettings& settings, const MarketRegistry& markets) {
   std::memset(static_cast<void*>(&out), 0, sizeof out);
   if (version == 12 || version == 11) {
     const int own = version == 12 ? static_cast<int>(sizeof out) : kAttr11Size;
     std::memcpy(static_cast<void*>(&out), bytes, static_cast<std::size_t>(own));
     if (out.kind == kViewReport) TabsFromNames(out, bytes + own, 64, 60, blocks);
-    ResolveStock(out, bytes + own + 64 * 16);
+    ResolveStock(out, bytes + own + 64 * 16, markets);
     if (version == 11) WidenAttrTo12(out, settings);
     return;
   }
@@ -130,11 +130,12 @@ void ReadAttrRecord(int version, const std::uint8_t* bytes, VIEW_ATTR_12& out, T
     TabsFromNames(out, bytes + (version == 7 ? 268 : kAttr10Size), 16, 16, blocks);
   }
   if (version == 8 && list) out.topRow = -1;
-  if (version == 10) ResolveStock(out, bytes + 532);
+  if (version == 10) ResolveStock(out, bytes + 532, markets);
   WidenAttrTo12(out, settings);
 }
 
-void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, const UtilSettings& settings) {
+void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, const UtilSettings& settings,
+                    const MarketRegistry& markets) {
   std::memset(static_cast<void*>(&out), 0, sizeof out);
   if (version == 12) {
     std::memcpy(static_cast<void*>(&out), bytes, sizeof out);
@@ -149,11 +150,11 @@ void ReadDataRecord(int version, const std::uint8_t* bytes, MVCDATA_12& out, con
     // Before version 10 the instruments were stored without texts: they are kept as they are
     // and get their texts now.
     if (version != 10) {
-      WriteOverlaidTexts(out);
+      WriteOverlaidTexts(out, markets);
       return;
     }
   }
-  ResolveOverlaid(out);
+  ResolveOverlaid(out, markets);
 }
 
 }  // namespace zenterm

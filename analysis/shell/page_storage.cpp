@@ -50,7 +50,7 @@ void TMultiViewMain::LoadPage(std::string_view path) {
   // The path is kept as given; pages compare their paths without regard to case.
   pagePath = std::string(path);
   PageFile file;
-  const PageReadResult result = ReadPageFile(path, file, shell_.blockTable, shell_.App().Settings());
+  const PageReadResult result = ReadPageFile(path, file, shell_.blockTable, shell_.App().Settings(), shell_.App().Markets());
   if (result == PageReadResult::kOk) {
     tree_.Root()->first = ReadPaneTree(tree_.Root(), *file.top);
     if (panes.GetCount() > 0) {
@@ -90,8 +90,8 @@ bool TMultiViewMain::WritePageFile(std::string_view path, const char (&name)[64]
     TMultiViewChild* pane = PaneOf(&leaf);
     StorePaneState(pane);
     VIEW_ATTR_FILE_VERSION_12 record;
-    MakeViewAttrFileRecord(&record, &pane->attributes, shell_.blockTable);
-    WriteOverlaidTexts(*pane->data);
+    MakeViewAttrFileRecord(&record, &pane->attributes, shell_.blockTable, shell_.App().Markets());
+    WriteOverlaidTexts(*pane->data, shell_.App().Markets());
     out.append(reinterpret_cast<const char*>(&record), sizeof record);
     out.append(reinterpret_cast<const char*>(pane->data), sizeof *pane->data);
   });

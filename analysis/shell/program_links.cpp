@@ -119,7 +119,7 @@ class RealtimeLink : public IRealtimeLink {
 class AlarmLink : public IAlarmEngine, public AlarmFrameLinks {
  public:
   AlarmLink(TMFrame& frame, InstrumentPicker* picker) : frame_(frame) {
-    if (!Engine()) own_ = std::make_unique<TAlarm>(frame.Context().App().Settings(), &frame.Context(), frame.Handle());
+    if (!Engine()) own_ = std::make_unique<TAlarm>(frame.Context().App().Settings(), frame.Context().App().Markets(), &frame.Context(), frame.Handle());
     if (Engine()) windows_ = std::make_unique<TAlarmWindows>(*Engine(), frame.Widget(), frame.Handle(), *this);
     if (windows_) windows_->SetInstrumentPicker(picker);
   }

@@ -155,8 +155,7 @@ int BookItem(const ItemSource& s, int item, double* value) {
 
 }  // namespace
 
-int GetQuoteItemValue(STKPTR stock, int item, double* value) {
-  const TMarketData* store = GetMarket(stock.market);
+int GetQuoteItemValue(const TMarketData* store, STKPTR stock, int item, double* value) {
   if (!store || !store->quotes) return 0;
   // An index outside the tables names nothing: no value rather than a read past them.
   if (stock.index >= store->capacity) return 0;

@@ -11,10 +11,13 @@ namespace zenterm {
 
 struct UtilSettings;
 
-// Item ids 0-39 as the quote list's column titles number them. 1 with *value set when the item
-// has a value for the instrument; 0 when it does not apply (value then untouched unless the
-// item says otherwise). Item 31 writes the time-of-day word into the first 4 bytes of *value.
-int GetQuoteItemValue(STKPTR stock, int item, double* value);
+class TMarketData;
+
+// Item ids 0-39 as the quote list's column titles number them, of the instrument in store (its
+// market's; null: no value). 1 with *value set when the item has a value for the instrument; 0
+// when it does not apply (value then untouched unless the item says otherwise). Item 31 writes
+// the time-of-day word into the first 4 bytes of *value.
+int GetQuoteItemValue(const TMarketData* store, STKPTR stock, int item, double* value);
 
 // The colour of CompareColorIndex(value, reference): COLOR19 above, COLOR21 below, COLOR20
 // when equal or either is 0. Mind the order: the reference comes first.

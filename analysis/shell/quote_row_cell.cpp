@@ -149,7 +149,7 @@ void TQuoteRow::DrawGrid1DrawCell(plat::HDC dc, int c, int r, const plat::RECT& 
   const int n = r * grid_->ColCount() + c;
   if (n >= block->itemCount) return;
   const BlockItem& item = block->items[n];
-  const TMarketData* store = GetMarket(item.market);
+  const TMarketData* store = frame_.Context().App().Markets().GetMarket(item.market);
   if (store && store->nameTable && store->quotes && item.index < store->instrumentCount) {
     NameTableEntry entry;
     std::memcpy(&entry, &store->nameTable[item.index], sizeof entry);

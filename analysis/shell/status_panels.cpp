@@ -26,8 +26,8 @@ enum Skin { kBackground = 0, kBorder = 2, kCtrlBorder = 3 };
 
 // The price divisor of a market's index figures: that of its first instrument; a missing or zero
 // divisor reads as 1000 (the table itself is left as it is).
-std::uint32_t IndexDivisor(int market) {
-  const TMarketData* store = GetMarket(market);
+std::uint32_t IndexDivisor(const MarketRegistry& markets, int market) {
+  const TMarketData* store = markets.GetMarket(market);
   if (!store || !store->nameTable || store->instrumentCount <= 0) return kFallbackDivisor;
   const std::uint32_t divisor = store->nameTable[0].priceDivisor;
   return divisor ? divisor : kFallbackDivisor;
@@ -79,7 +79,7 @@ void TStatusBar::Panel2Draw(plat::HDC dc, const plat::RECT& r) {
   for (int m = 0; m < 2; ++m) {
     const IndexSlot& slot = frame_.indexSlots[m];
     const IndexColumns& at = kIndexColumns[m];
-    const double divisor = IndexDivisor(m);
+    const double divisor = IndexDivisor(frame_.Context().App().Markets(), m);
     const plat::COLORREF color = slot.last == slot.previousClose ? skin[kCtrlBorder]
                                  : slot.last > slot.previousClose ? kRed
                                                                    : kGreen;

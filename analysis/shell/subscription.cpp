@@ -26,21 +26,22 @@ bool Holds(const EArray<STKMS>& list, const STKMS& key) {
 STKMS KeyOf(const STKPTR& stock) { return STKMS{stock.market, stock.index}; }
 
 // The group of an instrument from its market's name table; -1 without that market.
-int GroupOf(const STKPTR& stock) {
-  const TMarketData* store = GetMarket(stock.market);
+int GroupOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const TMarketData* store = markets.GetMarket(stock.market);
   return store ? store->GetGroupOf(stock.index) : -1;
 }
 
-const StaticInfo* StaticOf(const STKPTR& stock) {
-  const TMarketData* store = GetMarket(stock.market);
+const StaticInfo* StaticOf(const MarketRegistry& markets, const STKPTR& stock) {
+  const TMarketData* store = markets.GetMarket(stock.market);
   if (!store || !store->staticInfo || stock.index >= store->instrumentCount) return nullptr;
   return &store->staticInfo[stock.index];
 }
 
 // A chart's instrument whose statistics have not come, for the request after the subscription.
 void AddMissingStatic(const TMFrame& frame, const STKPTR& stock, EArray<STKMS>& missing) {
-  const StaticInfo* info = StaticOf(stock);
-  const int group = GroupOf(stock);
+  const MarketRegistry& markets = frame.Context().App().Markets();
+  const StaticInfo* info = StaticOf(markets, stock);
+  const int group = GroupOf(markets, stock);
   if (info && info->loaded == 0 && group >= 0 && frame.HasMarketRight(stock.market, static_cast<std::uint32_t>(group)) &&
       !Holds(missing, KeyOf(stock))) {
     missing.Add(KeyOf(stock));
@@ -79,7 +80,7 @@ void TMFrame::UpdateQuoteSubscription(bool diff) {
 
   auto full = [&] { return s.GetCount() >= kMaxSubscribed; };
   auto consider = [&](const STKPTR& stock) {
-    const int group = GroupOf(stock);
+    const int group = GroupOf(context_.App().Markets(), stock);
     if (group < 0 || !HasMarketRight(stock.market, static_cast<std::uint32_t>(group))) return;
     const STKMS key = KeyOf(stock);
     if (!Holds(s, key)) s.Add(key);

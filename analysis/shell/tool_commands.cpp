@@ -88,7 +88,8 @@ void ToolCommands::ViewOptions() {
   const IndexKinds& kinds = frame_.Context().indexKinds;
   IndicatorLookup lookup = [&kinds](std::string_view name) { return IndicatorKindOf(kinds, name); };
   TQuoteOptionDlg dialog(frame_.Widget(), kinds.Registered() ? lookup : nullptr,
-                         frame_.Context().App().Account().mainFrame, frame_.Context().App().Settings());
+                         frame_.Context().App().Account().mainFrame, frame_.Context().App().Settings(),
+                         frame_.Context().App().Markets());
   dialog.setWindowTitle(QString::fromUtf8("修改默认属性（仅对新建窗口有效）"));
   dialog.SetStock(STKPTR(255, 255, STKPTR::kNone));
   dialog.XPListBox1->SetItemIndex(0);

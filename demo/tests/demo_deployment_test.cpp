@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "analysis/core/market_registry.h"
 #include "analysis/core/stored_password.h"
 #include "analysis/core/user_settings.h"
 #include "analysis/shell/page_file.h"
@@ -82,7 +83,7 @@ TEST(DemoDeployment, StartPageHoldsAQuoteListBesideACopperChart) {
   std::string error;
   ASSERT_TRUE(WriteDemoStartPage(tmp.path(), &error)) << error;
   PageFile page;
-  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page, nullptr, UtilSettings{}), PageReadResult::kOk);
+  ASSERT_EQ(ReadPageFile(tmp.path() + "Default.ppg", page, nullptr, UtilSettings{}, MarketRegistry{}), PageReadResult::kOk);
   EXPECT_EQ(page.header.version, 12);
   ASSERT_TRUE(page.top && page.top->first && page.top->second);
   const PageFileNode& list = *page.top->first;

@@ -383,7 +383,7 @@ TEST_F(DrawViewTest, AlarmItemAddsAnAlarmOnlyWhileTheEngineRuns) {
   view.ContextMenu().AddAlarm();
   EXPECT_EQ(forms, 0);
   {
-    TAlarm engine(Context().Settings(), &view.Shell(), frame.FrameHandle());
+    TAlarm engine(Context().Settings(), Context().Markets(), &view.Shell(), frame.FrameHandle());
     ASSERT_EQ(view.Shell().alarms, &engine);
     const int before = engine.alarms.GetCount();
     view.ContextMenu().AddAlarm();

@@ -76,7 +76,8 @@ TEST_F(KLineProps, OkMapsTheBoxesIntoThePane) {
     view.attributes.property = 0;
     const std::uint8_t items[] = {1, 3, 0};
     std::copy(std::begin(items), std::end(items), view.attributes.detailItems);
-    TQuoteOptionDlg dialog(nullptr, nullptr, view.Shell().App().Account().mainFrame, view.Shell().App().Settings());
+    TQuoteOptionDlg dialog(nullptr, nullptr, view.Shell().App().Account().mainFrame, view.Shell().App().Settings(),
+                           view.Shell().App().Markets());
     PrepareKLinePropertyDialog(dialog, view);
     EXPECT_TRUE(dialog.XPCheckBox10->Checked()) << "ticked: Enter cycles the views";
     EXPECT_FALSE(dialog.GroupBox2->isVisibleTo(&dialog));

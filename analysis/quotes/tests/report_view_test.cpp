@@ -355,7 +355,7 @@ TEST_F(ReportViewTest, AnAlarmConfirmedInItsDialogJoinsTheEngine) {
   Key(plat::VK_DOWN);
   list->Commands().AddAlarm();   // without the engine nothing opens
   auto sounds = std::make_shared<testing::FakeSoundPlayer::Log>();
-  TAlarm engine(Context().Settings(), &list->Shell(), frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
+  TAlarm engine(Context().Settings(), Context().Markets(), &list->Shell(), frame.FrameHandle(), std::make_unique<testing::FakeSoundPlayer>(sounds), AlarmSoundTiming{5, 0});
   int dialogs = 0;
   plat::ModalFormResponder previous = plat::SetModalFormResponder([&](QDialog&) {
     ++dialogs;

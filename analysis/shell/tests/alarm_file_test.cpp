@@ -123,7 +123,7 @@ TEST_F(AlarmFileTest, ReloadArmsFiredAlarmsAndFindsTheirInstrumentsByCode) {
   std::vector<NameTableEntry> sh;
   for (int i = 0; i < 5; ++i) sh.push_back(Entry(("6000" + std::to_string(14 - i)).c_str(), 0));
   WriteRecords(DataFile("SH", "nametbl.sh"), sh);
-  GetMarket(0)->LoadNameTable();
+  Markets().GetMarket(0)->LoadNameTable();
   engine->Load();
   ASSERT_EQ(engine->alarms.GetCount(), 1);
   EXPECT_EQ(engine->alarms.GetAt(0).stock, STKPTR(0, 0, 1));   // 600013

@@ -64,7 +64,7 @@ class AlarmFixture : public DataRootFixture {
   }
 
   void MakeEngine(AlarmSoundTiming timing = {5, 0}) {
-    engine = std::make_unique<TAlarm>(Context().Settings(), nullptr, frame.Handle(), std::make_unique<FakeSoundPlayer>(sounds), timing);
+    engine = std::make_unique<TAlarm>(Context().Settings(), Context().Markets(), nullptr, frame.Handle(), std::make_unique<FakeSoundPlayer>(sounds), timing);
   }
   // An alarm on instrument index of market with the conditions that are not NaN.
   static AlarmData Alarm(int market, int index, float upper, float lower = AlarmNotSet()) {

@@ -45,13 +45,13 @@ class AlarmRowsTest : public AlarmFixture {
 };
 
 TEST_F(AlarmRowsTest, ListRowShowsSetConditionsAndTheState) {
-  GetMarket(0)->nameTable[0].decimals = 2;
+  Markets().GetMarket(0)->nameTable[0].decimals = 2;
   AlarmData a = Alarm(0, 0, 10.5f);
   a.lastVolume = 50;
   a.amount = 12345.6f;
-  EXPECT_EQ(AlarmListRow(a), (std::array<std::string, 8>{"600010", "名600010", "10.50", "", "50", "", "12346", " "}));
+  EXPECT_EQ(AlarmListRow(Markets(), a), (std::array<std::string, 8>{"600010", "名600010", "10.50", "", "50", "", "12346", " "}));
   a.fired = kAlarmAmount;
-  EXPECT_EQ(AlarmListRow(a)[7], "  ");
+  EXPECT_EQ(AlarmListRow(Markets(), a)[7], "  ");
 }
 
 TEST_F(AlarmRowsTest, ReasonIsTheFirstConditionMet) {
@@ -68,19 +68,19 @@ TEST_F(AlarmRowsTest, FiringTimeIsShownOnTheMarketsClock) {
   {
     LocalZone zone("EST5");
     a.firedAt = Local(2012, 3, 4, 21, 0);
-    EXPECT_EQ(FiredTimeText(Zones(), a), "2012-03-05 10:00");
+    EXPECT_EQ(FiredTimeText(Zones(), Markets(), a), "2012-03-05 10:00");
   }
   {
     LocalZone zone("CST-8");
     a.firedAt = Local(2012, 3, 5, 10, 0);
-    EXPECT_EQ(FiredTimeText(Zones(), a), "2012-03-05 10:00");
+    EXPECT_EQ(FiredTimeText(Zones(), Markets(), a), "2012-03-05 10:00");
     Zones().active[0][0].offset = -11;   // a display zone chosen by the user
-    EXPECT_EQ(FiredTimeText(Zones(), a), "2012-03-04 23:00");
+    EXPECT_EQ(FiredTimeText(Zones(), Markets(), a), "2012-03-04 23:00");
   }
 }
 
 TEST_F(AlarmRowsTest, TriggeredRowsRunBackwardOverTheFiredAlarms) {
-  GetMarket(1)->nameTable[2].decimals = 1;   // ru0601: divisor 1, last 1002
+  Markets().GetMarket(1)->nameTable[2].decimals = 1;   // ru0601: divisor 1, last 1002
   AlarmData first = Alarm(1, 0, 1.0f);
   first.fired = kAlarmBelowLower | kAlarmVolume;
   AlarmData armed = Alarm(1, 1, 1.0f);
@@ -89,7 +89,7 @@ TEST_F(AlarmRowsTest, TriggeredRowsRunBackwardOverTheFiredAlarms) {
   EArray<AlarmData> alarms(100);
   for (const AlarmData* a : {&first, &armed, &last}) alarms.Add(*a);
 
-  const auto rows = TriggeredRows(Zones(), alarms);
+  const auto rows = TriggeredRows(Zones(), Markets(), alarms);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].stock, STKPTR(1, 0, 2));
   EXPECT_EQ(rows[0].name, "名ru0601");

@@ -236,10 +236,10 @@ TEST_F(AlarmWindowsTest, DeletingAndClearingAsk) {
 // ---- The condition dialog
 
 TEST_F(AlarmWindowsTest, ConditionDialogShowsTheSetConditions) {
-  GetMarket(0)->nameTable[1].decimals = 2;
+  Markets().GetMarket(0)->nameTable[1].decimals = 2;
   AlarmData a = Alarm(0, 1, 10.5f);
   a.amount = 300;
-  TModifyAlert d(nullptr, a);
+  TModifyAlert d(nullptr, Markets(), a);
   const std::vector<std::string> texts = {"10.50", "", "", "", "300"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -257,7 +257,7 @@ TEST_F(AlarmWindowsTest, ConditionDialogShowsTheSetConditions) {
 TEST_F(AlarmWindowsTest, ConditionDialogOkChecksWhatWasTyped) {
   MessageBoxRecorder boxes;
   AlarmData a = Alarm(0, 1, 10.5f);
-  TModifyAlert d(nullptr, a);
+  TModifyAlert d(nullptr, Markets(), a);
   d.Edits[0]->SetText("");
   d.OKClick();
   EXPECT_EQ(boxes.last().text, "必须设定至少一项报警条件。  ");
@@ -284,7 +284,7 @@ TEST_F(AlarmWindowsTest, ConditionDialogOkChecksWhatWasTyped) {
 
 TEST_F(AlarmWindowsTest, BrowsingFillsTheSoundEdit) {
   AlarmData a = Alarm(0, 1, 10.5f);
-  TModifyAlert d(nullptr, a);
+  TModifyAlert d(nullptr, Markets(), a);
   d.SoundEdit->SetText("old.wav");
   plat::OPENFILENAME seen;
   Scoped<plat::CommonDialogResponder> answer(plat::SetCommonDialogResponder, [&](plat::CommonDialogRequest& r) {

@@ -78,7 +78,7 @@ TEST_F(ConnectionTest, StartWithTheRealtimeLogin) {
                                            "status bar shown", "news 0 0"}));
   ASSERT_NE(frame->DataIO(), nullptr);
   EXPECT_EQ(frame->reconnectBudget, 12);
-  EXPECT_EQ(GetMarket(1)->quotes[0].last, 0u) << "yesterday's quotes are cleared";
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].last, 0u) << "yesterday's quotes are cleared";
   EXPECT_TRUE(Context().News().refreshing);
   Context().News().refreshing = false;
 }

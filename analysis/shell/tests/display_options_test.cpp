@@ -48,7 +48,7 @@ class DisplayOptionsTest : public testing::DataRootFixture {
     return it == library.end() ? std::nullopt : std::optional(it->second);
   }
   std::unique_ptr<TQuoteOptionDlg> Dialog() {
-    auto d = std::make_unique<TQuoteOptionDlg>(nullptr, &Lookup, frame.Handle(), Context().Settings());
+    auto d = std::make_unique<TQuoteOptionDlg>(nullptr, &Lookup, frame.Handle(), Context().Settings(), Context().Markets());
     d->LoadDefaults();
     d->show();
     return d;
@@ -227,7 +227,7 @@ TEST_F(DisplayOptionsTest, AViewsPropertiesSaveOnlyWhatItShows) {
 }
 
 TEST_F(DisplayOptionsTest, LabelsAreHiddenAndDisabledWithTheirFields) {
-  TQuoteOptionDlg d(nullptr, nullptr, frame.Handle(), Context().Settings());
+  TQuoteOptionDlg d(nullptr, nullptr, frame.Handle(), Context().Settings(), Context().Markets());
   d.show();
   struct Case {
     QLabel* label;

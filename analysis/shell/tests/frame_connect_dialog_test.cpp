@@ -109,7 +109,7 @@ TEST_F(FrameConnectDialogTest, TheStartConnectsThroughTheDialogAndLoadsTheMarket
   EXPECT_EQ(boxes.count(), 0u) << boxes.last().text;
   ASSERT_NE(frame_->Connection().InfoClient(), nullptr);
   ASSERT_NE(frame_->Connection().RealtimeClient(), nullptr);
-  EXPECT_EQ(MarketCount(), 2);
+  EXPECT_EQ(Markets().MarketCount(), 2);
   EXPECT_EQ(std::string(Context().Account().user.userName), "demo");
   EXPECT_EQ(std::string(Context().Account().user.password), "secret1");
   EXPECT_EQ(frame_->Context().input.modal, 0);

@@ -110,8 +110,8 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   ASSERT_NE(frame_->Connection().RealtimeClient(), nullptr);
   EXPECT_EQ(frame_->Connection().LinkState(), 3u);
   EXPECT_EQ(frame_->reconnectBudget, 12);
-  ASSERT_EQ(MarketCount(), 2);
-  EXPECT_EQ(GetMarket(0)->instrumentCount, kFutures);
+  ASSERT_EQ(Markets().MarketCount(), 2);
+  EXPECT_EQ(Markets().GetMarket(0)->instrumentCount, kFutures);
   EXPECT_TRUE(Context().Account().HasMarketRight(0, 0)) << "the login brought the account's rights";
   EXPECT_EQ(frame_->indexSlots[0].index, -1);
   EXPECT_EQ(frame_->indexSlots[1].index, 1) << "399001 of market 1";
@@ -131,7 +131,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   const EArray<STKMS>* subscribed = frame_->Connection().RealtimeClient()->Subscription();
   ASSERT_NE(subscribed, nullptr);
   EXPECT_EQ(Keys(*subscribed), (std::vector<STKMS>{{0, 5}, {0, 6}, {1, 1}}));
-  EXPECT_EQ(GetMarket(0)->quotes[5].last, 68105u);
+  EXPECT_EQ(Markets().GetMarket(0)->quotes[5].last, 68105u);
   EXPECT_EQ(frame_->indexSlots[1].previousClose, 1050000u);
   EXPECT_EQ(frame_->indexSlots[1].last, 1061234u);
 
@@ -146,7 +146,7 @@ TEST_F(FrameEndToEndTest, StartsConnectsSubscribesTakesQuotesAndCloses) {
   server->Model().SetQuote(0, 6, q);
   ASSERT_TRUE(PumpUntil([&] { return PaneSaw("list cmd 0 0:6 "); }, 10000));
   EXPECT_EQ(log_.front().rfind("chart cmd 0 0:6 ", 0), 0u);
-  EXPECT_EQ(GetMarket(0)->quotes[6].last, 68222u);
+  EXPECT_EQ(Markets().GetMarket(0)->quotes[6].last, 68222u);
   EXPECT_NE(frame_->Context().alarms->alarms.GetAt(0).fired, 0u);
   ASSERT_TRUE(PumpUntil([] { return VisibleWindowTitled("预警系统"); }, 5000));
 

@@ -124,16 +124,16 @@ TEST_F(InfoDataTest, NewNameTablesOfTheFirstTwoMarketsRebindEverything) {
   AddPane("cotton", kViewKLine, Stock(3, 0));
   AddPane("chart", kViewKLine, Stock(1, 0)).codes = {STKMS{1, 0}};
   row.visible = true;
-  GetMarket(0)->quotes[1].last = 11;
-  GetMarket(1)->quotes[0].last = 22;
-  GetMarket(3)->quotes[0].last = 33;
+  Markets().GetMarket(0)->quotes[1].last = 11;
+  Markets().GetMarket(1)->quotes[0].last = 22;
+  Markets().GetMarket(3)->quotes[0].last = 33;
   plat::IniWriteString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "QuoteBlock", "changed meanwhile");
   SendInfo(6, 0, 1);
 
   EXPECT_EQ(plat::IniGetString(UserFile(Context().Settings(), "SETTING.INI"), "Parameter", "QuoteBlock", ""), "上期所");
-  EXPECT_EQ(GetMarket(0)->quotes[1].last, 0u);
-  EXPECT_EQ(GetMarket(1)->quotes[0].last, 0u);
-  EXPECT_EQ(GetMarket(3)->quotes[0].last, 33u);
+  EXPECT_EQ(Markets().GetMarket(0)->quotes[1].last, 0u);
+  EXPECT_EQ(Markets().GetMarket(1)->quotes[0].last, 0u);
+  EXPECT_EQ(Markets().GetMarket(3)->quotes[0].last, 33u);
   EXPECT_EQ(frame->quoteRowBlockId, blockId);
   const std::vector<std::string> expected = {"alarms saved",        "picker markets", "chart reload chart",
                                              "copper reload chart", "list cmd 10 0:0 5 0", "row layout",

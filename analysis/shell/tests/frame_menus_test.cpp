@@ -172,7 +172,7 @@ TEST_F(FrameMenusTest, BlockMenusComeFromTheMarketsAndBlocks) {
   plat::Utf8ToField(table.Slot(1)->name, sizeof table.Slot(1)->name, "上海期货市场");
   menus->BuildBlockMenus();
 
-  const int markets = MarketCount();
+  const int markets = Markets().MarketCount();
   TMenuItem& menu = Item("N8");
   // Four markets, a line after the third (market 2), a line, system blocks; no user block yet.
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{"上海A股", "上海期货", "港股", "-", "郑商所", "-", "系统板块"}));
@@ -199,7 +199,7 @@ TEST_F(FrameMenusTest, BlockMenusComeFromTheMarketsAndBlocks) {
 
 TEST_F(FrameMenusTest, ABlockItemSelectsAddsOrRefusesATabOrOpensAQuoteList) {
   ASSERT_TRUE(frame->FormCreate());
-  const int group = MarketCount() + 1;
+  const int group = Markets().MarketCount() + 1;
   TMenuItem item("组1", "", group);
   ShowPage();
   AddPane("chart", kViewKLine).Activate();

@@ -41,7 +41,7 @@ TEST_F(FrameMessagesTest, QuoteFansOutInOrder) {
   frame->tradeInstrument = Stock(1, 0);
   frame->indexSlots[1].index = 0;
   row.visible = true;
-  TMarketData& shfe = *GetMarket(1);
+  TMarketData& shfe = *Markets().GetMarket(1);
   shfe.quotes[0].previousClose = 990;
   shfe.quotes[0].last = 1001;
   shfe.quotes[0].volume = 5;

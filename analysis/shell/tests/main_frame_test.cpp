@@ -183,7 +183,7 @@ TEST_F(MainFrameTest, StartUpDefaults) {
 }
 
 TEST_F(MainFrameTest, IndexSlotsTakeTheirQuotes) {
-  TMarketData& sh = *GetMarket(0);
+  TMarketData& sh = *Markets().GetMarket(0);
   std::memcpy(sh.nameTable[4].code, "000001", 7);
   sh.quotes[4].previousClose = 2100;
   sh.quotes[4].last = 2150;

@@ -184,8 +184,8 @@ TEST_F(MainTimerTest, NewTradingDayClearsTheGroupOnceAndArmsTheNameTables) {
   AddPane("copper", kViewTrend, STKPTR(1, 0, 0));
   AddPane("aluminium", kViewKLine, STKPTR(1, 0, 1));
   ConnectLinks();
-  TMarketData& shfe = *GetMarket(1);
-  TMarketData& sh = *GetMarket(0);
+  TMarketData& shfe = *Markets().GetMarket(1);
+  TMarketData& sh = *Markets().GetMarket(0);
   shfe.quotes[0].last = 4321;
   shfe.quotes[1].last = 1234;
   sh.groupTradingDate[0] = MakePackedTime(2012, 3, 2);   // Friday
@@ -223,10 +223,10 @@ TEST_F(MainTimerTest, EveryTickFlushesTheFilesWrittenWithoutWaitingForTheDisk) {
 
 TEST_F(MainTimerTest, WeekendNeverStartsANewDay) {
   ConnectLinks();
-  TMarketData& shfe = *GetMarket(1);
+  TMarketData& shfe = *Markets().GetMarket(1);
   shfe.SetMarketClock(MakePackedTime(2012, 3, 10, 10, 0));   // Saturday
   shfe.quotes[0].last = 4321;
-  GetMarket(0)->SetMarketClock(MakePackedTime(2012, 3, 10, 10, 0));
+  Markets().GetMarket(0)->SetMarketClock(MakePackedTime(2012, 3, 10, 10, 0));
   frame->tickCounter = 62;
   frame->Timer1Timer();
   EXPECT_EQ(shfe.quotes[0].last, 4321u);

@@ -38,7 +38,7 @@ class PageFileTest : public testing::DataRootFixture {
     const std::string tree = NodeRecord(0, 0, 1, 1, 1.0f) + attr.str() + data.str();
     std::unique_ptr<PageFileNode> top;
     EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), version, top,
-                            blocks->table.get(), Context().Settings()),
+                            blocks->table.get(), Context().Settings(), Markets()),
               PageReadResult::kOk);
     return top;
   }
@@ -290,7 +290,7 @@ TEST_F(PageFileTest, BadTreesAreRefused) {
   for (const Case& c : cases) {
     std::unique_ptr<PageFileNode> top;
     EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(c.tree.data()), c.tree.size(), 5, top,
-                            blocks->table.get(), Context().Settings()),
+                            blocks->table.get(), Context().Settings(), Markets()),
               c.result)
         << c.what;
   }
@@ -309,7 +309,7 @@ TEST_F(PageFileTest, BadTreesAreRefused) {
     const std::string tree = chain(depth);
     std::unique_ptr<PageFileNode> top;
     EXPECT_EQ(ParsePageTree(reinterpret_cast<const std::uint8_t*>(tree.data()), tree.size(), 5, top,
-                            blocks->table.get(), Context().Settings()),
+                            blocks->table.get(), Context().Settings(), Markets()),
               depth == 60 ? PageReadResult::kOk : PageReadResult::kBadTree);
   }
 }
@@ -335,10 +335,10 @@ TEST_F(PageFileTest, HeadersAreCheckedBeforeAnythingIsRead) {
   for (const Case& c : cases) {
     tmp.Write("p.ppg", c.bytes);
     PageFile page;
-    EXPECT_EQ(ReadPageFile(tmp / "p.ppg", page, blocks->table.get(), Context().Settings()), c.result) << c.what;
+    EXPECT_EQ(ReadPageFile(tmp / "p.ppg", page, blocks->table.get(), Context().Settings(), Markets()), c.result) << c.what;
   }
   PageFile page;
-  EXPECT_EQ(ReadPageFile(tmp / "none.ppg", page, blocks->table.get(), Context().Settings()), PageReadResult::kMissing);
+  EXPECT_EQ(ReadPageFile(tmp / "none.ppg", page, blocks->table.get(), Context().Settings(), Markets()), PageReadResult::kMissing);
   PageHeader header;
   ASSERT_TRUE(ReadPageHeader(tmp / "p.ppg", header, kPageHeaderSize));   // the index takes a page of no tree
   EXPECT_EQ(plat::FieldToUtf8(header.name, 64), "页面");

@@ -16,7 +16,7 @@ class QuoteItemsTest : public testing::DataRootFixture {
   void SetUp() override {
     DataRootFixture::SetUp();
     StartWithMarkets();
-    TMarketData& shfe = *GetMarket(1);
+    TMarketData& shfe = *Markets().GetMarket(1);
     // al0601 (index 1, group 1): the instrument of the full table.
     RealQuote& q = shfe.quotes[1];
     q = RealQuote{};
@@ -48,7 +48,7 @@ class QuoteItemsTest : public testing::DataRootFixture {
   // Result and value of an item; value starts as sentinel.
   std::pair<int, double> Item(STKPTR s, int item, double sentinel = -777) {
     double v = sentinel;
-    int r = GetQuoteItemValue(s, item, &v);
+    int r = GetQuoteItemValue(Markets().GetMarket(s.market), s, item, &v);
     return {r, v};
   }
 };
@@ -80,14 +80,14 @@ TEST_F(QuoteItemsTest, EveryItemOfAFuturesInstrument) {
   double v;
   std::uint32_t words[2] = {0, 0xCAFEF00D};
   std::memcpy(&v, words, sizeof v);
-  EXPECT_EQ(GetQuoteItemValue(Al(), 31, &v), 1);
+  EXPECT_EQ(GetQuoteItemValue(Markets().GetMarket(Al().market), Al(), 31, &v), 1);
   std::memcpy(words, &v, sizeof v);
   EXPECT_EQ(words[0], 0x3A5C7u);
   EXPECT_EQ(words[1], 0xCAFEF00Du);
 }
 
 TEST_F(QuoteItemsTest, ZeroPricesAndMarketTypesDecideWhetherAnItemApplies) {
-  TMarketData& shfe = *GetMarket(1);
+  TMarketData& shfe = *Markets().GetMarket(1);
   RealQuote& q = shfe.quotes[1];
 
   q.last = 0;   // no trade today
@@ -126,7 +126,7 @@ TEST_F(QuoteItemsTest, ZeroPricesAndMarketTypesDecideWhetherAnItemApplies) {
 }
 
 TEST_F(QuoteItemsTest, VolumeRatioAndOrderBookFlags) {
-  TMarketData& sh = *GetMarket(0);
+  TMarketData& sh = *Markets().GetMarket(0);
   sh.info.groups[0].dayMinutes = 225;
   sh.info.groups[0].currentOffset = 44;
   sh.quotes[1].volume = 5000;
@@ -144,9 +144,9 @@ TEST_F(QuoteItemsTest, VolumeRatioAndOrderBookFlags) {
   EXPECT_EQ(Item(STKPTR(0, 0, 1), 39).first, 0);
 
   // Markets 0 and 1 hide the book prices of a group without order book; others only its volumes.
-  GetMarket(1)->info.groups[1].noBook = 1;
+  Markets().GetMarket(1)->info.groups[1].noBook = 1;
   for (int item : {20, 25, 26, 28, 29}) EXPECT_EQ(Item(Al(), item).first, 0) << item;
-  TMarketData& hk = *GetMarket(2);
+  TMarketData& hk = *Markets().GetMarket(2);
   hk.info.groups[0].noBook = 1;
   hk.nameTable[0].priceDivisor = 1000;
   hk.quotes[0].bids[0] = PriceLevel{12500, 3};

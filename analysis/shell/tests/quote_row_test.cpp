@@ -217,7 +217,7 @@ TEST_F(QuoteRowTest, WithoutInstrumentsOnlyTheFirstCellTellsWhatToDo) {
 
 TEST_F(QuoteRowTest, PriceTailTakesTheRiseOrFallColourRightOfTheHead) {
   UseBlock(3);
-  TMarketData& sh = *GetMarket(0);
+  TMarketData& sh = *Markets().GetMarket(0);
   sh.nameTable[1].decimals = 2;
   sh.nameTable[1].priceDivisor = 100;
   sh.quotes[1].previousClose = 345000;

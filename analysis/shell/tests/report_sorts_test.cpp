@@ -87,13 +87,14 @@ class NameSortTest : public testing::DataRootFixture {
     StartWithMarkets();
     // Name tables from the server carry their market number.
     for (int m : {1, 3}) {
-      for (int i = 0; i < GetMarket(m)->instrumentCount; ++i) GetMarket(m)->nameTable[i].market = static_cast<std::uint8_t>(m);
+      TMarketData& store = *Markets().GetMarket(m);
+      for (int i = 0; i < store.instrumentCount; ++i) store.nameTable[i].market = static_cast<std::uint8_t>(m);
     }
   }
-  static std::vector<std::string> Codes(const std::vector<ReportRow>& rows) {
+  std::vector<std::string> Codes(const std::vector<ReportRow>& rows) {
     std::vector<std::string> out;
     for (const ReportRow& r : rows) {
-      const NameTableEntry* e = GetNameEntry(r.stock.Packed());
+      const NameTableEntry* e = Markets().GetNameEntry(r.stock.Packed());
       out.push_back(e ? e->code : "?");
     }
     return out;
@@ -129,8 +130,8 @@ TEST_F(NameSortTest, EqualInstrumentsKeepTheirBlockOrderInBothDirections) {
     std::vector<ReportRow> sorted = rows;
     SortReportRowsByName(sorted.data(), int(sorted.size()), ascending);
     for (std::size_t k = 1; k < sorted.size(); ++k) {
-      const NameTableEntry* a = GetNameEntry(sorted[k - 1].stock.Packed());
-      const NameTableEntry* b = GetNameEntry(sorted[k].stock.Packed());
+      const NameTableEntry* a = Markets().GetNameEntry(sorted[k - 1].stock.Packed());
+      const NameTableEntry* b = Markets().GetNameEntry(sorted[k].stock.Packed());
       ASSERT_TRUE(a && b);
       const auto key = [](const NameTableEntry* e) { return std::make_tuple(e->market, e->group, std::string(e->code)); };
       if (key(a) == key(b))

@@ -127,7 +127,7 @@ class StatusBarTest : public FrameFixture {
 };
 
 TEST_F(StatusBarTest, IndexSummaryReadsAZeroDivisorAsThousandWithoutStoringIt) {
-  TMarketData& sh = *GetMarket(0);
+  TMarketData& sh = *Markets().GetMarket(0);
   sh.nameTable[0].priceDivisor = 0;
   frame->indexSlots[0] = IndexSlot{0, 3000000, 3012345, 1.5e10f};
   const QImage zero = Paint(&TStatusBar::Panel2Draw, 369);

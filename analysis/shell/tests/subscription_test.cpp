@@ -112,7 +112,7 @@ TEST_F(SubscriptionTest, AsksOnceForTheStatisticsOfShownInstruments) {
   AddPane<FakeReport>("list", kViewReport).missing = {Key(0, 1), Key(0, 2)};
   AddPane("trend", kViewTrend, Stock(1, 1));
   AddPane("kline", kViewKLine, Stock(1, 0));
-  GetMarket(1)->staticInfo[0].loaded = 1;
+  Markets().GetMarket(1)->staticInfo[0].loaded = 1;
   AddPane("again", kViewTrend, Stock(1, 1));
 
   frame->UpdateQuoteSubscription(true);
