@@ -95,7 +95,7 @@ void BM_SortReportRowsByName(benchmark::State& state) {
   std::vector<ReportRow> rows;
   for (auto _ : state) {
     rows = f.rows;
-    SortReportRowsByName(rows.data(), kRows, true);
+    SortReportRowsByName(f.context.Markets(), rows.data(), kRows, true);
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * kRows);

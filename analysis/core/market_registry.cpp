@@ -19,14 +19,13 @@
 namespace zenterm {
 namespace {
 
-// Installed by the living TDataIO, as the group lookup is; its worker may install it while the
-// GUI thread waits.
-std::atomic<MarketRegistry*> registryInUse{nullptr};
-
-MarketRegistry* InUse() { return registryInUse.load(std::memory_order_relaxed); }
+// A packed STKPTR works out its group whenever it is made or assigned (records read from files,
+// copies of copies), with no registry at hand: it asks the name tables of the markets the living
+// TDataIO loaded, one data folder per process. Its worker may install them while the GUI thread waits.
+std::atomic<MarketRegistry*> groupSource{nullptr};
 
 int RegistryGroupOf(std::uint8_t market, std::uint16_t index) {
-  MarketRegistry* r = InUse();
+  MarketRegistry* r = groupSource.load(std::memory_order_relaxed);
   TMarketData* store = r ? r->GetMarket(market) : nullptr;
   return store ? store->GetGroupOf(index) : -1;
 }
@@ -40,7 +39,7 @@ void Progress(plat::HWND window, plat::UINT msg, plat::WPARAM w, plat::LPARAM l)
 TDataIO::TDataIO(AppContext& context, plat::HWND progressWindow, ICoreNotices* notices)
     : notices_(notices), context_(context) {
   context_.Markets().marketCount_ = 0;
-  previousInUse_ = registryInUse.exchange(&context_.Markets(), std::memory_order_relaxed);
+  previousGroupSource_ = groupSource.exchange(&context_.Markets(), std::memory_order_relaxed);
   SetStkGroupLookup(&RegistryGroupOf);
   if (InitMarkets(true, progressWindow) == 0) status = -1;
 }
@@ -48,8 +47,8 @@ TDataIO::TDataIO(AppContext& context, plat::HWND progressWindow, ICoreNotices* n
 TDataIO::~TDataIO() {
   DestroyMarkets();
   MarketRegistry* mine = &context_.Markets();
-  registryInUse.compare_exchange_strong(mine, previousInUse_, std::memory_order_relaxed);
-  if (!previousInUse_) SetStkGroupLookup(nullptr);
+  groupSource.compare_exchange_strong(mine, previousGroupSource_, std::memory_order_relaxed);
+  if (!previousGroupSource_) SetStkGroupLookup(nullptr);
 }
 
 void TDataIO::DestroyMarkets() {
@@ -173,84 +172,6 @@ TMarketData* MarketRegistry::FindMarketByName(std::string_view folder) const {
     if (store && GbkEqualNoCase(FieldText(store->info.folder, sizeof store->info.folder), folder)) return store;
   }
   return nullptr;
-}
-
-// The forwarders to the registry in use.
-
-int MarketCount() {
-  MarketRegistry* r = InUse();
-  return r ? r->MarketCount() : 0;
-}
-TMarketData* GetMarket(int market) {
-  MarketRegistry* r = InUse();
-  return r ? r->GetMarket(market) : nullptr;
-}
-int LoadMarketInfo() {
-  MarketRegistry* r = InUse();
-  return r ? r->LoadMarketInfo() : 0;
-}
-NameTableEntry* GetNameEntry(std::uint32_t packedStock) {
-  MarketRegistry* r = InUse();
-  return r ? r->GetNameEntry(packedStock) : nullptr;
-}
-ShortNameEntry* GetShortNameEntry(std::uint32_t packedStock) {
-  MarketRegistry* r = InUse();
-  return r ? r->GetShortNameEntry(packedStock) : nullptr;
-}
-NameTableEntry* FindCodeFrom(std::string_view code, std::uint32_t& market) {
-  MarketRegistry* r = InUse();
-  return r ? r->FindCodeFrom(code, market) : nullptr;
-}
-NameTableEntry* FindCodeInMarket(std::string_view code, std::uint32_t market) {
-  MarketRegistry* r = InUse();
-  return r ? r->FindCodeInMarket(code, market) : nullptr;
-}
-NameTableEntry* FindStockByCode(std::string_view code, std::uint16_t& market, bool searchAll) {
-  MarketRegistry* r = InUse();
-  return r ? r->FindStockByCode(code, market, searchAll) : nullptr;
-}
-NameTableEntry* FindPositionStock(const void* position, std::uint32_t market) {
-  MarketRegistry* r = InUse();
-  return r ? r->FindPositionStock(position, market) : nullptr;
-}
-TMarketData* FindMarketByName(std::string_view folder) {
-  MarketRegistry* r = InUse();
-  return r ? r->FindMarketByName(folder) : nullptr;
-}
-NameTableEntry* FindCodeEntry(std::string_view code, const TMarketData* store) {
-  return MarketRegistry::FindCodeEntry(code, store);
-}
-int CountTicksOf(const STKPTR& stock) {
-  MarketRegistry* r = InUse();
-  return r ? r->CountTicksOf(stock) : 0;
-}
-int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag, IInfoRequests* client) {
-  MarketRegistry* r = InUse();
-  return r ? r->LoadTicks(buffer, stock, count, requestTag, client) : 0;
-}
-int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
-                    IInfoRequests* client) {
-  MarketRegistry* r = InUse();
-  return r ? r->LoadRecentTicks(buffer, stock, count, requestTag, client) : 0;
-}
-int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
-                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag, IInfoRequests* client) {
-  MarketRegistry* r = InUse();
-  return r ? r->LoadMinutes(buffer, stock, count, buyVolume, sellVolume, referencePrice, openInterest, requestTag,
-                            client)
-           : 0;
-}
-int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
-                  std::uint32_t requestTag, IInfoRequests* client) {
-  MarketRegistry* r = InUse();
-  return r ? r->LoadTrendData(files, stock, date, buffer, n, requestTag, client) : 0;
-}
-void MergeTrendDay(const STKPTR& stock, PackedTime date) {
-  if (MarketRegistry* r = InUse()) r->MergeTrendDay(stock, date);
-}
-int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]) {
-  MarketRegistry* r = InUse();
-  return r ? r->ReadDayBar(market, code, date, pair) : 0;
 }
 
 }  // namespace zenterm

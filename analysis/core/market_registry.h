@@ -101,47 +101,7 @@ class TDataIO {
   void DestroyMarkets();
   ICoreNotices* notices_ = nullptr;
   AppContext& context_;
-  MarketRegistry* previousInUse_ = nullptr;
+  MarketRegistry* previousGroupSource_ = nullptr;
 };
-
-// The free lookups below forward to the registry in use: the one the living TDataIO fills (the
-// latest made); with none they find nothing.
-
-// Number of markets read from mkinfo.cfg (at most 48).
-int MarketCount();
-// The store of a market slot; null when the slot is empty or not below the market count.
-TMarketData* GetMarket(int market);
-// Reads ..\cfg\mkinfo.cfg (whole records only, at most 48). 1 or 0 when it cannot be opened.
-int LoadMarketInfo();
-
-// Lookups by packed STKPTR (market in the low byte, index in the high 16 bits).
-NameTableEntry* GetNameEntry(std::uint32_t packedStock);
-ShortNameEntry* GetShortNameEntry(std::uint32_t packedStock);
-// Searches the markets from market on; sets market to the market where the code was found.
-NameTableEntry* FindCodeFrom(std::string_view code, std::uint32_t& market);
-NameTableEntry* FindCodeInMarket(std::string_view code, std::uint32_t market);
-// Searches market first, then (with searchAll) every other market in order, setting market.
-NameTableEntry* FindStockByCode(std::string_view code, std::uint16_t& market, bool searchAll);
-// A trading position's contract code (its first 7 bytes) against the market's short names;
-// for group 2 a six-character short name also matches without its third character.
-NameTableEntry* FindPositionStock(const void* position, std::uint32_t market);
-// The first store whose folder name equals the text without regard to case.
-TMarketData* FindMarketByName(std::string_view folder);
-NameTableEntry* FindCodeEntry(std::string_view code, const TMarketData* store);
-
-// Instrument-level loaders. A non-zero request tag (the series' requester id) also asks the
-// information server (client, null while offline) for fresh data. Buffers are MemAlloc blocks
-// owned by the caller; one smaller than needed is replaced.
-int CountTicksOf(const STKPTR& stock);
-int LoadTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag, IInfoRequests* client);
-int LoadRecentTicks(TickRecord*& buffer, const STKPTR& stock, int& count, std::uint32_t requestTag,
-                    IInfoRequests* client);
-int LoadMinutes(MinuteRecord*& buffer, const STKPTR& stock, int& count, float& buyVolume, float& sellVolume,
-                std::uint32_t& referencePrice, float& openInterest, std::uint32_t requestTag, IInfoRequests* client);
-// A stored trend day, read through files (the context's trend-file cache).
-int LoadTrendData(plat::FileCache& files, const STKPTR& stock, PackedTime date, TrendRecord* buffer, std::uint32_t& n,
-                  std::uint32_t requestTag, IInfoRequests* client);
-void MergeTrendDay(const STKPTR& stock, PackedTime date);
-int ReadDayBar(std::uint16_t market, std::string_view code, PackedTime date, BarRecord pair[2]);
 
 }  // namespace zenterm

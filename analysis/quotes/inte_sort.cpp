@@ -214,7 +214,7 @@ void InteSortModel::FillPanel(int kind, const Pass& pass, int n) {
       std::memcpy(item.name, entry->name, std::min(sizeof item.name, sizeof entry->name));
     }
     double last = 0;
-    if (GetQuoteItemValue(GetMarket(item.stock.market), item.stock, 6, &last) == 0) {
+    if (GetQuoteItemValue(markets_.GetMarket(item.stock.market), item.stock, 6, &last) == 0) {
       item.value1 = 0;
       item.flags |= kValue1Missing;
     } else {

@@ -98,7 +98,7 @@ SortAction ReportSortModel::RefreshSort(const BlockGroupEntry* block, ISortReque
       SortReportRowsByIndex(rows.data(), n, descending);
       break;
     case SortAction::Name:
-      SortReportRowsByName(rows.data(), n, descending);
+      SortReportRowsByName(markets_, rows.data(), n, descending);
       break;
     case SortAction::Keep:
       break;

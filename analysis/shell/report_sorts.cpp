@@ -63,13 +63,13 @@ int SortReportRowsByIndex(ReportRow* rows, int count, bool ascending) {
       [&](int a, int b) { SwapRows(rows, a, b); });
 }
 
-void SortReportRowsByName(ReportRow* rows, int count, bool ascending) {
+void SortReportRowsByName(const MarketRegistry& markets, ReportRow* rows, int count, bool ascending) {
   // With every row named, a stable sort gives the order the adjacent-swap passes end in, without
   // their quadratic cost on big blocks; a row without an instrument keeps the passes, which stop there.
   std::vector<std::pair<const NameTableEntry*, int>> named;
   named.reserve(count > 0 ? std::size_t(count) : 0);
   for (int i = 0; i < count; ++i) {
-    const NameTableEntry* entry = GetNameEntry(rows[i].stock.Packed());
+    const NameTableEntry* entry = markets.GetNameEntry(rows[i].stock.Packed());
     if (!entry) break;
     named.emplace_back(entry, i);
   }
@@ -91,8 +91,8 @@ void SortReportRowsByName(ReportRow* rows, int count, bool ascending) {
   Shake(
       count,
       [&](int a, int b, bool& stop) {
-        const NameTableEntry* first = GetNameEntry(rows[a].stock.Packed());
-        const NameTableEntry* second = GetNameEntry(rows[b].stock.Packed());
+        const NameTableEntry* first = markets.GetNameEntry(rows[a].stock.Packed());
+        const NameTableEntry* second = markets.GetNameEntry(rows[b].stock.Packed());
         if (!first || !second) {
           stop = true;
           return false;

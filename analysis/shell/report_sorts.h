@@ -9,6 +9,8 @@
 
 namespace zenterm {
 
+class MarketRegistry;
+
 #pragma pack(push, 1)
 // One row of a quote list.
 struct ReportRow {
@@ -22,9 +24,9 @@ static_assert(sizeof(ReportRow) == 12);
 
 // By sequence number; returns the final upper bound of the shaker passes.
 int SortReportRowsByIndex(ReportRow* rows, int count, bool ascending);
-// By market, group and code (the name and code columns). Stops at once, leaving the rows as
-// they are, when a row names no instrument.
-void SortReportRowsByName(ReportRow* rows, int count, bool ascending);
+// By market, group and code (the name and code columns), the rows' instruments looked up in
+// markets. Stops at once, leaving the rows as they are, when a row names no instrument.
+void SortReportRowsByName(const MarketRegistry& markets, ReportRow* rows, int count, bool ascending);
 // By the parallel values, moving rows and values together.
 void CocktailSortReportRowsByValue(ReportRow* rows, double* values, int count, bool ascending);
 // Gapped passes of single compares, then the shaker sort finishes the order.

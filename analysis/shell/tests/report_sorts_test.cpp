@@ -105,14 +105,14 @@ TEST_F(NameSortTest, ByMarketGroupAndCode) {
   // CZCE: CF1601 g0, TA1601 g1, SR1601 g2, zz999 g2; SHFE: cu0601 g0, al0601 g1, ru0601 g0.
   std::vector<ReportRow> rows = {Row(3, 3, 0), Row(1, 1, 0), Row(3, 0, 0), Row(1, 2, 0),
                                  Row(3, 2, 0), Row(1, 0, 0), Row(3, 1, 0)};
-  SortReportRowsByName(rows.data(), static_cast<int>(rows.size()), true);
+  SortReportRowsByName(Markets(), rows.data(), static_cast<int>(rows.size()), true);
   EXPECT_EQ(Codes(rows), (std::vector<std::string>{"cu0601", "ru0601", "al0601", "CF1601", "TA1601", "SR1601", "zz999"}));
-  SortReportRowsByName(rows.data(), static_cast<int>(rows.size()), false);
+  SortReportRowsByName(Markets(), rows.data(), static_cast<int>(rows.size()), false);
   EXPECT_EQ(Codes(rows), (std::vector<std::string>{"zz999", "SR1601", "TA1601", "CF1601", "al0601", "ru0601", "cu0601"}));
 
   // A row without an instrument stops the sort where it is met.
   std::vector<ReportRow> broken = {Row(1, 2, 0), Row(1, 0, 0), Row(1, 999, 0), Row(3, 0, 0), Row(1, 1, 0)};
-  SortReportRowsByName(broken.data(), static_cast<int>(broken.size()), true);
+  SortReportRowsByName(Markets(), broken.data(), static_cast<int>(broken.size()), true);
   EXPECT_EQ(Codes(broken), (std::vector<std::string>{"cu0601", "ru0601", "?", "CF1601", "al0601"}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(NameSortTest, EqualInstrumentsKeepTheirBlockOrderInBothDirections) {
   }
   for (bool ascending : {true, false}) {
     std::vector<ReportRow> sorted = rows;
-    SortReportRowsByName(sorted.data(), int(sorted.size()), ascending);
+    SortReportRowsByName(Markets(), sorted.data(), int(sorted.size()), ascending);
     for (std::size_t k = 1; k < sorted.size(); ++k) {
       const NameTableEntry* a = Markets().GetNameEntry(sorted[k - 1].stock.Packed());
       const NameTableEntry* b = Markets().GetNameEntry(sorted[k].stock.Packed());
