@@ -23,7 +23,7 @@ std::string LegRecord(const std::string& code, int step) {
 }
 
 struct Board {
-  StringList rows;
+  RowList rows;
   KeyedQueue legs, best;
   CombinationBoard board{rows};
   Board() {

@@ -62,7 +62,7 @@ std::vector<std::vector<std::string>> TickRecords(int step) {
 }
 
 void BM_QuoteTick(benchmark::State& state) {
-  StringList rows;
+  RowList rows;
   for (int i = 0; i < 300; ++i) rows.push_back(Code(i) + "|name|-|-|-|-|-|-|-|-|-|-|-|-|");
   QuoteListState list(rows, false);
   list.MakeFlashCells();

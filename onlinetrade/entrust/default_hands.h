@@ -48,7 +48,7 @@ inline constexpr const char* kAskDeleteDefault = "是否真的删除此记录？
 // main window is created), written whole to the file after every change.
 class DefaultHandsTable {
  public:
-  DefaultHandsTable(StringList& rows, std::string path) : rows_(rows), path_(std::move(path)) {}
+  DefaultHandsTable(RowList& rows, std::string path) : rows_(rows), path_(std::move(path)) {}
   // The row of a code (trimmed, letter case ignored), -1 when none.
   int Find(std::string_view code) const;
   // Each returns the message to show (UTF-8), or empty when the table changed and was written.
@@ -57,10 +57,10 @@ class DefaultHandsTable {
   std::string CanEdit(int selected) const;   // the checks before the modify dialog or the delete question
   std::string Delete(int selected);
   bool Write() const;
-  const StringList& Rows() const { return rows_; }
+  const StringList& Rows() const { return rows_.All(); }
 
  private:
-  StringList& rows_;
+  RowList& rows_;
   std::string path_;
 };
 

@@ -54,7 +54,7 @@ bool QueryAllowed(std::optional<std::uint32_t>& last, std::uint32_t now, int int
 
 class CombinationBoard {
  public:
-  explicit CombinationBoard(StringList& rows) : rows_(rows), cells_(rows, false) {}
+  explicit CombinationBoard(RowList& rows) : rows_(rows), cells_(rows, false) {}
 
   QuoteListState& Cells() { return cells_; }
   bool FlashOn = true;
@@ -73,7 +73,7 @@ class CombinationBoard {
   void Flash(int row, int column, std::string_view oldText, std::string_view newText, int& index, double now);
   bool Rewrite(int row, const std::string& newRow, std::initializer_list<int> flashed, double now);
 
-  StringList& rows_;
+  RowList& rows_;
   QuoteListState cells_;
   struct Span {
     int Left = 0, Right = -1;

@@ -534,27 +534,30 @@ void TfrmMain::SyncFromModel() {
   if (f_->batches_) f_->batches_->Sync();   // batch and pre-entered orders: before the lists copy their rows
   for (auto& [id, list] : lists_) {
     const ListState* l = ListModel(list);
+    if (!l || list->ShowsRowsOf(l->Rows.Stamp())) continue;
     // A few rows changed (a return, a fill) are rewritten in place; a list of other rows is refilled.
-    if (!l || list->UpdateLines(l->Rows)) continue;
-    list->ClearLines();
-    list->AddLines(l->Rows);
-  }
-  // The quote and combination lists, each from its own field.
-  const std::pair<FrameList, const ListState*> systemLists[] = {
-      {FrameList::PickedQuotes, &model_.system.quoteContracts},
-      {FrameList::PickedQuoteCodes, &model_.system.chosenCodes},
-      {FrameList::UnpickedQuoteCodes, &model_.system.otherCodes},
-      {FrameList::PickedCombinationCodes, &model_.system.chosenCombinations},
-      {FrameList::CombinationQuotes, &model_.system.combinations}};
-  for (const auto& [id, state] : systemLists)
-    if (TCustomNewList* list = List(id); list && list->Lines() != state->Rows) {
+    if (!list->UpdateLines(l->Rows)) {
       list->ClearLines();
-      list->AddLines(state->Rows);
+      list->AddLines(l->Rows);
     }
-  // The contract page's rows live beside the other lists in the model.
-  if (TCustomNewList* contracts = List(FrameList::ContractMargins); contracts && contracts->Lines() != model_.marginRows.Lines) {
-    contracts->ClearLines();
-    contracts->AddLines(model_.marginRows.Lines);
+    list->NoteRowsShown(l->Rows.Stamp());
+  }
+  // The quote and combination lists, each from its own field; the contract page's rows live
+  // beside the other lists in the model.
+  const std::pair<TCustomNewList*, const RowList*> copied[] = {
+      {List(FrameList::PickedQuotes), &model_.system.quoteContracts.Rows},
+      {List(FrameList::PickedQuoteCodes), &model_.system.chosenCodes.Rows},
+      {List(FrameList::UnpickedQuoteCodes), &model_.system.otherCodes.Rows},
+      {List(FrameList::PickedCombinationCodes), &model_.system.chosenCombinations.Rows},
+      {List(FrameList::CombinationQuotes), &model_.system.combinations.Rows},
+      {List(FrameList::ContractMargins), &model_.marginRows.Lines}};
+  for (const auto& [list, rows] : copied) {
+    if (!list || list->ShowsRowsOf(rows->Stamp())) continue;
+    if (list->Lines() != *rows) {
+      list->ClearLines();
+      list->AddLines(*rows);
+    }
+    list->NoteRowsShown(rows->Stamp());
   }
   if (f_->queries_) f_->queries_->Sync();   // query pages: footers, the lists' enabled state, the order detail
   if (f_->statements_) f_->statements_->Sync();   // statements and online upgrade

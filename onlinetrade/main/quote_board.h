@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/row_list.h"
 
 namespace deltrex {
 
@@ -97,11 +98,11 @@ struct CellStyle {
 // One single-contract quote list: its rows (GBK, the model's) and a flash cell per (row, column).
 class QuoteListState {
  public:
-  QuoteListState(StringList& rows, bool cffex) : rows_(&rows), cffex_(cffex) {}
+  QuoteListState(RowList& rows, bool cffex) : rows_(&rows), cffex_(cffex) {}
   std::uint32_t FontColor = kQuoteYellow;
   int FontSize = 9;
 
-  StringList& Rows() { return *rows_; }
+  RowList& Rows() { return *rows_; }
   bool Cffex() const { return cffex_; }
   // One settled cell for every (row, column), made afresh when the row count changed.
   void MakeFlashCells();
@@ -121,7 +122,7 @@ class QuoteListState {
  private:
   void Store(std::size_t at, const FlashCell& cell);
 
-  StringList* rows_;
+  RowList* rows_;
   bool cffex_;
   std::vector<FlashCell> cells_;
   std::size_t cellRows_ = 0;

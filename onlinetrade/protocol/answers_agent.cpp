@@ -198,7 +198,7 @@ void AgentAnswers::RemoveGroups(const StringList& rows) {
   for (const std::string& r : rows) {
     const std::string g = GetField(r, 1);
     auto ofGroup = [&](const std::string& x) { return GetField(x, 0) == g; };
-    EraseRows(m.groupRows.Lines, ofGroup);
+    EraseRows(m.groupRows.Lines.Edit(), ofGroup);
     EraseRows(m.AgentGroups, ofGroup);
     EraseRows(m.GroupMembers, ofGroup);
     EraseRows(m.groupIds.Items, [&](const std::string& x) { return FirstWord(x) == g; });

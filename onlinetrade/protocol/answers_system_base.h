@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "onlinetrade/protocol/new_function.h"
+#include "onlinetrade/protocol/row_list.h"
 #include "onlinetrade/protocol/trade_defs.h"
 
 namespace deltrex {
@@ -21,7 +22,7 @@ class TradeSession;
 // A list of the main window as its row texts. `Tag` 0 makes the next list answer a first page
 // (the rows are replaced); the sender of a further page sets it.
 struct ListRows {
-  StringList Lines;
+  RowList Lines;
   int Tag = 0;
   int ItemIndex = -1;
   bool ScrolledToEnd = false;   // false: the top rows show

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "onlinetrade/protocol/row_list.h"
+
 namespace deltrex {
 
 enum class TextColor { Black, Red, Green, Blue };
@@ -27,7 +29,7 @@ struct ControlState {
 };
 // A list: rows as the list control takes them, the paging Tag, the selection.
 struct ListState {
-  std::vector<std::string> Rows;
+  RowList Rows;
   int Tag = 0;
   int Selected = -1, TopRow = 0;
   bool ScrolledToEnd = false;

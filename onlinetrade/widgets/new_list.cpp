@@ -92,6 +92,7 @@ void TCustomNewList::FillRow(int row, std::string_view text) {
 }
 
 void TCustomNewList::ClearLines() {
+  ++linesStamp_;
   lines_.clear();
   Model().Clear();
 }
@@ -101,12 +102,14 @@ int TCustomNewList::AddLine(std::string_view text) { return InsertLine(RowCount(
 int TCustomNewList::InsertLine(int index, std::string_view text) {
   CheckTags();   // before anything is added, so Lines and the rows stay aligned
   int row = Model().InsertRow(std::clamp(index, 0, RowCount()), CellsOf(text));
+  ++linesStamp_;
   lines_.insert(lines_.begin() + row, std::string(text));
   return row;
 }
 
 void TCustomNewList::DeleteLine(int index) {
   if (index < 0 || index >= RowCount()) throw ENewListError("输入行序号非法！");
+  ++linesStamp_;
   lines_.erase(lines_.begin() + index);
   Model().DeleteRow(index);
 }
@@ -114,6 +117,7 @@ void TCustomNewList::DeleteLine(int index) {
 void TCustomNewList::AddLines(const StringList& texts) {
   CheckTags();
   Model().BeginUpdate();
+  ++linesStamp_;
   lines_.insert(lines_.end(), texts.begin(), texts.end());
   for (const std::string& t : texts) Model().AddRow(CellsOf(t));
   Model().EndUpdate();
@@ -122,6 +126,7 @@ void TCustomNewList::AddLines(const StringList& texts) {
 void TCustomNewList::SetLine(int index, std::string_view text) {
   if (index >= RowCount()) throw ENewListError("修改的行序号大于总行数！");
   if (index < 0) throw ENewListError("List index out of bounds (" + std::to_string(index) + ")");
+  ++linesStamp_;
   lines_[index] = std::string(text);
   FillRow(index, text);
   viewport()->update();

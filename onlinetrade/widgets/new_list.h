@@ -4,6 +4,7 @@
 // Failures throw ENewListError with the message the windows show (UTF-8).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +77,15 @@ class TCustomNewList : public plat::TreeList {
   // each differing line keeps its first field (the same rows, new values: the selection and the
   // scroll position stay with them); false, the list untouched, otherwise.
   bool UpdateLines(const StringList& texts);
+  // Whether the lines are still those last noted as given from rows stamped `rowsStamp`, with no
+  // change to either since: the window's sync, which runs after every answer, passes over them.
+  bool ShowsRowsOf(std::uint64_t rowsStamp) const {
+    return rowsStamp == shownRows_ && linesStamp_ == shownLines_ && shownRows_ != 0;
+  }
+  void NoteRowsShown(std::uint64_t rowsStamp) {
+    shownRows_ = rowsStamp;
+    shownLines_ = linesStamp_;
+  }
   std::string GetSelectedLine() const;
   int GetSelectedIndex() const;
   // The first selected row, -1 when the list is empty or none is selected: what key, click and
@@ -95,6 +105,8 @@ class TCustomNewList : public plat::TreeList {
   int FieldIndex(std::string_view name) const;
 
   StringList lines_;
+  std::uint64_t linesStamp_ = 0;   // one more with every change of lines_
+  std::uint64_t shownRows_ = 0, shownLines_ = 0;
   std::unique_ptr<TBhooField> current_;
   std::string ownerForm_;
 };

@@ -44,7 +44,7 @@ class DefaultHandsFile : public ::testing::Test {
   std::string Path() { return dir / "DefaultAmount.ini"; }
   std::string File() { return plat::ReadFileBytes(Path()).value_or("<none>"); }
   plat::testing::TempDir dir;
-  StringList rows;
+  RowList rows;
   DefaultHandsTable table{rows, Path()};
 };
 

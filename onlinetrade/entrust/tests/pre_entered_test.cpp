@@ -94,7 +94,7 @@ class PreEnteredTest : public testing::TicketTest {
       if (fn == 5202) out.push_back(GetField(body, 15));
     return out;
   }
-  std::vector<std::string>& Shown() { return model.ticket.pre.rows.Rows; }
+  RowList& Shown() { return model.ticket.pre.rows.Rows; }
 
   std::string path = dir.path() + "10001/" + kPreEntrustFileName;
   PreEnteredOrders pre{ctx, path};

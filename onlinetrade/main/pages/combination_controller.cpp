@@ -62,7 +62,7 @@ void CombinationController::Build() {
 
 // The board on "tsArbitrade", drawn in the board's colours and flashes.
 void CombinationController::BuildBoardList() {
-  StringList& rows = frame_.Model().system.combinations.Rows;
+  RowList& rows = frame_.Model().system.combinations.Rows;
   combinationBoard_ = std::make_unique<CombinationBoard>(rows);
   combinationBoard_->Cells().FontSize = kArbitFontSize;
   combinationBoard_->Cells().FontColor = kQuoteYellow;
@@ -344,9 +344,9 @@ void CombinationController::MoveCombinationCodesUpDown(bool up) {
 bool CombinationController::btnPriceSaveCombineClick() {
   SessionModel& m = frame_.Model();
   TCustomNewList* to = frame_.List(FrameList::PickedCombinationCodes);
-  const StringList chosen = to ? to->Lines() : m.system.chosenCombinations.Rows;
+  const StringList chosen = to ? to->Lines() : m.system.chosenCombinations.Rows.All();
   const std::string path = frame_.ClientDir() + kCombinationCodeFile;
-  if (!SaveCombinationCodes(path, chosen, m.system.combinations.Rows)) {
+  if (!SaveCombinationCodes(path, chosen, m.system.combinations.Rows.Edit())) {
     frame_.CenteredMessageBox("不能写入文件 " + path, BoxType::Error, kButtonsOk);
     return false;
   }

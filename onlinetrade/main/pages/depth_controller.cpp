@@ -130,7 +130,7 @@ std::string DepthController::GetCurrentEntrustCode() { return ActiveEntrustCode(
 std::string DepthController::ShowPriceDepth(const std::string& code) {
   if (code.empty() || !frame_.Operator().ShowQuotes || !frmPriceList_ || code == frmPriceList_->CurrentCode) return {};
   std::vector<const StringList*> lists;
-  for (int i = 0; i < kQuoteListCount; ++i) lists.push_back(&host_.QuoteBoardList(i).Rows());
+  for (int i = 0; i < kQuoteListCount; ++i) lists.push_back(&host_.QuoteBoardList(i).Rows().All());
   const std::optional<std::string> row = FindQuoteRow(lists, code);
   if (!row) return {};
   const int page = host_.ActiveQuotePage();

@@ -44,7 +44,7 @@ void QuoteBoardController::Build() {
 
 void QuoteBoardController::CreateQuoteList(int page) {
   SessionModel& m = f_.Model();
-  StringList* rows[] = {&m.system.quoteContracts.Rows, &m.quotesShanghai.rows.Lines,
+  RowList* rows[] = {&m.system.quoteContracts.Rows, &m.quotesShanghai.rows.Lines,
                         &m.quotesDalian.rows.Lines, &m.quotesZhengzhou.rows.Lines,
                         &m.quotesCffex.rows.Lines};
   auto state = std::make_unique<QuoteListState>(*rows[page], page == 4);
@@ -230,20 +230,24 @@ std::vector<std::string> QuoteBoardController::TicketCodes() {
 
 void QuoteBoardController::ShowQuoteLists() {
   SessionModel& m = f_.Model();
-  if (m.system.otherCodes.Rows != m.unpickedQuoteCodes.Lines)
-    m.system.otherCodes.Rows = m.unpickedQuoteCodes.Lines;
+  const std::pair copiedFrom{m.unpickedQuoteCodes.Lines.Stamp(), m.system.otherCodes.Rows.Stamp()};
+  if (copiedFrom != otherCodesCopied_) {
+    if (m.system.otherCodes.Rows != m.unpickedQuoteCodes.Lines) m.system.otherCodes.Rows = m.unpickedQuoteCodes.Lines;
+    otherCodesCopied_ = {m.unpickedQuoteCodes.Lines.Stamp(), m.system.otherCodes.Rows.Stamp()};
+  }
   for (std::size_t i = 0; i < quoteLists_.size(); ++i) {
     TCustomNewList* list = f_.List(kQuoteLists[i]);
-    if (!list) continue;
-    const StringList& rows = quoteLists_[i]->Rows();
+    const RowList& rows = quoteLists_[i]->Rows();
+    if (!list || list->ShowsRowsOf(rows.Stamp())) continue;
     const StringList& shown = list->Lines();
     if (rows.size() != shown.size()) {
       list->ClearLines();
       list->AddLines(rows);
-      continue;
+    } else {
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
     }
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r] != shown[r]) list->SetLine(static_cast<int>(r), rows[r]);
+    list->NoteRowsShown(rows.Stamp());
   }
 }
 

@@ -98,6 +98,8 @@ class QuoteBoardController {
   QuoteBoardHost& host_;
   QuoteIntake quoteIntake_;
   std::vector<std::unique_ptr<QuoteListState>> quoteLists_;
+  // The stamps of the unpicked codes and of their copy in the system lists, at the last copy.
+  std::pair<std::uint64_t, std::uint64_t> otherCodesCopied_{0, 0};
   QuoteCodeLists quoteCodes_;
   QPushButton* btnPriceSave = nullptr;
   // The single moves a double click on either list runs.

@@ -65,7 +65,7 @@ class CombinationBoardTest : public ::testing::Test {
     return board.ApplyArbiPriceRecord(record, legs, best, shown, 0, 99, 100.0);
   }
 
-  StringList rows;
+  RowList rows;
   CombinationBoard board{rows};
   KeyedQueue legs, best;
 };
@@ -181,7 +181,7 @@ TEST_F(CombinationPickTest, RowPickFillsTheFormAndChecksTheCombination) {
 }
 
 TEST(CombinationCells, PickSideFollowsTheDrawnBidCells) {
-  StringList rows;
+  RowList rows;
   CombinationBoard board(rows);
   board.RecordCell(4, 100, 159);
   board.RecordCell(5, 160, 219);

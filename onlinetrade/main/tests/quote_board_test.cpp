@@ -116,7 +116,7 @@ TEST(QuoteRow, BuildsTheThirtyFourFields) {
 
 class QuoteList : public ::testing::Test {
  protected:
-  StringList rows{"cu0901|" + plat::Utf8ToGbk("铜") + "|-|-|-|-|-|-|-|-|-|-|-|-|",
+  RowList rows{"cu0901|" + plat::Utf8ToGbk("铜") + "|-|-|-|-|-|-|-|-|-|-|-|-|",
                   "al0901|" + plat::Utf8ToGbk("铝") + "|-|-|-|-|-|-|-|-|-|-|-|-|"};
   QuoteListState list{rows, false};
   std::vector<std::string> Quote(std::map<int, std::string> f) { return QuoteFields(Record("al0901", f)); }
