@@ -384,6 +384,7 @@ int TreeListModel::AddRow(std::vector<std::string> cells) { return InsertRow(Row
 int TreeListModel::InsertRow(int before, std::vector<std::string> cells) {
   int r = std::clamp(before, 0, RowCount());
   cells.resize(columns_.size());
+  ++keysStamp_;
   if (updateDepth_ > 0) {
     rows_.insert(rows_.begin() + r, std::move(cells));
     pendingReset_ = true;
@@ -397,6 +398,7 @@ int TreeListModel::InsertRow(int before, std::vector<std::string> cells) {
 
 void TreeListModel::DeleteRow(int r) {
   if (r < 0 || r >= RowCount()) return;
+  ++keysStamp_;
   if (updateDepth_ > 0) {
     rows_.erase(rows_.begin() + r);
     pendingReset_ = true;
@@ -408,6 +410,7 @@ void TreeListModel::DeleteRow(int r) {
 }
 
 void TreeListModel::Clear() {
+  ++keysStamp_;
   if (updateDepth_ > 0) {
     rows_.clear();
     pendingReset_ = true;
@@ -426,7 +429,10 @@ const std::string& TreeListModel::Cell(int r, int c) const {
 void TreeListModel::SetCell(int r, int c, std::string text) {
   if (r < 0 || r >= RowCount() || c < 0 || c >= ColumnCount()) return;
   // An unchanged text leaves its cache line clean.
-  if (std::string& cell = rows_[r][c]; cell != text) cell = std::move(text);
+  if (std::string& cell = rows_[r][c]; cell != text) {
+    cell = std::move(text);
+    if (c == keyColumn_) ++keysStamp_;
+  }
   if (updateDepth_ > 0) {
     pendingReset_ = true;
     return;
@@ -475,6 +481,7 @@ void TreeListModel::SortRows(int c, SortMark order) {
   if (c < 0 || c >= ColumnCount()) return;
   if (order != SortMark::None) {
     bool desc = order == SortMark::Descending;
+    ++keysStamp_;
     emit layoutAboutToBeChanged();
     std::stable_sort(rows_.begin(), rows_.end(), [c, desc](const auto& a, const auto& b) {
       int cmp = Utf8CompareNoCase(a[c], b[c]);

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QTableView>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,8 +98,14 @@ class TreeListModel final : public QAbstractTableModel {
   // The column carrying a sort mark, -1 when none does.
   int SortedColumn() const;
   // The column whose text names a row (order number, record key); -1 when none.
-  void SetKeyColumn(int c) { keyColumn_ = c; }
+  void SetKeyColumn(int c) {
+    keyColumn_ = c;
+    ++keysStamp_;
+  }
   int KeyColumn() const { return keyColumn_; }
+  // Changes whenever a row is added, removed or moved or a key-column text changes, so an index
+  // of rows by key built at one stamp still holds while the stamp stays.
+  std::uint64_t KeysStamp() const { return keysStamp_; }
   // The first row whose key-column text equals the key (case ignored), -1 when none.
   int FindKey(std::string_view key) const;
 
@@ -123,6 +130,7 @@ class TreeListModel final : public QAbstractTableModel {
   std::vector<TreeListColumn> columns_;
   std::vector<std::vector<std::string>> rows_;
   int keyColumn_ = -1;
+  std::uint64_t keysStamp_ = 0;
   int updateDepth_ = 0;
   bool pendingReset_ = false;
 };

@@ -165,7 +165,6 @@ void TMarketPrice_Form::FillRows() {
   m.BeginUpdate();
   m.Clear();
   rowRecs_.clear();
-  indexedRows_ = -1;
   for (const std::string& code : host_.DisplayedContracts()) {
     const int r = m.AddRow();
     m.SetCell(r, colCommodity_, code);
@@ -197,19 +196,41 @@ int TMarketPrice_Form::FindRow(std::string_view code) const {
     for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return key;
   };
-  const int n = dxTreeList->RowCount();
-  const std::string key = upper(code);
-  if (indexedRows_ == n) {
-    auto it = rowOfCode_.find(key);
-    if (it == rowOfCode_.end()) return -1;
-    if (it->second < n && upper(RowCode(it->second)) == key) return it->second;
+  auto sameCode = [](std::string_view a, std::string_view upperB) {
+    if (a.size() != upperB.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(upperB[i])) return false;
+    return true;
+  };
+  auto hashOf = [](std::string_view key) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key)); };
+  const plat::TreeListModel& m = dxTreeList->Model();
+  if (!indexed_ || indexedStamp_ != m.KeysStamp() || m.KeyColumn() != colCommodity_) {
+    const int n = m.RowCount();
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
+    codeSlots_.assign(size, {});
+    for (int r = 0; r < n; ++r) {
+      const std::string key = upper(RowCode(r));
+      const std::uint32_t hash = hashOf(key);
+      std::size_t at = hash & (size - 1);
+      while (codeSlots_[at].row >= 0 && !(codeSlots_[at].hash == hash && sameCode(RowCode(codeSlots_[at].row), key)))
+        at = (at + 1) & (size - 1);
+      if (codeSlots_[at].row < 0) codeSlots_[at] = {hash, r};
+    }
+    indexedStamp_ = m.KeysStamp();
+    indexed_ = true;
   }
-  rowOfCode_.clear();
-  rowOfCode_.reserve(static_cast<std::size_t>(n));
-  for (int r = 0; r < n; ++r) rowOfCode_.emplace(upper(RowCode(r)), r);
-  indexedRows_ = n;
-  auto it = rowOfCode_.find(key);
-  return it == rowOfCode_.end() ? -1 : it->second;
+  const std::string key = upper(code);
+  const std::uint32_t hash = hashOf(key);
+  const std::size_t mask = codeSlots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const CodeSlot slot = codeSlots_[at];
+    if (slot.row < 0) return -1;
+    if (slot.hash != hash) continue;
+    // The row's cells start loading with its code, for the writes that follow.
+    m.PrefetchRow(slot.row);
+    if (sameCode(RowCode(slot.row), key)) return slot.row;
+  }
 }
 
 void TMarketPrice_Form::WriteRow(int r, const RecSingleQuote& q) {
@@ -256,7 +277,6 @@ void TMarketPrice_Form::UpdateQuoteRow(const RecSingleQuote& rec) {
   for (std::size_t at = 0; at < sizeof rec; at += 64) __builtin_prefetch(recBytes + at);
   const int r = FindRow(TrimText(rec.Commodity));
   if (r >= 0) {
-    dxTreeList->Model().PrefetchRow(r);
     WriteRow(r, rec);
     if (r == dxTreeList->FocusedRow() && deep_) deep_->ShowQuote(rec);
   }

@@ -13,7 +13,6 @@ class QMenu;
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "orderclient/windows/board_host.h"
@@ -110,9 +109,16 @@ class TMarketPrice_Form : public QWidget {
   BoardOptions options_;
   TfrmDeepMarket* deep_ = nullptr;
   std::vector<RecSingleQuote*> rowRecs_;   // one per row, looked up once
-  // Each code's first row (upper case), as the rows stood when last indexed; -1 rows: none yet.
-  mutable std::unordered_map<std::string, int> rowOfCode_;
-  mutable int indexedRows_ = -1;
+  // Each code's first row in open addressing by the upper-case code's hash, as the rows stood
+  // at the grid's keys stamp `indexedStamp_`. Small slots, checked against the row's own code:
+  // on a board of thousands of rows a lookup then waits for memory about once.
+  struct CodeSlot {
+    std::uint32_t hash = 0;
+    std::int32_t row = -1;
+  };
+  mutable std::vector<CodeSlot> codeSlots_;
+  mutable std::uint64_t indexedStamp_ = 0;
+  mutable bool indexed_ = false;
   std::vector<int> markSlot_;              // per column, -1: not highlighted
   int colCommodity_ = 0, colName_ = 0, colFormat_ = 0, colUpPercent_ = 0;
   int lookups_ = 0;

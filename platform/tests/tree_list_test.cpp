@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 
+#include <functional>
+
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/testing/test_support.h"
@@ -84,6 +86,36 @@ TEST_F(TreeListTest, ColumnsByNameAndRowsByKey) {
   grid.Model().SetKeyColumn(1);
   EXPECT_EQ(grid.Model().FindKey("NM2405"), 1);
   EXPECT_EQ(grid.Model().FindKey("m2405"), -1);
+}
+
+// Windows index their rows by key and trust the index while the stamp stays: every change
+// that moves a key to another row, or gives a row another key, must change it.
+TEST_F(TreeListTest, KeysStampChangesWithEveryChangeOfWhichRowHoldsAKey) {
+  TreeListModel& m = grid.Model();
+  m.SetKeyColumn(0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"row added", [&] { m.AddRow({"z"}); }, true},
+      {"row inserted", [&] { m.InsertRow(0, {"y"}); }, true},
+      {"row deleted", [&] { m.DeleteRow(0); }, true},
+      {"rows sorted", [&] { m.SortRows(0, SortMark::Ascending); }, true},
+      {"key rewritten", [&] { m.SetCell(0, 0, "q"); }, true},
+      {"key rewritten inside an update", [&] { m.BeginUpdate(); m.SetCell(1, 0, "r"); m.EndUpdate(); }, true},
+      {"rows cleared", [&] { m.Clear(); }, true},
+      {"other cell written", [&] { m.SetCell(0, 1, "n"); }, false},
+      {"key written unchanged", [&] { m.SetCell(0, 0, m.Cell(0, 0)); }, false},
+      {"sort mark alone", [&] { m.SortRows(1, SortMark::None); }, false},
+  };
+  for (const Case& k : cases) {
+    if (m.RowCount() < 3) Fill({"c", "a", "b"});
+    const std::uint64_t before = m.KeysStamp();
+    k.change();
+    EXPECT_EQ(m.KeysStamp() != before, k.moves) << k.what;
+  }
 }
 
 TEST_F(TreeListTest, SortKeepsOneMarkAndLowerBoundFindsTheInsertPlace) {

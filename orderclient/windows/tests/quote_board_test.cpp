@@ -265,10 +265,15 @@ TEST_F(QuoteBoardTest, QuotesFindTheirRowsAfterTheContractsAreChosenAgain) {
 TEST_F(QuoteBoardTest, LocateAppendsAKnownUnwatchedContract) {
   engine.AddContract("ZN0807");
   Make();
+  board->UpdateQuoteRow(engine.Quote("CU0805"));
   board->LocateContract("ZN0807");
   ASSERT_EQ(board->Grid().RowCount(), 3);
   EXPECT_EQ(board->RowCode(2), "ZN0807");
   EXPECT_EQ(board->Grid().FocusedRow(), 2);
+  // The row's quotes find it, though the codes were indexed before it came.
+  engine.Quote("ZN0807").LastPrice = 21;
+  board->UpdateQuoteRow(engine.Quote("ZN0807"));
+  EXPECT_EQ(Cell(2, "dxLastPrice"), "21.00");
   board->LocateContract("XX9999");
   EXPECT_EQ(board->Grid().RowCount(), 3);
 }
