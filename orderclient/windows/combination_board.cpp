@@ -4,12 +4,10 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <cctype>
 
 #include "orderclient/share/trading_records.h"
 #include "orderclient/windows/board_dialogs.h"
 #include "orderclient/windows/quote_board_window.h"
-#include "platform/text.h"
 
 namespace corvord {
 
@@ -127,11 +125,8 @@ void TCmbMarketPrice_Form::FillRows() {
 
 void TCmbMarketPrice_Form::UpdateQuoteRow(const RecCmbQuote& q) {
   // The row key without letter case: exchanges name some legs in lower case.
-  const std::string key = plat::AsciiUpper(TrimText(q.Commodity) + "/" + TrimText(q.Commodity2));
-  const int n = dxTreeList->RowCount();
-  int r = 0;
-  while (r < n && plat::AsciiUpper(dxTreeList->Cell(r, cCode)) != key) ++r;
-  if (r == n) return;
+  const int r = rows_.Find(dxTreeList->Model(), TrimText(q.Commodity) + "/" + TrimText(q.Commodity2));
+  if (r < 0) return;
   auto& m = dxTreeList->Model();
   const std::string leg1 = dxTreeList->Cell(r, cLeg1);
   auto price = [&](double v, std::int32_t lot) { return lot == 0 ? std::string() : engine_.FormatPrice(leg1, v); };

@@ -14,6 +14,7 @@ class QMenu;
 #include <vector>
 
 #include "orderclient/windows/board_host.h"
+#include "orderclient/windows/board_row_index.h"
 #include "orderclient/windows/quote_board_window.h"
 #include "platform/tree_list.h"
 
@@ -66,6 +67,7 @@ class TCmbMarketPrice_Form : public QWidget {
   BoardHost& host_;
   BoardOptions options_;
   std::vector<RecCmbQuote*> rowRecs_;
+  BoardRowIndex rows_;   // the pairs' rows by "leg1/leg2"
   std::vector<int> markSlot_;
   int lookups_ = 0;
 };

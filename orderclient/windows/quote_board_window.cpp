@@ -6,7 +6,6 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "orderclient/share/trading_records.h"
@@ -189,49 +188,7 @@ void TMarketPrice_Form::RequestQuotes() {
 const std::string& TMarketPrice_Form::RowCode(int row) const { return dxTreeList->Cell(row, colCommodity_); }
 
 // Without letter case: exchanges name some contracts in lower case (cu2606, m2609).
-int TMarketPrice_Form::FindRow(std::string_view code) const {
-  // Every quote looks up its row: by an index of the codes, made again when the rows changed.
-  auto upper = [](std::string_view text) {
-    std::string key(text);
-    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return key;
-  };
-  auto sameCode = [](std::string_view a, std::string_view upperB) {
-    if (a.size() != upperB.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(upperB[i])) return false;
-    return true;
-  };
-  auto hashOf = [](std::string_view key) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key)); };
-  const plat::TreeListModel& m = dxTreeList->Model();
-  if (!indexed_ || indexedStamp_ != m.KeysStamp() || m.KeyColumn() != colCommodity_) {
-    const int n = m.RowCount();
-    std::size_t size = 16;
-    while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
-    codeSlots_.assign(size, {});
-    for (int r = 0; r < n; ++r) {
-      const std::string key = upper(RowCode(r));
-      const std::uint32_t hash = hashOf(key);
-      std::size_t at = hash & (size - 1);
-      while (codeSlots_[at].row >= 0 && !(codeSlots_[at].hash == hash && sameCode(RowCode(codeSlots_[at].row), key)))
-        at = (at + 1) & (size - 1);
-      if (codeSlots_[at].row < 0) codeSlots_[at] = {hash, r};
-    }
-    indexedStamp_ = m.KeysStamp();
-    indexed_ = true;
-  }
-  const std::string key = upper(code);
-  const std::uint32_t hash = hashOf(key);
-  const std::size_t mask = codeSlots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const CodeSlot slot = codeSlots_[at];
-    if (slot.row < 0) return -1;
-    if (slot.hash != hash) continue;
-    // The row's cells start loading with its code, for the writes that follow.
-    m.PrefetchRow(slot.row);
-    if (sameCode(RowCode(slot.row), key)) return slot.row;
-  }
-}
+int TMarketPrice_Form::FindRow(std::string_view code) const { return rows_.Find(dxTreeList->Model(), code); }
 
 void TMarketPrice_Form::WriteRow(int r, const RecSingleQuote& q) {
   auto& m = dxTreeList->Model();

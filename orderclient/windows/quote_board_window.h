@@ -16,6 +16,7 @@ class QMenu;
 #include <vector>
 
 #include "orderclient/windows/board_host.h"
+#include "orderclient/windows/board_row_index.h"
 #include "platform/tree_list.h"
 
 namespace corvord {
@@ -109,16 +110,7 @@ class TMarketPrice_Form : public QWidget {
   BoardOptions options_;
   TfrmDeepMarket* deep_ = nullptr;
   std::vector<RecSingleQuote*> rowRecs_;   // one per row, looked up once
-  // Each code's first row in open addressing by the upper-case code's hash, as the rows stood
-  // at the grid's keys stamp `indexedStamp_`. Small slots, checked against the row's own code:
-  // on a board of thousands of rows a lookup then waits for memory about once.
-  struct CodeSlot {
-    std::uint32_t hash = 0;
-    std::int32_t row = -1;
-  };
-  mutable std::vector<CodeSlot> codeSlots_;
-  mutable std::uint64_t indexedStamp_ = 0;
-  mutable bool indexed_ = false;
+  BoardRowIndex rows_;                     // the codes' rows
   std::vector<int> markSlot_;              // per column, -1: not highlighted
   int colCommodity_ = 0, colName_ = 0, colFormat_ = 0, colUpPercent_ = 0;
   int lookups_ = 0;

@@ -60,6 +60,29 @@ TEST_F(CmbBoardTest, PricesShowOnlyWithTheirLot) {
   EXPECT_EQ(board->Grid().DrawInfo(0, Col("dxAskPrice"), false).background, options.RiseColor);
 }
 
+// Quotes name their legs as the exchange does, in either case, and find their pair's row after
+// the pairs are chosen again in another order; a pair the board does not show writes nothing.
+TEST_F(CmbBoardTest, QuotesFindTheirPairsRowWhateverTheCaseAndOrder) {
+  host.cmbs = {"SR801/SR805", "CU0805/CU0806"};
+  Make();
+  auto quote = [&](const char* l1, const char* l2, double ask) {
+    RecCmbQuote q;
+    q.Commodity = l1;
+    q.Commodity2 = l2;
+    q.AskPrice = ask;
+    q.AskLot = 1;
+    board->UpdateQuoteRow(q);
+  };
+  quote("cu0805", "cu0806 ", -3);
+  EXPECT_EQ(Cell(1, "dxAskPrice"), "-3.00");
+  host.cmbs = {"CU0805/CU0806", "SR801/SR805"};
+  board->FillRows();
+  quote("SR801", "SR805", -7);
+  quote("SR801", "CU0806", -8);
+  EXPECT_EQ(Cell(1, "dxAskPrice"), "-7.00");
+  EXPECT_EQ(Cell(0, "dxAskPrice"), "");
+}
+
 TEST_F(CmbBoardTest, LocalPairsDisappearOnOlderServers) {
   engine.v22 = false;
   host.cmbs = {"CU0805/CU0806 ", "SR801/SR805"};
