@@ -1,24 +1,12 @@
 #include "orderclient/windows/board_row_index.h"
 
-#include <cctype>
 #include <functional>
 #include <string>
 
+#include "platform/text.h"
+
 namespace corvord {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string key(text);
-  for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return key;
-}
-
-bool SameKey(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(upper[i])) return false;
-  return true;
-}
 
 std::uint32_t HashOf(std::string_view upper) {
   return static_cast<std::uint32_t>(std::hash<std::string_view>{}(upper));
@@ -35,10 +23,10 @@ int BoardRowIndex::Find(const plat::TreeListModel& m, std::string_view key) cons
     while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
     slots_.assign(size, {});
     for (int r = 0; r < n; ++r) {
-      const std::string upper = Upper(m.Cell(r, column));
+      const std::string upper = plat::AsciiUpper(m.Cell(r, column));
       const std::uint32_t hash = HashOf(upper);
       std::size_t at = hash & (size - 1);
-      while (slots_[at].row >= 0 && !(slots_[at].hash == hash && SameKey(m.Cell(slots_[at].row, column), upper)))
+      while (slots_[at].row >= 0 && !(slots_[at].hash == hash && plat::AsciiUpper(m.Cell(slots_[at].row, column)) == upper))
         at = (at + 1) & (size - 1);
       if (slots_[at].row < 0) slots_[at] = {hash, r};
     }
@@ -46,7 +34,7 @@ int BoardRowIndex::Find(const plat::TreeListModel& m, std::string_view key) cons
     column_ = column;
     built_ = true;
   }
-  const std::string upper = Upper(key);
+  const std::string upper = plat::AsciiUpper(key);
   const std::uint32_t hash = HashOf(upper);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -54,7 +42,7 @@ int BoardRowIndex::Find(const plat::TreeListModel& m, std::string_view key) cons
     if (slot.row < 0) return -1;
     if (slot.hash != hash) continue;
     m.PrefetchRow(slot.row);
-    if (SameKey(m.Cell(slot.row, column), upper)) return slot.row;
+    if (plat::AsciiUpper(m.Cell(slot.row, column)) == upper) return slot.row;
   }
 }
 

@@ -6,7 +6,17 @@ namespace {
 // ---- The centre site, the options dialog, the order panels and the pages made late
 
 // A suite of its own: the fixture of each file is its own type.
-class TradePanelOptionsTest : public TradePanelTest {};
+class TradePanelOptionsTest : public TradePanelTest {
+ protected:
+  // 参数设置 from the tree, the options dialog answered by `answer`, whose result closes it.
+  void RunOptionsDialog(const std::function<int(TOptionDlg&)>& answer) {
+    const auto previous =
+        plat::SetModalFormResponder([&](QDialog& form) { return answer(static_cast<TOptionDlg&>(form)); });
+    bool allow = true;
+    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
+    plat::SetModalFormResponder(previous);
+  }
+};
 
 TEST_F(TradePanelOptionsTest, CentreSiteOpensOncePerTradeDateWithAnEncodedAddress) {
   std::vector<std::string> opened;
@@ -66,15 +76,11 @@ TEST_F(TradePanelOptionsTest, ThePendingChoiceOfTheDialogHoldsForTheAutomaticOrd
   lib.loginFlags = "00";
   WalkToTrading();
   ASSERT_TRUE(panel->Scripts().ScriptSettings().autopending3);
-  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
-    auto& dialog = static_cast<TOptionDlg&>(form);
+  RunOptionsDialog([](TOptionDlg& dialog) {
     dialog.XPCheckBoxAutopending3->SetChecked(false);
     dialog.Accept();
-    return plat::mrOk;
+    return int{plat::mrOk};
   });
-  bool allow = true;
-  panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
-  plat::SetModalFormResponder(previous);
   EXPECT_FALSE(panel->Scripts().ScriptSettings().autopending3);
 }
 
@@ -89,15 +95,11 @@ TEST_F(TradePanelOptionsTest, TheQuickOrderBarFollowsTheDialogAtOnce) {
   auto* bar = panel->Widget()->findChild<QWidget*>("PanelQuickDeal");
   ASSERT_NE(bar, nullptr);
   ASSERT_FALSE(bar->isHidden());
-  const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
-    auto& dialog = static_cast<TOptionDlg&>(form);
+  RunOptionsDialog([](TOptionDlg& dialog) {
     dialog.XPCheckBox17->SetChecked(false);
     dialog.Accept();
-    return plat::mrOk;
+    return int{plat::mrOk};
   });
-  bool allow = true;
-  panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
-  plat::SetModalFormResponder(previous);
   EXPECT_TRUE(bar->isHidden());
 }
 
@@ -123,17 +125,13 @@ TEST_F(TradePanelOptionsTest, KeyboardOrderingTurnedOnBesideOneClickOrderingWarn
     panel->Parameters().Options().KeyboardOp = c.keysBefore;
     panel->Parameters().Options().ExpressOrder = c.oneClick ? 1 : 0;
     panel->OrderEntry().Panels().express = c.oneClick;
-    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
-      auto& dialog = static_cast<TOptionDlg&>(form);
+    const std::size_t before = boxes.count();
+    RunOptionsDialog([&](TOptionDlg& dialog) {
       dialog.XPCheckBox14->SetChecked(c.simpleAfter != 0);
       dialog.XPCheckBox9->SetChecked(c.keysAfter != 0);
       dialog.Accept();
-      return plat::mrOk;
+      return int{plat::mrOk};
     });
-    const std::size_t before = boxes.count();
-    bool allow = true;
-    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
-    plat::SetModalFormResponder(previous);
     ASSERT_EQ(panel->SessionOptions().KeyboardOp, c.keysAfter);
     std::vector<std::string> said;
     for (std::size_t i = before; i < boxes.count(); ++i) said.push_back(boxes.shown()[i].text);
@@ -160,15 +158,11 @@ TEST_F(TradePanelOptionsTest, SwitchingOrderPanelsCarriesTheContractAndTheParame
     return n;
   };
   auto runDialog = [&](int simpleAfter, int result) {
-    const auto previous = plat::SetModalFormResponder([&](QDialog& form) {
-      auto& dialog = static_cast<TOptionDlg&>(form);
+    RunOptionsDialog([&](TOptionDlg& dialog) {
       dialog.XPCheckBox14->SetChecked(simpleAfter != 0);
       if (result == plat::mrOk) dialog.Accept();
       return result;
     });
-    bool allow = true;
-    panel->OrderEntry().TreeNodeChanging(7, allow);   // 参数设置
-    plat::SetModalFormResponder(previous);
   };
   ITradingKeys& keys = panel->OrderEntry();
   panel->Parameters().Options().SimpleUI = 0;
