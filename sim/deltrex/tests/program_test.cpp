@@ -122,19 +122,19 @@ std::string Ask(uint16_t port, const std::string& request, size_t want) {
   return answer;
 }
 
-// count consecutive ports from a free one, all free when asked; 0 when none were found.
+// count consecutive ports, all free when asked; 0 when none were found. Taken below the kernel's
+// ephemeral range: the connections of the tests running beside this one get their local ports
+// from that range, and could take one of these before the program binds it.
 uint16_t FreePorts(int count) {
+  constexpr long kLow = 20000, kSpan = 12000;   // 20000-31999, under the range's usual 32768
+  // Test programs started together start apart; each call of one goes on past the last.
+  static long next = static_cast<long>(getpid()) * 7919 % kSpan;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    const auto base = uint16_t(kLow + next % (kSpan - count));
+    next += count + 1013;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    close(probe);
-    const uint16_t base = ntohs(a.sin_port);
-    if (base == 0 || base > 65535 - count) continue;
     bool free = true;
     for (int k = 0; k < count && free; ++k) {
       const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -181,8 +181,11 @@ TEST(DeltrexProgram, OpensEachProxyOnItsPortAndCarriesToTheTradeBackEnd) {
       ASSERT_TRUE(r.values.count(name)) << name;
       printed[name] = uint16_t(std::stoi(r.values[name]));
     }
-    for (const auto& [name, port] : c.ports)
-      if (port != 0) EXPECT_EQ(printed[name], port) << name;
+    for (const auto& [name, port] : c.ports) {
+      if (port != 0) {
+        EXPECT_EQ(printed[name], port) << name;
+      }
+    }
     const uint16_t trade = printed["trade"];
     const std::string socks4 = std::string("\x04\x01", 2) + char(trade >> 8) + char(trade & 0xFF) +
                                std::string("\x7F\x00\x00\x01", 4) + std::string(1, '\0');
